@@ -1,0 +1,71 @@
+# Helpers that give every target the same shape:
+#   nst_library(NAME [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE_DIRS ...])
+#   nst_program(NAME SOURCES ... [LIBS ...])          a deliverable or stand-in program in bin/
+#   nst_tool(NAME SOURCES ... [LIBS ...])             a test helper program in tests/
+#   nst_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# Test binaries link nst_testmain, which sets the sanitizer defaults (exit code 86) and the test
+# environment; children started through the process runner get the same options explicitly.
+include(CMakeParseArguments)
+
+function(_nst_common target opt)
+  target_compile_options(${target} PRIVATE ${opt})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+function(nst_library name)
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE_DIRS" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+    target_compile_definitions(${name} PRIVATE NST_BUILDING_SHARED)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  _nst_common(${name} "${NST_PRODUCT_OPT}")
+  if(A_INCLUDE_DIRS)
+    target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+function(nst_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _nst_common(${name} "${NST_PRODUCT_OPT}")
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY NST_PROGRAMS ${name})
+endfunction()
+
+function(nst_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _nst_common(${name} "${NST_TEST_OPT}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# One test binary per module; the tests are discovered before each run, not at build time.
+function(nst_test name)
+  if(NOT NST_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _nst_common(${name} "${NST_TEST_OPT}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock nst_testmain)
+  target_compile_definitions(${name} PRIVATE
+    NST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    NST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    NST_TEST_BIN_DIR="${NST_TEST_OUTPUT_DIRECTORY}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT ${A_TIMEOUT}
+      LABELS "${A_LABELS}")
+endfunction()

@@ -1,0 +1,44 @@
+// Single-instance lock with activation. The lock is an abstract-namespace Unix socket whose name is
+// a hash of (user id, installation, program); a second start connects, sends "activate" and ends.
+// The holder accepts only peers of its own user id and only the one request "activate".
+#pragma once
+
+#include "platform/nstexport.h"
+
+#include <string>
+#include <string_view>
+
+namespace instance {
+
+class NST_EXPORT Lock {
+  public:
+    Lock() = default;
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+    enum class Result {
+        Acquired,  // this process is the one instance
+        Activated, // another instance holds the lock and was asked to activate
+        Failed     // neither (errno set)
+    };
+    Result acquire(std::string_view program, std::string_view installation);
+
+    // The listening socket: readable when a request waits (for a socket notifier), -1 when the
+    // lock is not held.
+    int fd() const { return fd_; }
+
+    // Takes one waiting request; true when it was "activate" from a peer of our user id.
+    bool takeRequest();
+
+    void release();
+
+    // The socket name for (user id, installation, program), for tests.
+    static std::string socketName(unsigned uid, std::string_view installation,
+                                  std::string_view program);
+
+  private:
+    int fd_ = -1;
+};
+
+} // namespace instance

@@ -1,0 +1,64 @@
+// Builds a whole installation in a short temporary folder for a test: settings with the folder set
+// and the drive map, the data root C/ with the folder set, and FMS_BIN filled with links to the
+// built programs. Removed again when the object goes (unless NST_KEEP_TEST_FILES=1).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class Installation {
+  public:
+    // Makes the folder, writes the settings and points NST_INSTALL (and the process's settings and
+    // drive map) at it.
+    Installation();
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    const std::string& root() const { return root_; }
+    // The host folder of a Windows text path of the installation ("C:\KTV9R\FMS\BIN\").
+    std::string host(const std::string& winPath) const;
+
+    // Folder set (Windows text, FMS_BIN/FMS_DATA/FMS_TEMP with their trailing backslash).
+    std::string folder(const std::string& name) const;
+
+    // Sets a machine-wide or per-user value.
+    void setMachine(const std::string& section, const std::string& name, const std::string& value);
+    void setUser(const std::string& section, const std::string& name, const std::string& value);
+    // Scripts an answer for a question run by a child program (number or exact text as the key).
+    void answer(const std::string& key, const std::string& value);
+
+    // Links a built program into FMS_BIN (by its target file path); every program of build/bin is
+    // linked by linkAllPrograms().
+    void linkProgram(const std::string& hostPath, const std::string& name = "");
+    void linkAllPrograms();
+
+    // Writes a file (bytes as given) at a Windows text path; makes the folders.
+    void writeFile(const std::string& winPath, const std::string& bytes) const;
+    std::string readFile(const std::string& winPath) const;
+    bool fileExists(const std::string& winPath) const;
+
+    // The environment a child program of the installation gets (NST_INSTALL, sanitizer options).
+    std::map<std::string, std::string> environment() const;
+
+  private:
+    std::string root_;
+    std::string previousInstall_;
+    bool hadPreviousInstall_ = false;
+};
+
+// A temporary host folder, removed at the end of the test.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+} // namespace testsupport
