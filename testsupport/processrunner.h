@@ -2,7 +2,8 @@
 // current folder, with a timeout and a kill, standard output and error captured into files.
 // Sanitizer reports fail the run even when they happen in a grandchild: ASAN_OPTIONS and
 // UBSAN_OPTIONS set the exit code 86 and a log_path in a folder of the run, and the result says
-// sanitizerReport when any log appears or a process exited 86.
+// sanitizerReport when any log appears, a UBSan report shows in the captured standard error (with
+// GCC's runtimes UBSan writes there whatever its log_path says), or the program exited 86.
 #pragma once
 
 #include <map>

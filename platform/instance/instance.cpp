@@ -1,1 +1,167 @@
-// stub
+// Single-instance lock: an abstract-namespace Unix socket named after (user, installation,
+// program). Binding it is holding the lock; a second start finds the name taken, connects and asks
+// the holder to activate.
+#include "platform/instance/instance.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace instance {
+namespace {
+
+constexpr std::string_view kRequest = "activate";
+
+// How long the holder waits for the request of a peer that has connected: a peer that connects
+// and sends nothing must not hang the holder's window.
+constexpr int kRequestWaitMs = 1000;
+
+// A second start races with a holder that has bound its name but not yet listens, or that is
+// just going away; it tries again this many times, a short pause apart.
+constexpr int kAttempts = 50;
+constexpr auto kPause = std::chrono::milliseconds(20);
+
+uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+socklen_t addressOf(const std::string& name, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    // Abstract namespace: a leading NUL byte, then the name (no terminator). The name goes with
+    // the last socket that holds it, so a crashed holder leaves nothing behind.
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+bool peerIsOurUser(int fd) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        return false;
+    return cred.uid == ::geteuid();
+}
+
+} // namespace
+
+Lock::~Lock() {
+    release();
+}
+
+std::string Lock::socketName(unsigned uid, std::string_view installation,
+                             std::string_view program) {
+    // The three parts are separated by a NUL byte, which none of them holds, so that
+    // ("ab", "c") and ("a", "bc") give different names.
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    hash = fnv1a(hash, std::to_string(uid));
+    hash = fnv1a(hash, std::string_view("\0", 1));
+    hash = fnv1a(hash, installation);
+    hash = fnv1a(hash, std::string_view("\0", 1));
+    hash = fnv1a(hash, program);
+    char text[32];
+    std::snprintf(text, sizeof text, "velmor-%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+Lock::Result Lock::acquire(std::string_view program, std::string_view installation) {
+    release();
+    sockaddr_un address;
+    socklen_t length = addressOf(socketName(::geteuid(), installation, program), address);
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(kPause);
+
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return Result::Failed;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+            if (::listen(fd, 16) != 0) {
+                int error = errno;
+                ::close(fd);
+                errno = error;
+                return Result::Failed;
+            }
+            fd_ = fd;
+            return Result::Acquired;
+        }
+        int error = errno;
+        ::close(fd);
+        if (error != EADDRINUSE) {
+            errno = error;
+            return Result::Failed;
+        }
+
+        // The name is taken: ask its holder to activate.
+        fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return Result::Failed;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+            // Bound but not listening yet, gone meanwhile, or its queue is full: try again.
+            ::close(fd);
+            continue;
+        }
+        if (!peerIsOurUser(fd)) {
+            // Somebody else holds our name; we neither talk to it nor count as its second start.
+            ::close(fd);
+            errno = EACCES;
+            return Result::Failed;
+        }
+        ssize_t sent = ::send(fd, kRequest.data(), kRequest.size(), MSG_NOSIGNAL);
+        error = errno;
+        ::close(fd);
+        if (sent != static_cast<ssize_t>(kRequest.size())) {
+            errno = error;
+            return Result::Failed;
+        }
+        return Result::Activated;
+    }
+    errno = ECONNREFUSED;
+    return Result::Failed;
+}
+
+bool Lock::takeRequest() {
+    if (fd_ < 0)
+        return false;
+    int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (conn < 0)
+        return false;
+    bool accepted = false;
+    if (peerIsOurUser(conn)) {
+        pollfd pfd{conn, POLLIN, 0};
+        int rc;
+        do {
+            rc = ::poll(&pfd, 1, kRequestWaitMs);
+        } while (rc < 0 && errno == EINTR);
+        if (rc > 0) {
+            char buffer[64];
+            ssize_t got = ::recv(conn, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC);
+            accepted = got == static_cast<ssize_t>(kRequest.size()) &&
+                       std::memcmp(buffer, kRequest.data(), kRequest.size()) == 0;
+        }
+    }
+    ::close(conn);
+    return accepted;
+}
+
+void Lock::release() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+} // namespace instance

@@ -1,2 +1,313 @@
+// Tests of the single-instance lock: the socket name, activation of the holder by a second start
+// (in this process and across processes), other installations and programs, what the holder
+// refuses, and that a lock does not outlive its holder.
+#include "platform/instance/instance.h"
+
+#include "testsupport/processrunner.h"
+
 #include <gtest/gtest.h>
-TEST(Skeleton, Builds) {}
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using instance::Lock;
+
+namespace {
+
+// Each test gets installation texts of its own, so that tests running side by side never share a
+// lock.
+std::string installation(const char* which) {
+    return std::string("/tmp/inst-") + which + "-" + std::to_string(::getpid());
+}
+
+bool readable(int fd, int ms) {
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, ms) > 0;
+}
+
+socklen_t addressOf(const std::string& name, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+// Connects to a lock's socket as a foreign program would and sends the given bytes.
+int sendRaw(const std::string& name, const std::string& bytes, bool sendAnything = true) {
+    sockaddr_un address;
+    socklen_t length = addressOf(name, address);
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+        return -1;
+    if (sendAnything && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(InstanceName, HashOfUserInstallationAndProgram) {
+    // Worked out independently of this code (FNV-1a 64 of "1000\0/srv/velmor\0Nesting"); two
+    // builds of the system must agree on it, or a second start would not find the first.
+    EXPECT_EQ(Lock::socketName(1000, "/srv/velmor", "Nesting"), "velmor-6c7ca31e8c368dd6");
+
+    const std::string base = Lock::socketName(1000, "/srv/velmor", "Nesting");
+    for (const std::string& other : {Lock::socketName(1001, "/srv/velmor", "Nesting"),
+                                     Lock::socketName(1000, "/srv/velmor2", "Nesting"),
+                                     Lock::socketName(1000, "/srv/velmor", "NstPlan"),
+                                     Lock::socketName(1000, "/srv/velmorN", "esting"),
+                                     Lock::socketName(1000, "/srv/velmor", "nesting")}) {
+        EXPECT_NE(other, base);
+    }
+    EXPECT_LT(base.size() + 1, sizeof(sockaddr_un::sun_path));
+}
+
+TEST(InstanceLock, SecondStartActivatesOnlyTheSameProgramOfTheSameInstallation) {
+    struct Case {
+        const char* name;
+        std::string installation;
+        const char* program;
+        Lock::Result result;
+    };
+    const Case cases[] = {
+        {"same", installation("a"), "Nesting", Lock::Result::Activated},
+        {"other installation", installation("b"), "Nesting", Lock::Result::Acquired},
+        {"other program", installation("a"), "NstPlan", Lock::Result::Acquired},
+    };
+    for (const Case& c : cases) {
+        Lock first;
+        ASSERT_EQ(first.acquire("Nesting", installation("a")), Lock::Result::Acquired) << c.name;
+        ASSERT_GE(first.fd(), 0);
+        Lock second;
+        EXPECT_EQ(second.acquire(c.program, c.installation), c.result) << c.name;
+        if (c.result == Lock::Result::Activated) {
+            EXPECT_EQ(second.fd(), -1) << c.name;
+            ASSERT_TRUE(readable(first.fd(), 5000)) << c.name;
+            EXPECT_TRUE(first.takeRequest()) << c.name;
+        } else {
+            EXPECT_GE(second.fd(), 0) << c.name;
+            EXPECT_FALSE(readable(first.fd(), 100)) << c.name;
+        }
+        EXPECT_FALSE(first.takeRequest()) << c.name << ": no request waits";
+    }
+}
+
+TEST(InstanceLock, ReleasedLockCanBeTakenAgain) {
+    Lock lock;
+    ASSERT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+    lock.release();
+    EXPECT_EQ(lock.fd(), -1);
+    EXPECT_FALSE(lock.takeRequest());
+    Lock other;
+    EXPECT_EQ(other.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+}
+
+TEST(InstanceLock, HolderAcceptsOnlyTheExactRequest) {
+    Lock lock;
+    ASSERT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+    const std::string name = Lock::socketName(::geteuid(), installation("a"), "Nesting");
+    struct Case {
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"activate", true},
+        {"", false},
+        {"activat", false},
+        {"activatex", false},
+        {"ACTIVATE", false},
+        {"activate\n", false},
+        {std::string("activate\0", 9), false},
+        {"quit", false},
+        {std::string(300, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        int fd = sendRaw(name, c.bytes);
+        ASSERT_GE(fd, 0) << c.bytes;
+        ASSERT_TRUE(readable(lock.fd(), 5000));
+        EXPECT_EQ(lock.takeRequest(), c.accepted) << "request \"" << c.bytes << "\"";
+        ::close(fd);
+    }
+    // A peer that connects and says nothing is given up after a while.
+    int fd = sendRaw(name, "", false);
+    ASSERT_GE(fd, 0);
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lock.takeRequest());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    ::close(fd);
+}
+
+// Runs a child that takes another user id and then does `what`; its exit code is returned.
+template <typename Fn> int asOtherUser(Fn what) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(100);
+        ::_exit(what());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InstanceLock, PeersOfAnotherUserAreRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    Lock lock;
+    ASSERT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+    const std::string name = Lock::socketName(::geteuid(), installation("a"), "Nesting");
+    // Another user who knows our socket's name and sends the right request.
+    int code = asOtherUser([&] {
+        int fd = sendRaw(name, "activate");
+        return fd >= 0 ? 0 : 1;
+    });
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(readable(lock.fd(), 5000));
+    EXPECT_FALSE(lock.takeRequest());
+}
+
+TEST(InstanceLock, NameHeldByAnotherUserIsNotActivated) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    const std::string name = Lock::socketName(::geteuid(), installation("a"), "Nesting");
+    int ready[2], finish[2], told[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Another user squats on our name and reports whatever it is sent.
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(100);
+        sockaddr_un address;
+        socklen_t length = addressOf(name, address);
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(101);
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        char got[16] = {0};
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 2000) > 0) {
+            int conn = ::accept(fd, nullptr, nullptr);
+            pollfd cp{conn, POLLIN, 0};
+            if (::poll(&cp, 1, 1000) > 0)
+                (void)!::recv(conn, got, sizeof got - 1, 0);
+        }
+        (void)!::write(told[1], got, std::strlen(got));
+        ::close(told[1]);
+        (void)!::read(finish[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    Lock lock;
+    errno = 0;
+    EXPECT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Failed);
+    EXPECT_EQ(errno, EACCES);
+    ::close(told[1]);
+    char got[16] = {0};
+    ssize_t n = ::read(told[0], got, sizeof got - 1);
+    EXPECT_LE(n, 0) << "the squatter was sent: " << got;
+    (void)!::write(finish[1], &c, 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// ---- across processes ----
+
+testsupport::RunResult probe(const std::string& inst, const std::string& program, int seconds,
+                             const std::string& readyFile = "", int timeout = 60) {
+    testsupport::RunOptions options;
+    options.args = {inst, program, std::to_string(seconds)};
+    if (!readyFile.empty())
+        options.args.push_back(readyFile);
+    options.timeoutSeconds = timeout;
+    return testsupport::runProgram(testsupport::builtProgram("nst_instance_probe"), options);
+}
+
+bool waitForFile(const std::string& path, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class ProbeFolder : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = fs::temp_directory_path().string() + "/nst-inst-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    fs::path folder_;
+};
+
+TEST_F(ProbeFolder, SecondStartActivatesTheFirstAndEnds) {
+    const std::string ready = (folder_ / "ready").string();
+    std::future<testsupport::RunResult> first = std::async(
+        std::launch::async, [&] { return probe(installation("a"), "Nesting", 30, ready); });
+    ASSERT_TRUE(waitForFile(ready, 30));
+
+    // The same program of another installation is a program of its own.
+    testsupport::RunResult elsewhere = probe(installation("b"), "Nesting", 0);
+    EXPECT_EQ(elsewhere.exitCode, 1);
+    EXPECT_EQ(elsewhere.out, "");
+
+    testsupport::RunResult second = probe(installation("a"), "Nesting", 5);
+    EXPECT_EQ(second.exitCode, 2) << second.err;
+    EXPECT_EQ(second.out, "sent\n");
+    EXPECT_TRUE(second.clean()) << second.sanitizerLog;
+
+    testsupport::RunResult r = first.get();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "activated\n");
+    EXPECT_TRUE(r.clean()) << r.sanitizerLog;
+
+    // The first has ended: the lock is free again.
+    Lock lock;
+    EXPECT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+}
+
+TEST_F(ProbeFolder, HolderInThisProcessIsActivatedByAProgram) {
+    Lock lock;
+    ASSERT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+    testsupport::RunResult second = probe(installation("a"), "Nesting", 5);
+    EXPECT_EQ(second.exitCode, 2) << second.err;
+    EXPECT_EQ(second.out, "sent\n");
+    ASSERT_TRUE(readable(lock.fd(), 5000));
+    EXPECT_TRUE(lock.takeRequest());
+}
+
+TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
+    const std::string ready = (folder_ / "ready").string();
+    std::future<testsupport::RunResult> holder = std::async(std::launch::async, [&] {
+        return probe(installation("a"), "Nesting", 60, ready, /*timeout=*/3);
+    });
+    ASSERT_TRUE(waitForFile(ready, 30));
+    testsupport::RunResult r = holder.get();
+    EXPECT_TRUE(r.timedOut);
+    Lock lock;
+    EXPECT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+}
+
+} // namespace
