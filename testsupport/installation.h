@@ -4,10 +4,30 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// One setting of a folder set: name and Windows text.
+struct FolderSetting {
+    std::string name;
+    std::string value;
+};
+
+// The folder set of a new installation ("File Path"), in the data library's order. FMS_BIN,
+// FMS_DATA and FMS_TEMP carry their trailing backslash: the library appends names directly.
+const std::vector<FolderSetting>& defaultFolderSet();
+// The values that differ between the punch and the laser side ("File Path (Punch)",
+// "File Path (Laser)"); the punch set equals the default "File Path".
+const std::vector<FolderSetting>& punchFolderSet();
+const std::vector<FolderSetting>& laserFolderSet();
+// Writes the machine-wide settings.ini of a new installation at a host folder: both folder sets,
+// the punch nesting mode and the drive map "C=C"; makes the folders of both sets under C/ and an
+// empty per-user layer for `login`.
+// False when a file or folder cannot be made.
+bool writeDefaultInstallation(const std::string& root, const std::string& login);
 
 class Installation {
   public:
@@ -28,11 +48,12 @@ class Installation {
     // Sets a machine-wide or per-user value.
     void setMachine(const std::string& section, const std::string& name, const std::string& value);
     void setUser(const std::string& section, const std::string& name, const std::string& value);
-    // Scripts an answer for a question run by a child program (number or exact text as the key).
+    // Scripts an answer (machine-wide "Answers") for a question asked in this process or by a
+    // child program (message number or exact text as the key).
     void answer(const std::string& key, const std::string& value);
 
-    // Links a built program into FMS_BIN (by its target file path); every program of build/bin is
-    // linked by linkAllPrograms().
+    // Links a built program into FMS_BIN (by its target file path; the name defaults to the file
+    // name); every executable of build/bin is linked by linkAllPrograms().
     void linkProgram(const std::string& hostPath, const std::string& name = "");
     void linkAllPrograms();
 
@@ -41,7 +62,8 @@ class Installation {
     std::string readFile(const std::string& winPath) const;
     bool fileExists(const std::string& winPath) const;
 
-    // The environment a child program of the installation gets (NST_INSTALL, sanitizer options).
+    // The environment a child program of the installation gets (NST_INSTALL; the process runner
+    // adds the sanitizer options).
     std::map<std::string, std::string> environment() const;
 
   private:

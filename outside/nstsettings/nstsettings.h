@@ -7,11 +7,17 @@
 //                                the section "<program>\<section>"
 //   C/                           the data root (drive C: unless "Drives" says otherwise)
 //
-// Settings files: "[Section]" lines and "name=value" lines, LF line ends, 8-bit bytes kept as
-// they are; section names may hold blanks; values are kept whole. In names and values a backslash
-// escapes a line break (\n), a carriage return (\r), a tab (\t), a backslash (\\) and, in names,
-// an equals sign (\=). Every call reads the files again, so a value written by one process is
-// read by the next; writes replace the file atomically.
+// Settings files: "[Section]" lines and "name=value" lines, LF line ends (CR LF accepted on
+// reading), 8-bit bytes kept as they are; section names may hold blanks and backslashes and are
+// taken literally; values are kept whole. In names and values a backslash escapes a line break
+// (\n), a carriage return (\r), a tab (\t), a backslash (\\) and, in names, an equals sign (\=)
+// (and a leading '[' or ';'); a backslash before any other character stays a backslash, so a
+// folder written by hand ("C:\KTV9R") reads as it stands; the writer doubles a backslash only
+// where it would otherwise read as an escape.
+// Lines that begin with ';' are comments; a rewrite keeps comments and blank lines. Section and
+// setting names compare without ASCII case, as the registry the system was written against.
+// Every call reads the files again, so a value written by one process is read by the next;
+// writes replace the file atomically (writers of one folder take turns through a lock).
 //
 // Reads look in the per-user layer first, then in the machine-wide one; writes go to the per-user
 // layer. The machine-wide "Drives" section is the drive map: "C=C" (a folder relative to the
@@ -27,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // ---- the installation ----
 
@@ -34,8 +42,14 @@ namespace nstsettings {
 
 // Finds and opens the installation and installs its drive map into winpath. False with `error`
 // holding the message to show when there is none (NST_INSTALL unset and no default file, or the
-// folder missing). Safe to call again; later calls reopen.
+// folder or its settings.ini missing). Safe to call again; later calls reopen. Under NST_TEST=1
+// (every test process) the default file is never read: a test names its installation.
+// Every other operation opens the installation on first use when it is not open yet.
 NST_EXPORT bool openInstallation(std::string& error);
+
+// Forgets the open installation and resets the drive map to Z: alone (tests, between
+// installations).
+NST_EXPORT void closeInstallation();
 
 // The host folder of the installation (empty before openInstallation succeeded).
 NST_EXPORT std::string installationRoot();
@@ -50,6 +64,12 @@ NST_EXPORT std::optional<std::string> get(Layer layer, std::string_view section,
 NST_EXPORT bool set(Layer layer, std::string_view section, std::string_view name,
                     std::string_view value);
 NST_EXPORT bool remove(Layer layer, std::string_view section, std::string_view name);
+// Section names of a layer in file order; the entries (name, value) of one section.
+NST_EXPORT std::vector<std::string> sections(Layer layer);
+NST_EXPORT std::vector<std::pair<std::string, std::string>> entries(Layer layer,
+                                                                    std::string_view section);
+// A name or value in the file's escaped form (for listings and keys written by hand).
+NST_EXPORT std::string escape(std::string_view text, bool name);
 
 // Window program profiles (the per-user layer, section "<program>\<section>").
 NST_EXPORT std::string getProfileString(std::string_view program, std::string_view section,
@@ -76,14 +96,22 @@ NST_EXPORT int NstSetRegistryCharStrValue_CurrentUser(const char* program, const
 
 // A named setting read by name alone ("KTV9R", "FMS_INP", "_DEBUG"...): the "File Path" value of
 // that name; nullopt when there is none.
+// The settings behind the operations below, all in "File Path": the output folder FMS_OUT, the
+// schedule folder KTV9R_SCHEDULE, the batch folder FMS_BATCH and the tooling file "TCF file" (no
+// such setting, or an empty one, means no tooling file: nonzero with an empty text).
 NST_EXPORT std::optional<std::string> NstRegi_getenv(const char* name);
 
+// Copies every machine-wide "File Path" value into the user's "File Path".
 NST_EXPORT int NstRegistryCopyFilePathToCUSER();
 
+// The mode of "System data"/"Nesting mode"; an installation that never chose one nests for the
+// punch (1). Zero for any value other than 1 or 2.
 NST_EXPORT int NstRegistryGetNestingMode(int& mode);
 NST_EXPORT int NstRegistrySetNestingModeToPunch();
 NST_EXPORT int NstRegistrySetNestingModeToLaser();
 NST_EXPORT int NstRegistryChangePathToPunch();
+// Every name of either set takes the target set's value (else the machine-wide "File Path" value;
+// with neither, the user's value is removed). The mode is set apart (SetNestingModeTo...).
 NST_EXPORT int NstRegistryChangePathToLaser();
 
 NST_EXPORT int NstRegistryGetOutputDir(std::string& out);
@@ -95,6 +123,9 @@ NST_EXPORT int NstRegistrySetScheduleDir(const char* text);
 NST_EXPORT int NstRegistrySetBatchDir(const char* text);
 NST_EXPORT int NstRegistrySetTcfFilePath(const char* text);
 
+// Nonzero for a folder of the folder set (current values, and both punch and laser sets), compared
+// as absolute Windows text without case and trailing separator.
 NST_EXPORT int NstRegistryIsSystemDir(const char* folder);
+// The folder, a backslash unless it ends in one, then the name.
 NST_EXPORT int NstRegistryMakeBatchPath(const char* name, std::string& out);
 NST_EXPORT int NstRegistryMakeSchedulePath(const char* name, std::string& out);
