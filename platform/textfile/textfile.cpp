@@ -1,1 +1,436 @@
-// stub
+// Text and binary open modes of the C run-time over host files, and atomic file replacement.
+#include "platform/textfile/textfile.h"
+
+#include "platform/winpath/winpath.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace textfile {
+namespace {
+
+struct Mode {
+    char kind = 'r'; // 'r', 'w' or 'a'
+    bool update = false;
+    bool binary = false;
+};
+
+// "r", "w", "a", each with an optional '+' and an optional 'b' or 't' in any order.
+std::optional<Mode> parseMode(const char* text) {
+    if (text == nullptr || (text[0] != 'r' && text[0] != 'w' && text[0] != 'a'))
+        return std::nullopt;
+    Mode mode;
+    mode.kind = text[0];
+    bool seenType = false;
+    for (const char* p = text + 1; *p; ++p) {
+        if (*p == '+' && !mode.update) {
+            mode.update = true;
+        } else if ((*p == 'b' || *p == 't') && !seenType) {
+            seenType = true;
+            mode.binary = *p == 'b';
+        } else {
+            return std::nullopt;
+        }
+    }
+    return mode;
+}
+
+int openFlags(const Mode& mode) {
+    int flags = mode.update ? O_RDWR : (mode.kind == 'r' ? O_RDONLY : O_WRONLY);
+    if (mode.kind == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    if (mode.kind == 'a')
+        flags |= O_CREAT | O_APPEND;
+    return flags | O_CLOEXEC;
+}
+
+// The mode string stdio is given for a stream over an open descriptor.
+const char* stdioMode(const Mode& mode) {
+    switch (mode.kind) {
+    case 'r':
+        return mode.update ? "r+" : "r";
+    case 'w':
+        return mode.update ? "w+" : "w";
+    default:
+        return mode.update ? "a+" : "a";
+    }
+}
+
+// ---- text mode ----
+//
+// The cookie keeps the byte offset of the stream in the file itself and reads through its own
+// buffer; the FILE above it is unbuffered, so stdio never holds bytes whose place in the file the
+// cookie does not know, and ftell/fseek (which stdio always asks a cookie stream for) see byte
+// offsets of the file. Writes go to the file at once, because fflush never reaches the cookie.
+
+constexpr std::size_t kChunk = 8192;
+
+struct TextCookie {
+    int fd = -1;
+    bool append = false;
+    off64_t pos = 0;       // offset in the file of the next byte of the stream
+    std::vector<char> raw; // bytes of the file from `pos - rawPos` on (read-ahead)
+    std::size_t rawPos = 0;
+};
+
+ssize_t textRead(void* cookie, char* out, size_t size) {
+    auto* c = static_cast<TextCookie*>(cookie);
+    std::size_t done = 0;
+    while (done < size) {
+        if (c->rawPos >= c->raw.size()) {
+            c->raw.resize(kChunk);
+            ssize_t n = pread(c->fd, c->raw.data(), c->raw.size(), c->pos);
+            if (n < 0) {
+                c->raw.clear();
+                c->rawPos = 0;
+                return done > 0 ? static_cast<ssize_t>(done) : -1;
+            }
+            c->raw.resize(static_cast<std::size_t>(n));
+            c->rawPos = 0;
+            if (n == 0)
+                break;
+        }
+        char ch = c->raw[c->rawPos];
+        if (ch != '\r') {
+            // Copy the run up to the next CR in one step.
+            std::size_t avail = c->raw.size() - c->rawPos;
+            std::size_t want = std::min(avail, size - done);
+            const char* from = c->raw.data() + c->rawPos;
+            const void* cr = std::memchr(from, '\r', want);
+            std::size_t run =
+                cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : want;
+            std::memcpy(out + done, from, run);
+            done += run;
+            c->rawPos += run;
+            c->pos += static_cast<off64_t>(run);
+            continue;
+        }
+        // A CR: CR LF reads as LF, any other CR stays. A CR at the end of the buffer needs the
+        // next byte of the file.
+        char next = 0;
+        bool haveNext = false;
+        if (c->rawPos + 1 < c->raw.size()) {
+            next = c->raw[c->rawPos + 1];
+            haveNext = true;
+        } else {
+            ssize_t n = pread(c->fd, &next, 1, c->pos + 1);
+            if (n < 0)
+                return done > 0 ? static_cast<ssize_t>(done) : -1;
+            haveNext = n == 1;
+        }
+        if (haveNext && next == '\n') {
+            out[done++] = '\n';
+            c->pos += 2;
+            c->rawPos += 2; // past the end of the buffer when the LF came from the look-ahead
+        } else {
+            out[done++] = '\r';
+            c->pos += 1;
+            c->rawPos += 1;
+        }
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool writeAll(TextCookie* c, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = c->append ? write(c->fd, data, size) : pwrite(c->fd, data, size, c->pos);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        if (!c->append)
+            c->pos += n;
+    }
+    if (c->append) {
+        off64_t end = lseek64(c->fd, 0, SEEK_CUR);
+        if (end < 0)
+            return false;
+        c->pos = end;
+    }
+    return true;
+}
+
+// Returns the number of bytes of `data` written, 0 on an error (as fopencookie asks).
+ssize_t textWrite(void* cookie, const char* data, size_t size) {
+    auto* c = static_cast<TextCookie*>(cookie);
+    c->raw.clear();
+    c->rawPos = 0;
+    std::string chunk;
+    chunk.reserve(2 * kChunk);
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t end = std::min(size, done + kChunk);
+        chunk.clear();
+        for (std::size_t i = done; i < end; ++i) {
+            if (data[i] == '\n')
+                chunk.push_back('\r');
+            chunk.push_back(data[i]);
+        }
+        if (!writeAll(c, chunk.data(), chunk.size()))
+            return static_cast<ssize_t>(done);
+        done = end;
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int textSeek(void* cookie, off64_t* offset, int whence) {
+    auto* c = static_cast<TextCookie*>(cookie);
+    off64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = c->pos;
+    } else if (whence == SEEK_END) {
+        struct stat st;
+        if (fstat(c->fd, &st) != 0)
+            return -1;
+        base = st.st_size;
+    } else if (whence != SEEK_SET) {
+        errno = EINVAL;
+        return -1;
+    }
+    off64_t target = base + *offset;
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (target != c->pos) {
+        c->raw.clear();
+        c->rawPos = 0;
+        c->pos = target;
+    }
+    *offset = target;
+    return 0;
+}
+
+int textClose(void* cookie) {
+    auto* c = static_cast<TextCookie*>(cookie);
+    int result = ::close(c->fd) == 0 ? 0 : EOF;
+    delete c;
+    return result;
+}
+
+// A text-mode stream over `fd` (which it owns from now on, also on failure).
+FILE* textStream(int fd, const Mode& mode) {
+    auto* cookie = new TextCookie;
+    cookie->fd = fd;
+    cookie->append = mode.kind == 'a';
+    if (mode.kind == 'a' && !mode.update) {
+        // As stdio does: a stream opened only to append starts at the end.
+        off64_t end = lseek64(fd, 0, SEEK_END);
+        cookie->pos = end < 0 ? 0 : end;
+    }
+    cookie_io_functions_t functions{textRead, textWrite, textSeek, textClose};
+    FILE* file = fopencookie(cookie, stdioMode(mode), functions);
+    if (!file) {
+        int err = errno;
+        ::close(fd);
+        delete cookie;
+        errno = err;
+        return nullptr;
+    }
+    setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+// A stream of the given mode over `fd`, which it owns from now on (also on failure).
+FILE* streamOver(int fd, const Mode& mode) {
+    if (!mode.binary)
+        return textStream(fd, mode);
+    FILE* file = fdopen(fd, stdioMode(mode));
+    if (!file) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
+FILE* openResolved(const std::string& host, const Mode& mode) {
+    int fd = ::open(host.c_str(), openFlags(mode), 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    return streamOver(fd, mode);
+}
+
+// The permission bits of a new file: 0666 without the process's umask (read without changing it,
+// because other threads may be creating files).
+mode_t newFileMode() {
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+FILE* open(std::string_view path, const char* modeText) {
+    auto mode = parseMode(modeText);
+    if (!mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    auto host = winpath::toHost(path, mode->kind == 'r' ? winpath::Resolve::Existing
+                                                        : winpath::Resolve::Create);
+    if (!host)
+        return nullptr;
+    return openResolved(*host, *mode);
+}
+
+FILE* openHost(const std::string& hostPath, const char* modeText) {
+    auto mode = parseMode(modeText);
+    if (!mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return openResolved(hostPath, *mode);
+}
+
+bool readAll(std::string_view path, std::string& bytes) {
+    FILE* file = open(path, "rb");
+    if (!file)
+        return false;
+    std::string content;
+    char buffer[kChunk];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, n);
+    bool ok = !std::ferror(file);
+    int err = errno;
+    std::fclose(file);
+    if (!ok) {
+        errno = err;
+        return false;
+    }
+    bytes = std::move(content);
+    return true;
+}
+
+Replacement::~Replacement() {
+    abandon();
+}
+
+bool Replacement::begin(std::string_view path, const char* modeText) {
+    abandon();
+    auto mode = parseMode(modeText);
+    if (!mode || mode->kind != 'w') {
+        errno = EINVAL;
+        return false;
+    }
+    // The existing file of any case is the one replaced; otherwise a new name in the given case.
+    auto target = winpath::toHost(path, winpath::Resolve::Create);
+    if (!target)
+        return false;
+    mode_t permissions = newFileMode();
+    struct stat st;
+    if (stat(target->c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        permissions = st.st_mode & 07777;
+    }
+    std::size_t slash = target->rfind('/');
+    std::string temp = target->substr(0, slash + 1) + "." + target->substr(slash + 1) + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (fchmod(fd, permissions) != 0) {
+        int err = errno;
+        ::close(fd);
+        unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
+    Mode streamMode = *mode;
+    streamMode.kind = 'w';
+    FILE* file = streamOver(fd, streamMode);
+    if (!file) {
+        int err = errno;
+        unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
+    file_ = file;
+    tempHost_ = std::move(temp);
+    targetHost_ = std::move(*target);
+    return true;
+}
+
+bool Replacement::commit() {
+    if (!file_) {
+        errno = EINVAL;
+        return false;
+    }
+    FILE* file = file_;
+    file_ = nullptr;
+    int err = 0;
+    errno = 0;
+    // A write that failed earlier (a full disk) leaves the error flag: the target must stay.
+    if (std::fflush(file) != 0 || std::ferror(file))
+        err = errno ? errno : EIO;
+    if (std::fclose(file) != 0 && err == 0)
+        err = errno;
+    if (err == 0) {
+        int fd = ::open(tempHost_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0)
+            err = errno;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (err == 0 && ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        unlink(tempHost_.c_str());
+        tempHost_.clear();
+        targetHost_.clear();
+        errno = err;
+        return false;
+    }
+    // The rename itself lasts once the folder is on disk.
+    std::size_t slash = targetHost_.rfind('/');
+    int folder =
+        ::open(slash == 0 ? "/" : targetHost_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+    tempHost_.clear();
+    targetHost_.clear();
+    return true;
+}
+
+void Replacement::abandon() {
+    int err = errno;
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!tempHost_.empty())
+        unlink(tempHost_.c_str());
+    tempHost_.clear();
+    targetHost_.clear();
+    errno = err;
+}
+
+} // namespace textfile

@@ -6,7 +6,8 @@
 // both modes. Our own files (settings, logs) are written in binary mode with LF.
 //
 // The streams are ordinary FILE* streams (text mode through fopencookie), so the whole of stdio
-// works on them and fclose closes them.
+// works on them and fclose closes them. A text-mode stream is unbuffered at the stdio level and
+// hands every write to the file at once, so fflush has nothing left to do; fileno() gives -1 on it.
 #pragma once
 
 #include "platform/nstexport.h"
@@ -30,8 +31,9 @@ NST_EXPORT FILE* openHost(const std::string& hostPath, const char* mode);
 NST_EXPORT bool readAll(std::string_view path, std::string& bytes);
 
 // Replaces a target file atomically: the content goes into a temporary file in the target's
-// folder, which is renamed over the target by commit(). Destroying an uncommitted replacement
-// removes the temporary file and leaves the target as it was.
+// folder (".<name>.XXXXXX"), which is renamed over the target by commit(). The new file keeps the
+// permissions of the file it replaces. Destroying an uncommitted replacement removes the temporary
+// file and leaves the target as it was. The stream is in text mode unless the mode holds 'b'.
 class NST_EXPORT Replacement {
   public:
     Replacement() = default;

@@ -43,7 +43,9 @@ NST_EXPORT DriveMap driveMap();
 NST_EXPORT std::string absolute(std::string_view text);
 
 // True when `name` matches `pattern` without ASCII case: '*' any run (also empty), '?' exactly one
-// character, "*.*" every name, "*." names without a dot.
+// character, "*.*" every name, "*." names without a dot. As on the original, a pattern ending in
+// ".*" also matches a name without a dot ("NST.*" finds "NST"), and one ending in '.' asks for a
+// name without a dot ("A*." finds "AB", not "AB.C").
 NST_EXPORT bool matchWildcard(std::string_view pattern, std::string_view name);
 
 // True when the text holds '*' or '?' in its last component.
@@ -64,7 +66,8 @@ enum class Resolve {
 };
 
 // The host path of a text. nullopt with errno set: ENOENT (missing component or unmapped drive),
-// EINVAL (a component that cannot be represented), ENOTDIR.
+// EINVAL (a component holding ':', '*' or '?', which no file of the system can carry), ENOTDIR
+// (a folder component that is a file). Several case matches of one component: see above.
 NST_EXPORT std::optional<std::string> toHost(std::string_view text,
                                              Resolve mode = Resolve::Existing);
 
@@ -90,7 +93,9 @@ NST_EXPORT bool isFolder(std::string_view text);
 NST_EXPORT bool removeFile(std::string_view text);
 NST_EXPORT bool removeFolder(std::string_view text);
 NST_EXPORT bool makeFolder(std::string_view text);
-// Renames a file or folder; the target is resolved like a file opened for writing.
+// Renames a file or folder; the target is resolved like a file opened for writing (an existing
+// target of another case is replaced). A target that is the source in another case renames to the
+// new spelling.
 NST_EXPORT bool rename(std::string_view from, std::string_view to);
 // Clears the read-only state (gives the owner write permission).
 NST_EXPORT bool makeWritable(std::string_view text);

@@ -1,2 +1,341 @@
+// Tests of the text and binary open modes and of atomic file replacement.
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
+
 #include <gtest/gtest.h>
-TEST(Skeleton, Builds) {}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// A temporary folder mapped as C:.
+class TextfileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nsttfXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        savedMap_ = winpath::driveMap();
+        winpath::setDriveMap({{'C', root_}, {'Z', "/"}});
+    }
+
+    void TearDown() override {
+        winpath::setDriveMap(savedMap_);
+        std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+
+    void writeHost(const std::string& name, const std::string& bytes) {
+        std::ofstream out(root_ + "/" + name, std::ios::binary);
+        out << bytes;
+    }
+
+    std::string readHost(const std::string& name) {
+        std::ifstream in(root_ + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::vector<std::string> hostNames() {
+        std::vector<std::string> names;
+        DIR* dir = opendir(root_.c_str());
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Everything a stream gives from its current position, read with fread.
+    static std::string readRest(FILE* file) {
+        std::string out;
+        char buffer[1000];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            out.append(buffer, n);
+        return out;
+    }
+
+    std::string root_;
+    winpath::DriveMap savedMap_;
+};
+
+TEST_F(TextfileTest, WritingTranslatesLineEndsInTextModeOnly) {
+    struct Row {
+        const char* mode;
+        std::string written;
+        std::string onDisk;
+    };
+    const Row rows[] = {
+        {"w", "A\nB\n", "A\r\nB\r\n"},  {"wt", "A\nB\n", "A\r\nB\r\n"},
+        {"w", "\r\n", "\r\r\n"}, // as the original run-time: CR CR LF
+        {"w", "\n\n", "\r\n\r\n"},      {"w", "no end", "no end"},
+        {"wb", "A\nB\r\n", "A\nB\r\n"}, {"w+b", "\r\n\n", "\r\n\n"},
+    };
+    for (const auto& row : rows) {
+        FILE* file = textfile::open("C:\\OUT.TXT", row.mode);
+        ASSERT_NE(file, nullptr) << row.mode;
+        EXPECT_EQ(std::fwrite(row.written.data(), 1, row.written.size(), file), row.written.size());
+        EXPECT_EQ(std::ftell(file), static_cast<long>(row.onDisk.size())) << row.mode;
+        // After fflush another reader sees every byte.
+        ASSERT_EQ(std::fflush(file), 0);
+        EXPECT_EQ(readHost("OUT.TXT"), row.onDisk) << row.mode;
+        ASSERT_EQ(std::fclose(file), 0);
+    }
+}
+
+TEST_F(TextfileTest, ReadingTranslatesCrLfInTextModeOnly) {
+    struct Row {
+        std::string onDisk;
+        const char* mode;
+        std::string read;
+    };
+    const Row rows[] = {
+        {"A\r\nB\r\n", "r", "A\nB\n"},
+        {"A\r\nB\r\n", "rt", "A\nB\n"},
+        {"A\rB\r", "r", "A\rB\r"}, // a lone CR is kept, also at the end of the file
+        {"A\r\r\n", "r", "A\r\n"},
+        {"\r\n\r\n", "r", "\n\n"},
+        {"A\nB", "r", "A\nB"},
+        {"A\r\nB\r\n", "rb", "A\r\nB\r\n"},
+        {"A\r\nB\r\n", "r+b", "A\r\nB\r\n"},
+    };
+    for (const auto& row : rows) {
+        writeHost("IN.TXT", row.onDisk);
+        FILE* file = textfile::open("c:\\in.txt", row.mode);
+        ASSERT_NE(file, nullptr) << row.mode;
+        EXPECT_EQ(readRest(file), row.read) << row.mode;
+        EXPECT_EQ(std::ftell(file), static_cast<long>(row.onDisk.size())) << row.mode;
+        std::fclose(file);
+
+        // The same one character at a time.
+        file = textfile::open("c:\\in.txt", row.mode);
+        std::string chars;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            chars.push_back(static_cast<char>(c));
+        EXPECT_EQ(chars, row.read) << row.mode;
+        std::fclose(file);
+    }
+}
+
+TEST_F(TextfileTest, CrLfAcrossAReadBufferBoundaryIsJoined) {
+    // Put the CR on the last byte of common buffer sizes, so that the LF comes with the next read.
+    for (std::size_t at : {511u, 4095u, 4096u, 8191u, 8192u, 16383u}) {
+        std::string body(at, 'x');
+        writeHost("BIG.TXT", body + "\r\ny\r" + "z");
+        FILE* file = textfile::open("C:\\BIG.TXT", "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(readRest(file), body + "\ny\rz") << at;
+        std::fclose(file);
+
+        writeHost("BIG.TXT", body + "\rz");
+        file = textfile::open("C:\\BIG.TXT", "r");
+        EXPECT_EQ(readRest(file), body + "\rz") << at;
+        std::fclose(file);
+    }
+}
+
+TEST_F(TextfileTest, FgetsReadsLinesAndFtellCountsBytesOnDisk) {
+    writeHost("NST.PR", "G90\r\nX10.5Y2\r\n\r\nEND");
+    FILE* file = textfile::open("C:\\nst.pr", "r");
+    ASSERT_NE(file, nullptr);
+    char line[64];
+    std::vector<std::string> lines;
+    std::vector<long> positions;
+    positions.push_back(std::ftell(file));
+    while (std::fgets(line, sizeof line, file)) {
+        lines.emplace_back(line);
+        positions.push_back(std::ftell(file));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"G90\n", "X10.5Y2\n", "\n", "END"}));
+    EXPECT_EQ(positions, (std::vector<long>{0, 5, 14, 16, 19}));
+
+    // Back to a remembered position: the same line again, and ftell still in bytes of the file
+    // after reading past the seek.
+    ASSERT_EQ(std::fseek(file, positions[1], SEEK_SET), 0);
+    ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "X10.5Y2\n");
+    EXPECT_EQ(std::ftell(file), 14);
+    ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
+    EXPECT_EQ(std::ftell(file), 16);
+
+    ASSERT_EQ(std::fseek(file, -3, SEEK_END), 0);
+    EXPECT_EQ(readRest(file), "END");
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    EXPECT_EQ(std::fgetc(file), 'G');
+    EXPECT_EQ(std::ftell(file), 1);
+    ASSERT_EQ(std::fseek(file, 2, SEEK_CUR), 0);
+    EXPECT_EQ(std::ftell(file), 3);
+    EXPECT_EQ(std::fgetc(file), '\n');
+    EXPECT_EQ(std::ftell(file), 5);
+    std::fclose(file);
+}
+
+TEST_F(TextfileTest, UpdateModesKeepByteOffsets) {
+    FILE* file = textfile::open("C:\\UPD.TXT", "w+");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "%d\n%s\n", 12, "ab");
+    EXPECT_EQ(std::ftell(file), 8);
+    // Rewrite the first line in place after a seek (the count field rewritten in place).
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    std::fputs("34\n", file);
+    EXPECT_EQ(std::ftell(file), 4);
+    ASSERT_EQ(std::fseek(file, 0, SEEK_CUR), 0);
+    EXPECT_EQ(readRest(file), "ab\n");
+    EXPECT_EQ(std::ftell(file), 8);
+    std::fclose(file);
+    EXPECT_EQ(readHost("UPD.TXT"), "34\r\nab\r\n");
+
+    // r+: read a line, go back to where it began, overwrite it.
+    file = textfile::open("C:\\UPD.TXT", "r+");
+    ASSERT_NE(file, nullptr);
+    char line[16];
+    ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
+    long second = std::ftell(file);
+    EXPECT_EQ(second, 4);
+    ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
+    ASSERT_EQ(std::fseek(file, second, SEEK_SET), 0);
+    std::fputs("cd\n", file);
+    EXPECT_EQ(std::ftell(file), 8);
+    std::fclose(file);
+    EXPECT_EQ(readHost("UPD.TXT"), "34\r\ncd\r\n");
+
+    // Append: writes go to the end whatever the position; ftell follows them.
+    file = textfile::open("C:\\UPD.TXT", "a");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::ftell(file), 8);
+    std::fputs("ef\n", file);
+    EXPECT_EQ(std::ftell(file), 12);
+    std::fclose(file);
+    file = textfile::open("C:\\UPD.TXT", "a+");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readRest(file), "34\ncd\nef\n");
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    std::fputs("gh\n", file);
+    EXPECT_EQ(std::ftell(file), 16);
+    std::fclose(file);
+    EXPECT_EQ(readHost("UPD.TXT"), "34\r\ncd\r\nef\r\ngh\r\n");
+}
+
+TEST_F(TextfileTest, OpenResolvesNamesAsThePathLayerDoes) {
+    writeHost("NSTSETUP.DAT", "old content");
+    FILE* file = textfile::open("C:\\nsTsetup.dat", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("new\n", file);
+    std::fclose(file);
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"NSTSETUP.DAT"});
+    EXPECT_EQ(readHost("NSTSETUP.DAT"), "new\r\n");
+
+    // A new name keeps the given case; "a" creates too.
+    file = textfile::open("C:\\New.Log", "a");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(hostNames(), (std::vector<std::string>{"NSTSETUP.DAT", "New.Log"}));
+
+    std::string bytes;
+    ASSERT_TRUE(textfile::readAll("c:\\NSTSETUP.dat", bytes));
+    EXPECT_EQ(bytes, "new\r\n");
+
+    file = textfile::openHost(root_ + "/NSTSETUP.DAT", "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readRest(file), "new\n");
+    std::fclose(file);
+}
+
+TEST_F(TextfileTest, OpenFailsAsFopenDoes) {
+    mkdir((root_ + "/FOLDER").c_str(), 0777);
+    struct Row {
+        const char* path;
+        const char* mode;
+        int error;
+    };
+    const Row rows[] = {
+        {"C:\\MISSING.DAT", "r", ENOENT},     {"C:\\MISSING.DAT", "r+", ENOENT},
+        {"C:\\NOFOLDER\\X.DAT", "w", ENOENT}, {"C:\\FOLDER", "r", EISDIR},
+        {"C:\\FOLDER", "w", EISDIR},          {"C:\\X.DAT", "x", EINVAL},
+        {"C:\\X.DAT", "wbt", EINVAL},         {"C:\\X.DAT", "", EINVAL},
+        {"Q:\\X.DAT", "w", ENOENT},
+    };
+    for (const auto& row : rows) {
+        errno = 0;
+        EXPECT_EQ(textfile::open(row.path, row.mode), nullptr) << row.path << " " << row.mode;
+        EXPECT_EQ(errno, row.error) << row.path << " " << row.mode;
+    }
+    std::string bytes = "kept";
+    errno = 0;
+    EXPECT_FALSE(textfile::readAll("C:\\MISSING.DAT", bytes));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"FOLDER"});
+}
+
+TEST_F(TextfileTest, CommitReplacesTheTargetOfAnyCase) {
+    writeHost("NSTSETUP.DAT", "old");
+    ASSERT_EQ(chmod((root_ + "/NSTSETUP.DAT").c_str(), 0640), 0);
+    {
+        textfile::Replacement replacement;
+        ASSERT_TRUE(replacement.begin("C:\\nsTsetup.dat", "w"));
+        std::fputs("line 1\nline 2\n", replacement.file());
+        EXPECT_EQ(readHost("NSTSETUP.DAT"), "old"); // untouched until commit
+        ASSERT_TRUE(replacement.commit());
+        EXPECT_EQ(replacement.file(), nullptr);
+    }
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"NSTSETUP.DAT"});
+    EXPECT_EQ(readHost("NSTSETUP.DAT"), "line 1\r\nline 2\r\n");
+    struct stat st;
+    ASSERT_EQ(stat((root_ + "/NSTSETUP.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+
+    // Binary mode, and a target that does not exist yet keeps the given case.
+    textfile::Replacement replacement;
+    ASSERT_TRUE(replacement.begin("C:\\Stock.Lst", "wb"));
+    std::fputs("a\nb\n", replacement.file());
+    ASSERT_TRUE(replacement.commit());
+    EXPECT_EQ(hostNames(), (std::vector<std::string>{"NSTSETUP.DAT", "Stock.Lst"}));
+    EXPECT_EQ(readHost("Stock.Lst"), "a\nb\n");
+
+    errno = 0;
+    EXPECT_FALSE(replacement.commit()) << "nothing left to commit";
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
+    writeHost("NST.PR", "old");
+    {
+        textfile::Replacement replacement;
+        ASSERT_TRUE(replacement.begin("C:\\NST.PR", "w"));
+        std::fputs("new\n", replacement.file());
+        EXPECT_EQ(hostNames().size(), 2u) << "the temporary file sits beside the target";
+        replacement.abandon();
+        EXPECT_EQ(replacement.file(), nullptr);
+        EXPECT_EQ(hostNames(), std::vector<std::string>{"NST.PR"});
+
+        ASSERT_TRUE(replacement.begin("C:\\NST.PR", "w+b"));
+        std::fputs("newer\n", replacement.file());
+    } // destroyed without commit
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"NST.PR"});
+    EXPECT_EQ(readHost("NST.PR"), "old");
+
+    textfile::Replacement replacement;
+    errno = 0;
+    EXPECT_FALSE(replacement.begin("C:\\NOFOLDER\\NST.PR", "w"));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_FALSE(replacement.begin("C:\\NST.PR", "r"));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"NST.PR"});
+}
+
+} // namespace
