@@ -301,7 +301,7 @@ TEST_F(ProbeFolder, HolderInThisProcessIsActivatedByAProgram) {
 TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
     const std::string ready = (folder_ / "ready").string();
     std::future<testsupport::RunResult> holder = std::async(std::launch::async, [&] {
-        return probe(installation("a"), "Nesting", 60, ready, /*timeout=*/3);
+        return probe(installation("a"), "Nesting", 60, ready, /*timeout=*/5);
     });
     ASSERT_TRUE(waitForFile(ready, 30));
     testsupport::RunResult r = holder.get();

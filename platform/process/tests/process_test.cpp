@@ -371,7 +371,7 @@ TEST(ProcessRunner, TimeoutKillsTheWholeProcessGroup) {
     std::string pidFile = pattern + "/grandchild";
     testsupport::RunOptions options;
     options.args = {"family", pidFile, "60"};
-    options.timeoutSeconds = 1;
+    options.timeoutSeconds = 3; // long enough for the child to write the pid file under load
     auto begin = std::chrono::steady_clock::now();
     testsupport::RunResult r = testsupport::runProgram(kChild, options);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
