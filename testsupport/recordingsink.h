@@ -1,6 +1,7 @@
 // A notice sink for tests: records every message (the call, numbers, text as shown, name, caption,
-// buttons, icon and answer) and answers questions from a script. A question that nobody scripted
-// fails the test.
+// buttons, icon and answer) and answers questions from a script: the answers queued with script(),
+// else the installation's "Answers" section. A question that nobody scripted fails the test and
+// takes the closing answer.
 #pragma once
 
 #include "outside/nstnotice/nstnotice.h"

@@ -44,11 +44,11 @@ constexpr int kUnscriptedQuestionExit = 87;
 
 struct Message {
     Kind kind = Kind::Text;
-    int number = -1;      // message number (Numbered, Question) or library error code
-    int value1 = 0;       // LibraryError values
+    int number = -1; // message number (Numbered, Question) or library error code
+    int value1 = 0;  // LibraryError values
     int value2 = 0;
-    std::string text;     // the text as shown
-    std::string name;     // the name given with the text (TextWithName, Numbered)
+    std::string text; // the text as shown
+    std::string name; // the name given with the text (TextWithName, Numbered)
     std::string caption;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
@@ -73,23 +73,35 @@ NST_EXPORT int show(const Message& message);
 NST_EXPORT int messageBox(std::string_view text, std::string_view caption, Buttons buttons,
                           Icon icon);
 
-// The answer that closing the question gives (Cancel where there is one, else No, else OK).
+// The answer that closing the question gives (Cancel where there is one, else No, else OK; Abort
+// for Abort/Retry/Ignore, a box that cannot be closed).
 NST_EXPORT int closingAnswer(Buttons buttons);
 
-// The scripted answer of the "Answers" section for the message, if any; `answer` set when found.
+// The scripted answer of the "Answers" section (per-user layer first) for the message, if any;
+// `answer` set when found. The key is the message number for numbered messages and questions
+// (number 0 or above), then the exact text (line breaks escaped as the settings files escape
+// them). Values: Yes, No, OK, Cancel, Retry, Abort, Ignore (without case) or a number.
 NST_EXPORT bool scriptedAnswer(const Message& message, int& answer);
 
 // The console sink: standard error and the run log; questions answered by scriptedAnswer, else
 // by the closing answer (or the strict-answers exit).
 NST_EXPORT int showOnConsole(const Message& message);
 
-// Appends one line to the run log (time, program, text); false when FMS_TEMP is unknown.
+// Appends one line to the run log FMS_TEMP + "run.log" ("YYYY-MM-DD hh:mm:ss program text", line
+// breaks of the text shown as \n); false when FMS_TEMP is unknown or the log cannot be written.
 NST_EXPORT bool appendRunLog(std::string_view text);
 
-// Reads the text of a numbered message from a message file (host path given as Windows text):
-// lines that begin with the number followed by the text; a trailing backslash continues the text
-// on the next line; the two characters '\' 'n' stand for a line break. Returns the number when
-// found, -1 when the number or the file is missing, -2 on a read error.
+// Reads the text of a numbered message from a message file (path as Windows text): the first line
+// that begins with the number; its text begins at column 5 (the number and blanks fill the
+// columns before it; a number followed by a single blank or tab starts its text after it). In the
+// text "\n" stands for a line break and "\\" for one backslash; a text that ends in a backslash
+// (after this) continues with the whole next line, the backslash dropped. LF or CR LF line ends.
+// Returns the number when found, -1 when the number is not above 0 or it or the file is missing,
+// -2 on a read error; `text` is set only when found.
 NST_EXPORT int lookupMessage(std::string_view fileText, int number, std::string& text);
+
+// Opens the installation (nstsettings::openInstallation); on failure shows the error through the
+// sink and returns false. Console programs then end with -1.
+NST_EXPORT bool requireInstallation();
 
 } // namespace notice
