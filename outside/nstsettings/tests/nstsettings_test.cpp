@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nstsettings::Layer;
@@ -171,6 +172,26 @@ TEST(SettingsFile, WriteReplacesTheFileAndLeavesNoTemporaryFile) {
     for (const auto& e : fs::directory_iterator(inst.root()))
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1); // settings.ini alone
+}
+
+TEST(SettingsFile, WritersSideBySideLoseNothing) {
+    Installation inst;
+    const int kWriters = 4, kValues = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([w] {
+            for (int i = 0; i < kValues; ++i)
+                nstsettings::set(Layer::User, "Option",
+                                 "W" + std::to_string(w) + "_" + std::to_string(i),
+                                 std::to_string(i));
+        });
+    for (std::thread& t : writers)
+        t.join();
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(nstsettings::get(Layer::User, "Option",
+                                       "W" + std::to_string(w) + "_" + std::to_string(i)),
+                      std::to_string(i));
 }
 
 TEST(Layers, UserOverMachineAndMachineOnlyAndProfiles) {
