@@ -108,15 +108,33 @@ std::string unescapeMessage(std::string_view text) {
     return out;
 }
 
-// The text of a message file line from the column where messages begin. The files lay out the
-// number and blanks up to column 5; a line whose number is followed by a single tab or blank
-// starts its text right after it.
-std::string_view messageColumn(std::string_view line, std::size_t afterNumber) {
+// The text of a message file line: it begins at column 5 (the sixth character), whatever the
+// number before it looks like.
+std::string_view messageColumn(std::string_view line) {
     const std::size_t kTextColumn = 5;
-    std::size_t pos = afterNumber;
-    while (pos < kTextColumn && pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+    return kTextColumn < line.size() ? line.substr(kTextColumn) : std::string_view();
+}
+
+// The number a message line begins with, read as the C run-time reads a decimal integer: leading
+// white space, an optional sign, then digits. False when the line holds no number there.
+bool leadingNumber(std::string_view line, long& value) {
+    std::size_t pos = 0;
+    while (pos < line.size() && (line[pos] == ' ' || (line[pos] >= '\t' && line[pos] <= '\r')))
         ++pos;
-    return pos < line.size() ? line.substr(pos) : std::string_view();
+    bool negative = false;
+    if (pos < line.size() && (line[pos] == '+' || line[pos] == '-'))
+        negative = line[pos++] == '-';
+    const std::size_t digits = pos;
+    value = 0;
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') {
+        // Beyond any message number; kept from overflowing.
+        if (value <= 1000000000L)
+            value = value * 10 + (line[pos] - '0');
+        ++pos;
+    }
+    if (negative)
+        value = -value;
+    return pos > digits;
 }
 
 std::vector<std::string_view> splitLines(std::string_view bytes) {
@@ -271,22 +289,12 @@ int lookupMessage(std::string_view fileText, int number, std::string& text) {
 
     std::vector<std::string_view> lines = splitLines(bytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        std::size_t pos = 0;
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-            ++pos;
-        std::size_t digits = pos;
         long value = 0;
-        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' &&
-               value <= 1000000000L) {
-            value = value * 10 + (line[digits] - '0');
-            ++digits;
-        }
-        if (digits == pos || value != number)
+        if (!leadingNumber(lines[i], value) || value != number)
             continue;
 
         std::string result;
-        std::string piece = unescapeMessage(messageColumn(line, digits));
+        std::string piece = unescapeMessage(messageColumn(lines[i]));
         while (!piece.empty() && piece.back() == '\\') {
             piece.pop_back();
             result += piece;

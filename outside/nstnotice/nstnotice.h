@@ -92,12 +92,15 @@ NST_EXPORT int showOnConsole(const Message& message);
 NST_EXPORT bool appendRunLog(std::string_view text);
 
 // Reads the text of a numbered message from a message file (path as Windows text): the first line
-// that begins with the number; its text begins at column 5 (the number and blanks fill the
-// columns before it; a number followed by a single blank or tab starts its text after it). In the
-// text "\n" stands for a line break and "\\" for one backslash; a text that ends in a backslash
-// (after this) continues with the whole next line, the backslash dropped. LF or CR LF line ends.
-// Returns the number when found, -1 when the number is not above 0 or it or the file is missing,
-// -2 on a read error; `text` is set only when found.
+// whose leading number (read as a decimal integer, after white space and an optional sign) equals
+// `number`; its text begins at column 5, the sixth character of the line, whatever stands before
+// it. In the text "\n" stands for a line break and "\\" for one backslash; a backslash before any
+// other character stays with that character. A text whose last character (after this) is a
+// backslash continues with the next line from its first character, the backslash dropped; a file
+// that ends right after a continued line ends the text. A line end is a trailing LF, then a CR
+// before it; lines are read whole. Returns the number when found, -1 when the number is not above
+// 0 (the file is then not opened) or it or the file is missing, -2 on a read error; `text` is set
+// only when found. Callers with a fixed buffer cut the text to their capacity.
 NST_EXPORT int lookupMessage(std::string_view fileText, int number, std::string& text);
 
 // Opens the installation (nstsettings::openInstallation); on failure shows the error through the

@@ -148,6 +148,9 @@ TEST(MessageFile, Lookup) {
                              "more\n"
                              "not a message\n"
                              "  17 led by blanks\n"
+                             "123456 six digits\n"
+                             "+18  signed\n"
+                             "19\n"
                              "99   at the end\\";
     inst.writeFile("C:\\M\\TEST.MSG", file);
     struct Case {
@@ -161,12 +164,15 @@ TEST(MessageFile, Lookup) {
         {6, 6, "a\nb\\c\\d C:\\KTV9R"},
         {10, 10, "a11   b"}, // the whole next line continues the text
         {11, 11, "b"},
-        {13, 13, "Tabbed"},
+        {13, 13, "bbed"},        // column 5, whatever stands before it
         {14, 14, "   indented"}, // the text begins at column 5
         {15, 15, "one"},         // the first line wins
         {1, 1, "first"},
         {16, 16, "ends with doubledmore"},
         {17, 17, "led by blanks"},
+        {123456, 123456, "6 six digits"},
+        {18, 18, "signed"},     // the number is read as the run-time reads a decimal integer
+        {19, 19, ""},           // a line of the number alone
         {99, 99, "at the end"}, // the file ends after a continued line
         {42, -1, ""},
         {0, -1, ""},
