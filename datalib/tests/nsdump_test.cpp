@@ -1,0 +1,107 @@
+// Tests of the nsdump developer tool: field by field output, kinds by name, broken files.
+#include "tests/fixture.h"
+
+#include "testsupport/processrunner.h"
+
+#include <fstream>
+
+using datalibtest::bytesOf;
+using datalibtest::countedFile;
+using datalibtest::int32Bytes;
+
+namespace {
+
+testsupport::RunResult nsdump(const std::vector<std::string>& args) {
+    testsupport::RunOptions options;
+    options.args = args;
+    return testsupport::runProgram(testsupport::builtProgram("nsdump"), options);
+}
+
+void writeHost(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool hasLine(const std::string& out, const std::string& line) {
+    return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST(NsDump, PatternFileFieldByField) {
+    testsupport::TempFolder folder;
+    NsPtrnRecord p{};
+    ASSERT_TRUE(nsfield::setText(p.pattern_name, "NCTDAT01"));
+    ASSERT_TRUE(nsfield::setText(p.material, "SPCC"));
+    p.sheet_count = 3;
+    p.net_yield = 81250;
+    p.present = 1;
+    p.reserved_88[1] = 0xAB;
+    const std::string path = folder.path() + "/nstptrn.dat";
+    writeHost(path, countedFile(2, std::vector<NsPtrnRecord>{p, NsPtrnRecord{}}));
+
+    const testsupport::RunResult run = nsdump({path});
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, path + ": nstptrn, 260 bytes")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "count = 2")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "[1]")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +0 pattern_name = \"NCTDAT01\"")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +20 sheet_count = 3")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +36 net_yield = 81250")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +42 reserved_42 = 0")) << run.out;
+    std::string reserved = "  +88 reserved_88 = 00 ab";
+    for (int i = 0; i < 38; ++i)
+        reserved += " 00";
+    EXPECT_TRUE(hasLine(run.out, reserved)) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "[2]")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +88 reserved_88 = zero x 40")) << run.out;
+}
+
+TEST(NsDump, ConfigurationWithBothReadings) {
+    testsupport::TempFolder folder;
+    NsFnConfRecord f{};
+    f.engine_value_3 = 0x00010005; // the engine reads the low 16 bits as its array margin
+    f.tool_conflict = 3;
+    const std::string path = folder.path() + "/M1.Fcnf";
+    writeHost(path, bytesOf(f));
+    const testsupport::RunResult run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "+4 engine_value_3 = 65541")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "+4 array_margin = 5")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "+92 tool_conflict = 3")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "+92 turret_generation_value = 3")) << run.out;
+
+    NsSetupRecord s{};
+    s.input_drive = 'D';
+    s.clamp1 = -5;
+    const std::string other = folder.path() + "/SETUP.BIN";
+    writeHost(other, bytesOf(s));
+    const testsupport::RunResult forced = nsdump({"--kind=nstsetup", other});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_TRUE(hasLine(forced.out, "+0 input_drive = 'D' (68)")) << forced.out;
+    EXPECT_TRUE(hasLine(forced.out, "+84 clamp1 = -5")) << forced.out;
+}
+
+TEST(NsDump, BrokenAndUnknownFiles) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "/NSTQNTY.DAT";
+    writeHost(path, int32Bytes(5) + std::string(16 * 2, '\0'));
+    testsupport::RunResult run = nsdump({path});
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: the file holds 2 records")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "[2]")) << run.out;
+    EXPECT_FALSE(hasLine(run.out, "[3]")) << run.out;
+
+    writeHost(path, int32Bytes(-1));
+    run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: negative count")) << run.out;
+
+    const std::string unknown = folder.path() + "/README.TXT";
+    writeHost(unknown, "x");
+    run = nsdump({unknown});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("unknown kind"), std::string::npos) << run.err;
+}
