@@ -1,5 +1,5 @@
 // Tests of the conversion of old pattern schedule (.SCH) and results (.RES) files.
-#include "tests/fixture.h"
+#include "datalib/tests/fixture.h"
 
 #include "outside/nstsettings/nstsettings.h"
 

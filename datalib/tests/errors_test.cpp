@@ -1,5 +1,5 @@
 // Tests of the library's pending error and of the message texts of NSTERROR.MSG.
-#include "tests/fixture.h"
+#include "datalib/tests/fixture.h"
 
 #include "outside/nstsettings/nstsettings.h"
 

@@ -1,5 +1,5 @@
 // Tests of the folder set, the path table and the configuration load at start.
-#include "tests/fixture.h"
+#include "datalib/tests/fixture.h"
 
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"

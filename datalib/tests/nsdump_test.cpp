@@ -1,5 +1,5 @@
 // Tests of the nsdump developer tool: field by field output, kinds by name, broken files.
-#include "tests/fixture.h"
+#include "datalib/tests/fixture.h"
 
 #include "testsupport/processrunner.h"
 
@@ -104,4 +104,29 @@ TEST(NsDump, BrokenAndUnknownFiles) {
     run = nsdump({unknown});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("unknown kind"), std::string::npos) << run.err;
+}
+
+// A schedule file of the old form has 388-byte records; the fields beyond them are not shown.
+TEST(NsDump, ScheduleFilesOfBothForms) {
+    testsupport::TempFolder folder;
+    NsSchHead head{};
+    head.version = kSchVersionOld;
+    head.record_count = 1;
+    NsSchRecord record{};
+    ASSERT_TRUE(nsfield::setText(record.part_path, "C:\\JOBS\\P1"));
+    record.size_x = 1000;
+    const std::string path = folder.path() + "/JOB1.SCH";
+    writeHost(path, bytesOf(head) + bytesOf(record).substr(0, kSchOldRecordSize));
+    testsupport::RunResult run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "+0 version = 1000")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +0 part_path = \"C:\\\\JOBS\\\\P1\"")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +352 size_x = 1000")) << run.out;
+    EXPECT_EQ(run.out.find("reserved_388"), std::string::npos) << run.out;
+
+    head.version = kSchVersionCurrent;
+    writeHost(path, bytesOf(head) + bytesOf(record));
+    run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "  +388 reserved_388 = zero x 12")) << run.out;
 }

@@ -1,5 +1,5 @@
 // Tests of the path builders, path splitting, extensions and file-name checks.
-#include "tests/fixture.h"
+#include "datalib/tests/fixture.h"
 
 #include "outside/nstsettings/nstsettings.h"
 

@@ -1,6 +1,6 @@
 // Tests of the count-prefixed record files, the schedule file reader, NsLoadNSTTMP, the batch
 // pattern error file, FNCONF.DAT and the bounded text fields.
-#include "tests/fixture.h"
+#include "datalib/tests/fixture.h"
 
 #include "platform/textfile/textfile.h"
 
