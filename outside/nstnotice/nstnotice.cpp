@@ -314,8 +314,17 @@ int lookupMessage(std::string_view fileText, int number, std::string& text) {
 
 bool requireInstallation() {
     std::string error;
-    if (nstsettings::openInstallation(error))
+    if (nstsettings::openInstallation(error)) {
+        // From here on the platform layer's warnings (a name found twice, a child killed by a
+        // signal) go to the run log as well as to standard error.
+        nstlog::setSink([](std::string_view line) {
+            std::string text = "warning: ";
+            text.append(line);
+            std::fprintf(stderr, "%s\n", text.c_str());
+            appendRunLog(text);
+        });
         return true;
+    }
     Message m;
     m.kind = Kind::Text;
     m.text = error;

@@ -1,6 +1,7 @@
 // Tests of message display: what each wrapper hands to the sink, the message file, scripted and
 // closing answers, the console sink's run log and the strict-answers exit of a child program.
 #include "outside/nstnotice/nstnotice.h"
+#include "platform/log/log.h"
 
 #include "outside/nstsettings/nstsettings.h"
 #include "testsupport/installation.h"
@@ -292,6 +293,15 @@ TEST(Installation, RequireInstallationShowsWhyNot) {
     ASSERT_EQ(sink.records().size(), 1u);
     EXPECT_NE(sink.records()[0].message.text.find("NST_INSTALL"), std::string::npos);
     nstsettings::closeInstallation();
+}
+
+TEST(Installation, PlatformWarningsReachTheRunLogOnceOpened) {
+    Installation inst;
+    ASSERT_TRUE(notice::requireInstallation());
+    nstlog::warn("two names for one file");
+    nstlog::setSink({});
+    std::string log = inst.readFile(inst.folder("FMS_TEMP") + "run.log");
+    EXPECT_NE(log.find("warning: two names for one file"), std::string::npos) << log;
 }
 
 // ---- a console program asking a question ----
