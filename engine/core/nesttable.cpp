@@ -108,6 +108,10 @@ void occupy_placed(aGrid& grid, CellPos corner, CellPos size, int32_t& counter) 
     occupy_placed_shifted(grid, corner, size, counter, 0);
 }
 
+void free_part_holes(aGrid& grid, int32_t& counter, int16_t partIndex, int16_t shapeIndex) {
+    Fparts[static_cast<size_t>(partIndex)].shape(shapeIndex).free_holes(grid, counter);
+}
+
 // ---- entries and placed-block records ----
 
 void Set_FnestParts(int record, int16_t orientation, int32_t type, const aArrayFit* arrayData,

@@ -81,6 +81,10 @@ void occupy_placed(aGrid& grid, CellPos corner, CellPos size, int32_t& counter);
 void occupy_placed_shifted(aGrid& grid, CellPos corner, CellPos size, int32_t& counter,
                            int32_t shiftX);
 
+// Marks the inside of every hole of one shape of one part free in a grid of the shape's box; the
+// counter rises by the number of inside cells.
+void free_part_holes(aGrid& grid, int32_t& counter, int16_t partIndex, int16_t shapeIndex);
+
 // Makes entry `record` of FnestParts for placed-block record `record`.
 void Set_FnestParts(int record, int16_t orientation, int32_t type, const aArrayFit* arrayData,
                     int32_t width, int32_t height);

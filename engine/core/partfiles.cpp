@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -306,6 +307,7 @@ int Read_FNPARTS() {
         disp_error("Illegal number of FNPARTS.DAT record.", 11);
         return 0;
     }
+    min_area = std::numeric_limits<uint32_t>::max();
     try {
         Fparts.assign(static_cast<size_t>(part_count), aPart());
         part_read.assign(static_cast<size_t>(part_count), 0);

@@ -138,6 +138,23 @@ TEST(Holes, MissingColumnIsReportedAndSkipped) {
     EXPECT_EQ(g.test_cell(3, 1), 1); // marked before the missing column was met
 }
 
+TEST(Holes, EveryHoleOfAShapeOfThePartTable) {
+    Reset_part_table();
+    aBound holes[2] = {make_bound(4, 4, ring_cells(1, 1, 4, 4)),
+                       make_bound(5, 3, ring_cells(6, 2, 5, 3))};
+    aShape shape(0, 0, 0, 2, holes, 7000, rect_bound(12, 8));
+    Fparts.push_back(aPart(1, "H", 0, 1, 96, 1, &shape, aCombiShape(), aArray{}, aArray{}, 0));
+    aGrid g(12, 8);
+    g.fill(0);
+    int32_t counter = 0;
+    free_part_holes(g, counter, 0, 0);
+    EXPECT_EQ(counter, 4 + 3); // 2 x 2 and 3 x 1 inside cells
+    EXPECT_EQ(g.count_free_all(), 7);
+    EXPECT_EQ(g.test_cell(2, 2), 1);
+    EXPECT_EQ(g.test_cell(9, 3), 1);
+    Reset_part_table();
+}
+
 TEST(Painting, WindowRightOfTheOutlinePaintsNothing) {
     aBound b = rect_bound(4, 3);
     aGrid g(10, 10);

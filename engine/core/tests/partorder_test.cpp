@@ -4,6 +4,7 @@
 #include "engine/core/fnstate.h"
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
+#include "outside/nstnotice/nstnotice.h"
 #include "shapes.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,12 @@ TEST_F(PartOrder, SecondVariantOrientationAndSizes) {
 
 TEST_F(PartOrder, SecondVariantOfASingleShapeIsFatal) {
     load({{"SINGLE", 10, 5, 3}});
-    EXPECT_EXIT(RotShapeIndex(1), testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        {
+            notice::setSink(nullptr); // the console sink: standard error
+            RotShapeIndex(1);
+        },
+        testing::ExitedWithCode(3), "RotShapeIndex  Illegal singlecount detected\\.");
 }
 
 } // namespace
