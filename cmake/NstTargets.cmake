@@ -2,7 +2,7 @@
 #   nst_library(NAME [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE_DIRS ...])
 #   nst_program(NAME SOURCES ... [LIBS ...])          a deliverable or stand-in program in bin/
 #   nst_tool(NAME SOURCES ... [LIBS ...])             a test helper program in tests/
-#   nst_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+#   nst_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [DEPENDS programs the tests run])
 # Test binaries link nst_testmain, which sets the sanitizer defaults (exit code 86) and the test
 # environment; children started through the process runner get the same options explicitly.
 include(CMakeParseArguments)
@@ -49,7 +49,7 @@ function(nst_test name)
   if(NOT NST_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -57,6 +57,9 @@ function(nst_test name)
   _nst_common(${name} "${NST_TEST_OPT}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock nst_testmain)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     NST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NST_BUILD_DIR="${CMAKE_BINARY_DIR}"
