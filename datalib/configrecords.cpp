@@ -1,4 +1,4 @@
-// The single-record configuration files: NSTSETUP.DAT (read and written whole) and FNCONF.DAT.
+// The single-record configuration files: NSTSETUP.DAT and FNCONF.DAT, each read and written whole.
 #include "datalib/nsinternal.h"
 
 #include "platform/textfile/textfile.h"
@@ -68,5 +68,24 @@ int Read_FNCONF(NsFnConfRecord& record) {
         return 0;
     }
     std::memcpy(&record, &read, sizeof read);
+    return 1;
+}
+
+int Write_FNCONF(const NsFnConfRecord& record) {
+    std::string path;
+    NsMakeDataPath("FNCONF.DAT", path);
+    textfile::Replacement file;
+    int err = 0;
+    if (!file.begin(path, "wb"))
+        err = errno;
+    else if (!nsdata::writeExact(file.file(), &record, sizeof record))
+        err = errno;
+    else if (!file.commit())
+        err = errno;
+    if (err != 0) {
+        file.abandon();
+        nsdata::showFileError(path, err);
+        return 0;
+    }
     return 1;
 }

@@ -109,6 +109,10 @@ int NsWrite_NSTSETUP();
 // Reads the 320-byte FMS_DATA + "FNCONF.DAT" into `record` (unchanged on failure). Failure shows
 // the path with the system error text through disp_error.
 int Read_FNCONF(NsFnConfRecord& record);
+// Writes the 320 bytes of `record` to FMS_DATA + "FNCONF.DAT", replacing the file atomically (the
+// old file stays as it was on failure). Failure shows the path with the system error text through
+// disp_error.
+int Write_FNCONF(const NsFnConfRecord& record);
 
 // ---- path builders (Windows path text) -----------------------------------------------------
 // None of them fails; the output is replaced.

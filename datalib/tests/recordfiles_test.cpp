@@ -455,6 +455,29 @@ TEST_F(RecordFilesTest, FnconfFailuresKeepTheCallersRecord) {
     EXPECT_EQ(bytesOf(record), bytesOf(before));
 }
 
+TEST_F(RecordFilesTest, FnconfIsWrittenWholeAndAFailedWriteKeepsTheOldFile) {
+    const NsFnConfRecord record = patterned<NsFnConfRecord>(5);
+    ASSERT_EQ(Write_FNCONF(record), 1);
+    EXPECT_EQ(fileBytes("FNCONF.DAT"), bytesOf(record));
+    NsFnConfRecord back{};
+    ASSERT_EQ(Read_FNCONF(back), 1);
+    EXPECT_EQ(bytesOf(back), bytesOf(record));
+    EXPECT_TRUE(sink.records().empty());
+
+    // The file is found without regard to case and keeps its spelling.
+    const std::string folder = inst.host(dataFile(""));
+    std::filesystem::rename(folder + "/FNCONF.DAT", folder + "/FnConf.dat");
+    ASSERT_EQ(Write_FNCONF(patterned<NsFnConfRecord>(6)), 1);
+    EXPECT_EQ(inst.readFile(dataFile("FnConf.dat")), bytesOf(patterned<NsFnConfRecord>(6)));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/FNCONF.DAT"));
+
+    // A target that cannot be replaced: the path with the system error text.
+    std::filesystem::remove(folder + "/FnConf.dat");
+    std::filesystem::create_directory(folder + "/FNCONF.DAT");
+    EXPECT_EQ(Write_FNCONF(record), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{dataFile("FNCONF.DAT") + ": Is a directory"});
+}
+
 // ---- bounded text fields ----
 
 TEST(TextFields, WritesZeroPaddedAndRefusesWhatDoesNotFit) {
