@@ -10,6 +10,7 @@
 
 #include "datalib/nsfield.h"
 #include "datalib/nsrecords.h"
+#include "datalib/nsmachine.h"
 
 #include <cstddef>
 #include <cstdint>

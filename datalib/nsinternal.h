@@ -20,6 +20,15 @@ struct State {
     std::string currentOutput;
     NsErrorRecord error;
     bool configErrorReturns = false;
+    // The current machine (machine.cpp).
+    NsNstPrHead machineHead{};
+    _machine machineRecord{};
+    _tools toolTable[kNsToolTableSize]{};
+    NsOffsetData offsetData{};
+    char machineName[9]{};
+    std::uint8_t nestType = 0;
+    std::uint8_t machineType = 0;
+    std::uint8_t rectKind = 0;
 };
 
 State& state();

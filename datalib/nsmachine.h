@@ -1,0 +1,185 @@
+// The current machine (NST.PR), the machine parameter files (.PAR), the head of the part
+// machine/tool files (.GMT/.LMT), the machine classification and the machine family lists; the
+// tool parameter files (.TL1/.TL3), the tool list files (.UTL), the tool reassignment list and
+// the compact tool table. Records: nsmachinerecords.h.
+//
+// Paths are Windows path text. Results: 1 success, 0 failure unless a line says otherwise.
+#pragma once
+
+#include "datalib/nsmachinerecords.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- file layouts --------------------------------------------------------------------------
+
+constexpr long kNsNstPrMachineAt = sizeof(NsNstPrHead);            // 64
+constexpr long kNsGmtMachineAt = sizeof(NsGmtHead);                // 252
+constexpr long kNsGmtToolsAt = kNsGmtMachineAt + sizeof(_machine); // 686
+constexpr long kNsParToolsAt = sizeof(_machine);                   // 434
+
+// The number of tool records a machine file holds for this machine record: 72 when its version
+// text is below "2.00" (compared on 4 characters) or its station count is below 72, else the
+// station count. NST.PR, the .PAR files and every writer of them use the same rule.
+int NsStationRecordCount(const _machine& machine);
+
+// Whether the version text (4 characters at 408) compares below `version` on 4 characters.
+bool NsMachineVersionBelow(const _machine& machine, const char* version);
+
+// The auto-index rule of the .PAR and .GMT readers: for each record, when the machine's version
+// is below "2.50" or the record's auto-index byte is 0, the byte becomes "A" when the tool number
+// equals one of the machine's two auto-index tool numbers, else " ".
+void NsApplyAutoIndexRule(const _machine& machine, _tools* tools, int count);
+
+// ---- the current machine -------------------------------------------------------------------
+// The library holds the current machine: the NST.PR head, the machine record, a tool table of 99
+// records, the offset data block, the current machine name (8 characters) and the three
+// classification bytes. NsResetLibraryState clears them.
+
+NsNstPrHead& NsCurMachineHead();
+_machine& NsCurMachineRecord();
+_tools* NsCurToolTable(); // kNsToolTableSize records
+NsOffsetData& NsCurOffsetData();
+// The current machine name (at most 8 characters).
+std::string NsCurMachineName();
+void NsSetCurMachineName(std::string_view name);
+// The classification bytes of the last NsGetCurMachineKind.
+int NsCurNestType();
+int NsCurMachineType();
+int NsCurRectKind();
+
+// Reads FMS_DATA + "NST.PR" (path table) into the current machine: the head, the machine record,
+// the NsStationRecordCount tool records and the offset data block, every read complete. The tool
+// table is cleared and takes the first 99 records; a station count above 99 is kept in the
+// machine record (the callers' own checks of it show their messages), the records beyond the
+// table are read past, never stored. On success the current machine name becomes the first 8
+// characters of the machine record. Failure: pending error 9302, result 0, the current machine
+// (and its name) unchanged.
+int NsReadCurMachine();
+
+// Writes the current machine to NST.PR (replaced atomically): head, machine record, the
+// NsStationRecordCount tool records and the offset data block. Above 99 stations the records
+// beyond the table are written empty, so the file stays readable at the count it declares.
+// Failure: pending error 9303, result 0.
+int NsWriteCurMachine();
+
+// Reads KTV9R + "PERM\" + name + ".PAR" into the current machine record, tool table (cleared
+// first) and offset data block; the head is kept. On success the current machine name becomes
+// the first 8 characters of the machine record read (the name stored inside the file). On
+// failure shows "<path>: <system error text>" through disp_error, sets the pending error value
+// to 0 and returns 0 with the current machine unchanged.
+int NsReadCurMachineFromPAR(std::string_view name);
+
+// Reads a .PAR file: the machine record, the NsStationRecordCount tool records (the auto-index
+// rule applied) and the offset data block at 434 + 64 n. Any buffer may be null; `tools` has room
+// for `toolCapacity` records and receives the first min(n, toolCapacity) records (the rest of the
+// caller's table is not touched). 0 on success, -1 on failure: -1 without a message when the
+// file cannot be opened, else after "NSTLIBX:machine read error : %s", "NSTLIBX:tool read error
+// : %s version=%s", "NSTLIBX:file seek error before reading offset data : %s version=%s" or
+// "NSTLIBX:offset data read error : %s version=%s" through disp_error. On failure the buffers are
+// unchanged.
+int NsReadParFile(std::string_view path, _machine* machine, _tools* tools, NsOffsetData* offsets,
+                  int toolCapacity = kNsToolTableSize);
+
+// Reads only the machine record of KTV9R + "PERM\" + name + ".PAR" into `machine` (unchanged on
+// failure).
+int NsReadMachineFromPAR(_machine& machine, std::string_view name);
+
+// Reads a part machine/tool file (.GMT, .LMT): the head, the machine record, head.tool_count tool
+// records (when `tools` is given; the auto-index rule applied) and, when `entries` is given and
+// the entry count is not 0, the entries at 686 + 64 x tool_count. A tool count that is negative
+// or above `toolCapacity`, or an entry count that is negative or above `entryCapacity`, is
+// refused as broken. Any buffer may be null. 0 on success; -1 with the pending error 9202 when
+// the file cannot be opened or read, a seek fails or a count is refused (the buffers unchanged).
+int NsReadGmtFile(std::string_view path, NsGmtHead* head, _machine* machine, _tools* tools,
+                  NsGmtEntry* entries, int toolCapacity = kNsToolTableSize, int entryCapacity = 0);
+
+// ---- classification ------------------------------------------------------------------------
+
+// Machine type codes.
+constexpr int kNsMachineXJ = 0;     // also every machine nothing else matches
+constexpr int kNsMachineCorvel = 1; // punch/laser combination (Corvel list or type letter "L")
+constexpr int kNsMachineLaser = 2;  // "VJ", "JWN"
+constexpr int kNsMachinePlasma = 3; // type letter "Y" or "P"
+constexpr int kNsMachineFS = 4;     // FS controller, not in the Corvel list (laser)
+constexpr int kNsMachineCRVXJ = 5;
+constexpr int kNsMachineFSCorvel = 6;
+
+// Nest type = config.nest_type; machine type 0-6 from the controller, the model, the Corvel list
+// and the type letter; rectangular flag 1 for a blank-sheet run (head byte 13 = 1), an "XJ" model,
+// or a nest type other than 2 and 3 on a type-0 machine.
+void NsClassifyMachine(std::uint8_t& nestType, std::uint8_t& machineType, std::uint8_t& rectKind,
+                       const NsSetupRecord& config, const NsNstPrHead& head,
+                       const _machine& machine);
+// NsClassifyMachine over the library's configuration record, head and machine record, into the
+// library's classification bytes.
+void NsGetCurMachineKind();
+// Classifies from FMS_DATA + "nstsetup.dat" and "nst.pr" alone (FMS_DATA read from the settings),
+// without the library state. 0 without a message when FMS_DATA is not set; 0 after "nstsetup.dat
+// file open error", "nstsetup.dat file read error", "nst.pr file open error" or "nst.pr file read
+// error" with the system error text on standard error.
+int NsProbeMachineKind(std::uint8_t& nestType, std::uint8_t& machineType, std::uint8_t& rectKind);
+
+// Byte 22 of the loaded NST.PR head, sign-extended.
+int NsIsBatchNesting();
+
+// Membership in the family lists "QY_list.dat", "Kalder_list.dat", "Corvel_list.dat" of FMS_BIN
+// (read from the machine-wide settings). The name is read up to `length` bytes or a NUL. The QY
+// list compares the caller's length; the Kalder and Corvel lists compare up to the first "*" of a
+// line when it has one, else the caller's length; both without regard to case. 0 after "Cannot
+// find FMS_BIN in registry" or "Fail to open file for reading" (with the path).
+int NsIsQyMachine(const char* name, int length);
+int NsIsKalderMachine(const char* name, int length);
+int NsIsCorvelMachine(const char* name, int length);
+
+// Whether an 8-character name (read up to 8 bytes or a NUL), cut at its first blank, ends in "L".
+bool NsNameEndsWithL(const char* name);
+
+// True when byte 432 of the machine record is "Y" and the tool number is 900 or more.
+bool sIsReservedToolNo(int toolNo, const _machine& machine);
+
+// ---- tool parameter files ------------------------------------------------------------------
+
+// Finds the record of a material (without regard to case) and thickness (thousandths, exactly) in
+// a .TL1 / .TL3 file and copies it into `record`. 0 without a message when the material or
+// thickness is missing; 0 after "TL1 file open error", "TL1 file header read error", "Unknown
+// version of TL1 file", "TL1 file material read error" or "TL1 file seek error" (TL3 alike)
+// through disp_error. A record that cannot be read is skipped.
+int NsReadTl1Record(std::string_view path, std::string_view material, std::int32_t thickness,
+                    NsTl1Record& record);
+int NsReadTl3Record(std::string_view path, std::string_view material, std::int32_t thickness,
+                    NsTl3Record& record);
+
+// Fills the three tables from the machine's .TL1 and .TL3 (folder: the "File Path" setting
+// "LASER" when `laser` is nonzero, else "Save Punch KTV9R"; then "\PARAM\", the machine name and
+// the extension). The tables are cleared first and filled only when both records were found.
+int NsReadTlParameters(std::string_view material, double thickness, std::string_view machineName,
+                       int laser, NsTlTableA& tableA, NsTlTableB& tableB, NsTlTableC& tableC);
+
+// ---- tool list files -----------------------------------------------------------------------
+
+// Reads the tool lines (record type 5) of a .UTL file into consecutive zeroed tool records; the
+// table has room for `capacity` records: further tool lines are not read, after a message. 0 after
+// "Fail to open .UTL file for reading: %s".
+int NsReadUtlFile(std::string_view path, int& count, _tools* tools,
+                  int capacity = kNsToolTableSize);
+
+// Writes FMS_TEMP + name + ".UTL" from the first head.tool_count tool records (at most
+// `capacity`); SP tool names are looked up by tool number in the special-tool file `spToolPath`.
+// 0 after "Fail to open .UTL file for writing: %s" or "Fail to write file %s".
+int NsGenerateUtlFile(std::string_view name, const NsGmtHead& head, const _tools* tools,
+                      std::string_view spToolPath, int capacity = kNsToolTableSize);
+
+// Renumbers the tools (item 37) of a source file from its reassignment list (FMS_TEMP + the
+// source name with the extension ".ZcpToolAsin": a count of at most 99 pairs, then "old new" per
+// line), through FMS_TEMP + "ZcpTempSrc.SRC". 1 on success or when there is nothing to do.
+int NsUpdateZcpSrcTool(std::string_view sourcePath, std::string_view listPath);
+
+// The reassignment list holds at most this many pairs.
+constexpr int kNsMaxToolReassignments = 99;
+
+// ---- compact tool table ----------------------------------------------------------------------
+
+// Builds `count` compact entries from `count` tool records (see NsToolEntry).
+void sBuildToolTable(NsToolEntry* entries, const _machine& machine, const _tools* tools, int count);
