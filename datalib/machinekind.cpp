@@ -14,11 +14,14 @@ using nsdata::state;
 
 namespace {
 
-// The text of a name argument: at most `length` bytes, up to a NUL.
+// The text of a name argument, up to a NUL. The callers pass 8-character fields that need not
+// end in a NUL, so the text ends after 8 bytes, or after `length` when that is longer (a list line
+// whose name runs to a "*" compares that many characters, whatever length the caller gave).
 std::string_view nameText(const char* name, int length) {
-    if (!name || length <= 0)
+    if (!name)
         return {};
-    return std::string_view(name, ::strnlen(name, static_cast<std::size_t>(length)));
+    const std::size_t bound = length > 8 ? static_cast<std::size_t>(length) : 8;
+    return std::string_view(name, ::strnlen(name, bound));
 }
 
 char upper(char c) {
@@ -123,7 +126,7 @@ int NsIsCorvelMachine(const char* name, int length) {
 }
 
 bool NsNameEndsWithL(const char* name) {
-    std::string_view text = nameText(name, 8);
+    std::string_view text = name ? std::string_view(name, ::strnlen(name, 8)) : std::string_view();
     text = text.substr(0, text.find(' '));
     return !text.empty() && text.back() == 'L';
 }

@@ -125,10 +125,11 @@ int NsProbeMachineKind(std::uint8_t& nestType, std::uint8_t& machineType, std::u
 int NsIsBatchNesting();
 
 // Membership in the family lists "QY_list.dat", "Kalder_list.dat", "Corvel_list.dat" of FMS_BIN
-// (read from the machine-wide settings). The name is read up to `length` bytes or a NUL. The QY
-// list compares the caller's length; the Kalder and Corvel lists compare up to the first "*" of a
-// line when it has one, else the caller's length; both without regard to case. 0 after "Cannot
-// find FMS_BIN in registry" or "Fail to open file for reading" (with the path).
+// (read from the machine-wide settings). The name is read up to a NUL, at most 8 bytes (or
+// `length` bytes when that is more). The QY list compares the caller's length; the Kalder and
+// Corvel lists compare up to the first "*" of a line when it has one, else the caller's length;
+// both without regard to case. 0 after "Cannot find FMS_BIN in registry" or "Fail to open file for
+// reading" (with the path).
 int NsIsQyMachine(const char* name, int length);
 int NsIsKalderMachine(const char* name, int length);
 int NsIsCorvelMachine(const char* name, int length);
