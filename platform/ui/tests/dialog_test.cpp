@@ -1,0 +1,277 @@
+// Tests of dialogs by control id: the data exchange and its checks with the house wording, the
+// focus on the failed control, OK and Cancel, enabling rules, a dialog that ends while it opens,
+// text bytes, and the control check of the test helper.
+#include "platform/ui/app.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/uitest.h"
+
+#include "platform/ui/qtbridge.h"
+#include "testsupport/recordingsink.h"
+
+#include <QFontMetrics>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum : int {
+    kQuantity = 1009,
+    kSizeX = 1012,
+    kIdent = 1007,
+    kLabel = 1013,
+    kUseTrim = 1020,
+    kTrim = 1010,
+    kRadioA = 1030,
+    kRadioB = 1031,
+    kRadioC = 1032,
+    kOther = 1033,
+    kList = 1040,
+};
+
+// A small dialog with the kinds of fields the system's dialogs exchange.
+class SizeDialog : public ui::Dialog {
+  public:
+    SizeDialog() : ui::Dialog("Add Blank Sheet", 200, 150) {
+        add(ui::ControlKind::Static, kLabel, "SPCC", 10, 8, 60, 10);
+        add(ui::ControlKind::Edit, kSizeX, "", 80, 6, 60, 12);
+        add(ui::ControlKind::Edit, kQuantity, "", 80, 22, 60, 12);
+        add(ui::ControlKind::Edit, kIdent, "", 80, 38, 60, 12);
+        add(ui::ControlKind::CheckBox, kUseTrim, "&Trim", 10, 54, 60, 10);
+        add(ui::ControlKind::Edit, kTrim, "", 80, 54, 60, 12);
+        add(ui::ControlKind::Radio, kRadioA, "A", 10, 70, 30, 10, ui::kStyleGroup);
+        add(ui::ControlKind::Radio, kRadioB, "B", 45, 70, 30, 10);
+        add(ui::ControlKind::Radio, kRadioC, "C", 80, 70, 30, 10);
+        add(ui::ControlKind::Radio, kOther, "Other", 120, 70, 40, 10, ui::kStyleGroup);
+        add(ui::ControlKind::DropList, kList, "", 10, 86, 80, 60);
+        add(ui::ControlKind::DefPushButton, ui::kIdOk, "OK", 90, 128, 50, 14);
+        add(ui::ControlKind::PushButton, ui::kIdCancel, "Cancel", 145, 128, 50, 14);
+        item(kList).addString("Punch");
+        item(kList).addString("Laser");
+        onClicked(kUseTrim, [this] { updateEnabling(); });
+    }
+
+    double sizeX = 2500;
+    int quantity = 1;
+    std::string ident = "A-1";
+    int useTrim = 0;
+    double trim = 0;
+    int radio = 1;
+    int kind = 0;
+    int cancels = 0;
+    bool endAtOnce = false;
+
+  protected:
+    bool onInitDialog() override {
+        if (endAtOnce) {
+            endDialog(ui::kIdCancel);
+            return true;
+        }
+        return ui::Dialog::onInitDialog();
+    }
+    void exchange(ui::DataExchange& dx) override {
+        dx.text(kSizeX, sizeX);
+        dx.range(sizeX, 0.001, 10000.0);
+        dx.text(kQuantity, quantity);
+        dx.range(quantity, 1, 99999);
+        dx.text(kIdent, ident);
+        dx.maxChars(ident, 20);
+        dx.check(kUseTrim, useTrim);
+        dx.text(kTrim, trim);
+        dx.radio(kRadioA, radio);
+        dx.listIndex(kList, kind);
+    }
+    void enablingRules() override { item(kTrim).enable(item(kUseTrim).check() == 1); }
+    void onCancel() override {
+        ++cancels;
+        ui::Dialog::onCancel();
+    }
+};
+
+class DialogTest : public testing::Test {
+  protected:
+    void SetUp() override { uitest::ensureApplication(); }
+    testsupport::RecordingSink sink;
+};
+
+TEST_F(DialogTest, LoadAndStoreEveryKindOfField) {
+    SizeDialog d;
+    d.updateData(false);
+    EXPECT_EQ(d.item(kSizeX).text(), "2500");
+    EXPECT_EQ(d.item(kQuantity).text(), "1");
+    EXPECT_EQ(d.item(kIdent).text(), "A-1");
+    EXPECT_EQ(d.item(kRadioB).check(), 1);
+    EXPECT_EQ(d.item(kRadioA).check(), 0);
+    EXPECT_EQ(d.item(kList).curSel(), 0);
+
+    d.item(kSizeX).setText(" 1250.5 ");
+    d.item(kQuantity).setText("42");
+    d.item(kIdent).setText("SHELF-9");
+    d.item(kUseTrim).setCheck(1);
+    d.item(kTrim).setText("0.001");
+    d.item(kRadioC).click();
+    d.item(kList).setCurSel(1);
+    ASSERT_TRUE(d.updateData(true));
+    EXPECT_DOUBLE_EQ(d.sizeX, 1250.5);
+    EXPECT_EQ(d.quantity, 42);
+    EXPECT_EQ(d.ident, "SHELF-9");
+    EXPECT_EQ(d.useTrim, 1);
+    EXPECT_DOUBLE_EQ(d.trim, 0.001);
+    EXPECT_EQ(d.radio, 2);
+    EXPECT_EQ(d.kind, 1);
+    // One radio group does not reach into the next.
+    EXPECT_EQ(d.item(kOther).check(), 0);
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// Each bad input: the message shown, the control that gets the focus, and the members exchanged
+// after it left as they were.
+TEST_F(DialogTest, ChecksUseTheHouseWordingAndFocusTheControl) {
+    struct Case {
+        int id;
+        const char* text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kSizeX, "0", "Please enter a number between 0.001 and 10000."},
+        {kSizeX, "10000.5", "Please enter a number between 0.001 and 10000."},
+        {kSizeX, "12,5", "Please enter a number."},
+        {kSizeX, "", "Please enter a number."},
+        {kQuantity, "0", "Please enter an integer between 1 and 99999."},
+        {kQuantity, "100000", "Please enter an integer between 1 and 99999."},
+        {kQuantity, "1a", "Please enter an integer."},
+        {kQuantity, "1.5", "Please enter an integer."},
+        {kQuantity, "99999999999", "Please enter an integer."},
+        {kIdent, "123456789012345678901", "Please enter no more than 20 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " \"" << c.text << "\"");
+        SizeDialog d;
+        d.show();
+        d.updateData(false);
+        d.item(c.id).setText(c.text);
+        d.item(kTrim).setText("7");
+        sink.clear();
+        EXPECT_FALSE(d.updateData(true));
+        ASSERT_EQ(sink.records().size(), 1u);
+        EXPECT_EQ(sink.records()[0].message.text, c.message);
+        EXPECT_EQ(sink.records()[0].message.icon, notice::Icon::Warning);
+        EXPECT_EQ(d.failedControl(), c.id);
+        EXPECT_TRUE(d.item(c.id).hasFocus());
+        EXPECT_EQ(d.trim, 0.0);
+    }
+    // Loading limits the length the user can type; the program's own text is set whole.
+    SizeDialog d;
+    d.updateData(false);
+    d.item(kIdent).setText("");
+    QTest::keyClicks(ui::widgetOf(d.item(kIdent)), QStringLiteral("123456789012345678901234"));
+    EXPECT_EQ(d.item(kIdent).text(), "12345678901234567890");
+}
+
+TEST_F(DialogTest, OkKeepsTheDialogUntilTheChecksPass) {
+    SizeDialog d;
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        ASSERT_EQ(w.host(), &d);
+        w.setText(kQuantity, "0");
+        w.click(ui::kIdOk);
+        EXPECT_TRUE(d.running());
+        EXPECT_TRUE(w.window()->isVisible());
+        w.setText(kQuantity, "25");
+        w.click(ui::kIdOk);
+    });
+    EXPECT_EQ(d.doModal(), ui::kIdOk);
+    EXPECT_EQ(d.quantity, 25);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"Please enter an integer between 1 and 99999."});
+}
+
+TEST_F(DialogTest, CancelButtonEscapeAndCloseBoxAllCancel) {
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        SizeDialog d;
+        uitest::Driver driver;
+        driver.then([&](uitest::Opened& w) {
+            w.setText(kQuantity, "not stored");
+            if (how == 0)
+                w.click(ui::kIdCancel);
+            else if (how == 1)
+                w.close();
+            else
+                QTest::keyClick(w.window(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(d.doModal(), ui::kIdCancel);
+        EXPECT_EQ(d.cancels, 1);
+        EXPECT_EQ(d.quantity, 1);
+    }
+}
+
+TEST_F(DialogTest, EnablingRulesFollowTheCheckBox) {
+    SizeDialog d;
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_FALSE(w.item(kTrim).enabled());
+        w.click(kUseTrim);
+        EXPECT_TRUE(w.item(kTrim).enabled());
+        w.click(kUseTrim);
+        EXPECT_FALSE(w.item(kTrim).enabled());
+        w.click(ui::kIdCancel);
+    });
+    d.doModal();
+}
+
+TEST_F(DialogTest, DialogEndingWhileItOpensNeverShows) {
+    SizeDialog d;
+    d.endAtOnce = true;
+    uitest::Driver driver; // any window that opened would fail the test
+    EXPECT_EQ(d.doModal(), ui::kIdCancel);
+    EXPECT_FALSE(d.visible());
+}
+
+TEST_F(DialogTest, TextsKeepTheirBytes) {
+    SizeDialog d;
+    // Windows-1252: degree sign, euro sign and an undefined byte all come back unchanged.
+    std::string bytes = "t=1\xb0 \x80 \x81 \xe9";
+    d.item(kIdent).setText(bytes);
+    EXPECT_EQ(d.item(kIdent).text(), bytes);
+    EXPECT_EQ(ui::toQString("\x80").at(0).unicode(), 0x20AC);
+}
+
+TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
+    SizeDialog d;
+    ui::Rect r = d.item(kSizeX).rect();
+    EXPECT_EQ(r.left, d.dluToPixelsX(80));
+    EXPECT_EQ(r.top, d.dluToPixelsY(6));
+    EXPECT_EQ(r.width(), d.dluToPixelsX(60));
+    // Four horizontal units are one average character of the dialog font.
+    QFontMetrics fm(ui::widgetOf(d)->font());
+    int average = fm.horizontalAdvance(
+                      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                  52;
+    EXPECT_NEAR(d.dluToPixelsX(4), average, 1);
+    EXPECT_EQ(d.dluToPixelsY(8), fm.height());
+}
+
+TEST_F(DialogTest, ControlCheckReportsMissingHiddenOutsideAndWrongLabel) {
+    SizeDialog d;
+    d.add(ui::ControlKind::Static, 2001, "Far away", 190, 140, 40, 10);
+    d.add(ui::ControlKind::Static, 2002, "Hidden", 10, 110, 40, 10, ui::kStyleHidden);
+    d.show();
+    std::vector<std::string> failures = uitest::checkControls(d, {{kLabel, "SPCC"},
+                                                                  {ui::kIdOk, "OK"},
+                                                                  {kUseTrim, "&Trim"},
+                                                                  {2001, std::nullopt},
+                                                                  {2002, "Hidden"},
+                                                                  {2003, std::nullopt},
+                                                                  {ui::kIdCancel, "Close"}});
+    ASSERT_EQ(failures.size(), 4u);
+    EXPECT_NE(failures[0].find("2001"), std::string::npos);
+    EXPECT_NE(failures[0].find("inside"), std::string::npos);
+    EXPECT_EQ(failures[1], "control 2002 is not visible");
+    EXPECT_EQ(failures[2], "control 2003 is missing");
+    EXPECT_EQ(failures[3], "control 2 says \"Cancel\", not \"Close\"");
+    EXPECT_FALSE(uitest::screenshot(d, "ui-size-dialog").empty());
+}
+
+} // namespace

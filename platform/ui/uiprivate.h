@@ -1,0 +1,86 @@
+// What the source files of platform/ui share among themselves (not part of the interface).
+#pragma once
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/window.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QValidator>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+
+namespace ui {
+
+struct Control::Data {
+    QPointer<QWidget> widget;
+    int id = 0;
+    ControlKind kind = ControlKind::Static;
+    unsigned style = 0;
+    ControlHost* host = nullptr;
+    Grid* grid = nullptr;
+    Canvas* canvas = nullptr;
+    QButtonGroup* radioGroup = nullptr;
+};
+
+struct Window::Impl {
+    explicit Impl(QWidget* w);
+    virtual ~Impl();
+
+    QPointer<QWidget> widget;
+    // Controls by id, in the order they were added.
+    std::map<int, std::unique_ptr<Control::Data>> controls;
+    std::vector<int> order;
+    std::vector<std::unique_ptr<Grid>> grids;
+    std::vector<std::unique_ptr<Canvas>> canvases;
+    std::vector<QButtonGroup*> radioGroups;
+    // Dialog base units: the font's average character width and height in pixels.
+    int baseX = 6;
+    int baseY = 13;
+    void measureFont();
+};
+
+// What the user may type into an edit field: at most `limit` characters (0 no limit), digits only
+// when asked. Like the original's limit, it holds for typing only; the program's own texts are
+// set whole.
+class TypingValidator : public QValidator {
+  public:
+    TypingValidator(QObject* parent, int limit, bool digits)
+        : QValidator(parent), limit(limit), digits(digits) {}
+    State validate(QString& input, int&) const override {
+        if (limit > 0 && input.size() > limit)
+            return Invalid;
+        if (digits)
+            for (QChar c : input)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    return Invalid;
+        return Acceptable;
+    }
+    int limit;
+    bool digits;
+};
+
+// Marks a widget as the window of a host of controls (hostOf finds it).
+void setHostOf(QWidget* widget, ControlHost* host);
+
+// The dialog font of every host: the system's dialog font where the machine has it, else the
+// toolkit's nearest sans-serif face, 8 points.
+QFont dialogFont();
+
+std::unique_ptr<Grid> makeGrid(QWidget* parent, int id);
+std::unique_ptr<Canvas> makeCanvas(QWidget* parent, int id);
+QWidget* canvasWidget(const Canvas& canvas);
+
+// Qt key and modifiers to the platform's virtual-key code and shift state.
+int virtualKey(int qtKey);
+int shiftState(Qt::KeyboardModifiers modifiers);
+int buttonCode(Qt::MouseButton button);
+
+} // namespace ui

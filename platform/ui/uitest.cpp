@@ -1,0 +1,414 @@
+// The window test helper: offscreen application, window driver, control checks, grid input and
+// screenshots.
+#include "platform/ui/uitest.h"
+
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/ui/app.h"
+#include "platform/ui/qtbridge.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+// Qt and the font library keep caches for the life of the process that leak checking would report
+// at exit; only those are suppressed, every leak of ours still fails the test. The sanitizer
+// runtime finds the hook only in the dynamic symbol table, so it must not be hidden.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+    return "suppressions=" NST_SOURCE_DIR "/platform/ui/tests/lsan.supp:print_suppressions=0";
+}
+
+namespace uitest {
+
+namespace {
+
+constexpr int kStuckSeconds = 30;
+
+Qt::KeyboardModifiers modifiers(int shift) {
+    Qt::KeyboardModifiers m;
+    if (shift & ui::kShiftMask)
+        m |= Qt::ShiftModifier;
+    if (shift & ui::kCtrlMask)
+        m |= Qt::ControlModifier;
+    if (shift & ui::kAltMask)
+        m |= Qt::AltModifier;
+    return m;
+}
+
+Qt::MouseButton qtButton(int button) {
+    switch (button) {
+    case ui::kRightButton:
+        return Qt::RightButton;
+    case ui::kMiddleButton:
+        return Qt::MiddleButton;
+    default:
+        return Qt::LeftButton;
+    }
+}
+
+int answerOf(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Ok:
+        return notice::kIdOk;
+    case QMessageBox::Cancel:
+        return notice::kIdCancel;
+    case QMessageBox::Abort:
+        return notice::kIdAbort;
+    case QMessageBox::Retry:
+        return notice::kIdRetry;
+    case QMessageBox::Ignore:
+        return notice::kIdIgnore;
+    case QMessageBox::Yes:
+        return notice::kIdYes;
+    case QMessageBox::No:
+        return notice::kIdNo;
+    default:
+        return 0;
+    }
+}
+
+bool isDriven(QWidget* w) {
+    if (!w || !w->isWindow())
+        return false;
+    Qt::WindowType t = w->windowType();
+    return t == Qt::Dialog || t == Qt::Window || t == Qt::Sheet;
+}
+
+// Closes a window nobody drives: Cancel for dialogs and boxes.
+void closeWindow(QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (QAbstractButton* b = box->escapeButton()) {
+            b->click();
+            return;
+        }
+        box->reject();
+        return;
+    }
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->reject();
+        if (d->isVisible())
+            d->done(ui::kIdCancel);
+        return;
+    }
+    w->close();
+}
+
+} // namespace
+
+void ensureApplication() {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui::ensureToolkit();
+}
+
+std::string screenshot(QWidget* widget, std::string_view name) {
+    if (!widget)
+        return {};
+    std::filesystem::path folder = std::filesystem::path(NST_BUILD_DIR) / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = (folder / (std::string(name) + ".png")).string();
+    QPixmap picture = widget->grab();
+    return picture.save(QString::fromStdString(path), "PNG") ? path : std::string();
+}
+
+std::string screenshot(const ui::Window& window, std::string_view name) {
+    return screenshot(ui::widgetOf(window), name);
+}
+
+std::vector<std::string> checkControls(const ui::ControlHost& host,
+                                       const std::vector<ExpectedControl>& expected) {
+    std::vector<std::string> failures;
+    ui::Rect inside = host.clientRect();
+    for (const ExpectedControl& e : expected) {
+        std::string id = std::to_string(e.id);
+        ui::Control c = host.item(e.id);
+        if (!c) {
+            failures.push_back("control " + id + " is missing");
+            continue;
+        }
+        if (!c.visible())
+            failures.push_back("control " + id + " is not visible");
+        ui::Rect r = c.rect();
+        if (r.width() <= 0 || r.height() <= 0 || !inside.contains(r))
+            failures.push_back("control " + id + " (" + std::to_string(r.left) + "," +
+                               std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
+                               std::to_string(r.height()) + ") does not lie inside the window");
+        if (e.label && c.text() != *e.label)
+            failures.push_back("control " + id + " says \"" + c.text() + "\", not \"" + *e.label +
+                               "\"");
+    }
+    return failures;
+}
+
+// ---- Opened ----
+
+Opened::Opened(QWidget* window) : window_(window) {}
+
+std::string Opened::caption() const {
+    return ui::fromQString(window_->windowTitle());
+}
+
+ui::ControlHost* Opened::host() const {
+    return ui::hostOf(window_);
+}
+
+ui::PropertySheet* Opened::sheet() const {
+    return ui::sheetOf(window_);
+}
+
+bool Opened::isMessageBox() const {
+    return qobject_cast<QMessageBox*>(window_) != nullptr;
+}
+
+std::string Opened::text() const {
+    if (auto* box = qobject_cast<QMessageBox*>(window_))
+        return ui::fromQString(box->text());
+    return {};
+}
+
+ui::Control Opened::item(int id) const {
+    ui::ControlHost* h = host();
+    if (!h) {
+        if (ui::PropertySheet* s = sheet())
+            if (ui::PropertyPage* p = s->activePage())
+                return p->item(id);
+        ADD_FAILURE() << "window \"" << caption() << "\" holds no controls by id";
+        return ui::Control();
+    }
+    ui::Control c = h->item(id);
+    if (!c)
+        ADD_FAILURE() << "window \"" << caption() << "\" has no control " << id;
+    return c;
+}
+
+ui::Grid* Opened::grid(int id) const {
+    ui::ControlHost* h = host();
+    ui::Grid* g = h ? h->grid(id) : nullptr;
+    if (!g)
+        ADD_FAILURE() << "window \"" << caption() << "\" has no grid " << id;
+    return g;
+}
+
+void Opened::click(int id) const {
+    ui::Control c = item(id);
+    if (c && !c.enabled())
+        ADD_FAILURE() << "control " << id << " of \"" << caption() << "\" is disabled";
+    c.click();
+}
+
+void Opened::setText(int id, std::string_view text) const {
+    item(id).setText(text);
+}
+
+bool Opened::press(int answer) const {
+    auto* box = qobject_cast<QMessageBox*>(window_);
+    if (!box) {
+        ADD_FAILURE() << "window \"" << caption() << "\" is not a message box";
+        return false;
+    }
+    for (QAbstractButton* b : box->buttons()) {
+        if (answerOf(box->standardButton(b)) == answer) {
+            b->click();
+            return true;
+        }
+    }
+    ADD_FAILURE() << "message box \"" << text() << "\" has no button for answer " << answer;
+    closeWindow(window_);
+    return false;
+}
+
+void Opened::close() const {
+    closeWindow(window_);
+}
+
+std::string Opened::screenshot(std::string_view name) const {
+    return uitest::screenshot(window_, name);
+}
+
+// ---- Driver ----
+
+class DriverFilter : public QObject {
+  public:
+    explicit DriverFilter(Driver& d) : driver(d) {
+        watchdog.setInterval(1000);
+        QObject::connect(&watchdog, &QTimer::timeout, this, [this] { check(); });
+        watchdog.start();
+        lastActivity = std::chrono::steady_clock::now();
+    }
+    Driver& driver;
+    QTimer watchdog;
+    std::chrono::steady_clock::time_point lastActivity;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (isDriven(w) && w->isModal()) {
+                QPointer<QWidget> guard(w);
+                // The step runs from the window's own event loop, once it is up.
+                QTimer::singleShot(0, this, [this, guard] {
+                    if (guard && guard->isVisible())
+                        driver.opened(guard);
+                });
+            }
+        }
+        return false;
+    }
+
+    void check() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            lastActivity = std::chrono::steady_clock::now();
+            return;
+        }
+        auto idle = std::chrono::steady_clock::now() - lastActivity;
+        if (idle > std::chrono::seconds(kStuckSeconds)) {
+            ADD_FAILURE() << "window \"" << ui::fromQString(modal->windowTitle())
+                          << "\" stayed open with nothing to drive it";
+            closeWindow(modal);
+            lastActivity = std::chrono::steady_clock::now();
+        }
+    }
+};
+
+Driver::Driver() {
+    ensureApplication();
+    filter_ = std::make_unique<DriverFilter>(*this);
+    qApp->installEventFilter(filter_.get());
+}
+
+Driver::~Driver() {
+    qApp->removeEventFilter(filter_.get());
+    if (!steps_.empty())
+        ADD_FAILURE() << steps_.size() << " window step(s) never ran";
+}
+
+void Driver::then(std::function<void(Opened&)> step) {
+    steps_.push_back(std::move(step));
+}
+
+void Driver::answer(int answer) {
+    then([this, answer](Opened& w) {
+        if (!w.isMessageBox()) {
+            ADD_FAILURE() << "expected a message box, \"" << w.caption() << "\" opened";
+            w.close();
+            return;
+        }
+        boxTexts_.push_back(w.text());
+        w.press(answer);
+    });
+}
+
+void Driver::opened(QWidget* window) {
+    filter_->lastActivity = std::chrono::steady_clock::now();
+    Opened o(window);
+    captions_.push_back(o.caption());
+    if (steps_.empty()) {
+        ADD_FAILURE() << "unexpected window \"" << o.caption() << "\""
+                      << (o.isMessageBox() ? ": " + o.text() : std::string());
+        o.close();
+        return;
+    }
+    std::function<void(Opened&)> step = std::move(steps_.front());
+    steps_.pop_front();
+    step(o);
+    filter_->lastActivity = std::chrono::steady_clock::now();
+}
+
+// ---- grid input ----
+
+namespace {
+
+QModelIndex modelIndex(ui::Grid& grid, int row, int col) {
+    QTableView* view = ui::viewOf(grid);
+    return view->model()->index(row - grid.fixedRows(), col - grid.fixedCols());
+}
+
+QWidget* openEditor(QTableView* view) {
+    for (QWidget* w : view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+bool editCell(ui::Grid& grid, int row, int col, std::string_view text) {
+    QTableView* view = ui::viewOf(grid);
+    grid.select(row, col);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    if (!grid.editing())
+        return false;
+    QWidget* editor = openEditor(view);
+    if (!editor)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        int i = combo->findText(ui::toQString(text), Qt::MatchExactly);
+        if (i >= 0)
+            combo->setCurrentIndex(i);
+        else if (combo->isEditable())
+            combo->setEditText(ui::toQString(text));
+        QTest::keyClick(combo, Qt::Key_Return);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->selectAll();
+        QTest::keyClicks(edit, ui::toQString(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    if (grid.editing())
+        grid.finishEdit();
+    return true;
+}
+
+void pressKey(ui::Grid& grid, int qtKey, int shift) {
+    QTableView* view = ui::viewOf(grid);
+    view->setFocus();
+    QTest::keyClick(view, static_cast<Qt::Key>(qtKey), modifiers(shift));
+}
+
+void clickCell(ui::Grid& grid, int row, int col, int button, int shift) {
+    QTableView* view = ui::viewOf(grid);
+    Qt::MouseButton b = qtButton(button);
+    Qt::KeyboardModifiers m = modifiers(shift);
+    if (row < grid.fixedRows() && col >= grid.fixedCols()) {
+        QHeaderView* h = view->horizontalHeader();
+        int section = col - grid.fixedCols();
+        QPoint p(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
+                 h->height() / 2);
+        QTest::mouseClick(h->viewport(), b, m, p);
+        return;
+    }
+    if (col < grid.fixedCols() && row >= grid.fixedRows()) {
+        QHeaderView* h = view->verticalHeader();
+        int section = row - grid.fixedRows();
+        QPoint p(h->width() / 2, h->sectionViewportPosition(section) + h->sectionSize(section) / 2);
+        QTest::mouseClick(h->viewport(), b, m, p);
+        return;
+    }
+    QRect r = view->visualRect(modelIndex(grid, row, col));
+    QTest::mouseClick(view->viewport(), b, m, r.center());
+}
+
+void doubleClickCell(ui::Grid& grid, int row, int col) {
+    QTableView* view = ui::viewOf(grid);
+    QRect r = view->visualRect(modelIndex(grid, row, col));
+    // A double click as the platform delivers it: press, release, double click, release.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+} // namespace uitest

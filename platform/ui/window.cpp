@@ -1,0 +1,199 @@
+// Timers and user messages of windows, and the window base.
+#include "platform/ui/qtbridge.h"
+#include "platform/ui/uiprivate.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QObject>
+#include <QTimerEvent>
+
+#include <map>
+#include <set>
+
+namespace ui {
+
+namespace {
+
+// A message queued by postMessage.
+class PostedMessage : public QEvent {
+  public:
+    static QEvent::Type type() {
+        static const int t = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(t);
+    }
+    PostedMessage(unsigned m, std::intptr_t w, std::intptr_t l)
+        : QEvent(type()), message(m), wParam(w), lParam(l) {}
+    unsigned message;
+    std::intptr_t wParam;
+    std::intptr_t lParam;
+};
+
+} // namespace
+
+// The toolkit object that receives a target's timer ticks and posted messages.
+struct TimerHost : public QObject {
+    explicit TimerHost(MessageTarget& t) : target(t) {}
+    MessageTarget& target;
+    std::map<int, int> byId;      // our id -> toolkit timer id
+    std::map<int, int> byToolkit; // toolkit timer id -> our id
+    std::set<int> running;        // ids whose handler is running
+
+    void timerEvent(QTimerEvent* e) override {
+        auto it = byToolkit.find(e->timerId());
+        if (it == byToolkit.end())
+            return;
+        int id = it->second;
+        // A handler that shows a box runs a nested event loop; its own ticks wait until it
+        // returns rather than running the handler inside itself.
+        if (!running.insert(id).second)
+            return;
+        target.deliverTimer(id);
+        running.erase(id);
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() == PostedMessage::type()) {
+            auto* m = static_cast<PostedMessage*>(e);
+            target.deliverMessage(m->message, m->wParam, m->lParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+MessageTarget::MessageTarget() : timers_(std::make_unique<TimerHost>(*this)) {}
+
+MessageTarget::~MessageTarget() = default;
+
+void MessageTarget::setTimer(int id, int milliseconds) {
+    killTimer(id);
+    int t = timers_->startTimer(milliseconds < 0 ? 0 : milliseconds, Qt::PreciseTimer);
+    if (t == 0)
+        return;
+    timers_->byId[id] = t;
+    timers_->byToolkit[t] = id;
+}
+
+bool MessageTarget::killTimer(int id) {
+    auto it = timers_->byId.find(id);
+    if (it == timers_->byId.end())
+        return false;
+    timers_->QObject::killTimer(it->second);
+    timers_->byToolkit.erase(it->second);
+    timers_->byId.erase(it);
+    return true;
+}
+
+bool MessageTarget::hasTimer(int id) const {
+    return timers_->byId.count(id) != 0;
+}
+
+void MessageTarget::postMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
+    QCoreApplication::postEvent(timers_.get(), new PostedMessage(message, wParam, lParam));
+}
+
+std::intptr_t MessageTarget::sendMessage(unsigned message, std::intptr_t wParam,
+                                         std::intptr_t lParam) {
+    return deliverMessage(message, wParam, lParam);
+}
+
+void MessageTarget::onTimer(int) {}
+
+std::intptr_t MessageTarget::onMessage(unsigned, std::intptr_t, std::intptr_t) {
+    return 0;
+}
+
+void MessageTarget::deliverTimer(int id) {
+    onTimer(id);
+}
+
+std::intptr_t MessageTarget::deliverMessage(unsigned message, std::intptr_t wParam,
+                                            std::intptr_t lParam) {
+    return onMessage(message, wParam, lParam);
+}
+
+// ---- Window ----
+
+Window::Impl::Impl(QWidget* w) : widget(w) {
+    if (widget) {
+        widget->setFont(dialogFont());
+        measureFont();
+    }
+}
+
+Window::Impl::~Impl() {
+    // The widgets go first: while they are destroyed their views may still report to the grid
+    // and canvas objects (whose callbacks the host has cleared).
+    delete widget.data();
+    grids.clear();
+    canvases.clear();
+}
+
+void Window::Impl::measureFont() {
+    QFontMetrics fm(widget->font());
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    // The average width of the 52 letters, rounded, as dialog units are measured.
+    baseX = (fm.horizontalAdvance(letters) / 26 + 1) / 2;
+    baseY = fm.height();
+    if (baseX <= 0)
+        baseX = 6;
+    if (baseY <= 0)
+        baseY = 13;
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() = default;
+
+void Window::setCaption(std::string_view text) {
+    impl_->widget->setWindowTitle(toQString(text));
+}
+
+std::string Window::caption() const {
+    return fromQString(impl_->widget->windowTitle());
+}
+
+void Window::show(bool visible) {
+    if (!visible) {
+        impl_->widget->hide();
+        return;
+    }
+    impl_->widget->show();
+    if (impl_->widget->isWindow())
+        impl_->widget->raise();
+}
+
+bool Window::visible() const {
+    return impl_->widget->isVisible();
+}
+
+void Window::enable(bool enabled) {
+    impl_->widget->setEnabled(enabled);
+}
+
+bool Window::enabled() const {
+    return impl_->widget->isEnabled();
+}
+
+Rect Window::clientRect() const {
+    QRect r = impl_->widget->rect();
+    return Rect{0, 0, r.width(), r.height()};
+}
+
+void Window::activate() {
+    QWidget* w = impl_->widget->window();
+    if (w->isMinimized())
+        w->showNormal();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QWidget* widgetOf(const Window& window) {
+    return window.impl().widget.data();
+}
+
+} // namespace ui

@@ -1,0 +1,91 @@
+// Windows of the window programs, without a toolkit type in sight: timers and user messages (a
+// view's WM_TIMER and WM_USER+n), and the base of every window (caption, visibility, enabling).
+//
+// Where the system "sends" a message the handler is called directly (sendMessage, re-entrantly as
+// on the original); where it "posts", the call is queued (postMessage) and runs from the event
+// loop, also from the nested loop of a modal dialog or message box. Timers run from every event
+// loop as well; a timer whose handler is still running (it showed a box, say) skips its ticks
+// until the handler returns, so a handler never runs inside itself.
+#pragma once
+
+#include "platform/nstexport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool contains(const Rect& r) const {
+        return r.left >= left && r.top >= top && r.right <= right && r.bottom <= bottom;
+    }
+};
+
+// The first user message number (WM_USER); the system's messages are kUserMessage + n.
+constexpr unsigned kUserMessage = 0x0400;
+
+class NST_EXPORT MessageTarget {
+  public:
+    MessageTarget();
+    virtual ~MessageTarget();
+    MessageTarget(const MessageTarget&) = delete;
+    MessageTarget& operator=(const MessageTarget&) = delete;
+
+    // Starts timer `id` with a period in milliseconds; a timer of the same id is replaced.
+    void setTimer(int id, int milliseconds);
+    // Stops timer `id`; false when it was not running.
+    bool killTimer(int id);
+    bool hasTimer(int id) const;
+
+    // Queues a message; onMessage runs from the event loop.
+    void postMessage(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+    // Calls onMessage at once and returns its result.
+    std::intptr_t sendMessage(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+
+  protected:
+    virtual void onTimer(int id);
+    virtual std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam);
+
+  private:
+    friend struct TimerHost;
+    void deliverTimer(int id);
+    std::intptr_t deliverMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam);
+    std::unique_ptr<struct TimerHost> timers_;
+};
+
+// The base of every window: a toolkit window behind it (see qtbridge.h).
+class NST_EXPORT Window : public MessageTarget {
+  public:
+    ~Window() override;
+
+    void setCaption(std::string_view text);
+    std::string caption() const;
+    // Shows or hides the window (a top-level window comes to the front).
+    void show(bool visible = true);
+    bool visible() const;
+    void enable(bool enabled = true);
+    bool enabled() const;
+    // The client area in pixels.
+    Rect clientRect() const;
+    // Raises a top-level window and gives it the focus (a second start's "activate").
+    void activate();
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+  protected:
+    explicit Window(std::unique_ptr<Impl> impl);
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace ui
