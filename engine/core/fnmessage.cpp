@@ -25,3 +25,20 @@ void fnerror(const char* text, int /*code*/) {
     // The normal process exit: buffered output files are flushed and closed, nothing else runs.
     process::exitProcess(3);
 }
+
+namespace {
+void (*fatal_close_files)() = nullptr;
+} // namespace
+
+void Set_fatal_close_files(void (*closeFiles)()) {
+    fatal_close_files = closeFiles;
+}
+
+void Fatal_exit() {
+    if (fatal_close_files != nullptr) {
+        void (*closeFiles)() = fatal_close_files;
+        fatal_close_files = nullptr; // a failure while closing must not come back here
+        closeFiles();
+    }
+    process::exitProcess(3);
+}

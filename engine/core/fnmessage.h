@@ -12,3 +12,9 @@ void disp_error(const char* text, int code);
 // Shows the subject (a path or an operation's name) followed by ": " and the system's error text
 // of `errorNumber` (errno of the failed call), with the code as above.
 void disp_system_error(std::string_view subject, int errorNumber, int code);
+
+// The engine's one way out of an unrecoverable error once its message is shown: runs the
+// close-files routine when the program has installed one, then ends with exit code 3.
+[[noreturn]] void Fatal_exit();
+// Installs the routine Fatal_exit runs first (nullptr: none).
+void Set_fatal_close_files(void (*closeFiles)());

@@ -68,6 +68,12 @@ class aBound {
     // (gap_x) or column by column (gap_y); -1 when they share no row (column).
     int16_t gap_x(const aBound& other, CellPos offset) const;
     int16_t gap_y(const aBound& other, CellPos offset) const;
+
+    // The clamp-side zone test of the outline with its box corner at the real x (clampzone.cpp):
+    // 0 when the shape cannot be repositioned on this machine, else 1.
+    int check_stroke(double x) const;
+    // 1 when none of the points, moved by minus the offset, lies on a material cell.
+    int points_clear(int16_t count, const CellPos* points, CellPos offset) const;
 };
 
 // One orientation of a part: the outer outline (the base) with its hole outlines.
@@ -121,6 +127,8 @@ class aCombiShape : public aBound {
     void occupy(aGrid& grid, const CellRect& window, CellPos position, const aPart& part,
                 int32_t& counter) const;
     void occupy_coarse(aScaledGrid& grid, CellPos position, const aPart& part) const;
+    // The clamp-side zone test of every member at the real position x plus its offset.
+    int check_stroke(double x, const aPart& part) const;
 };
 
 // How copies of a part pack in rows (24 bytes as the part file holds it). For the x direction the
@@ -217,6 +225,9 @@ class aPart {
     // The array fits: how many copies fit as an array in a room of cells, for a quantity.
     int32_t fit_x_array(int16_t partIndex, CellPos room, int32_t quantity, aArrayFit& result) const;
     int32_t fit_y_array(int16_t partIndex, CellPos room, int32_t quantity, aArrayFit& result) const;
+
+    // The clamp-side zone test of a single (type 0) or combination (type 1) entry at real x.
+    int check_entry_stroke(int16_t shapeIndex, int32_t type, double x) const;
 };
 
 // Exchanges two parts whole; nothing is copied or freed.
@@ -257,6 +268,9 @@ class r_aPart {
                       const aArrayFit& counts, const aPart& part, int32_t& counter) const;
     void occupy_coarse_array(aScaledGrid& grid, CellPos position, int32_t type,
                              const aArrayFit& counts, const aPart& part) const;
+    // The clamp-side zone test of every item of an array entry at the real position (X, Y).
+    int check_array_stroke(int32_t type, double X, double Y, const aArrayFit& counts,
+                           const aPart& part) const;
 
     // The array expansion shared by painting, the coarse painting and the clamp test: calls
     // fn(shape index, real x, real y) for every item of an array entry whose corner lies at the
