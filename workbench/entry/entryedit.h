@@ -1,0 +1,94 @@
+// Changes of the parts-entry list besides single cell edits: inserting lines for chosen part
+// files, deleting the highlighted lines, and the edit history of 16 steps (one for the regular and
+// one for the filler list) with undo and redo.
+//
+// The grid that shows the list and the conversion of foreign part files are services of other
+// modules, reached through the two interfaces below.
+#pragma once
+
+#include "workbench/entry/partsdata.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- services --------------------------------------------------------------------------------
+
+// The entry grid of the view, as the edit operations use it.
+class EntryGrid {
+  public:
+    virtual ~EntryGrid() = default;
+    // The current grid row (1 = the first line).
+    virtual int CurrentRow() = 0;
+    // The highlighted lines (0 = the first line).
+    virtual std::vector<int> HighlightedLines() = 0;
+    virtual void ResetEntryGrid() = 0;
+    // Fills the grid from the current table and makes (row, 1) the current cell.
+    virtual void FillEntryGrid(int row) = 0;
+};
+// Installs the grid (nullptr: none; then the current row is 1, nothing is highlighted and the
+// refills do nothing); returns the previous one.
+EntryGrid* SetEntryGrid(EntryGrid* grid);
+
+// What a part's machine/tool file tells of it.
+struct PartInfo {
+    std::string name;     // part name (20 significant characters)
+    std::string material; // 6 significant characters
+    std::int32_t thickness = 0;
+    std::string machine; // machine model (8 significant characters)
+};
+
+// The conversion of part files into the system's programs.
+class PartConverter {
+  public:
+    virtual ~PartConverter() = default;
+    // Converts an NC file into the work NC folder; 1 with the path of the machine/tool file
+    // written, 9 when converted without a machine/tool file to read, 0 on failure (after its own
+    // message).
+    virtual int ConvertNcToWorkFolder(const std::string& ncPath, std::string& machineFilePath) = 0;
+    // Reads the part information from a machine/tool file; false on failure (after its message).
+    virtual bool LoadGmtHead(const std::string& machineFilePath, PartInfo& info) = 0;
+};
+// Installs the converter (nullptr: the stand-in, which converts nothing and reads nothing, each
+// after "Part file conversion is not available.\n%s"); returns the previous one.
+PartConverter* SetPartConverter(PartConverter* converter);
+
+// ---- selected-file list ----------------------------------------------------------------------
+
+constexpr int kMaxSelectedFiles = 1024;
+
+// Part paths without extension chosen by the file selection or typed into the grid.
+const std::vector<std::string>& SelectedFiles();
+void ClearSelectedFiles();
+// False when the list is full (1024 paths).
+bool AddSelectedFile(std::string_view path);
+
+// ---- insertion and deletion -----------------------------------------------------------------
+
+// Inserts one line per selected file at the current row, in list order, as one step of the edit
+// history; refuses the whole list with the limit message when it would exceed the part limit.
+void AddPartsFromList();
+// Deletes every highlighted line as one step of the edit history; 1 when a line was deleted.
+int DeleteSelectedLines();
+
+// ---- edit history ----------------------------------------------------------------------------
+
+constexpr int kEditHistorySteps = 16;
+
+enum EditKind : int { kEditLine = 0, kEditInsert = 10, kEditDelete = 20 };
+
+void AddUndo_EditLine(int index, const PartsData& before, const PartsData& after);
+void AddUndo_InsertLine(int index, const PartsData& record);
+void AddUndo_InsertLine_More(int index, const PartsData& record);
+// Both also remove the files of a part fetched from the setup-data server (see the .cpp).
+void AddUndo_DeleteLine(int index, const PartsData& record);
+void AddUndo_DeleteLine_More(int index, const PartsData& record);
+
+void Undo();
+void Redo();
+void ClearEditHistory();
+// The enabling of the menu's Undo and Redo.
+bool CanUndo();
+bool CanRedo();
+// Keeps the history of the list being left and brings back the one of the list being shown.
+void SwapEditHistory(bool toFiller);

@@ -1,0 +1,28 @@
+// Parts-entry files (.mrp): the entry list of a nesting job as text. The reader takes every
+// version older workbenches wrote (fixed columns "1.00", "3.00", "4.00"; comma-separated "5.0",
+// "5.1", "5.2") and appends the lines to the current table; the writer writes version "5.20".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Appends the entry lines of the file to the current table. 0 after the whole file was read or
+// after a reported format error (the lines read before it stay); -1 when the file cannot be opened
+// or read, or the part limit is reached (after its message).
+int ReadMrpFile(std::string_view path);
+// Writes the current table in the 5.20 form, replacing the file; 0, or -1 after the path with the
+// system's error text.
+int WriteMrpFile(std::string_view path);
+
+// Set by ReadMrpFile when an appended line's material or thickness differs from line 0's; the
+// Load command clears it first and shows "Incompatible material type / thickness " for it.
+bool& MixedMaterialFlag();
+
+// The messages of the batch result files read by the run control.
+void ShowBerReadError(std::string_view text);
+void ShowResReadError(std::string_view text);
+
+// The unloading layout archive beside a parts-entry file: the path lower-cased, its file name
+// ending in ".mrl" in place of its first ".mrp" and all that follows it (".mrl" appended when the
+// file name holds no ".mrp"). Only the file name is looked at, never the folders above it.
+void MakeMrlPath(std::string_view mrpPath, std::string& out);

@@ -1,0 +1,111 @@
+// The writer of parts-entry files (version 5.20) and the archive path beside a parts-entry file.
+#include "workbench/entry/mrpfile.h"
+
+#include "workbench/entry/entryinternal.h"
+#include "workbench/entry/partsdata.h"
+
+#include "platform/textfile/textfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Thousandths as "%.3f" of n x 0.001 prints them, without regard to the locale.
+std::string thousandthsText(std::int32_t n) {
+    const long long v = n;
+    const unsigned long long a = v < 0 ? static_cast<unsigned long long>(-v) : v;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%03llu", v < 0 ? "-" : "", a / 1000, a % 1000);
+    return text;
+}
+
+const char* rotationText(std::uint8_t rotation) {
+    if (rotation == 0)
+        return "NO";
+    if (rotation == 1)
+        return "YES";
+    return "180";
+}
+
+// One entry line of the 5.20 form.
+std::string entryLine(const PartsData& line, const std::string& machine) {
+    const NsPartsRecord& r = line.record;
+    std::string text;
+    const std::string_view path = nsfield::text(line.part_path);
+    text += path.substr(0, std::min<std::size_t>(path.size(), 2));
+    if (path.size() > 2)
+        text += entry::lower(path.substr(2));
+    text += ',';
+    std::string name(nsfield::text(r.part_name).substr(0, 20));
+    for (char& c : name)
+        if (c == ',')
+            c = '-';
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    text += name;
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, ",%d,%d,%s,", static_cast<int>(r.quantity),
+                  static_cast<int>(r.bin), rotationText(r.rotation));
+    text += numbers;
+    text += nsfield::text(r.material);
+    text += ',';
+    text += thousandthsText(r.thickness);
+    text += ',';
+    text += machine;
+    std::snprintf(numbers, sizeof numbers, ",%d,%d,", static_cast<int>(r.priority),
+                  static_cast<int>(r.nested));
+    text += numbers;
+    text += r.common_cut == 0 ? 'N' : r.common_cut;
+    text += ',';
+    // A sequence never set (lines of files before 4.00) is written as an empty field: a NUL byte
+    // in the text would end the line for every reader.
+    if (r.sequence != 0)
+        text += r.sequence;
+    std::snprintf(numbers, sizeof numbers, ", %d,%d,%d,", 0, static_cast<int>(line.source_mode),
+                  static_cast<int>(line.file_kind));
+    text += numbers;
+    if (line.source_mode != 0)
+        text += nsfield::text(line.extension);
+    text += '\n';
+    return text;
+}
+
+} // namespace
+
+int WriteMrpFile(std::string_view path) {
+    textfile::Replacement file;
+    int err = 0;
+    if (!file.begin(path, "w")) {
+        err = errno;
+    } else {
+        const std::string machine = entry::currentMachineName();
+        const PartsTable& table = CurrentParts();
+        bool ok = std::fputs("5.20\n", file.file()) >= 0;
+        for (int i = 0; ok && i < table.count; ++i)
+            ok = std::fputs(entryLine(table[i], machine).c_str(), file.file()) >= 0;
+        if (!ok) {
+            err = errno ? errno : EIO;
+            file.abandon();
+        } else if (!file.commit()) {
+            err = errno ? errno : EIO;
+        }
+    }
+    if (err) {
+        entry::showPathError(path, err);
+        return -1;
+    }
+    return 0;
+}
+
+void MakeMrlPath(std::string_view mrpPath, std::string& out) {
+    out = entry::lower(mrpPath);
+    const std::size_t slash = out.find_last_of("\\/:");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t mrp = out.find(".mrp", nameStart);
+    if (mrp == std::string::npos)
+        out += ".mrl";
+    else
+        out.replace(mrp, std::string::npos, ".mrl");
+}

@@ -1,0 +1,395 @@
+// Tests of the parts-entry files: every version the reader takes, the 5.20 writer and the round
+// trip through both, the limits, the format errors and the archive path beside a file.
+#include "workbench/entry/tests/fixture.h"
+
+#include <clocale>
+#include <cstdlib>
+
+using entrytest::addLines;
+using entrytest::EntryTest;
+using entrytest::Line;
+using entrytest::snapshot;
+
+namespace {
+
+class MrpFileTest : public EntryTest {
+  protected:
+    void SetUp() override {
+        EntryTest::SetUp();
+        nsfield::setText(NsCurMachineRecord().machine_name, "CURMACH");
+    }
+
+    std::string mrp(const std::string& name) const { return "C:\\JOBS\\" + name; }
+    int read(const std::string& text, const std::string& name = "job.mrp") {
+        inst.writeFile(mrp(name), text);
+        return ReadMrpFile(mrp(name));
+    }
+    std::string write(const std::string& name = "out.mrp") {
+        EXPECT_EQ(WriteMrpFile(mrp(name)), 0);
+        return inst.readFile(mrp(name));
+    }
+    const PartsData& line(int i) const { return CurrentParts()[i]; }
+};
+
+std::string text(const char* field, std::size_t n) {
+    return std::string(field, strnlen(field, n));
+}
+#define TEXT(f) text(f, sizeof(f))
+
+// A line of the fixed-column form: each field written at its column.
+struct FixedLine {
+    std::size_t W, K;
+    std::string path, name, quantity, bin, rotation, material, thickness, machine, priority, nested;
+    char commonCut = 0, sequence = 0;
+
+    std::string build() const {
+        const std::size_t P = W + 30 + K;
+        std::string s(P + 40, ' ');
+        auto put = [&s](std::size_t at, const std::string& v) { s.replace(at, v.size(), v); };
+        put(0, path);
+        put(W + 1, name);
+        put(W + 22, quantity);
+        put(W + 29, bin);
+        put(P, rotation);
+        put(P + 4, material);
+        put(P + 11, thickness);
+        put(P + 17, machine);
+        put(P + 26, priority);
+        put(P + 29, nested);
+        if (commonCut)
+            s[P + 36] = commonCut;
+        if (sequence)
+            s[P + 38] = sequence;
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s + "\n";
+    }
+};
+
+} // namespace
+
+TEST_F(MrpFileTest, PrioritiesDecideTheOrderOfTheRunAndTheTextRoundTrips) {
+    const std::string file = "5.2\n"
+                             "C:\\Parts\\A,Alpha part,2,0,YES,spc,1.6,OLDMACH,0,0,Y,P, 1,1,1,GCD\n"
+                             "C:\\Parts\\B,Beta,3,0,NO,spc,1.6,OLDMACH,3,1,,O, 0,1,0,GCD\n"
+                             "C:\\Parts\\C,Gamma,4,0,180,spc,1.6,OLDMACH,1,0,X,P, 0,0,0,\n"
+                             "C:\\Parts\\D,Delta,5,0,YES,spc,1.6,OLDMACH,3,0,Z,P, 0,1,3,NC\n";
+    ASSERT_EQ(read(file), 0);
+    ASSERT_EQ(CurrentParts().count, 4);
+    EXPECT_TRUE(sink.records().empty());
+    // A name edited in the grid may hold a comma.
+    nsfield::setText(CurrentParts()[0].record.part_name, "Alpha, part         ");
+    ASSERT_EQ(SavePartsFile(0), 4);
+    std::vector<std::string> order;
+    for (const NsPartsRecord& r : partsFile("NSTPARTS.DAT"))
+        order.emplace_back(nsfield::text(r.part_name));
+    EXPECT_EQ(order, (std::vector<std::string>{"Gamma               ", "Beta                ",
+                                               "Delta               ", "Alpha, part         "}));
+
+    // The first write normalises: name without trailing blanks and with "-" for ",", the path
+    // lower-cased after its drive, the current machine, 'N' for a common cut of 0, filler 0.
+    const std::string first = write();
+    EXPECT_EQ(first, "5.20\r\n"
+                     "C:\\parts\\a,Alpha- part,2,0,YES,SPC,1.600,CURMACH,0,0,Y,P, 0,1,1,GCD\r\n"
+                     "C:\\parts\\b,Beta,3,0,NO,SPC,1.600,CURMACH,3,1,N,O, 0,1,0,GCD\r\n"
+                     "C:\\parts\\c,Gamma,4,0,180,SPC,1.600,CURMACH,1,0,X,P, 0,0,0,\r\n"
+                     "C:\\parts\\d,Delta,5,0,YES,SPC,1.600,CURMACH,3,0,Z,P, 0,1,3,NC\r\n");
+    ClearPartsTable();
+    ASSERT_EQ(ReadMrpFile(mrp("out.mrp")), 0);
+    EXPECT_EQ(write("again.mrp"), first);
+}
+
+TEST_F(MrpFileTest, EveryVersionLoadsItsFields) {
+    // Version 1.00: path width 20, one-character bin, no priority.
+    FixedLine v1{20, 1, "C:PART1", "Name one", "12", "7", "Y", "spc", "1.6", "m1", "4", "3", 0, 0};
+    // Version 3.00: path width 23, two-character bin, a priority, no nested quantity.
+    FixedLine v3{
+        23, 2, "C:\\JOB\\PART3", "Name three", "5", "12", "N", "al", "2.25", "m3", "7", "3", 0, 0};
+    // Version 4.00 adds the nested quantity, the common cut and the sequence.
+    FixedLine v4{23,    2,     "d:part4", "Name four", "9", "3", "R",
+                 "sus", "0.8", "m4",      "9",         "2", 'X', 'O'};
+    struct Case {
+        std::string file;
+        std::string path;
+        std::string name;
+        std::int32_t quantity;
+        std::int16_t bin;
+        std::uint8_t rotation;
+        std::string material;
+        std::int32_t thickness;
+        std::string machine;
+        std::int8_t priority;
+        std::int32_t nested;
+        char commonCut, sequence;
+        std::uint8_t filler, mode, kind;
+        std::string ext;
+    } cases[] = {
+        {"1.00\n" + v1.build(), "C:\\ktv9r\\customer\\PART1", "Name one            ", 12, 7, 1,
+         "SPC", 1600, "M1", 0, 0, 0, 0, 0, 0, 0, ""},
+        {"3.00\n" + v3.build(), "C:\\JOB\\PART3", "Name three          ", 5, 12, 0, "AL", 2250,
+         "M3", 7, 0, 0, 0, 0, 0, 0, ""},
+        {"4.00\n" + v4.build(), "D:\\ktv9r\\customer\\PART4", "Name four           ", 9, 3, 2,
+         "SUS", 800, "M4", 9, 2, 'X', 'O', 0, 0, 0, ""},
+        {"5.0\nd:part5,Five,1,2,y,ss400x,3.2,machine9,2,1,x,O\n", "D:\\ktv9r\\customer\\PART5",
+         "Five                ", 1, 2, 1, "SS400X", 3200, "MACHINE9", 2, 1, 'X', 'O', 0, 0, 0, ""},
+        {"5.1\nd:Part6,Six,1,2,180,al,1,m,2,1,Y,P\n", "d:Part6", "Six                 ", 1, 2, 2,
+         "AL", 1000, "M", 2, 1, 'Y', 'P', 0, 0, 0, ""},
+        {"5.2\nC:\\P7,Seven,1,0,N,al,1,m,2,1,Y,P, 1\n", "C:\\P7", "Seven               ", 1, 0, 0,
+         "AL", 1000, "M", 2, 1, 'Y', 'P', 1, 0, 0, ""},
+        {"5.2\nC:\\P8,Eight,1,0,N,al,1,m,2,1,Y,P, 0,1,3,nck\n", "C:\\P8", "Eight               ", 1,
+         0, 0, "AL", 1000, "M", 2, 1, 'Y', 'P', 0, 1, 3, "NCK"},
+    };
+    for (const Case& c : cases) {
+        ClearPartsTable();
+        sink.clear();
+        ASSERT_EQ(read(c.file), 0) << c.file;
+        ASSERT_EQ(CurrentParts().count, 1) << c.file;
+        const PartsData& d = line(0);
+        const NsPartsRecord& r = d.record;
+        EXPECT_EQ(TEXT(d.part_path), c.path) << c.file;
+        EXPECT_EQ(TEXT(r.part_name), c.name) << c.file;
+        EXPECT_EQ(+r.quantity, c.quantity) << c.file;
+        EXPECT_EQ(+r.bin, c.bin) << c.file;
+        EXPECT_EQ(+r.rotation, c.rotation) << c.file;
+        EXPECT_EQ(TEXT(r.material), c.material) << c.file;
+        EXPECT_EQ(+r.thickness, c.thickness) << c.file;
+        EXPECT_EQ(TEXT(r.machine), c.machine) << c.file;
+        EXPECT_EQ(+r.priority, c.priority) << c.file;
+        EXPECT_EQ(+r.nested, c.nested) << c.file;
+        EXPECT_EQ(+r.common_cut, c.commonCut) << c.file;
+        EXPECT_EQ(+r.sequence, c.sequence) << c.file;
+        EXPECT_EQ(+d.filler, c.filler) << c.file;
+        EXPECT_EQ(+d.source_mode, c.mode) << c.file;
+        EXPECT_EQ(+d.file_kind, c.kind) << c.file;
+        EXPECT_EQ(TEXT(d.extension), c.ext) << c.file;
+        EXPECT_TRUE(sink.records().empty()) << c.file;
+    }
+}
+
+TEST_F(MrpFileTest, OldPathsGoBelowTheCustomerFolderOfTheMode) {
+    FixedLine v4{23, 2, "e:sub\\part", "N", "1", "0", "Y", "spc", "1", "m", "1", "0", 'N', 'P'};
+    WorkbenchEntrySettings().nestingMode = 2;
+    ASSERT_EQ(read("4.00\n" + v4.build()), 0);
+    EXPECT_EQ(TEXT(line(0).part_path), "E:\\laser\\customer\\SUB\\PART");
+}
+
+TEST_F(MrpFileTest, CommentsBlankLinesAndLineEnds) {
+    const std::string file = "(a comment\r\n"
+                             "5.2 is not the version\r\n"
+                             "that ends here)\r\n"
+                             "\r\n"
+                             " 9.99 a blank-led line\r\n"
+                             "5.2  version line\r\n"
+                             "(one-line comment)\r\n"
+                             "C:\\P1,One,1,0,N,al,1,m,2,0,Y,P, 0\r\n";
+    ASSERT_EQ(read(file), 0);
+    ASSERT_EQ(CurrentParts().count, 1);
+    EXPECT_EQ(TEXT(line(0).part_path), "C:\\P1");
+    EXPECT_EQ(line(0).record.sequence, 'P');
+}
+
+TEST_F(MrpFileTest, BinsAreReadAsZeroForTheUnloadersThatSetThemThemselves) {
+    configure([](NsSetupRecord& s) { s.unloader = 4; });
+    FixedLine v3{23, 2, "C:\\P", "N", "1", "12", "Y", "spc", "1", "m", "1", "", 0, 0};
+    ASSERT_EQ(read("3.00\n" + v3.build()), 0);
+    ASSERT_EQ(read("5.1\nC:\\P,N,1,12,N,al,1,m,2,0,Y,P\n"), 0);
+    ASSERT_EQ(CurrentParts().count, 2);
+    EXPECT_EQ(+line(0).record.bin, 0);
+    EXPECT_EQ(+line(1).record.bin, 0);
+}
+
+TEST_F(MrpFileTest, FilesAreAppendedAndMixedMaterialIsNoticed) {
+    addLines({Line{.material = "SPC", .thickness = 1000}.build()});
+    ASSERT_EQ(read("5.1\nC:\\P,N,1,0,N,spc,1,m,2,0,Y,P\n"), 0);
+    EXPECT_FALSE(MixedMaterialFlag());
+    ASSERT_EQ(read("5.1\nC:\\Q,N,1,0,N,spc,1.2,m,2,0,Y,P\n"), 0);
+    EXPECT_TRUE(MixedMaterialFlag());
+    EXPECT_EQ(CurrentParts().count, 3);
+    EXPECT_EQ(TEXT(line(2).part_path), "C:\\Q");
+}
+
+TEST_F(MrpFileTest, MoreLinesThanTheLimit) {
+    struct Case {
+        std::uint8_t nestType;
+        bool fixed;
+        int lines;
+        int loaded;
+        const char* message;
+    } cases[] = {
+        {0, false, 601, 600, "Total number of parts exceeds the limit (600). "},
+        {0, true, 700, 600, "Total number of parts exceeds the limit (600). "},
+        {1, false, 201, 200, "Total number of parts exceeds the limit of ZRN nest (200). "},
+        // The fixed-column reader stops on the line that reaches the limit.
+        {1, true, 200, 200, "Total number of parts exceeds the limit of ZRN nest (200). "},
+    };
+    for (const Case& c : cases) {
+        NsSetupRecord setup{};
+        setup.nest_type = c.nestType;
+        configure(setup);
+        ClearPartsTable();
+        sink.clear();
+        std::string file = c.fixed ? "4.00\n" : "5.1\n";
+        FixedLine v4{23, 2, "C:\\P", "N", "1", "0", "Y", "spc", "1", "m", "1", "0", 0, 0};
+        for (int i = 0; i < c.lines; ++i)
+            file += c.fixed ? v4.build() : "C:\\P,N,1,0,N,al,1,m,2,0,Y,P\n";
+        EXPECT_EQ(read(file), -1) << c.lines;
+        EXPECT_EQ(CurrentParts().count, c.loaded) << c.lines;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message}) << c.lines;
+    }
+    // A table already full takes no line of a fixed-column file.
+    sink.clear();
+    configure(NsSetupRecord{});
+    CurrentParts().count = kPartsTableSize;
+    FixedLine v1{20, 1, "C:P", "N", "1", "0", "Y", "spc", "1", "m", "", "", 0, 0};
+    EXPECT_EQ(read("1.00\n" + v1.build()), -1);
+    EXPECT_EQ(CurrentParts().count, kPartsTableSize);
+}
+
+TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
+    struct Case {
+        std::string badLine;
+        const char* field;
+    } cases[] = {
+        {"C:\\P,N,1,0,N,al,1,m,2,0", "parts name"},
+        {"C:\\P", "parts name"},
+        {"C:\\P,N,1,0,N,al,1,m,2,0,Y,P", "filler parts flag"},
+        {"C:\\P,N,1,0,N,al,1,m,2,0,Y,P, 0,1", "file extension 2"},
+        {"C:\\P,N,1,0,N,al,inf,m,2,0,Y,P, 0", "thickness"},
+        {"C:\\P,N,1,0,N,al,1e300,m,2,0,Y,P, 0", "thickness"},
+        {"C:\\P,N,1,0,N,al,nan,m,2,0,Y,P, 0", "thickness"},
+    };
+    for (const Case& c : cases) {
+        ClearPartsTable();
+        sink.clear();
+        EXPECT_EQ(read("5.2\nC:\\OK,N,1,0,N,al,1,m,2,0,Y,P, 0\n" + c.badLine +
+                       "\nC:\\LATER,N,1,0,N,al,1,m,2,0,Y,P, 0\n"),
+                  0)
+            << c.badLine;
+        EXPECT_EQ(CurrentParts().count, 1) << c.badLine;
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{std::string(",MRP version 5 file read error \n") +
+                                           c.field + " "})
+            << c.badLine;
+    }
+}
+
+TEST_F(MrpFileTest, APathTooLongForItsFieldIsRefused) {
+    // Lines hold 255 characters: with empty fields a path of 239 characters still fits.
+    const std::string ok(238, 'p');
+    const std::string tooLong(239, 'p');
+    for (const char* version : {"5.1", "5.2"}) {
+        ClearPartsTable();
+        sink.clear();
+        const std::string tail = std::string(version) == "5.2" ? ",,,,,,,,,,,, 1" : ",,,,,,,,,,,";
+        ASSERT_EQ(read(std::string(version) + "\n" + ok + tail + "\n" + tooLong + tail + "\n"), 0);
+        ASSERT_EQ(CurrentParts().count, 1) << version;
+        EXPECT_EQ(TEXT(line(0).part_path), ok);
+        // The refused line's record beyond the count: its path field is untouched and its
+        // neighbours (filler flag, source mode, file kind) are still zero.
+        EXPECT_EQ(line(1).part_path[0], '\0');
+        EXPECT_EQ(+line(1).filler, 0);
+        EXPECT_EQ(+line(1).source_mode, 0);
+        EXPECT_EQ(+line(1).file_kind, 0);
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{",MRP version 5 file read error \nparts path "});
+    }
+    // Re-rooting a 5.0 path may make it too long as well.
+    ClearPartsTable();
+    sink.clear();
+    ASSERT_EQ(read("5.0\nc:" + std::string(230, 'p') + ",N,1,0,N,al,1,m,2,0,Y,P\n"), 0);
+    EXPECT_EQ(CurrentParts().count, 0);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{",MRP version 5 file read error \nparts path "});
+}
+
+TEST_F(MrpFileTest, AFileOfTheOtherModeLeavesTheTableAsItWas) {
+    addLines({Line{}.build()});
+    const std::string before = snapshot(CurrentParts());
+    EXPECT_EQ(read("5.2\nC:\\A,N,1,0,N,spc,1,m,2,0,Y,P, 0,0,0,\n"
+                   "C:\\B,N,1,0,N,spc,1,m,2,0,Y,P, 0,2,0,LCD\n"),
+              0);
+    EXPECT_EQ(CurrentParts().count, 1);
+    EXPECT_EQ(snapshot(CurrentParts()), before);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                ",MRP version 5 file read error \nThis MRP file contain LASER "});
+    sink.clear();
+    WorkbenchEntrySettings().nestingMode = 2;
+    EXPECT_EQ(read("5.2\nC:\\A,N,1,0,N,spc,1,m,2,0,Y,P, 0,1,0,GCD\n"), 0);
+    EXPECT_EQ(CurrentParts().count, 1);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                ",MRP version 5 file read error \nThis MRP file contain PUNCH "});
+}
+
+TEST_F(MrpFileTest, TheRestOfALongLineIsDropped) {
+    // Past 255 characters a line is cut; its rest is never read as a line of its own.
+    std::string longLine = "C:\\P,Name,1,0,N,al,1,m,2,0,Y,P, 0,1,3,NC";
+    longLine += std::string(300 - longLine.size(), 'x');
+    ASSERT_EQ(read("5.2\n" + longLine + "\nC:\\Q,N,1,0,N,al,1,m,2,0,Y,P, 0\n"), 0);
+    EXPECT_EQ(CurrentParts().count, 2);
+    EXPECT_EQ(TEXT(line(0).extension), "NCX");
+    EXPECT_EQ(TEXT(line(1).part_path), "C:\\Q");
+    EXPECT_TRUE(sink.records().empty());
+}
+
+TEST_F(MrpFileTest, OpenAndWriteFailuresShowThePath) {
+    EXPECT_EQ(ReadMrpFile(mrp("missing.mrp")), -1);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"C:\\JOBS\\missing.mrp: No such file or directory"});
+    sink.clear();
+    EXPECT_EQ(WriteMrpFile("C:\\NOFOLDER\\x.mrp"), -1);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"C:\\NOFOLDER\\x.mrp: No such file or directory"});
+}
+
+TEST_F(MrpFileTest, ASequenceNeverSetIsWrittenAsAnEmptyField) {
+    FixedLine v3{23, 2, "C:\\P", "N", "1", "0", "Y", "spc", "1", "m", "1", "", 0, 0};
+    ASSERT_EQ(read("3.00\n" + v3.build()), 0);
+    ASSERT_EQ(line(0).record.sequence, 0);
+    const std::string first = write();
+    EXPECT_EQ(first, "5.20\r\nC:\\p,N,1,0,YES,SPC,1.000,CURMACH,1,0,N,, 0,0,0,\r\n");
+    ClearPartsTable();
+    ASSERT_EQ(ReadMrpFile(mrp("out.mrp")), 0);
+    EXPECT_EQ(line(0).record.sequence, 0);
+    EXPECT_TRUE(sink.records().empty());
+}
+
+TEST_F(MrpFileTest, NumbersIgnoreACommaDecimalLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << "the de_DE.UTF-8 locale is missing";
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is missing";
+    }
+    ASSERT_EQ(read("5.1\nC:\\P,N,1,0,N,al,1.25,m,2,0,Y,P\n"), 0);
+    EXPECT_EQ(+line(0).record.thickness, 1250);
+    const std::string out = write();
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_NE(out.find(",1.250,"), std::string::npos) << out;
+}
+
+TEST(MrpPaths, TheArchiveReplacesTheExtensionOfTheFileNameOnly) {
+    struct Case {
+        const char* mrp;
+        const char* mrl;
+    } cases[] = {
+        {"C:\\Jobs\\Job1.MRP", "c:\\jobs\\job1.mrl"},
+        {"C:\\x.mrp.d\\job.mrp", "c:\\x.mrp.d\\job.mrl"},
+        {"C:\\x.mrp.d\\job", "c:\\x.mrp.d\\job.mrl"},
+        {"C:\\jobs\\a.mrp.bak", "c:\\jobs\\a.mrl"},
+        {"C:job.mrp", "c:job.mrl"},
+        {"job", "job.mrl"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        MakeMrlPath(c.mrp, out);
+        EXPECT_EQ(out, c.mrl) << c.mrp;
+    }
+}
+
+TEST_F(MrpFileTest, BatchResultMessages) {
+    ShowBerReadError("sheet");
+    ShowResReadError("parts");
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{".BER version 5 file read error \nsheet ",
+                                                      ".RES version 6 file read error \nparts "}));
+}
