@@ -9,8 +9,10 @@
 #pragma once
 
 #include "datalib/nsfield.h"
-#include "datalib/nsrecords.h"
+#include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
+#include "datalib/nsrecords.h"
+#include "datalib/nssource.h"
 
 #include <cstddef>
 #include <cstdint>

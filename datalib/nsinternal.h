@@ -33,6 +33,10 @@ struct State {
 
 State& state();
 
+// Closes the text-list writers and clears the source item tables and the post-processor's
+// settings (lists.cpp); part of NsResetLibraryState.
+void resetListsAndHelpers();
+
 // The C-locale text of an error number ("No such file or directory").
 std::string systemErrorText(int err);
 

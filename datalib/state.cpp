@@ -66,4 +66,5 @@ long long fileSize(FILE* stream) {
 
 void NsResetLibraryState() {
     nsdata::state() = nsdata::State{};
+    nsdata::resetListsAndHelpers();
 }

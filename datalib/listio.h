@@ -1,0 +1,36 @@
+// Private helpers of the counted text lists: line reading, field splitting, the count line and the
+// folders read from the settings. Not part of the public interface.
+#pragma once
+
+#include "datalib/nslists.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nslists {
+
+// The next line with its line end (LF, or CR LF left by a text written elsewhere); false at the
+// end of the file when nothing was read.
+bool readLine(FILE* stream, std::string& line);
+// Removes a trailing LF and a CR before it; a line without a line end keeps its last character.
+void dropLineEnd(std::string& line);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Fields split at any of the separators, consecutive separators counting as one (empty fields are
+// never produced). At most `maxFields` fields; the last takes the rest of the text, its leading
+// separators skipped.
+std::vector<std::string> splitFields(std::string_view text, char separator, std::size_t maxFields);
+// The number at the start of a text as atoi reads it (0 when there is none).
+int leadingNumber(std::string_view text);
+// Rewrites the count line ("%03d", 0-999) at the start of the stream; false with errno set.
+bool rewriteCount(FILE* stream, int count);
+// A folder of "File Path" read directly from the settings (FMS_TEMP, FMS_DATA, FMS_OUT).
+std::optional<std::string> settingFolder(const char* name);
+
+// Reset the list writers' state (closing their streams): the output list, the file-name lists.
+void resetRealOutput();
+void resetFileNameLists();
+
+} // namespace nslists
