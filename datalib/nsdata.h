@@ -13,6 +13,7 @@
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
 #include "datalib/nssource.h"
+#include "datalib/nsspawn.h"
 
 #include <cstddef>
 #include <cstdint>
