@@ -9,6 +9,7 @@
 #pragma once
 
 #include "datalib/nsfield.h"
+#include "datalib/nsfnparts.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
