@@ -696,28 +696,29 @@ int Place_in_rect(int32_t blockEnd[2], FreeRect rect, int blockType, int filler)
 
 // ---- the step-area queue ----
 
+FreeRect queue_next[kQueueSize];
+int16_t queue_next_count = 0;
+
 namespace {
-FreeRect queue_a[kQueueSize];
-FreeRect queue_b[kQueueSize];
+FreeRect queue_current[kQueueSize];
 } // namespace
 
+void Queue_rect(const FreeRect& rect) {
+    if (queue_next_count >= kQueueSize) {
+        NsReportError(350, 908);
+        Fatal_exit();
+    }
+    queue_next[queue_next_count++] = rect;
+}
+
 int Step_area_queue(FreeRect rect, int filler) {
-    FreeRect* current = queue_a;
-    FreeRect* next = queue_b;
-    int currentCount = 1, nextCount = 0;
-    current[0] = rect;
+    int currentCount = 1;
+    queue_current[0] = rect;
     int any = 0;
-    auto push = [&](const FreeRect& r) {
-        if (nextCount >= kQueueSize) {
-            NsReportError(350, 908);
-            Fatal_exit();
-        }
-        next[nextCount++] = r;
-    };
     for (;;) {
-        nextCount = 0;
+        queue_next_count = 0;
         for (int i = 0; i < currentCount; ++i) {
-            const FreeRect s = current[i];
+            const FreeRect s = queue_current[i];
             int32_t end[2] = {0, 0};
             if (!Place_in_rect(end, s, 1, filler))
                 continue;
@@ -725,13 +726,13 @@ int Step_area_queue(FreeRect rect, int filler) {
             if (sheet_full != 0)
                 return 1;
             if (end[1] < s.y1)
-                push(FreeRect{s.x0, end[1], s.x1, s.y1});
+                Queue_rect(FreeRect{s.x0, end[1], s.x1, s.y1});
             if (end[0] < s.x1)
-                push(FreeRect{end[0], s.y0, s.x1, end[1]});
+                Queue_rect(FreeRect{end[0], s.y0, s.x1, end[1]});
         }
-        if (sheet_full != 0 || nextCount == 0)
+        if (sheet_full != 0 || queue_next_count == 0)
             return any;
-        std::swap(current, next);
-        currentCount = nextCount;
+        std::copy(queue_next, queue_next + queue_next_count, queue_current);
+        currentCount = queue_next_count;
     }
 }

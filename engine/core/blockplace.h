@@ -41,8 +41,13 @@ struct StaggeredLayout {
 extern StaggeredLayout staggered_layout; // the current layout (Find_staggered)
 extern StaggeredLayout staggered_winner; // the winner's copy (Record_staggered)
 
-// The free-rectangle queue holds this many rectangles per generation.
+// The free-rectangle queue holds this many rectangles per generation: the current one and the
+// next one, which Queue_rect fills (the 501st rectangle stops the run: NsReportError(350, 908)
+// and the engine's fatal exit).
 constexpr int kQueueSize = 500;
+extern FreeRect queue_next[kQueueSize];
+extern int16_t queue_next_count;
+void Queue_rect(const FreeRect& rect);
 
 int32_t Places_left(int entry);
 bool Any_regular_left();
