@@ -1,0 +1,239 @@
+// The CoreStage run: the parts of the job, their outlines, the three part files and the files
+// left beside each part program.
+#include "outside/corestage/corestage.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/textfile/textfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace corestage {
+
+namespace {
+
+void show(const std::string& text) {
+    const std::string shown = "CoreStage: " + text;
+    disp_error(shown.c_str());
+}
+
+bool readable(const std::string& path) {
+    FILE* f = textfile::open(path, "rb");
+    if (f == nullptr)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+// Machine kinds 2 and 4 are the laser machines: their programs are .lcd with .lmt tool files.
+bool laser_kind(int kind) {
+    return kind == 2 || kind == 4;
+}
+
+bool read_parts_file(int which, std::vector<NsPartsRecord>& records) {
+    FILE* stream = nullptr;
+    int count = 0;
+    if (!NsOpen_r_NSTPARTS(stream, count, which)) {
+        NsFlushPendingError();
+        return false;
+    }
+    records.resize(static_cast<size_t>(count));
+    for (NsPartsRecord& r : records) {
+        if (!NsRead_NSTPARTS(r, stream)) {
+            NsClose_NSTPARTS(stream);
+            NsFlushPendingError();
+            return false;
+        }
+    }
+    NsClose_NSTPARTS(stream);
+    return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (!WritePartFile(path, bytes, error)) {
+        show(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseStageCode(const char* text, StageCode& code) {
+    if (text == nullptr || std::strlen(text) != 3)
+        return false;
+    if ((text[0] != '0' && text[0] != '1') || text[1] < '0' || text[1] > '6' ||
+        (text[2] != '0' && text[2] != '1'))
+        return false;
+    code.filler = text[0] == '1';
+    code.machine_kind = text[1] - '0';
+    code.common_cut_pass = text[2] == '1';
+    return true;
+}
+
+bool ReadRunGrid(GridSpec& grid) {
+    NsFnConfRecord conf{};
+    if (!Read_FNCONF(conf))
+        return false;
+    if (!NsReadCurMachine()) {
+        NsFlushPendingError();
+        return false;
+    }
+    const bool inch = NsCurMachineRecord().unit[0] == 'E';
+    const std::int32_t unit = inch ? conf.grid_unit : conf.grid_unit_2;
+    if (unit <= 0) {
+        show("the grid unit of the free-shape configuration is " + std::to_string(unit) + ".");
+        return false;
+    }
+    grid.cell = unit * kLengthPerThousandth;
+    grid.gap_a = conf.gap_a > 0 ? conf.gap_a : 0;
+    grid.gap_b = conf.gap_b > 0 ? conf.gap_b : 0;
+    return true;
+}
+
+bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
+    parts.clear();
+    std::string material;
+    std::int32_t thickness = 0;
+    bool first = true;
+    for (int which = 0; which < (code.filler ? 2 : 1); ++which) {
+        std::vector<NsPartsRecord> records;
+        if (!read_parts_file(which, records))
+            return false;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const NsPartsRecord& r = records[i];
+            if (which == 0 && first) {
+                material = nsfield::str(r.material);
+                thickness = r.thickness;
+                first = false;
+            }
+            if (which == 1 && (nsfield::text(r.material) != material || r.thickness != thickness))
+                continue;
+            if (r.nested >= r.quantity || r.orientation == 31)
+                continue;
+            JobPart part;
+            part.record = r;
+            part.filler = which == 1;
+            part.order = static_cast<int>(i) + 1;
+            // The record's drive letter, then its name relative to the input folder.
+            std::string name(1, r.work_name[0]);
+            name += ':';
+            name += std::string_view(r.work_name + 2,
+                                     ::strnlen(r.work_name + 2, sizeof r.work_name - 2));
+            NsMakeInpPath(name, part.path);
+            const bool laser = laser_kind(code.machine_kind);
+            part.program = part.path + (laser ? ".lcd" : ".gcd");
+            part.toolFile = part.path + (laser ? ".lmt" : ".gmt");
+            if (!readable(part.program) || !readable(part.toolFile))
+                continue;
+            parts.push_back(std::move(part));
+        }
+    }
+    return true;
+}
+
+bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
+    NsGmtHead head{};
+    if (NsReadGmtFile(part.toolFile, &head, nullptr, nullptr, nullptr) != 0) {
+        NsLibraryError() = NsErrorRecord{};
+        error = part.toolFile + ": the machine/tool file cannot be read.";
+        return false;
+    }
+    if (head.sheet_x <= 0 || head.sheet_y <= 0) {
+        error = part.toolFile + ": the machine/tool file gives no blank size.";
+        return false;
+    }
+    const Length x = static_cast<Length>(head.sheet_x) * kLengthPerThousandth;
+    const Length y = static_cast<Length>(head.sheet_y) * kLengthPerThousandth;
+    outline = Outline{};
+    outline.outer = {Point{0, 0}, Point{x, 0}, Point{x, y}, Point{0, y}};
+    return true;
+}
+
+int RunCoreStage(const StageCode& code) {
+    GridSpec grid;
+    if (!ReadRunGrid(grid))
+        return kStageStopped;
+    std::vector<JobPart> parts;
+    if (!ListJobParts(code, parts))
+        return kStageStopped;
+    if (parts.size() > static_cast<size_t>(kMaxFnParts)) {
+        show("more than 600 parts to nest.");
+        return kStageStopped;
+    }
+
+    std::vector<FnPart> fnParts;
+    std::vector<FnRealPart> reals;
+    std::vector<NsTmpRecord> firsts, seconds;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const JobPart& job = parts[i];
+        PartSpec spec;
+        spec.number = static_cast<std::int16_t>(i + 1);
+        spec.name = nsfield::str(job.record.work_name);
+        spec.filler = job.filler;
+        spec.quantity = job.record.quantity - job.record.nested;
+        spec.shape_count = ShapeCountFor(job.record.orientation, job.record.rotation);
+        std::string error;
+        if (!PartOutline(job, spec.outline, error)) {
+            show(error);
+            return kStageStopped;
+        }
+        BuiltPart built;
+        if (!BuildPart(spec, grid, built, error)) {
+            show(error);
+            return kStageStopped;
+        }
+        TmpSpec tmp;
+        tmp.part_name = nsfield::str(job.record.part_name);
+        tmp.bin = job.record.bin;
+        tmp.order_number = static_cast<std::int16_t>(job.order);
+        tmp.priority = static_cast<std::uint8_t>(job.record.priority);
+        tmp.sequence_option = job.record.sequence == 'O';
+        NsTmpRecord first, second;
+        MakeTmpRecords(built, tmp, first, second);
+        firsts.push_back(first);
+        seconds.push_back(second);
+        fnParts.push_back(std::move(built.part));
+        reals.push_back(built.real);
+    }
+    std::vector<NsTmpRecord> records = firsts;
+    records.insert(records.end(), seconds.begin(), seconds.end());
+
+    std::string error;
+    const std::string fnPartsBytes = FnPartsBytes(fnParts, error);
+    if (!error.empty()) {
+        show(error);
+        return kStageStopped;
+    }
+    std::string fnPartsPath, fnPartsRPath;
+    NsMakeDataPath("FNPARTS.DAT", fnPartsPath);
+    NsMakeDataPath("FNPARTSR.DAT", fnPartsRPath);
+    if (!write_file(NsTablePath(NsPath::NSTTMP), NstTmpBytes(records)) ||
+        !write_file(fnPartsPath, fnPartsBytes) || !write_file(fnPartsRPath, FnPartsRBytes(reals)))
+        return kStageStopped;
+
+    // Beside each program: the program as the converters read it, and its sheet offset.
+    for (const JobPart& job : parts) {
+        std::string program;
+        if (!textfile::readAll(job.program, program)) {
+            show(job.program + ": " + std::strerror(errno));
+            return kStageStopped;
+        }
+        if (!write_file(job.path + ".tcd", program))
+            return kStageStopped;
+        textfile::Replacement se;
+        errno = 0;
+        if (!se.begin(job.path + ".se", "w") || std::fputs(kSheetOffsetText, se.file()) < 0 ||
+            !se.commit()) {
+            show(job.path + ".se: " + std::strerror(errno));
+            return kStageStopped;
+        }
+    }
+    return kStageDone;
+}
+
+} // namespace corestage

@@ -1,0 +1,536 @@
+// The engine's view of one part: orientations, outlines of cells with their holes, the
+// combination, the arrays and the real-valued record, and the part's two part records.
+#include "outside/corestage/shapes.h"
+
+#include "datalib/nsfield.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+
+namespace corestage {
+
+namespace {
+
+constexpr int kMaxCells = std::numeric_limits<std::int16_t>::max();
+
+// Cells that are not material and reach the edge of the box through side neighbours.
+CellRaster outside_of(const CellRaster& m) {
+    const int w = m.width(), h = m.height();
+    CellRaster out(w, h);
+    std::vector<std::pair<int, int>> stack;
+    auto push = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < h && !m.at(x, y) && !out.at(x, y)) {
+            out.set(x, y);
+            stack.emplace_back(x, y);
+        }
+    };
+    for (int x = 0; x < w; ++x) {
+        push(x, 0);
+        push(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        push(0, y);
+        push(w - 1, y);
+    }
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        push(x + 1, y);
+        push(x - 1, y);
+        push(x, y + 1);
+        push(x, y - 1);
+    }
+    return out;
+}
+
+constexpr int kSide[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// The material cells that touch the outside or the edge of the box; `enclosed` receives the
+// number of cells inside the outline (material and holes).
+std::vector<FnCell> outer_cells(const CellRaster& m, const CellRaster& outside, int32_t& enclosed) {
+    const int w = m.width(), h = m.height();
+    std::vector<FnCell> cells;
+    enclosed = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (outside.at(x, y))
+                continue;
+            ++enclosed;
+            bool edge = false;
+            for (const auto& d : kSide) {
+                const int nx = x + d[0], ny = y + d[1];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h || outside.at(nx, ny))
+                    edge = true;
+            }
+            if (edge)
+                cells.push_back(FnCell{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        }
+    }
+    return cells;
+}
+
+FnBound bound_of(const std::vector<FnCell>& cells, int width, int height, int32_t area) {
+    FnBound b;
+    b.width = static_cast<int16_t>(width);
+    b.height = static_cast<int16_t>(height);
+    b.area = area;
+    b.cells = cells;
+    return b;
+}
+
+// The largest rectangle of cells of `region` (a histogram sweep); its corner and size.
+struct CellRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+CellRect largest_rectangle(const CellRaster& region) {
+    const int w = region.width(), h = region.height();
+    std::vector<int> run(static_cast<size_t>(w), 0);
+    CellRect best;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            run[static_cast<size_t>(x)] = region.at(x, y) ? run[static_cast<size_t>(x)] + 1 : 0;
+        std::vector<int> stack; // columns with rising runs
+        for (int x = 0; x <= w; ++x) {
+            const int cur = x < w ? run[static_cast<size_t>(x)] : 0;
+            while (!stack.empty() && run[static_cast<size_t>(stack.back())] >= cur) {
+                const int top = run[static_cast<size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (static_cast<long>(top) * (x - left) > static_cast<long>(best.w) * best.h)
+                    best = CellRect{left, y - top + 1, x - left, top};
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
+// The fill ratio: the true area as a share of a box of cells, hundredths of a percent.
+int16_t fill_ratio(double area, int width, int height, Length cell) {
+    const double box = static_cast<double>(width) * height * static_cast<double>(cell) * cell;
+    if (box <= 0)
+        return 0;
+    const double ratio = std::floor(area / box * 10000.0);
+    return static_cast<int16_t>(std::clamp(ratio, 0.0, 10000.0));
+}
+
+double to_unit(Length v) {
+    return static_cast<double>(v) / kLengthPerUnit;
+}
+
+// Thousandths of a length, rounded up so that a size is never understated.
+int32_t thousandths_up(Length v) {
+    return static_cast<int32_t>((v + kLengthPerThousandth - 1) / kLengthPerThousandth);
+}
+
+bool fits_int16(long v) {
+    return v >= 0 && v <= kMaxCells;
+}
+
+} // namespace
+
+int ShapeCountFor(std::uint8_t orientationCode, std::uint8_t rotation) {
+    switch (orientationCode) {
+    case 1:
+        return 1;
+    case 3:
+        return 2;
+    case 7:
+    case 15:
+        return 4;
+    default:
+        break;
+    }
+    return rotation == 0 ? 1 : rotation == 1 ? 4 : 2;
+}
+
+int ShapeCountCovering(const std::vector<double>& degrees) {
+    for (int count : {1, 2, 4, 8}) {
+        const double step = 360.0 / count;
+        bool covered = true;
+        for (double a : degrees) {
+            const double k = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0) / step;
+            const double nearest = std::round(k);
+            if (std::fabs(k - nearest) > 1e-9)
+                covered = false;
+        }
+        if (covered)
+            return count;
+    }
+    return 0;
+}
+
+CellRaster SeededFill(const std::vector<FnCell>& outline, int w, int h) {
+    CellRaster r(w, h);
+    for (const FnCell& c : outline)
+        if (c.x >= 0 && c.y >= 0 && c.x < w && c.y < h)
+            r.set(c.x, c.y);
+    // Bracketing looks at the outline cells only, before any fill.
+    std::vector<int> rowLo(static_cast<size_t>(h), w), rowHi(static_cast<size_t>(h), -1);
+    std::vector<int> colLo(static_cast<size_t>(w), h), colHi(static_cast<size_t>(w), -1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (r.at(x, y)) {
+                rowLo[static_cast<size_t>(y)] = std::min(rowLo[static_cast<size_t>(y)], x);
+                rowHi[static_cast<size_t>(y)] = std::max(rowHi[static_cast<size_t>(y)], x);
+                colLo[static_cast<size_t>(x)] = std::min(colLo[static_cast<size_t>(x)], y);
+                colHi[static_cast<size_t>(x)] = std::max(colHi[static_cast<size_t>(x)], y);
+            }
+    auto bracketed = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && rowLo[static_cast<size_t>(y)] <= x &&
+               x <= rowHi[static_cast<size_t>(y)] && colLo[static_cast<size_t>(x)] <= y &&
+               y <= colHi[static_cast<size_t>(x)];
+    };
+    auto clear = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && !r.at(x, y); };
+
+    std::vector<std::pair<int, int>> seeds;
+    bool first = false;
+    for (int y = 3; y <= h - 2 && !first; ++y)
+        for (int x = 0; x <= w - 2 && !first; ++x)
+            if (r.at(x, y) && clear(x + 1, y) && clear(x + 2, y) && clear(x + 3, y) &&
+                bracketed(x + 3, y)) {
+                seeds.emplace_back(x + 3, y);
+                first = true;
+            }
+    if (!first)
+        return CellRaster();
+    int found = 0;
+    for (int x = w - 3; x > 0 && found < 10; x -= 2) {
+        for (int y = h - 1; y >= 0; --y) {
+            if (!r.at(x, y))
+                continue;
+            if (clear(x, y - 1) && clear(x, y - 2) && clear(x, y - 3) && bracketed(x, y - 3)) {
+                seeds.emplace_back(x, y - 3);
+                ++found;
+            }
+            break;
+        }
+    }
+    found = 0;
+    for (int y = h - 3; y > 0 && found < 10; y -= 2) {
+        for (int x = w - 1; x >= 0; --x) {
+            if (!r.at(x, y))
+                continue;
+            if (clear(x - 1, y) && clear(x - 2, y) && clear(x - 3, y) && bracketed(x - 3, y)) {
+                seeds.emplace_back(x - 3, y);
+                ++found;
+            }
+            break;
+        }
+    }
+    std::vector<std::pair<int, int>> stack;
+    for (const auto& seed : seeds) {
+        stack.push_back(seed);
+        while (!stack.empty()) {
+            auto [x, y] = stack.back();
+            stack.pop_back();
+            if (!clear(x, y))
+                continue;
+            r.set(x, y);
+            stack.emplace_back(x, y - 1);
+            stack.emplace_back(x - 1, y);
+            stack.emplace_back(x, y + 1);
+            stack.emplace_back(x + 1, y);
+        }
+    }
+    return r;
+}
+
+CellRaster FreedByHole(const std::vector<FnCell>& ring, int w, int h, bool& broken) {
+    broken = false;
+    CellRaster freed(w, h);
+    if (ring.empty())
+        return freed;
+    int xmin = ring.front().x, xmax = xmin, ymin = ring.front().y, ymax = ymin;
+    for (const FnCell& c : ring) {
+        xmin = std::min<int>(xmin, c.x);
+        xmax = std::max<int>(xmax, c.x);
+        ymin = std::min<int>(ymin, c.y);
+        ymax = std::max<int>(ymax, c.y);
+    }
+    const size_t cols = static_cast<size_t>(xmax - xmin + 1),
+                 rows = static_cast<size_t>(ymax - ymin + 1);
+    std::vector<int> colLo(cols, std::numeric_limits<int>::max()),
+        colHi(cols, std::numeric_limits<int>::min());
+    std::vector<int> rowLo(rows, std::numeric_limits<int>::max()),
+        rowHi(rows, std::numeric_limits<int>::min());
+    for (const FnCell& c : ring) {
+        const size_t k = static_cast<size_t>(c.x - xmin), r = static_cast<size_t>(c.y - ymin);
+        colLo[k] = std::min<int>(colLo[k], c.y);
+        colHi[k] = std::max<int>(colHi[k], c.y);
+        rowLo[r] = std::min<int>(rowLo[r], c.x);
+        rowHi[r] = std::max<int>(rowHi[r], c.x);
+    }
+    for (size_t r = 0; r < rows; ++r) {
+        if (rowHi[r] < rowLo[r])
+            continue;
+        const int y = ymin + static_cast<int>(r);
+        for (int x = rowLo[r]; x <= rowHi[r]; ++x) {
+            const size_t k = static_cast<size_t>(x - xmin);
+            if (colHi[k] < colLo[k]) {
+                broken = true;
+                break;
+            }
+            if (colLo[k] <= y && y <= colHi[k] && x < w && y < h)
+                freed.set(x, y);
+        }
+    }
+    for (const FnCell& c : ring)
+        if (c.x < w && c.y < h)
+            freed.set(c.x, c.y, false);
+    return freed;
+}
+
+CellOutline OutlineOfCells(const CellRaster& m) {
+    const int w = m.width(), h = m.height();
+    CellOutline result;
+    if (m.empty())
+        return result;
+    const CellRaster outside = outside_of(m);
+    int32_t enclosed = 0;
+    std::vector<FnCell> cells = outer_cells(m, outside, enclosed);
+
+    // Material the engine's interior fill would not reach from its seeds joins the outline, so
+    // that the engine's raster of the shape holds all of its material (or the fill finds no
+    // seed at all and the engine leaves that orientation to its other methods).
+    for (;;) {
+        const CellRaster fill = SeededFill(cells, w, h);
+        if (fill.empty())
+            break;
+        std::vector<FnCell> missed;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (m.at(x, y) && !fill.at(x, y))
+                    missed.push_back(FnCell{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        if (missed.empty())
+            break;
+        cells.insert(cells.end(), missed.begin(), missed.end());
+    }
+    result.outer = bound_of(cells, w, h, enclosed);
+
+    // Holes: the regions of free cells the outline encloses.
+    CellRaster seen(w, h);
+    for (int y0 = 0; y0 < h; ++y0) {
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (m.at(x0, y0) || outside.at(x0, y0) || seen.at(x0, y0))
+                continue;
+            CellRaster region(w, h);
+            long regionCells = 0;
+            std::vector<std::pair<int, int>> stack{{x0, y0}};
+            seen.set(x0, y0);
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                region.set(x, y);
+                ++regionCells;
+                for (const auto& d : kSide) {
+                    const int nx = x + d[0], ny = y + d[1];
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && !m.at(nx, ny) &&
+                        !seen.at(nx, ny)) {
+                        seen.set(nx, ny);
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+            // The ring: the cells beside the region. The engine frees what lies between the
+            // ring's extremes row by row and column by column; a region it would overshoot is
+            // narrowed to its largest rectangle.
+            auto ring_around = [&](const CellRaster& r) {
+                std::vector<FnCell> ring;
+                CellRaster mark(w, h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        if (r.at(x, y))
+                            continue;
+                        for (const auto& d : kSide)
+                            if (r.get(x + d[0], y + d[1]) && !mark.at(x, y)) {
+                                mark.set(x, y);
+                                ring.push_back(
+                                    FnCell{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+                            }
+                    }
+                return ring;
+            };
+            auto frees_only = [&](const std::vector<FnCell>& ring, const CellRaster& r) {
+                bool broken = false;
+                const CellRaster freed = FreedByHole(ring, w, h, broken);
+                if (broken)
+                    return false;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (freed.at(x, y) && !r.at(x, y))
+                            return false;
+                return true;
+            };
+            std::vector<FnCell> ring = ring_around(region);
+            long freedCells = regionCells;
+            if (!frees_only(ring, region)) {
+                const CellRect rect = largest_rectangle(region);
+                CellRaster inner(w, h);
+                for (int y = rect.y; y < rect.y + rect.h; ++y)
+                    for (int x = rect.x; x < rect.x + rect.w; ++x)
+                        inner.set(x, y);
+                ring = ring_around(inner);
+                freedCells = static_cast<long>(rect.w) * rect.h;
+                if (freedCells == 0 || !frees_only(ring, inner))
+                    continue;
+            }
+            int xmin = w, xmax = -1, ymin = h, ymax = -1;
+            for (const FnCell& c : ring) {
+                xmin = std::min<int>(xmin, c.x);
+                xmax = std::max<int>(xmax, c.x);
+                ymin = std::min<int>(ymin, c.y);
+                ymax = std::max<int>(ymax, c.y);
+            }
+            result.holes.push_back(
+                bound_of(ring, xmax - xmin + 1, ymax - ymin + 1, static_cast<int32_t>(freedCells)));
+        }
+    }
+    return result;
+}
+
+bool BuildPart(const PartSpec& spec, const GridSpec& grid, BuiltPart& out, std::string& error) {
+    const int S = spec.shape_count;
+    if (S != 1 && S != 2 && S != 4 && S != 8) {
+        error = "part " + spec.name + ": " + std::to_string(S) + " orientations";
+        return false;
+    }
+    if (grid.cell <= 0) {
+        error = "the grid unit is 0";
+        return false;
+    }
+    out = BuiltPart{};
+    out.area = OutlineArea(spec.outline);
+    if (out.area <= 0.0) {
+        error = "part " + spec.name + " has no area";
+        return false;
+    }
+    FnPart& p = out.part;
+    p.number = spec.number;
+    p.name = spec.name;
+    p.filler = spec.filler ? 1 : 0;
+    p.quantity = spec.quantity;
+    p.rotation = S > 1 ? 1 : 0;
+    for (int k = 0; k < S; ++k) {
+        Point origin;
+        Outline turned = TurnOutline(spec.outline, k, S, &origin);
+        CellRaster cells = Rasterise(turned, grid.cell);
+        if (cells.empty() || !fits_int16(cells.width()) || !fits_int16(cells.height())) {
+            error = "part " + spec.name + " does not fit the grid of 32767 cells";
+            return false;
+        }
+        if (std::llabs(origin.x) > std::numeric_limits<int32_t>::max() ||
+            std::llabs(origin.y) > std::numeric_limits<int32_t>::max()) {
+            error = "part " + spec.name + " lies too far from its zero point";
+            return false;
+        }
+        CellOutline outline = OutlineOfCells(cells);
+        FnShape shape;
+        shape.outer = std::move(outline.outer);
+        shape.holes = std::move(outline.holes);
+        shape.value1 = static_cast<int32_t>(origin.x);
+        shape.value2 = static_cast<int32_t>(origin.y);
+        shape.value3 = static_cast<int32_t>(std::llround(k * 2.0 * std::numbers::pi / S * 10000.0));
+        shape.fill_ratio = fill_ratio(out.area, cells.width(), cells.height(), grid.cell);
+        const Box box = OutlineBox(turned);
+        out.real.size[k][0] = to_unit(box.x1);
+        out.real.size[k][1] = to_unit(box.y1);
+        p.shapes.push_back(std::move(shape));
+        out.shapes.push_back(std::move(turned));
+        out.cells.push_back(std::move(cells));
+    }
+    const CellRaster& first = out.cells.front();
+    const int w = first.width(), h = first.height();
+    p.area = static_cast<uint32_t>(p.shapes.front().outer.area);
+
+    // Two copies of orientation 0 side by side: the combination, which is also the first pair of
+    // the x array (the engine takes the positions of a combination's copies from there).
+    const int pitchX = w + grid.gap_b, pitchY = h + grid.gap_a;
+    if (!fits_int16(2L * pitchX) || !fits_int16(2L * pitchY)) {
+        error = "part " + spec.name + " is too large for the arrays of the grid";
+        return false;
+    }
+    CellRaster pair(w + pitchX, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (first.at(x, y)) {
+                pair.set(x, y);
+                pair.set(x + pitchX, y);
+            }
+    int32_t pairArea = 0;
+    std::vector<FnCell> pairCells = outer_cells(pair, outside_of(pair), pairArea);
+    p.combination.outline = bound_of(pairCells, pair.width(), pair.height(), pairArea);
+    p.combination.fill_ratio = fill_ratio(2.0 * out.area, pair.width(), pair.height(), grid.cell);
+    p.combination.members = {FnPlacement{0, 0, 0}, FnPlacement{0, static_cast<int16_t>(pitchX), 0}};
+
+    // Plain arrays: every item orientation 0, the items of a row one pitch apart (pitch A and B
+    // step over two items), rows one pitch apart.
+    p.x_array = FnArray{static_cast<int16_t>(2 * pitchX),
+                        static_cast<int16_t>(2 * pitchX),
+                        0,
+                        0,
+                        0,
+                        0,
+                        static_cast<int16_t>(pitchX),
+                        0,
+                        0,
+                        static_cast<int16_t>(pitchY),
+                        0,
+                        0};
+    p.y_array = FnArray{static_cast<int16_t>(2 * pitchY),
+                        static_cast<int16_t>(2 * pitchY),
+                        0,
+                        0,
+                        0,
+                        0,
+                        0,
+                        static_cast<int16_t>(pitchY),
+                        0,
+                        static_cast<int16_t>(pitchX),
+                        0,
+                        0};
+    const double c = to_unit(grid.cell);
+    const double px = pitchX * c, py = pitchY * c;
+    out.real.combi_loc1[0] = out.real.combi_loc1[1] = 0.0;
+    out.real.combi_loc2[0] = px;
+    out.real.combi_loc2[1] = 0.0;
+    const double xa[8] = {2 * px, 2 * px, 0.0, 0.0, px, 0.0, 0.0, py};
+    const double ya[8] = {2 * py, 2 * py, 0.0, 0.0, 0.0, py, px, 0.0};
+    std::copy(std::begin(xa), std::end(xa), out.real.x_array);
+    std::copy(std::begin(ya), std::end(ya), out.real.y_array);
+    return true;
+}
+
+void MakeTmpRecords(const BuiltPart& part, const TmpSpec& spec, NsTmpRecord& first,
+                    NsTmpRecord& second) {
+    first = NsTmpRecord{};
+    nsfield::setText(first.program_name, part.part.name);
+    nsfield::setText(first.part_name, spec.part_name);
+    const Box box0 = OutlineBox(part.shapes.front());
+    first.size_x = thousandths_up(box0.x1);
+    first.size_y = thousandths_up(box0.y1);
+    first.quantity = part.part.quantity;
+    first.unloader = spec.bin;
+    first.top_limit = kNoTopLimit;
+    first.bottom_limit = 0;
+    first.filler = part.part.filler;
+    first.order_number = spec.order_number;
+    first.priority = spec.priority;
+    first.option_bits = spec.sequence_option ? 'O' : 0;
+
+    second = first;
+    const size_t count = part.shapes.size();
+    if (count > 1) {
+        const size_t turned = count == 8 ? 2 : 1; // a quarter turn, or the half turn of two
+        const Box box = OutlineBox(part.shapes[turned]);
+        second.size_x = thousandths_up(box.x1);
+        second.size_y = thousandths_up(box.y1);
+    } else {
+        second.quantity = 0;
+    }
+}
+
+} // namespace corestage

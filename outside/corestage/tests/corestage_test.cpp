@@ -1,0 +1,225 @@
+// CoreStage on a job: which parts it takes, the part files it writes and how they read back
+// through the data library's and the engine's readers, the files beside the part programs, and
+// its exit codes.
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "datalib/nsfnparts.h"
+#include "engine/core/fnstate.h"
+#include "engine/core/partfiles.h"
+#include "engine/core/parttable.h"
+#include "outside/corestage/corestage.h"
+#include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kInp = "C:\\KTV9R\\FMS\\INP\\";
+const std::string kData = "C:\\KTV9R\\FMS\\DATA\\";
+
+struct JobPartDesc {
+    fixtures::PartDesc part;
+    double blankX = 100.0, blankY = 50.0; // mm
+    bool program = true;                  // write the .gcd and the .gmt
+};
+
+class CoreStageJob : public testing::Test {
+  protected:
+    void SetUp() override {
+        NsResetLibraryState();
+        fixtures::writeSetup(inst, fixtures::setupRecord());
+        fixtures::writeFnConf(inst, fixtures::fnConfRecord(1000)); // 1 mm cells, 3 cells apart
+        NsNstPrHead head{};
+        nsfield::setText(head.material, "SPCC");
+        fixtures::writeNstPr(inst, head, fixtures::MachineDesc{});
+    }
+    void TearDown() override {
+        Reset_part_table();
+        Reset_fnstate();
+        NsResetLibraryState();
+    }
+
+    // Writes the parts file and the programs of its parts.
+    void writeParts(const std::vector<JobPartDesc>& parts, bool filler) {
+        std::vector<NsPartsRecord> records;
+        for (const JobPartDesc& p : parts) {
+            records.push_back(fixtures::partsRecord(p.part));
+            if (!p.program)
+                continue;
+            const std::string base = kInp + p.part.workName.substr(2);
+            inst.writeFile(base + ".gcd", "%\r\nO0001\r\nG92X1000.Y1000.\r\nM30\r\n");
+            NsGmtHead head = fixtures::gmtHead(fixtures::MachineDesc{});
+            head.sheet_x = fixtures::thousandths(p.blankX);
+            head.sheet_y = fixtures::thousandths(p.blankY);
+            inst.writeFile(base + ".gmt", fixtures::gmtBytes(head, fixtures::MachineDesc{}));
+        }
+        fixtures::writeParts(inst, records, filler);
+    }
+
+    static JobPartDesc part(int index, bool filler, int quantity, double x, double y,
+                            int rotation = 1) {
+        JobPartDesc d;
+        d.part.workName = fixtures::workName(index, filler);
+        d.part.partName = (filler ? "FILL" : "PART") + std::to_string(index + 1);
+        d.part.quantity = quantity;
+        d.part.rotation = rotation;
+        d.blankX = x;
+        d.blankY = y;
+        return d;
+    }
+
+    testsupport::RunResult run(const std::string& code) {
+        testsupport::RunOptions options;
+        options.args = {code};
+        options.env = inst.environment();
+        return testsupport::runProgram(testsupport::builtProgram("CoreStage"), options);
+    }
+
+    std::string file(const std::string& name) const { return inst.readFile(kData + name); }
+
+    testsupport::Installation inst;
+};
+
+TEST_F(CoreStageJob, WritesThePartFilesOfTheJob) {
+    JobPartDesc done = part(2, false, 4, 30, 30);
+    done.part.nested = 4; // fully nested: not listed
+    JobPartDesc missing = part(3, false, 1, 30, 30);
+    missing.program = false;
+    writeParts({part(0, false, 5, 100, 50), part(1, false, 2, 40, 40, 0), done, missing}, false);
+    JobPartDesc other = part(1, true, 9, 20, 20);
+    other.part.material = "AL"; // another material: never a filler of this run
+    writeParts({part(0, true, 3, 25.5, 10), other}, true);
+
+    const testsupport::RunResult r = run("100");
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // NSTTMP.DAT: 2N records, the parts then their second variants.
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    NsTmpRecord records[kNsMaxTmpRecords];
+    int count = 0;
+    std::int16_t half = 0;
+    ASSERT_EQ(NsLoadNSTTMP(count, half, records, 1), 1);
+    ASSERT_EQ(count, 6);
+    const char* names[3] = {"C:~SYS\\~N001", "C:~SYS\\~N002", "C:~SYS\\~F001"};
+    const int quantities[3] = {5, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(nsfield::text(records[i].program_name), names[i]);
+        EXPECT_EQ(nsfield::text(records[3 + i].program_name), names[i]);
+        EXPECT_EQ(int32_t{records[i].quantity}, quantities[i]);
+        EXPECT_EQ(int32_t{records[i].filler}, i == 2 ? 1 : 0);
+    }
+    EXPECT_EQ(nsfield::text(records[2].part_name), "FILL1");
+    EXPECT_EQ(int32_t{records[0].size_x}, 100000);
+    EXPECT_EQ(int32_t{records[3].size_x}, 50000); // the quarter turn
+    EXPECT_EQ(int32_t{records[4].quantity}, 0);   // part 2 may not turn
+    EXPECT_EQ(int32_t{records[2].size_x}, 25500);
+    EXPECT_EQ(int32_t{records[2].order_number}, 1);
+
+    // The data library's reader of the part geometry.
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int partCount = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(partCount, parts.data(), 1), 1);
+    ASSERT_EQ(partCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(parts[i].head.name_text, names[i]);
+        EXPECT_EQ(int32_t{parts[i].head.name_last}, i == 2 ? 1 : 0); // the filler byte
+    }
+    EXPECT_EQ(int32_t{parts[0].head.shapes}, 4);
+    EXPECT_EQ(int32_t{parts[1].head.shapes}, 1);
+    EXPECT_EQ(int32_t{parts[0].shapes[0].bound.head.width}, 100);
+    EXPECT_EQ(int32_t{parts[0].shapes[1].bound.head.width}, 50);
+    EXPECT_EQ(int32_t{parts[2].shapes[0].bound.head.width}, 26); // 25.5 mm takes 26 cells
+    EXPECT_EQ(int32_t{parts[0].combi.block.placements}, 2);
+    EXPECT_EQ(int32_t{parts[0].arrayX.offsetB[0]}, 103); // 100 cells and 3 apart
+    NsFreeParts(partCount, parts.data());
+    std::vector<r_cPart> reals(kNsMaxFnParts);
+    ASSERT_EQ(NsLoad_FNPARTSR(partCount, reals.data()), 1);
+    ASSERT_EQ(partCount, 3);
+    EXPECT_EQ(reals[0].size[1][0], 50.0);
+    EXPECT_EQ(reals[2].size[0][0], 25.5);
+
+    // The engine's readers.
+    std::memcpy(parts_list, records, sizeof(NsTmpRecord) * static_cast<size_t>(count));
+    part_count = half;
+    testsupport::RecordingSink sink;
+    ASSERT_EQ(Read_FNPARTS(), 1) << testing::PrintToString(sink.texts());
+    ASSERT_EQ(Read_FPARTSR(), 1) << testing::PrintToString(sink.texts());
+    ASSERT_EQ(Fparts.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(Fparts[i].name, names[i]);
+        EXPECT_EQ(fnparts_number[i], i);
+        EXPECT_EQ(Fparts[i].quantity, quantities[i]);
+    }
+    EXPECT_EQ(Fparts[2].filler, 1);
+    EXPECT_EQ(Fparts[0].size_measure, 5000u);
+    EXPECT_EQ(Fparts[0].shape(1).height, 100);
+    EXPECT_EQ(Fpartsr[0].row_pitch(), 53.0);
+
+    // Beside each listed program: its copy and the sheet offset.
+    for (const char* base : {"~SYS\\~N001", "~SYS\\~N002", "~SYS\\~F001"}) {
+        EXPECT_EQ(inst.readFile(kInp + base + ".tcd"), inst.readFile(kInp + base + ".gcd")) << base;
+        EXPECT_EQ(inst.readFile(kInp + base + ".se"), "0,0\r\n0,0\r\n") << base;
+    }
+    EXPECT_FALSE(inst.fileExists(kInp + "~SYS\\~N003.tcd"));
+}
+
+TEST_F(CoreStageJob, FillerPartsOnlyWithTheCode) {
+    writeParts({part(0, false, 1, 10, 10)}, false);
+    writeParts({part(0, true, 1, 10, 10)}, true);
+    for (const char* code : {"001", "000"}) {
+        const testsupport::RunResult r = run(code);
+        ASSERT_EQ(r.exitCode, 0) << code << r.err;
+        std::int32_t n = 0;
+        const std::string tmp = file("NSTTMP.DAT");
+        ASSERT_GE(tmp.size(), 4u);
+        std::memcpy(&n, tmp.data(), 4);
+        EXPECT_EQ(n, 2) << code;
+    }
+}
+
+TEST_F(CoreStageJob, LaserMachinesUseTheLaserFiles) {
+    writeParts({part(0, false, 1, 10, 10)}, false);
+    const std::string base = kInp + "~SYS\\~N001";
+    // Kind 2: only .lcd/.lmt count; the punch files alone list nothing.
+    testsupport::RunResult r = run("020");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(file("FNPARTS.DAT").substr(0, 4), std::string(4, '\0'));
+    inst.writeFile(base + ".lcd", inst.readFile(base + ".gcd"));
+    inst.writeFile(base + ".lmt", inst.readFile(base + ".gmt"));
+    r = run("020");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(file("FNPARTS.DAT").substr(0, 4), std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(CoreStageJob, ExitCodes) {
+    writeParts({part(0, false, 1, 10, 10)}, false);
+    for (const char* bad : {"10", "1000", "170", "x00", "102"}) {
+        const testsupport::RunResult r = run(bad);
+        EXPECT_EQ(r.exitCode, -1) << bad;
+    }
+
+    // A part without a blank size: its message, then -2.
+    writeParts({part(0, false, 1, 0, 10)}, false);
+    testsupport::RunResult r = run("000");
+    EXPECT_EQ(r.exitCode, -2);
+    EXPECT_NE(r.err.find("gives no blank size"), std::string::npos) << r.err;
+
+    // No free-shape configuration.
+    writeParts({part(0, false, 1, 10, 10)}, false);
+    inst.writeFile(kData + "FNCONF.DAT", "");
+    r = run("000");
+    EXPECT_EQ(r.exitCode, -2);
+    EXPECT_NE(r.err.find("FNCONF.DAT"), std::string::npos) << r.err;
+}
+
+} // namespace
