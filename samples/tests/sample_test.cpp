@@ -1,0 +1,204 @@
+// Tests of the sample installation: it is built from the sources and passes the validator, its
+// records hold what the sources say, and the nstsample program builds, checks and describes it.
+#include "samples/tests/samplefixture.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsmachine.h"
+#include "samples/src/samplecheck.h"
+#include "testsupport/processrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// Packed record fields are compared by value (gtest would bind a reference to them).
+template <class T> T byValue(T field) {
+    return field;
+}
+
+namespace fs = std::filesystem;
+using sampletest::builtSample;
+using sampletest::readBytes;
+
+std::string at(const std::string& relative) {
+    return builtSample() + "/C/KTV9R/" + relative;
+}
+
+TEST(SampleInstallation, PassesTheValidator) {
+    ASSERT_FALSE(builtSample().empty());
+    const std::vector<std::string> findings = sample::checkInstallation(builtSample());
+    for (const std::string& f : findings)
+        ADD_FAILURE() << f;
+}
+
+TEST(SampleInstallation, MachineAndTurret) {
+    ASSERT_FALSE(builtSample().empty());
+    const std::string par = readBytes(at("PERM/M1.PAR"));
+    ASSERT_GE(par.size(), sizeof(_machine));
+    _machine m;
+    std::memcpy(&m, par.data(), sizeof m);
+    EXPECT_EQ(nsfield::str(m.machine_name), "M1");
+    EXPECT_EQ(std::string(m.unit, 4), "METR");
+    EXPECT_EQ(byValue(m.size_x), 3000000);
+    EXPECT_EQ(byValue(m.size_y), 1500000);
+    EXPECT_EQ(byValue(m.y_high[2]), 1500000); // the Y stroke the engine reads
+    EXPECT_EQ(byValue(m.station_count), 32);
+    // 72 tool records, the offset data block.
+    EXPECT_EQ(par.size(), sizeof(_machine) + 72 * sizeof(_tools) + sizeof(NsOffsetData));
+    int tools = 0, autoIndex = 0;
+    for (int i = 0; i < 72; ++i) {
+        _tools t;
+        std::memcpy(&t, par.data() + sizeof(_machine) + i * sizeof(_tools), sizeof t);
+        if (t.tool_no == 0)
+            continue;
+        ++tools;
+        autoIndex += t.auto_index == 'A';
+        const std::string shape(t.shape, 2);
+        EXPECT_TRUE(shape == "RO" || shape == "SQ" || shape == "RE" || shape == "OB") << shape;
+        EXPECT_GT(byValue(t.size_x), 0);
+        EXPECT_GT(byValue(t.size_y), 0);
+    }
+    EXPECT_EQ(tools, 32);
+    EXPECT_EQ(autoIndex, 2);
+    // NST.PR is the machine with the run's head.
+    const std::string nstPr = readBytes(at("FMS/DATA/NST.PR"));
+    EXPECT_EQ(nstPr.substr(64), par);
+    NsNstPrHead head;
+    std::memcpy(&head, nstPr.data(), sizeof head);
+    EXPECT_EQ(nsfield::str(head.material), "SPCC");
+    EXPECT_EQ(byValue(head.thickness), 1600);
+}
+
+TEST(SampleInstallation, PartMachineToolFiles) {
+    ASSERT_FALSE(builtSample().empty());
+    // Every program of the input folder has its machine/tool file with the tools it uses.
+    const struct {
+        const char* part;
+        int tools;
+        double x, y;
+    } parts[] = {{"PLATE-A", 5, 200, 120},  {"PANEL-B", 5, 300, 200}, {"BRACKET-L", 3, 160, 120},
+                 {"FLANGE-C", 5, 160, 160}, {"LINK-E", 3, 240, 80},   {"COVER-F", 5, 250, 180}};
+    for (const auto& p : parts) {
+        const std::string gmt = readBytes(at("FMS/INP/") + p.part + ".GMT");
+        ASSERT_GE(gmt.size(), 686u) << p.part;
+        NsGmtHead head;
+        std::memcpy(&head, gmt.data(), sizeof head);
+        EXPECT_EQ(byValue(head.tool_count), p.tools) << p.part;
+        EXPECT_EQ(gmt.size(), 686u + 64u * p.tools + 144u) << p.part;
+        EXPECT_EQ(std::string(gmt.data() + 118, 4), "METR") << p.part;
+        EXPECT_EQ(byValue(head.multi_part_kind), '0');
+        EXPECT_EQ(std::string(head.machine_name, 8), "M1      ");
+        EXPECT_EQ(byValue(head.sheet_x), static_cast<std::int32_t>(p.x * 1000)) << p.part;
+        EXPECT_EQ(byValue(head.sheet_y), static_cast<std::int32_t>(p.y * 1000)) << p.part;
+        EXPECT_EQ(byValue(head.thickness), 1600);
+        // The machine record is M1's.
+        EXPECT_EQ(gmt.compare(252, 434, readBytes(at("PERM/M1.PAR")), 0, 434), 0) << p.part;
+        // The staged copy in ~SYS is the same file.
+        EXPECT_TRUE(fs::exists(at("FMS/INP/") + p.part + ".GCD"));
+    }
+}
+
+TEST(SampleInstallation, JobAndStockReadThroughTheDataLibrary) {
+    ASSERT_FALSE(builtSample().empty());
+    std::string text, error;
+    ASSERT_TRUE(sample::describeInstallation(builtSample(), text, error)) << error;
+    for (const char* expected :
+         {"Machine M1 (model TP3015, metric): table 3000 x 1500 mm",
+          "turret: 32 stations, 32 tools mounted (4 obround, 6 rectangle, 15 round, 7 square), "
+          "2 auto-index stations",
+          "SPCC 1.6: 3000 x 1500 mm, 20 sheets on shelf 1, selected", "SPCC 1.6: 2500 x 1250 mm",
+          "SPCC 1.6: 2000 x 1000 mm", "PLATE-A      40 pieces", "C:\\KTV9R\\FMS\\INP\\COVER-F.GCD",
+          "6 parts, 132 pieces"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(SampleInstallation, InterpreterSetUpAndMessageFiles) {
+    ASSERT_FALSE(builtSample().empty());
+    const std::string cos = readBytes(at("PARAM/COSTABLE.DAT"));
+    ASSERT_EQ(cos.size(), 18002u);
+    auto value = [&](int hundredths) {
+        std::int16_t v;
+        std::memcpy(&v, cos.data() + 2 * hundredths, 2);
+        return v;
+    };
+    EXPECT_EQ(value(0), 16384);
+    EXPECT_EQ(value(4500), 11585); // cos 45 x 16384 = 11585.2
+    EXPECT_EQ(value(9000), 0);
+    EXPECT_EQ(readBytes(at("PERM/CONFIG.DAT")), std::string(60, '\0'));
+    EXPECT_EQ(readBytes(at("PERM/CONFIG-S.DAT")), std::string(14, '\0'));
+
+    // GCODE.ERR record 147 (at 81 x 147) holds its text with the length in front.
+    const std::string err = readBytes(at("BIN/GCODE.ERR"));
+    const std::string text = "Pitch larger than the machine's maximum nibbling pitch";
+    ASSERT_GE(err.size(), 81u * 148);
+    EXPECT_EQ(static_cast<unsigned char>(err[81 * 147]), text.size());
+    EXPECT_EQ(err.substr(81 * 147 + 1, text.size()), text);
+    EXPECT_EQ(err[81 * 146], '\0'); // a number without a text has an empty record
+    EXPECT_EQ(err.size() % 81, 0u);
+
+    for (const char* file : {"NSTERROR.MSG", "WFDERROR.MSG", "BATERROR.MSG", "QY_list.dat",
+                             "Kalder_list.dat", "Corvel_list.dat"})
+        EXPECT_EQ(readBytes(at("FMS/BIN/") + file),
+                  readBytes(std::string(NST_SAMPLE_SOURCES) +
+                            (std::string(file).find(".MSG") != std::string::npos ? "/messages/"
+                                                                                 : "/lists/") +
+                            file))
+            << file;
+}
+
+TEST(SampleInstallation, ARebuildReplacesAnInstallationButNoOtherFolder) {
+    testsupport::TempFolder folder;
+    sample::BuildOptions options;
+    options.sources = NST_SAMPLE_SOURCES;
+    options.root = folder.path() + "/inst";
+    std::string error;
+    ASSERT_TRUE(sample::buildInstallation(options, error)) << error;
+    sampletest::writeBytes(options.root + "/C/KTV9R/FMS/DATA/LEFTOVER.DAT", "x");
+    ASSERT_TRUE(sample::buildInstallation(options, error)) << error;
+    EXPECT_FALSE(fs::exists(options.root + "/C/KTV9R/FMS/DATA/LEFTOVER.DAT"));
+    EXPECT_TRUE(sample::checkInstallation(options.root).empty());
+
+    options.root = folder.path() + "/other";
+    fs::create_directories(options.root);
+    sampletest::writeBytes(options.root + "/notes.txt", "mine");
+    EXPECT_FALSE(sample::buildInstallation(options, error));
+    EXPECT_NE(error.find("neither empty nor an installation"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(options.root + "/notes.txt"), "mine");
+
+    options.root = folder.path() + "/bad";
+    options.sources = folder.path() + "/nosources";
+    EXPECT_FALSE(sample::buildInstallation(options, error));
+    EXPECT_NE(error.find("nosources"), std::string::npos) << error;
+}
+
+TEST(SampleProgram, BuildsChecksAndDescribes) {
+    testsupport::TempFolder folder;
+    const std::string root = folder.path() + "/demo";
+    testsupport::RunOptions options;
+    options.args = {root};
+    testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The programs beside nstsample are linked into the program folder.
+    EXPECT_TRUE(fs::is_symlink(root + "/C/KTV9R/FMS/BIN/nstsample"));
+
+    options.args = {"--describe", root};
+    run = testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+    ASSERT_TRUE(run.clean()) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Machine M1"), std::string::npos) << run.out;
+
+    // A damaged installation: the check names the fault and fails.
+    fs::remove(root + "/C/KTV9R/FMS/DATA/FNCONF.DAT");
+    options.args = {"--check", root};
+    run = testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+    ASSERT_TRUE(run.clean()) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("FNCONF.DAT cannot be read"), std::string::npos) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Tests that the installation validator reports a broken installation: each case damages a copy
+// of the sample installation in one way and expects the finding that names it.
+#include "samples/tests/samplefixture.h"
+
+#include "samples/src/samplecheck.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sampletest::readBytes;
+using sampletest::writeBytes;
+
+// Overwrites bytes of a file at an offset.
+void patch(const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::string content = readBytes(path);
+    ASSERT_LE(offset + bytes.size(), content.size()) << path;
+    content.replace(offset, bytes.size(), bytes);
+    writeBytes(path, content);
+}
+
+std::string int16Bytes(std::int16_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 2);
+}
+
+std::string int32Bytes(std::int32_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
+
+// Removes the lines of a text file that begin with `start`.
+void dropLines(const std::string& path, const std::string& start) {
+    std::istringstream in(readBytes(path));
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind(start, 0) != 0)
+            out += line + "\n";
+    writeBytes(path, out);
+}
+
+struct Damage {
+    const char* what;
+    std::function<void(const std::string& ktv9r)> damage;
+    const char* finding;
+};
+
+TEST(SampleValidator, ReportsEachKindOfBrokenInstallation) {
+    const Damage cases[] = {
+        {"a part machine/tool file whose head counts one tool too many",
+         [](const std::string& k) { patch(k + "/FMS/INP/PLATE-A.GMT", 124, int16Bytes(6)); },
+         "PLATE-A.GMT: the tool count 6 of its head does not match the file"},
+        {"a part machine/tool file cut short",
+         [](const std::string& k) {
+             const std::string p = k + "/FMS/INP/~SYS/~N002.GMT";
+             writeBytes(p, readBytes(p).substr(0, 700));
+         },
+         "~N002.GMT: the tool count 5 of its head does not match the file (700 bytes)"},
+        {"a staged program that is gone",
+         [](const std::string& k) { fs::remove(k + "/FMS/INP/~SYS/~N003.GCD"); },
+         "part BRACKET-L (C:~SYS\\~N003): its file C:\\KTV9R\\FMS\\INP\\~SYS\\~N003.GCD is "
+         "missing"},
+        {"the user's program behind a staged copy is gone",
+         [](const std::string& k) { fs::remove(k + "/FMS/INP/FLANGE-C.GCD"); },
+         "its part program C:\\KTV9R\\FMS\\INP\\FLANGE-C.GCD is missing"},
+        {"NST.PR that no longer matches the machine's parameter file",
+         [](const std::string& k) { patch(k + "/FMS/DATA/NST.PR", 64 + 26, int32Bytes(2500000)); },
+         "NST.PR from byte 64 on differs from C:\\KTV9R\\PERM\\M1.PAR"},
+        {"the machine's parameter file is gone",
+         [](const std::string& k) { fs::remove(k + "/PERM/M1.PAR"); },
+         "the machine parameter file C:\\KTV9R\\PERM\\M1.PAR of the current machine is missing"},
+        {"a stock sheet longer than the machine",
+         [](const std::string& k) {
+             patch(k + "/FMS/DATA/STOCKENROLL.DAT", 4 + 64 + 12, int32Bytes(3200000));
+         },
+         "the stock sheet 3200 x 1250 mm does not fit the machine M1 (3000 x 1500 mm)"},
+        {"no selected sheet in stock",
+         [](const std::string& k) {
+             for (int i = 0; i < 3; ++i)
+                 patch(k + "/FMS/DATA/STOCKENROLL.DAT", 4 + 64 * i + 36, std::string(1, '\0'));
+         },
+         "no selected stock sheet of the run's material is in stock"},
+        {"a configuration record cut short",
+         [](const std::string& k) { writeBytes(k + "/FMS/DATA/NSTSETUP.DAT", "short"); },
+         "the nesting configuration NSTSETUP.DAT cannot be read"},
+        {"the free-shape configuration cut short",
+         [](const std::string& k) { writeBytes(k + "/FMS/DATA/FNCONF.DAT", "short"); },
+         "the free-shape configuration FNCONF.DAT cannot be read"},
+        {"grid unit copies that differ",
+         [](const std::string& k) { patch(k + "/FMS/DATA/FNCONF.DAT", 192, int32Bytes(2000)); },
+         "FNCONF.DAT: the two copies of the grid unit differ (1 and 2)"},
+        {"the parts file gone",
+         [](const std::string& k) { fs::remove(k + "/FMS/DATA/NSTPARTS.DAT"); },
+         "the job's parts file NSTPARTS.DAT cannot be read"},
+        {"a part of another material",
+         [](const std::string& k) {
+             patch(k + "/FMS/DATA/NSTPARTS.DAT", 4 + 70, int32Bytes(2000));
+         },
+         "part PLATE-A (C:~SYS\\~N001): its material differs from the run's (NST.PR)"},
+        {"a numbered message without its text",
+         [](const std::string& k) { dropLines(k + "/FMS/BIN/NSTERROR.MSG", "894"); },
+         "NSTERROR.MSG has no text for message 894"},
+        {"a library message without its text",
+         [](const std::string& k) { dropLines(k + "/FMS/BIN/WFDERROR.MSG", "9302"); },
+         "WFDERROR.MSG has no text for message 9302"},
+        {"a batch code without its text",
+         [](const std::string& k) { dropLines(k + "/FMS/BIN/BATERROR.MSG", "0 "); },
+         "BATERROR.MSG has no text for code 0"},
+        {"an interpreter error without its text",
+         [](const std::string& k) { patch(k + "/BIN/GCODE.ERR", 81 * 147, std::string(1, '\0')); },
+         "GCODE.ERR has no text for error 147"},
+        {"the machine's model in a family list",
+         [](const std::string& k) {
+             dropLines(k + "/FMS/BIN/Kalder_list.dat", "*END");
+             writeBytes(k + "/FMS/BIN/Kalder_list.dat",
+                        readBytes(k + "/FMS/BIN/Kalder_list.dat") +
+                            "TP3015*the sample machine\n*END KALDER MACHINE LIST\n");
+         },
+         "the machine model of M1 is in Kalder_list.dat"},
+        {"a family list without its end line",
+         [](const std::string& k) { dropLines(k + "/FMS/BIN/QY_list.dat", "*END"); },
+         "QY_list.dat: no end line \"*END QY MACHINE LIST\""},
+        {"a cosine table cut short",
+         [](const std::string& k) {
+             const std::string p = k + "/PARAM/COSTABLE.DAT";
+             writeBytes(p, readBytes(p).substr(0, 18000));
+         },
+         "COSTABLE.DAT is missing or not 18002 bytes"},
+        {"a wrong cosine table",
+         [](const std::string& k) { patch(k + "/PARAM/COSTABLE.DAT", 0, int16Bytes(16383)); },
+         "the cosine table COSTABLE.DAT holds wrong values"},
+        {"the interpreter's configuration cut short",
+         [](const std::string& k) { writeBytes(k + "/PERM/CONFIG.DAT", std::string(59, '\0')); },
+         "CONFIG.DAT is missing or short"},
+        {"a wheel-tool list gone",
+         [](const std::string& k) { fs::remove(k + "/FMS/DATA/WheelToolMcodeNotCancel.dat"); },
+         "WheelToolMcodeNotCancel.dat is missing"},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder folder;
+        testsupport::RecordingSink sink; // the programs' own messages about the damage
+        const std::string root = sampletest::copyOfSample(folder);
+        c.damage(root + "/C/KTV9R");
+        const std::vector<std::string> findings = sample::checkInstallation(root);
+        bool found = false;
+        std::string all;
+        for (const std::string& f : findings) {
+            found = found || f.find(c.finding) != std::string::npos;
+            all += "  " + f + "\n";
+        }
+        EXPECT_TRUE(found) << "expected: " << c.finding << "\nfound:\n" << all;
+    }
+}
+
+TEST(SampleValidator, AFolderThatIsNoInstallation) {
+    testsupport::TempFolder folder;
+    const std::vector<std::string> findings = sample::checkInstallation(folder.path());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].find("the installation cannot be opened"), std::string::npos)
+        << findings[0];
+}
+
+} // namespace

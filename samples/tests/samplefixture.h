@@ -1,0 +1,61 @@
+// The sample installation of the tests: built once per test binary into a temporary folder from
+// the sources of samples/; tests that damage an installation work on a copy of it.
+#pragma once
+
+#include "samples/src/sample.h"
+#include "testsupport/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace sampletest {
+
+// The root of the sample built from the sources (built on first use; empty after a failure,
+// which the first caller reports).
+inline const std::string& builtSample() {
+    static std::unique_ptr<testsupport::TempFolder> folder;
+    static std::string root;
+    if (!folder) {
+        folder = std::make_unique<testsupport::TempFolder>();
+        sample::BuildOptions options;
+        options.sources = NST_SAMPLE_SOURCES;
+        options.root = folder->path() + "/sample";
+        std::string error;
+        if (sample::buildInstallation(options, error))
+            root = options.root;
+        else
+            ADD_FAILURE() << "the sample installation cannot be built: " << error;
+    }
+    return root;
+}
+
+// A copy of the sample in a folder of the test (symbolic links copied as links).
+inline std::string copyOfSample(const testsupport::TempFolder& into) {
+    const std::string root = into.path() + "/sample";
+    std::error_code ec;
+    std::filesystem::copy(builtSample(), root,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::copy_symlinks,
+                          ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return root;
+}
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace sampletest

@@ -1,0 +1,153 @@
+// Tests of the sample sources' reader: values with units, fields set by name, errors that name
+// the line at fault.
+#include "samples/src/recordfields.h"
+#include "samples/src/sourcetext.h"
+
+#include "testsupport/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// Packed record fields are compared by value (gtest would bind a reference to them).
+template <class T> T byValue(T field) {
+    return field;
+}
+
+using sample::Value;
+
+TEST(SampleSources, ValuesWithUnitsCharactersAndTexts) {
+    struct Case {
+        const char* text;
+        Value::Kind kind;
+        std::int64_t number;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2", Value::Kind::Number, 2, true},
+        {"-7", Value::Kind::Number, -7, true},
+        {"3 mm", Value::Kind::Number, 3000, true},
+        {"1.2345 mm", Value::Kind::Number, 1235, true}, // the system's rounding to thousandths
+        {"-1.2345 mm", Value::Kind::Number, -1235, true},
+        {"90 deg", Value::Kind::Number, 90000, true},
+        {"70 %", Value::Kind::Number, 70000, true},
+        {"'U'", Value::Kind::Char, 0, true},
+        {"\"METR\"", Value::Kind::Text, 0, true},
+        {"\"\"", Value::Kind::Text, 0, true},
+        {"1.5", Value::Kind::Number, 0, false}, // a fraction needs a unit
+        {"3 inch", Value::Kind::Number, 0, false},
+        {"abc", Value::Kind::Number, 0, false},
+        {"", Value::Kind::Number, 0, false},
+    };
+    for (const Case& c : cases) {
+        Value v;
+        std::string error;
+        EXPECT_EQ(sample::parseValue(c.text, v, error), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(v.kind, c.kind) << c.text;
+        if (c.kind == Value::Kind::Number) {
+            EXPECT_EQ(v.number, c.number) << c.text;
+        }
+    }
+    Value v;
+    std::string error;
+    ASSERT_TRUE(sample::parseValue("'U'", v, error));
+    EXPECT_EQ(v.character, 'U');
+    ASSERT_TRUE(sample::parseValue("\"METR\"", v, error));
+    EXPECT_EQ(v.text, "METR");
+}
+
+// Sets a field of a record by name and returns the error (empty on success).
+template <class R>
+std::string assign(R& record, const std::vector<sample::FieldSpec>& table, const char* key,
+                   const char* value) {
+    Value v;
+    std::string error;
+    if (!sample::parseValue(value, v, error))
+        return error;
+    unsigned char bytes[sizeof(R)];
+    std::memcpy(bytes, &record, sizeof(R));
+    if (!sample::assignField(bytes, sizeof(R), table, key, v, error))
+        return error;
+    std::memcpy(&record, bytes, sizeof(R));
+    return {};
+}
+
+TEST(SampleSources, FieldsByNameLandOnTheirBytes) {
+    NsSetupRecord setup{};
+    EXPECT_EQ(assign(setup, sample::setupFields(), "nest_type", "2"), "");
+    EXPECT_EQ(assign(setup, sample::setupFields(), "part_gap_x", "3 mm"), "");
+    EXPECT_EQ(assign(setup, sample::setupFields(), "common_cut_priority", "'U'"), "");
+    EXPECT_EQ(assign(setup, sample::setupFields(), "output_dir", "\"JOB1\""), "");
+    EXPECT_EQ(byValue(setup.nest_type), 2);
+    EXPECT_EQ(byValue(setup.part_gap_x), 3000);
+    EXPECT_EQ(byValue(setup.common_cut_priority), 'U');
+    EXPECT_EQ(nsfield::str(setup.output_dir), "JOB1");
+    EXPECT_EQ(byValue(setup.part_gap_y), 0); // the neighbours stay as they were
+    EXPECT_EQ(byValue(setup.o_number), 0);
+
+    _machine m{};
+    EXPECT_EQ(assign(m, sample::machineFields(), "x_high[0-8]", "3000 mm"), "");
+    EXPECT_EQ(assign(m, sample::machineFields(), "y_high[2]", "1500 mm"), "");
+    EXPECT_EQ(assign(m, sample::machineFields(), "unit", "\"METR\""), ""); // fills all 4 bytes
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(byValue(m.x_high[k]), 3000000) << k;
+    EXPECT_EQ(byValue(m.x_high[9]), 0);
+    EXPECT_EQ(byValue(m.y_high[2]), 1500000);
+    EXPECT_EQ(byValue(m.y_high[1]), 0);
+    EXPECT_EQ(std::string(m.unit, 4), "METR");
+    EXPECT_EQ(byValue(m.model_digit), 0);
+
+    NsFnConfRecord conf{};
+    EXPECT_EQ(assign(conf, sample::fnConfFields(), "gap_a", "3"), "");
+    EXPECT_EQ(byValue(conf.gap_a), 3);
+    EXPECT_EQ(byValue(conf.array_margin), 0);
+}
+
+TEST(SampleSources, FieldErrors) {
+    _machine m{};
+    NsSetupRecord setup{};
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* error;
+    };
+    const Case machineCases[] = {
+        {"no_such_field", "1", "no field no_such_field"},
+        {"x_high[15]", "1 mm", "index outside the field: x_high[15]"},
+        {"x_high[3-2]", "1 mm", "bad field index: x_high[3-2]"},
+        {"x_high", "1 mm", "an array field needs an index: x_high"},
+        {"size_x[0]", "1 mm", "index outside the field: size_x[0]"},
+        {"model", "\"TOOLONG99\"", "text too long for model"},
+        {"model", "5", "model takes a text"},
+        {"station_count", "70000", "value does not fit station_count"},
+    };
+    for (const Case& c : machineCases)
+        EXPECT_EQ(assign(m, sample::machineFields(), c.key, c.value), c.error) << c.key;
+    // A NUL-terminated text keeps room for its terminator.
+    EXPECT_EQ(assign(setup, sample::setupFields(), "output_dir",
+                     "\"123456789012345678901234567890123456789012\""),
+              "text too long for output_dir");
+    _machine untouched{};
+    EXPECT_EQ(std::memcmp(&m, &untouched, sizeof m), 0);
+}
+
+TEST(SampleSources, ASourceErrorNamesItsLine) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "/bad.txt";
+    std::ofstream(path) << "# a comment\n\nnest_type = 2   # free shape\nclamp1 = 400 yards\n";
+    std::vector<sample::SourceLine> lines;
+    std::string error;
+    ASSERT_TRUE(sample::readSource(path, lines, error)) << error;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].key, "nest_type");
+    EXPECT_EQ(lines[0].value, "2");
+    NsSetupRecord setup{};
+    EXPECT_FALSE(sample::applySource(setup, sample::setupFields(), lines, path, error));
+    EXPECT_EQ(error, path + ":4: unknown unit: yards");
+}
+
+} // namespace
