@@ -9,6 +9,8 @@
 // bytes). Lengths are thousandths of the unit.
 #pragma once
 
+#include "datalib/nsmachinerecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -205,6 +207,27 @@ void sArcBoundBox(NsBox& box, NsPoint centre, double radius, double start, doubl
 // kind 1 gives "180" (flag 0) or "90"; type 4 kinds 1-3 give "90", "180", "270". 1 when set
 // (also when empty); 0 with an empty text for any other combination.
 int sGetAngleText(int layoutType, int rotationKind, int flag, std::string& out);
+
+// ---- tools ------------------------------------------------------------------------------------
+
+// The tool's size along and across a direction (degrees): shapes 1 and 8 (round) give size X for
+// both, shape 5 gives 0 for both; any other shape gives (Y, X) when the angle plus the tool angle,
+// in hundredths of a degree, is 90 or 270 degrees either way round (9000 or 27000 apart from its
+// sign), else (X, Y).
+void sToolSizeAt(NsPoint& out, const NsToolEntry& tool, double angle);
+// The index of the first compact entry / 64-byte tool record whose tool number equals the value;
+// -1 when none.
+int sFindToolByNo(int tool, const NsToolEntry* entries, int count);
+int sFindIndexById(int value, const _tools* records, int count);
+// The largest pitch the tool allows at an angle, raised to the post-processor's minimum pitch:
+// shapes 1 and 8: 0.25 x size X; otherwise, with the size across as in sToolSizeAt: shapes 2 and
+// 4: 0.95 x that size; shape 3: 0.25 x size Y at 90 and 270 degrees, else 0.95 x (size X -
+// size Y); shape 5: 0; shapes 6, 7 and 12: 0.25 x that size; any other shape 0.95 x size X.
+double sMaxPitchOfTool(const NsToolEntry& tool, double angle);
+// The extension of the hit file: "PRC" with the hit-list flag, else "TRC" on a machine of type 3
+// (the last classification of the current machine), else "LRC". Returns the length with its
+// terminator (4).
+int sGetHitFileExt(std::string& out, int hitList);
 
 // ---- hit counts and pitches -------------------------------------------------------------------
 
