@@ -229,7 +229,6 @@ class Fields {
         if (comma == std::string_view::npos) {
             field = rest_;
             rest_ = {};
-            ended_ = true;
             return false;
         }
         field = rest_.substr(0, comma);
@@ -239,14 +238,11 @@ class Fields {
     std::string_view restOfLine() {
         std::string_view field = rest_;
         rest_ = {};
-        ended_ = true;
         return field;
     }
-    bool ended() const { return ended_; }
 
   private:
     std::string_view rest_;
-    bool ended_ = false;
 };
 
 void formatError(const char* field) {
