@@ -647,7 +647,7 @@ int ControlHost::dluToPixelsY(int dlu) const {
 Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x, int y, int width,
                          int height, unsigned style) {
     Window::Impl& im = impl();
-    if (im.controls.count(id) != 0)
+    if (id != kIdStatic && im.controls.count(id) != 0)
         return Control();
     QWidget* parent = im.widget;
     QString t = toQString(text);
@@ -787,6 +787,10 @@ Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x,
         w->setVisible(true);
     d->widget = w;
     Control handle(d.get());
+    if (id == kIdStatic) {
+        im.labels.push_back(std::move(d));
+        return handle;
+    }
     im.order.push_back(id);
     im.controls[id] = std::move(d);
     return handle;

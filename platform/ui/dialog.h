@@ -31,6 +31,8 @@ class ControlHost;
 // Dialog results and the ids of the OK and Cancel buttons.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+// The id of labels nobody looks up; any number of controls may carry it.
+constexpr int kIdStatic = -1;
 
 enum class ControlKind {
     PushButton,
@@ -173,7 +175,7 @@ class NST_EXPORT ControlHost : public Window {
     ~ControlHost() override;
 
     // Adds a control (dialog units). Adding an id twice replaces nothing: the second is refused
-    // (an invalid handle).
+    // (an invalid handle). Controls with kIdStatic are made but never found by item().
     Control add(ControlKind kind, int id, std::string_view text, int x, int y, int width,
                 int height, unsigned style = 0);
     Grid& addGrid(int id, int x, int y, int width, int height);

@@ -38,6 +38,7 @@ struct Window::Impl {
     // Controls by id, in the order they were added.
     std::map<int, std::unique_ptr<Control::Data>> controls;
     std::vector<int> order;
+    std::vector<std::unique_ptr<Control::Data>> labels; // kIdStatic controls
     std::vector<std::unique_ptr<Grid>> grids;
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::vector<QButtonGroup*> radioGroups;

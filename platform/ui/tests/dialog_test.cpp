@@ -251,6 +251,11 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
                   52;
     EXPECT_NEAR(d.dluToPixelsX(4), average, 1);
     EXPECT_EQ(d.dluToPixelsY(8), fm.height());
+    // Labels without an id of their own: as many as needed, none found by id.
+    EXPECT_TRUE(d.add(ui::ControlKind::Static, ui::kIdStatic, "X Size", 10, 100, 40, 10).valid());
+    EXPECT_TRUE(d.add(ui::ControlKind::Static, ui::kIdStatic, "Y Size", 10, 112, 40, 10).valid());
+    EXPECT_FALSE(d.item(ui::kIdStatic).valid());
+    EXPECT_FALSE(d.add(ui::ControlKind::Edit, kSizeX, "", 10, 100, 40, 10).valid());
 }
 
 TEST_F(DialogTest, ControlCheckReportsMissingHiddenOutsideAndWrongLabel) {
