@@ -216,3 +216,7 @@ int FcnfRead(std::string_view path, NsFnConfRecord& record) {
 int FcnfWrite(std::string_view path, const NsFnConfRecord& record) {
     return writeBlock(path, &record, sizeof record, ".Fcnf");
 }
+
+int ParMachineRead(std::string_view path, _machine& record) {
+    return readBlock(path, &record, sizeof record, ".PAR");
+}

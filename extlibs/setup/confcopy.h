@@ -6,6 +6,7 @@
 // and shows its own message (a message box through the notice sink) before it fails.
 #pragma once
 
+#include "datalib/nsmachinerecords.h"
 #include "datalib/nsrecords.h"
 
 #include <cstddef>
@@ -102,3 +103,6 @@ int NcnfRead(std::string_view path, NsSetupRecord& record);
 int NcnfWrite(std::string_view path, const NsSetupRecord& record);
 int FcnfRead(std::string_view path, NsFnConfRecord& record);
 int FcnfWrite(std::string_view path, const NsFnConfRecord& record);
+// The machine record at the start of a machine parameter file (.PAR): "Fail to open .PAR file",
+// "Fail to read .PAR file".
+int ParMachineRead(std::string_view path, _machine& record);

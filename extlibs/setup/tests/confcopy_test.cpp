@@ -4,6 +4,7 @@
 #include "extlibs/setup/confcopy.h"
 #include "extlibs/setup/nstsetup.h"
 #include "extlibs/setup/tests/setupfixture.h"
+#include "testsupport/fixtures/machinefiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -258,6 +259,23 @@ TEST_F(SetupTest, BlockFileFailuresKeepTheRecord) {
     EXPECT_EQ(sink.texts(),
               (std::vector<std::string>{"Fail to read .Fcnf file", "Fail to open .Ncnf file",
                                         "Fail to open .Ncnf file", "Fail to open .Fcnf file"}));
+}
+
+TEST_F(SetupTest, ParMachineReadTakesTheMachineRecordAtTheStartOfTheFile) {
+    fixtures::MachineDesc desc;
+    desc.name = "M1";
+    desc.model = "PX2030";
+    const std::string bytes = fixtures::parBytes(desc);
+    inst.writeFile(perm("M1.PAR"), bytes);
+    _machine machine{};
+    ASSERT_EQ(ParMachineRead(perm("m1.par"), machine), 1);
+    EXPECT_EQ(bytesOf(machine), bytes.substr(0, sizeof machine));
+
+    inst.writeFile(perm("SHORT.PAR"), bytes.substr(0, 433));
+    const std::string before = bytesOf(machine);
+    EXPECT_EQ(ParMachineRead(perm("SHORT.PAR"), machine), 0);
+    EXPECT_EQ(bytesOf(machine), before);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Fail to read .PAR file"});
 }
 
 } // namespace
