@@ -226,6 +226,19 @@ TEST_F(ClampZones, SecondClampOffsetBelowFivePercentCountsAsZero) {
     }
 }
 
+// Every shape needs its own window: the list holds 26 zones and the computation stops there.
+TEST_F(ClampZones, TheZoneListHoldsTwentySix) {
+    grid_unit = 1;
+    machine_kind = 0;
+    length(34, 103810); // stroke 100
+    length(26, 1000000);
+    for (int i = 0; i < 30; ++i)
+        single_at(i * 200, 10);
+    Clamp_zones(10000, 0, 0, count, zones);
+    ASSERT_EQ(count, kMaxZones);
+    EXPECT_EQ(zones[25].start, 25 * 200);
+}
+
 // Parts that still cross a window that cannot move: message 966 on the standard output, no zones.
 TEST_F(ClampZones, AWindowThatDoesNotMove) {
     grid_unit = 1;
