@@ -2,6 +2,7 @@
 #include "samples/src/sample.h"
 
 #include "datalib/nsdata.h"
+#include "datalib/nsfnparts.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "platform/winpath/winpath.h"
@@ -28,6 +29,41 @@ const char* shapeWord(const char (&shape)[2]) {
         {"RO", "round"}, {"SQ", "square"}, {"RE", "rectangle"}, {"OB", "obround"}};
     auto it = words.find(std::string(shape, 2));
     return it == words.end() ? "special" : it->second;
+}
+
+// The parts as the preprocessor prepared them for the nesting engine (NSTTMP.DAT and
+// FNPARTS.DAT), when a run has made them.
+std::string preparedParts() {
+    std::string path;
+    NsMakeDataPath("FNPARTS.DAT", path);
+    if (!winpath::exists(NsTablePath(NsPath::NSTTMP)) || !winpath::exists(path))
+        return {};
+    static NsTmpRecord records[kNsMaxTmpRecords];
+    static cPart parts[kNsMaxFnParts];
+    int count = 0, partCount = 0;
+    std::int16_t half = 0;
+    if (NsLoadNSTTMP(count, half, records, 0) != 1 || NsLoad_FNPARTS(partCount, parts, 0) != 1)
+        return "Prepared parts: NSTTMP.DAT or FNPARTS.DAT cannot be read\n";
+    std::string out = "Prepared for the nesting engine (NSTTMP.DAT, FNPARTS.DAT, FNPARTSR.DAT):\n";
+    for (int i = 0; i < half; ++i) {
+        const NsTmpRecord& r = records[i];
+        int shapes = 0;
+        std::uint32_t area = 0;
+        for (int k = 0; k < partCount; ++k)
+            if (std::strncmp(parts[k].head.name, r.program_name, sizeof r.program_name) == 0) {
+                shapes = parts[k].head.shapes;
+                area = parts[k].head.area;
+            }
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "  %-10s %6.1f x %6.1f mm, %4d to nest, %d orientation%s, "
+                      "%u cells\n",
+                      nsfield::str(r.part_name).c_str(), r.size_x / 1000.0, r.size_y / 1000.0,
+                      static_cast<int>(r.quantity), shapes, shapes == 1 ? "" : "s", area);
+        out += line;
+    }
+    NsFreeParts(partCount, parts);
+    return out;
 }
 
 } // namespace
@@ -123,6 +159,7 @@ bool describeInstallation(const std::string& root, std::string& text, std::strin
         out += "  " + std::to_string(count) + " parts, " + std::to_string(pieces) + " pieces\n";
     }
     NsLibraryError().value = 0;
+    out += preparedParts();
 
     auto hostOf = [](const std::string& win) {
         std::optional<std::string> h = winpath::toHost(win);
@@ -133,7 +170,7 @@ bool describeInstallation(const std::string& root, std::string& text, std::strin
     out += "  machine files     " + hostOf(NsFolderText(NsFolder::KTV9R) + "PERM") + "\n";
     out += "  nest data         " + hostOf(NsFolderText(NsFolder::FMS_DATA)) + "\n";
     out += "  part programs     " + hostOf(NsFolderText(NsFolder::FMS_INP)) + "\n";
-    out += "  programs, messages " + hostOf(NsFolderText(NsFolder::FMS_BIN)) + "\n";
+    out += "  program folder    " + hostOf(NsFolderText(NsFolder::FMS_BIN)) + "\n";
     text = out;
     return true;
 }
