@@ -86,7 +86,9 @@ bool ReadRunGrid(GridSpec& grid) {
     const bool inch = NsCurMachineRecord().unit[0] == 'E';
     const std::int32_t unit = inch ? conf.grid_unit : conf.grid_unit_2;
     if (unit <= 0) {
-        show("the grid unit of the free-shape configuration is " + std::to_string(unit) + ".");
+        const std::string text =
+            "The grid unit of the free-shape configuration is " + std::to_string(unit) + ".";
+        disp_error(text.c_str());
         return false;
     }
     grid.cell = unit * kLengthPerThousandth;

@@ -1,0 +1,88 @@
+// nestcheck: checks the engine's result in the installation's FMS_DATA folder against the exact
+// polygons of the ESICUP instance it was made from (no two placed parts overlap, all lie inside
+// their sheet, the copies agree with the quantity records) and reports each sheet's density.
+//
+//   nestcheck <instance.json> [--scale <millimetres per unit>]
+//
+// The job is made again from the instance with the same scale and the installation's grid, and
+// must match the part records on disk. Exit codes: 0 no fault, 1 faults found, 2 usage or a
+// file that cannot be read, -1 no installation.
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "engine/bench/esicup.h"
+#include "engine/bench/nestcheck.h"
+#include "outside/nstnotice/nstnotice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string path;
+    double scale = 0;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            scale = std::strtod(argv[++i], nullptr);
+            usage = usage || scale <= 0;
+        } else if (path.empty()) {
+            path = argv[i];
+        } else {
+            usage = true;
+        }
+    }
+    if (usage || path.empty()) {
+        std::fputs("usage: nestcheck <instance.json> [--scale <millimetres per unit>]\n", stderr);
+        return 2;
+    }
+    if (!notice::requireInstallation())
+        return -1;
+    NsReadConfiguration();
+
+    esicup::Instance instance;
+    std::string error;
+    if (!esicup::ReadInstance(path, instance, error)) {
+        std::fprintf(stderr, "nestcheck: %s\n", error.c_str());
+        return 2;
+    }
+    if (scale <= 0)
+        scale = esicup::MillimetresPerUnit(instance.name);
+    esicup::JobSpec spec;
+    if (scale <= 0 || !esicup::InstallationSpec(scale, spec)) {
+        std::fprintf(stderr, "nestcheck: no scale or grid for %s\n", instance.name.c_str());
+        return 2;
+    }
+    esicup::Job job;
+    if (!esicup::BuildJob(instance, spec, job, error)) {
+        std::fprintf(stderr, "nestcheck: %s\n", error.c_str());
+        return 2;
+    }
+    nestcheck::CheckJob check = esicup::CheckJobOf(job, spec.grid.cell);
+
+    // The part records on disk must be this job's: the engine's part numbers index them.
+    NsTmpRecord records[kNsMaxTmpRecords];
+    int count = 0;
+    std::int16_t half = 0;
+    if (!NsLoadNSTTMP(count, half, records, 1)) {
+        std::fputs("nestcheck: NSTTMP.DAT cannot be read\n", stderr);
+        return 2;
+    }
+    check.tmp_names.clear();
+    for (int i = 0; i < half; ++i)
+        check.tmp_names.push_back(nsfield::str(records[i].program_name));
+    if (check.tmp_names.size() != check.parts.size()) {
+        std::fprintf(stderr, "nestcheck: NSTTMP.DAT holds %d parts, the instance %zu\n", half,
+                     check.parts.size());
+        return 2;
+    }
+
+    nestcheck::NestResult result;
+    if (!nestcheck::ReadResult(result, error)) {
+        std::fprintf(stderr, "nestcheck: %s\n", error.c_str());
+        return 2;
+    }
+    const nestcheck::Report report = nestcheck::Check(check, result);
+    std::fputs(nestcheck::Format(report).c_str(), stdout);
+    return report.ok() ? 0 : 1;
+}
