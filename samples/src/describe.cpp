@@ -31,6 +31,11 @@ const char* shapeWord(const char (&shape)[2]) {
     return it == words.end() ? "special" : it->second;
 }
 
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 // The parts as the preprocessor prepared them for the nesting engine (NSTTMP.DAT and
 // FNPARTS.DAT), when a run has made them.
 std::string preparedParts() {
@@ -58,8 +63,9 @@ std::string preparedParts() {
         std::snprintf(line, sizeof line,
                       "  %-10s %6.1f x %6.1f mm, %4d to nest, %d orientation%s, "
                       "%u cells\n",
-                      nsfield::str(r.part_name).c_str(), r.size_x / 1000.0, r.size_y / 1000.0,
-                      static_cast<int>(r.quantity), shapes, shapes == 1 ? "" : "s", area);
+                      trimmed(nsfield::str(r.part_name)).c_str(), r.size_x / 1000.0,
+                      r.size_y / 1000.0, static_cast<int>(r.quantity), shapes,
+                      shapes == 1 ? "" : "s", area);
         out += line;
     }
     NsFreeParts(partCount, parts);
@@ -151,7 +157,7 @@ bool describeInstallation(const std::string& root, std::string& text, std::strin
                 program = full + ".GCD";
             char line[256];
             std::snprintf(line, sizeof line, "  %-10s %4d pieces   %s\n",
-                          nsfield::str(p.part_name).c_str(), p.quantity, program.c_str());
+                          trimmed(nsfield::str(p.part_name)).c_str(), p.quantity, program.c_str());
             out += line;
             pieces += p.quantity;
         }

@@ -11,6 +11,8 @@
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
+#include "workbench/entry/mrpfile.h"
+#include "workbench/entry/partsdata.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,8 +118,8 @@ class Builder {
 
     bool run(std::string& error) {
         const bool ok = prepareFolder() && settings() && folders() && machine() && config() &&
-                        stock() && partPrograms() && job() && messages() && interpreter() &&
-                        links();
+                        stock() && partPrograms() && job() && mrp() && messages() &&
+                        interpreter() && links();
         error = error_;
         return ok;
     }
@@ -506,7 +508,10 @@ class Builder {
                     continue;
                 fixtures::PartDesc d;
                 d.workName = fixtures::workName(static_cast<int>(i));
+                // The name as the workbench holds it after reading the job's parts-entry file:
+                // blank-padded to its 20 characters.
                 d.partName = part.partName;
+                d.partName.resize(std::max<std::size_t>(d.partName.size(), 20), ' ');
                 d.material = job_.material;
                 d.thickness = job_.thickness;
                 d.machine = job_.machine;
@@ -526,6 +531,42 @@ class Builder {
                write(data + "FileNameList_Ext.txt", fixtures::fileNameListExt(names)) &&
                write(data + "FileNameListFiller.txt", fixtures::fileNameList({})) &&
                write(data + "FileNameListFiller_Ext.txt", fixtures::fileNameListExt({}));
+    }
+
+    // The parts-entry file of the job (the workbench's current version), beside the programs:
+    // the lines as the workbench holds them before a run, the part paths of the user's programs.
+    bool mrp() {
+        InstallationScope scope(o_.root);
+        if (!scope.ok())
+            return fail(scope.error());
+        NsSetConfigErrorReturns(1);
+        if (NsReadConfiguration() != 1 || NsReadCurMachine() != 1)
+            return fail("the new installation's configuration or machine cannot be read");
+        const std::string inp = withSlash(folderSetting("FMS_INP"));
+        ResetWorkbenchEntryState();
+        PartsTable& table = CurrentParts();
+        for (const JobPart& part : job_.parts) {
+            fixtures::PartDesc d;
+            d.partName = part.partName;
+            d.material = job_.material;
+            d.thickness = job_.thickness;
+            d.machine = job_.machine;
+            d.quantity = part.quantity;
+            d.priority = part.priority;
+            d.rotation = part.rotation;
+            d.commonCut = part.commonCut;
+            d.sequence = part.sequence;
+            d.bin = part.bin;
+            PartsData& line = table[table.count++];
+            line.record = fixtures::partsRecord(d);
+            nsfield::setText(line.part_path, inp + part.program);
+            line.source_mode = 1; // added in punch mode
+            line.file_kind = kPartKindModeGcode;
+            nsfield::setText(line.extension, "GCD");
+        }
+        const int written = WriteMrpFile(inp + "JOB1.mrp");
+        ResetWorkbenchEntryState();
+        return written == 0 || fail("cannot write the parts-entry file " + inp + "JOB1.mrp");
     }
 
     // ---- messages and lists ------------------------------------------------------------------

@@ -225,7 +225,9 @@ class Checker {
 
     void checkPart(const NsPartsRecord& part, bool machine) {
         const std::string work = nsfield::str(part.work_name);
-        const std::string label = "part " + nsfield::str(part.part_name) + " (" + work + ")";
+        std::string name = nsfield::str(part.part_name);
+        name.erase(name.find_last_not_of(' ') + 1);
+        const std::string label = "part " + name + " (" + work + ")";
         for (const char* ext : {"GCD", "GMT"}) {
             std::string path;
             NsMakeInpPathExt(work, ext, path);

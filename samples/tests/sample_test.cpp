@@ -3,9 +3,15 @@
 #include "samples/tests/samplefixture.h"
 
 #include "datalib/nsdata.h"
+#include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
+#include "platform/winpath/winpath.h"
+#include "samples/src/installscope.h"
 #include "samples/src/samplecheck.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
+#include "workbench/entry/mrpfile.h"
+#include "workbench/entry/partsdata.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,45 @@ TEST(SampleInstallation, JobAndStockReadThroughTheDataLibrary) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
+TEST(SampleInstallation, TheJobsPartsEntryFileReadsBackAsItsPartsFile) {
+    ASSERT_FALSE(builtSample().empty());
+    testsupport::RecordingSink sink;
+    sample::InstallationScope scope(builtSample());
+    ASSERT_TRUE(scope.ok()) << scope.error();
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    ResetWorkbenchEntryState();
+    ASSERT_EQ(ReadMrpFile("C:\\KTV9R\\FMS\\INP\\JOB1.mrp"), 0);
+    const PartsTable& table = CurrentParts();
+    ASSERT_EQ(table.count, 6);
+    FILE* stream = nullptr;
+    int count = 0;
+    ASSERT_EQ(NsOpen_r_NSTPARTS(stream, count, 0), 1);
+    ASSERT_EQ(count, 6);
+    for (int i = 0; i < count; ++i) {
+        NsPartsRecord staged;
+        ASSERT_EQ(NsRead_NSTPARTS(staged, stream), 1);
+        const NsPartsRecord& entry = table[i].record;
+        EXPECT_EQ(nsfield::str(entry.part_name), nsfield::str(staged.part_name));
+        EXPECT_EQ(byValue(entry.quantity), byValue(staged.quantity));
+        EXPECT_EQ(byValue(entry.thickness), byValue(staged.thickness));
+        EXPECT_EQ(nsfield::str(entry.material), nsfield::str(staged.material));
+        EXPECT_EQ(byValue(entry.rotation), byValue(staged.rotation));
+        EXPECT_EQ(byValue(entry.priority), byValue(staged.priority));
+        EXPECT_EQ(byValue(entry.common_cut), byValue(staged.common_cut));
+        EXPECT_EQ(byValue(table[i].source_mode), 1);
+        // The entry's program, case aside, is the staged copy's long path.
+        std::string full;
+        const std::string work = nsfield::str(staged.work_name);
+        ASSERT_EQ(GetFullName(work.substr(work.rfind('\\') + 1).c_str(), 0, full), 1);
+        std::string path = nsfield::str(table[i].part_path);
+        EXPECT_EQ(winpath::toHost(path + ".gcd"), winpath::toHost(full + ".GCD")) << path;
+    }
+    NsClose_NSTPARTS(stream);
+    ResetWorkbenchEntryState();
+    EXPECT_TRUE(sink.records().empty());
+}
+
 TEST(SampleInstallation, InterpreterSetUpAndMessageFiles) {
     ASSERT_FALSE(builtSample().empty());
     const std::string cos = readBytes(at("PARAM/COSTABLE.DAT"));
@@ -172,6 +217,37 @@ TEST(SampleInstallation, ARebuildReplacesAnInstallationButNoOtherFolder) {
     options.sources = folder.path() + "/nosources";
     EXPECT_FALSE(sample::buildInstallation(options, error));
     EXPECT_NE(error.find("nosources"), std::string::npos) << error;
+}
+
+// The step of a nesting run after the staging: the free-shape preprocessor reads the sample's
+// job, configuration and part programs and writes the part records and geometry of the engine.
+TEST(SampleProgram, ThePreprocessorPreparesTheSampleJob) {
+    testsupport::TempFolder folder;
+    const std::string root = sampletest::copyOfSample(folder);
+    testsupport::RunOptions options;
+    options.args = {"000"}; // no filler parts, machine kind 0, the final pass
+    options.env = {{"NST_INSTALL", root}};
+    options.cwd = root + "/C/KTV9R/FMS/BIN";
+    testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("CoreStage"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string data = root + "/C/KTV9R/FMS/DATA/";
+    const std::string tmp = readBytes(data + "NSTTMP.DAT");
+    std::int32_t count = 0;
+    ASSERT_GE(tmp.size(), 4u);
+    std::memcpy(&count, tmp.data(), 4);
+    EXPECT_EQ(count, 12); // six parts and their rotated twins
+    EXPECT_EQ(tmp.size(), 4u + 12 * sizeof(NsTmpRecord));
+    const std::string parts = readBytes(data + "FNPARTS.DAT");
+    ASSERT_GE(parts.size(), 4u);
+    std::memcpy(&count, parts.data(), 4);
+    EXPECT_EQ(count, 6);
+    EXPECT_TRUE(fs::exists(data + "FNPARTSR.DAT"));
+
+    std::string text, error;
+    ASSERT_TRUE(sample::describeInstallation(root, text, error)) << error;
+    EXPECT_NE(text.find("PANEL-B     300.0 x  200.0 mm,   12 to nest"), std::string::npos) << text;
 }
 
 TEST(SampleProgram, BuildsChecksAndDescribes) {
