@@ -8,6 +8,7 @@
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
 #include "outside/corestage/corestage.h"
+#include "samples/src/installscope.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
@@ -220,6 +221,69 @@ TEST_F(CoreStageJob, ExitCodes) {
     r = run("000");
     EXPECT_EQ(r.exitCode, -2);
     EXPECT_NE(r.err.find("FNCONF.DAT"), std::string::npos) << r.err;
+}
+
+// The sample installation's job: the three files, read back through the data library's and the
+// engine's readers, the names of the geometry those of the part records.
+TEST(CoreStageSample, PreparesTheSampleJob) {
+    testsupport::TempFolder folder;
+    const std::string root = folder.path() + "/sample";
+    testsupport::RunOptions options;
+    options.args = {root};
+    testsupport::RunResult r =
+        testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    options.args = {"000"};
+    options.env = {{"NST_INSTALL", root}};
+    options.cwd = root + "/C/KTV9R/FMS/BIN";
+    r = testsupport::runProgram(testsupport::builtProgram("CoreStage"), options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    sample::InstallationScope scope(root);
+    ASSERT_TRUE(scope.ok()) << scope.error();
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    FILE* stream = nullptr;
+    int jobParts = 0;
+    ASSERT_EQ(NsOpen_r_NSTPARTS(stream, jobParts, 0), 1);
+    NsClose_NSTPARTS(stream);
+    ASSERT_GT(jobParts, 0);
+
+    NsTmpRecord records[kNsMaxTmpRecords];
+    int count = 0;
+    std::int16_t half = 0;
+    ASSERT_EQ(NsLoadNSTTMP(count, half, records, 1), 1);
+    EXPECT_EQ(count, 2 * jobParts);
+
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int partCount = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(partCount, parts.data(), 1), 1);
+    ASSERT_EQ(partCount, half);
+    NsFnConfRecord conf{};
+    ASSERT_EQ(Read_FNCONF(conf), 1);
+    for (int i = 0; i < half; ++i) {
+        EXPECT_EQ(std::string(parts[i].head.name_text), nsfield::str(records[i].program_name));
+        EXPECT_EQ(nsfield::str(records[half + i].program_name),
+                  nsfield::str(records[i].program_name));
+        // The blank in whole cells: the part's length in thousandths over the grid unit, up.
+        const int32_t cells = (records[i].size_x + conf.grid_unit_2 - 1) / conf.grid_unit_2;
+        EXPECT_EQ(int32_t{parts[i].shapes[0].bound.head.width}, cells) << i;
+    }
+    NsFreeParts(partCount, parts.data());
+    std::vector<r_cPart> reals(kNsMaxFnParts);
+    ASSERT_EQ(NsLoad_FNPARTSR(partCount, reals.data()), 1);
+    EXPECT_EQ(partCount, half);
+
+    std::memcpy(parts_list, records, sizeof(NsTmpRecord) * static_cast<size_t>(count));
+    part_count = half;
+    testsupport::RecordingSink sink;
+    EXPECT_EQ(Read_FNPARTS(), 1) << testing::PrintToString(sink.texts());
+    EXPECT_EQ(Read_FPARTSR(), 1) << testing::PrintToString(sink.texts());
+    for (int i = 0; i < half; ++i)
+        EXPECT_EQ(fnparts_number[i], i);
+    Reset_part_table();
+    Reset_fnstate();
+    NsResetLibraryState();
 }
 
 } // namespace
