@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -148,6 +151,76 @@ TEST(SampleSources, ASourceErrorNamesItsLine) {
     NsSetupRecord setup{};
     EXPECT_FALSE(sample::applySource(setup, sample::setupFields(), lines, path, error));
     EXPECT_EQ(error, path + ":4: unknown unit: yards");
+}
+
+// The part programs of the sample keep to the punch dialect that both the G-code interpreter and
+// the converters read: a G92 block with the blank first, the program end G50 last, only the
+// statements below with their words, lengths written with a decimal point (a plain number would
+// be read in hundredths of a millimetre), lines within the interpreter's 127 characters.
+TEST(SamplePartPrograms, KeepToTheReadersDialect) {
+    // G code -> the words its block must carry.
+    const std::map<int, std::string> statements = {
+        {92, "XY"},   {90, "XY"},   {70, "XY"},  {28, "IJK"},   {26, "IJK"},  {29, "IJPK"},
+        {36, "IPJK"}, {66, "IJPQ"}, {67, "IJP"}, {78, "IJKPQ"}, {79, "IJPQ"}, {50, ""}};
+    int programs = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(NST_SAMPLE_SOURCES) + "/parts")) {
+        if (entry.path().extension() != ".GCD")
+            continue;
+        ++programs;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::vector<int> codes;
+        while (std::getline(in, line)) {
+            SCOPED_TRACE(entry.path().filename().string() + ": " + line);
+            EXPECT_LE(line.size(), 127u);
+            if (line.empty() || line[0] == '(')
+                continue;
+            // Words of the block: a letter and its number.
+            std::map<char, std::string> words;
+            int g = -1;
+            for (std::size_t i = 0; i < line.size();) {
+                if (line[i] == ' ') {
+                    ++i;
+                    continue;
+                }
+                ASSERT_TRUE(std::isupper(static_cast<unsigned char>(line[i])));
+                std::size_t j = i + 1;
+                while (j < line.size() && line[j] != ' ')
+                    ++j;
+                const std::string number = line.substr(i + 1, j - i - 1);
+                if (line[i] == 'G')
+                    g = std::stoi(number);
+                else
+                    words[line[i]] = number;
+                i = j;
+            }
+            if (g < 0) {
+                EXPECT_TRUE(words.count('X') || words.count('Y')); // a plain hit
+            } else {
+                ASSERT_TRUE(statements.count(g)) << "G" << g;
+                for (char w : statements.at(g))
+                    EXPECT_TRUE(words.count(w)) << "G" << g << " without " << w;
+                codes.push_back(g);
+            }
+            for (const auto& [letter, number] : words) {
+                // Lengths and angles carry their decimal point; counts (K of the hole patterns,
+                // P of the grids) and tool numbers do not.
+                const bool count = (letter == 'K' && g != 78 && g != 66) ||
+                                   (letter == 'P' && g == 36) || letter == 'T';
+                if (!count) {
+                    EXPECT_NE(number.find('.'), std::string::npos) << letter << number;
+                }
+                if (letter == 'T') {
+                    EXPECT_EQ(number.size(), 3u) << number;
+                }
+            }
+        }
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), 92) << entry.path();
+        EXPECT_EQ(codes.back(), 50) << entry.path();
+    }
+    EXPECT_EQ(programs, 6);
 }
 
 } // namespace
