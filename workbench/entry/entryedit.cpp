@@ -32,6 +32,21 @@ class NoConverter : public PartConverter {
     }
 };
 
+} // namespace
+
+int PartConverter::ConvertPrtToDxf(const std::string& prtPath, std::string&) {
+    entry::messagef("Part file conversion is not available.\n%s", prtPath.c_str());
+    return 0;
+}
+
+int PartConverter::AutoToolDrawing(const std::string& drawingPath, const std::string&,
+                                   std::string&) {
+    entry::messagef("Part file conversion is not available.\n%s", drawingPath.c_str());
+    return 0;
+}
+
+namespace {
+
 EntryGrid*& installedGrid() {
     static EntryGrid* grid = nullptr;
     return grid;
@@ -51,6 +66,14 @@ PartConverter& converter() {
     static NoConverter standIn;
     return installedConverter() ? *installedConverter() : standIn;
 }
+
+} // namespace
+
+PartConverter& CurrentPartConverter() {
+    return converter();
+}
+
+namespace {
 
 bool exists(const std::string& path) {
     return winpath::exists(path);

@@ -48,10 +48,18 @@ class PartConverter {
     virtual int ConvertNcToWorkFolder(const std::string& ncPath, std::string& machineFilePath) = 0;
     // Reads the part information from a machine/tool file; false on failure (after its message).
     virtual bool LoadGmtHead(const std::string& machineFilePath, PartInfo& info) = 0;
+    // Converts a CAD part file (.prt) into a DXF drawing; 1 with its path, 0 on failure.
+    virtual int ConvertPrtToDxf(const std::string& prtPath, std::string& dxfPath);
+    // Tools a drawing (.dxf, .krq) automatically into a program in the work NC folder; 1 with the
+    // path of its machine/tool file, 0 on failure.
+    virtual int AutoToolDrawing(const std::string& drawingPath, const std::string& partPath,
+                                std::string& machineFilePath);
 };
 // Installs the converter (nullptr: the stand-in, which converts nothing and reads nothing, each
-// after "Part file conversion is not available.\n%s"); returns the previous one.
+// after "Part file conversion is not available.\n%s"); returns the previous one. The two
+// conversions with a body answer as the stand-in does until a converter overrides them.
 PartConverter* SetPartConverter(PartConverter* converter);
+PartConverter& CurrentPartConverter();
 
 // ---- selected-file list ----------------------------------------------------------------------
 

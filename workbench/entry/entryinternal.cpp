@@ -2,6 +2,8 @@
 #include "workbench/entry/entryinternal.h"
 
 #include "outside/nstnotice/nstnotice.h"
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <unistd.h>
 #include <vector>
 
 namespace entry {
@@ -54,6 +57,36 @@ void messagef(const char* format, ...) {
         std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     message(buffer.data());
+}
+
+int ask(std::string_view text, bool yesNo) {
+    return notice::messageBox(text, "", yesNo ? notice::Buttons::YesNo : notice::Buttons::OkCancel,
+                              notice::Icon::Question);
+}
+
+bool hasReadWriteAccess(std::string_view path) {
+    const std::optional<std::string> host = winpath::toHost(path);
+    return host && ::access(host->c_str(), R_OK | W_OK) == 0;
+}
+
+bool isReadable(std::string_view path) {
+    FILE* f = textfile::open(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+bool copyFile(std::string_view source, std::string_view target) {
+    std::string bytes;
+    if (!textfile::readAll(source, bytes))
+        return false;
+    textfile::Replacement out;
+    if (!out.begin(target, "wb"))
+        return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size())
+        return false;
+    return out.commit();
 }
 
 std::string formatC(const char* format, ...) {

@@ -14,6 +14,16 @@ namespace entry {
 void message(std::string_view text);
 // printf-style text into the message box.
 void messagef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A question in the workbench's message box; the answer (notice::kIdOk, kIdCancel, kIdYes, ...).
+int ask(std::string_view text, bool yesNo);
+
+// File helpers on Windows path text.
+// True when the file exists and may be read and written.
+bool hasReadWriteAccess(std::string_view path);
+// True when the file can be opened for reading.
+bool isReadable(std::string_view path);
+// Copies a file whole, replacing the target (as CopyFile with overwriting); false with errno set.
+bool copyFile(std::string_view source, std::string_view target);
 
 // printf-style text formatted in the C locale (reals with a decimal point whatever the
 // program's locale).
@@ -53,5 +63,8 @@ void resetEditState();
 void resetEditHistories();
 void resetFileState();
 void resetServices();
+void resetOutsideLibraries();
+void resetStagingState();
+void resetNestingState();
 
 } // namespace entry

@@ -2,6 +2,10 @@
 #include "workbench/entry/partsdata.h"
 
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/gmtfile.h"
+#include "workbench/entry/nestingcommand.h"
+
+#include "workbench/chain/runservices.h"
 
 #include <cassert>
 #include <cmath>
@@ -97,6 +101,12 @@ void ResetWorkbenchEntryState() {
     entry::resetEditState();
     entry::resetFileState();
     entry::resetServices();
+    entry::resetOutsideLibraries();
+    entry::resetStagingState();
+    entry::resetNestingState();
+    ResetGmtBuffers();
+    ResetRunServices();
+    SetNestingView(nullptr);
 }
 
 // ---- numbers ----

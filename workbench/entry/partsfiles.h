@@ -26,6 +26,21 @@ int SavePartsFile(int filler);
 // cannot be opened). The part paths are restored by the caller from the file-name lists.
 int LoadPartsFile(int filler);
 
+// Staging the part programs of the regular / filler table (the list of the index is written
+// through OpenCreateFileNameList) and then writing NSTPARTS.DAT / PARTSBENCH.DAT from the table;
+// 1, or 0 when the staging or the write failed (after its message).
+int StageRegularParts();
+int StageFillerParts();
+// The short names and file-name lists without staging (PrepareShortFileName), then the parts
+// file; 0 after "Internal Error !\nPrepareShortFileName in WriteRegularParts" (... in
+// WriteFillerParts) or a failed write.
+int WriteRegularParts();
+int WriteFillerParts();
+// Loads PARTSBENCH.DAT into a fresh filler table and restores its long part paths; when they
+// cannot be restored the new table is emptied, an empty PARTSBENCH.DAT is written and the filler
+// file-name lists are rewritten empty. The new table replaces the filler table; 1.
+int LoadFillerParts();
+
 // Before a run / after it: the parts of the storage-update items are marked finished in the parts
 // files (nested = quantity) / given back their nested quantity. 1 when there are no items or both
 // files were rewritten; 0 when either could not be read or rewritten.

@@ -1,7 +1,13 @@
 // What the parts-entry operations hand over to the run control of the execution chain: the start
-// of a nesting run and the bin files of the bin-sorting unloader. The chain implements the
-// interface and installs itself; until then a stand-in answers that no run can start.
+// of a nesting run, the bin files of the bin-sorting unloader and the steps of the Nesting
+// command that belong to the run control. The chain implements the interface and installs itself;
+// until then a stand-in answers that no run can start.
+//
+// The steps with a body here are not built yet: the body is what the run control answers until
+// they are (nothing to do).
 #pragma once
+
+#include <string>
 
 class CKWBView; // the parts-entry view of the workbench (the target of the chain's messages)
 
@@ -19,6 +25,31 @@ class RunControl {
     virtual int InitialQvtBin() = 0;
     virtual int ConvertQvtBinFile() = 0;
     virtual void WriteMultiBinCount(int n) = 0;
+
+    // Every part to nest of the regular / filler table has its staged tool file and no tool
+    // change inside its program; 0 after a message. The stand-in checks nothing (1).
+    virtual int CheckRegularPartFiles() { return 1; }
+    virtual int CheckFillerPartFiles() { return 1; }
+
+    // Brings the unloading parts and layout files in line with the entry order and work names.
+    virtual void RefreshUnloadingWorkFiles(CKWBView*) {}
+    // The loader cell's quantities: kept and set to the cell's quantities before the storage
+    // update, given back when it fails.
+    virtual void SaveStorageQuantities(CKWBView*) {}
+    virtual void RestoreStorageQuantities(CKWBView*) {}
+    // The storage update of the tool-storage mode (the storage-update items are filled); 0 after
+    // its message.
+    virtual int RunStorageUpdate() { return 1; }
+    // The nesting turret of the tool storage (punch mode, tool-storage mode); 0 after its message.
+    virtual int RunWktTurretGeneration() { return 1; }
+    // The part remover's rotation step of one staged program: when the staged program holds the
+    // angle sections it is rewritten for the rotated variants.
+    virtual int WriteKzRotatedProgram(const std::string& /*stagedProgram*/,
+                                      const std::string& /*stagedToolFile*/,
+                                      const std::string& /*stagedSpToolFile*/,
+                                      const std::string& /*sourceProgram*/) {
+        return 1;
+    }
 };
 
 // Installs the run control (nullptr: the stand-in); returns the previous one.

@@ -1,0 +1,100 @@
+// The staged tool files of the parts to nest before a run, and the run control the workbench
+// installs.
+#include "workbench/chain/partfilechecks.h"
+
+#include "workbench/chain/runservices.h"
+#include "workbench/entry/gmtfile.h"
+#include "workbench/entry/nestingchecks.h"
+#include "workbench/entry/staging.h"
+
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/winpath/winpath.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void message(const std::string& text) {
+    notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
+}
+
+bool toNest(const PartsData& e) {
+    return e.record.nested < e.record.quantity;
+}
+
+// Finds the part, then tests its tool file in ~NC; false after a message.
+bool checkOne(const PartsData& e, int filler, int index, const char* changeText) {
+    const std::string partPath = nsfield::str(e.part_path);
+    std::string location;
+    if (!CheckPartFile(partPath, location, filler, index))
+        return false;
+    // The location is drive-relative ("C:~NC\PART"): it lies below the work base of that drive.
+    std::string tool = WorkBaseFolder();
+    if (!tool.empty() && location.size() >= 2)
+        tool[0] = location[0];
+    tool += location.size() > 2 ? location.substr(2) : std::string();
+    tool += GetNestingMode() == 2 ? ".LMT" : ".GMT";
+    if (!winpath::exists(tool)) {
+        message("File does't exist \n" + tool);
+        return false;
+    }
+    if (HasToolChange(tool)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", index + 1);
+        message(std::string(changeText) + number + "  " + partPath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CheckRegularPartFiles() {
+    if (NsConfiguration().wkt_tool_change == 1)
+        return 1;
+    const PartsTable& regular = RegularParts();
+    for (int i = 0; i < regular.count; ++i)
+        if (toNest(regular[i]) &&
+            !checkOne(regular[i], 0, i, "Tool Change Deteced in Regular parts  \n"))
+            return 0;
+    return 1;
+}
+
+int CheckFillerPartFiles() {
+    const NsSetupRecord& config = NsConfiguration();
+    if (config.wkt_tool_change == 1 || !config.nest_filler)
+        return 1;
+    const PartsTable& regular = RegularParts();
+    const PartsTable& filler = FillerParts();
+    if (regular.count <= 0)
+        return 1;
+    const PartsData& first = regular[0];
+    for (int i = 0; i < filler.count; ++i) {
+        const PartsData& e = filler[i];
+        const bool sameMaterial = nsfield::text(e.record.material).substr(0, 6) ==
+                                      nsfield::text(first.record.material).substr(0, 6) &&
+                                  e.record.thickness == first.record.thickness;
+        if (toNest(e) && sameMaterial &&
+            !checkOne(e, 1, i, "Tool Change Deteced in Filler parts \n"))
+            return 0;
+    }
+    return 1;
+}
+
+int NestingRunControl::StartNestingChain(CKWBView*) {
+    ChdirFmsBin();
+    std::uint8_t nestType = 0, machineType = 0, rectKind = 0;
+    if (!NsProbeMachineKind(nestType, machineType, rectKind))
+        return 0;
+    message("The nesting run control is not available.");
+    return 0;
+}
+
+int NestingRunControl::CheckRegularPartFiles() {
+    return ::CheckRegularPartFiles();
+}
+
+int NestingRunControl::CheckFillerPartFiles() {
+    return ::CheckFillerPartFiles();
+}

@@ -1,0 +1,27 @@
+// The run control's checks of the parts' staged tool files before a run, and the run control that
+// the workbench installs: it answers the parts-entry operations' calls into the execution chain.
+#pragma once
+
+#include "workbench/entry/runcontrol.h"
+
+// Unless the tool-storage mode (configuration byte 239) is on, every regular part to nest is found
+// and prepared (CheckPartFile), its tool file in the ~NC work folder must exist ("File does't
+// exist \n%s") and show no tool change ("Tool Change Deteced in Regular parts  \n%03d  %s"); 0
+// after a message, else 1.
+int CheckRegularPartFiles();
+// The same for the filler parts to nest with the first regular part's material and thickness
+// when filler nesting is on ("Tool Change Deteced in Filler parts \n%03d  %s").
+int CheckFillerPartFiles();
+
+// The run control as far as it exists: the checks above. StartNestingChain makes the program
+// folder current and classifies the machine; the execution chain itself is not built yet, so it
+// then shows "The nesting run control is not available." and gives 0.
+class NestingRunControl : public RunControl {
+  public:
+    int StartNestingChain(CKWBView* view) override;
+    int InitialQvtBin() override { return 1; }
+    int ConvertQvtBinFile() override { return 1; }
+    void WriteMultiBinCount(int) override {}
+    int CheckRegularPartFiles() override;
+    int CheckFillerPartFiles() override;
+};

@@ -1,0 +1,199 @@
+// The run control's file-name check, program folder, program start, part remover section tests,
+// shared flags and the copy of the current machine kept around the multi-tool step.
+#include "workbench/chain/runservices.h"
+
+#include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void message(const std::string& text) {
+    notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
+}
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = upperAscii(c);
+    return out;
+}
+
+bool isReservedDeviceName(std::string_view name) {
+    const std::string u = upper(name);
+    if (u == "CON" || u == "PRN")
+        return true;
+    return u.size() == 4 && (u.compare(0, 3, "COM") == 0 || u.compare(0, 3, "LPT") == 0) &&
+           u[3] >= '1' && u[3] <= '9';
+}
+
+// Reads one line (without its line end) of a text stream; false at the end.
+bool readLine(FILE* f, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        line += static_cast<char>(c);
+    }
+    return any;
+}
+
+constexpr const char* kKzHitMark = "(KZ_PARTRELEASE_";
+constexpr const char* kAngle90Mark = "(---[angle 90]---)";
+
+// Scans the program; `stopAtAngle90` ends the scan at the first rotated section.
+bool scanKzHits(std::string_view programPath, bool stopAtAngle90) {
+    FILE* f = textfile::open(programPath, "r");
+    if (!f) {
+        message("File Open Error (Read) : \n" + std::string(programPath) + " ");
+        return false;
+    }
+    std::string line;
+    bool found = false;
+    while (readLine(f, line)) {
+        if (stopAtAngle90 && line.find(kAngle90Mark) != std::string::npos)
+            break;
+        if (line.find(kKzHitMark) != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+struct Flags {
+    bool drawingWindowOpen = false;
+    bool layoutEdited = false;
+    bool batchNesting = false;
+};
+
+Flags& flags() {
+    static Flags instance;
+    return instance;
+}
+
+struct KeptMachine {
+    bool kept = false;
+    NsNstPrHead head{};
+    _machine machine{};
+    _tools tools[kNsToolTableSize]{};
+    NsOffsetData offsets{};
+};
+
+KeptMachine& kept() {
+    static KeptMachine instance;
+    return instance;
+}
+
+int spawnWith(std::string_view name, const char* a1, const char* a2, const char* a3) {
+    ChdirFmsBin();
+    const std::string program = upper(name) + ".EXE";
+    const int code = a3 ? spawnlp_hide(0, program.c_str(), program.c_str(), a1 ? a1 : "",
+                                       a2 ? a2 : "", a3, static_cast<const char*>(nullptr))
+                        : spawnlp_hide(0, program.c_str(), program.c_str(), a1 ? a1 : "",
+                                       a2 ? a2 : "", static_cast<const char*>(nullptr));
+    if (code == -1)
+        message("Error Execute (spawnlp)\n" + program);
+    return code;
+}
+
+} // namespace
+
+int IsValidFileName(std::string_view text) {
+    for (char c : text) {
+        if (std::strchr("\\/:*\"<|,>?", c) != nullptr && c != '\0') {
+            message("Error:\nContains illegal character !");
+            return 0;
+        }
+    }
+    // An empty name can name no file either.
+    if (text.empty() || text.front() == ' ' || text.front() == '.' || text.back() == ' ' ||
+        text.back() == '.' || isReservedDeviceName(text)) {
+        message("Error:\nThe filename you specified is invalid !");
+        return 0;
+    }
+    return 1;
+}
+
+int CheckFileName(std::string_view text) {
+    return IsValidFileName(text);
+}
+
+int ChdirFmsBin() {
+    std::string folder = NsFolderText(NsFolder::FMS_BIN);
+    if (folder.empty())
+        folder = NstRegi_getenv("FMS_BIN").value_or("");
+    if (!folder.empty())
+        winpath::setCurrentFolder(folder);
+    return 1;
+}
+
+int SpawnProgram2(std::string_view name, const char* arg1, const char* arg2) {
+    return spawnWith(name, arg1, arg2, nullptr);
+}
+
+int SpawnProgram3(std::string_view name, const char* arg1, const char* arg2, const char* arg3) {
+    return spawnWith(name, arg1, arg2, arg3 ? arg3 : "");
+}
+
+bool HasKzOriginalHit(std::string_view programPath) {
+    return scanKzHits(programPath, true);
+}
+
+bool HasKzAnyHit(std::string_view programPath) {
+    return scanKzHits(programPath, false);
+}
+
+bool& DrawingWindowOpen() {
+    return flags().drawingWindowOpen;
+}
+
+bool& LayoutEditedFlag() {
+    return flags().layoutEdited;
+}
+
+bool& BatchNestingActive() {
+    return flags().batchNesting;
+}
+
+int PrepareMultiTool() {
+    KeptMachine& k = kept();
+    std::memcpy(&k.head, &NsCurMachineHead(), sizeof k.head);
+    std::memcpy(&k.machine, &NsCurMachineRecord(), sizeof k.machine);
+    std::memcpy(k.tools, NsCurToolTable(), sizeof k.tools);
+    std::memcpy(&k.offsets, &NsCurOffsetData(), sizeof k.offsets);
+    k.kept = true;
+    return KWBToolMultiTool(NsCurToolTable(), NsCurMachineRecord());
+}
+
+int RestoreNstPr() {
+    KeptMachine& k = kept();
+    if (!k.kept)
+        return 1;
+    std::memcpy(&NsCurMachineRecord(), &k.machine, sizeof k.machine);
+    std::memcpy(NsCurToolTable(), k.tools, sizeof k.tools);
+    std::memcpy(&NsCurOffsetData(), &k.offsets, sizeof k.offsets);
+    return NsWriteCurMachine();
+}
+
+int KWBToolMultiTool(_tools*, _machine&) {
+    return 1;
+}
+
+void ResetRunServices() {
+    flags() = Flags{};
+    kept() = KeptMachine{};
+}

@@ -1,0 +1,68 @@
+// The run control's operations that need nothing of the parts-entry document: the file-name
+// check, the program folder and the waiting program start, the tests of the part remover's
+// sections in a part program, the flags the chain shares with the workbench's commands, and the
+// copy of the current machine kept around the multi-tool step.
+//
+// The parts limits (GetPartsLimit, ShowPartsLimit, ShowZrnTotalLimit) are defined once, with the
+// parts tables, in workbench/entry/partsdata.h. Messages go to the workbench's message box.
+#pragma once
+
+#include "datalib/nsdata.h"
+
+#include <string_view>
+
+// ---- names -----------------------------------------------------------------------------------
+
+// 1 when the text may serve as a file name. Otherwise shows "Error:\nContains illegal
+// character !" (for \ / : * " < | , > ?) or "Error:\nThe filename you specified is invalid !" (an
+// empty name, a name beginning or ending with a blank or a dot, CON, PRN, COM1-COM9, LPT1-LPT9
+// without regard to case) and returns 0.
+int IsValidFileName(std::string_view text);
+int CheckFileName(std::string_view text);
+
+// ---- program folder and program start --------------------------------------------------------
+
+// Makes the program folder (FMS_BIN) the current drive and folder; always 1.
+int ChdirFmsBin();
+// From the program folder, starts `name` (upper-cased, with ".EXE") with two or three arguments,
+// waits for it and returns its exit code; -1 after "Error Execute (spawnlp)\n%s" when it could not
+// be started.
+int SpawnProgram2(std::string_view name, const char* arg1, const char* arg2);
+int SpawnProgram3(std::string_view name, const char* arg1, const char* arg2, const char* arg3);
+
+// ---- part remover sections of a part program -------------------------------------------------
+
+// True when a line holding "(KZ_PARTRELEASE_" comes before the first line holding
+// "(---[angle 90]---)" (the unrotated section). False after "File Open Error (Read) : \n%s "
+// when the program cannot be opened.
+bool HasKzOriginalHit(std::string_view programPath);
+// True when any line holds "(KZ_PARTRELEASE_"; the same message and false on an open failure.
+bool HasKzAnyHit(std::string_view programPath);
+
+// ---- flags shared with the workbench's commands ----------------------------------------------
+
+// 1 while a viewer or drawing program started by the workbench runs; the commands refuse with
+// "Drawing window is open. \nPlease close drawing window first. " while it is set.
+bool& DrawingWindowOpen();
+// Set when the outside layout editor changed the layout during the pattern choice; the nesting
+// commands clear it before a run.
+bool& LayoutEditedFlag();
+// Set while batch nesting runs: the part-file conversions show no messages.
+bool& BatchNestingActive();
+
+// ---- the current machine around the multi-tool step ------------------------------------------
+
+// Keeps a copy of the NST.PR head, the machine record, the 99 tool records and the offset data
+// block, marks it kept and returns the result of the multi-tool step (KWBToolMultiTool).
+int PrepareMultiTool();
+// When PrepareMultiTool kept a copy: puts the machine record, the tool records and the offset
+// block back and rewrites NST.PR; 1, or 0 when NST.PR could not be written (the library error
+// stays pending). Without a copy nothing happens (1).
+int RestoreNstPr();
+
+// The multi-tool step of the maker's tool-change component: gives the tools of a part program
+// with tool changes their places in the turret. Stand-in: changes nothing and answers 1.
+int KWBToolMultiTool(_tools* tools, _machine& machine);
+
+// Clears the flags and the kept copy (for tests and a new document).
+void ResetRunServices();

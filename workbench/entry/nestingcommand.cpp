@@ -1,0 +1,174 @@
+// The Nesting command: the checks in their order, the staging and the hand-over.
+#include "workbench/entry/nestingcommand.h"
+
+#include "workbench/entry/commoncut.h"
+#include "workbench/entry/entryedit.h"
+#include "workbench/entry/entryinternal.h"
+#include "workbench/entry/nestingchecks.h"
+#include "workbench/entry/partsfiles.h"
+#include "workbench/entry/sptools.h"
+#include "workbench/entry/staging.h"
+
+#include "workbench/chain/runservices.h"
+
+#include "extlibs/setup/nstsetup.h"
+#include "outside/nstsettings/nstsettings.h"
+
+#include <cstring>
+
+namespace {
+
+NestingView*& installedView() {
+    static NestingView* view = nullptr;
+    return view;
+}
+
+NestingView& nestingView() {
+    static NestingView standIn;
+    return installedView() ? *installedView() : standIn;
+}
+
+// The regular table is current for the duration (the command works on the regular tab).
+class RegularTableScope {
+  public:
+    RegularTableScope() : wasFiller_(FillerTableIsCurrent()) { SwapPartsTables(false); }
+    ~RegularTableScope() { SwapPartsTables(wasFiller_); }
+
+  private:
+    bool wasFiller_;
+};
+
+// Loads the stored configuration of the current machine for the first part's material and
+// thickness and reads it back: the checks and the configuration record written for the run must
+// be the loaded copy, not the record read before it.
+bool loadMachineConfiguration() {
+    const PartsTable& regular = RegularParts();
+    const std::string machine = NsCurMachineName();
+    const std::string material = regular.count > 0 ? nsfield::str(regular[0].record.material) : "";
+    const std::int32_t thickness = regular.count > 0 ? regular[0].record.thickness : 0;
+    CopyMacToConfExp2(machine.c_str(), 1, material.c_str(), thickness);
+    if (NsRead_NSTSETUP())
+        return true;
+    NsFlushPendingError();
+    return false;
+}
+
+// Step 15: the loader cell's quantities and the schedule name.
+bool scheduleStep() {
+    const NsSetupRecord& config = NsConfiguration();
+    if (IsJrwMode()) {
+        if (!nestingView().HasJrwQuantity()) {
+            entry::message("No quantity in the JRW Nesting mode. ");
+            return false;
+        }
+        if (!config.fms_schedule) {
+            entry::message("Must be schedule mode. ");
+            return false;
+        }
+    } else if (!config.fms_schedule) {
+        return true;
+    }
+    std::string name;
+    NsGetScheduleName(name);
+    name = entry::upper(name);
+    if (!nestingView().RunScheduleNameDialog(name))
+        return false;
+    name = entry::upper(name);
+    if (name.empty())
+        return false;
+    nsfield::setText(NsCurMachineHead().schedule_name, "~TEMP");
+    NsSetScheduleName(name.c_str());
+    return true;
+}
+
+// Step 17: the parts files and the staging.
+bool stagingStep() {
+    if (NsConfiguration().nest_filler == 0) {
+        if (!WriteFillerParts())
+            return false;
+    } else if (!StageFillerParts()) {
+        return false;
+    }
+    if (!StageRegularParts())
+        return false;
+    StageGspFiles();
+    return StageZcpFiles() != 0;
+}
+
+} // namespace
+
+NestingView* SetNestingView(NestingView* view) {
+    NestingView* previous = installedView();
+    installedView() = view;
+    return previous;
+}
+
+bool CanNest() {
+    return RegularParts().count > 0 && !FillerTableIsCurrent();
+}
+
+int OnNesting(CKWBView* view) {
+    NestingView& host = nestingView();
+    RunControl& run = CurrentRunControl();
+    if (!host.CommitGridEdit())
+        return 0;
+    if (DrawingWindowOpen()) {
+        entry::message("Drawing window is open. \nPlease close drawing window first. ");
+        return 0;
+    }
+    RegularTableScope regular;
+    MakeWorkFolders();
+    CleanWorkFolders();
+    if (!loadMachineConfiguration())
+        return 0;
+    LayoutEditedFlag() = false;
+    NormalizeCommonCutCodes();
+    ResetPartFlags();
+
+    host.BeginLongOperation();
+    const int present = CheckPartsPresent();
+    host.EndLongOperation();
+    if (!present || !NestingPartsDataCheck_IsScrapCut() || !CheckEntryList())
+        return 0;
+    if (!CheckMaterialFile()) // the message is the check's own
+        return 0;
+    if (!CheckZrnGrowthValues() || !CheckQvtBins() || !CheckKzUnloading())
+        return 0;
+    if (PartsDataOrder())
+        entry::grid().FillEntryGrid(1);
+    run.RefreshUnloadingWorkFiles(view);
+    if (!CheckPartsToNest() || !scheduleStep())
+        return 0;
+    if (!run.CheckRegularPartFiles() || !run.CheckFillerPartFiles())
+        return 0;
+    if (!stagingStep())
+        return 0;
+
+    run.SaveStorageQuantities(view);
+    StorageItems().count = 0;
+    if (!run.RunStorageUpdate()) {
+        run.RestoreStorageQuantities(view);
+        return 0;
+    }
+    PrepareMultiTool();
+    if (!run.RunWktTurretGeneration()) {
+        RestoreNstPr();
+        return 0;
+    }
+
+    NsSetupRecord& config = NsConfiguration();
+    const std::string root = NstRegi_getenv("KTV9R").value_or("");
+    config.output_drive = root.empty() ? 'C' : entry::upper(root.substr(0, 1))[0];
+    nsfield::setText(config.output_dir, "~SYS");
+    std::string outputFolder;
+    NstRegistryGetOutputDir(outputFolder);
+    NestingWrites().nstPr = true;
+    NestingWrites().setup = true;
+    NsCurMachineHead().batch = 0;
+
+    const int started = DosNesting(view);
+    if (!started)
+        RestoreNstPr();
+    FreeCommonCutLibrary();
+    return started;
+}

@@ -1,0 +1,37 @@
+// The Nesting command of the parts-entry view without its window: from the user's click to the
+// hand-over to the execution chain. It makes the work folders, loads the machine configuration of
+// the first part's material, runs the pre-nesting checks in their order (the first that fails
+// stops the command with its message), orders the parts by priority, asks the schedule name in
+// schedule mode, writes the parts files and the file-name lists, stages the part programs, runs
+// the tool-storage steps of the run control, fills the configuration fields that tell the chain
+// programs where the work files lie, and ends in DosNesting.
+#pragma once
+
+#include "workbench/entry/runcontrol.h"
+
+#include <string>
+
+// What the command needs of the view and its windows. The host installs it; until then the
+// default bodies answer (no edit pending, no wait cursor, the schedule name dialog accepts the
+// name it is given, no loader-cell quantities).
+class NestingView {
+  public:
+    virtual ~NestingView() = default;
+    // Ends a pending grid cell edit; false when the grid refuses.
+    virtual bool CommitGridEdit() { return true; }
+    virtual void BeginLongOperation() {}
+    virtual void EndLongOperation() {}
+    // The schedule name dialog, shown with `name`; 1 with the name entered on OK, 0 on Cancel.
+    virtual int RunScheduleNameDialog(std::string& /*name*/) { return 1; }
+    // True when some regular entry has a loader-cell (JRW) quantity.
+    virtual bool HasJrwQuantity() { return false; }
+};
+// Installs the view's services (nullptr: the defaults); returns the previous ones.
+NestingView* SetNestingView(NestingView* view);
+
+// The command: 1 when the run was handed over to the execution chain, 0 when a step stopped it
+// (after its message).
+int OnNesting(CKWBView* view);
+
+// Whether the command may be chosen: the regular table has entries and is shown.
+bool CanNest();
