@@ -96,8 +96,8 @@ void appendSection(std::string& text, const std::string& section,
 const std::vector<FolderSetting>& defaultFolderSet() {
     static const std::vector<FolderSetting> set = {
         {"KTV9R", "C:\\KTV9R"},
-        {"FMS_INP", "C:\\KTV9R\\FMS\\INP"},
-        {"FMS_OUT", "C:\\KTV9R\\FMS\\OUT"},
+        {"FMS_INP", "C:\\KTV9R\\INP"},
+        {"FMS_OUT", "C:\\KTV9R\\OUT"},
         {"FMS_BIN", "C:\\KTV9R\\FMS\\BIN\\"},
         {"FMS_DATA", "C:\\KTV9R\\FMS\\DATA\\"},
         {"FMS_TEMP", "C:\\KTV9R\\FMS\\TEMP\\"},
@@ -112,8 +112,9 @@ const std::vector<FolderSetting>& defaultFolderSet() {
 
 const std::vector<FolderSetting>& punchFolderSet() {
     static const std::vector<FolderSetting> set = {
-        {"FMS_INP", "C:\\KTV9R\\FMS\\INP"},
-        {"FMS_OUT", "C:\\KTV9R\\FMS\\OUT"},
+        {"KTV9R", "C:\\KTV9R"},
+        {"FMS_INP", "C:\\KTV9R\\INP"},
+        {"FMS_OUT", "C:\\KTV9R\\OUT"},
         {"FMS_DATA", "C:\\KTV9R\\FMS\\DATA\\"},
     };
     return set;
@@ -121,6 +122,7 @@ const std::vector<FolderSetting>& punchFolderSet() {
 
 const std::vector<FolderSetting>& laserFolderSet() {
     static const std::vector<FolderSetting> set = {
+        {"KTV9R", "C:\\KTV9R\\LASER"},
         {"FMS_INP", "C:\\KTV9R\\LASER\\INP"},
         {"FMS_OUT", "C:\\KTV9R\\LASER\\OUT"},
         {"FMS_DATA", "C:\\KTV9R\\LASER\\DATA\\"},

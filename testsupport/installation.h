@@ -18,6 +18,10 @@ struct FolderSetting {
 
 // The folder set of a new installation ("File Path"), in the data library's order. FMS_BIN,
 // FMS_DATA and FMS_TEMP carry their trailing backslash: the library appends names directly.
+// FMS_INP lies directly below KTV9R: the workbench stages part programs in its work base
+// (KTV9R + the last element of FMS_INP) under drive-relative names such as "C:~SYS\~N001", which
+// the programs of the chain resolve against FMS_INP, so the two must be one folder. The laser set
+// moves KTV9R along with its input folder for the same reason.
 const std::vector<FolderSetting>& defaultFolderSet();
 // The values that differ between the punch and the laser side ("File Path (Punch)",
 // "File Path (Laser)"); the punch set equals the default "File Path".

@@ -29,7 +29,7 @@ TEST_F(DataLibTest, FolderSetFromTheSettings) {
     NsLoadFilePaths();
     EXPECT_TRUE(sink.records().empty());
     EXPECT_EQ(NsFolderText(NsFolder::KTV9R), "C:\\KTV9R\\");
-    EXPECT_EQ(NsFolderText(NsFolder::FMS_INP), "C:\\KTV9R\\FMS\\INP");
+    EXPECT_EQ(NsFolderText(NsFolder::FMS_INP), "C:\\KTV9R\\INP");
     EXPECT_EQ(NsFolderText(NsFolder::FMS_DATA), "C:\\KTV9R\\FMS\\DATA\\");
     EXPECT_EQ(NsFolderText(NsFolder::LASER), "C:\\KTV9R\\LASER\\");
     // The batch and schedule folders lose their drive and end in a backslash.
@@ -62,7 +62,7 @@ TEST_F(DataLibTest, OtherFallbacksAndMissingFolders) {
     // The backslash is appended also to a root that has one.
     EXPECT_EQ(NsFolderText(NsFolder::KTV9R), "C:\\ROOT\\\\");
     EXPECT_EQ(NsFolderText(NsFolder::LASER), "C:\\ROOT\\\\");
-    EXPECT_EQ(NsFolderText(NsFolder::LASER_INP), "C:\\KTV9R\\FMS\\INP");
+    EXPECT_EQ(NsFolderText(NsFolder::LASER_INP), "C:\\KTV9R\\INP");
     EXPECT_EQ(NsFolderText(NsFolder::FMS_BATCH), "\\BATCH\\");
     std::string perm;
     NsMakePermPath("X.PAR", perm);

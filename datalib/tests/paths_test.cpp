@@ -64,7 +64,7 @@ TEST_F(PathsTest, InputFolderTwins) {
     NsMakeInpPathExt("P1", nullptr, out);
     EXPECT_EQ(out, "C:\\JOBS\\P1");
     NsMakeOutPath("N1.NC", out);
-    EXPECT_EQ(out, "C:\\KTV9R\\FMS\\OUT\\N1.NC");
+    EXPECT_EQ(out, "C:\\KTV9R\\OUT\\N1.NC");
     // The laser input folder takes the last element of FMS_INP.
     NsMakeLaserInpPath("L1.LCD", out);
     EXPECT_EQ(out, "C:\\KTV9R\\LASER\\INP\\L1.LCD");

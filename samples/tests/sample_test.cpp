@@ -88,7 +88,7 @@ TEST(SampleInstallation, PartMachineToolFiles) {
     } parts[] = {{"PLATE-A", 5, 200, 120},  {"PANEL-B", 5, 300, 200}, {"BRACKET-L", 3, 160, 120},
                  {"FLANGE-C", 5, 160, 160}, {"LINK-E", 3, 240, 80},   {"COVER-F", 5, 250, 180}};
     for (const auto& p : parts) {
-        const std::string gmt = readBytes(at("FMS/INP/") + p.part + ".GMT");
+        const std::string gmt = readBytes(at("INP/") + p.part + ".GMT");
         ASSERT_GE(gmt.size(), 686u) << p.part;
         NsGmtHead head;
         std::memcpy(&head, gmt.data(), sizeof head);
@@ -103,7 +103,7 @@ TEST(SampleInstallation, PartMachineToolFiles) {
         // The machine record is M1's.
         EXPECT_EQ(gmt.compare(252, 434, readBytes(at("PERM/M1.PAR")), 0, 434), 0) << p.part;
         // The staged copy in ~SYS is the same file.
-        EXPECT_TRUE(fs::exists(at("FMS/INP/") + p.part + ".GCD"));
+        EXPECT_TRUE(fs::exists(at("INP/") + p.part + ".GCD"));
     }
 }
 
@@ -116,7 +116,7 @@ TEST(SampleInstallation, JobAndStockReadThroughTheDataLibrary) {
           "turret: 32 stations, 32 tools mounted (4 obround, 6 rectangle, 15 round, 7 square), "
           "2 auto-index stations",
           "SPCC 1.6: 3000 x 1500 mm, 20 sheets on shelf 1, selected", "SPCC 1.6: 2500 x 1250 mm",
-          "SPCC 1.6: 2000 x 1000 mm", "PLATE-A      40 pieces", "C:\\KTV9R\\FMS\\INP\\COVER-F.GCD",
+          "SPCC 1.6: 2000 x 1000 mm", "PLATE-A      40 pieces", "C:\\KTV9R\\INP\\COVER-F.GCD",
           "6 parts, 132 pieces"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
@@ -129,7 +129,7 @@ TEST(SampleInstallation, TheJobsPartsEntryFileReadsBackAsItsPartsFile) {
     ASSERT_EQ(NsReadConfiguration(), 1);
     ASSERT_EQ(NsReadCurMachine(), 1);
     ResetWorkbenchEntryState();
-    ASSERT_EQ(ReadMrpFile("C:\\KTV9R\\FMS\\INP\\JOB1.mrp"), 0);
+    ASSERT_EQ(ReadMrpFile("C:\\KTV9R\\INP\\JOB1.mrp"), 0);
     const PartsTable& table = CurrentParts();
     ASSERT_EQ(table.count, 6);
     FILE* stream = nullptr;

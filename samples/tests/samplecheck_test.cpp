@@ -52,21 +52,21 @@ struct Damage {
 TEST(SampleValidator, ReportsEachKindOfBrokenInstallation) {
     const Damage cases[] = {
         {"a part machine/tool file whose head counts one tool too many",
-         [](const std::string& k) { patch(k + "/FMS/INP/PLATE-A.GMT", 124, int16Bytes(6)); },
+         [](const std::string& k) { patch(k + "/INP/PLATE-A.GMT", 124, int16Bytes(6)); },
          "PLATE-A.GMT: the tool count 6 of its head does not match the file"},
         {"a part machine/tool file cut short",
          [](const std::string& k) {
-             const std::string p = k + "/FMS/INP/~SYS/~N002.GMT";
+             const std::string p = k + "/INP/~SYS/~N002.GMT";
              writeBytes(p, readBytes(p).substr(0, 700));
          },
          "~N002.GMT: the tool count 5 of its head does not match the file (700 bytes)"},
         {"a staged program that is gone",
-         [](const std::string& k) { fs::remove(k + "/FMS/INP/~SYS/~N003.GCD"); },
-         "part BRACKET-L (C:~SYS\\~N003): its file C:\\KTV9R\\FMS\\INP\\~SYS\\~N003.GCD is "
+         [](const std::string& k) { fs::remove(k + "/INP/~SYS/~N003.GCD"); },
+         "part BRACKET-L (C:~SYS\\~N003): its file C:\\KTV9R\\INP\\~SYS\\~N003.GCD is "
          "missing"},
         {"the user's program behind a staged copy is gone",
-         [](const std::string& k) { fs::remove(k + "/FMS/INP/FLANGE-C.GCD"); },
-         "its part program C:\\KTV9R\\FMS\\INP\\FLANGE-C.GCD is missing"},
+         [](const std::string& k) { fs::remove(k + "/INP/FLANGE-C.GCD"); },
+         "its part program C:\\KTV9R\\INP\\FLANGE-C.GCD is missing"},
         {"NST.PR that no longer matches the machine's parameter file",
          [](const std::string& k) { patch(k + "/FMS/DATA/NST.PR", 64 + 26, int32Bytes(2500000)); },
          "NST.PR from byte 64 on differs from C:\\KTV9R\\PERM\\M1.PAR"},

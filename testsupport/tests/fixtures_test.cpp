@@ -43,7 +43,7 @@ TEST_F(FixtureBuilders, ConfigurationRecords) {
     EXPECT_EQ(byValue(setup.clamp3), 0);
     EXPECT_EQ(byValue(setup.part_gap_x), 3000);
     EXPECT_EQ(byValue(setup.common_cut_priority), 'U');
-    EXPECT_EQ(NsCurrentInputFolder(), "C:\\KTV9R\\FMS\\INP");
+    EXPECT_EQ(NsCurrentInputFolder(), "C:\\KTV9R\\INP");
 
     NsFnConfRecord conf = fixtures::fnConfRecord(1270);
     conf.clamp4 = 2500000;

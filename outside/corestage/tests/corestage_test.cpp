@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string kInp = "C:\\KTV9R\\FMS\\INP\\";
+const std::string kInp = "C:\\KTV9R\\INP\\";
 const std::string kData = "C:\\KTV9R\\FMS\\DATA\\";
 
 struct JobPartDesc {

@@ -296,7 +296,7 @@ TEST(Folders, OutputScheduleBatchAndTooling) {
         const char* setting;
     };
     const Case cases[] = {
-        {NstRegistryGetOutputDir, NstRegistrySetOutputDir, "C:\\KTV9R\\FMS\\OUT", "FMS_OUT"},
+        {NstRegistryGetOutputDir, NstRegistrySetOutputDir, "C:\\KTV9R\\OUT", "FMS_OUT"},
         {NstRegistryGetScheduleDir, NstRegistrySetScheduleDir, "C:\\KTV9R\\SCHEDULE",
          "KTV9R_SCHEDULE"},
         {NstRegistryGetBatchDir, NstRegistrySetBatchDir, "C:\\KTV9R\\BATCH", "FMS_BATCH"},
@@ -345,9 +345,9 @@ TEST(Folders, SystemFolders) {
         {"C:\\KTV9R\\LASER\\INP\\", 1}, // LASER_INP
         {"C:\\KTV9R\\LASER\\DATA", 1},  // FMS_DATA of the laser set, not in use
         {"C:\\KTV9R\\SCHEDULE", 1},
-        {"C:\\KTV9R\\FMS\\BIN\\..\\OUT", 1},
+        {"C:\\KTV9R\\FMS\\BIN\\..\\..\\OUT", 1},
         {"C:\\KTV9R\\FMS", 0},
-        {"C:\\KTV9R\\FMS\\INP\\JOB1", 0},
+        {"C:\\KTV9R\\INP\\JOB1", 0},
         {"C:\\WORK", 0},
         {"", 0},
     };
