@@ -28,7 +28,12 @@ void fnerror(const char* text, int /*code*/) {
 
 namespace {
 void (*fatal_close_files)() = nullptr;
+thread_local bool fatal_throws = false;
 } // namespace
+
+void Set_fatal_throws(bool on) {
+    fatal_throws = on;
+}
 
 void Set_fatal_close_files(void (*closeFiles)()) {
     fatal_close_files = closeFiles;
@@ -40,5 +45,7 @@ void Fatal_exit() {
         fatal_close_files = nullptr; // a failure while closing must not come back here
         closeFiles();
     }
+    if (fatal_throws)
+        throw process::WorkerExit{3};
     process::exitProcess(3);
 }

@@ -16,5 +16,9 @@ void disp_system_error(std::string_view subject, int errorNumber, int code);
 // The engine's one way out of an unrecoverable error once its message is shown: runs the
 // close-files routine when the program has installed one, then ends with exit code 3.
 [[noreturn]] void Fatal_exit();
+// On the worker thread of the program Fatal_exit throws process::WorkerExit{3} after closing the
+// files, so that the worker ends with exit code 3 (the thread's top catches it); elsewhere it
+// ends the process with 3.
+void Set_fatal_throws(bool on);
 // Installs the routine Fatal_exit runs first (nullptr: none).
 void Set_fatal_close_files(void (*closeFiles)());

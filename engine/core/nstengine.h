@@ -11,6 +11,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/grid.h"
 #include "engine/core/gridplace.h"
+#include "engine/core/nestrun.h"
 #include "engine/core/nesttable.h"
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
