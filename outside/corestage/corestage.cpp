@@ -115,7 +115,9 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
             }
             if (which == 1 && (nsfield::text(r.material) != material || r.thickness != thickness))
                 continue;
-            if (r.nested >= r.quantity || r.orientation == 31)
+            // A record without a program name (drive letter, colon, name) names no part.
+            if (r.nested >= r.quantity || r.orientation == 31 ||
+                ::strnlen(r.work_name, sizeof r.work_name) < 3)
                 continue;
             JobPart part;
             part.record = r;
