@@ -427,8 +427,10 @@ int Find_staggered(int32_t a, int32_t b) {
     pitches.push_back(2 * l - 2 * gap_b - 2);
 
     StaggeredLayout best{};
-    // The vertical step from a row at the pitch L to the next row shifted by `shift`.
-    auto step = [&](int32_t L, int32_t shift, bool& bad) {
+    // The vertical step from a row at the pitch L to the next row shifted by `shift`; `shared`
+    // is false when the shifted copy shares no column with the two copies below it, so that no
+    // clearance can be measured.
+    auto step = [&](int32_t L, int32_t shift, bool& shared) {
         int32_t clearance = INT32_MAX;
         for (int32_t below : {0, L}) {
             const int16_t c =
@@ -436,12 +438,14 @@ int Find_staggered(int32_t a, int32_t b) {
             if (c >= 0)
                 clearance = std::min<int32_t>(clearance, c);
         }
-        if (clearance == INT32_MAX) {
-            bad = true;
-            return h;
-        }
-        return h - std::max(clearance - gap_a, 0);
+        shared = shared && clearance != INT32_MAX;
+        return clearance == INT32_MAX ? h : h - std::max(clearance - gap_a, 0);
     };
+    // Rows two apart hold copies straight above each other: together the two steps must keep
+    // them as far apart as one copy stacked on another (when the shifted rows interleave, the
+    // steps against the shifted row alone would let them overlap).
+    const int16_t selfClearance = s.gap_y(s, CellPos{0, static_cast<int16_t>(h)});
+    const int32_t stackStep = selfClearance < 0 ? h : h - std::max(selfClearance - gap_a, 0);
     for (int32_t L : pitches) {
         if (L <= 0)
             continue;
@@ -454,12 +458,14 @@ int Find_staggered(int32_t a, int32_t b) {
         for (int k = shifts - 2; k >= 0; --k)
             shiftList.push_back(tenth + k * sstep);
         for (int32_t sh : shiftList) {
-            bool bad = false;
-            const int32_t oddStep = step(L, sh, bad);
+            bool shared = true;
+            const int32_t oddStep = step(L, sh, shared);
             // The next even row against the odd row: the same measurement mirrored.
-            const int32_t evenStep = step(L, L - sh, bad);
-            if (bad)
-                return 0;
+            const int32_t evenStep = std::max(step(L, L - sh, shared), stackStep - oddStep);
+            // A shift whose rows cannot be measured against each other is no layout; the
+            // search goes on with the next one.
+            if (!shared)
+                continue;
             const int32_t evenCount = (a + L - l) / L;
             const int32_t oddCount = (a + L - l - sh) / L;
             int32_t rows = 0, height = 0, total = 0, extra = 0;
@@ -495,10 +501,15 @@ int Find_staggered(int32_t a, int32_t b) {
                 best.full_rows = rows;
                 best.extra_count = extra;
                 best.total = total;
-                const int32_t allRows = rows + (extra > 0 ? 1 : 0);
-                const int32_t evenWidth = (evenCount - 1) * L + l;
-                const int32_t oddWidth = allRows > 1 ? sh + (oddCount - 1) * L + l : 0;
-                best.width = std::max(evenWidth, oddWidth);
+                // The layout is as wide as the copies its rows hold (a row cut at the quantity
+                // leaves the rest of the room free).
+                int32_t width = 0;
+                for (int32_t n = 0; n < rows + (extra > 0 ? 1 : 0); ++n) {
+                    const int32_t inRow = n == rows ? extra : (n % 2 == 0 ? evenCount : oddCount);
+                    if (inRow > 0)
+                        width = std::max(width, (n % 2 == 0 ? 0 : sh) + (inRow - 1) * L + l);
+                }
+                best.width = width;
                 best.height = height;
             }
         }
