@@ -60,6 +60,47 @@ Qt::MouseButton qtButton(int button) {
     }
 }
 
+// A virtual-key code as a Qt key.
+Qt::Key qtKey(int key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == ui::kKeySpace)
+        return static_cast<Qt::Key>(key);
+    if (key >= ui::kKeyF1 && key < ui::kKeyF1 + 24)
+        return static_cast<Qt::Key>(Qt::Key_F1 + (key - ui::kKeyF1));
+    switch (key) {
+    case ui::kKeyBack:
+        return Qt::Key_Backspace;
+    case ui::kKeyTab:
+        return Qt::Key_Tab;
+    case ui::kKeyReturn:
+        return Qt::Key_Return;
+    case ui::kKeyEscape:
+        return Qt::Key_Escape;
+    case ui::kKeyPageUp:
+        return Qt::Key_PageUp;
+    case ui::kKeyPageDown:
+        return Qt::Key_PageDown;
+    case ui::kKeyEnd:
+        return Qt::Key_End;
+    case ui::kKeyHome:
+        return Qt::Key_Home;
+    case ui::kKeyLeft:
+        return Qt::Key_Left;
+    case ui::kKeyUp:
+        return Qt::Key_Up;
+    case ui::kKeyRight:
+        return Qt::Key_Right;
+    case ui::kKeyDown:
+        return Qt::Key_Down;
+    case ui::kKeyInsert:
+        return Qt::Key_Insert;
+    case ui::kKeyDelete:
+        return Qt::Key_Delete;
+    default:
+        ADD_FAILURE() << "no key for the code " << key;
+        return Qt::Key_unknown;
+    }
+}
+
 int answerOf(QMessageBox::StandardButton b) {
     switch (b) {
     case QMessageBox::Ok:
@@ -236,6 +277,14 @@ void Opened::close() const {
     closeWindow(window_);
 }
 
+void Opened::pressKey(int key) const {
+    QTest::keyClick(window_, qtKey(key));
+}
+
+bool Opened::visible() const {
+    return window_->isVisible();
+}
+
 std::string Opened::screenshot(std::string_view name) const {
     return uitest::screenshot(window_, name);
 }
@@ -374,10 +423,10 @@ bool editCell(ui::Grid& grid, int row, int col, std::string_view text) {
     return true;
 }
 
-void pressKey(ui::Grid& grid, int qtKey, int shift) {
+void pressKey(ui::Grid& grid, int key, int shift) {
     QTableView* view = ui::viewOf(grid);
     view->setFocus();
-    QTest::keyClick(view, static_cast<Qt::Key>(qtKey), modifiers(shift));
+    QTest::keyClick(view, qtKey(key), modifiers(shift));
 }
 
 void clickCell(ui::Grid& grid, int row, int col, int button, int shift) {

@@ -70,6 +70,9 @@ class Opened {
     bool press(int answer) const;
     // Closes the window as its close box does.
     void close() const;
+    // Presses a key on the window (a virtual-key code: ui::kKeyEscape, ui::kKeyReturn...).
+    void pressKey(int key) const;
+    bool visible() const;
     std::string screenshot(std::string_view name) const;
 
   private:
@@ -105,8 +108,9 @@ class Driver {
 // Edits a grid cell as the user does: makes it current, presses F2, types the text and Enter
 // (a list cell takes the item with that text). False when the edit was refused before it began.
 bool editCell(ui::Grid& grid, int row, int col, std::string_view text);
-// Presses a key (a Qt key code) on the grid.
-void pressKey(ui::Grid& grid, int qtKey, int shift = 0);
+// Presses a key on the grid: a virtual-key code ('A'..'Z', '0'..'9', ui::kKeySpace, ui::kKeyF1 + n,
+// ui::kKeyDelete...) and a shift state (ui::kShiftMask...).
+void pressKey(ui::Grid& grid, int key, int shift = 0);
 // Clicks (or double-clicks) a cell with a mouse button (ui::kLeftButton...); row 0 is the header
 // row, column 0 the row-number column.
 void clickCell(ui::Grid& grid, int row, int col, int button = ui::kLeftButton, int shift = 0);

@@ -6,7 +6,6 @@
 #include "extlibs/stockpick/stockpickdlg.h"
 
 #include "datalib/nsdata.h"
-#include "platform/ui/qtbridge.h"
 #include "platform/ui/uitest.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
@@ -14,11 +13,10 @@
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -190,7 +188,7 @@ TEST_F(StockPickTest, NinetyNineCheckedPassAHundredAreRefused) {
         EXPECT_EQ(d.shownRows(), 100);
         EXPECT_EQ(d.gridRows(), 101);
         w.click(ui::kIdOk);
-        EXPECT_TRUE(w.window()->isVisible());
+        EXPECT_TRUE(w.visible());
         ASSERT_EQ(sink.records().size(), 1u);
         const notice::Message& m = sink.records()[0].message;
         EXPECT_EQ(m.text, "Number of selected sheet is over the limit.");
@@ -218,9 +216,9 @@ TEST_F(StockPickTest, EmptyListRefusesOkAndCancelAsks) {
         // No keeps the dialog; Yes ends it.
         sink.script(notice::kIdNo);
         w.click(ui::kIdCancel);
-        EXPECT_TRUE(w.window()->isVisible());
+        EXPECT_TRUE(w.visible());
         sink.script(notice::kIdYes);
-        QTest::keyClick(w.window(), Qt::Key_Escape);
+        w.pressKey(ui::kKeyEscape);
     });
     EXPECT_EQ(NstMatSl(nullptr), 0);
     ASSERT_EQ(sink.records().size(), 3u);
@@ -259,7 +257,7 @@ TEST_F(StockPickTest, CheckColumnHoldsTheCursorAndTakesTheSpaceBar) {
         EXPECT_EQ(g.row(), 3);
         EXPECT_EQ(g.col(), kColCheck);
         EXPECT_EQ(g.selectedRows(), std::vector<int>{3});
-        uitest::pressKey(g, Qt::Key_Space);
+        uitest::pressKey(g, ui::kKeySpace);
         EXPECT_EQ(g.checked(3, kColCheck), ui::CheckState::Checked);
         // Texts cannot be edited.
         EXPECT_FALSE(uitest::editCell(g, 1, kColMaterial, "SUS304"));
@@ -272,7 +270,7 @@ TEST_F(StockPickTest, CheckColumnHoldsTheCursorAndTakesTheSpaceBar) {
         w.click(kIdcDeselectAll);
         for (int row = 1; row <= 3; ++row)
             EXPECT_EQ(g.checked(row, kColCheck), ui::CheckState::Unchecked);
-        uitest::pressKey(g, Qt::Key_Space);
+        uitest::pressKey(g, ui::kKeySpace);
         w.click(ui::kIdOk);
     });
     EXPECT_EQ(NstMatSl(nullptr), 1);
@@ -306,7 +304,7 @@ TEST_F(StockPickTest, AddAppendsACheckedSheet) {
         w.setText(kIdcShelf, "4");
         w.setText(kIdcMaterialId, "NEW-SHEET");
         w.click(ui::kIdOk); // Y of 0 is refused
-        EXPECT_TRUE(w.window()->isVisible());
+        EXPECT_TRUE(w.visible());
         EXPECT_TRUE(w.item(kIdcSizeY).hasFocus());
         w.setText(kIdcSizeY, "1524");
         w.click(ui::kIdOk);
@@ -380,7 +378,7 @@ TEST_F(StockPickTest, SheetLongerThanAnLMachineAsksFirst) {
     driver.then([&](uitest::Opened& w) {
         sink.script(notice::kIdNo);
         w.click(ui::kIdOk);
-        EXPECT_TRUE(w.window()->isVisible());
+        EXPECT_TRUE(w.visible());
         sink.script(notice::kIdYes);
         w.click(ui::kIdOk);
     });
@@ -408,16 +406,19 @@ TEST_F(StockPickTest, BrokenListEndsTheDialogAndKeepsTheFile) {
 TEST_F(StockPickTest, MissingMachineIsReportedAndTheListStaysEmpty) {
     writeStock({sheet("SPCC", 1.0)});
     std::filesystem::remove(inst.host(inst.folder("FMS_DATA") + "NST.PR"));
+    std::vector<std::string> texts;
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(dialogOf(w).shownRows(), 0);
+        texts = sink.texts();
         sink.script(notice::kIdYes);
         w.click(ui::kIdCancel);
     });
     EXPECT_EQ(NstMatSl(nullptr), 0);
-    std::vector<std::string> texts = sink.texts();
+    // The library's pending error, then the selection's own text. (A run before this one in the
+    // same process may have left its second failed reading pending; it is reported first.)
     ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Data library error 9302 (-2, 0)");
-    EXPECT_EQ(texts[1], "NstStockPick - fail to read NST.PR");
+    EXPECT_EQ(texts[texts.size() - 2], "Data library error 9302 (-2, 0)");
+    EXPECT_EQ(texts.back(), "NstStockPick - fail to read NST.PR");
 }
 
 TEST_F(StockPickTest, ConfigurationButtonOpensTheSheetStandIn) {

@@ -177,7 +177,7 @@ TEST_F(DialogTest, OkKeepsTheDialogUntilTheChecksPass) {
         w.setText(kQuantity, "0");
         w.click(ui::kIdOk);
         EXPECT_TRUE(d.running());
-        EXPECT_TRUE(w.window()->isVisible());
+        EXPECT_TRUE(w.visible());
         w.setText(kQuantity, "25");
         w.click(ui::kIdOk);
     });
@@ -199,7 +199,7 @@ TEST_F(DialogTest, CancelButtonEscapeAndCloseBoxAllCancel) {
             else if (how == 1)
                 w.close();
             else
-                QTest::keyClick(w.window(), Qt::Key_Escape);
+                w.pressKey(ui::kKeyEscape);
         });
         EXPECT_EQ(d.doModal(), ui::kIdCancel);
         EXPECT_EQ(d.cancels, 1);

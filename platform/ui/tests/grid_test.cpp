@@ -109,11 +109,11 @@ TEST_F(GridTest, CheckCellsToggleByClickAndSpaceThroughTheHooks) {
     EXPECT_EQ(grid->checked(2, 4), ui::CheckState::Checked);
     EXPECT_EQ(grid->row(), 2);
     EXPECT_EQ(grid->col(), 4);
-    uitest::pressKey(*grid, Qt::Key_Space);
+    uitest::pressKey(*grid, ui::kKeySpace);
     EXPECT_EQ(grid->checked(2, 4), ui::CheckState::Unchecked);
     EXPECT_EQ(edits, (std::vector<std::pair<int, int>>{{2, 4}, {2, 4}}));
     refuse = true;
-    uitest::pressKey(*grid, Qt::Key_Space);
+    uitest::pressKey(*grid, ui::kKeySpace);
     EXPECT_EQ(grid->checked(2, 4), ui::CheckState::Unchecked);
     EXPECT_EQ(edits.size(), 2u);
     // A range of cells at once; cells without a box get one.
@@ -177,12 +177,12 @@ TEST_F(GridTest, KeysReachTheHandlerWhichMayKeepThemFromTheGrid) {
             key = 0; // F5 is the program's own
     };
     grid->select(2, 4);
-    uitest::pressKey(*grid, Qt::Key_F5);
-    uitest::pressKey(*grid, Qt::Key_Delete, ui::kShiftMask);
-    uitest::pressKey(*grid, Qt::Key_Q);
+    uitest::pressKey(*grid, ui::kKeyF1 + 4);
+    uitest::pressKey(*grid, ui::kKeyDelete, ui::kShiftMask);
+    uitest::pressKey(*grid, 'Q');
     EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{
                         {0x74, 0}, {ui::kKeyDelete, ui::kShiftMask}, {'Q', 0}}));
-    uitest::pressKey(*grid, Qt::Key_Down);
+    uitest::pressKey(*grid, ui::kKeyDown);
     EXPECT_EQ(grid->row(), 3);
 }
 

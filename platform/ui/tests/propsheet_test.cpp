@@ -130,7 +130,7 @@ TEST_F(PropertySheetTest, EscapeCancelsAndNothingIsStored) {
     uitest::Driver driver;
     driver.then([&](uitest::Opened& w) {
         system.item(kValue).setText("7");
-        QTest::keyClick(w.window(), Qt::Key_Escape);
+        w.pressKey(ui::kKeyEscape);
     });
     EXPECT_EQ(sheet.doModal(), ui::kIdCancel);
     EXPECT_EQ(system.value, 5);
