@@ -579,6 +579,8 @@ std::unique_ptr<Grid> makeGrid(QWidget* parent, int id) {
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
     view->setWordWrap(false);
+    // Tab moves to the next control of the dialog, as the original grid does by default.
+    view->setTabKeyNavigation(false);
     g.applyAllColumns();
     // Widths the user drags are kept in twips.
     QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view,
