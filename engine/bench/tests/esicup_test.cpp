@@ -184,4 +184,41 @@ TEST_F(EsicupJob, ConverterWritesAJobTheEngineReads) {
               2);
 }
 
+// Fifty squares of exactly 10 x 10 on a 1 mm grid: the engine's own array fit of the written
+// part packs them into a room of 100 x 50 cells.
+TEST_F(EsicupJob, EnginesArrayFitFillsTheSheetWithSquares) {
+    esicup::Instance in;
+    std::string error;
+    ASSERT_TRUE(esicup::ParseInstance(R"({"name": "sq", "strip_height": 50, "items": [
+        {"id": 0, "demand": 50, "allowed_orientations": [0],
+         "shape": {"type": "simple_polygon", "data": [[0, 0], [10, 0], [10, 10], [0, 10]]}}]})",
+                                      in, error));
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    esicup::JobSpec spec;
+    ASSERT_TRUE(esicup::InstallationSpec(1.0, spec));
+    esicup::Job job;
+    ASSERT_TRUE(esicup::BuildJob(in, spec, job, error)) << error;
+    ASSERT_TRUE(esicup::WriteJob(job, error)) << error;
+
+    int count = 0;
+    std::int16_t half = 0;
+    ASSERT_EQ(NsLoadNSTTMP(count, half, parts_list, 1), 1);
+    part_count = half;
+    testsupport::RecordingSink sink;
+    ASSERT_EQ(Read_FNPARTS(), 1) << testing::PrintToString(sink.texts());
+    ASSERT_EQ(Read_FPARTSR(), 1) << testing::PrintToString(sink.texts());
+    grid_unit = 1.0;
+    array_margin = 0.0f;
+    aArrayFit fit{};
+    EXPECT_EQ(Fparts[0].fit_x_array(0, CellPos{100, 50}, 50, fit), 50);
+    EXPECT_EQ(fit.extent.x, 100);
+    EXPECT_EQ(fit.extent.y, 50);
+    EXPECT_EQ(fit.rows, 5);
+    EXPECT_EQ(fit.odd_count, 10);
+    EXPECT_EQ(fit.fill_ratio, 10000);
+    EXPECT_EQ(Fparts[0].fit_y_array(0, CellPos{100, 50}, 50, fit), 50);
+    EXPECT_EQ(fit.extent.x, 100);
+    EXPECT_EQ(fit.extent.y, 50);
+}
+
 } // namespace
