@@ -157,7 +157,7 @@ void Write_pattern_records(int number, int32_t repeats, const int32_t* copies, i
             continue;
         NsQntyRecord q{};
         q.pattern = static_cast<int16_t>(number);
-        q.part = static_cast<int16_t>(p + 1);
+        q.part = static_cast<int16_t>(part_number[p] + 1);
         q.per_sheet = copies[p];
         if (!NsWrite_NSTQNTY(q, qnty_file))
             write_failed();
@@ -194,8 +194,12 @@ void Write_pattern_records(int number, int32_t repeats, const int32_t* copies, i
             continue;
         NsLocRecord l{};
         l.pattern = static_cast<int16_t>(number);
+        // Part numbers name the records of NSTTMP.DAT, whatever order the engine tried them in.
+        const int entry = record_entry[i];
+        const int part = Entry_part(entry);
         l.part = static_cast<int16_t>(
-            (nest_type == kNestTypeShape ? record_entry[i] : Entry_part(record_entry[i])) + 1);
+            part_number[part] + 1 +
+            (nest_type == kNestTypeShape && Is_rotated_entry(entry) ? part_count : 0));
         l.x = cells_to_thousandths(r.x0);
         l.y =
             cells_to_thousandths(machine_kind == kMachineKindFromTop ? FnestParts[i].pos.y : r.y0);

@@ -1,0 +1,9 @@
+// The routine FnPlace exports by name for the libraries it loads: the data library's error report.
+// The data library is linked with hidden symbols, so the program exports its own entry point.
+#include "platform/nstexport.h"
+
+int fnplace_report_error(int code, int value);
+
+extern "C" NST_EXPORT int NsReportError(int code, int value) {
+    return fnplace_report_error(code, value);
+}

@@ -1,0 +1,30 @@
+// FnPlace: the free-shape nesting program of the execution chain. It shows the progress window,
+// runs the engine on its worker thread and ends with the worker's exit code.
+#include "engine/core/nestrun.h"
+#include "engine/fnplace/fnplacedlg.h"
+#include "platform/ui/app.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    ui::Application app(argc, argv, "FnPlace");
+    if (!app.ok())
+        return app.status();
+    // The whole command line is kept; only "/TELM" (without regard to case) means anything.
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    std::snprintf(command_line, sizeof command_line, "%s", line.c_str());
+
+    fnplace::CFnPlaceDlg dialog(Nest_thread);
+    dialog.setAnswerWithoutDialog(!app.hasDisplay());
+    fnplace::installWorkerHooks(dialog);
+    dialog.doModal();
+    const int code = dialog.exitCode();
+    fnplace::removeWorkerHooks();
+    return code;
+}

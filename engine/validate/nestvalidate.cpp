@@ -1,0 +1,289 @@
+// The validator of a nest result.
+#include "engine/validate/nestvalidate.h"
+
+#include "datalib/nsdata.h"
+#include "engine/core/fnstate.h"
+#include "engine/core/geometry.h"
+#include "engine/core/nesttable.h"
+#include "engine/core/partfiles.h"
+#include "engine/core/parttable.h"
+#include "platform/textfile/textfile.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace nestvalidate {
+
+namespace {
+
+struct FnlocRecord {
+    int16_t pattern;
+    aNestPart entry;
+};
+
+template <class R, class Open, class Read, class Close>
+bool read_all(std::vector<R>& out, Open open, Read read, Close close) {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!open(f, count))
+        return false;
+    out.resize(static_cast<size_t>(count));
+    bool ok = true;
+    for (R& r : out)
+        if (!read(r, f)) {
+            ok = false;
+            break;
+        }
+    close(f);
+    return ok;
+}
+
+int32_t thousandths(double v) {
+    return static_cast<int32_t>((v + (v < 0 ? -0.00055 : 0.00055)) * 1000);
+}
+
+std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* format, ...) {
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return buf;
+}
+
+} // namespace
+
+std::string Report::text() const {
+    std::string out;
+    for (const std::string& f : faults)
+        out += f + "\n";
+    return out;
+}
+
+Report Validate_nest_result() {
+    Report report;
+    auto fault = [&](std::string s) { report.faults.push_back(std::move(s)); };
+
+    NsFnConfRecord conf{};
+    if (!Read_FNCONF(conf)) {
+        fault("FNCONF.DAT cannot be read");
+        return report;
+    }
+    Reset_fnstate();
+    Reset_part_table();
+    fnconf = conf;
+    const bool inch = NsCurMachineRecord().unit[0] == 'E';
+    grid_unit = (inch ? conf.grid_unit : conf.grid_unit_2) / 1000.0;
+    gap_a = conf.gap_a;
+    gap_b = conf.gap_b;
+    array_margin = static_cast<float>(conf.array_margin / 1000.0);
+    int tmpCount = 0;
+    if (!NsLoadNSTTMP(tmpCount, part_count, parts_list, 1) || tmpCount <= 0) {
+        fault("NSTTMP.DAT cannot be read");
+        return report;
+    }
+    if (!Read_FNPARTS() || !Read_FPARTSR()) {
+        fault("FNPARTS.DAT or FNPARTSR.DAT cannot be read");
+        return report;
+    }
+    std::map<int, int> byFnparts; // FNPARTS position -> part index
+    for (int i = 0; i < part_count; ++i)
+        byFnparts[fnparts_number[i]] = i;
+
+    std::vector<NsPtrnRecord> patterns;
+    std::vector<NsQntyRecord> quantities;
+    std::vector<NsLocRecord> locations;
+    if (!read_all(
+            patterns, [](FILE*& f, int& n) { return NsOpen_r_NSTPTRN(f, n) != 0; }, NsRead_NSTPTRN,
+            NsClose_NSTPTRN) ||
+        !read_all(
+            quantities, [](FILE*& f, int& n) { return NsOpen_r_NSTQNTY(f, n) != 0; },
+            NsRead_NSTQNTY, NsClose_NSTQNTY) ||
+        !read_all(
+            locations, [](FILE*& f, int& n) { return NsOpen_r_NSTLOC(f, n) != 0; }, NsRead_NSTLOC,
+            NsClose_NSTLOC)) {
+        fault("NSTPTRN.DAT, NSTQNTY.DAT or NSTLOC.DAT cannot be read");
+        return report;
+    }
+
+    std::string path;
+    NsMakeDataPath("FNLOC.DAT", path);
+    std::string bytes;
+    if (!textfile::readAll(path, bytes) || bytes.size() < 4) {
+        fault("FNLOC.DAT cannot be read");
+        return report;
+    }
+    int32_t fnlocCount = 0;
+    std::memcpy(&fnlocCount, bytes.data(), 4);
+    const size_t records = (bytes.size() - 4) / 124;
+    if ((bytes.size() - 4) % 124 != 0 || static_cast<size_t>(fnlocCount) != records)
+        fault(fmt("FNLOC.DAT: count %d, but %zu records of 124 bytes", fnlocCount, records));
+    std::vector<FnlocRecord> fnloc;
+    for (size_t i = 0; i < records; ++i) {
+        const char* r = bytes.data() + 4 + 124 * i;
+        FnlocRecord f{};
+        std::memcpy(&f.pattern, r, 2);
+        std::memset(&f.entry, 0, sizeof f.entry);
+        std::memcpy(&f.entry, r + 4, 33);
+        fnloc.push_back(f);
+    }
+
+    const NsSetupRecord& cfg = NsConfiguration();
+    std::vector<int64_t> used(static_cast<size_t>(part_count), 0);
+    for (size_t k = 0; k < patterns.size(); ++k) {
+        const NsPtrnRecord& p = patterns[k];
+        const int number = static_cast<int>(k + 1);
+        PatternSummary summary;
+        summary.number = number;
+        summary.name = nsfield::str(p.pattern_name);
+        summary.sheetX = p.sheet_x;
+        summary.sheetY = p.sheet_y;
+        summary.sheets = p.sheet_count;
+        summary.grossYield = p.gross_yield;
+        summary.netYield = p.net_yield;
+
+        int locs = 0, kinds = 0;
+        std::map<int, int32_t> perSheet;
+        for (const NsQntyRecord& q : quantities)
+            if (q.pattern == number) {
+                ++kinds;
+                perSheet[q.part] += q.per_sheet;
+                if (q.part >= 1 && q.part <= part_count) {
+                    used[static_cast<size_t>(q.part - 1)] +=
+                        static_cast<int64_t>(q.per_sheet) * p.sheet_count;
+                    summary.parts.push_back(
+                        {nsfield::str(parts_list[q.part - 1].part_name), q.per_sheet});
+                } else {
+                    fault(fmt("pattern %d: quantity record of part %d, not a part of the job",
+                              number, q.part));
+                }
+            }
+        for (const NsLocRecord& l : locations)
+            if (l.pattern == number)
+                ++locs;
+        if (locs != p.location_count)
+            fault(fmt("pattern %d: NSTPTRN names %d locations, NSTLOC.DAT holds %d", number,
+                      p.location_count, locs));
+        if (kinds != p.kind_count)
+            fault(fmt("pattern %d: NSTPTRN names %d quantity records, NSTQNTY.DAT holds %d", number,
+                      p.kind_count, kinds));
+
+        // Repaint every placement of the pattern into one grid of the sheet.
+        const int32_t w = Milli_to_cells_down(p.sheet_x), h = Milli_to_cells_down(p.sheet_y);
+        const int32_t trim = p.trim > 0 ? Milli_to_cells_down(p.trim) : 0;
+        std::vector<uint8_t> cells(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0), 0);
+        double usedArea = 0, fillerArea = 0, holeArea = 0;
+        std::map<int, int32_t> copiesByPart;
+        bool overlapShown = false, outsideShown = false;
+        for (size_t i = 0; i < fnloc.size(); ++i) {
+            const FnlocRecord& f = fnloc[i];
+            if (f.pattern != number)
+                continue;
+            auto it = byFnparts.find(f.entry.part - 1);
+            if (it == byFnparts.end()) {
+                fault(fmt("pattern %d: FNLOC record %zu names FNPARTS part %d, not in the job",
+                          number, i + 1, f.entry.part));
+                continue;
+            }
+            aNestPart e = f.entry;
+            e.part = static_cast<int16_t>(it->second);
+            const aPart& part = Fparts[static_cast<size_t>(e.part)];
+            if (e.shape < 0 || e.shape >= part.shape_count ||
+                (e.type != 0 && e.type != 1 && e.type != 2 && e.type != 3)) {
+                fault(fmt("pattern %d: FNLOC record %zu has shape %d of type %d", number, i + 1,
+                          e.shape, e.type));
+                continue;
+            }
+            const int32_t copies = e.copies();
+            copiesByPart[part_number[e.part] + 1] += copies;
+            const aShape& s0 = part.shape(0);
+            const double a = static_cast<double>(s0.width) * s0.height * s0.fill_ratio / 10000.0;
+            (part.filler != 0 ? fillerArea : usedArea) += a * copies;
+            for (const aBound& hole : s0.holes)
+                holeArea += static_cast<double>(hole.area) * copies;
+
+            // The entry alone, painted into a grid of its box.
+            const CellPos size{static_cast<int16_t>(std::max<int>(e.size.x, 1)),
+                               static_cast<int16_t>(std::max<int>(e.size.y, 1))};
+            aGrid g(size.x, size.y);
+            g.fill(1);
+            const CellPos corner = e.pos;
+            nest_count = 1;
+            FnestParts[0] = e;
+            int32_t counter = 0;
+            occupy_placed(g, corner, size, counter);
+            if (e.type == 0)
+                part.shape(e.shape).free_holes(g, counter);
+            nest_count = 0;
+            for (int32_t y = 0; y < size.y; ++y)
+                for (int32_t x = 0; x < size.x; ++x) {
+                    if (g.bit(x, y))
+                        continue;
+                    const int32_t X = corner.x + x, Y = corner.y + y;
+                    if (X < trim || Y < trim || X >= w - trim || Y >= h - trim) {
+                        if (!outsideShown)
+                            fault(fmt("pattern %d: FNLOC record %zu (%s) leaves the usable area "
+                                      "at cell (%d, %d)",
+                                      number, i + 1, part.name, X, Y));
+                        outsideShown = true;
+                        continue;
+                    }
+                    uint8_t& c = cells[static_cast<size_t>(Y) * w + X];
+                    if (++c > 1 && !overlapShown) {
+                        fault(fmt("pattern %d: FNLOC record %zu (%s) overlaps another part at "
+                                  "cell (%d, %d)",
+                                  number, i + 1, part.name, X, Y));
+                        overlapShown = true;
+                    }
+                }
+        }
+        for (const auto& [part, n] : copiesByPart)
+            if (perSheet[part] != n)
+                fault(fmt("pattern %d: the locations hold %d copies of part %d, NSTQNTY.DAT %d",
+                          number, n, part, perSheet[part]));
+        for (const auto& [part, n] : perSheet)
+            if (copiesByPart.find(part) == copiesByPart.end())
+                fault(fmt("pattern %d: NSTQNTY.DAT names %d copies of part %d without locations",
+                          number, n, part));
+
+        const double sheetArea = static_cast<double>(w) * h;
+        if (sheetArea > 0) {
+            const double yield =
+                (usedArea + (cfg.nest_filler_copy != 0 ? fillerArea : 0)) / sheetArea * 100;
+            const int32_t gross = thousandths(yield);
+            const int32_t net = gross - thousandths(holeArea / sheetArea * 100);
+            if (std::abs(gross - p.gross_yield) > 1)
+                fault(fmt("pattern %d: yield %d stored, %d from its locations", number,
+                          p.gross_yield, gross));
+            if (std::abs(net - p.net_yield) > 1)
+                fault(fmt("pattern %d: net yield %d stored, %d from its locations", number,
+                          p.net_yield, net));
+        }
+        report.patterns.push_back(summary);
+    }
+    for (int i = 0; i < part_count; ++i)
+        if (used[static_cast<size_t>(i)] > parts_list[i].quantity)
+            fault(fmt("part %d (%s): %lld copies nested, quantity %d", i + 1,
+                      nsfield::str(parts_list[i].part_name).c_str(),
+                      static_cast<long long>(used[static_cast<size_t>(i)]),
+                      parts_list[i].quantity));
+    return report;
+}
+
+std::string Describe(const Report& report) {
+    std::string out;
+    for (const PatternSummary& p : report.patterns) {
+        out += fmt("%-9s sheet %.1f x %.1f  sheets %d  yield %.3f %%  net %.3f %%\n",
+                   p.name.c_str(), p.sheetX / 1000.0, p.sheetY / 1000.0, p.sheets,
+                   p.grossYield / 1000.0, p.netYield / 1000.0);
+        for (const PartCopies& c : p.parts)
+            out += fmt("    %-20s x %d\n", c.name.c_str(), c.copies);
+    }
+    return out;
+}
+
+} // namespace nestvalidate

@@ -1,0 +1,51 @@
+// The validator of a nest result: reads what the engine wrote into FMS_DATA (NSTPTRN.DAT,
+// NSTQNTY.DAT, NSTLOC.DAT, FNLOC.DAT) beside the job it nested (NSTTMP.DAT, FNPARTS.DAT,
+// FNPARTSR.DAT, FNCONF.DAT, NSTSETUP.DAT) and reports every fault it finds:
+// - two parts of one pattern share a cell (every placement repainted into one grid per pattern);
+// - a part leaves the usable area of its sheet (the sheet less its trim on every side);
+// - a part's sheets x copies over all patterns exceed its quantity;
+// - a stored yield differs from the yield recomputed from the part locations;
+// - a pattern's NSTLOC and NSTQNTY counts differ from its records, FNLOC.DAT's count from its
+//   records, or the copies of the locations from the quantity records.
+//
+// It uses the engine's part reading and painting and so changes the engine's global tables: run
+// it after a run, never during one. The data library's configuration must be read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nestvalidate {
+
+struct PartCopies {
+    std::string name;
+    int32_t copies = 0; // on one sheet
+};
+
+struct PatternSummary {
+    int number = 0;
+    std::string name;
+    int32_t sheetX = 0; // thousandths
+    int32_t sheetY = 0;
+    int32_t sheets = 0;
+    int32_t grossYield = 0; // thousandths of a percent
+    int32_t netYield = 0;
+    std::vector<PartCopies> parts;
+};
+
+struct Report {
+    std::vector<std::string> faults;
+    std::vector<PatternSummary> patterns;
+    bool ok() const { return faults.empty(); }
+    // The faults, one per line.
+    std::string text() const;
+};
+
+// Validates the result in the installation's FMS_DATA folder.
+Report Validate_nest_result();
+
+// The patterns one per line: name, sheet, sheets cut, yield, parts and copies.
+std::string Describe(const Report& report);
+
+} // namespace nestvalidate
