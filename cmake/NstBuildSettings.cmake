@@ -49,7 +49,9 @@ endif()
 # ccache with the source folder as base, so a fresh clone elsewhere still hits the cache.
 find_program(NST_CCACHE ccache)
 if(NST_USE_CCACHE AND NST_CCACHE)
+  # The sloppiness lets ccache cache compiles that use precompiled headers (the Qt targets).
   set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+                CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
                 ${NST_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})

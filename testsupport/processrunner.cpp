@@ -70,6 +70,10 @@ std::vector<std::string> childEnvironment(const RunOptions& options, const fs::p
         "detect_leaks=1:" + given("ASAN_OPTIONS") + "exitcode=86:log_path=" + san + "/asan";
     env["UBSAN_OPTIONS"] = "print_stacktrace=1:" + given("UBSAN_OPTIONS") +
                            "exitcode=86:halt_on_error=1:log_path=" + san + "/ubsan";
+    // Qt and the font library keep process-lifetime caches that the leak checker would report in
+    // every window program; everything else a child leaks still fails the run.
+    if (options.env.find("LSAN_OPTIONS") == options.env.end())
+        env["LSAN_OPTIONS"] = "suppressions=" NST_SOURCE_DIR "/testsupport/lsan.supp:print_suppressions=0";
     if (options.strictAnswers)
         env["NST_STRICT_ANSWERS"] = "1";
     else

@@ -6,10 +6,12 @@
 
 // A sanitizer report fails a test with an exit code no program uses; the process runner gives the
 // children of a test the same options explicitly.
-extern "C" const char* __asan_default_options() {
+// The hooks must stay visible: every target is built with hidden visibility, and a hidden hook is
+// never found by the sanitizer run-time.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
     return "exitcode=86:detect_leaks=1:abort_on_error=0";
 }
-extern "C" const char* __ubsan_default_options() {
+extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options() {
     return "exitcode=86:print_stacktrace=1:halt_on_error=1";
 }
 

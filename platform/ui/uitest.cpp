@@ -29,7 +29,7 @@
 // at exit; only those are suppressed, every leak of ours still fails the test. The sanitizer
 // runtime finds the hook only in the dynamic symbol table, so it must not be hidden.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
-    return "suppressions=" NST_SOURCE_DIR "/platform/ui/tests/lsan.supp:print_suppressions=0";
+    return "suppressions=" NST_SOURCE_DIR "/testsupport/lsan.supp:print_suppressions=0";
 }
 
 namespace uitest {

@@ -35,7 +35,7 @@ RunResult runProbe(const Installation& inst, std::vector<std::string> args,
     o.env["WAYLAND_DISPLAY"] = "";
     o.env["QT_QPA_PLATFORM"] = "";
     o.env["LSAN_OPTIONS"] =
-        "suppressions=" + std::string(NST_SOURCE_DIR) + "/platform/ui/tests/lsan.supp";
+        "suppressions=" + std::string(NST_SOURCE_DIR) + "/testsupport/lsan.supp";
     o.strictAnswers = strict;
     o.timeoutSeconds = 60;
     return testsupport::runProgram(kProbe, o);
