@@ -557,6 +557,43 @@ int Find_frame_spot(const aGrid& search, CellPos frame, const CellMask& mask, in
     return 0;
 }
 
+namespace {
+
+// Find_frame_spot that goes on after a rejected spot: the first row from `firstX`, the later rows
+// from x_lo.
+int next_frame_spot(const aGrid& search, CellPos frame, const CellMask& mask, int32_t firstX,
+                    int32_t firstY, CellPos& spot) {
+    const int32_t lastE = x_hi - frame.x + 1, lastD = y_hi - frame.y + 1;
+    for (int32_t e = firstX; firstY <= lastD && e <= lastE; ++e)
+        if (mask_fits(search, mask, e, firstY)) {
+            spot = CellPos{static_cast<int16_t>(e), static_cast<int16_t>(firstY)};
+            return 1;
+        }
+    return Find_frame_spot(search, frame, mask, x_lo, firstY + 1, spot);
+}
+
+// 1 when every material cell of a raster put at (e, d) lies on a free cell of the area.
+bool material_free(const aGrid& area, const aGrid& raster, int32_t e, int32_t d) {
+    const int32_t aw = area.row_words();
+    for (int32_t r = 0; r < raster.height(); ++r) {
+        const Word* mrow = raster.row(r);
+        bool any = false;
+        for (int32_t w = 0; w < raster.row_words() && !any; ++w)
+            any = mrow[w] != 0;
+        if (!any)
+            continue;
+        if (d + r < 0 || d + r >= area.height())
+            return false;
+        const Word* arow = area.row(d + r);
+        for (int32_t w = 0; w < raster.row_words(); ++w)
+            if (mrow[w] != 0 && (mrow[w] & ~bits_at(arow, aw, e + w * 64)) != 0)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int32_t Place_combi(aGrid& area, int16_t part, CellPos /*dims*/, CellPos offset,
                     int32_t& remaining_area, int32_t& remaining_places) {
     aPart& p = Fparts[static_cast<size_t>(part)];
@@ -590,16 +627,25 @@ int32_t Place_combi(aGrid& area, int16_t part, CellPos /*dims*/, CellPos offset,
     copy_cells(search_work, area);
     const aShape& a1 = p.shape(m1.shape);
     const aShape& a2 = p.shape(m2.shape);
-    int32_t pairs = 0, row = y_lo;
+    int32_t pairs = 0, row = y_lo, column = x_lo;
     CellPos spot{0, 0};
-    while (Find_frame_spot(search_work, CellPos{static_cast<int16_t>(W), static_cast<int16_t>(H)},
-                           frameMask, x_lo, row, spot)) {
+    while (next_frame_spot(search_work, CellPos{static_cast<int16_t>(W), static_cast<int16_t>(H)},
+                           frameMask, column, row, spot)) {
         const int32_t x = spot.x, y = spot.y;
-        for (int32_t r = y; r < y + H; ++r)
-            search_work.set_range(r, x, x + W - 1, false);
         const int32_t p1x = x + m1.x, p1y = y + m1.y;
         const int32_t p2x = m2.x < m1.x ? x + m2.x : x + m1.x + m2.x;
         const int32_t p2y = m2.y < m1.y ? y + m2.y : y + m1.y + m2.y;
+        // The frame test looks at every second cell of the frame's edge only: a part lying inside
+        // the frame, or a thin one crossing it between two tested cells, would end up under a
+        // member. Such a spot is passed over.
+        if (!material_free(area, s1.raster, p1x, p1y) ||
+            !material_free(area, s2.raster, p2x, p2y)) {
+            column = x + 1;
+            row = y;
+            continue;
+        }
+        for (int32_t r = y; r < y + H; ++r)
+            search_work.set_range(r, x, x + W - 1, false);
         add_to_nest(
             part, m1.shape,
             CellPos{static_cast<int16_t>(p1x + offset.x), static_cast<int16_t>(p1y + offset.y)},
@@ -620,6 +666,7 @@ int32_t Place_combi(aGrid& area, int16_t part, CellPos /*dims*/, CellPos offset,
               static_cast<int64_t>(remaining_area) >= static_cast<int64_t>(min_area)))
             break;
         row = p1y;
+        column = x_lo;
     }
     return pairs;
 }
