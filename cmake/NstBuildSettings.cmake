@@ -40,6 +40,15 @@ else()
   message(FATAL_ERROR "NST_PROFILE must be check or release, not ${NST_PROFILE}")
 endif()
 
+# The fuzz build: every target carries libFuzzer's coverage instrumentation; the harnesses link
+# the fuzzer itself (fuzz/CMakeLists.txt).
+if(NST_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT NST_PROFILE STREQUAL "check")
+    message(FATAL_ERROR "NST_FUZZ needs clang and the check profile (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # lld links faster than bfd; fall back quietly where it is missing.
 find_program(NST_LLD ld.lld)
 if(NST_LLD)

@@ -17,7 +17,11 @@ function(nst_library name)
   if(A_SHARED)
     add_library(${name} SHARED ${A_SOURCES})
     target_compile_definitions(${name} PRIVATE NST_BUILDING_SHARED)
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    # clang links the sanitizer runtimes into executables only: the fuzz build's shared libraries
+    # leave those symbols to the program.
+    if(NOT NST_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
   else()
     add_library(${name} STATIC ${A_SOURCES})
   endif()

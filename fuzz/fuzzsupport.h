@@ -1,0 +1,51 @@
+// What every fuzz harness shares: one temporary installation per process (folder set, drive map,
+// a valid NSTSETUP.DAT), a silent message sink, the reset of the data library before each input,
+// and the writing of an input's bytes to a file of the installation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzzsupport {
+
+// Windows texts of the installation's folders (with their trailing backslash).
+constexpr const char* kData = "C:\\KTV9R\\FMS\\DATA\\";
+constexpr const char* kTemp = "C:\\KTV9R\\FMS\\TEMP\\";
+constexpr const char* kBin = "C:\\KTV9R\\FMS\\BIN\\";
+constexpr const char* kInp = "C:\\KTV9R\\FMS\\INP\\";
+constexpr const char* kPerm = "C:\\KTV9R\\PERM\\";
+constexpr const char* kParam = "C:\\KTV9R\\PARAM\\";
+
+// Builds the installation and installs the sink, once per process; later calls do nothing.
+// Ends the process with a message when the installation cannot be made.
+void setUp();
+
+// Before each input: set up (once), clear the data library's state and read the configuration
+// again, so that no input sees what an earlier one left.
+void beginInput();
+
+// Writes the bytes to a file given as Windows text below C:\ of the installation (replacing it).
+// Ends the process with a message when it cannot be written: the harness would test nothing.
+void writeFile(std::string_view winPath, const std::uint8_t* data, std::size_t size);
+void writeFile(std::string_view winPath, std::string_view bytes);
+// Removes the file when it exists.
+void removeFile(std::string_view winPath);
+
+// The host path of a Windows text path below C:\ (by text alone).
+std::string hostPath(std::string_view winPath);
+
+// An invariant of a reader that no input may break: otherwise the reason on standard error and
+// an abort, which both libFuzzer and the replay test count as a crash.
+void expect(bool holds, const char* what);
+
+// The input split at its first byte: a selector (the byte, 0 for an empty input) and the rest.
+struct Split {
+    unsigned selector;
+    const std::uint8_t* data;
+    std::size_t size;
+};
+Split splitSelector(const std::uint8_t* data, std::size_t size);
+
+} // namespace fuzzsupport

@@ -1,0 +1,422 @@
+// Writes the seed corpora of the fuzz harnesses from the fixture builders: small valid files of
+// each reader (and a few broken ones), each behind the selector byte its harness reads first.
+// Usage: fuzz_seeds CORPUS_FOLDER [SAMPLE_INSTALLATION]
+// With a sample installation (built by nstsample) its machine, configuration, stock, job and list
+// files are added as seeds too.
+#include "datalib/nsdata.h"
+#include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/fnparts.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/textlists.h"
+#include "testsupport/installation.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+fs::path corpus;
+int written = 0;
+
+void seed(const std::string& harness, const std::string& name, int selector,
+          const std::string& bytes) {
+    const fs::path folder = corpus / harness;
+    fs::create_directories(folder);
+    std::string out;
+    if (selector >= 0)
+        out += static_cast<char>(selector);
+    out += bytes;
+    std::ofstream file(folder / ("seed-" + name), std::ios::binary | std::ios::trunc);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+        std::exit(1);
+    }
+    ++written;
+}
+
+std::string readHost(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+template <class T> std::string bytes(const T& value) {
+    return bytesOf(value);
+}
+
+std::string cut(std::string s, std::size_t n) {
+    s.resize(std::min(s.size(), n));
+    return s;
+}
+
+std::string withCount(std::string s, std::int32_t count) {
+    std::memcpy(s.data(), &count, sizeof count);
+    return s;
+}
+
+// ---- count-prefixed record files ----
+
+void recordFiles() {
+    PartDesc a;
+    a.workName = workName(0);
+    a.partName = "PLATE-A";
+    a.machine = "M1";
+    a.quantity = 4;
+    PartDesc b = a;
+    b.workName = workName(1);
+    b.partName = "PANEL-B";
+    const std::string parts = partsBytes({partsRecord(a), partsRecord(b)});
+    seed("record_files", "nstparts", 0, parts);
+    seed("record_files", "nstparts-short", 0, cut(parts, parts.size() - 7));
+    seed("record_files", "nstparts-negative", 0, withCount(parts, -1));
+    seed("record_files", "partsbench", 1, parts);
+
+    SheetDesc sheet;
+    sheet.id = "SPCC-16";
+    seed("record_files", "stockenroll", 2, stockBytes({stockRecord(sheet), stockRecord({})}));
+
+    NsBlankRunRecord blank{};
+    nsfield::setText(blank.material, "SPCC");
+    blank.thickness = 1600;
+    seed("record_files", "blankrun", 3, countedFile<NsBlankRunRecord>({blank}));
+
+    NsZrnRecord zrn{};
+    nsfield::setText(zrn.material, "SPCC");
+    zrn.thickness = 1600;
+    zrn.growth_x = 12;
+    seed("record_files", "nstzrn", 4, countedFile<NsZrnRecord>({zrn, zrn}));
+
+    TmpDesc p1;
+    p1.programName = "C:\\KTV9R\\FMS\\INP\\~SYS\\~N001";
+    p1.partName = "PLATE-A";
+    TmpDesc p2 = p1;
+    p2.programName = "C:\\KTV9R\\FMS\\INP\\~SYS\\~N002";
+    p2.rotatable = false;
+    const std::string tmp = tmpBytes(tmpRecords({p1, p2}));
+    seed("record_files", "nsttmp", 5, tmp);
+    seed("record_files", "nsttmp-overflow", 5, withCount(tmp, 1201));
+    seed("record_files", "nsttmp-load", 9, tmp);
+    seed("record_files", "nsttmp-load-odd", 9, withCount(cut(tmp, 4 + 3 * 160), 3));
+
+    NsQntyRecord q{1, 1, 6, 0, 0};
+    seed("record_files", "nstqnty", 6, countedFile<NsQntyRecord>({q, {1, 2, 3, 0, 0}}));
+
+    NsPtrnRecord pattern{};
+    nsfield::setText(pattern.pattern_name, "~TEMP01");
+    nsfield::setText(pattern.material, "SPCC");
+    pattern.thickness = 1600;
+    pattern.sheet_count = 2;
+    pattern.location_count = 2;
+    pattern.kind_count = 2;
+    pattern.present = 1;
+    seed("record_files", "nstptrn", 7, countedFile<NsPtrnRecord>({pattern}));
+
+    NsLocRecord loc{};
+    loc.pattern = 1;
+    loc.part = 1;
+    loc.x = 5000;
+    loc.y = 5000;
+    loc.count_x = 2;
+    loc.count_y = 1;
+    loc.pitch_x = 105000;
+    seed("record_files", "nstloc", 8, countedFile<NsLocRecord>({loc, loc}));
+}
+
+// ---- machine files ----
+
+MachineDesc machine() {
+    MachineDesc d;
+    d.name = "M1";
+    d.tools = {tool(1, 'A', "RO", 10.0), tool(2, 'B', "SQ", 20.0), tool(3, 'C', "RE", 30.0, 5.0),
+               tool(4, 'D', "SP", 12.0)};
+    d.autoIndex1 = 3;
+    return d;
+}
+
+void machineFiles() {
+    NsNstPrHead head{};
+    nsfield::setText(head.material, "SPCC");
+    head.thickness = 1600;
+    MachineDesc d = machine();
+    seed("machine_files", "nstpr", 0, nstPrBytes(head, d));
+    seed("machine_files", "par", 1, parBytes(d));
+    MachineDesc wide = d;
+    wide.stations = 100;
+    seed("machine_files", "par-100-stations", 2, parBytes(wide));
+    seed("machine_files", "nstpr-100-stations", 0, nstPrBytes(head, wide));
+    MachineDesc old = d;
+    old.version = "1.00";
+    old.stations = 20;
+    seed("machine_files", "par-old", 3, parBytes(old));
+    const std::string par = parBytes(d);
+    seed("machine_files", "par-short", 1, cut(par, par.size() - 100));
+}
+
+void gmtFiles() {
+    MachineDesc d = machine();
+    NsGmtHead head = gmtHead(d, "ver1.0");
+    nsfield::setText(head.material, "SPCC");
+    head.thickness = 1600;
+    std::vector<NsGmtEntry> entries(2);
+    std::memset(entries[0].reserved_0, 1, sizeof entries[0].reserved_0);
+    head.entry_count = 2;
+    // Room for 99 tools and 64 entries, 10 tools and 3 entries, 1 tool and none.
+    seed("gmt_head", "gmt", 0 + 4 * 1, gmtBytes(head, d, entries));
+    seed("gmt_head", "gmt-small-tables", 1 + 4 * 2, gmtBytes(head, d, entries));
+    NsGmtHead plain = gmtHead(d);
+    seed("gmt_head", "gmt-no-entries", 2, gmtBytes(plain, d));
+}
+
+// ---- configuration records ----
+
+void configRecords() {
+    seed("fnconf", "fnconf", 0, fnConfBytes(fnConfRecord()));
+    seed("fnconf", "fnconf-short", 0, cut(fnConfBytes(fnConfRecord(250)), 200));
+    seed("fnconf", "nstsetup", 1, setupBytes(setupRecord()));
+    NsSetupRecord folders = setupRecord();
+    folders.input_drive = 'D';
+    nsfield::setText(folders.input_dir, "JOB1");
+    folders.output_drive = 'E';
+    nsfield::setText(folders.output_dir, "~SYS");
+    seed("fnconf", "nstsetup-folders", 1, setupBytes(folders));
+}
+
+// ---- free-shape part files ----
+
+void fnParts() {
+    const std::vector<FnPartDesc> parts = {rectanglePart("C:\\JOB\\PART1", 6, 4, 3, true, 2, 2),
+                                           rectanglePart("C:\\JOB\\PART2", 5, 5)};
+    const std::string file = fnPartsBytes(parts);
+    seed("fnparts", "fnparts", 0, file);
+    seed("fnparts", "fnparts-two-room", 1, file);
+    seed("fnparts", "fnparts-short", 0, cut(file, file.size() - 30));
+    std::vector<r_cPart> reals;
+    for (const FnPartDesc& p : parts)
+        reals.push_back(realPart(p, 2.5));
+    seed("fnparts", "fnpartsr", 2, fnPartsRBytes(reals));
+    seed("fnparts", "fnpartsr-one-room", 3, fnPartsRBytes(reals));
+    NsFnLocRecord loc{};
+    loc.pattern = 1;
+    loc.part = 1;
+    loc.x = 3;
+    loc.y = 4;
+    loc.width = 6;
+    loc.height = 4;
+    loc.type = 2;
+    loc.arrayParts = 4;
+    seed("fnparts", "fnloc", 4, countedFile<NsFnLocRecord>({loc, loc}));
+
+    // The engine's job names the same two parts; selector bits: two parts, filler, FNPARTSR.
+    seed("engine_fnparts", "one-part", 0, fnPartsBytes({parts[0]}));
+    seed("engine_fnparts", "two-parts", 1, file);
+    seed("engine_fnparts", "two-parts-filler", 3, file);
+    FnPartDesc four = parts[0];
+    four.shapes.push_back(four.shapes[0]);
+    four.shapes.push_back(four.shapes[1]);
+    seed("engine_fnparts", "four-shapes", 0, fnPartsBytes({four}));
+    seed("engine_fnparts", "fnpartsr", 4, fnPartsRBytes({reals[0]}));
+    seed("engine_fnparts", "fnpartsr-two", 5, fnPartsRBytes(reals));
+}
+
+// ---- source records ----
+
+void put16(std::string& s, std::int16_t v) {
+    s.append(reinterpret_cast<const char*>(&v), 2);
+}
+void put32(std::string& s, std::int32_t v) {
+    s.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+// A line: length, reserved byte, pattern code, items.
+std::string sourceLine(std::int16_t pattern, const std::vector<std::pair<int, std::int32_t>>& items,
+                       const std::string& text = {}) {
+    std::string body;
+    put16(body, pattern);
+    for (const auto& [code, value] : items) {
+        put16(body, static_cast<std::int16_t>(code));
+        put32(body, value);
+    }
+    if (!text.empty()) {
+        put16(body, kNsTextItem);
+        std::string t = text;
+        t.resize(kNsTextItemLength, '\0');
+        body += t;
+    }
+    std::string line;
+    line += static_cast<char>(body.size() + 2);
+    line += '\0';
+    return line + body;
+}
+
+void sourceRecords() {
+    std::vector<std::string> lines = {
+        sourceLine(2, {{1, 100000}, {2, 50000}, {37, 1}}),
+        sourceLine(30, {{1, 5000}, {2, 5000}, {3, 95000}, {4, 45000}, {37, 2}}),
+        sourceLine(1, {{37, 7}}, "PLATE-A"),
+        sourceLine(300, {{307, 1000}, {308, 2000}, {328, 1}, {329, 2}, {330, 3}, {331, 4}}),
+    };
+    NsSourceHead head{};
+    head.block_count = 1;
+    head.line_count[0] = static_cast<std::uint16_t>(lines.size());
+    std::string file = bytes(head);
+    for (const std::string& l : lines)
+        file += l;
+    seed("source_records", "source", -1, file);
+    seed("source_records", "source-short-line", -1, cut(file, file.size() - 3));
+    std::string bad = bytes(head) + lines[0];
+    bad += static_cast<char>(2); // a length below the shortest line
+    seed("source_records", "source-bad-length", -1, bad);
+}
+
+// ---- text lists ----
+
+void countedLists(const fs::path& samples) {
+    seed("counted_lists", "realoutput", 0,
+         realOutputList({{"~TEMP01", "C:\\KTV9R\\FMS\\OUT\\JOB1", "JOB1-01"},
+                         {"~TEMP02", "C:\\KTV9R\\FMS\\OUT\\JOB1", "JOB1-02"}}));
+    seed("counted_lists", "realoutput-lf", 0,
+         realOutputList({{"~TEMP01", "C:\\OUT", "A"}}, LineEnd::Lf));
+    const std::string gsp = specialToolFile({{1, "SPECIAL1"}, {7, "LOUVER"}});
+    seed("counted_lists", "gsp", 1, gsp);
+    seed("counted_lists", "psp", 2, specialToolFile({{999, "EMBOSS"}}, LineEnd::Lf));
+    seed("counted_lists", "sptoolnamelist", 3,
+         countedList({"?001*SPECIAL-TOOL-ONE", "?002*LOUVER"}));
+    seed("counted_lists", "reassign", 4, "2\n1 5\n7 8\n");
+    std::string family =
+        "/ machine family list\n*KALDER MACHINE LIST\nKALDER*\nXJ1000\n*END KALDER MACHINE LIST\n";
+    if (!samples.empty())
+        family = readHost(samples / "lists" / "Kalder_list.dat");
+    seed("counted_lists", "family", 5, family);
+}
+
+void fileNameLists() {
+    std::vector<FileNameEntry> entries = {{"~N001", "C:\\JOBS\\PLATE-A", 1, 1, "GCD"},
+                                          {"~N002", "C:\\JOBS\\PANEL-B", 2, 2, "LCD"}};
+    seed("filename_lists", "names", 0, fileNameList(entries));
+    seed("filename_lists", "names-lf", 0, fileNameList(entries, {}, LineEnd::Lf));
+    seed("filename_lists", "filler-names", 1,
+         fileNameList({{"~F001", "C:\\JOBS\\FILLER", 1, 0, "GCD"}}));
+    seed("filename_lists", "extensions", 2, fileNameListExt(entries));
+    seed("filename_lists", "filler-extensions", 3,
+         fileNameListExt({{"~F001", "C:\\JOBS\\FILLER", 1, 0, "GCD"}}, LineEnd::Lf));
+}
+
+void messageFiles(const fs::path& samples) {
+    seed("message_files", "small", -1,
+         "1    First text.\\nSecond line.\r\n"
+         "2    A text that goes on \\\r\n"
+         "on the next line with a \\\\ backslash.\r\n"
+         "100  Last\\\n");
+    if (!samples.empty())
+        for (const char* file : {"NSTERROR.MSG", "WFDERROR.MSG", "BATERROR.MSG"})
+            seed("message_files", file, -1, readHost(samples / "messages" / file));
+}
+
+// ---- schedule and results files ----
+
+void scheduleFiles() {
+    NsSchHead head{};
+    head.version = kSchVersionCurrent;
+    nsfield::setText(head.material, "SPCC");
+    head.thickness = 1600;
+    head.record_count = 2;
+    NsSchRecord record{};
+    nsfield::setText(record.part_path, "C:\\JOBS\\PLATE-A.GCD");
+    nsfield::setText(record.part_number, "PLATE-A");
+    record.quantity = 4;
+    record.size_x = 100000;
+    record.size_y = 50000;
+    seed("sch_res", "sch", 0, bytes(head) + bytes(record) + bytes(record));
+    NsSchHead old = head;
+    old.version = kSchVersionOld;
+    const std::string oldRecord = cut(bytes(record), kSchOldRecordSize);
+    seed("sch_res", "sch-old", 0, bytes(old) + oldRecord + oldRecord);
+    // The results file: version, header "name material thickness parts fillers sheets patterns",
+    // the parts records, the sheets and the patterns with their parts.
+    const std::string pattern = std::string(53, 'P') + "1\n";
+    seed("sch_res", "res-1.00", 1,
+         "1.00\nJOB1 SPCC 1.600 1 1 1 1\n"
+         "PLATE-A    SECOND   rest of the part\n"
+         "FILLER     SECOND   rest of the filler\n"
+         "sheet record\n" +
+             pattern + "part in pattern\n");
+    seed("sch_res", "res-2.00", 1,
+         "2.00\r\nJOB1 SPCC 1.600 1 0 0 0\r\nPLATE-A-LONG   SECOND   rest\r\n");
+    seed("sch_res", "res-5.00", 1, "5.00\r\n");
+}
+
+// ---- tool files ----
+
+void toolFiles() {
+    // The .UTL through its own writer, in a temporary installation.
+    testsupport::Installation inst;
+    NsResetLibraryState();
+    NsLoadFilePaths();
+    MachineDesc d = machine();
+    const NsGmtHead head = gmtHead(d, "ver1.0");
+    const std::vector<_tools> tools = toolRecords(d);
+    if (!NsGenerateUtlFile("SEED", head, tools.data(), "C:\\KTV9R\\FMS\\DATA\\NST.PSP")) {
+        std::fprintf(stderr, "cannot write the .UTL seed\n");
+        std::exit(1);
+    }
+    const std::string utl = inst.readFile("C:\\KTV9R\\FMS\\TEMP\\SEED.UTL");
+    seed("tool_files", "utl", 0, utl);
+    seed("tool_files", "utl-two-room", 1, utl);
+    NsResetLibraryState();
+
+    NsTlHead tlHead{};
+    tlHead.version = kNsTlVersion;
+    tlHead.material_count = 2;
+    NsTlMaterial al{};
+    nsfield::setText(al.material, "AL");
+    al.record_count = 1;
+    al.first_record = 0;
+    NsTlMaterial spcc{};
+    nsfield::setText(spcc.material, "SPCC");
+    spcc.record_count = 2;
+    spcc.first_record = 1;
+    NsTl1Record r{};
+    r.thickness = 1000;
+    std::string tl = bytes(tlHead) + bytes(al) + bytes(spcc) + bytes(r);
+    r.thickness = 1200;
+    tl += bytes(r);
+    r.thickness = 1600;
+    r.table_c[0] = 12345;
+    tl += bytes(r);
+    seed("tool_files", "tl1", 2, tl);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER [SAMPLE_SOURCES]\n");
+        return 2;
+    }
+    corpus = argv[1];
+    const fs::path samples = argc > 2 ? fs::path(argv[2]) : fs::path();
+    recordFiles();
+    machineFiles();
+    gmtFiles();
+    configRecords();
+    fnParts();
+    sourceRecords();
+    countedLists(samples);
+    fileNameLists();
+    messageFiles(samples);
+    scheduleFiles();
+    toolFiles();
+    std::printf("%d seeds written to %s\n", written, corpus.c_str());
+    return 0;
+}
