@@ -2,6 +2,7 @@
 // a part machine/tool file, read back into tool records by the workbench.
 #include "datalib/nsinternal.h"
 #include "datalib/nslists.h"
+#include "datalib/nssource.h"
 
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
@@ -28,10 +29,11 @@ int toolType(const char (&shape)[2]) {
     return 0;
 }
 
-// Thousandths, rounded half away from zero by 0.00055 as the system rounds.
+// Thousandths, rounded half away from zero by 0.00055 as the system rounds. A column of a list
+// from elsewhere may hold any number: one beyond the int range gives the range's end, not-a-number
+// gives 0 (sRealToMilli), where a plain conversion would be undefined.
 std::int32_t toMilli(double value) {
-    return static_cast<std::int32_t>(value >= 0 ? (value + 0.00055) * 1000
-                                                : (value - 0.00055) * 1000);
+    return sRealToMilli(value);
 }
 
 // The text of columns first..last (inclusive) of a line; what the line does not reach is empty.

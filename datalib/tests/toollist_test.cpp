@@ -186,6 +186,26 @@ TEST_F(ToolListTest, ReadingTurnsAutoIndexLettersBackAndKeepsToTheTable) {
                                                      tempFile("NONE.UTL")});
 }
 
+// A list from elsewhere may hold any number in a size column: beyond the int range the size is
+// the range's end, not-a-number gives 0 (the conversion alone would be undefined).
+TEST_F(ToolListTest, ReadingSizesBeyondTheIntRange) {
+    std::string line = utlLine(1, 1, 4, 1.0, 1.0, "", 0);
+    line.replace(23, 8, "99999999"); // size X, columns 23-30
+    line.replace(31, 8, "-9999999"); // size Y
+    line.replace(39, 8, "     nan"); // size 3
+    line.replace(47, 8, "1e300   "); // angle
+    const std::string path = tempFile("HUGE.UTL");
+    inst.writeFile(path, line);
+    _tools read[2] = {};
+    int count = 0;
+    ASSERT_EQ(NsReadUtlFile(path, count, read, 2), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(+read[0].size_x, INT32_MAX);
+    EXPECT_EQ(+read[0].size_y, INT32_MIN);
+    EXPECT_EQ(+read[0].size3, 0);
+    EXPECT_EQ(+read[0].angle, INT32_MAX);
+}
+
 TEST_F(ToolListTest, WriterMessages) {
     fixtures::MachineDesc desc;
     desc.tools = {toolOf(1, 'A', "XX", 1.0, 1.0, 0.0), toolOf(2, 'A', "CR", 1.0, 2.0, 0.0)};
