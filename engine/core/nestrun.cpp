@@ -322,7 +322,10 @@ void check_sheet_cells() {
     }
 }
 
+bool outputs_opened = false;
+
 void open_outputs() {
+    outputs_opened = true;
     if (!NsOpen_w_NSTPTRN(ptrn_file) || !NsOpen_w_NSTQNTY(qnty_file))
         Fatal_exit();
     std::string path;
@@ -837,6 +840,7 @@ int run_worker() {
     telm_switch = strcasecmp(command_line, "/TELM") == 0 ? 1 : 0;
     NsReadConfiguration();
     ptrn_file = qnty_file = loc_file = fnloc_file = nullptr;
+    outputs_opened = false;
     patterns_fixed = patterns_accepted = 0;
     fnloc_count = ptrn_count = qnty_count = loc_count = 0;
 
@@ -917,6 +921,10 @@ int run_worker() {
             }
         }
     }
+    // A run that failed before its output files were made still leaves empty ones, so that no
+    // result of an earlier run is taken for this one's.
+    if (!outputs_opened)
+        open_outputs();
     Last_process();
     if (trace_file != nullptr)
         std::fclose(trace_file);

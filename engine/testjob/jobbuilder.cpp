@@ -89,4 +89,25 @@ void writeJob(const testsupport::Installation& inst, const Job& job) {
     }
 }
 
+testsupport::RunResult runFnPlace(const testsupport::Installation& inst,
+                                  const std::vector<std::string>& args) {
+    testsupport::RunOptions options;
+    options.args = args;
+    options.env = inst.environment();
+    options.env["QT_QPA_PLATFORM"] = "offscreen";
+    options.cwd = inst.host(inst.folder("FMS_BIN"));
+    options.timeoutSeconds = 120;
+    return testsupport::runProgram(testsupport::builtProgram("FnPlace"), options);
+}
+
+int batchStatus(const testsupport::Installation& inst, int orderNumber, bool filler) {
+    const std::string bytes = inst.readFile(inst.folder("FMS_TEMP") + "BATPART.ERR");
+    const size_t at = 2 * (static_cast<size_t>(filler ? 600 : 0) + orderNumber - 1);
+    if (bytes.size() < at + 2)
+        return -1;
+    std::int16_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+}
+
 } // namespace enginejob

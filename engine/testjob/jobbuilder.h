@@ -8,7 +8,9 @@
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +58,32 @@ std::vector<NsTmpRecord> jobTmpRecords(const Job& job);
 
 // The texts of the numbered messages the engine shows ("<n>: message <n>").
 std::string messageFile();
+
+// Runs the built FnPlace in the installation's program folder without a display.
+testsupport::RunResult runFnPlace(const testsupport::Installation& inst,
+                                  const std::vector<std::string>& args = {});
+
+// A count-prefixed file of FMS_DATA: its count and its records.
+template <class R> struct Counted {
+    std::int32_t count = -1;
+    std::vector<R> records;
+};
+template <class R>
+Counted<R> readCounted(const testsupport::Installation& inst, const std::string& name) {
+    Counted<R> out;
+    const std::string bytes = inst.readFile(inst.folder("FMS_DATA") + name);
+    if (bytes.size() < 4)
+        return out;
+    std::memcpy(&out.count, bytes.data(), 4);
+    for (size_t at = 4; at + sizeof(R) <= bytes.size(); at += sizeof(R)) {
+        R r;
+        std::memcpy(&r, bytes.data() + at, sizeof(R));
+        out.records.push_back(r);
+    }
+    return out;
+}
+
+// The batch status of a part (order number from 1) in BATPART.ERR.
+int batchStatus(const testsupport::Installation& inst, int orderNumber, bool filler = false);
 
 } // namespace enginejob

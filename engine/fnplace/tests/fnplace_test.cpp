@@ -1,0 +1,307 @@
+// FnPlace as the chain runs it: the exit codes, the messages and batch statuses of a run that
+// cannot nest, and the bytes of the pattern, quantity and location files of one that does.
+#include "datalib/nsdata.h"
+#include "engine/core/nestrun.h"
+#include "engine/testjob/jobbuilder.h"
+#include "engine/validate/nestvalidate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using enginejob::Job;
+using enginejob::JobPart;
+using enginejob::readCounted;
+using enginejob::runFnPlace;
+
+fixtures::SheetDesc sheet(double x, double y, int quantity = 10, double trim = 0.0) {
+    fixtures::SheetDesc s;
+    s.x = x;
+    s.y = y;
+    s.quantity = quantity;
+    s.trim = trim;
+    return s;
+}
+
+// 10 x 10 mm squares on one 100 x 50 mm sheet: a plain sheet holds 50 of them exactly.
+Job squaresJob(int quantity = 50) {
+    Job job = enginejob::plainJob();
+    job.parts.push_back(JobPart{"SQ10", 10, 10, quantity});
+    job.sheets.push_back(sheet(100, 50, 1));
+    return job;
+}
+
+std::string runLog(const testsupport::Installation& inst) {
+    return inst.readFile(inst.folder("FMS_TEMP") + "run.log");
+}
+
+nestvalidate::Report validate(const testsupport::Installation&) {
+    NsResetLibraryState();
+    NsReadConfiguration();
+    NsReadCurMachine();
+    return nestvalidate::Validate_nest_result();
+}
+
+void expectEmptyResult(const testsupport::Installation& inst) {
+    EXPECT_EQ(inst.readFile(inst.folder("FMS_DATA") + "FNLOC.DAT"), std::string(4, '\0'));
+    EXPECT_EQ(readCounted<NsPtrnRecord>(inst, "NSTPTRN.DAT").count, 0);
+    EXPECT_EQ(readCounted<NsQntyRecord>(inst, "NSTQNTY.DAT").count, 0);
+    EXPECT_EQ(readCounted<NsLocRecord>(inst, "NSTLOC.DAT").count, 0);
+}
+
+TEST(FnPlace, SquaresFillOneSheetExactly) {
+    testsupport::Installation inst;
+    enginejob::writeJob(inst, squaresJob());
+    const testsupport::RunResult run = runFnPlace(inst);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+
+    const auto ptrn = readCounted<NsPtrnRecord>(inst, "NSTPTRN.DAT");
+    ASSERT_EQ(ptrn.count, 1);
+    ASSERT_EQ(ptrn.records.size(), 1u);
+    const NsPtrnRecord& p = ptrn.records[0];
+    EXPECT_EQ(std::string(p.pattern_name, 9), std::string("NCTDAT01\0", 9));
+    EXPECT_EQ(p.sheet_count, 1);
+    EXPECT_EQ(p.gross_yield, 100000);
+    EXPECT_EQ(p.net_yield, 100000);
+    EXPECT_EQ(p.sheet_x, 100000);
+    EXPECT_EQ(p.sheet_y, 50000);
+    EXPECT_EQ(p.present, 0); // interactive runs accept nothing themselves
+    EXPECT_EQ(std::string(p.material, 4), "SPCC");
+
+    const auto qnty = readCounted<NsQntyRecord>(inst, "NSTQNTY.DAT");
+    ASSERT_EQ(qnty.count, 1);
+    EXPECT_EQ(qnty.records[0].pattern, 1);
+    EXPECT_EQ(qnty.records[0].part, 1);
+    EXPECT_EQ(qnty.records[0].per_sheet, 50);
+    EXPECT_EQ(p.kind_count, 1);
+
+    // The locations cover exactly the 50 copies (a block of several squares is one record).
+    const auto loc = readCounted<NsLocRecord>(inst, "NSTLOC.DAT");
+    EXPECT_EQ(loc.count, p.location_count);
+    EXPECT_EQ(loc.records.size(), static_cast<size_t>(loc.count));
+    const std::string fnloc = inst.readFile(inst.folder("FMS_DATA") + "FNLOC.DAT");
+    int32_t fnlocCount = 0;
+    std::memcpy(&fnlocCount, fnloc.data(), 4);
+    EXPECT_EQ(static_cast<size_t>(fnlocCount) * 124 + 4, fnloc.size());
+    int32_t copies = 0;
+    for (int32_t i = 0; i < fnlocCount; ++i) {
+        const char* r = fnloc.data() + 4 + 124 * i;
+        int32_t type = 0, count = 0;
+        std::memcpy(&type, r + 16, 4);
+        std::memcpy(&count, r + 24, 4);
+        copies += type >= 2 ? count : 1;
+        int16_t pattern = 0, w = 0;
+        std::memcpy(&pattern, r, 2);
+        std::memcpy(&w, r + 12, 2);
+        EXPECT_EQ(pattern, 1);
+        int32_t wMilli = 0;
+        std::memcpy(&wMilli, r + 84, 4);
+        EXPECT_EQ(wMilli, w * 1000);
+    }
+    EXPECT_EQ(copies, 50);
+    EXPECT_EQ(fnlocCount, loc.count);
+
+    const nestvalidate::Report report = validate(inst);
+    EXPECT_TRUE(report.ok()) << report.text();
+}
+
+TEST(FnPlace, NoQuantityLeft) {
+    {
+        testsupport::Installation inst;
+        enginejob::writeJob(inst, squaresJob(0));
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_NE(runLog(inst).find("message 6"), std::string::npos) << runLog(inst);
+    }
+    {
+        // In a batch run the filler part that still has a quantity gets status 47.
+        testsupport::Installation inst;
+        Job job = squaresJob(0);
+        job.batch = true;
+        job.parts.push_back(JobPart{"FILL", 5, 5, 4, false, true});
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        EXPECT_EQ(run.exitCode, 11);
+        EXPECT_EQ(enginejob::batchStatus(inst, 2, true), 47);
+        EXPECT_EQ(enginejob::batchStatus(inst, 1), 0);
+        expectEmptyResult(inst);
+    }
+}
+
+TEST(FnPlace, BrokenPartRecordCounts) {
+    struct Case {
+        const char* what;
+        int records;
+    };
+    for (const Case c : {Case{"1201 records", 1201}, Case{"an odd count", 3}, Case{"none", 0}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::Installation inst;
+        Job job = squaresJob();
+        std::vector<NsTmpRecord> records = enginejob::jobTmpRecords(job);
+        records.resize(static_cast<size_t>(c.records), records[0]);
+        job.tmpRecords = records;
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_NE(runLog(inst).find("150"), std::string::npos) << runLog(inst);
+        EXPECT_NE(runLog(inst).find("904"), std::string::npos) << runLog(inst);
+    }
+}
+
+TEST(FnPlace, HundredthSelectedSheet) {
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "interactive");
+        testsupport::Installation inst;
+        Job job = squaresJob();
+        job.batch = batch;
+        job.sheets.assign(100, sheet(100, 50, 1));
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        if (batch) {
+            EXPECT_EQ(run.exitCode, 5) << runLog(inst); // the 100th is ignored; minimum 0
+        } else {
+            EXPECT_EQ(run.exitCode, 3);
+            EXPECT_NE(runLog(inst).find("905"), std::string::npos) << runLog(inst);
+        }
+    }
+}
+
+TEST(FnPlace, TelmSwitchTakesTheSheetsMinimum) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+    };
+    for (const Case& c : {Case{{"/telm"}, 5}, Case{{"/TELM"}, 5}, Case{{" /TELM"}, 11},
+                          Case{{"/TELM", "x"}, 11}, Case{{}, 11}}) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        testsupport::Installation inst;
+        Job job = squaresJob();
+        job.batch = true;
+        job.setup.batch_min_ratio = 101000; // 101 %: no pattern reaches it
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = runFnPlace(inst, c.args);
+        ASSERT_TRUE(run.clean()) << run.err;
+        EXPECT_EQ(run.exitCode, c.exit);
+        const auto ptrn = readCounted<NsPtrnRecord>(inst, "NSTPTRN.DAT");
+        ASSERT_EQ(ptrn.records.size(), 1u);
+        EXPECT_EQ(ptrn.records[0].present, c.exit == 5 ? 1 : 0);
+        EXPECT_EQ(enginejob::batchStatus(inst, 1), c.exit == 5 ? 0 : 43);
+    }
+}
+
+TEST(FnPlace, NoSheetHoldsAnyPart) {
+    {
+        testsupport::Installation inst;
+        Job job = squaresJob();
+        job.batch = true;
+        job.setup.one_sheet_size = 1;
+        job.sheets = {sheet(8, 8, 5), sheet(9, 5, 5)};
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        EXPECT_EQ(run.exitCode, 11);
+        EXPECT_EQ(enginejob::batchStatus(inst, 1), 50);
+        expectEmptyResult(inst);
+    }
+    for (const char* answer : {"OK", "Cancel"}) {
+        // Interactively the part-too-big question is asked; both answers end the run here.
+        testsupport::Installation inst;
+        Job job = squaresJob();
+        job.sheets = {sheet(8, 8, 5)};
+        enginejob::writeJob(inst, job);
+        inst.answer("This part is too big for any of selected blank sheets.\nPart : SQ10", answer);
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(runLog(inst).find("Part : SQ10"), std::string::npos) << runLog(inst);
+        expectEmptyResult(inst);
+    }
+}
+
+TEST(FnPlace, PartTooBigInBatchIsSkipped) {
+    testsupport::Installation inst;
+    Job job = squaresJob();
+    job.batch = true;
+    job.parts.push_back(JobPart{"HUGE", 200, 200, 1});
+    enginejob::writeJob(inst, job);
+    const testsupport::RunResult run = runFnPlace(inst);
+    ASSERT_TRUE(run.clean()) << run.err;
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(enginejob::batchStatus(inst, 2), 50);
+    const auto qnty = readCounted<NsQntyRecord>(inst, "NSTQNTY.DAT");
+    ASSERT_EQ(qnty.records.size(), 1u);
+    EXPECT_EQ(qnty.records[0].part, 1);
+}
+
+TEST(FnPlace, SheetBeyondSixteenBitCellsIsRefused) {
+    testsupport::Installation inst;
+    Job job = squaresJob();
+    job.sheets = {sheet(40000, 50, 1)}; // 40000 cells of 1 mm
+    enginejob::writeJob(inst, job);
+    const testsupport::RunResult run = runFnPlace(inst);
+    ASSERT_TRUE(run.clean()) << run.err;
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(runLog(inst).find("32767"), std::string::npos) << runLog(inst);
+}
+
+TEST(FnPlace, MixedJobPassesTheValidator) {
+    testsupport::Installation inst;
+    Job job; // the shop's configuration: 3 mm between parts, 30 mm clamp height
+    job.parts = {JobPart{"PLATE", 120, 80, 12, true},
+                 JobPart{"FRAME", 150, 100, 4, false, false, 90, 50},
+                 JobPart{"STRIP", 300, 20, 10, true}, JobPart{"TAB", 25, 15, 40, true},
+                 JobPart{"WASHER", 12, 12, 30, false, true}};
+    job.sheets = {sheet(1000, 500, 5, 5.0), sheet(600, 400, 5, 5.0)};
+    enginejob::writeJob(inst, job);
+    const testsupport::RunResult run = runFnPlace(inst);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1) << runLog(inst);
+    const nestvalidate::Report report = validate(inst);
+    EXPECT_TRUE(report.ok()) << report.text() << nestvalidate::Describe(report);
+    // Every regular part is nested.
+    std::vector<int64_t> nested(5, 0);
+    const auto ptrn = readCounted<NsPtrnRecord>(inst, "NSTPTRN.DAT");
+    for (const NsQntyRecord& q : readCounted<NsQntyRecord>(inst, "NSTQNTY.DAT").records)
+        nested[static_cast<size_t>(q.part - 1)] +=
+            static_cast<int64_t>(q.per_sheet) *
+            ptrn.records[static_cast<size_t>(q.pattern - 1)].sheet_count;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(nested[static_cast<size_t>(i)], job.parts[static_cast<size_t>(i)].quantity)
+            << job.parts[static_cast<size_t>(i)].name;
+}
+
+TEST(FnPlace, PatternNamesKeepInsideTheirField) {
+    std::strcpy(pattern_prefix, "NCTDAT");
+    char name[10];
+    Pattern_name(7, name);
+    EXPECT_EQ(std::string(name, 10), std::string("NCTDAT07\0\0", 10));
+    Pattern_name(123, name);
+    EXPECT_EQ(std::string(name, 10), std::string("NCTDAT123\0", 10));
+    NsPtrnRecord p{};
+    std::memcpy(p.pattern_name, name, sizeof p.pattern_name);
+    EXPECT_EQ(nsfield::text(p.pattern_name), "NCTDAT123"); // the reader stops at the field
+    std::strcpy(pattern_prefix, "AB");
+    Pattern_name(5, name);
+    EXPECT_EQ(std::string(name), "AB05");
+}
+
+TEST(FnPlace, ExportsTheErrorReport) {
+    FILE* nm = popen(("nm -D " + testsupport::builtProgram("FnPlace")).c_str(), "r");
+    ASSERT_NE(nm, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, nm)) > 0)
+        out.append(buf, n);
+    pclose(nm);
+    EXPECT_NE(out.find(" T NsReportError"), std::string::npos);
+}
+
+} // namespace
