@@ -1,0 +1,113 @@
+// The validator reports each fault of a nest result: a sound result of FnPlace is taken apart one
+// field at a time and every change must be named.
+#include "datalib/nsdata.h"
+#include "engine/testjob/jobbuilder.h"
+#include "engine/validate/nestvalidate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// A pattern of 10 x 10 squares on a plain 100 x 50 sheet and 5 x 5 squares around them.
+struct ValidatorTest : testing::Test {
+    testsupport::Installation inst;
+    std::string data;
+
+    void SetUp() override {
+        enginejob::Job job = enginejob::plainJob();
+        job.parts = {enginejob::JobPart{"SQ10", 10, 10, 20}, enginejob::JobPart{"SQ5", 5, 5, 8}};
+        fixtures::SheetDesc s;
+        s.x = 100;
+        s.y = 50;
+        s.quantity = 1;
+        s.trim = 0;
+        job.sheets = {s};
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = enginejob::runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err;
+        ASSERT_EQ(run.exitCode, 1);
+        data = inst.folder("FMS_DATA");
+    }
+
+    nestvalidate::Report validate() {
+        NsResetLibraryState();
+        NsReadConfiguration();
+        NsReadCurMachine();
+        return nestvalidate::Validate_nest_result();
+    }
+
+    // Changes bytes of a file of FMS_DATA.
+    void patch(const std::string& name, const std::function<void(std::string&)>& change) {
+        std::string bytes = inst.readFile(data + name);
+        change(bytes);
+        inst.writeFile(data + name, bytes);
+    }
+
+    static void put32(std::string& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
+    static void put16(std::string& b, size_t at, int16_t v) { std::memcpy(&b[at], &v, 2); }
+    static int16_t get16(const std::string& b, size_t at) {
+        int16_t v;
+        std::memcpy(&v, &b[at], 2);
+        return v;
+    }
+
+    testing::AssertionResult reports(const char* words) {
+        const nestvalidate::Report r = validate();
+        if (r.text().find(words) != std::string::npos)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no \"" << words << "\" in:\n" << r.text();
+    }
+};
+
+TEST_F(ValidatorTest, SoundResult) {
+    const nestvalidate::Report r = validate();
+    EXPECT_TRUE(r.ok()) << r.text();
+    ASSERT_EQ(r.patterns.size(), 1u);
+    EXPECT_NE(nestvalidate::Describe(r).find("NCTDAT01"), std::string::npos);
+}
+
+TEST_F(ValidatorTest, Overlap) {
+    // The second FNLOC record moved onto the first.
+    patch("FNLOC.DAT", [](std::string& b) {
+        put16(b, 4 + 124 + 6, get16(b, 4 + 6));
+        put16(b, 4 + 124 + 8, get16(b, 4 + 8));
+    });
+    EXPECT_TRUE(reports("overlaps another part"));
+}
+
+TEST_F(ValidatorTest, OutsideTheSheet) {
+    patch("FNLOC.DAT", [](std::string& b) { put16(b, 4 + 6, 95); });
+    EXPECT_TRUE(reports("leaves the usable area"));
+}
+
+TEST_F(ValidatorTest, MoreCopiesThanTheQuantity) {
+    patch("NSTPTRN.DAT", [](std::string& b) { put32(b, 4 + 20, 2); }); // two sheets of it
+    EXPECT_TRUE(reports("copies nested, quantity"));
+}
+
+TEST_F(ValidatorTest, StoredYieldDiffers) {
+    patch("NSTPTRN.DAT", [](std::string& b) { put32(b, 4 + 84, 12345); });
+    EXPECT_TRUE(reports("yield 12345 stored"));
+    patch("NSTPTRN.DAT", [](std::string& b) { put32(b, 4 + 36, 77); });
+    EXPECT_TRUE(reports("net yield 77 stored"));
+}
+
+TEST_F(ValidatorTest, RecordCountsDiffer) {
+    patch("NSTPTRN.DAT",
+          [](std::string& b) { put16(b, 4 + 44, static_cast<int16_t>(get16(b, 4 + 44) + 1)); });
+    EXPECT_TRUE(reports("locations, NSTLOC.DAT holds"));
+    patch("NSTPTRN.DAT", [](std::string& b) { put16(b, 4 + 46, 5); });
+    EXPECT_TRUE(reports("quantity records, NSTQNTY.DAT holds"));
+    patch("FNLOC.DAT", [](std::string& b) { put32(b, 0, 1000); });
+    EXPECT_TRUE(reports("FNLOC.DAT: count 1000"));
+}
+
+TEST_F(ValidatorTest, LocationsAndQuantitiesDisagree) {
+    patch("NSTQNTY.DAT", [](std::string& b) { put32(b, 4 + 4, 3); });
+    EXPECT_TRUE(reports("the locations hold"));
+}
+
+} // namespace
