@@ -883,6 +883,7 @@ int run_worker() {
                 break;
             }
             trace("call Get_best");
+            step_area_calls = 0;
             Get_best(best, sheet);
             trace("return Get_best");
             if (Percent_to_thousandths(best.yield) == 0) {
@@ -906,6 +907,10 @@ int run_worker() {
             trace("call Fix_pattern");
             Fix_pattern(patterns_fixed, best);
             trace("return Fix_pattern");
+            // A diagnostic line for the benchmark; nothing reads it.
+            std::printf("pattern %d: %lld Step_area_nest calls\n", patterns_fixed,
+                        static_cast<long long>(step_area_calls));
+            std::fflush(stdout);
             Show_progress(patterns_fixed);
             int32_t after = 0;
             for (int i = 0; i < part_count; ++i)
