@@ -607,6 +607,10 @@ int32_t Place_combi(aGrid& area, int16_t part, CellPos /*dims*/, CellPos offset,
     HpartsShape& s2 = Hparts_shape(part, m2.shape);
     if (!s1.filled || !s2.filled)
         return 0;
+    // A pair needs two copies and two places: with one place left a pair would pass the end of
+    // the placement table.
+    if (p.quantity < 2 || remaining_places < 2)
+        return 0;
 
     // The frame: its edge cells, top row, bottom row, left column, right column; every second one
     // is tested, and only neighbours outside the frame take the spacing.

@@ -378,7 +378,8 @@ TEST_F(CombiPairs, MemberPlaces) {
 
 // The pair loop goes on only while pairs may repeat (a hole fill or pair_repeat), two places
 // and two copies are left and the free area holds the smallest part; the pair that ends the loop
-// is counted everywhere, also in the hole fill's count.
+// is counted everywhere, also in the hole fill's count. Without two places or two copies no pair
+// is placed at all (the places would go below 0 and the placement table past its end).
 TEST_F(CombiPairs, ThePairLoopStops) {
     struct Case {
         const char* name;
@@ -393,6 +394,8 @@ TEST_F(CombiPairs, ThePairLoopStops) {
         {"repeat in a hole fill", 100, 5000, 100, 0, 1, 8},
         {"area for two pairs", 100, 700, 100, 1, 0, 2},
         {"area for one pair", 100, 500, 100, 1, 0, 1},
+        {"one place: no pair", 100, 5000, 1, 1, 0, 0},
+        {"one copy: no pair", 1, 5000, 100, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SetUp();
