@@ -6,6 +6,7 @@
 //
 //   gridjob [types [pieces]]
 #include "datalib/nsdata.h"
+#include "engine/testjob/jobbuilder.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/fnparts.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
                                                          hole ? w / 2 : 0, hole ? h / 2 : 0);
         d.number = static_cast<std::int16_t>(i + 1);
         parts.push_back(d);
-        reals.push_back(fixtures::realPart(d));
+        reals.push_back(enginejob::engineRealPart(d));
         fixtures::TmpDesc t;
         t.programName = name;
         t.partName = name;

@@ -26,7 +26,7 @@ run_job() { # name setup-command...
     for ((i = 0; i < runs; i++)); do
         (cd "$bin" && QT_QPA_PLATFORM=offscreen /usr/bin/time -f "%e %M" -o "$work/time" \
             ./FnPlace >"$work/out" 2>"$work/err") || true
-        read -r t m <"$work/time"
+        read -r t m < <(tail -n 1 "$work/time")
         times+=("$t"); mems+=("$m")
     done
     local code=0

@@ -219,6 +219,22 @@ Report Validate_nest_result() {
             if (e.type == 0)
                 part.shape(e.shape).free_holes(g, counter);
             nest_count = 0;
+            // The copies of one entry must not share cells either: its material covers the
+            // part's area once per copy.
+            double partCells = static_cast<double>(s0.area);
+            for (const aBound& hole : s0.holes)
+                partCells -= hole.area;
+            int64_t painted = 0;
+            for (int32_t y = 0; y < size.y; ++y)
+                for (int32_t x = 0; x < size.x; ++x)
+                    painted += g.bit(x, y) ? 0 : 1;
+            if (painted < partCells * copies * 0.98 && !overlapShown) {
+                fault(fmt("pattern %d: FNLOC record %zu (%s): its %d copies cover %lld cells, "
+                          "%.0f are needed: copies overlap",
+                          number, i + 1, part.name, copies, static_cast<long long>(painted),
+                          partCells * copies));
+                overlapShown = true;
+            }
             for (int32_t y = 0; y < size.y; ++y)
                 for (int32_t x = 0; x < size.x; ++x) {
                     if (g.bit(x, y))
