@@ -299,7 +299,10 @@ void Fill_remnant(int32_t& remaining_places) {
                     if (FnestParts[k].pos.x + FnestParts[k].size.x - 1 >= x)
                         x = FnestParts[k].pos.x + FnestParts[k].size.x + gap_b;
             } else {
-                int32_t cy = first;
+                // The stacked arrays go gap_a below the current row (flush on the entry beneath
+                // them): without a single entry they start gap_a up, at the area's first row,
+                // instead of below it.
+                int32_t cy = first + gap_a;
                 if (h < avail) {
                     aNestPart e;
                     std::memset(&e, 0, sizeof e);

@@ -156,6 +156,27 @@ TEST_F(Remnant, ArraysStackInTheColumn) {
     EXPECT_TRUE(boxes_apart());
 }
 
+// Under a part too high for a single entry the following parts still stack their y arrays in its
+// column, from the area's first row: no entry reaches below it into the clamp side.
+TEST_F(Remnant, ArraysWithoutASingleStartAtTheFirstRow) {
+    add_part(rect(20, 60), 1);
+    add_part(rect(10, 16), 20);
+    finish_parts();
+    give_y_array(1, 10, 16);
+    remnant();
+    gap_a = 2;
+    fill();
+    ASSERT_GE(nest_count, 1);
+    EXPECT_EQ(FnestParts[0].part, 1);
+    EXPECT_EQ(FnestParts[0].type, kNestArrayY);
+    EXPECT_EQ(FnestParts[0].pos, (CellPos{100, 0}));
+    for (int i = 0; i < nest_count; ++i) {
+        EXPECT_GE(FnestParts[i].pos.y, 0) << i;
+        EXPECT_LE(FnestParts[i].pos.y + FnestParts[i].size.y, 60) << i;
+    }
+    EXPECT_TRUE(boxes_apart());
+}
+
 // With filler parts left out, the fill takes the first regular part.
 TEST_F(Remnant, FillerPartsLeftOut) {
     add_part(rect(20, 30), 1, {}, 1);
