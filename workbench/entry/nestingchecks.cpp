@@ -6,6 +6,7 @@
 #include "workbench/entry/commoncut.h"
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/machineload.h"
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/staging.h"
 
@@ -97,6 +98,7 @@ template <class F> void forBothTables(F&& f) {
 
 struct CheckState {
     bool sameNameNotice = false;
+    int linVersion = 0; // FNCONF.DAT's LIN file version as Read_FNCONF kept it
 };
 
 CheckState& checkState() {
@@ -774,6 +776,62 @@ int CheckOutputDirectory() {
     if (!folder.empty() && !winpath::isFolder(folder))
         entry::messagef("Output Directory does not exist. \n%s ", folder.c_str());
     return 1;
+}
+
+namespace {
+
+// A file's modification time, or the earliest time when it cannot be read (a missing NST.PR is
+// older than any machine file, so the machine is offered for loading).
+winpath::FileTime modifiedAt(const std::string& path) {
+    return winpath::modificationTime(path).value_or(winpath::FileTime{});
+}
+
+bool later(const winpath::FileTime& a, const winpath::FileTime& b) {
+    return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
+}
+
+} // namespace
+
+int CheckMachineFileDate() {
+    std::string parPath;
+    NsMakePermPath(NsCurMachineName() + ".PAR", parPath);
+    if (!winpath::exists(parPath)) {
+        entry::messagef("Machine parameter file does not exist\n%s", parPath.c_str());
+        return 0;
+    }
+    if (!later(modifiedAt(parPath), modifiedAt(NsTablePath(NsPath::NST_PR))))
+        return 1;
+    if (entry::ask("The original file of nesting machine has been changed\nDo you want to reload "
+                   "nesting machine?",
+                   true) != notice::kIdYes)
+        return 1;
+    if (!LoadMachineFromPar(NsCurMachineName()))
+        return 0;
+    CopyMachineConfigurationForFirstPart();
+    // The run goes on with the configuration of the machine just loaded, or not at all.
+    if (!NsRead_NSTSETUP()) {
+        NsFlushPendingError();
+        return 0;
+    }
+    CheckOutputDirectory();
+    Read_FNCONF();
+    return 1;
+}
+
+int Read_FNCONF() {
+    NsFnConfRecord record{};
+    if (!::Read_FNCONF(record)) { // shows the path with the system's error text
+        checkState().linVersion = 0;
+        entry::message("Read_FNCONF() - fail to read FNCONF.DAT");
+        return 0;
+    }
+    const int version = record.lin_version;
+    checkState().linVersion = version == 2 || version == 5 ? version : 0;
+    return 1;
+}
+
+int KeptLinVersion() {
+    return checkState().linVersion;
 }
 
 void entry::resetNestingState() {

@@ -69,5 +69,22 @@ int CheckPartsToNest();
 // "Output Directory does not exist. \n%s " when the output folder is named and missing; 1.
 int CheckOutputDirectory();
 
+// ---- the current machine and the free-shape configuration ------------------------------------
+
+// The current machine's parameter file (machine parameter folder, name + ".PAR") against NST.PR:
+// 0 after "Machine parameter file does not exist\n%s" (its path) when it is missing. When it was
+// changed after NST.PR (a missing NST.PR counts as older), the user is asked whether to reload
+// the machine; Yes loads it (LoadMachineFromPar; 0 when that fails), makes its stored
+// configuration for the first entry's material current, reads NSTSETUP.DAT again (0 after the
+// library's error when that fails), checks the output folder and reads FNCONF.DAT again. 1
+// otherwise.
+int CheckMachineFileDate();
+// Reads FNCONF.DAT (the data library's reader) and keeps its LIN file version when it is 2 or 5,
+// else 0; 1, or 0 after the library's message and "Read_FNCONF() - fail to read FNCONF.DAT" (the
+// kept version is then 0).
+int Read_FNCONF();
+// The LIN file version kept by the last Read_FNCONF (0, 2 or 5).
+int KeptLinVersion();
+
 // The same-name notice of the parts-present check has been answered in this command.
 bool& SameNameNoticeShown();

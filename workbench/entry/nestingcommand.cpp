@@ -4,6 +4,7 @@
 #include "workbench/entry/commoncut.h"
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/machineload.h"
 #include "workbench/entry/nestingchecks.h"
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/sptools.h"
@@ -11,7 +12,6 @@
 
 #include "workbench/chain/runservices.h"
 
-#include "extlibs/setup/nstsetup.h"
 #include "outside/nstsettings/nstsettings.h"
 
 #include <cstring>
@@ -24,8 +24,7 @@ NestingView*& installedView() {
 }
 
 NestingView& nestingView() {
-    static NestingView standIn;
-    return installedView() ? *installedView() : standIn;
+    return CurrentNestingView();
 }
 
 // The regular table is current for the duration (the command works on the regular tab).
@@ -42,11 +41,7 @@ class RegularTableScope {
 // thickness and reads it back: the checks and the configuration record written for the run must
 // be the loaded copy, not the record read before it.
 bool loadMachineConfiguration() {
-    const PartsTable& regular = RegularParts();
-    const std::string machine = NsCurMachineName();
-    const std::string material = regular.count > 0 ? nsfield::str(regular[0].record.material) : "";
-    const std::int32_t thickness = regular.count > 0 ? regular[0].record.thickness : 0;
-    CopyMacToConfExp2(machine.c_str(), 1, material.c_str(), thickness);
+    CopyMachineConfigurationForFirstPart();
     if (NsRead_NSTSETUP())
         return true;
     NsFlushPendingError();
@@ -96,6 +91,11 @@ bool stagingStep() {
 }
 
 } // namespace
+
+NestingView& CurrentNestingView() {
+    static NestingView standIn;
+    return installedView() ? *installedView() : standIn;
+}
 
 NestingView* SetNestingView(NestingView* view) {
     NestingView* previous = installedView();

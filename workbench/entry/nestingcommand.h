@@ -13,7 +13,7 @@
 
 // What the command needs of the view and its windows. The host installs it; until then the
 // default bodies answer (no edit pending, no wait cursor, the schedule name dialog accepts the
-// name it is given, no loader-cell quantities).
+// name it is given, no loader-cell quantities, no machine label).
 class NestingView {
   public:
     virtual ~NestingView() = default;
@@ -25,9 +25,13 @@ class NestingView {
     virtual int RunScheduleNameDialog(std::string& /*name*/) { return 1; }
     // True when some regular entry has a loader-cell (JRW) quantity.
     virtual bool HasJrwQuantity() { return false; }
+    // Shows the current machine's name (upper-cased) in the view's machine label.
+    virtual void ShowMachineName(const std::string& /*name*/) {}
 };
 // Installs the view's services (nullptr: the defaults); returns the previous ones.
 NestingView* SetNestingView(NestingView* view);
+// The installed view's services, or the defaults.
+NestingView& CurrentNestingView();
 
 // The command: 1 when the run was handed over to the execution chain, 0 when a step stopped it
 // (after its message).
