@@ -116,6 +116,8 @@ struct EntrySettings {
     std::string ncExtension = ".NC"; // the NC file extension with its dot
     int fileTypeIndex = 0;           // kind of the part files chosen last (0-6)
     std::string workBaseFolder;      // lower case, ends in a backslash; empty until formed
+    std::string inputFolder;         // the view's current input folder (shown beside
+                                     // "Directory:"), without a trailing backslash
 };
 EntrySettings& WorkbenchEntrySettings();
 

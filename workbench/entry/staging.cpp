@@ -548,6 +548,51 @@ int ResolveLongFileNames(int listIndex) {
     return 1;
 }
 
+// ---- the view's input folder ----
+
+namespace {
+
+void splitInputFolder(std::string& folder, std::string& name, bool keepOwnName) {
+    const std::string& input = WorkbenchEntrySettings().inputFolder;
+    const std::size_t at = input.rfind('\\');
+    std::string element = at == std::string::npos ? std::string() : input.substr(at + 1);
+    if (at != std::string::npos && !entry::equalsNoCase(element, NsInpLastElement())) {
+        folder = input.substr(0, at);
+        name = element;
+    } else {
+        folder = input;
+        name = keepOwnName ? element : std::string();
+    }
+    folder = entry::lower(folder + "\\");
+}
+
+} // namespace
+
+void GetCustomerDirectory(std::string& folder, std::string& name) {
+    splitInputFolder(folder, name, false);
+}
+
+void GetCustomerDirectory2(std::string& folder, std::string& name) {
+    splitInputFolder(folder, name, true);
+}
+
+void RestoreInputDirectory() {
+    std::string& input = WorkbenchEntrySettings().inputFolder;
+    if (!input.empty() && winpath::setCurrentFolder(input))
+        return;
+    NsMakeInpPath("", input);
+    // The view keeps its folders without the backslash that the path builder ends them with.
+    if (input.size() > 3 && input.back() == '\\')
+        input.pop_back();
+    if (!input.empty() && winpath::setCurrentFolder(input))
+        return;
+    winpath::setCurrentFolder("C:\\");
+}
+
+int HasNoComma(std::string_view text) {
+    return text.find(',') == std::string_view::npos ? 1 : 0;
+}
+
 void entry::resetStagingState() {
     state() = StagingState{};
 }

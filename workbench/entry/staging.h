@@ -83,3 +83,21 @@ int GetLongFileName(std::string_view workName, PartsData& entry, int listIndex);
 int GetLongFileNameForList(std::string_view workName, std::string& out, int listIndex);
 // GetLongFileName for every entry of the current table; stops at the first 0.
 int ResolveLongFileNames(int listIndex);
+
+// ---- the view's input folder -----------------------------------------------------------------
+
+// Split the view's current input folder (WorkbenchEntrySettings().inputFolder) at its last
+// backslash. When its last element differs (without case) from the last element of FMS_INP, the
+// folder is the part before it and the name that element; otherwise the folder is the whole input
+// folder and the name empty (GetCustomerDirectory) or that element (GetCustomerDirectory2). An
+// input folder without a backslash has no element to split off: it is the folder, the name is
+// empty. The folder gets a backslash and is lower-cased ("c:\ktv9r\inp\", "JOB1").
+void GetCustomerDirectory(std::string& folder, std::string& name);
+void GetCustomerDirectory2(std::string& folder, std::string& name);
+// Makes the view's current input folder the process's current folder; when that fails, the input
+// folder becomes the FMS_INP folder (NsMakeInpPath of an empty name) and is made current, and when
+// that fails too, "C:\" is made current.
+void RestoreInputDirectory();
+
+// 1 when the text holds no comma.
+int HasNoComma(std::string_view text);

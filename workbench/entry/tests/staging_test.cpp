@@ -150,3 +150,61 @@ TEST_F(StagingTest, WorkFoldersAndTheirCleanUp) {
     EXPECT_FALSE(inst.fileExists(workBase() + "~NC\\A.DXF"));
     EXPECT_TRUE(winpath::isFolder(workBase() + "~STORDEX"));
 }
+
+TEST_F(StagingTest, CustomerFolderOfTheInputFolder) {
+    // FMS_INP is C:\KTV9R\INP: its last element is INP.
+    struct Case {
+        const char* input;
+        const char* folder;
+        const char* name;  // GetCustomerDirectory
+        const char* name2; // GetCustomerDirectory2
+    } cases[] = {
+        {"C:\\KTV9R\\INP\\Job1", "c:\\ktv9r\\inp\\", "Job1", "Job1"},
+        {"C:\\KTV9R\\INP", "c:\\ktv9r\\inp\\", "", "INP"},
+        {"D:\\Other\\inp", "d:\\other\\inp\\", "", "inp"}, // the element compared without case
+        {"C:\\JOBS", "c:\\", "JOBS", "JOBS"},
+        {"JOBS", "jobs\\", "", ""}, // no element to split off
+    };
+    for (const Case& c : cases) {
+        WorkbenchEntrySettings().inputFolder = c.input;
+        std::string folder = "old", name = "old";
+        GetCustomerDirectory(folder, name);
+        EXPECT_EQ(folder, c.folder) << c.input;
+        EXPECT_EQ(name, c.name) << c.input;
+        folder = name = "old";
+        GetCustomerDirectory2(folder, name);
+        EXPECT_EQ(folder, c.folder) << c.input;
+        EXPECT_EQ(name, c.name2) << c.input;
+    }
+}
+
+TEST_F(StagingTest, RestoringTheInputFolderFallsBackToFmsInpAndTheRoot) {
+    inst.writeFile("C:\\PARTS\\Job1\\P1.GCD", "");
+    std::string& input = WorkbenchEntrySettings().inputFolder;
+    input = "C:\\PARTS\\Job1";
+    RestoreInputDirectory();
+    EXPECT_EQ(winpath::currentFolder(), "C:\\PARTS\\Job1");
+    EXPECT_EQ(input, "C:\\PARTS\\Job1");
+
+    // A folder that has gone: the input folder becomes FMS_INP.
+    input = "C:\\PARTS\\GONE";
+    RestoreInputDirectory();
+    EXPECT_EQ(input, "C:\\KTV9R\\INP");
+    EXPECT_EQ(winpath::currentFolder(), "C:\\KTV9R\\INP");
+
+    // Neither the view's folder nor FMS_INP exists: the root of C: is current.
+    inst.setUser("File Path", "FMS_INP", "C:\\NOWHERE\\INP");
+    configure([](NsSetupRecord& s) { s.nest_type = 2; });
+    input.clear();
+    RestoreInputDirectory();
+    EXPECT_EQ(input, "C:\\NOWHERE\\INP");
+    EXPECT_EQ(winpath::currentFolder(), "C:\\");
+    EXPECT_TRUE(sink.records().empty());
+}
+
+TEST(StagingNames, HasNoComma) {
+    EXPECT_EQ(HasNoComma("C:\\PARTS\\P1"), 1);
+    EXPECT_EQ(HasNoComma(""), 1);
+    EXPECT_EQ(HasNoComma("C:\\PARTS\\P1,2"), 0);
+    EXPECT_EQ(HasNoComma(","), 0);
+}
