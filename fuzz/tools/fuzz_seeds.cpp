@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz harnesses from the fixture builders: small valid files of
 // each reader (and a few broken ones), each behind the selector byte its harness reads first.
-// Usage: fuzz_seeds CORPUS_FOLDER [SAMPLE_INSTALLATION]
-// With a sample installation (built by nstsample) its machine, configuration, stock, job and list
-// files are added as seeds too.
+// Usage: fuzz_seeds CORPUS_FOLDER [SAMPLE_SOURCES [SAMPLE_INSTALLATION]]
+// With the sample sources (samples/) their message files and family lists are seeds too; with a
+// sample installation (built by nstsample) its machine, configuration, stock, job and list files.
 #include "datalib/nsdata.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/fnparts.h"
@@ -397,11 +397,45 @@ void toolFiles() {
     seed("tool_files", "tl1", 2, tl);
 }
 
+// ---- the sample installation ----
+
+void sampleInstallation(const fs::path& root) {
+    const fs::path c = root / "C" / "KTV9R";
+    const fs::path data = c / "FMS" / "DATA";
+    struct Copy {
+        const char* harness;
+        const char* name;
+        int selector;
+        fs::path file;
+    };
+    const Copy copies[] = {
+        {"record_files", "sample-nstparts", 0, data / "NSTPARTS.DAT"},
+        {"record_files", "sample-partsbench", 1, data / "PARTSBENCH.DAT"},
+        {"record_files", "sample-stockenroll", 2, data / "STOCKENROLL.DAT"},
+        {"machine_files", "sample-nstpr", 0, data / "NST.PR"},
+        {"machine_files", "sample-par", 1, c / "PERM" / "M1.PAR"},
+        {"gmt_head", "sample-gmt", 0 + 4 * 1, c / "INP" / "PLATE-A.GMT"},
+        {"fnconf", "sample-fnconf", 0, data / "FNCONF.DAT"},
+        {"fnconf", "sample-nstsetup", 1, data / "NSTSETUP.DAT"},
+        {"counted_lists", "sample-psp", 2, data / "NST.PSP"},
+        {"filename_lists", "sample-names", 0, data / "FileNameList.txt"},
+        {"filename_lists", "sample-extensions", 2, data / "FileNameList_Ext.txt"},
+    };
+    for (const Copy& copy : copies) {
+        if (!fs::exists(copy.file)) {
+            std::fprintf(stderr, "the sample installation has no %s\n", copy.file.c_str());
+            std::exit(1);
+        }
+        seed(copy.harness, copy.name, copy.selector, readHost(copy.file));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER [SAMPLE_SOURCES]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr,
+                     "usage: fuzz_seeds CORPUS_FOLDER [SAMPLE_SOURCES [SAMPLE_INSTALLATION]]\n");
         return 2;
     }
     corpus = argv[1];
@@ -417,6 +451,8 @@ int main(int argc, char** argv) {
     messageFiles(samples);
     scheduleFiles();
     toolFiles();
+    if (argc > 3)
+        sampleInstallation(argv[3]);
     std::printf("%d seeds written to %s\n", written, corpus.c_str());
     return 0;
 }
