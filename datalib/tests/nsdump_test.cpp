@@ -1,6 +1,7 @@
 // Tests of the nsdump developer tool: field by field output, kinds by name, broken files.
 #include "datalib/tests/fixture.h"
 
+#include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/processrunner.h"
 
 #include <fstream>
@@ -129,4 +130,83 @@ TEST(NsDump, ScheduleFilesOfBothForms) {
     run = nsdump({path});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(hasLine(run.out, "  +388 reserved_388 = zero x 12")) << run.out;
+}
+
+// Machine files: NST.PR with its head, a .PAR without, a .GMT with its own head and entries. The
+// parts are printed in file order, each at its offset; stations with no bytes set are counted.
+TEST(NsDump, MachineFilesPartByPart) {
+    testsupport::TempFolder folder;
+    fixtures::MachineDesc desc;
+    desc.name = "M1";
+    desc.autoIndex1 = 2;
+    desc.tools = {fixtures::tool(1, 'A', "RO", 10.0), fixtures::tool(2, 'B', "SQ", 20.0, 20.0)};
+    _machine machine = fixtures::machineRecord(desc);
+    machine.x_high[0] = 1270000;
+    machine.x_high[1] = -5;
+    NsOffsetData offsets{};
+    offsets.reserved_0[40] = 0xAB;
+    // As the machine file readers leave them: the empty stations hold a blank auto-index byte.
+    std::vector<_tools> records = fixtures::toolRecords(desc);
+    NsApplyAutoIndexRule(machine, records.data(), static_cast<int>(records.size()));
+    std::string tools;
+    for (const _tools& t : records)
+        tools += bytesOf(t);
+    NsNstPrHead head{};
+    ASSERT_TRUE(nsfield::setText(head.material, "SPC"));
+    head.thickness = 1600;
+    const std::string nstPr = folder.path() + "/NST.PR";
+    writeHost(nstPr, bytesOf(head) + bytesOf(machine) + tools + bytesOf(offsets));
+
+    testsupport::RunResult run = nsdump({nstPr});
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line :
+         {"head", "  +0 material = \"SPC\"", "  +8 thickness = 1600", "machine at 64",
+          "  +0 machine_name = \"M1\"", "  +34 x_high = 1270000 -5 0 0 0 0 0 0 0 0 0 0 0 0 0",
+          "  +208 auto_index1 = 2", "  +408 version = \"2.50\"", "tools at 498: 72 records", "[1]",
+          "  +0 tool_no = 1", "  +4 shape = \"RO\"", "  +6 size_x = 10000", "[2]",
+          "  +10 size_y = 20000", "  +57 auto_index = 'A' (65)", "70 empty stations not shown",
+          "offset data at 5106", "31 lines of 32 zero bytes not shown"})
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    std::string offsetLine = "  +32";
+    for (int i = 0; i < 32; ++i)
+        offsetLine += i == 8 ? " ab" : " 00";
+    EXPECT_TRUE(hasLine(run.out, offsetLine)) << run.out;
+
+    // The same machine as a .PAR: no head; a file cut inside the tools is broken.
+    const std::string par = folder.path() + "/M1.par";
+    const std::string parBytes = bytesOf(machine) + tools + bytesOf(offsets);
+    writeHost(par, parBytes);
+    run = nsdump({par});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "machine at 0")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "tools at 434: 72 records")) << run.out;
+    EXPECT_FALSE(hasLine(run.out, "head")) << run.out;
+    writeHost(par, parBytes.substr(0, 434 + 64 * 10 + 3));
+    run = nsdump({par});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: the file holds 10 stations, 72 declared")) << run.out;
+    EXPECT_FALSE(hasLine(run.out, "offset data at 5042")) << run.out;
+
+    // A part machine/tool file: its head's counts place the tools and the entries.
+    NsGmtHead gmt = fixtures::gmtHead(desc);
+    gmt.entry_count = 1;
+    ASSERT_TRUE(nsfield::setText(gmt.part_number, "BRACKET"));
+    NsGmtEntry entry{};
+    entry.reserved_0[0] = 0x11;
+    const std::string lmt = folder.path() + "/P1.LMT";
+    writeHost(lmt, fixtures::gmtBytes(gmt, desc, {entry}));
+    run = nsdump({lmt});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line : {"head", "  +124 tool_count = 2", "  +126 entry_count = 1",
+                             "  +166 part_number = \"BRACKET\"", "machine at 252",
+                             "tools at 686: 2 records", "entries at 814: 1 records",
+                             "  +0 reserved_0 = 11 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"})
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+
+    gmt.tool_count = -1;
+    writeHost(lmt, fixtures::gmtBytes(gmt, desc));
+    run = nsdump({"--kind=gmt", lmt});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: negative count of tools")) << run.out;
 }

@@ -4,11 +4,16 @@
 //
 // The kind follows from the file name (NSTSETUP.DAT, FNCONF.DAT, NSTPARTS.DAT, PARTSBENCH.DAT,
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
-// *.SCH, BATPTRN.ERR, *.Ncnf, *.Fcnf); --kind forces one of: nstsetup fnconf nstparts stockenroll
-// blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch batptrnerr. Each line is "+offset name =
-// value"; texts are quoted with C escapes, reserved bytes are shown in hex. A count that does not
-// fit the file is reported and only the records present are shown. Exit code 0, or 1 when a file
-// could not be read, its kind is unknown or it is broken.
+// *.SCH, BATPTRN.ERR, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT); --kind forces one of:
+// nstsetup fnconf nstparts stockenroll blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch
+// batptrnerr nstpr par gmt. Each line is "+offset name = value"; texts are quoted with C escapes,
+// reserved bytes are shown in hex. A count that does not fit the file is reported and only the
+// records present are shown. Machine files show their parts one after another (the NST.PR or
+// .GMT head, the machine record, the tool records, then the offset data block or the .GMT
+// entries), each headed by its place in the file; stations and entries with no bytes set are
+// counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is unknown or it
+// is broken.
+#include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
 
 #include <cctype>
@@ -25,19 +30,27 @@
 
 namespace {
 
-enum class Type { Signed, Unsigned, Char, Text, Bytes };
+enum class Type { Signed, Unsigned, Char, Text, Bytes, Ints };
 
 struct Field {
     const char* name;
     std::size_t offset;
     std::size_t size;
     Type type;
+    std::size_t element = 0; // Ints: the size of one element
+    bool elementSigned = false;
 };
 
 template <class M> constexpr Type typeOf() {
-    if constexpr (std::is_array_v<M>)
-        return std::is_same_v<std::remove_extent_t<M>, char> ? Type::Text : Type::Bytes;
-    else if constexpr (std::is_same_v<M, char>)
+    if constexpr (std::is_array_v<M>) {
+        using E = std::remove_extent_t<M>;
+        if constexpr (std::is_same_v<E, char>)
+            return Type::Text;
+        else if constexpr (sizeof(E) > 1)
+            return Type::Ints; // the machine record's travel and dead-zone tables
+        else
+            return Type::Bytes;
+    } else if constexpr (std::is_same_v<M, char>)
         return Type::Char;
     else if constexpr (std::is_signed_v<M>)
         return Type::Signed;
@@ -45,9 +58,17 @@ template <class M> constexpr Type typeOf() {
         return Type::Unsigned;
 }
 
+template <class M> constexpr std::size_t elementOf() {
+    return sizeof(std::remove_all_extents_t<M>);
+}
+template <class M> constexpr bool elementSigned() {
+    return std::is_signed_v<std::remove_all_extents_t<M>>;
+}
+
 #define F(T, f)                                                                                    \
     Field {                                                                                        \
-#f, offsetof(T, f), sizeof(T::f), typeOf < decltype(T::f)>()                               \
+#f, offsetof(T, f), sizeof(T::f), typeOf < decltype(T::f)>(),                              \
+            elementOf < decltype(T::f)>(), elementSigned < decltype(T::f)>()                       \
     }
 
 const std::vector<Field> kSetup = {
@@ -337,6 +358,107 @@ const std::vector<Field> kBatSlot = {
     F(NsBatPtrnErrSlot, code3),
 };
 
+const std::vector<Field> kNstPrHead = {
+    F(NsNstPrHead, material),
+    F(NsNstPrHead, thickness),
+    F(NsNstPrHead, reserved_12),
+    F(NsNstPrHead, blank_nesting),
+    F(NsNstPrHead, growth_x),
+    F(NsNstPrHead, growth_y),
+    F(NsNstPrHead, batch),
+    F(NsNstPrHead, schedule_name),
+    F(NsNstPrHead, combi_laser_machine),
+};
+
+const std::vector<Field> kMachine = {
+    F(_machine, machine_name),
+    F(_machine, model),
+    F(_machine, unit),
+    F(_machine, model_digit),
+    F(_machine, reserved_21),
+    F(_machine, size_x),
+    F(_machine, size_y),
+    F(_machine, x_high),
+    F(_machine, x_low),
+    F(_machine, y_high),
+    F(_machine, reserved_166),
+    F(_machine, y_low),
+    F(_machine, reserved_186),
+    F(_machine, reserved_194),
+    F(_machine, max_pitch),
+    F(_machine, max_angle_step),
+    F(_machine, auto_index1),
+    F(_machine, auto_index2),
+    F(_machine, clamp_kind),
+    F(_machine, controller),
+    F(_machine, reserved_221),
+    F(_machine, type_letter),
+    F(_machine, reserved_233),
+    F(_machine, reserved_238),
+    F(_machine, reposition_square),
+    F(_machine, hold_down_width),
+    F(_machine, clamp_size1),
+    F(_machine, clamp_size2),
+    F(_machine, dead_zone_x),
+    F(_machine, dead_zone_y),
+    F(_machine, common_dz_width),
+    F(_machine, common_dz_depth),
+    F(_machine, station_dz_width),
+    F(_machine, station_dz_depth),
+    F(_machine, head_offset_x),
+    F(_machine, head_offset_y),
+    F(_machine, reserved_374),
+    F(_machine, macro_capacity),
+    F(_machine, reserved_384),
+    F(_machine, sp_tool_name1),
+    F(_machine, sp_tool_name2),
+    F(_machine, origin_x),
+    F(_machine, origin_y),
+    F(_machine, version),
+    F(_machine, station_count),
+    F(_machine, slot_side_angle),
+    F(_machine, clamp_reposition),
+    F(_machine, mcode_family),
+    F(_machine, unloader_tool),
+    F(_machine, reserved_422),
+    F(_machine, sub_call_kind),
+    F(_machine, reserved_425),
+    F(_machine, reserved_tools),
+    F(_machine, shuttle_clamp),
+};
+
+// The special-tool name at 26 is shown in both readings (10 and 8 bytes).
+const std::vector<Field> kTool = {
+    F(_tools, tool_no),       F(_tools, key),
+    F(_tools, station),       F(_tools, shape),
+    F(_tools, size_x),        F(_tools, size_y),
+    F(_tools, angle),         F(_tools, size3),
+    F(_tools, size4),         F(_tools, sp_name),
+    F(_tools, sp_short_name), F(_tools, cycle),
+    F(_tools, order),         F(_tools, hits),
+    F(_tools, mark),          F(_tools, numeric),
+    F(_tools, slot_angle),    F(_tools, slot_text),
+    F(_tools, tool_flag),     F(_tools, station_code_digit),
+    F(_tools, letter_56),     F(_tools, auto_index),
+    F(_tools, other_tool),    F(_tools, extra),
+    F(_tools, reserved_62),
+};
+
+const std::vector<Field> kGmtHead = {
+    F(NsGmtHead, reserved_0),   F(NsGmtHead, sheet_x),      F(NsGmtHead, sheet_y),
+    F(NsGmtHead, thickness),    F(NsGmtHead, clamp_x),      F(NsGmtHead, reserved_68),
+    F(NsGmtHead, unit),         F(NsGmtHead, reserved_119), F(NsGmtHead, multi_part_kind),
+    F(NsGmtHead, reserved_123), F(NsGmtHead, tool_count),   F(NsGmtHead, entry_count),
+    F(NsGmtHead, reserved_128), F(NsGmtHead, machine_name), F(NsGmtHead, material),
+    F(NsGmtHead, part_number),  F(NsGmtHead, reserved_196), F(NsGmtHead, block_delete),
+    F(NsGmtHead, reserved_199), F(NsGmtHead, version),      F(NsGmtHead, reserved_209),
+    F(NsGmtHead, tool_change),  F(NsGmtHead, reserved_211),
+};
+
+const std::vector<Field> kGmtEntry = {
+    F(NsGmtEntry, reserved_0),
+};
+
 #undef F
 
 std::string quoted(std::string_view bytes) {
@@ -404,6 +526,31 @@ std::string value(const unsigned char* p, const Field& f) {
                 out += " tail " + quoted(std::string_view(text + used, f.size - used));
                 break;
             }
+        }
+        return out;
+    }
+    case Type::Ints: {
+        std::string out;
+        for (std::size_t at = 0; at + f.element <= f.size; at += f.element) {
+            long long v = 0;
+            if (f.element == 2 && f.elementSigned) {
+                std::int16_t x;
+                std::memcpy(&x, p + at, 2);
+                v = x;
+            } else if (f.element == 2) {
+                std::uint16_t x;
+                std::memcpy(&x, p + at, 2);
+                v = x;
+            } else if (f.elementSigned) {
+                std::int32_t x;
+                std::memcpy(&x, p + at, 4);
+                v = x;
+            } else {
+                std::uint32_t x;
+                std::memcpy(&x, p + at, 4);
+                v = x;
+            }
+            out += (at ? " " : "") + std::to_string(v);
         }
         return out;
     }
@@ -515,6 +662,139 @@ bool dumpBatPtrnErr(const std::string& bytes) {
     return bytes.size() % sizeof(NsBatPtrnErrSlot) == 0;
 }
 
+bool allZero(const unsigned char* p, std::size_t size, std::size_t except = SIZE_MAX) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (i != except && p[i] != 0)
+            return false;
+    return true;
+}
+
+// Prints `count` records of `size` bytes from `at` (as far as the file holds them), each headed
+// "[k]"; records with no byte set (but the one at `ignored`) are counted instead. False when the
+// file ends before the last record.
+bool printRecords(const std::string& bytes, std::size_t at, long long count, std::size_t size,
+                  const std::vector<Field>& fields, const char* what,
+                  std::size_t ignored = SIZE_MAX) {
+    const std::size_t held = at <= bytes.size() ? (bytes.size() - at) / size : 0;
+    bool ok = true;
+    if (count < 0) {
+        std::printf("broken: negative count of %s\n", what);
+        return false;
+    }
+    if (static_cast<unsigned long long>(count) > held) {
+        std::printf("broken: the file holds %zu %s, %lld declared\n", held, what, count);
+        ok = false;
+    }
+    const std::size_t shown = std::min<std::size_t>(static_cast<std::size_t>(count), held);
+    std::size_t empty = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    for (std::size_t i = 0; i < shown; ++i, p += size) {
+        if (allZero(p, size, ignored)) {
+            ++empty;
+            continue;
+        }
+        std::printf("[%zu]\n", i + 1);
+        printRecord(p, size, fields, "  ");
+    }
+    if (empty)
+        std::printf("%zu empty %s not shown\n", empty, what);
+    return ok;
+}
+
+// The offset data block: 32 bytes a line, lines with no byte set left out.
+bool printOffsetData(const std::string& bytes, std::size_t at) {
+    std::printf("offset data at %zu\n", at);
+    if (bytes.size() < at + sizeof(NsOffsetData)) {
+        std::printf("broken: the file ends %zu bytes into the offset data block of %zu\n",
+                    bytes.size() > at ? bytes.size() - at : 0, sizeof(NsOffsetData));
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    std::size_t zeroLines = 0;
+    for (std::size_t line = 0; line < sizeof(NsOffsetData); line += 32) {
+        if (allZero(p + line, 32)) {
+            ++zeroLines;
+            continue;
+        }
+        std::printf("  +%zu", line);
+        for (std::size_t i = 0; i < 32; ++i)
+            std::printf(" %02x", p[line + i]);
+        std::printf("\n");
+    }
+    if (zeroLines)
+        std::printf("%zu lines of 32 zero bytes not shown\n", zeroLines);
+    if (bytes.size() > at + sizeof(NsOffsetData))
+        std::printf("note: %zu bytes after the offset data block\n",
+                    bytes.size() - at - sizeof(NsOffsetData));
+    return true;
+}
+
+// The byte of the tool record that the machine file readers fill in themselves.
+constexpr std::size_t kAutoIndexAt = offsetof(_tools, auto_index);
+
+// NST.PR (with its head) or a .PAR (without): the machine record, the tool records the station
+// rule gives and the offset data block.
+bool dumpMachineFile(const std::string& bytes, bool withHead) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = 0;
+    if (withHead) {
+        if (bytes.size() < sizeof(NsNstPrHead)) {
+            std::printf("broken: %zu bytes, no head\n", bytes.size());
+            return false;
+        }
+        std::printf("head\n");
+        printRecord(p, sizeof(NsNstPrHead), kNstPrHead, "  ");
+        at = sizeof(NsNstPrHead);
+    }
+    if (bytes.size() < at + sizeof(_machine)) {
+        std::printf("broken: %zu bytes, no machine record at %zu\n", bytes.size(), at);
+        return false;
+    }
+    std::printf("machine at %zu\n", at);
+    printRecord(p + at, sizeof(_machine), kMachine, "  ");
+    _machine machine;
+    std::memcpy(&machine, p + at, sizeof machine);
+    at += sizeof(_machine);
+    const int n = NsStationRecordCount(machine);
+    std::printf("tools at %zu: %d records\n", at, n);
+    bool ok = printRecords(bytes, at, n, sizeof(_tools), kTool, "stations", kAutoIndexAt);
+    if (!ok)
+        return false;
+    return printOffsetData(bytes, at + sizeof(_tools) * static_cast<std::size_t>(n));
+}
+
+// A part machine/tool file: the head, the machine record, the head's tool records and entries.
+bool dumpGmt(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < sizeof(NsGmtHead)) {
+        std::printf("broken: %zu bytes, no head\n", bytes.size());
+        return false;
+    }
+    std::printf("head\n");
+    printRecord(p, sizeof(NsGmtHead), kGmtHead, "  ");
+    NsGmtHead head;
+    std::memcpy(&head, p, sizeof head);
+    if (bytes.size() < sizeof(NsGmtHead) + sizeof(_machine)) {
+        std::printf("broken: %zu bytes, no machine record at %zu\n", bytes.size(),
+                    sizeof(NsGmtHead));
+        return false;
+    }
+    std::printf("machine at %zu\n", sizeof(NsGmtHead));
+    printRecord(p + sizeof(NsGmtHead), sizeof(_machine), kMachine, "  ");
+    std::size_t at = static_cast<std::size_t>(kNsGmtToolsAt);
+    std::printf("tools at %zu: %d records\n", at, head.tool_count);
+    if (!printRecords(bytes, at, head.tool_count, sizeof(_tools), kTool, "tools", kAutoIndexAt))
+        return false;
+    at += sizeof(_tools) * static_cast<std::size_t>(head.tool_count);
+    std::printf("entries at %zu: %d records\n", at, head.entry_count);
+    if (!printRecords(bytes, at, head.entry_count, sizeof(NsGmtEntry), kGmtEntry, "entries"))
+        return false;
+    at += sizeof(NsGmtEntry) * static_cast<std::size_t>(head.entry_count);
+    if (bytes.size() > at)
+        std::printf("note: %zu bytes after the entries\n", bytes.size() - at);
+    return true;
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -554,6 +834,12 @@ std::string kindOfName(const std::string& path) {
         return "sch";
     if (name == "BATPTRN.ERR")
         return "batptrnerr";
+    if (name == "NST.PR")
+        return "nstpr";
+    if (endsWith(name, ".PAR"))
+        return "par";
+    if (endsWith(name, ".GMT") || endsWith(name, ".LMT"))
+        return "gmt";
     return {};
 }
 
@@ -593,6 +879,12 @@ bool dump(const std::string& path, std::string kind) {
         return dumpSch(bytes);
     if (kind == "batptrnerr")
         return dumpBatPtrnErr(bytes);
+    if (kind == "nstpr")
+        return dumpMachineFile(bytes, true);
+    if (kind == "par")
+        return dumpMachineFile(bytes, false);
+    if (kind == "gmt")
+        return dumpGmt(bytes);
     std::fprintf(stderr, "nsdump: unknown kind of file %s (use --kind=)\n", path.c_str());
     return false;
 }
