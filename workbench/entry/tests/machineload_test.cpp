@@ -1,5 +1,6 @@
 // Tests of the machine load (the .PAR into NST.PR and NST.PSP, the station limit, the name stored
-// inside the file), the machine-file date check of the chain and the workbench's FNCONF.DAT reread.
+// inside the file), the machine-file date check of the chain, the output folder check and the
+// workbench's FNCONF.DAT reread.
 #include "workbench/entry/tests/nestingfixture.h"
 
 #include "workbench/entry/machineload.h"
@@ -271,7 +272,8 @@ TEST_F(MachineDateTest, MissingFilesAndFailedReloads) {
     EXPECT_EQ(NsLibraryError().value, 0);
 }
 
-// ---- FNCONF.DAT ------------------------------------------------------------------------------
+// ---- output folder and FNCONF.DAT
+// ------------------------------------------------------------------------------
 
 TEST_F(MachineLoadTest, ReadFnconfKeepsOnlyTheKnownLinVersions) {
     struct Case {
@@ -294,4 +296,13 @@ TEST_F(MachineLoadTest, ReadFnconfKeepsOnlyTheKnownLinVersions) {
     EXPECT_NE(shown()[0].find("FNCONF.DAT"), std::string::npos) << shown()[0];
     EXPECT_EQ(shown()[1], "Read_FNCONF() - fail to read FNCONF.DAT");
     EXPECT_EQ(KeptLinVersion(), 0);
+}
+
+TEST_F(MachineLoadTest, AMissingOutputFolderIsReportedButDoesNotStop) {
+    EXPECT_EQ(CheckOutputDirectory(), 1); // the installation's FMS_OUT exists
+    EXPECT_TRUE(sink.records().empty());
+    inst.setUser("File Path", "FMS_OUT", "C:\\NOWHERE\\OUT");
+    EXPECT_EQ(CheckOutputDirectory(), 1);
+    EXPECT_EQ(shown(),
+              std::vector<std::string>{"Output Directory does not exist. \nC:\\NOWHERE\\OUT "});
 }
