@@ -278,11 +278,29 @@ class r_aPart {
     template <class Fn>
     void expand_array(int32_t type, double X, double Y, const aArrayFit& counts, const aPart& part,
                       Fn&& fn) const;
+    // The items of an array entry whose box corner is the cell `position`, where the painting
+    // lays them: calls fn(shape index, the item's box corner in cells) for every item.
+    template <class Fn>
+    void array_item_cells(int32_t type, CellPos position, const aArrayFit& counts,
+                          const aPart& part, Fn&& fn) const;
 };
 static_assert(sizeof(r_aPart) == 288);
 
 // The real cell side in single precision, as the array expansion uses it.
 float cell_side_single();
+
+// The cell of an array item at the real position: ceil_to_int(real / s) in x and y.
+CellPos array_item_cell(double realX, double realY, float s);
+
+template <class Fn>
+void r_aPart::array_item_cells(int32_t type, CellPos position, const aArrayFit& counts,
+                               const aPart& part, Fn&& fn) const {
+    const float s = cell_side_single();
+    const float X = position.x * s, Y = position.y * s;
+    expand_array(type, X, Y, counts, part, [&](int16_t shape, double rx, double ry) {
+        fn(shape, array_item_cell(rx, ry, s));
+    });
+}
 
 template <class Fn>
 void r_aPart::expand_array(int32_t type, double X, double Y, const aArrayFit& counts,

@@ -208,31 +208,22 @@ void aPart::occupy_coarse_entry(aScaledGrid& grid, CellPos position, int16_t sha
         combi.occupy_coarse(grid, position, *this);
 }
 
-namespace {
-
-CellPos item_cell(double realX, double realY, float s) {
+CellPos array_item_cell(double realX, double realY, float s) {
     return CellPos{static_cast<int16_t>(ceil_to_int(realX / s)),
                    static_cast<int16_t>(ceil_to_int(realY / s))};
 }
 
-} // namespace
-
 void r_aPart::occupy_array(aGrid& grid, const CellRect& window, CellPos position, int32_t type,
                            const aArrayFit& counts, const aPart& part, int32_t& counter) const {
-    const float s = cell_side_single();
-    const float X = position.x * s, Y = position.y * s;
-    expand_array(type, X, Y, counts, part, [&](int16_t shape, double rx, double ry) {
-        part.shape(shape).occupy(grid, window, item_cell(rx, ry, s), counter);
+    array_item_cells(type, position, counts, part, [&](int16_t shape, CellPos at) {
+        part.shape(shape).occupy(grid, window, at, counter);
     });
 }
 
 void r_aPart::occupy_coarse_array(aScaledGrid& grid, CellPos position, int32_t type,
                                   const aArrayFit& counts, const aPart& part) const {
-    const float s = cell_side_single();
-    const float X = position.x * s, Y = position.y * s;
-    expand_array(type, X, Y, counts, part, [&](int16_t shape, double rx, double ry) {
-        part.shape(shape).occupy_coarse(grid, item_cell(rx, ry, s));
-    });
+    array_item_cells(type, position, counts, part,
+                     [&](int16_t shape, CellPos at) { part.shape(shape).occupy_coarse(grid, at); });
 }
 
 // ---- clearance between two outlines ----

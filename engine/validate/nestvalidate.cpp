@@ -172,10 +172,13 @@ Report Validate_nest_result() {
             fault(fmt("pattern %d: NSTPTRN names %d quantity records, NSTQNTY.DAT holds %d", number,
                       p.kind_count, kinds));
 
-        // Repaint every placement of the pattern into one grid of the sheet.
+        // Repaint every copy of the pattern into one grid of the sheet, each cell naming the
+        // FNLOC record that covers it. A copy's material is its outline as the engine paints it
+        // (single shape, combination members, array items at their cells), less the inside of
+        // its holes: the window fill legitimately places parts there, in any copy of any entry.
         const int32_t w = Milli_to_cells_down(p.sheet_x), h = Milli_to_cells_down(p.sheet_y);
         const int32_t trim = p.trim > 0 ? Milli_to_cells_down(p.trim) : 0;
-        std::vector<uint8_t> cells(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0), 0);
+        std::vector<int32_t> owner(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0), 0);
         double usedArea = 0, fillerArea = 0, holeArea = 0;
         std::map<int, int32_t> copiesByPart;
         bool overlapShown = false, outsideShown = false;
@@ -206,56 +209,66 @@ Report Validate_nest_result() {
             for (const aBound& hole : s0.holes)
                 holeArea += static_cast<double>(hole.area) * copies;
 
-            // The entry alone, painted into a grid of its box.
-            const CellPos size{static_cast<int16_t>(std::max<int>(e.size.x, 1)),
-                               static_cast<int16_t>(std::max<int>(e.size.y, 1))};
-            aGrid g(size.x, size.y);
-            g.fill(1);
-            const CellPos corner = e.pos;
-            nest_count = 1;
-            FnestParts[0] = e;
-            int32_t counter = 0;
-            occupy_placed(g, corner, size, counter);
-            if (e.type == 0)
-                part.shape(e.shape).free_holes(g, counter);
-            nest_count = 0;
-            // The copies of one entry must not share cells either: its material covers the
-            // part's area once per copy.
-            double partCells = static_cast<double>(s0.area);
-            for (const aBound& hole : s0.holes)
-                partCells -= hole.area;
-            int64_t painted = 0;
-            for (int32_t y = 0; y < size.y; ++y)
-                for (int32_t x = 0; x < size.x; ++x)
-                    painted += g.bit(x, y) ? 0 : 1;
-            if (painted < partCells * copies * 0.98 && !overlapShown) {
-                fault(fmt("pattern %d: FNLOC record %zu (%s): its %d copies cover %lld cells, "
-                          "%.0f are needed: copies overlap",
-                          number, i + 1, part.name, copies, static_cast<long long>(painted),
-                          partCells * copies));
-                overlapShown = true;
-            }
-            for (int32_t y = 0; y < size.y; ++y)
-                for (int32_t x = 0; x < size.x; ++x) {
-                    if (g.bit(x, y))
-                        continue;
-                    const int32_t X = corner.x + x, Y = corner.y + y;
-                    if (X < trim || Y < trim || X >= w - trim || Y >= h - trim) {
-                        if (!outsideShown)
-                            fault(fmt("pattern %d: FNLOC record %zu (%s) leaves the usable area "
-                                      "at cell (%d, %d)",
-                                      number, i + 1, part.name, X, Y));
-                        outsideShown = true;
-                        continue;
-                    }
-                    uint8_t& c = cells[static_cast<size_t>(Y) * w + X];
-                    if (++c > 1 && !overlapShown) {
-                        fault(fmt("pattern %d: FNLOC record %zu (%s) overlaps another part at "
-                                  "cell (%d, %d)",
-                                  number, i + 1, part.name, X, Y));
-                        overlapShown = true;
-                    }
+            const int32_t record = static_cast<int32_t>(i + 1);
+            int32_t painted = 0;
+            auto paint = [&](int16_t shapeIndex, CellPos at) {
+                ++painted;
+                if (shapeIndex < 0 || shapeIndex >= part.shape_count) {
+                    fault(fmt("pattern %d: FNLOC record %zu has a copy of shape %d", number, i + 1,
+                              shapeIndex));
+                    return;
                 }
+                const aShape& shape = part.shape(shapeIndex);
+                if (shape.width <= 0 || shape.height <= 0)
+                    return;
+                // The copy alone in a grid of its box: its outline occupied, its holes freed.
+                aGrid g(shape.width, shape.height);
+                g.fill(1);
+                int32_t counter = 0;
+                const CellRect box{0, 0, static_cast<int16_t>(shape.width - 1),
+                                   static_cast<int16_t>(shape.height - 1)};
+                shape.occupy(g, box, CellPos{0, 0}, counter);
+                shape.free_holes(g, counter);
+                for (int32_t y = 0; y < shape.height; ++y)
+                    for (int32_t x = 0; x < shape.width; ++x) {
+                        if (g.bit(x, y))
+                            continue;
+                        const int32_t X = at.x + x, Y = at.y + y;
+                        if (X < trim || Y < trim || X >= w - trim || Y >= h - trim) {
+                            if (!outsideShown)
+                                fault(fmt("pattern %d: FNLOC record %zu (%s) leaves the usable "
+                                          "area at cell (%d, %d)",
+                                          number, i + 1, part.name, X, Y));
+                            outsideShown = true;
+                            continue;
+                        }
+                        int32_t& c = owner[static_cast<size_t>(Y) * w + X];
+                        if (c != 0 && !overlapShown) {
+                            if (c == record)
+                                fault(fmt("pattern %d: FNLOC record %zu (%s): its copies "
+                                          "overlap at cell (%d, %d)",
+                                          number, i + 1, part.name, X, Y));
+                            else
+                                fault(fmt("pattern %d: FNLOC record %zu (%s) overlaps another "
+                                          "part, FNLOC record %d, at cell (%d, %d)",
+                                          number, i + 1, part.name, c, X, Y));
+                            overlapShown = true;
+                        }
+                        c = record;
+                    }
+            };
+            if (e.type == 0) {
+                paint(e.shape, e.pos);
+            } else if (e.type == 1) {
+                for (const aPlacement& m : part.combi.place)
+                    paint(m.shape, e.pos + CellPos{m.x, m.y});
+            } else {
+                Fpartsr[static_cast<size_t>(e.part)].array_item_cells(e.type, e.pos, e.array, part,
+                                                                      paint);
+            }
+            if (painted != copies)
+                fault(fmt("pattern %d: FNLOC record %zu (%s) stands for %d copies, %d are laid out",
+                          number, i + 1, part.name, copies, painted));
         }
         for (const auto& [part, n] : copiesByPart)
             if (perSheet[part] != n)

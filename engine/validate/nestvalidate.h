@@ -1,7 +1,9 @@
 // The validator of a nest result: reads what the engine wrote into FMS_DATA (NSTPTRN.DAT,
 // NSTQNTY.DAT, NSTLOC.DAT, FNLOC.DAT) beside the job it nested (NSTTMP.DAT, FNPARTS.DAT,
 // FNPARTSR.DAT, FNCONF.DAT, NSTSETUP.DAT) and reports every fault it finds:
-// - two parts of one pattern share a cell (every placement repainted into one grid per pattern);
+// - two parts of one pattern share a cell (every copy repainted into one grid per pattern, the
+//   inside of its holes left free for the parts the window fill puts there);
+// - an entry lays out another number of copies than it stands for;
 // - a part leaves the usable area of its sheet (the sheet less its trim on every side);
 // - a part's sheets x copies over all patterns exceed its quantity;
 // - a stored yield differs from the yield recomputed from the part locations;

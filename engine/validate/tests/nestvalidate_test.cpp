@@ -11,17 +11,22 @@
 
 namespace {
 
-// A pattern of 10 x 10 squares on a plain 100 x 50 sheet and 5 x 5 squares around them.
+// Runs FnPlace on a job on a plain sheet; the tests then take the result apart.
 struct ValidatorTest : testing::Test {
     testsupport::Installation inst;
     std::string data;
 
+    // A pattern of 10 x 10 squares on a plain 100 x 50 sheet and 5 x 5 squares around them.
     void SetUp() override {
+        nest({enginejob::JobPart{"SQ10", 10, 10, 20}, enginejob::JobPart{"SQ5", 5, 5, 8}}, 100, 50);
+    }
+
+    void nest(const std::vector<enginejob::JobPart>& parts, double x, double y) {
         enginejob::Job job = enginejob::plainJob();
-        job.parts = {enginejob::JobPart{"SQ10", 10, 10, 20}, enginejob::JobPart{"SQ5", 5, 5, 8}};
+        job.parts = parts;
         fixtures::SheetDesc s;
-        s.x = 100;
-        s.y = 50;
+        s.x = x;
+        s.y = y;
         s.quantity = 1;
         s.trim = 0;
         job.sheets = {s};
@@ -108,6 +113,63 @@ TEST_F(ValidatorTest, RecordCountsDiffer) {
 TEST_F(ValidatorTest, LocationsAndQuantitiesDisagree) {
     patch("NSTQNTY.DAT", [](std::string& b) { put32(b, 4 + 4, 3); });
     EXPECT_TRUE(reports("the locations hold"));
+}
+
+// Six frames that fill the sheet, and squares that go only into their holes: the engine lays the
+// frames out as one array and the window fill puts the squares into the holes of its copies.
+struct HoleFillTest : ValidatorTest {
+    void SetUp() override {
+        enginejob::JobPart frame{"FRAME", 40, 40, 6};
+        frame.holeWidth = frame.holeHeight = 24;
+        nest({frame, enginejob::JobPart{"SQ10", 10, 10, 16}}, 120, 80);
+    }
+};
+
+TEST_F(HoleFillTest, PartsInTheHolesOfArrayCopies) {
+    // The frames as one array entry, then the squares the window fill put into the holes of
+    // several of its copies (not only the first).
+    const std::string b = inst.readFile(data + "FNLOC.DAT");
+    int32_t n = 0;
+    std::memcpy(&n, b.data(), 4);
+    ASSERT_GT(n, 5);
+    int32_t type = 0;
+    std::memcpy(&type, b.data() + 4 + 16, 4);
+    EXPECT_TRUE(type == 2 || type == 3) << type;
+    int16_t last[2];
+    std::memcpy(last, b.data() + 4 + 124 * (n - 1) + 6, 4);
+    EXPECT_GT(last[0] + last[1], 40) << "no square in a later copy";
+    for (int i = 1; i < n; ++i)
+        EXPECT_EQ(b[4 + 124 * i + 36], 1) << "record " << i + 1 << " is not a window fill";
+    const nestvalidate::Report r = validate();
+    EXPECT_TRUE(r.ok()) << r.text();
+}
+
+TEST_F(HoleFillTest, PartOnTheEdgeOfAHole) {
+    // The last square three cells up: its top row lies on the outline of its hole.
+    patch("FNLOC.DAT", [](std::string& b) {
+        int32_t n;
+        std::memcpy(&n, b.data(), 4);
+        const size_t y = 4 + 124 * static_cast<size_t>(n - 1) + 8;
+        put16(b, y, static_cast<int16_t>(get16(b, y) + 3));
+    });
+    EXPECT_TRUE(reports("overlaps another part, FNLOC record 1,"));
+}
+
+TEST_F(HoleFillTest, CopiesOfAnArrayOverlap) {
+    // Half the column pitch of the frames' y array: every column lies half on the next.
+    patch("FNPARTSR.DAT", [](std::string& b) {
+        const size_t at = 4 + 224 + 6 * 8;
+        double pitch;
+        std::memcpy(&pitch, &b[at], 8);
+        pitch /= 2;
+        std::memcpy(&b[at], &pitch, 8);
+    });
+    EXPECT_TRUE(reports("(FRAME): its copies overlap"));
+}
+
+TEST_F(HoleFillTest, ArrayCountDiffersFromItsItems) {
+    patch("FNLOC.DAT", [](std::string& b) { put32(b, 4 + 4 + 20, 5); });
+    EXPECT_TRUE(reports("stands for 5 copies, 6 are laid out"));
 }
 
 } // namespace
