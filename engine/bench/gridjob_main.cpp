@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                                                          hole ? w / 2 : 0, hole ? h / 2 : 0);
         d.number = static_cast<std::int16_t>(i + 1);
         parts.push_back(d);
-        reals.push_back(enginejob::engineRealPart(d));
+        reals.push_back(fixtures::realPart(d));
         fixtures::TmpDesc t;
         t.programName = name;
         t.partName = name;

@@ -18,19 +18,6 @@ Job plainJob() {
     return job;
 }
 
-r_cPart engineRealPart(const fixtures::FnPartDesc& part) {
-    r_cPart r = fixtures::realPart(part);
-    const double w = part.shapes.empty() ? 0 : part.shapes[0].outer.width;
-    const double h = part.shapes.empty() ? 0 : part.shapes[0].outer.height;
-    const double xa[8] = {2 * w, 2 * w, 0.0, 0.0, w, 0.0, 0.0, h};
-    const double ya[8] = {2 * h, 2 * h, 0.0, 0.0, 0.0, h, w, 0.0};
-    for (int k = 0; k < 8; ++k) {
-        r.arrayX[k] = xa[k];
-        r.arrayY[k] = ya[k];
-    }
-    return r;
-}
-
 std::vector<NsTmpRecord> jobTmpRecords(const Job& job) {
     std::vector<fixtures::TmpDesc> descs;
     for (const JobPart& p : job.parts) {
@@ -91,7 +78,7 @@ void writeJob(const testsupport::Installation& inst, const Job& job) {
                                                          p.rotatable, p.holeWidth, p.holeHeight);
         d.number = static_cast<std::int16_t>(i + 1);
         parts.push_back(d);
-        reals.push_back(engineRealPart(d));
+        reals.push_back(fixtures::realPart(d));
     }
     fixtures::writeFnParts(inst, parts);
     fixtures::writeFnPartsR(inst, reals);

@@ -54,10 +54,6 @@ Job plainJob();
 // FMS_BIN); BATPART.ERR and BATPTRN.ERR zero-filled in FMS_TEMP for a batch run.
 void writeJob(const testsupport::Installation& inst, const Job& job);
 
-// The real-valued record of a rectangular part as the preprocessor writes it: each array row is
-// two interleaved runs of copies (pitch 2w, the second run offset by w), rows h apart.
-r_cPart engineRealPart(const fixtures::FnPartDesc& part);
-
 // The NSTTMP.DAT records of the job's parts.
 std::vector<NsTmpRecord> jobTmpRecords(const Job& job);
 

@@ -187,14 +187,26 @@ TEST_F(FixtureBuilders, FreeShapePartFiles) {
     EXPECT_EQ(byValue(turned.bound.boundy[59].y), 19);
     EXPECT_EQ(byValue(parts[1].head.shapes), 1);
     EXPECT_EQ(byValue(parts[1].combi.block.placements), 1);
-    EXPECT_EQ(byValue(parts[1].arrayX.pitchA), 24);
+    // The arrays as the preprocessor writes them: pitches over two items, B one part along.
+    EXPECT_EQ(byValue(parts[1].arrayX.pitchA), 48);
+    EXPECT_EQ(byValue(parts[1].arrayX.offsetB[0]), 24);
+    EXPECT_EQ(byValue(parts[1].arrayX.rowPitch), 8);
+    EXPECT_EQ(byValue(parts[1].arrayY.pitchB), 16);
+    EXPECT_EQ(byValue(parts[1].arrayY.offsetB[1]), 8);
+    EXPECT_EQ(byValue(parts[1].arrayY.rowPitch), 24);
     NsFreeParts(count, parts);
 
     r_cPart reals[2];
     ASSERT_EQ(NsLoad_FNPARTSR(count, reals, 2), 1);
     EXPECT_EQ(count, 2);
     EXPECT_DOUBLE_EQ(reals[0].size[1][0], 120.0);
-    EXPECT_DOUBLE_EQ(reals[1].arrayX[0], 24.0);
+    const double plateX[8] = {400, 400, 0, 0, 200, 0, 0, 120};
+    const double plateY[8] = {240, 240, 0, 0, 0, 120, 200, 0};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_DOUBLE_EQ(reals[0].arrayX[k], plateX[k]) << k;
+        EXPECT_DOUBLE_EQ(reals[0].arrayY[k], plateY[k]) << k;
+    }
+    EXPECT_DOUBLE_EQ(reals[1].arrayX[0], 48.0);
 
     // A broken file: the second part's shape count says two, only one follows.
     fixtures::FnPartDesc broken = link;
