@@ -35,14 +35,12 @@ double milli_to_real(int32_t n) {
 }
 
 // A length of the machine record (thousandths) as a real of the current unit.
-double machine_length(size_t offset) {
-    int32_t v = 0;
-    std::memcpy(&v, machine_record + offset, sizeof v);
-    return milli_to_real(v);
+double machine_length(int32_t thousandths) {
+    return milli_to_real(thousandths);
 }
 
 bool inch_machine() {
-    return strncasecmp(reinterpret_cast<const char*>(machine_record + 16), "engl", 4) == 0;
+    return strncasecmp(machine_record.unit, "engl", 4) == 0;
 }
 
 // Window limits are compared in thousandths of the value taken to single precision.
@@ -163,16 +161,16 @@ void Clamp_zones(int32_t sheetLength, int32_t areaX, int32_t areaY, int16_t& cou
     const double s = grid_unit;
     const bool inch = inch_machine();
     const double L = sheetLength * s, ox = areaX * s, oy = areaY * s;
-    const double travel = machine_length(34);
+    const double travel = machine_length(machine_record.x_high[0]);
     w = ClampWindow{};
     w.S = travel - (inch ? 0.150 : 3.81);
-    const double M1 = (inch ? 1.0 : 25.4) + machine_length(274) / 2;
-    const double H2 = machine_length(278) / 2;
-    w.P12 = machine_length(26);
+    const double M1 = (inch ? 1.0 : 25.4) + machine_length(machine_record.hold_down_width) / 2;
+    const double H2 = machine_length(machine_record.clamp_size1) / 2;
+    w.P12 = machine_length(machine_record.size_x);
     double G[3];
     const int clamps = clamp_positions(G);
-    w.r = machine_kind == 3 ? machine_length(366) : 0.0;
-    const double reach = travel - machine_length(94);
+    w.r = machine_kind == 3 ? machine_length(machine_record.head_offset_x) : 0.0;
+    const double reach = travel - machine_length(machine_record.x_low[0]);
     if (reach == 0 || std::fabs(w.r) / reach < 0.05)
         w.r = 0;
     w.R = 0;
@@ -248,7 +246,8 @@ void Mark_strip_blocks(aGrid& raster, int k, const ZoneSpan* zones, int16_t poin
     const double s = grid_unit;
     const bool inch = inch_machine();
     // Reposition point squares.
-    const int32_t E = ceil_to_int(machine_length(270) / s) + 2, half = E / 2;
+    const int32_t E = ceil_to_int(machine_length(machine_record.reposition_square) / s) + 2,
+                  half = E / 2;
     for (int16_t i = 0; i < pointCount; ++i) {
         const int32_t x0 = std::max<int32_t>(points[i].x - half, corner.x);
         const int32_t x1 = points[i].x - half + E - 1;
@@ -258,15 +257,18 @@ void Mark_strip_blocks(aGrid& raster, int k, const ZoneSpan* zones, int16_t poin
     // Clamp rectangles of the zones up to k.
     double halfWidth = 0, depth = 0;
     if (machine_kind == 2) {
-        halfWidth = machine_length(286) / 2;
-        depth = machine_length(290);
+        halfWidth = machine_length(machine_record.dead_zone_x) / 2;
+        depth = machine_length(machine_record.dead_zone_y);
     } else {
-        const bool h = static_cast<char>(machine_record[212]) == 'H';
-        halfWidth = machine_length(h ? 294 : 318);
-        depth = machine_length(h ? 298 : 350);
+        // One dead-zone size for all stations ('H'), else that of size class 4.
+        const bool h = machine_record.clamp_kind == 'H';
+        halfWidth =
+            machine_length(h ? machine_record.common_dz_width : machine_record.station_dz_width[4]);
+        depth =
+            machine_length(h ? machine_record.common_dz_depth : machine_record.station_dz_depth[4]);
         if (machine_kind != 0) {
-            halfWidth = std::max(halfWidth, machine_length(286));
-            depth = std::max(depth, machine_length(290));
+            halfWidth = std::max(halfWidth, machine_length(machine_record.dead_zone_x));
+            depth = std::max(depth, machine_length(machine_record.dead_zone_y));
         }
     }
     const int32_t E2 = 2 * ceil_to_int(halfWidth / s), d = ceil_to_int(depth / s);

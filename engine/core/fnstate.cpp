@@ -14,8 +14,8 @@ float array_margin = 0.0f;
 
 int machine_kind = 0;
 int nest_type = 0;
-uint8_t machine_head[64];
-uint8_t machine_record[434];
+NsNstPrHead machine_head{};
+_machine machine_record{};
 
 int32_t sheet_x0 = 0;
 int32_t sheet_y0 = 0;
@@ -52,8 +52,8 @@ int32_t Milli_to_cells_up(int32_t value) {
 
 void Reset_fnstate() {
     std::memset(&fnconf, 0, sizeof fnconf);
-    std::memset(machine_head, 0, sizeof machine_head);
-    std::memset(machine_record, 0, sizeof machine_record);
+    machine_head = NsNstPrHead{};
+    machine_record = _machine{};
     grid_scale = 1;
     gap_b = gap_a = 0;
     grid_unit = 1.0;

@@ -4,6 +4,7 @@
 // sets the trial area for every trial.
 #pragma once
 
+#include "datalib/nsmachinerecords.h"
 #include "datalib/nsrecords.h"
 
 #include <cstdint>
@@ -22,11 +23,10 @@ extern float array_margin; // added to the extent of non-staggered arrays (+4)
 
 extern int machine_kind; // 0-6 as the data library classifies the machine
 extern int nest_type;    // NSTSETUP "Nest Type": 0 Rect, 1 ZRN, 2 Shape, 3 Combi
-// The current machine as NST.PR holds it: its 64-byte head and its 434-byte machine record. The
-// engine reads single fields by their offsets (the laser machine name at head +32; the unit
-// letter at record +16, the machine letter at +212, the clamp heights at +290, +298 and +350).
-extern uint8_t machine_head[64];
-extern uint8_t machine_record[434];
+// The current machine as NST.PR holds it, copied at set-up: its head (the laser machine name of
+// a Combi nest) and its machine record (unit, clamp kind, travels, clamp and dead-zone sizes).
+extern NsNstPrHead machine_head;
+extern _machine machine_record;
 
 // ---- the usable area of the current trial (cells) ----
 

@@ -413,7 +413,7 @@ void Sheet_area(int sheet) {
     if (s.trim == 0) {
         sheet_x1 = s.length_cells - gap_b;
     } else if (machine_kind == kMachineKindFromTop) {
-        const bool inch = std::toupper(static_cast<unsigned char>(machine_record[16])) == 'E';
+        const bool inch = std::toupper(static_cast<unsigned char>(machine_record.unit[0])) == 'E';
         sheet_x1 = s.length_cells - Milli_to_cells_up(inch ? 1600 : 40000);
     } else {
         sheet_x1 = s.length_cells - s.right_trim_cells;
@@ -428,8 +428,7 @@ void Sheet_area(int sheet) {
         y_floor = sheet_y0;
     }
     zone_y = std::min(zone_y, sheet_y1);
-    int32_t stroke = 0;
-    std::memcpy(&stroke, machine_record + 162, sizeof stroke);
+    const int32_t stroke = machine_record.y_high[2]; // the Y stroke
     if (stroke > 0 &&
         (machine_kind == 0 || machine_kind == 1 || machine_kind == 3 || machine_kind == 6)) {
         const int32_t cells = Milli_to_cells_up(stroke);
@@ -490,8 +489,8 @@ int Nest_main() {
 
     const _machine& machine = NsCurMachineRecord();
     const NsNstPrHead& head = NsCurMachineHead();
-    std::memcpy(machine_head, &head, sizeof machine_head);
-    std::memcpy(machine_record, &machine, sizeof machine_record);
+    std::memcpy(&machine_head, &head, sizeof machine_head);
+    std::memcpy(&machine_record, &machine, sizeof machine_record);
     if (strncasecmp(machine.model, "XJ", 2) == 0) {
         disp_error("XJ is not supported.", 1);
         Fatal_exit();

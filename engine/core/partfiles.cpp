@@ -406,19 +406,9 @@ int Read_lowest_laser() {
 
 // ---- clamp heights of the Combi nest type ----
 
-namespace {
-
-int32_t machine_int32(const uint8_t* record, size_t offset) {
-    int32_t v;
-    std::memcpy(&v, record + offset, sizeof v);
-    return v;
-}
-
-} // namespace
-
 int get_clamp_heigth() {
     // The grid unit in thousandths: the inch value for inch machines, else the millimetre value.
-    const bool inch = machine_record[16] == 'E';
+    const bool inch = machine_record.unit[0] == 'E';
     const int32_t unit = inch ? fnconf.grid_unit : fnconf.grid_unit_2;
 
     std::string path;
@@ -430,9 +420,8 @@ int get_clamp_heigth() {
         disp_error("get_clamp_heigth  getenv LASER_PERM failed.", 8);
         return 0;
     }
-    // The zero-ended laser machine name of the NST.PR head (+32).
-    path.append(reinterpret_cast<const char*>(machine_head + 32),
-                ::strnlen(reinterpret_cast<const char*>(machine_head + 32), 32));
+    // The zero-ended laser machine name of the NST.PR head.
+    path += nsfield::text(machine_head.combi_laser_machine);
     path += ".PAR";
 
     FILE* file = textfile::open(path, "rb");
@@ -440,8 +429,8 @@ int get_clamp_heigth() {
         disp_system_error(path, errno, 9);
         return 0;
     }
-    uint8_t laser[434];
-    const bool read = read_block(file, laser, sizeof laser);
+    _machine laser{};
+    const bool read = read_block(file, &laser, sizeof laser);
     std::fclose(file);
     if (!read) {
         disp_error("Read_laser_machine error.", 13);
@@ -452,9 +441,10 @@ int get_clamp_heigth() {
         laser_clamp_height = punch_clamp_height = 0;
         return 1;
     }
-    laser_clamp_height = machine_int32(laser, 290) / unit;
-    const int32_t punch = machine_record[212] == 'H' ? machine_int32(machine_record, 298)
-                                                     : machine_int32(machine_record, 350);
+    laser_clamp_height = laser.dead_zone_y / unit;
+    // One dead-zone size for all stations ('H'), else the depth of size class 4.
+    const int32_t punch = machine_record.clamp_kind == 'H' ? machine_record.common_dz_depth
+                                                           : machine_record.station_dz_depth[4];
     punch_clamp_height = punch / unit;
     return 1;
 }

@@ -156,10 +156,12 @@ TEST_F(AreaFill, CopyOffsetsAndCells) {
 
 class ClampZones : public PlacementFixture {
   protected:
+    // A length at its offset in the machine record as NST.PR holds it.
     void length(size_t offset, int32_t thousandths) {
-        std::memcpy(machine_record + offset, &thousandths, sizeof thousandths);
+        std::memcpy(reinterpret_cast<uint8_t*>(&machine_record) + offset, &thousandths,
+                    sizeof thousandths);
     }
-    void inch() { std::memcpy(machine_record + 16, "ENGL", 4); }
+    void inch() { std::memcpy(machine_record.unit, "ENGL", 4); }
     void single_at(int x, int width) {
         add_part(enginetest::rect_bound(width, 4), 10);
         finish_parts();

@@ -397,13 +397,12 @@ TEST_F(PartFiles, LaserRecordsKeptAsRead) {
 
 TEST_F(PartFiles, ClampHeightsInCells) {
     // Millimetre machine, cells of 0.5 mm.
-    machine_record[16] = 'M';
+    machine_record.unit[0] = 'M';
     fnconf.grid_unit = 250;
     fnconf.grid_unit_2 = 500;
-    std::memcpy(machine_head + 32, "LAS1", 5);
-    int32_t depthH = 30000, depthOther = 12400;
-    std::memcpy(machine_record + 298, &depthH, 4);
-    std::memcpy(machine_record + 350, &depthOther, 4);
+    ASSERT_TRUE(nsfield::setText(machine_head.combi_laser_machine, "LAS1"));
+    machine_record.common_dz_depth = 30000;     // +298
+    machine_record.station_dz_depth[4] = 12400; // +350
     Bytes laser;
     laser.zeros(290).i32(25200).zeros(434 - 294);
     inst.setMachine("File Path", "LASER_PERM", "C:\\KTV9R\\LPERM\\");
@@ -412,11 +411,11 @@ TEST_F(PartFiles, ClampHeightsInCells) {
     ASSERT_EQ(get_clamp_heigth(), 1) << testing::PrintToString(texts());
     EXPECT_EQ(laser_clamp_height, 50); // 25.2 mm in 0.5 mm cells, fraction dropped
     EXPECT_EQ(punch_clamp_height, 24); // machine letter not "H": +350
-    machine_record[212] = 'H';
+    machine_record.clamp_kind = 'H';
     ASSERT_EQ(get_clamp_heigth(), 1);
     EXPECT_EQ(punch_clamp_height, 60);
     // An inch machine takes the inch grid unit.
-    machine_record[16] = 'E';
+    machine_record.unit[0] = 'E';
     ASSERT_EQ(get_clamp_heigth(), 1);
     EXPECT_EQ(laser_clamp_height, 100);
 
