@@ -590,7 +590,10 @@ NS_FIELD_AT(NsQntyRecord, reserved_12, 12);
 // ---------------------------------------------------------------------------------------------
 // NSTPTRN.DAT: one pattern (128 bytes). Yields are thousandths of a percent.
 struct NsPtrnRecord {
-    char pattern_name[9];        // 0: NUL-terminated ("~TEMP%02d" from the layout editor)
+    char pattern_name[9];        // 0: at most 8 characters and a NUL, as every reader takes it
+                                 //    (engine: prefix + "%02d", the prefix cut for numbers of
+                                 //    three digits: "NCTDAT99", "NCTDA100"; "~TEMP%02d" from the
+                                 //    layout editor)
     char material[7];            // 9: from the sheet record
     std::int32_t thickness;      // 16
     std::int32_t sheet_count;    // 20: sheets cut with the pattern

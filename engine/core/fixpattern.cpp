@@ -12,9 +12,12 @@
 #include "engine/core/trialstate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -120,11 +123,20 @@ void Count_entries() {
     }
 }
 
-void Pattern_name(int number, char out[10]) {
-    char full[32];
-    std::snprintf(full, sizeof full, "%s%02d", pattern_prefix, number);
-    std::memset(out, 0, 10);
-    std::memcpy(out, full, std::min<size_t>(std::strlen(full), 9));
+void Pattern_name(int number, char out[9]) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", number);
+    const size_t n = std::strlen(digits);
+    const size_t prefix = ::strnlen(pattern_prefix, sizeof pattern_prefix);
+    size_t kept = n < 8 ? std::min(prefix, 8 - n) : 0;
+    // A cut prefix whose first dropped character is a digit would make the name of a longer
+    // number equal that of a shorter one ("SCHED1" + "01" and "SCHED" + "101"): one character
+    // less keeps every name of the run distinct.
+    if (kept > 0 && kept < prefix && std::isdigit(static_cast<unsigned char>(pattern_prefix[kept])))
+        --kept;
+    std::memset(out, 0, 9);
+    std::memcpy(out, pattern_prefix, kept);
+    std::memcpy(out + kept, digits, std::min<size_t>(n, 8 - kept));
 }
 
 void Pattern_repeats(int32_t& repeats, int32_t* copies) {
@@ -210,9 +222,9 @@ void Write_pattern_records(int number, int32_t repeats, const int32_t* copies, i
         ++locations;
     }
     NsPtrnRecord p{};
-    char name[10];
+    char name[9];
     Pattern_name(number, name);
-    std::memcpy(p.pattern_name, name, sizeof p.pattern_name);
+    nsfield::setText(p.pattern_name, std::string_view(name, ::strnlen(name, 8)));
     nsfield::setText(p.material, material_name);
     p.thickness = material_thickness;
     p.sheet_count = repeats;

@@ -184,9 +184,11 @@ void Fix_pattern(int number, TrialRecord& best);
 void Pattern_repeats(int32_t& repeats, int32_t* copies);
 void Take_pattern(int32_t repeats, const int32_t* copies);
 void Write_pattern_records(int number, int32_t repeats, const int32_t* copies, int32_t shift);
-// The pattern name of a number: the prefix and the number as "%02d", cut to the 9 bytes of the
-// NSTPTRN field (pattern 999 with a 6-character prefix fills it exactly).
-void Pattern_name(int number, char out[10]);
+// The pattern name of a number, at most 8 characters and its NUL as every reader of the NSTPTRN
+// field takes it: the prefix and the number as "%02d". For numbers of three digits the prefix is
+// cut so that the name has 8 characters ("NCTDAT99", "NCTDA100"), one character more when the
+// first character cut away is a digit, so that the names of one run stay distinct.
+void Pattern_name(int number, char out[9]);
 
 // Puts every value of the run back to its start value (for tests and a new run).
 void Reset_run_state();

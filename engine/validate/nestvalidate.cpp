@@ -140,6 +140,9 @@ Report Validate_nest_result() {
         PatternSummary summary;
         summary.number = number;
         summary.name = nsfield::str(p.pattern_name);
+        if (summary.name.size() >= sizeof p.pattern_name)
+            fault(fmt("pattern %d: its name fills the NSTPTRN name field without a terminator",
+                      number));
         summary.sheetX = p.sheet_x;
         summary.sheetY = p.sheet_y;
         summary.sheets = p.sheet_count;

@@ -7,6 +7,7 @@
 // - a part leaves the usable area of its sheet (the sheet less its trim on every side);
 // - a part's sheets x copies over all patterns exceed its quantity;
 // - a stored yield differs from the yield recomputed from the part locations;
+// - a pattern name fills its field without a terminator (8 characters are the most);
 // - a pattern's NSTLOC and NSTQNTY counts differ from its records, FNLOC.DAT's count from its
 //   records, or the copies of the locations from the quantity records.
 //

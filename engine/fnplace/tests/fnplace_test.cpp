@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -277,19 +278,48 @@ TEST(FnPlace, MixedJobPassesTheValidator) {
             << job.parts[static_cast<size_t>(i)].name;
 }
 
-TEST(FnPlace, PatternNamesKeepInsideTheirField) {
-    std::strcpy(pattern_prefix, "NCTDAT");
-    char name[10];
-    Pattern_name(7, name);
-    EXPECT_EQ(std::string(name, 10), std::string("NCTDAT07\0\0", 10));
-    Pattern_name(123, name);
-    EXPECT_EQ(std::string(name, 10), std::string("NCTDAT123\0", 10));
-    NsPtrnRecord p{};
-    std::memcpy(p.pattern_name, name, sizeof p.pattern_name);
-    EXPECT_EQ(nsfield::text(p.pattern_name), "NCTDAT123"); // the reader stops at the field
-    std::strcpy(pattern_prefix, "AB");
-    Pattern_name(5, name);
-    EXPECT_EQ(std::string(name), "AB05");
+TEST(FnPlace, PatternNamesFitEightCharactersAndStayDistinct) {
+    struct Case {
+        const char* prefix;
+        int number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"NCTDAT", 7, "NCTDAT07"},
+        {"NCTDAT", 99, "NCTDAT99"},
+        {"NCTDAT", 100, "NCTDA100"},
+        {"NCTDAT", 999, "NCTDA999"},
+        {"NCTZRN", 123, "NCTZR123"},
+        {"AB", 5, "AB05"},
+        {"AB", 999, "AB999"},
+        {"ABCDE", 100, "ABCDE100"},
+        {"", 100, "100"},
+        // The sixth character a digit: cut one more, or pattern 101 would be named as pattern 1.
+        {"SCHED1", 1, "SCHED101"},
+        {"SCHED1", 101, "SCHE101"},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(pattern_prefix, c.prefix);
+        char name[9];
+        std::memset(name, 'x', sizeof name);
+        Pattern_name(c.number, name);
+        EXPECT_EQ(std::string(name, 9),
+                  std::string(c.name) + std::string(9 - std::strlen(c.name), '\0'))
+            << c.prefix << " " << c.number;
+    }
+    // Every pattern of a run has its own name.
+    for (const char* prefix : {"NCTDAT", "SCHED1", "JOB12", "A1B2C3"}) {
+        std::strcpy(pattern_prefix, prefix);
+        std::set<std::string> names;
+        for (int n = 1; n <= kNsMaxPatterns; ++n) {
+            char name[9];
+            Pattern_name(n, name);
+            EXPECT_LE(::strnlen(name, 9), 8u);
+            names.insert(name);
+        }
+        EXPECT_EQ(names.size(), static_cast<size_t>(kNsMaxPatterns)) << prefix;
+    }
+    pattern_prefix[0] = 0;
 }
 
 TEST(FnPlace, ExportsTheErrorReport) {

@@ -110,6 +110,11 @@ TEST_F(ValidatorTest, RecordCountsDiffer) {
     EXPECT_TRUE(reports("FNLOC.DAT: count 1000"));
 }
 
+TEST_F(ValidatorTest, PatternNameWithoutTerminator) {
+    patch("NSTPTRN.DAT", [](std::string& b) { std::memcpy(&b[4], "NCTDAT100", 9); });
+    EXPECT_TRUE(reports("pattern 1: its name fills the NSTPTRN name field without a terminator"));
+}
+
 TEST_F(ValidatorTest, LocationsAndQuantitiesDisagree) {
     patch("NSTQNTY.DAT", [](std::string& b) { put32(b, 4 + 4, 3); });
     EXPECT_TRUE(reports("the locations hold"));
