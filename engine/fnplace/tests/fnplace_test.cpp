@@ -103,7 +103,19 @@ TEST(FnPlace, SquaresFillOneSheetExactly) {
         EXPECT_EQ(wMilli, w * 1000);
     }
     EXPECT_EQ(copies, 50);
-    EXPECT_EQ(fnlocCount, loc.count);
+    // NSTLOC holds the same blocks as FNLOC, record for record: the same 50 copies.
+    ASSERT_EQ(fnlocCount, loc.count);
+    for (int32_t i = 0; i < fnlocCount; ++i) {
+        const char* r = fnloc.data() + 4 + 124 * i;
+        int32_t x = 0, y = 0;
+        std::memcpy(&x, r + 76, 4);
+        std::memcpy(&y, r + 80, 4);
+        const NsLocRecord& l = loc.records[static_cast<size_t>(i)];
+        EXPECT_EQ(l.pattern, 1);
+        EXPECT_EQ(l.part, 1);
+        EXPECT_EQ(l.x, x) << i;
+        EXPECT_EQ(l.y, y) << i;
+    }
 
     const nestvalidate::Report report = validate(inst);
     EXPECT_TRUE(report.ok()) << report.text();
@@ -116,20 +128,25 @@ TEST(FnPlace, NoQuantityLeft) {
         const testsupport::RunResult run = runFnPlace(inst);
         ASSERT_TRUE(run.clean()) << run.err;
         EXPECT_EQ(run.exitCode, 3);
-        EXPECT_NE(runLog(inst).find("message 6"), std::string::npos) << runLog(inst);
+        EXPECT_NE(runLog(inst).find("FnPlace message 6\n"), std::string::npos) << runLog(inst);
+        expectEmptyResult(inst);
     }
     {
-        // In a batch run the filler part that still has a quantity gets status 47.
+        // In a batch run every part that still has a quantity (only fillers can) gets status 47.
         testsupport::Installation inst;
         Job job = squaresJob(0);
         job.batch = true;
         job.parts.push_back(JobPart{"FILL", 5, 5, 4, false, true});
+        job.parts.push_back(JobPart{"FILL0", 4, 4, 0, false, true});
+        job.parts.push_back(JobPart{"FILL2", 3, 3, 2, false, true});
         enginejob::writeJob(inst, job);
         const testsupport::RunResult run = runFnPlace(inst);
         ASSERT_TRUE(run.clean()) << run.err;
         EXPECT_EQ(run.exitCode, 11);
-        EXPECT_EQ(enginejob::batchStatus(inst, 2, true), 47);
         EXPECT_EQ(enginejob::batchStatus(inst, 1), 0);
+        EXPECT_EQ(enginejob::batchStatus(inst, 2, true), 47);
+        EXPECT_EQ(enginejob::batchStatus(inst, 3, true), 0);
+        EXPECT_EQ(enginejob::batchStatus(inst, 4, true), 47);
         expectEmptyResult(inst);
     }
 }
@@ -150,27 +167,30 @@ TEST(FnPlace, BrokenPartRecordCounts) {
         const testsupport::RunResult run = runFnPlace(inst);
         ASSERT_TRUE(run.clean()) << run.err;
         EXPECT_EQ(run.exitCode, 3);
-        EXPECT_NE(runLog(inst).find("150"), std::string::npos) << runLog(inst);
-        EXPECT_NE(runLog(inst).find("904"), std::string::npos) << runLog(inst);
+        EXPECT_NE(runLog(inst).find("error 150 (904, 0)"), std::string::npos) << runLog(inst);
     }
 }
 
 TEST(FnPlace, HundredthSelectedSheet) {
-    for (bool batch : {false, true}) {
-        SCOPED_TRACE(batch ? "batch" : "interactive");
+    struct Case {
+        bool batch;
+        int sheets;
+        int exit;
+    };
+    // 99 selected stock records are taken; a 100th is fatal interactively and ignored in a
+    // batch run (minimum ratio 0: its pattern is accepted).
+    for (const Case c : {Case{false, 99, 1}, Case{false, 100, 3}, Case{true, 100, 5}}) {
+        SCOPED_TRACE((c.batch ? "batch, " : "interactive, ") + std::to_string(c.sheets));
         testsupport::Installation inst;
         Job job = squaresJob();
-        job.batch = batch;
-        job.sheets.assign(100, sheet(100, 50, 1));
+        job.batch = c.batch;
+        job.sheets.assign(static_cast<size_t>(c.sheets), sheet(100, 50, 1));
         enginejob::writeJob(inst, job);
         const testsupport::RunResult run = runFnPlace(inst);
         ASSERT_TRUE(run.clean()) << run.err;
-        if (batch) {
-            EXPECT_EQ(run.exitCode, 5) << runLog(inst); // the 100th is ignored; minimum 0
-        } else {
-            EXPECT_EQ(run.exitCode, 3);
-            EXPECT_NE(runLog(inst).find("905"), std::string::npos) << runLog(inst);
-        }
+        EXPECT_EQ(run.exitCode, c.exit) << runLog(inst);
+        const bool refused = runLog(inst).find("error 150 (905, 0)") != std::string::npos;
+        EXPECT_EQ(refused, c.exit == 3) << runLog(inst);
     }
 }
 
