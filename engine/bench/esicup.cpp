@@ -5,9 +5,12 @@
 #include "datalib/nsfield.h"
 #include "engine/bench/json.h"
 #include "outside/corestage/corestage.h"
+#include "outside/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -259,6 +262,32 @@ bool InstallationSpec(double mmPerUnit, JobSpec& spec) {
     spec.unit_per_mm = NsCurMachineRecord().unit[0] == 'E' ? 1.0 / 25.4 : 1.0;
     spec.material = nsfield::str(NsCurMachineHead().material).substr(0, 6);
     spec.thickness = NsCurMachineHead().thickness;
+    return true;
+}
+
+bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& args,
+                       int& exitCode) {
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            args.scale = std::strtod(argv[++i], nullptr);
+            usage = usage || args.scale <= 0;
+        } else if (args.path.empty()) {
+            args.path = argv[i];
+        } else {
+            usage = true;
+        }
+    }
+    if (usage || args.path.empty()) {
+        std::fprintf(stderr, "usage: %s <instance.json> [--scale <millimetres per unit>]\n", tool);
+        exitCode = 2;
+        return false;
+    }
+    if (!notice::requireInstallation()) {
+        exitCode = -1;
+        return false;
+    }
+    NsReadConfiguration();
     return true;
 }
 

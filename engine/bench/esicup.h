@@ -79,6 +79,16 @@ bool WriteJob(const Job& job, std::string& error);
 // loaded; false after a message.
 bool InstallationSpec(double mmPerUnit, JobSpec& spec);
 
+// The start shared by the instance tools, `<tool> <instance.json> [--scale <millimetres per
+// unit>]`: the command line, then the installation with its configuration loaded. `scale` is 0 when
+// not given. False with the exit code to end with: 2 after the usage line, -1 without an
+// installation.
+struct ToolArguments {
+    std::string path;
+    double scale = 0.0;
+};
+bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& args, int& exitCode);
+
 // What the checker needs of a job: its parts' true outlines, combinations, arrays and demands, the
 // part records' names and the grid's cell side.
 nestcheck::CheckJob CheckJobOf(const Job& job, corestage::Length cell);

@@ -8,50 +8,31 @@
 // installation.
 #include "datalib/nsdata.h"
 #include "engine/bench/esicup.h"
-#include "outside/nstnotice/nstnotice.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string path;
-    double scale = 0;
-    bool usage = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-            scale = std::strtod(argv[++i], nullptr);
-            usage = usage || scale <= 0;
-        } else if (path.empty()) {
-            path = argv[i];
-        } else {
-            usage = true;
-        }
-    }
-    if (usage || path.empty()) {
-        std::fputs("usage: esicup2job <instance.json> [--scale <millimetres per unit>]\n", stderr);
-        return 2;
-    }
-    if (!notice::requireInstallation())
-        return -1;
-    NsReadConfiguration();
+    esicup::ToolArguments args;
+    int exitCode = 0;
+    if (!esicup::StartInstanceTool("esicup2job", argc, argv, args, exitCode))
+        return exitCode;
 
     esicup::Instance instance;
     std::string error;
-    if (!esicup::ReadInstance(path, instance, error)) {
+    if (!esicup::ReadInstance(args.path, instance, error)) {
         std::fprintf(stderr, "esicup2job: %s\n", error.c_str());
         return 1;
     }
-    if (scale <= 0)
-        scale = esicup::MillimetresPerUnit(instance.name);
-    if (scale <= 0) {
+    if (args.scale <= 0)
+        args.scale = esicup::MillimetresPerUnit(instance.name);
+    if (args.scale <= 0) {
         std::fprintf(stderr, "esicup2job: no scale known for %s; give --scale\n",
                      instance.name.c_str());
         return 1;
     }
     esicup::JobSpec spec;
-    if (!esicup::InstallationSpec(scale, spec))
+    if (!esicup::InstallationSpec(args.scale, spec))
         return 1;
     esicup::Job job;
     if (!esicup::BuildJob(instance, spec, job, error) || !esicup::WriteJob(job, error)) {
@@ -59,7 +40,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: %zu parts, %ld pieces, %.4g mm per unit, sheet %.3f x %.3f, cell %.4f\n",
-                instance.name.c_str(), job.parts.size(), job.pieces, scale,
+                instance.name.c_str(), job.parts.size(), job.pieces, args.scale,
                 job.sheet.sheet_x / 1000.0, job.sheet.sheet_y / 1000.0,
                 static_cast<double>(spec.grid.cell) / corestage::kLengthPerUnit);
     for (const esicup::JobPart& p : job.parts)

@@ -11,45 +11,26 @@
 #include "datalib/nsfield.h"
 #include "engine/bench/esicup.h"
 #include "engine/bench/nestcheck.h"
-#include "outside/nstnotice/nstnotice.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string path;
-    double scale = 0;
-    bool usage = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-            scale = std::strtod(argv[++i], nullptr);
-            usage = usage || scale <= 0;
-        } else if (path.empty()) {
-            path = argv[i];
-        } else {
-            usage = true;
-        }
-    }
-    if (usage || path.empty()) {
-        std::fputs("usage: nestcheck <instance.json> [--scale <millimetres per unit>]\n", stderr);
-        return 2;
-    }
-    if (!notice::requireInstallation())
-        return -1;
-    NsReadConfiguration();
+    esicup::ToolArguments args;
+    int exitCode = 0;
+    if (!esicup::StartInstanceTool("nestcheck", argc, argv, args, exitCode))
+        return exitCode;
 
     esicup::Instance instance;
     std::string error;
-    if (!esicup::ReadInstance(path, instance, error)) {
+    if (!esicup::ReadInstance(args.path, instance, error)) {
         std::fprintf(stderr, "nestcheck: %s\n", error.c_str());
         return 2;
     }
-    if (scale <= 0)
-        scale = esicup::MillimetresPerUnit(instance.name);
+    if (args.scale <= 0)
+        args.scale = esicup::MillimetresPerUnit(instance.name);
     esicup::JobSpec spec;
-    if (scale <= 0 || !esicup::InstallationSpec(scale, spec)) {
+    if (args.scale <= 0 || !esicup::InstallationSpec(args.scale, spec)) {
         std::fprintf(stderr, "nestcheck: no scale or grid for %s\n", instance.name.c_str());
         return 2;
     }
