@@ -137,23 +137,6 @@ bool leadingNumber(std::string_view line, long& value) {
     return pos > digits;
 }
 
-std::vector<std::string_view> splitLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = next;
-    }
-    return lines;
-}
-
 std::string formatted(const char* format, int a, int b = 0, int c = 0) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, a, b, c);
@@ -287,7 +270,7 @@ int lookupMessage(std::string_view fileText, int number, std::string& text) {
     if (failed)
         return -2;
 
-    std::vector<std::string_view> lines = splitLines(bytes);
+    const std::vector<std::string_view> lines = textfile::splitLines(bytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         long value = 0;
         if (!leadingNumber(lines[i], value) || value != number)

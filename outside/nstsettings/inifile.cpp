@@ -1,6 +1,8 @@
 // Reading, changing and atomically rewriting the settings files of an installation.
 #include "outside/nstsettings/inifile.h"
 
+#include "platform/textfile/textfile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -135,17 +137,7 @@ std::string escape(std::string_view text, bool name) {
 IniFile IniFile::parse(std::string_view bytes) {
     IniFile file;
     file.sections_.push_back(Section{}); // the lines before the first header
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        start = next;
-
+    for (const std::string_view line : textfile::splitLines(bytes)) {
         Line l;
         std::size_t close = line.rfind(']');
         if (!line.empty() && line.front() == '[' && close != std::string_view::npos) {

@@ -1,4 +1,5 @@
-// Text and binary open modes of the C run-time over host files, and atomic file replacement.
+// Text and binary open modes of the C run-time over host files, atomic file replacement and line
+// reading.
 #include "platform/textfile/textfile.h"
 
 #include "platform/winpath/winpath.h"
@@ -324,6 +325,50 @@ bool readAll(std::string_view path, std::string& bytes) {
     }
     bytes = std::move(content);
     return true;
+}
+
+bool readLine(FILE* stream, std::string& line) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(stream)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return !line.empty();
+}
+
+bool readLineWithoutLf(FILE* stream, std::string& line) {
+    if (!readLine(stream, line))
+        return false;
+    if (line.back() == '\n')
+        line.pop_back();
+    return true;
+}
+
+void dropLineEnd(std::string& line) {
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    }
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = next;
+    }
+    return lines;
 }
 
 Replacement::~Replacement() {

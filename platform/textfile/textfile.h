@@ -1,4 +1,5 @@
-// The C run-time's two open modes on Windows path text, and atomic replacement of a file.
+// The C run-time's two open modes on Windows path text, atomic replacement of a file, and the lines
+// of a text.
 //
 // A file opened in text mode (a mode without 'b') writes every LF as CR LF and reads CR LF as LF,
 // as the original run-time does: an explicit "\r\n" written in text mode gives CR CR LF. A lone CR
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textfile {
 
@@ -29,6 +31,22 @@ NST_EXPORT FILE* openHost(const std::string& hostPath, const char* mode);
 
 // Reads a whole file in binary mode; false with errno set on failure.
 NST_EXPORT bool readAll(std::string_view path, std::string& bytes);
+
+// ---- lines ----
+
+// Reads the next line of a stream, of any length, with its LF when it has one (a last line may
+// have none). False at the end of the file when nothing was read. A text-mode stream has already
+// turned CR LF into LF; a binary one keeps the CR.
+NST_EXPORT bool readLine(FILE* stream, std::string& line);
+// The same without the LF; a CR before it stays.
+NST_EXPORT bool readLineWithoutLf(FILE* stream, std::string& line);
+// Removes a trailing LF and a CR before it; a line without a line end keeps its last character.
+NST_EXPORT void dropLineEnd(std::string& line);
+// The lines of a text held in memory, without their line ends (LF, or CR LF); a text ending with
+// a line end has no empty line after it.
+NST_EXPORT std::vector<std::string_view> splitLines(std::string_view text);
+
+// ---- replacement ----
 
 // Replaces a target file atomically: the content goes into a temporary file in the target's
 // folder (".<name>.XXXXXX"), which is renamed over the target by commit(). The new file keeps the

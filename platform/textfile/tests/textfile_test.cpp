@@ -183,6 +183,41 @@ TEST_F(TextfileTest, FgetsReadsLinesAndFtellCountsBytesOnDisk) {
     std::fclose(file);
 }
 
+TEST_F(TextfileTest, LinesOfAStreamAndOfATextInMemory) {
+    // A long line, CR LF kept in binary mode, a lone CR, an empty line, a last line without LF.
+    const std::string longLine(5000, 'x');
+    writeHost("L.TXT", longLine + "\nA\r\nB\rC\n\nEND");
+    const struct {
+        bool withLf;
+        bool dropEnd;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {true, false, {longLine + "\n", "A\r\n", "B\rC\n", "\n", "END"}},
+        {false, false, {longLine, "A\r", "B\rC", "", "END"}},
+        {true, true, {longLine, "A", "B\rC", "", "END"}},
+    };
+    for (const auto& c : cases) {
+        FILE* file = textfile::open("C:\\L.TXT", "rb");
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> lines;
+        std::string line = "stale";
+        while (c.withLf ? textfile::readLine(file, line)
+                        : textfile::readLineWithoutLf(file, line)) {
+            if (c.dropEnd)
+                textfile::dropLineEnd(line);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(line, "");
+        EXPECT_EQ(lines, c.lines);
+        std::fclose(file);
+    }
+
+    using Lines = std::vector<std::string_view>;
+    EXPECT_EQ(textfile::splitLines(""), Lines{});
+    EXPECT_EQ(textfile::splitLines("a\r\nb\n"), (Lines{"a", "b"}));
+    EXPECT_EQ(textfile::splitLines("\n\r\nc\rd"), (Lines{"", "", "c\rd"}));
+}
+
 TEST_F(TextfileTest, UpdateModesKeepByteOffsets) {
     FILE* file = textfile::open("C:\\UPD.TXT", "w+");
     ASSERT_NE(file, nullptr);
