@@ -36,20 +36,6 @@ bool isReservedDeviceName(std::string_view name) {
            u[3] >= '1' && u[3] <= '9';
 }
 
-// Reads one line (without its line end) of a text stream; false at the end.
-bool readLine(FILE* f, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        line += static_cast<char>(c);
-    }
-    return any;
-}
-
 constexpr const char* kKzHitMark = "(KZ_PARTRELEASE_";
 constexpr const char* kAngle90Mark = "(---[angle 90]---)";
 
@@ -62,7 +48,7 @@ bool scanKzHits(std::string_view programPath, bool stopAtAngle90) {
     }
     std::string line;
     bool found = false;
-    while (readLine(f, line)) {
+    while (textfile::readLineWithoutLf(f, line)) {
         if (stopAtAngle90 && line.find(kAngle90Mark) != std::string::npos)
             break;
         if (line.find(kKzHitMark) != std::string::npos) {

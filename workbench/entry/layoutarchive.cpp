@@ -55,18 +55,7 @@ int SplitKzLayoutArchive(std::string_view mrlPath) {
     }
     FILE* current = nullptr;
     std::string line;
-    int c;
-    bool more = true;
-    while (more) {
-        line.clear();
-        while ((c = std::fgetc(in)) != EOF) {
-            line += static_cast<char>(c);
-            if (c == '\n')
-                break;
-        }
-        if (line.empty())
-            break;
-        more = c != EOF;
+    while (textfile::readLine(in, line)) {
         int marker = -1;
         for (int i = 0; i < 4 && marker < 0; ++i)
             if (line.find(kMarkers[i]) != std::string::npos)

@@ -48,19 +48,6 @@ std::size_t extensionAt(std::string_view path) {
     return dot;
 }
 
-bool readLine(FILE* f, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        line += static_cast<char>(c);
-    }
-    return any;
-}
-
 } // namespace
 
 int CreateGspByGmt(std::string_view gmtPath) {
@@ -279,14 +266,14 @@ int SetSpToolFileEntry(std::string_view path, int toolNumber, std::string_view n
         return 0;
     std::vector<std::string> lines;
     std::string version, countLine, line;
-    readLine(in, version);
-    readLine(in, countLine);
+    textfile::readLineWithoutLf(in, version);
+    textfile::readLineWithoutLf(in, countLine);
     int count = entry::readInt(countLine);
     char entryLine[600];
     std::snprintf(entryLine, sizeof entryLine, "%03d*%.*s", toolNumber,
                   static_cast<int>(std::min<std::size_t>(name.size(), 500)), name.data());
     bool matched = false;
-    for (int i = 0; i < count && readLine(in, line); ++i) {
+    for (int i = 0; i < count && textfile::readLineWithoutLf(in, line); ++i) {
         if (entry::readInt(line) == toolNumber) {
             lines.emplace_back(entryLine);
             matched = true;

@@ -40,29 +40,6 @@ bool toNest(const PartsData& e) {
     return e.record.nested < e.record.quantity;
 }
 
-// Reads one line with its line end (if any); false at the end of the file.
-bool readRawLine(FILE* f, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    return !line.empty();
-}
-
-// The line without its line end; only a real line end is dropped (a last line without one keeps
-// every character).
-std::string withoutLineEnd(std::string line) {
-    if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-    }
-    return line;
-}
-
 // "T" followed by exactly seven digits keeps its first three digits.
 std::string shortenToolWords(const std::string& line) {
     std::string out;
@@ -284,13 +261,13 @@ bool readExtEntry(const std::string& shortName, int listIndex, int& mode, int& k
         return false;
     }
     std::string line;
-    if (!readRawLine(f, line)) {
+    if (!textfile::readLine(f, line)) {
         std::fclose(f);
         wfcermsg("Unable to read", path.c_str());
         return false;
     }
-    while (readRawLine(f, line)) {
-        line = withoutLineEnd(line);
+    while (textfile::readLine(f, line)) {
+        textfile::dropLineEnd(line);
         std::vector<std::string> fields;
         std::size_t from = 0;
         // Short name, mode, kind, 0, extension; the long path is the rest of the line.
@@ -444,10 +421,10 @@ int CopyProgramText(std::string_view source, std::string_view target) {
     }
     bool skipping = false;
     bool ok = true;
-    std::string raw;
-    while (readRawLine(in, raw)) {
-        const bool hasEnd = raw.back() == '\n';
-        const std::string line = withoutLineEnd(raw);
+    std::string line;
+    while (textfile::readLine(in, line)) {
+        const bool hasEnd = line.back() == '\n';
+        textfile::dropLineEnd(line);
         if (line.find("M268") != std::string::npos) {
             skipping = true;
             continue;
