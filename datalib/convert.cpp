@@ -54,14 +54,7 @@ void closeBoth(FILE* a, FILE* b) {
 // One line with its line end, as fgets reads it but without a length limit; false at the end of
 // the file (nothing read) or on a read error.
 bool readLine(FILE* stream, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(stream)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    return !line.empty() && !std::ferror(stream);
+    return textfile::readLine(stream, line) && !std::ferror(stream);
 }
 
 bool writeText(FILE* stream, std::string_view text) {

@@ -2,7 +2,10 @@
 // folders read from the settings. Not part of the public interface.
 #pragma once
 
+#include "datalib/nsinternal.h"
 #include "datalib/nslists.h"
+
+#include "platform/textfile/textfile.h"
 
 #include <cstdio>
 #include <optional>
@@ -14,10 +17,10 @@ namespace nslists {
 
 // The next line with its line end (LF, or CR LF left by a text written elsewhere); false at the
 // end of the file when nothing was read.
-bool readLine(FILE* stream, std::string& line);
+using textfile::readLine;
 // Removes a trailing LF and a CR before it; a line without a line end keeps its last character.
-void dropLineEnd(std::string& line);
-bool equalsNoCase(std::string_view a, std::string_view b);
+using nsdata::equalsNoCase;
+using textfile::dropLineEnd;
 // Fields split at any of the separators, consecutive separators counting as one (empty fields are
 // never produced). At most `maxFields` fields; the last takes the rest of the text, its leading
 // separators skipped.

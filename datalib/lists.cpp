@@ -10,7 +10,6 @@
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -109,35 +108,6 @@ bool splitShortNameRecord(const std::string& line, int& number, std::string& nam
 // ---- line helpers ----------------------------------------------------------------------------
 
 namespace nslists {
-
-bool readLine(FILE* stream, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(stream)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    return !line.empty();
-}
-
-void dropLineEnd(std::string& line) {
-    if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-    }
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::vector<std::string> splitFields(std::string_view text, char separator, std::size_t maxFields) {
     std::vector<std::string> fields;

@@ -37,6 +37,9 @@ State& state();
 // settings (lists.cpp); part of NsResetLibraryState.
 void resetListsAndHelpers();
 
+// Equality of two texts without regard to case (file, material and tool names).
+bool equalsNoCase(std::string_view a, std::string_view b);
+
 // The C-locale text of an error number ("No such file or directory").
 std::string systemErrorText(int err);
 

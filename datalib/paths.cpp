@@ -36,7 +36,9 @@ char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
+} // namespace
+
+bool nsdata::equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -44,8 +46,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
-
-} // namespace
 
 void NsMakePermPath(std::string_view name, std::string& out) {
     out = folderText(NsFolder::KTV9R);
@@ -221,10 +221,10 @@ int NsHasIllegalFileChar(std::string_view name) {
 int NsIsReservedFileName(std::string_view name) {
     if (!name.empty() && name.front() == '.')
         return 1;
-    if (equalsNoCase(name, "CON") || equalsNoCase(name, "PRN"))
+    if (nsdata::equalsNoCase(name, "CON") || nsdata::equalsNoCase(name, "PRN"))
         return 1;
-    if (name.size() == 4 &&
-        (equalsNoCase(name.substr(0, 3), "COM") || equalsNoCase(name.substr(0, 3), "LPT")))
+    if (name.size() == 4 && (nsdata::equalsNoCase(name.substr(0, 3), "COM") ||
+                             nsdata::equalsNoCase(name.substr(0, 3), "LPT")))
         return name[3] >= '1' && name[3] <= '9' ? 1 : 0;
     return 0;
 }

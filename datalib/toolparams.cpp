@@ -6,21 +6,10 @@
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 void showTlError(const char* kind, const char* what) {
     std::string text = kind;
@@ -62,7 +51,7 @@ int findRecord(std::string_view path, std::string_view material, std::int32_t th
             showTlError(kind, " file material read error");
             return 0;
         }
-        found = equalsNoCase(nsfield::text(entry.material), material);
+        found = nsdata::equalsNoCase(nsfield::text(entry.material), material);
     }
     if (!found)
         return 0;
