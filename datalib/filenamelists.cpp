@@ -3,7 +3,6 @@
 #include "datalib/listio.h"
 
 #include "outside/nstnotice/nstnotice.h"
-#include "platform/textfile/textfile.h"
 
 #include <cerrno>
 
@@ -34,17 +33,10 @@ FILE* openNameList(int index, std::string& path, int& count) {
         return nullptr;
     }
     path = *data + kNameLists[index];
-    FILE* f = textfile::open(path, "r");
-    if (!f) {
-        wfcermsg("Unable to open", path.c_str());
-        return nullptr;
-    }
     std::string line;
-    if (!nslists::readLine(f, line)) {
-        std::fclose(f);
-        wfcermsg("Unable to read", path.c_str());
+    FILE* f = nslists::openList(path, line, "Unable to read");
+    if (!f)
         return nullptr;
-    }
     count = nslists::leadingNumber(line);
     return f;
 }
@@ -124,17 +116,9 @@ int NsCreateFileNameList(int index) {
     if (w.stream)
         std::fclose(w.stream);
     w = NameListWriter{};
-    const std::string path = *data + kNameLists[index];
-    FILE* f = textfile::open(path, "w");
-    if (!f) {
-        wfcermsg("Unable to open", path.c_str());
+    FILE* f = nslists::createCountedList(*data + kNameLists[index]);
+    if (!f)
         return 0;
-    }
-    if (std::fputs("000\n", f) < 0) {
-        std::fclose(f);
-        wfcermsg("Unable to write", path.c_str());
-        return 0;
-    }
     w.stream = f;
     return 1;
 }
@@ -158,22 +142,7 @@ int NsCloseFileNameList(int count, int index) {
     if (!validIndex(index))
         return 0;
     NameListWriter& w = writer(index);
-    if (!w.stream) {
-        wfcermsg("Unable to seek", kNameLists[index]);
-        return 0;
-    }
-    int result = 1;
-    if (std::fseek(w.stream, 0, SEEK_SET) != 0) {
-        wfcermsg("Unable to seek", kNameLists[index]);
-        result = 0;
-    } else if (!nslists::rewriteCount(w.stream, count)) {
-        wfcermsg("Unable to write", kNameLists[index]);
-        result = 0;
-    }
-    if (std::fclose(w.stream) != 0 && result) {
-        wfcermsg("Unable to write", kNameLists[index]);
-        result = 0;
-    }
+    const int result = nslists::closeCountedList(w.stream, count, kNameLists[index]);
     w = NameListWriter{};
     return result;
 }
@@ -237,17 +206,10 @@ int GetExtension(const char* shortName, int which, std::string& extension) {
         return 0;
     }
     const std::string path = *data + kExtensionLists[which ? 1 : 0];
-    FILE* f = textfile::open(path, "r");
-    if (!f) {
-        wfcermsg("Unable to open", path.c_str());
-        return 0;
-    }
     std::string line;
-    if (!nslists::readLine(f, line)) {
-        std::fclose(f);
-        wfcermsg("Unable to read", path.c_str());
+    FILE* f = nslists::openList(path, line, "Unable to read");
+    if (!f)
         return 0;
-    }
     while (nslists::readLine(f, line)) {
         std::size_t bar = line.find('|');
         if (bar == std::string::npos) {

@@ -29,6 +29,16 @@ std::vector<std::string> splitFields(std::string_view text, char separator, std:
 int leadingNumber(std::string_view text);
 // Rewrites the count line ("%03d", 0-999) at the start of the stream; false with errno set.
 bool rewriteCount(FILE* stream, int count);
+// Opens a list for reading and reads its first line; nullptr after "<openFailText> <path>" or
+// "<readFailText> <path>".
+FILE* openList(const std::string& path, std::string& firstLine, const char* readFailText,
+               const char* openFailText = "Unable to open");
+// Makes a counted list with the count line "000"; nullptr after "Unable to open" or "Unable to
+// write" with the path.
+FILE* createCountedList(const std::string& path);
+// Writes the final count line of a list made by createCountedList and closes it; 0 after "Unable
+// to seek" (also for no stream) or "Unable to write" with the list's name.
+int closeCountedList(FILE* stream, int count, const char* name);
 // A folder of "File Path" read directly from the settings (FMS_TEMP, FMS_DATA, FMS_OUT).
 std::optional<std::string> settingFolder(const char* name);
 

@@ -62,17 +62,11 @@ bool endsWithNoCase(std::string_view text, std::string_view end) {
 // Opens a special-tool file and reads its version and count lines; on failure shows the message
 // and returns nullptr.
 FILE* openSpToolFile(const std::string& path, int& count) {
-    FILE* f = textfile::open(path, "r");
-    if (!f) {
-        wfcermsg("Unable to open GSP file for reading", path.c_str());
-        return nullptr;
-    }
     std::string line;
-    if (!nslists::readLine(f, line)) {
-        std::fclose(f);
-        wfcermsg("Unable to read version of", path.c_str());
+    FILE* f = nslists::openList(path, line, "Unable to read version of",
+                                "Unable to open GSP file for reading");
+    if (!f)
         return nullptr;
-    }
     if (!nslists::readLine(f, line)) {
         std::fclose(f);
         wfcermsg("Unable to read number of data of", path.c_str());
@@ -151,6 +145,55 @@ bool rewriteCount(FILE* stream, int count) {
     return true;
 }
 
+FILE* openList(const std::string& path, std::string& firstLine, const char* readFailText,
+               const char* openFailText) {
+    FILE* f = textfile::open(path, "r");
+    if (!f) {
+        wfcermsg(openFailText, path.c_str());
+        return nullptr;
+    }
+    if (!readLine(f, firstLine)) {
+        std::fclose(f);
+        wfcermsg(readFailText, path.c_str());
+        return nullptr;
+    }
+    return f;
+}
+
+FILE* createCountedList(const std::string& path) {
+    FILE* f = textfile::open(path, "w");
+    if (!f) {
+        wfcermsg("Unable to open", path.c_str());
+        return nullptr;
+    }
+    if (std::fputs("000\n", f) < 0) {
+        std::fclose(f);
+        wfcermsg("Unable to write", path.c_str());
+        return nullptr;
+    }
+    return f;
+}
+
+int closeCountedList(FILE* stream, int count, const char* name) {
+    if (!stream) {
+        wfcermsg("Unable to seek", name);
+        return 0;
+    }
+    int result = 1;
+    if (std::fseek(stream, 0, SEEK_SET) != 0) {
+        wfcermsg("Unable to seek", name);
+        result = 0;
+    } else if (!rewriteCount(stream, count)) {
+        wfcermsg("Unable to write", name);
+        result = 0;
+    }
+    if (std::fclose(stream) != 0 && result) {
+        wfcermsg("Unable to write", name);
+        result = 0;
+    }
+    return result;
+}
+
 std::optional<std::string> settingFolder(const char* name) {
     return NstRegi_getenv(name);
 }
@@ -184,17 +227,9 @@ int NsCreateRealOutput() {
         return 0;
     }
     nslists::resetRealOutput();
-    const std::string path = *temp + kRealOutput;
-    FILE* f = textfile::open(path, "w");
-    if (!f) {
-        wfcermsg("Unable to open", path.c_str());
+    FILE* f = nslists::createCountedList(*temp + kRealOutput);
+    if (!f)
         return 0;
-    }
-    if (std::fputs("000\n", f) < 0) {
-        std::fclose(f);
-        wfcermsg("Unable to write", path.c_str());
-        return 0;
-    }
     realOutput().stream = f;
     return 1;
 }
@@ -240,22 +275,7 @@ int NsAddRealOutput(const char* pattern, const char* folder, const char* subFold
 
 int NsCloseRealOutput() {
     RealOutputWriter& w = realOutput();
-    if (!w.stream) {
-        wfcermsg("Unable to seek", kRealOutput);
-        return 0;
-    }
-    int result = 1;
-    if (std::fseek(w.stream, 0, SEEK_SET) != 0) {
-        wfcermsg("Unable to seek", kRealOutput);
-        result = 0;
-    } else if (!nslists::rewriteCount(w.stream, w.count)) {
-        wfcermsg("Unable to write", kRealOutput);
-        result = 0;
-    }
-    if (std::fclose(w.stream) != 0 && result) {
-        wfcermsg("Unable to write", kRealOutput);
-        result = 0;
-    }
+    const int result = nslists::closeCountedList(w.stream, w.count, kRealOutput);
     w = RealOutputWriter{};
     return result;
 }
@@ -267,17 +287,10 @@ int NsLookupRealOutput(const char* pattern, int order, std::string* folder, std:
         return 0;
     }
     const std::string path = *temp + kRealOutput;
-    FILE* f = textfile::open(path, "r");
-    if (!f) {
-        wfcermsg("Unable to open", path.c_str());
-        return 0;
-    }
     std::string line;
-    if (!nslists::readLine(f, line)) {
-        std::fclose(f);
-        wfcermsg("Unable to read header of", path.c_str());
+    FILE* f = nslists::openList(path, line, "Unable to read header of");
+    if (!f)
         return 0;
-    }
     const int count = nslists::leadingNumber(line);
     int found = 0;
     for (int position = 1; position <= count; ++position) {
@@ -499,17 +512,10 @@ int NsGetSpToolName(const char* shortName, std::string& fullName) {
         spToolNameListPath("NsGetSpToolName - Unable to find FMS_TEMP in registry");
     if (path.empty())
         return 0;
-    FILE* f = textfile::open(path, "r");
-    if (!f) {
-        wfcermsg("Unable to open", path.c_str());
-        return 0;
-    }
     std::string line;
-    if (!nslists::readLine(f, line)) {
-        std::fclose(f);
-        wfcermsg("Unable to read number of data", path.c_str());
+    FILE* f = nslists::openList(path, line, "Unable to read number of data");
+    if (!f)
         return 0;
-    }
     const int count = nslists::leadingNumber(line);
     for (int i = 0; i < count; ++i) {
         if (!nslists::readLine(f, line)) {
