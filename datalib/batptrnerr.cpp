@@ -40,11 +40,5 @@ int NsWriteBatPtrnErr(int pattern, int code) {
                 err = errno;
         }
     }
-    if (std::fclose(stream) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        nsdata::showFileError(path, err);
-        return 0;
-    }
-    return 1;
+    return nsdata::closeReporting(stream, path, err) ? 1 : 0;
 }

@@ -61,12 +61,8 @@ int Read_FNCONF(NsFnConfRecord& record) {
     int err = 0;
     if (!nsdata::readExact(stream, &read, sizeof read))
         err = errno;
-    if (std::fclose(stream) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        nsdata::showFileError(path, err);
+    if (!nsdata::closeReporting(stream, path, err))
         return 0;
-    }
     std::memcpy(&record, &read, sizeof read);
     return 1;
 }

@@ -46,6 +46,10 @@ std::string systemErrorText(int err);
 // Shows "<subject>: <system error text>" through disp_error; errno is kept.
 void showFileError(std::string_view subject, int err);
 
+// Closes a stream that was read or written; `err` is the first error so far (0 for none). True, or
+// false after "<path>: <system error text>" of the first error, the close's if none came before.
+bool closeReporting(FILE* stream, std::string_view path, int err);
+
 // The error number of a failed or short fread/fwrite on `stream`: errno when the stream reports
 // an error, ENODATA when the file simply ended too early.
 int streamErrno(FILE* stream, int savedErrno);

@@ -29,6 +29,16 @@ void showFileError(std::string_view subject, int err) {
     errno = err;
 }
 
+bool closeReporting(FILE* stream, std::string_view path, int err) {
+    if (std::fclose(stream) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        showFileError(path, err);
+        return false;
+    }
+    return true;
+}
+
 int streamErrno(FILE* stream, int savedErrno) {
     if (stream && std::ferror(stream) && savedErrno != 0)
         return savedErrno;
