@@ -77,26 +77,41 @@ bool validMachine(const char* machine) {
     return machine && *machine;
 }
 
-} // namespace
+// Stores the working configuration of a kind as the machine's copy (the folder settings for the
+// path data); false after the message.
+bool storeMachineCopy(const CopyKind& kind, const std::string& workingFile,
+                      const std::string& machineFile) {
+    if (kind.workingName) {
+        if (!copyConfigurationFile(workingFile, machineFile, kind.recordSize)) {
+            showBox(copyFailedText(workingFile, " to " + machineFile));
+            return false;
+        }
+    } else if (!WritePathDataFromSettings(machineFile)) {
+        showBox(copyFailedText(" to " + machineFile));
+        return false;
+    }
+    return true;
+}
 
-int GetPermFolder(std::string& out) {
-    std::optional<std::string> root = NstRegi_getenv("KTV9R");
-    if (!root) {
-        showBox("Cannot get registry value data of KTV9R");
+// A folder setting with `tail` appended; 0 after "Cannot get registry value data of <name>".
+int folderSetting(const char* name, const char* tail, std::string& out) {
+    std::optional<std::string> value = NstRegi_getenv(name);
+    if (!value) {
+        showBox(std::string("Cannot get registry value data of ") + name);
         return 0;
     }
-    out = *root + "\\PERM\\";
+    out = *value + tail;
     return 1;
 }
 
+} // namespace
+
+int GetPermFolder(std::string& out) {
+    return folderSetting("KTV9R", "\\PERM\\", out);
+}
+
 int GetDataFolder(std::string& out) {
-    std::optional<std::string> data = NstRegi_getenv("FMS_DATA");
-    if (!data) {
-        showBox("Cannot get registry value data of FMS_DATA");
-        return 0;
-    }
-    out = *data;
-    return 1;
+    return folderSetting("FMS_DATA", "", out);
 }
 
 int CopyMachineToConf(const char* machine, int ask, const char* material, std::int32_t thickness) {
@@ -123,17 +138,8 @@ int CopyMachineToConf(const char* machine, int ask, const char* material, std::i
             }
             continue;
         }
-        if (!ask || !question.createMissing())
-            continue;
-        if (kind.workingName) {
-            if (!copyConfigurationFile(workingFile, machineFile, kind.recordSize)) {
-                showBox(copyFailedText(workingFile, " to " + machineFile));
-                result = 0;
-            }
-        } else if (!WritePathDataFromSettings(machineFile)) {
-            showBox(copyFailedText(" to " + machineFile));
+        if (ask && question.createMissing() && !storeMachineCopy(kind, workingFile, machineFile))
             result = 0;
-        }
     }
     return result;
 }
@@ -150,16 +156,9 @@ int CopyConfToMachine(const char* machine, int ask) {
         const std::string machineFile = permFolder + machine + kind.extension;
         if (ask && !winpath::exists(machineFile) && !question.createMissing())
             continue;
-        if (kind.workingName) {
-            const std::string workingFile = dataFolder + kind.workingName;
-            if (!copyConfigurationFile(workingFile, machineFile, kind.recordSize)) {
-                showBox(copyFailedText(workingFile, " to " + machineFile));
-                result = 0;
-            }
-        } else if (!WritePathDataFromSettings(machineFile)) {
-            showBox(copyFailedText(" to " + machineFile));
+        const std::string workingFile = kind.workingName ? dataFolder + kind.workingName : "";
+        if (!storeMachineCopy(kind, workingFile, machineFile))
             result = 0;
-        }
     }
     return result;
 }
