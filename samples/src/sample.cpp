@@ -176,6 +176,23 @@ class Builder {
         return readSource(source(relative), lines, error_);
     }
 
+    // What the parts record of a job part holds: the part line with the job's material, thickness
+    // and machine.
+    fixtures::PartDesc partDesc(const JobPart& part) const {
+        fixtures::PartDesc d;
+        d.partName = part.partName;
+        d.material = job_.material;
+        d.thickness = job_.thickness;
+        d.machine = job_.machine;
+        d.quantity = part.quantity;
+        d.priority = part.priority;
+        d.rotation = part.rotation;
+        d.commonCut = part.commonCut;
+        d.sequence = part.sequence;
+        d.bin = part.bin;
+        return d;
+    }
+
     // ---- the folder, the settings and the folders ------------------------------------------
 
     bool prepareFolder() {
@@ -506,21 +523,11 @@ class Builder {
                 const JobPart& part = job_.parts[i];
                 if (part.priority != priority)
                     continue;
-                fixtures::PartDesc d;
+                fixtures::PartDesc d = partDesc(part);
                 d.workName = fixtures::workName(static_cast<int>(i));
                 // The name as the workbench holds it after reading the job's parts-entry file:
                 // blank-padded to its 20 characters.
-                d.partName = part.partName;
                 d.partName.resize(std::max<std::size_t>(d.partName.size(), 20), ' ');
-                d.material = job_.material;
-                d.thickness = job_.thickness;
-                d.machine = job_.machine;
-                d.quantity = part.quantity;
-                d.priority = part.priority;
-                d.rotation = part.rotation;
-                d.commonCut = part.commonCut;
-                d.sequence = part.sequence;
-                d.bin = part.bin;
                 records.push_back(fixtures::partsRecord(d));
             }
         if (records.size() != job_.parts.size())
@@ -546,19 +553,8 @@ class Builder {
         ResetWorkbenchEntryState();
         PartsTable& table = CurrentParts();
         for (const JobPart& part : job_.parts) {
-            fixtures::PartDesc d;
-            d.partName = part.partName;
-            d.material = job_.material;
-            d.thickness = job_.thickness;
-            d.machine = job_.machine;
-            d.quantity = part.quantity;
-            d.priority = part.priority;
-            d.rotation = part.rotation;
-            d.commonCut = part.commonCut;
-            d.sequence = part.sequence;
-            d.bin = part.bin;
             PartsData& line = table[table.count++];
-            line.record = fixtures::partsRecord(d);
+            line.record = fixtures::partsRecord(partDesc(part));
             nsfield::setText(line.part_path, inp + part.program);
             line.source_mode = 1; // added in punch mode
             line.file_kind = kPartKindModeGcode;
