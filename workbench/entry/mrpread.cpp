@@ -190,6 +190,18 @@ void readFixedLine(std::string_view line, const FixedLayout& f, PartsData& rec) 
     }
 }
 
+// The next line of the table, cleared for a line of the file; nullptr after the parts limit
+// message when the table is full.
+PartsData* nextRecord(PartsTable& table, int limit) {
+    if (table.count >= limit || table.count >= kPartsTableSize) {
+        ShowPartsLimit();
+        return nullptr;
+    }
+    PartsData& rec = table[table.count];
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    return &rec;
+}
+
 // The fixed-column reader; -1 at the part limit (after its message), else 0.
 int readFixed(LineReader& reader, const std::string& version) {
     const FixedLayout layout = fixedLayout(version);
@@ -199,14 +211,11 @@ int readFixed(LineReader& reader, const std::string& version) {
     while (nextLine(reader, line)) {
         // A table already at the limit takes no line (the count is tested after each line, so
         // only a table that was full before the file could get here).
-        if (table.count >= limit || table.count >= kPartsTableSize) {
-            ShowPartsLimit();
+        PartsData* rec = nextRecord(table, limit);
+        if (!rec)
             return -1;
-        }
-        PartsData& rec = table[table.count];
-        std::memset(static_cast<void*>(&rec), 0, sizeof rec);
-        readFixedLine(line, layout, rec);
-        checkMixedMaterial(table, rec);
+        readFixedLine(line, layout, *rec);
+        checkMixedMaterial(table, *rec);
         ++table.count;
         if (table.count >= limit) {
             ShowPartsLimit();
@@ -269,12 +278,10 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
     const int limit = GetPartsLimit();
     std::string line;
     while (nextLine(reader, line)) {
-        if (table.count >= limit || table.count >= kPartsTableSize) {
-            ShowPartsLimit();
+        PartsData* next = nextRecord(table, limit);
+        if (!next)
             return -1;
-        }
-        PartsData& rec = table[table.count];
-        std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+        PartsData& rec = *next;
         NsPartsRecord& r = rec.record;
         Fields fields(line);
         std::string_view f[13];
