@@ -23,10 +23,11 @@ int DosNesting(CKWBView* view) {
     }
 
     // The regular parts, whichever list the view shows.
-    const bool fillerShown = FillerTableIsCurrent();
-    SwapPartsTables(false);
-    const int toNest = SavePartsFile(0);
-    SwapPartsTables(fillerShown);
+    int toNest;
+    {
+        RegularTableScope regular;
+        toNest = SavePartsFile(0);
+    }
 
     bool ok = toNest >= 0;
     if (ok) {

@@ -618,10 +618,8 @@ int CheckZrnGrowthValues() {
             return 0;
         bool listed;
         {
-            const bool fillerShown = FillerTableIsCurrent();
-            SwapPartsTables(false);
+            RegularTableScope regular;
             listed = PartHasPattern(i, static_cast<unsigned char>(e.record.common_cut)) != 0;
-            SwapPartsTables(fillerShown);
         }
         if (!listed) {
             entry::messagef("ZRN common line condition value is not found in ZCP file. \nNo. %03d",

@@ -27,16 +27,6 @@ NestingView& nestingView() {
     return CurrentNestingView();
 }
 
-// The regular table is current for the duration (the command works on the regular tab).
-class RegularTableScope {
-  public:
-    RegularTableScope() : wasFiller_(FillerTableIsCurrent()) { SwapPartsTables(false); }
-    ~RegularTableScope() { SwapPartsTables(wasFiller_); }
-
-  private:
-    bool wasFiller_;
-};
-
 // Loads the stored configuration of the current machine for the first part's material and
 // thickness and reads it back: the checks and the configuration record written for the run must
 // be the loaded copy, not the record read before it.

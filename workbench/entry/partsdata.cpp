@@ -82,6 +82,14 @@ FillerTableScope::~FillerTableScope() {
     SwapPartsTables(wasFiller_);
 }
 
+RegularTableScope::RegularTableScope() : wasFiller_(FillerTableIsCurrent()) {
+    SwapPartsTables(false);
+}
+
+RegularTableScope::~RegularTableScope() {
+    SwapPartsTables(wasFiller_);
+}
+
 EntrySettings& WorkbenchEntrySettings() {
     static EntrySettings settings;
     return settings;

@@ -109,6 +109,18 @@ class FillerTableScope {
     bool wasFiller_;
 };
 
+// Makes the regular table current for the lifetime of the object (an operation on regular parts).
+class RegularTableScope {
+  public:
+    RegularTableScope();
+    ~RegularTableScope();
+    RegularTableScope(const RegularTableScope&) = delete;
+    RegularTableScope& operator=(const RegularTableScope&) = delete;
+
+  private:
+    bool wasFiller_;
+};
+
 // ---- what the operations need of the view ----------------------------------------------------
 
 struct EntrySettings {

@@ -7,16 +7,6 @@
 
 namespace {
 
-// The regular table is current for the duration.
-class RegularTableScope {
-  public:
-    RegularTableScope() : wasFiller_(FillerTableIsCurrent()) { SwapPartsTables(false); }
-    ~RegularTableScope() { SwapPartsTables(wasFiller_); }
-
-  private:
-    bool wasFiller_;
-};
-
 // Writes the current table's parts file; a failed write is reported (the library's pending
 // error) and fails the whole.
 int saveParts(int filler) {
