@@ -748,23 +748,27 @@ int Preselect_sheet(int& chosen) {
 
 // ---- closing ----
 
+namespace {
+
+// Closes a result file written through the data library with its record count; a failure ends
+// the run after the library's message. The file is forgotten first, so that the fatal exit's
+// closing does not close it again.
+void close_counted(FILE*& file, int count, int (*close)(FILE*, int)) {
+    if (file == nullptr)
+        return;
+    FILE* f = file;
+    file = nullptr;
+    if (!close(f, count)) {
+        NsReportPendingError();
+        Fatal_exit();
+    }
+}
+
+} // namespace
+
 void Last_process() {
-    if (ptrn_file != nullptr) {
-        FILE* f = ptrn_file;
-        ptrn_file = nullptr;
-        if (!NsClose_w_NSTPTRN(f, ptrn_count)) {
-            NsReportPendingError();
-            Fatal_exit();
-        }
-    }
-    if (qnty_file != nullptr) {
-        FILE* f = qnty_file;
-        qnty_file = nullptr;
-        if (!NsClose_w_NSTQNTY(f, qnty_count)) {
-            NsReportPendingError();
-            Fatal_exit();
-        }
-    }
+    close_counted(ptrn_file, ptrn_count, NsClose_w_NSTPTRN);
+    close_counted(qnty_file, qnty_count, NsClose_w_NSTQNTY);
     if (fnloc_file != nullptr) {
         if (std::fseek(fnloc_file, 0, SEEK_SET) != 0) {
             disp_error("Last_process  FNLOC seek failed.", 42);
@@ -781,14 +785,7 @@ void Last_process() {
             Fatal_exit();
         }
     }
-    if (loc_file != nullptr) {
-        FILE* f = loc_file;
-        loc_file = nullptr;
-        if (!NsClose_w_NSTLOC(f, loc_count)) {
-            NsReportPendingError();
-            Fatal_exit();
-        }
-    }
+    close_counted(loc_file, loc_count, NsClose_w_NSTLOC);
 }
 
 void Close_files() {
