@@ -1,6 +1,7 @@
 // Bound grids, hole marking, painting of outlines, combinations and arrays into window and coarse
 // grids, and the clearance between two outlines.
 #include "engine/core/geometry.h"
+#include "engine/core/gridplace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,50 +24,15 @@ int aBound::fill_boundgrid() const {
 
     // Flood the outside from every border cell still clear. The flood spreads to the four side
     // neighbours only, so an outline whose cells touch only at corners still closes off its
-    // inside. A scan-line fill: each run of clear cells is set at once and one seed per clear run
-    // of the rows above and below is kept; every cell is set once, so the stack stays below the
-    // cell count.
-    std::vector<int32_t> stack;
-    stack.reserve(static_cast<size_t>(w) + static_cast<size_t>(h));
-    auto flood = [&](int32_t sx, int32_t sy) {
-        stack.push_back(sy * w + sx);
-        while (!stack.empty()) {
-            int32_t cell = stack.back();
-            stack.pop_back();
-            int32_t x = cell % w, y = cell / w;
-            if (g.bit(x, y))
-                continue;
-            int32_t l = x, r = x;
-            while (l > 0 && !g.bit(l - 1, y))
-                --l;
-            while (r + 1 < w && !g.bit(r + 1, y))
-                ++r;
-            g.set_range(y, l, r, true);
-            for (int32_t ny : {y - 1, y + 1}) {
-                if (ny < 0 || ny >= h)
-                    continue;
-                bool inRun = false;
-                for (int32_t nx = l; nx <= r; ++nx) {
-                    bool clear = !g.bit(nx, ny);
-                    if (clear && !inRun)
-                        stack.push_back(ny * w + nx);
-                    inRun = clear;
-                }
-            }
-        }
-    };
+    // inside.
     for (int32_t x = 0; x < w; ++x)
-        if (!g.bit(x, 0))
-            flood(x, 0);
+        Flood_fill(g, x, 0);
     for (int32_t x = 0; x < w; ++x)
-        if (!g.bit(x, h - 1))
-            flood(x, h - 1);
+        Flood_fill(g, x, h - 1);
     for (int32_t y = 0; y < h; ++y)
-        if (!g.bit(0, y))
-            flood(0, y);
+        Flood_fill(g, 0, y);
     for (int32_t y = 0; y < h; ++y)
-        if (!g.bit(w - 1, y))
-            flood(w - 1, y);
+        Flood_fill(g, w - 1, y);
 
     // The outline itself is material.
     for (const CellPos& c : boundx)
