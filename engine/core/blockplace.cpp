@@ -161,6 +161,30 @@ bool try_combi(const FreeRect& rect, int entry, FreeRect& out, int32_t& nx, int3
     return true;
 }
 
+// The array and the combination of a part in the free shape and combination nests (for a part with
+// more than one copy left), each taken into `best` with the score `score(rect, yield)` gives it.
+// True when either was found.
+template <typename Score>
+bool take_array_and_combi(Candidate& best, const FreeRect& rect, int p, Score score) {
+    if ((nest_type != kNestTypeShape && nest_type != kNestTypeCombi) || quantity_left[p] <= 1)
+        return false;
+    bool found = false;
+    FreeRect r{};
+    int32_t cx = 0, cy = 0;
+    int k = 0;
+    aArrayFit a{};
+    int16_t yield = 0;
+    if (try_array(rect, p, r, cx, cy, k, a, yield)) {
+        take(best, score(r, yield), p, k, r, cx, cy, a);
+        found = true;
+    }
+    if (try_combi(rect, p, r, cx, cy, yield)) {
+        take(best, score(r, yield), p, kBlockCombi, r, cx, cy, aArrayFit{});
+        found = true;
+    }
+    return found;
+}
+
 // Adds a record and its nest entry for the current part; false when the sheet became full.
 bool add_record(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int kind, int32_t copies,
                 const aArrayFit* array) {
@@ -529,23 +553,9 @@ int Choose_widest(FreeRect& rect, int32_t& nx, int32_t& ny, int mode, uint8_t gr
         if (quantity_left[p] == 0 || excluded[p] != 0 || !mode_accepts(p, mode, group) ||
             Sheet_group_rejects(p))
             continue;
-        bool found = false;
         const int32_t pitch = std::max(pitch_x_of(p), rotated_active(p) ? pitch_y_of(p) : 0);
-        if ((nest_type == kNestTypeShape || nest_type == kNestTypeCombi) && quantity_left[p] > 1) {
-            FreeRect r{};
-            int32_t cx = 0, cy = 0;
-            int k = 0;
-            aArrayFit a{};
-            int16_t yield = 0;
-            if (try_array(rect, p, r, cx, cy, k, a, yield)) {
-                take(best, r.x0 + pitch, p, k, r, cx, cy, a);
-                found = true;
-            }
-            if (try_combi(rect, p, r, cx, cy, yield)) {
-                take(best, r.x0 + pitch, p, kBlockCombi, r, cx, cy, aArrayFit{});
-                found = true;
-            }
-        }
+        const bool found = take_array_and_combi(
+            best, rect, p, [pitch](const FreeRect& r, int16_t) { return r.x0 + pitch; });
         if (!singles_allowed(p, found))
             continue;
         const int entries[2] = {p, p + part_count};
@@ -580,22 +590,8 @@ int Choose_best_yield(FreeRect& rect, int32_t& nx, int32_t& ny, int filler, int 
         if (quantity_left[p] == 0 || excluded[p] != 0 || parts_list[p].quantity == 0 ||
             !mode_accepts(p, mode, group) || Sheet_group_rejects(p))
             continue;
-        bool found = false;
-        if ((nest_type == kNestTypeShape || nest_type == kNestTypeCombi) && quantity_left[p] > 1) {
-            FreeRect r{};
-            int32_t cx = 0, cy = 0;
-            int k = 0;
-            aArrayFit a{};
-            int16_t yield = 0;
-            if (try_array(rect, p, r, cx, cy, k, a, yield)) {
-                take(best, yield, p, k, r, cx, cy, a);
-                found = true;
-            }
-            if (try_combi(rect, p, r, cx, cy, yield)) {
-                take(best, yield, p, kBlockCombi, r, cx, cy, aArrayFit{});
-                found = true;
-            }
-        }
+        const bool found = take_array_and_combi(
+            best, rect, p, [](const FreeRect&, int16_t yield) -> int32_t { return yield; });
         if (!singles_allowed(p, found))
             continue;
         // No single block can beat the part's own fill ratio.
