@@ -435,12 +435,22 @@ bool exists(std::string_view text) {
     return toHost(text).has_value();
 }
 
-bool isFolder(std::string_view text) {
+namespace {
+
+// The host path of an existing file or folder with its status; nothing (errno set) when the path
+// does not resolve or cannot be examined.
+std::optional<std::string> statHost(std::string_view text, struct stat& st) {
     auto host = toHost(text);
-    if (!host)
-        return false;
+    if (!host || stat(host->c_str(), &st) != 0)
+        return std::nullopt;
+    return host;
+}
+
+} // namespace
+
+bool isFolder(std::string_view text) {
     struct stat st;
-    if (stat(host->c_str(), &st) != 0)
+    if (!statHost(text, st))
         return false;
     return S_ISDIR(st.st_mode) ? true : fail(ENOTDIR);
 }
@@ -482,21 +492,16 @@ bool rename(std::string_view from, std::string_view to) {
 }
 
 bool makeWritable(std::string_view text) {
-    auto host = toHost(text);
-    if (!host)
-        return false;
     struct stat st;
-    if (stat(host->c_str(), &st) != 0)
+    auto host = statHost(text, st);
+    if (!host)
         return false;
     return chmod(host->c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 std::optional<FileTime> modificationTime(std::string_view text) {
-    auto host = toHost(text);
-    if (!host)
-        return std::nullopt;
     struct stat st;
-    if (stat(host->c_str(), &st) != 0)
+    if (!statHost(text, st))
         return std::nullopt;
     FileTime time;
     time.seconds = st.st_mtim.tv_sec;
