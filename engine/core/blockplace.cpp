@@ -185,6 +185,18 @@ bool take_array_and_combi(Candidate& best, const FreeRect& rect, int p, Score sc
     return found;
 }
 
+// The single block of an entry taken into `best`, scored by the end of its first column or, with
+// `byYield`, by its yield.
+void take_single(Candidate& best, const FreeRect& rect, int entry, int staggered, bool byYield) {
+    FreeRect r = rect;
+    int32_t cx = 0, cy = 0, fce = 0;
+    int16_t py = 0, sy = 0;
+    aArrayFit a{};
+    Eval_block(r, cx, cy, fce, entry, kBlockSingle, a, py, sy, staggered);
+    if (cx > 0 && cy > 0)
+        take(best, byYield ? sy : fce, entry, kBlockSingle, r, cx, cy, a);
+}
+
 // Adds a record and its nest entry for the current part; false when the sheet became full.
 bool add_record(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int kind, int32_t copies,
                 const aArrayFit* array) {
@@ -565,13 +577,7 @@ int Choose_widest(FreeRect& rect, int32_t& nx, int32_t& ny, int mode, uint8_t gr
                 continue;
             if (i == 1 && (!rotated_active(p) || excluded[entry] != 0))
                 continue;
-            FreeRect r = rect;
-            int32_t cx = 0, cy = 0, fce = 0;
-            int16_t py = 0, sy = 0;
-            aArrayFit a{};
-            Eval_block(r, cx, cy, fce, entry, kBlockSingle, a, py, sy, 0);
-            if (cx > 0 && cy > 0)
-                take(best, fce, entry, kBlockSingle, r, cx, cy, a);
+            take_single(best, rect, entry, 0, false);
         }
     }
     if (!finish(best, rect, nx, ny, kind, array))
@@ -604,13 +610,7 @@ int Choose_best_yield(FreeRect& rect, int32_t& nx, int32_t& ny, int filler, int 
             const int entry = entries[i];
             if (i == 1 && (!rotated_active(p) || excluded[entry] != 0))
                 continue;
-            FreeRect r = rect;
-            int32_t cx = 0, cy = 0, fce = 0;
-            int16_t py = 0, sy = 0;
-            aArrayFit a{};
-            Eval_block(r, cx, cy, fce, entry, kBlockSingle, a, py, sy, staggered);
-            if (cx > 0 && cy > 0)
-                take(best, sy, entry, kBlockSingle, r, cx, cy, a);
+            take_single(best, rect, entry, staggered, true);
         }
     }
     if (!best.any && filler == 0 && fnconf.limit_filler == 0)
