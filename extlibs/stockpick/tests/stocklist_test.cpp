@@ -51,21 +51,10 @@ class StockListTest : public testing::Test {
     void TearDown() override { NsResetLibraryState(); }
 
     void writeStock(const std::vector<SheetDesc>& sheets) {
-        std::vector<NsStockRecord> records;
-        for (const SheetDesc& s : sheets)
-            records.push_back(fixtures::stockRecord(s));
-        fixtures::writeStock(inst, records);
+        fixtures::writeStockSheets(inst, sheets);
     }
     std::string stockPath() const { return inst.folder("FMS_DATA") + "STOCKENROLL.DAT"; }
-    std::vector<NsStockRecord> readStock() const {
-        std::string bytes = inst.readFile(stockPath());
-        std::int32_t count = 0;
-        std::memcpy(&count, bytes.data(), 4);
-        EXPECT_EQ(bytes.size(), 4 + 64u * static_cast<std::size_t>(count));
-        std::vector<NsStockRecord> out(static_cast<std::size_t>(count));
-        std::memcpy(out.data(), bytes.data() + 4, out.size() * 64);
-        return out;
-    }
+    std::vector<NsStockRecord> readStock() const { return fixtures::readStock(inst); }
 
     testsupport::Installation inst;
     testsupport::RecordingSink sink;
