@@ -7,6 +7,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"
+#include "testsupport/scopedenv.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -19,33 +20,9 @@ using notice::Icon;
 using notice::Kind;
 using testsupport::Installation;
 using testsupport::RecordingSink;
+using testsupport::ScopedEnv;
 
 namespace {
-
-// Sets an environment variable for the scope of a test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-  private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 // No sink installed: the console sink answers, as in a console program.
 class ConsoleSink {

@@ -5,6 +5,7 @@
 #include "platform/winpath/winpath.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace fs = std::filesystem;
 using nstsettings::Layer;
 using testsupport::Installation;
+using testsupport::ScopedEnv;
 
 namespace {
 
@@ -36,31 +38,6 @@ void writeHost(const std::string& path, const std::string& bytes) {
 std::string userFile(const Installation& inst) {
     return inst.root() + "/users/" + nstsettings::login() + "/settings.ini";
 }
-
-// Sets an environment variable for the scope of a test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-  private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 std::string allHighBytes() {
     std::string s;
