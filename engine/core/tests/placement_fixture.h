@@ -16,26 +16,12 @@ namespace enginetest {
 
 struct PlacementFixture : testing::Test {
     void SetUp() override {
-        Reset_fnstate();
-        Reset_part_table();
-        Reset_nest_tables();
-        Reset_trial_state();
-        Hparts.clear();
-        hole_effective.clear();
-        hole_filled.clear();
-        processed_mark = 0;
-        hole_filled_fresh = 1;
-        coarse_grid = nullptr;
+        Reset_run_state();
         grid_nest_area_call = Grid_nest_area;
         min_area = 0xFFFFFFFFu;
     }
     void TearDown() override {
-        Reset_nest_tables();
-        Reset_part_table();
-        Reset_trial_state();
-        Reset_fnstate();
-        Hparts.clear();
-        coarse_grid = nullptr;
+        Reset_run_state();
         grid_nest_area_call = Grid_nest_area;
     }
 
