@@ -17,11 +17,7 @@ class BlockPlace : public PlacementFixture {
     void one_part(int32_t quantity) {
         add_part(square(10), quantity);
         finish_parts();
-        sheet_x0 = sheet_y0 = zone_y = 0;
-        sheet_x1 = zone_x = 200;
-        sheet_y1 = 100;
-        group_list[0] = 0;
-        group_count = 1;
+        open_sheet(200, 100);
     }
 };
 

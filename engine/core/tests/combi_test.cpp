@@ -13,13 +13,7 @@
 namespace {
 
 using enginetest::PlacementFixture;
-
-// A w x h rectangle outline whose area is w * h.
-aBound rect(int w, int h) {
-    aBound b = enginetest::rect_bound(w, h);
-    b.area = w * h;
-    return b;
-}
+using enginetest::rect;
 
 class Combi : public PlacementFixture {
   protected:
@@ -31,13 +25,7 @@ class Combi : public PlacementFixture {
     }
 
     // A sheet of 0..200 x 0..100 without dead zone, one group letter.
-    void sheet() {
-        sheet_x0 = sheet_y0 = zone_y = 0;
-        sheet_x1 = zone_x = 200;
-        sheet_y1 = 100;
-        group_list[0] = 0;
-        group_count = 1;
-    }
+    void sheet() { open_sheet(200, 100); }
 
     // Array data for a part whose shape 0 is w x h: along x the items alternate at w + 1, rows
     // h + 1 apart; along y the items alternate at h + 1, columns w + 5 apart.

@@ -25,6 +25,15 @@ struct PlacementFixture : testing::Test {
         grid_nest_area_call = Grid_nest_area;
     }
 
+    // A sheet of 0..x1 x 0..y1 without dead zone, every part in the one group.
+    static void open_sheet(int32_t x1, int32_t y1) {
+        sheet_x0 = sheet_y0 = zone_y = 0;
+        sheet_x1 = zone_x = x1;
+        sheet_y1 = y1;
+        group_list[0] = 0;
+        group_count = 1;
+    }
+
     // Adds a part of one shape (with holes) and its two part records; returns its index. Call
     // finish_parts() when all are added.
     int add_part(const aBound& outer, int32_t quantity, std::vector<aBound> holes = {},
@@ -60,11 +69,16 @@ struct PlacementFixture : testing::Test {
     }
 };
 
+// A w x h rectangle outline whose area is w * h.
+inline aBound rect(int w, int h) {
+    aBound b = rect_bound(w, h);
+    b.area = w * h;
+    return b;
+}
+
 // A filled square outline of side n whose area is n * n.
 inline aBound square(int n) {
-    aBound b = rect_bound(n, n);
-    b.area = n * n;
-    return b;
+    return rect(n, n);
 }
 
 // The material cells of every nest entry counted per cell of a w x h frame; false (with a

@@ -13,13 +13,7 @@
 namespace {
 
 using enginetest::PlacementFixture;
-
-// A w x h rectangle outline whose area is w * h.
-aBound rect(int w, int h) {
-    aBound b = enginetest::rect_bound(w, h);
-    b.area = w * h;
-    return b;
-}
+using enginetest::rect;
 
 // The boxes of two entries share no cell.
 testing::AssertionResult boxes_apart(int from = 0) {
@@ -233,11 +227,7 @@ class Column : public PlacementFixture {
         add_part(rect(30, 10), 1);
         add_part(rect(10, 10), 10);
         finish_parts();
-        sheet_x0 = sheet_y0 = zone_y = 0;
-        sheet_x1 = zone_x = 200;
-        sheet_y1 = 100;
-        group_list[0] = 0;
-        group_count = 1;
+        open_sheet(200, 100);
     }
 };
 

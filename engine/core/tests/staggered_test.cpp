@@ -81,10 +81,7 @@ class Staggered : public PlacementFixture {
         finish_parts();
         parts_list[0].trim_x0 = parts_list[0].trim_x1 = trimX;
         parts_list[0].trim_y0 = parts_list[0].trim_y1 = trimY;
-        sheet_x0 = sheet_y0 = zone_y = 0;
-        sheet_x1 = zone_x = sheet_y1 = 1000;
-        group_list[0] = 0;
-        group_count = 1;
+        open_sheet(1000, 1000);
         Set_part(0, kBlockSingle);
     }
 };
