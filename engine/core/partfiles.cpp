@@ -151,7 +151,8 @@ int Read_aShape(FILE* file, aShape& shape) {
         return 0;
     }
     FnShapeTail tail;
-    if (!read_block(file, &tail, sizeof tail)) {
+    // A negative hole count is a broken file, not a shape without holes.
+    if (!read_block(file, &tail, sizeof tail) || tail.hole_count < 0) {
         disp_error("Read_aShape  FNPARTS shape other read error.", 18);
         return 0;
     }
@@ -182,7 +183,8 @@ int Read_combi(FILE* file, aCombiShape& combi, int16_t shapeCount) {
         return 0;
     }
     FnCombiHead head;
-    if (!read_block(file, &head, sizeof head)) {
+    // A negative member count is a broken file, not a combination without members.
+    if (!read_block(file, &head, sizeof head) || head.placement_count < 0) {
         disp_error("Read_combi  FNPARTS combi read error.", 30);
         return 0;
     }

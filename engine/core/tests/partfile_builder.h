@@ -70,6 +70,7 @@ struct ShapeSpec {
     std::vector<aBound> holes;
     int32_t value1 = 0, value2 = 0, value3 = 0;
     int16_t fill = 10000;
+    std::optional<int16_t> holeCount; // none: the number of holes given
 };
 
 struct PartSpec {
@@ -83,6 +84,7 @@ struct PartSpec {
     aBound combiOutline;
     std::vector<aPlacement> members;
     int16_t combiFill = 0;
+    std::optional<int16_t> memberCount; // none: the number of members given
     aArray xArray{1, 1, 0, 0, {0, 0}, {0, 0}, 0, 1, 0, 0};
     aArray yArray{1, 1, 0, 0, {0, 0}, {0, 0}, 0, 1, 0, 0};
 };
@@ -93,13 +95,14 @@ inline Bytes part_bytes(const PartSpec& p) {
     out.i16(p.number).text(p.name, 42).i32(p.quantity).u32(p.area).i16(p.rotation).i16(count);
     for (const ShapeSpec& s : p.shapes) {
         out.append(bound_bytes(s.outer));
-        out.i32(s.value1).i32(s.value2).i32(s.value3).i16(static_cast<int16_t>(s.holes.size()));
+        out.i32(s.value1).i32(s.value2).i32(s.value3);
+        out.i16(s.holeCount.value_or(static_cast<int16_t>(s.holes.size())));
         out.i16(s.fill);
         for (const aBound& h : s.holes)
             out.append(bound_bytes(h));
     }
     out.append(bound_bytes(p.combiOutline));
-    out.i16(static_cast<int16_t>(p.members.size())).i16(p.combiFill);
+    out.i16(p.memberCount.value_or(static_cast<int16_t>(p.members.size()))).i16(p.combiFill);
     for (const aPlacement& m : p.members)
         out.i16(m.shape).i16(m.x).i16(m.y);
     for (const aArray* a : {&p.xArray, &p.yArray})

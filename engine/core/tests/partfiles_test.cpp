@@ -215,6 +215,16 @@ TEST_F(PartFiles, ValuesOutsideThePartAreRefused) {
     }
     {
         PartSpec p = simple_part("P");
+        p.shapes[0].holeCount = -1;
+        cases.push_back({"negative hole count", p, "Read_aShape  FNPARTS shape other read error."});
+    }
+    {
+        PartSpec p = simple_part("P");
+        p.memberCount = -3;
+        cases.push_back({"negative member count", p, "Read_combi  FNPARTS combi read error."});
+    }
+    {
+        PartSpec p = simple_part("P");
         p.xArray.shape_b = 1;
         cases.push_back({"x array shape B", p, "Read_array  FNPARTS.DAT x direction read error."});
     }
