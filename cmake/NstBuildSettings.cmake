@@ -30,7 +30,10 @@ add_compile_definitions(_FILE_OFFSET_BITS=64)
 if(NST_PROFILE STREQUAL "check")
   set(NST_PRODUCT_OPT -O1 -g1)
   set(NST_TEST_OPT -O0 -g1)
-  set(NST_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  # GCC's undefined-behaviour set leaves out real-to-integer conversions; the readers convert
+  # reals from files, so that check is on too.
+  set(NST_SANITIZE -fsanitize=address,undefined,float-cast-overflow
+                    -fno-sanitize-recover=undefined,float-cast-overflow)
   add_compile_options(${NST_SANITIZE})
   add_link_options(${NST_SANITIZE})
 elseif(NST_PROFILE STREQUAL "release")
