@@ -34,7 +34,7 @@ bool checkOne(const PartsData& e, int filler, int index, const char* changeText)
     if (!tool.empty() && location.size() >= 2)
         tool[0] = location[0];
     tool += location.size() > 2 ? location.substr(2) : std::string();
-    tool += GetNestingMode() == 2 ? ".LMT" : ".GMT";
+    tool += ToolFileExtension();
     if (!winpath::exists(tool)) {
         message("File does't exist \n" + tool);
         return false;

@@ -83,7 +83,7 @@ bool exists(const std::string& path) {
 // reads it; false when the entry is to be skipped (after a message).
 bool readPartInfo(const std::string& e, PartInfo& info) {
     const EntrySettings& settings = WorkbenchEntrySettings();
-    const std::string machineFile = e + (GetNestingMode() == 2 ? ".LMT" : ".GMT");
+    const std::string machineFile = e + ToolFileExtension();
     if (exists(machineFile) && settings.fileTypeIndex == 0)
         return converter().LoadGmtHead(machineFile, info);
     if (exists(e + ".dxf") || exists(e + ".krq") || exists(e + ".prt")) {

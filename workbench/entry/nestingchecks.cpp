@@ -24,12 +24,6 @@ namespace {
 bool laser() {
     return GetNestingMode() == 2;
 }
-std::string programExt() {
-    return laser() ? ".LCD" : ".GCD";
-}
-std::string toolExt() {
-    return laser() ? ".LMT" : ".GMT";
-}
 const std::string& ncExt() {
     return WorkbenchEntrySettings().ncExtension;
 }
@@ -66,8 +60,8 @@ PartFiles lookAtPart(const std::string& p, const PartsData* e) {
     f.ncPath = e && e->file_kind == kPartKindOwnExtension
                    ? p + "." + std::string(nsfield::text(e->extension))
                    : p + ncExt();
-    f.program = exists(p + programExt());
-    f.tool = exists(p + toolExt());
+    f.program = exists(p + ProgramExtension());
+    f.tool = exists(p + ToolFileExtension());
     f.nc = exists(f.ncPath);
     f.dxf = exists(p + ".dxf");
     f.krq = exists(p + ".krq");
@@ -155,8 +149,8 @@ int CopyPartToNcFolder(std::string_view partPath, std::string& out) {
         return 1;
     }
     const std::string name = p.substr(slash + 1);
-    const std::string program = p + programExt();
-    const std::string tool = p + toolExt();
+    const std::string program = p + ProgramExtension();
+    const std::string tool = p + ToolFileExtension();
     if (!exists(program)) {
         entry::messagef("File Not Found:\n%s", program.c_str());
         return 0;
@@ -173,13 +167,13 @@ int CopyPartToNcFolder(std::string_view partPath, std::string& out) {
         return true;
     };
     std::string failedFrom, failedTo;
-    if (!copy(program, target + programExt())) {
+    if (!copy(program, target + ProgramExtension())) {
         failedFrom = program;
-        failedTo = target + programExt();
+        failedTo = target + ProgramExtension();
     }
-    if (!copy(tool, target + toolExt()) && failedFrom.empty()) {
+    if (!copy(tool, target + ToolFileExtension()) && failedFrom.empty()) {
         failedFrom = tool;
-        failedTo = target + toolExt();
+        failedTo = target + ToolFileExtension();
     }
     for (const char* ext : {".ZCP", ".GSP"})
         if (exists(p + ext))
@@ -205,11 +199,11 @@ int CheckPartFile(std::string_view partPath, std::string& location, int filler, 
     if (f.program && f.tool)
         return CopyPartToNcFolder(p, location);
     if (f.tool) {
-        entry::messagef("%s File Not Found !\n%s%s", programExt().c_str(), folderText, p.c_str());
+        entry::messagef("%s File Not Found !\n%s%s", ProgramExtension(), folderText, p.c_str());
         return 0;
     }
     if (f.program) {
-        entry::messagef("%s File Not Found !\n%s%s", toolExt().c_str(), folderText, p.c_str());
+        entry::messagef("%s File Not Found !\n%s%s", ToolFileExtension(), folderText, p.c_str());
         return 0;
     }
     const bool quiet = BatchNestingActive();
@@ -245,7 +239,7 @@ int CheckPartFile(std::string_view partPath, std::string& location, int filler, 
         return 0;
     }
     location = path.substr(0, 2) + path.substr(nc);
-    const std::size_t ext = location.find(toolExt());
+    const std::size_t ext = location.find(ToolFileExtension());
     if (ext != std::string::npos)
         location.erase(ext);
     return 1;
@@ -287,7 +281,7 @@ int CheckPartPresent(std::string_view partPath, int filler, int entryNumber) {
     const char* folder = filler ? "FILLER " : "";
     char entryText[32];
     std::snprintf(entryText, sizeof entryText, "%03d: ", entryNumber);
-    const std::string gcd = programExt(), gmt = toolExt();
+    const std::string gcd = ProgramExtension(), gmt = ToolFileExtension();
     if (!f.program && !f.tool && !f.nc && !f.dxf && !f.krq && !f.prt) {
         entry::messagef("Parts Does Not Exist. \n%s%s%s ", folder, entryText, p.c_str());
         return 0;

@@ -99,6 +99,14 @@ int GetNestingMode() {
     return WorkbenchEntrySettings().nestingMode == 2 ? 2 : 1;
 }
 
+const char* ProgramExtension() {
+    return GetNestingMode() == 2 ? ".LCD" : ".GCD";
+}
+
+const char* ToolFileExtension() {
+    return GetNestingMode() == 2 ? ".LMT" : ".GMT";
+}
+
 void ResetWorkbenchEntryState() {
     tables().regular = PartsTable();
     tables().filler = PartsTable();

@@ -135,6 +135,10 @@ EntrySettings& WorkbenchEntrySettings();
 
 // 1 punch, 2 laser.
 int GetNestingMode();
+// The file kinds of the current mode, with their dot: the part program (".GCD", laser ".LCD")
+// and its machine/tool file (".GMT", laser ".LMT").
+const char* ProgramExtension();
+const char* ToolFileExtension();
 
 // Clears the tables, the settings, the storage items, the write flags, the edit histories, the
 // selected-file list and the installed services (for tests and a new document).

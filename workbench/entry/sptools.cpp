@@ -133,7 +133,7 @@ int Kzul_Rotation_Update_SPname(std::string_view gmtPath, int toolCount) {
 int StageZcpFiles() {
     NsCreateSpToolNameList();
     const std::string staged = WorkBaseFolder() + "~SYS\\";
-    const char* toolExt = GetNestingMode() == 2 ? ".LMT" : ".GMT";
+    const char* toolExt = ToolFileExtension();
     for (const winpath::Entry& file : winpath::list(staged + "~????" + toolExt)) {
         if (file.folder)
             continue;

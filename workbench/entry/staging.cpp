@@ -26,16 +26,6 @@ int validIndex(int listIndex) {
     return listIndex == 1 ? 1 : 0;
 }
 
-bool laser() {
-    return GetNestingMode() == 2;
-}
-const char* programExt() {
-    return laser() ? ".LCD" : ".GCD";
-}
-const char* toolExt() {
-    return laser() ? ".LMT" : ".GMT";
-}
-
 bool toNest(const PartsData& e) {
     return e.record.nested < e.record.quantity;
 }
@@ -144,8 +134,8 @@ bool copyWritable(const std::string& from, const std::string& to) {
 // Copies the files of one part to nest from `source` (a path without extension) to `target`;
 // 0 after a message.
 int stageOnePart(const std::string& source, const std::string& target) {
-    const std::string program = source + programExt();
-    const std::string tool = source + toolExt();
+    const std::string program = source + ProgramExtension();
+    const std::string tool = source + ToolFileExtension();
     if (!entry::isReadable(program)) {
         entry::messagef("Part File Does Not Exist\n%s", program.c_str());
         return 0;
@@ -154,8 +144,8 @@ int stageOnePart(const std::string& source, const std::string& target) {
         entry::messagef("Part File Does Not Exist\n%s", tool.c_str());
         return 0;
     }
-    const std::string targetProgram = target + programExt();
-    const std::string targetTool = target + toolExt();
+    const std::string targetProgram = target + ProgramExtension();
+    const std::string targetTool = target + ToolFileExtension();
     if (!CopyProgramText(program, targetProgram)) {
         entry::messagef("Copy Error \n%s -> %s", program.c_str(), targetProgram.c_str());
         return 0;
@@ -220,7 +210,7 @@ int stageTable(int listIndex, bool copy) {
         }
         names.emplace_back(shortName, partPath);
         nsfield::setText(e.record.work_name, workNameOf(base, shortName));
-        captureToolFile(staged + shortName + toolExt());
+        captureToolFile(staged + shortName + ToolFileExtension());
     }
     writeExtList(listIndex, names);
     return writeNameList(listIndex, names);
@@ -340,8 +330,8 @@ void MakeWorkFolders() {
 
 int CleanWorkFolders() {
     const std::string nc = WorkBaseFolder() + "~NC\\*";
-    NsDeleteFiles(nc + toolExt());
-    NsDeleteFiles(nc + programExt());
+    NsDeleteFiles(nc + ToolFileExtension());
+    NsDeleteFiles(nc + ProgramExtension());
     NsDeleteFiles(nc + ".GSP");
     NsDeleteFiles(nc + ".GSP");
     NsDeleteFiles(nc + ".ZCP");
