@@ -153,11 +153,11 @@ class FnPartsTest : public DataLibTest {
     }
 };
 
-void expectCells(const cBound& b, const BoundSpec& spec) {
-    ASSERT_EQ(b.head.count, spec.cells.size());
-    for (std::size_t i = 0; i < spec.cells.size(); ++i) {
-        EXPECT_EQ(b.boundx[i].x, spec.cells[i].x);
-        EXPECT_EQ(b.boundy[i].x, spec.cells[spec.cells.size() - 1 - i].x);
+void expectCells(const cBound& b, const BoundSpec& desc) {
+    ASSERT_EQ(b.head.count, desc.cells.size());
+    for (std::size_t i = 0; i < desc.cells.size(); ++i) {
+        EXPECT_EQ(b.boundx[i].x, desc.cells[i].x);
+        EXPECT_EQ(b.boundy[i].x, desc.cells[desc.cells.size() - 1 - i].x);
     }
 }
 

@@ -156,10 +156,10 @@ std::string PartName(std::string_view instance, int id) {
     return std::string(instance) + "_" + std::to_string(id);
 }
 
-bool BuildJob(const Instance& instance, const JobSpec& spec, Job& job, std::string& error) {
+bool BuildJob(const Instance& instance, const JobSpec& desc, Job& job, std::string& error) {
     job = Job{};
     job.instance = instance.name;
-    if (spec.mm_per_unit <= 0) {
+    if (desc.mm_per_unit <= 0) {
         error = "no scale for instance " + instance.name;
         return false;
     }
@@ -167,7 +167,7 @@ bool BuildJob(const Instance& instance, const JobSpec& spec, Job& job, std::stri
         error = "more than 600 items";
         return false;
     }
-    const double lengthPerUnit = spec.mm_per_unit * spec.unit_per_mm * corestage::kLengthPerUnit;
+    const double lengthPerUnit = desc.mm_per_unit * desc.unit_per_mm * corestage::kLengthPerUnit;
     double boxArea = 0, longest = 0; // in the machine's unit
     std::vector<NsTmpRecord> firsts, seconds;
     for (size_t i = 0; i < instance.items.size(); ++i) {
@@ -197,7 +197,7 @@ bool BuildJob(const Instance& instance, const JobSpec& spec, Job& job, std::stri
         JobPart jp;
         jp.item_id = item.id;
         jp.orientations = item.orientations;
-        if (!corestage::BuildPart(part, spec.grid, jp.built, error))
+        if (!corestage::BuildPart(part, desc.grid, jp.built, error))
             return false;
         corestage::TmpSpec tmp;
         tmp.part_name = std::to_string(item.id);
@@ -216,11 +216,11 @@ bool BuildJob(const Instance& instance, const JobSpec& spec, Job& job, std::stri
     job.records = firsts;
     job.records.insert(job.records.end(), seconds.begin(), seconds.end());
 
-    const double width = instance.strip_height * spec.mm_per_unit * spec.unit_per_mm;
+    const double width = instance.strip_height * desc.mm_per_unit * desc.unit_per_mm;
     const double length = std::ceil(2.0 * boxArea / width + longest);
     NsStockRecord& s = job.sheet;
-    nsfield::setText(s.material, spec.material, nsfield::Terminator::Optional);
-    s.thickness = spec.thickness;
+    nsfield::setText(s.material, desc.material, nsfield::Terminator::Optional);
+    s.thickness = desc.thickness;
     s.sheet_x = thousandths_down(length);
     s.sheet_y = thousandths_down(width);
     s.trim = 0;
@@ -255,13 +255,13 @@ bool WriteJob(const Job& job, std::string& error) {
            corestage::WritePartFile(NsTablePath(NsPath::STOCKENROLL), stock, error);
 }
 
-bool InstallationSpec(double mmPerUnit, JobSpec& spec) {
-    spec.mm_per_unit = mmPerUnit;
-    if (!corestage::ReadRunGrid(spec.grid))
+bool InstallationSpec(double mmPerUnit, JobSpec& desc) {
+    desc.mm_per_unit = mmPerUnit;
+    if (!corestage::ReadRunGrid(desc.grid))
         return false;
-    spec.unit_per_mm = NsCurMachineRecord().unit[0] == 'E' ? 1.0 / 25.4 : 1.0;
-    spec.material = nsfield::str(NsCurMachineHead().material).substr(0, 6);
-    spec.thickness = NsCurMachineHead().thickness;
+    desc.unit_per_mm = NsCurMachineRecord().unit[0] == 'E' ? 1.0 / 25.4 : 1.0;
+    desc.material = nsfield::str(NsCurMachineHead().material).substr(0, 6);
+    desc.thickness = NsCurMachineHead().thickness;
     return true;
 }
 

@@ -68,16 +68,16 @@ std::string PartName(std::string_view instance, int id);
 // strip height (thousandths, rounded down), its length twice the pieces' box area over the width
 // plus the longest box side, rounded up to whole millimetres (or inches). False with `error` when
 // an item cannot be held.
-bool BuildJob(const Instance& instance, const JobSpec& spec, Job& job, std::string& error);
+bool BuildJob(const Instance& instance, const JobSpec& desc, Job& job, std::string& error);
 
 // Writes NSTTMP.DAT, FNPARTS.DAT, FNPARTSR.DAT and STOCKENROLL.DAT into the FMS_DATA folder (the
 // configuration must be loaded). False with `error`.
 bool WriteJob(const Job& job, std::string& error);
 
-// The job spec of the installation for an instance: its scale, the run's grid from FNCONF.DAT,
+// The job desc of the installation for an instance: its scale, the run's grid from FNCONF.DAT,
 // the unit of the current machine and the material of the NST.PR head. The configuration must be
 // loaded; false after a message.
-bool InstallationSpec(double mmPerUnit, JobSpec& spec);
+bool InstallationSpec(double mmPerUnit, JobSpec& desc);
 
 // The start shared by the instance tools, `<tool> <instance.json> [--scale <millimetres per
 // unit>]`: the command line, then the installation with its configuration loaded. `scale` is 0 when

@@ -31,18 +31,18 @@ int main(int argc, char** argv) {
                      instance.name.c_str());
         return 1;
     }
-    esicup::JobSpec spec;
-    if (!esicup::InstallationSpec(args.scale, spec))
+    esicup::JobSpec desc;
+    if (!esicup::InstallationSpec(args.scale, desc))
         return 1;
     esicup::Job job;
-    if (!esicup::BuildJob(instance, spec, job, error) || !esicup::WriteJob(job, error)) {
+    if (!esicup::BuildJob(instance, desc, job, error) || !esicup::WriteJob(job, error)) {
         std::fprintf(stderr, "esicup2job: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s: %zu parts, %ld pieces, %.4g mm per unit, sheet %.3f x %.3f, cell %.4f\n",
                 instance.name.c_str(), job.parts.size(), job.pieces, args.scale,
                 job.sheet.sheet_x / 1000.0, job.sheet.sheet_y / 1000.0,
-                static_cast<double>(spec.grid.cell) / corestage::kLengthPerUnit);
+                static_cast<double>(desc.grid.cell) / corestage::kLengthPerUnit);
     for (const esicup::JobPart& p : job.parts)
         std::printf("  %s: %d orientations, %d x %d cells\n", p.built.part.name.c_str(),
                     static_cast<int>(p.built.part.shapes.size()),

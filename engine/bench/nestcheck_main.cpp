@@ -29,17 +29,17 @@ int main(int argc, char** argv) {
     }
     if (args.scale <= 0)
         args.scale = esicup::MillimetresPerUnit(instance.name);
-    esicup::JobSpec spec;
-    if (args.scale <= 0 || !esicup::InstallationSpec(args.scale, spec)) {
+    esicup::JobSpec desc;
+    if (args.scale <= 0 || !esicup::InstallationSpec(args.scale, desc)) {
         std::fprintf(stderr, "nestcheck: no scale or grid for %s\n", instance.name.c_str());
         return 2;
     }
     esicup::Job job;
-    if (!esicup::BuildJob(instance, spec, job, error)) {
+    if (!esicup::BuildJob(instance, desc, job, error)) {
         std::fprintf(stderr, "nestcheck: %s\n", error.c_str());
         return 2;
     }
-    nestcheck::CheckJob check = esicup::CheckJobOf(job, spec.grid.cell);
+    nestcheck::CheckJob check = esicup::CheckJobOf(job, desc.grid.cell);
 
     // The part records on disk must be this job's: the engine's part numbers index them.
     NsTmpRecord records[kNsMaxTmpRecords];

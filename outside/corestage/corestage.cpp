@@ -175,19 +175,19 @@ int RunCoreStage(const StageCode& code) {
     std::vector<NsTmpRecord> firsts, seconds;
     for (size_t i = 0; i < parts.size(); ++i) {
         const JobPart& job = parts[i];
-        PartSpec spec;
-        spec.number = static_cast<std::int16_t>(i + 1);
-        spec.name = nsfield::str(job.record.work_name);
-        spec.filler = job.filler;
-        spec.quantity = job.record.quantity - job.record.nested;
-        spec.shape_count = ShapeCountFor(job.record.orientation, job.record.rotation);
+        PartSpec desc;
+        desc.number = static_cast<std::int16_t>(i + 1);
+        desc.name = nsfield::str(job.record.work_name);
+        desc.filler = job.filler;
+        desc.quantity = job.record.quantity - job.record.nested;
+        desc.shape_count = ShapeCountFor(job.record.orientation, job.record.rotation);
         std::string error;
-        if (!PartOutline(job, spec.outline, error)) {
+        if (!PartOutline(job, desc.outline, error)) {
             show(error);
             return kStageStopped;
         }
         BuiltPart built;
-        if (!BuildPart(spec, grid, built, error)) {
+        if (!BuildPart(desc, grid, built, error)) {
             show(error);
             return kStageStopped;
         }

@@ -392,10 +392,10 @@ CellOutline OutlineOfCells(const CellRaster& m) {
     return result;
 }
 
-bool BuildPart(const PartSpec& spec, const GridSpec& grid, BuiltPart& out, std::string& error) {
-    const int S = spec.shape_count;
+bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::string& error) {
+    const int S = desc.shape_count;
     if (S != 1 && S != 2 && S != 4 && S != 8) {
-        error = "part " + spec.name + ": " + std::to_string(S) + " orientations";
+        error = "part " + desc.name + ": " + std::to_string(S) + " orientations";
         return false;
     }
     if (grid.cell <= 0) {
@@ -403,28 +403,28 @@ bool BuildPart(const PartSpec& spec, const GridSpec& grid, BuiltPart& out, std::
         return false;
     }
     out = BuiltPart{};
-    out.area = OutlineArea(spec.outline);
+    out.area = OutlineArea(desc.outline);
     if (out.area <= 0.0) {
-        error = "part " + spec.name + " has no area";
+        error = "part " + desc.name + " has no area";
         return false;
     }
     FnPart& p = out.part;
-    p.number = spec.number;
-    p.name = spec.name;
-    p.filler = spec.filler ? 1 : 0;
-    p.quantity = spec.quantity;
+    p.number = desc.number;
+    p.name = desc.name;
+    p.filler = desc.filler ? 1 : 0;
+    p.quantity = desc.quantity;
     p.rotation = S > 1 ? 1 : 0;
     for (int k = 0; k < S; ++k) {
         Point origin;
-        Outline turned = TurnOutline(spec.outline, k, S, &origin);
+        Outline turned = TurnOutline(desc.outline, k, S, &origin);
         CellRaster cells = Rasterise(turned, grid.cell);
         if (cells.empty() || !fits_int16(cells.width()) || !fits_int16(cells.height())) {
-            error = "part " + spec.name + " does not fit the grid of 32767 cells";
+            error = "part " + desc.name + " does not fit the grid of 32767 cells";
             return false;
         }
         if (std::llabs(origin.x) > std::numeric_limits<int32_t>::max() ||
             std::llabs(origin.y) > std::numeric_limits<int32_t>::max()) {
-            error = "part " + spec.name + " lies too far from its zero point";
+            error = "part " + desc.name + " lies too far from its zero point";
             return false;
         }
         CellOutline outline = OutlineOfCells(cells);
@@ -450,7 +450,7 @@ bool BuildPart(const PartSpec& spec, const GridSpec& grid, BuiltPart& out, std::
     // the x array (the engine takes the positions of a combination's copies from there).
     const int pitchX = w + grid.gap_b, pitchY = h + grid.gap_a;
     if (!fits_int16(2L * pitchX) || !fits_int16(2L * pitchY)) {
-        error = "part " + spec.name + " is too large for the arrays of the grid";
+        error = "part " + desc.name + " is too large for the arrays of the grid";
         return false;
     }
     CellRaster pair(w + pitchX, h);
@@ -504,22 +504,22 @@ bool BuildPart(const PartSpec& spec, const GridSpec& grid, BuiltPart& out, std::
     return true;
 }
 
-void MakeTmpRecords(const BuiltPart& part, const TmpSpec& spec, NsTmpRecord& first,
+void MakeTmpRecords(const BuiltPart& part, const TmpSpec& desc, NsTmpRecord& first,
                     NsTmpRecord& second) {
     first = NsTmpRecord{};
     nsfield::setText(first.program_name, part.part.name);
-    nsfield::setText(first.part_name, spec.part_name);
+    nsfield::setText(first.part_name, desc.part_name);
     const Box box0 = OutlineBox(part.shapes.front());
     first.size_x = thousandths_up(box0.x1);
     first.size_y = thousandths_up(box0.y1);
     first.quantity = part.part.quantity;
-    first.unloader = spec.bin;
+    first.unloader = desc.bin;
     first.top_limit = kNoTopLimit;
     first.bottom_limit = 0;
     first.filler = part.part.filler;
-    first.order_number = spec.order_number;
-    first.priority = spec.priority;
-    first.option_bits = spec.sequence_option ? 'O' : 0;
+    first.order_number = desc.order_number;
+    first.priority = desc.priority;
+    first.option_bits = desc.sequence_option ? 'O' : 0;
 
     second = first;
     const size_t count = part.shapes.size();

@@ -50,7 +50,7 @@ struct BuiltPart {
 
 // Builds a part. False with `error` when the outline has no area or its raster does not fit the
 // engine's 16-bit cell numbers.
-bool BuildPart(const PartSpec& spec, const GridSpec& grid, BuiltPart& out, std::string& error);
+bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::string& error);
 
 // The outline of cells of a raster's material as the engine wants it, with its holes: the
 // outer outline holds the material cells that touch the outside (the holes filled), together
@@ -81,7 +81,7 @@ struct TmpSpec {
     std::uint8_t priority = 0;     // nesting priority (+121)
     bool sequence_option = false;  // the part program's own order (+123 "O")
 };
-void MakeTmpRecords(const BuiltPart& part, const TmpSpec& spec, NsTmpRecord& first,
+void MakeTmpRecords(const BuiltPart& part, const TmpSpec& desc, NsTmpRecord& first,
                     NsTmpRecord& second);
 
 // The highest y a part may take when nothing limits it (thousandths; about 100 m).

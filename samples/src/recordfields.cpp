@@ -289,47 +289,47 @@ bool assignField(unsigned char* record, std::size_t recordSize, const std::vecto
         }
         indexed = true;
     }
-    const FieldSpec* spec = nullptr;
+    const FieldSpec* desc = nullptr;
     for (const FieldSpec& f : table)
         if (name == f.name)
-            spec = &f;
-    if (!spec) {
+            desc = &f;
+    if (!desc) {
         error = "no field " + name;
         return false;
     }
-    if (indexed && (spec->count == 1 || last >= spec->count)) {
+    if (indexed && (desc->count == 1 || last >= desc->count)) {
         error = "index outside the field: " + key;
         return false;
     }
-    if (!indexed && spec->count > 1) {
+    if (!indexed && desc->count > 1) {
         error = "an array field needs an index: " + key;
         return false;
     }
-    if (spec->offset + spec->size * spec->count > recordSize) {
+    if (desc->offset + desc->size * desc->count > recordSize) {
         error = "field outside the record: " + name;
         return false;
     }
-    unsigned char* at = record + spec->offset;
-    switch (spec->type) {
+    unsigned char* at = record + desc->offset;
+    switch (desc->type) {
     case FieldType::Text:
     case FieldType::FullText: {
         if (value.kind != Value::Kind::Text) {
             error = name + " takes a text";
             return false;
         }
-        const std::size_t room = spec->type == FieldType::Text ? spec->size - 1 : spec->size;
+        const std::size_t room = desc->type == FieldType::Text ? desc->size - 1 : desc->size;
         if (value.text.size() > room) {
             error = "text too long for " + name;
             return false;
         }
-        std::memset(at, 0, spec->size);
+        std::memset(at, 0, desc->size);
         std::memcpy(at, value.text.data(), value.text.size());
         return true;
     }
     case FieldType::Char:
     case FieldType::Int: {
         std::int64_t number = 0;
-        if (value.kind == Value::Kind::Char && spec->size == 1) {
+        if (value.kind == Value::Kind::Char && desc->size == 1) {
             number = static_cast<unsigned char>(value.character);
         } else if (value.kind == Value::Kind::Number) {
             number = value.number;
@@ -337,12 +337,12 @@ bool assignField(unsigned char* record, std::size_t recordSize, const std::vecto
             error = name + " takes a number";
             return false;
         }
-        if (!fits(number, spec->size)) {
+        if (!fits(number, desc->size)) {
             error = "value does not fit " + name;
             return false;
         }
         for (std::size_t i = indexed ? first : 0; i <= (indexed ? last : 0); ++i)
-            storeInt(at + i * spec->size, spec->size, number);
+            storeInt(at + i * desc->size, desc->size, number);
         return true;
     }
     }

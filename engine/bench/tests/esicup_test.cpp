@@ -24,10 +24,10 @@ namespace {
 const std::string kInstances = std::string(NST_SOURCE_DIR) + "/engine/bench/esicup/";
 
 esicup::JobSpec spec_for(const esicup::Instance& instance) {
-    esicup::JobSpec spec;
-    spec.mm_per_unit = esicup::MillimetresPerUnit(instance.name);
-    spec.grid = corestage::GridSpec{10000, 0, 0}; // 1 mm cells
-    return spec;
+    esicup::JobSpec desc;
+    desc.mm_per_unit = esicup::MillimetresPerUnit(instance.name);
+    desc.grid = corestage::GridSpec{10000, 0, 0}; // 1 mm cells
+    return desc;
 }
 
 TEST(Esicup, ParsesAnInstance) {
@@ -109,11 +109,11 @@ TEST(Esicup, NoShapeCountHoldsAThirtyDegreeTurn) {
         {"id": 7, "demand": 1, "allowed_orientations": [0, 30],
          "shape": {"type": "simple_polygon", "data": [[0, 0], [2, 0], [2, 1]]}}]})",
                                       in, error));
-    esicup::JobSpec spec;
-    spec.mm_per_unit = 10;
-    spec.grid = corestage::GridSpec{10000, 0, 0};
+    esicup::JobSpec desc;
+    desc.mm_per_unit = 10;
+    desc.grid = corestage::GridSpec{10000, 0, 0};
     esicup::Job job;
-    EXPECT_FALSE(esicup::BuildJob(in, spec, job, error));
+    EXPECT_FALSE(esicup::BuildJob(in, desc, job, error));
     EXPECT_NE(error.find("t_7"), std::string::npos) << error;
 }
 
@@ -194,10 +194,10 @@ TEST_F(EsicupJob, EnginesArrayFitFillsTheSheetWithSquares) {
          "shape": {"type": "simple_polygon", "data": [[0, 0], [10, 0], [10, 10], [0, 10]]}}]})",
                                       in, error));
     ASSERT_EQ(NsReadConfiguration(), 1);
-    esicup::JobSpec spec;
-    ASSERT_TRUE(esicup::InstallationSpec(1.0, spec));
+    esicup::JobSpec desc;
+    ASSERT_TRUE(esicup::InstallationSpec(1.0, desc));
     esicup::Job job;
-    ASSERT_TRUE(esicup::BuildJob(in, spec, job, error)) << error;
+    ASSERT_TRUE(esicup::BuildJob(in, desc, job, error)) << error;
     ASSERT_TRUE(esicup::WriteJob(job, error)) << error;
 
     int count = 0;

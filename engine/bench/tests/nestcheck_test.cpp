@@ -29,11 +29,11 @@ esicup::Job make_job() {
     esicup::Instance in;
     std::string error;
     EXPECT_TRUE(esicup::ParseInstance(kInstance, in, error)) << error;
-    esicup::JobSpec spec;
-    spec.mm_per_unit = 1.0;
-    spec.grid = corestage::GridSpec{10000, 0, 0};
+    esicup::JobSpec desc;
+    desc.mm_per_unit = 1.0;
+    desc.grid = corestage::GridSpec{10000, 0, 0};
     esicup::Job job;
-    EXPECT_TRUE(esicup::BuildJob(in, spec, job, error)) << error;
+    EXPECT_TRUE(esicup::BuildJob(in, desc, job, error)) << error;
     return job;
 }
 

@@ -17,7 +17,7 @@ namespace {
 using enginetest::make_bound;
 using enginetest::rect_bound;
 
-struct Spec {
+struct PartDesc {
     std::string name;
     uint32_t area;
     int w, h;
@@ -40,13 +40,13 @@ class PartOrder : public testing::Test {
 
     // Builds the part table as the readers leave it: part records, parts, real records and the
     // part-file numbers.
-    static void load(const std::vector<Spec>& specs) {
-        const int n = static_cast<int>(specs.size());
+    static void load(const std::vector<PartDesc>& parts) {
+        const int n = static_cast<int>(parts.size());
         part_count = static_cast<int16_t>(n);
         Fparts.clear();
         Fpartsr.assign(static_cast<size_t>(n), r_aPart{});
         for (int i = 0; i < n; ++i) {
-            const Spec& s = specs[static_cast<size_t>(i)];
+            const PartDesc& s = parts[static_cast<size_t>(i)];
             for (int r : {i, n + i}) {
                 ASSERT_TRUE(nsfield::setText(parts_list[r].program_name, s.name));
                 parts_list[r].filler = s.filler;
@@ -95,7 +95,7 @@ TEST_F(PartOrder, LargestAreaFirstAndEverythingMovesWithItsPart) {
 TEST_F(PartOrder, NearSizeRule) {
     struct Case {
         const char* name;
-        std::vector<Spec> parts;
+        std::vector<PartDesc> parts;
         std::vector<std::string> expected;
     } cases[] = {
         {"equal areas, sizes two cells apart: order kept",

@@ -216,16 +216,16 @@ TEST(ShapeCount, FromTheRotationRules) {
 }
 
 TEST(BuildPart, RectangleWithSpacing) {
-    PartSpec spec;
-    spec.number = 3;
-    spec.name = "C:~SYS\\~N003";
-    spec.quantity = 7;
-    spec.outline = Outline{rect(0, 0, 30 * kMm, 10 * kMm), {}};
-    spec.shape_count = 4;
+    PartSpec desc;
+    desc.number = 3;
+    desc.name = "C:~SYS\\~N003";
+    desc.quantity = 7;
+    desc.outline = Outline{rect(0, 0, 30 * kMm, 10 * kMm), {}};
+    desc.shape_count = 4;
     const GridSpec grid{kMm, 2, 3}; // gap_a 2 (y), gap_b 3 (x)
     BuiltPart b;
     std::string error;
-    ASSERT_TRUE(BuildPart(spec, grid, b, error)) << error;
+    ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
     const FnPart& p = b.part;
     EXPECT_EQ(p.number, 3);
     EXPECT_EQ(p.quantity, 7);
@@ -279,24 +279,24 @@ TEST(BuildPart, RectangleWithSpacing) {
     EXPECT_EQ(int32_t{first.top_limit}, kNoTopLimit);
     EXPECT_EQ(int32_t{first.order_number}, 3);
 
-    spec.shape_count = 1;
-    ASSERT_TRUE(BuildPart(spec, grid, b, error)) << error;
+    desc.shape_count = 1;
+    ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
     MakeTmpRecords(b, tmp, first, second);
     EXPECT_EQ(b.part.rotation, 0);
     EXPECT_EQ(int32_t{second.quantity}, 0); // no second variant
 }
 
 TEST(BuildPart, RefusesWhatTheGridCannotHold) {
-    PartSpec spec;
-    spec.name = "BIG";
-    spec.outline = Outline{rect(0, 0, 40000 * kMm, 10 * kMm), {}};
+    PartSpec desc;
+    desc.name = "BIG";
+    desc.outline = Outline{rect(0, 0, 40000 * kMm, 10 * kMm), {}};
     BuiltPart b;
     std::string error;
-    EXPECT_FALSE(BuildPart(spec, GridSpec{kMm, 0, 0}, b, error));
+    EXPECT_FALSE(BuildPart(desc, GridSpec{kMm, 0, 0}, b, error));
     EXPECT_NE(error.find("32767"), std::string::npos) << error;
 
-    spec.outline = Outline{{Point{0, 0}, Point{kMm, 0}, Point{2 * kMm, 0}}, {}};
-    EXPECT_FALSE(BuildPart(spec, GridSpec{kMm, 0, 0}, b, error));
+    desc.outline = Outline{{Point{0, 0}, Point{kMm, 0}, Point{2 * kMm, 0}}, {}};
+    EXPECT_FALSE(BuildPart(desc, GridSpec{kMm, 0, 0}, b, error));
     EXPECT_NE(error.find("no area"), std::string::npos) << error;
 }
 
