@@ -267,6 +267,10 @@ int NsClose_w_NSTQNTY(FILE* stream, int count);
 int NsOpen_r_NSTPTRN(FILE*& stream, int& count, int capacity = kNsMaxPatterns);
 int NsRead_NSTPTRN(NsPtrnRecord& record, FILE* stream);
 int NsClose_NSTPTRN(FILE* stream);
+// The record of one pattern (numbered from 1, as the quantity and location records number them):
+// 1, or 0 when the file cannot be read (with the family's message) or holds no such pattern (no
+// message). The post-processors read a pattern's record this way.
+int NsRead_NSTPTRN(int pattern, NsPtrnRecord& record);
 int NsOpen_w_NSTPTRN(FILE*& stream);
 int NsWrite_NSTPTRN(const NsPtrnRecord& record, FILE* stream);
 int NsClose_w_NSTPTRN(FILE* stream, int count);

@@ -327,6 +327,19 @@ int NsRead_NSTPTRN(NsPtrnRecord& record, FILE* stream) {
 int NsClose_NSTPTRN(FILE* stream) {
     return closeRead(kPtrn, stream);
 }
+int NsRead_NSTPTRN(int pattern, NsPtrnRecord& record) {
+    FILE* stream = nullptr;
+    int count = 0;
+    if (!NsOpen_r_NSTPTRN(stream, count))
+        return 0;
+    // The opener has checked that the file holds `count` whole records.
+    const bool found = pattern >= 1 && pattern <= count &&
+                       std::fseek(stream, 4 + static_cast<long>(pattern - 1) * sizeof(NsPtrnRecord),
+                                  SEEK_SET) == 0 &&
+                       NsRead_NSTPTRN(record, stream);
+    NsClose_NSTPTRN(stream);
+    return found ? 1 : 0;
+}
 int NsOpen_w_NSTPTRN(FILE*& stream) {
     return openWrite(kPtrn, stream);
 }

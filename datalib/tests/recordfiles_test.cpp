@@ -169,6 +169,23 @@ struct BrokenCase {
 
 // A negative count, a count the file does not hold and a count above the caller's table are all
 // refused before a record is read.
+TEST_F(RecordFilesTest, OnePatternByItsNumber) {
+    FILE* stream = nullptr;
+    ASSERT_EQ(NsOpen_w_NSTPTRN(stream), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(NsWrite_NSTPTRN(patterned<NsPtrnRecord>(i), stream), 1);
+    ASSERT_EQ(NsClose_w_NSTPTRN(stream, 3), 1);
+
+    NsPtrnRecord record{};
+    ASSERT_EQ(NsRead_NSTPTRN(2, record), 1);
+    EXPECT_EQ(bytesOf(record), bytesOf(patterned<NsPtrnRecord>(1)));
+    const std::string kept = bytesOf(record);
+    for (int pattern : {0, -1, 4})
+        EXPECT_EQ(NsRead_NSTPTRN(pattern, record), 0) << pattern;
+    EXPECT_EQ(bytesOf(record), kept);
+    EXPECT_TRUE(sink.texts().empty());
+}
+
 TEST_F(RecordFilesTest, BrokenCountsAreRefused) {
     const std::vector<NsPtrnRecord> two = {patterned<NsPtrnRecord>(1), patterned<NsPtrnRecord>(2)};
     const BrokenCase cases[] = {
