@@ -105,8 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
                               in.data, in.size);
         break;
     case 7:
-        readAll<NsPtrnRecord>("NSTPTRN.DAT", NsOpen_r_NSTPTRN, NsRead_NSTPTRN, NsClose_NSTPTRN,
-                              kNsMaxPatterns, in.data, in.size);
+        readAll<NsPtrnRecord>(
+            "NSTPTRN.DAT", NsOpen_r_NSTPTRN,
+            [](NsPtrnRecord& r, FILE* f) { return NsRead_NSTPTRN(r, f); }, NsClose_NSTPTRN,
+            kNsMaxPatterns, in.data, in.size);
+        // One pattern's record by its number, as the post-processors read it.
+        for (int pattern : {1, 2, kNsMaxPatterns}) {
+            NsPtrnRecord one;
+            NsRead_NSTPTRN(pattern, one);
+        }
         break;
     case 8:
         readAll<NsLocRecord>("NSTLOC.DAT", NsOpen_r_NSTLOC, NsRead_NSTLOC, NsClose_NSTLOC, 500,

@@ -161,8 +161,10 @@ int Report::count(Fault::Kind kind) const {
 
 bool ReadResult(NestResult& result, std::string& error) {
     result = NestResult{};
-    if (!read_family(result.patterns, NsOpen_r_NSTPTRN, NsRead_NSTPTRN, NsClose_NSTPTRN,
-                     "NSTPTRN.DAT", error) ||
+    if (!read_family(
+            result.patterns, NsOpen_r_NSTPTRN,
+            [](NsPtrnRecord& r, FILE* f) { return NsRead_NSTPTRN(r, f); }, NsClose_NSTPTRN,
+            "NSTPTRN.DAT", error) ||
         !read_family(result.quantities, NsOpen_r_NSTQNTY, NsRead_NSTQNTY, NsClose_NSTQNTY,
                      "NSTQNTY.DAT", error) ||
         !read_family(result.locations, NsOpen_r_NSTLOC, NsRead_NSTLOC, NsClose_NSTLOC, "NSTLOC.DAT",

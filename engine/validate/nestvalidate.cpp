@@ -98,8 +98,8 @@ Report Validate_nest_result() {
     std::vector<NsQntyRecord> quantities;
     std::vector<NsLocRecord> locations;
     if (!read_all(
-            patterns, [](FILE*& f, int& n) { return NsOpen_r_NSTPTRN(f, n) != 0; }, NsRead_NSTPTRN,
-            NsClose_NSTPTRN) ||
+            patterns, [](FILE*& f, int& n) { return NsOpen_r_NSTPTRN(f, n) != 0; },
+            [](NsPtrnRecord& r, FILE* f) { return NsRead_NSTPTRN(r, f); }, NsClose_NSTPTRN) ||
         !read_all(
             quantities, [](FILE*& f, int& n) { return NsOpen_r_NSTQNTY(f, n) != 0; },
             NsRead_NSTQNTY, NsClose_NSTQNTY) ||
