@@ -2,6 +2,7 @@
 // grid, painting the placed parts of a sheet into it, and the free-space profile of its rows; the
 // word-wide painting beside a cell-by-cell walk of the same cells.
 #include "engine/core/nstengine.h"
+#include "engine/core/tests/shapes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,42 +22,13 @@ aBound star_bound(std::mt19937& rng, int r) {
     for (int i = 0; i < n; ++i)
         angles.push_back(std::uniform_real_distribution<double>(0, 6.283185307)(rng));
     std::sort(angles.begin(), angles.end());
-    std::vector<std::pair<int, int>> pts;
+    std::vector<enginetest::Point> pts;
     for (double a : angles) {
         const double d = std::uniform_real_distribution<double>(r * 0.5, r)(rng);
-        pts.push_back({static_cast<int>(std::lround(box / 2.0 + d * std::cos(a))),
-                       static_cast<int>(std::lround(box / 2.0 + d * std::sin(a)))});
+        pts.push_back(
+            {std::round(box / 2.0 + d * std::cos(a)), std::round(box / 2.0 + d * std::sin(a))});
     }
-    std::vector<CellPos> cells;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        auto [x0, y0] = pts[i];
-        auto [x1, y1] = pts[(i + 1) % pts.size()];
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            cells.push_back(CellPos{static_cast<int16_t>(x0), static_cast<int16_t>(y0)});
-            if (x0 == x1 && y0 == y1)
-                break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
-    }
-    std::sort(cells.begin(), cells.end(),
-              [](CellPos a, CellPos b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    std::vector<CellPos> by = cells;
-    std::sort(by.begin(), by.end(),
-              [](CellPos a, CellPos b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    return aBound(CellPos{static_cast<int16_t>(box), static_cast<int16_t>(box)}, 0,
-                  static_cast<uint16_t>(cells.size()), 0, 0, cells.data(), by.data());
+    return enginetest::make_bound(box, box, enginetest::polygon_cells(pts));
 }
 
 // A sheet with 20 parts placed 300 times over it.

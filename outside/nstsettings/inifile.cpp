@@ -324,9 +324,7 @@ bool readFile(const std::string& hostPath, IniFile& file) {
 bool update(const std::string& hostPath, const std::function<bool(IniFile&)>& change,
             bool makeFolder) {
     std::filesystem::path target(hostPath);
-    std::string folder = target.parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     if (makeFolder) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
