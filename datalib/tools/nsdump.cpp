@@ -4,17 +4,20 @@
 //
 // The kind follows from the file name (NSTSETUP.DAT, FNCONF.DAT, NSTPARTS.DAT, PARTSBENCH.DAT,
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
-// *.SCH, BATPTRN.ERR, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT); --kind forces one of:
-// nstsetup fnconf nstparts stockenroll blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch
-// batptrnerr nstpr par gmt. Each line is "+offset name = value"; texts are quoted with C escapes,
-// reserved bytes are shown in hex. A count that does not fit the file is reported and only the
-// records present are shown. Machine files show their parts one after another (the NST.PR or
-// .GMT head, the machine record, the tool records, then the offset data block or the .GMT
-// entries), each headed by its place in the file; stations and entries with no bytes set are
+// *.SCH, BATPTRN.ERR, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, and the source files *.SRC,
+// *.TRC, *.LRC, *.PRC, *.QVT); --kind forces one of: nstsetup fnconf nstparts stockenroll
+// blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch batptrnerr nstpr par gmt src. Source files
+// are shown in their readable form (datalib/tools/sourceform.h), headed by a comment line, so that
+// the output builds the same source again. Each other line is "+offset name = value"; texts are
+// quoted with C escapes, reserved bytes are shown in hex. A count that does not fit the file is
+// reported and only the records present are shown. Machine files show their parts one after another
+// (the NST.PR or .GMT head, the machine record, the tool records, then the offset data block or the
+// .GMT entries), each headed by its place in the file; stations and entries with no bytes set are
 // counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is unknown or it
 // is broken.
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
+#include "datalib/tools/sourceform.h"
 
 #include <cctype>
 #include <cerrno>
@@ -840,6 +843,9 @@ std::string kindOfName(const std::string& path) {
         return "par";
     if (endsWith(name, ".GMT") || endsWith(name, ".LMT"))
         return "gmt";
+    for (const char* ext : {".SRC", ".TRC", ".LRC", ".PRC", ".QVT"})
+        if (endsWith(name, ext))
+            return "src";
     return {};
 }
 
@@ -853,6 +859,14 @@ bool dump(const std::string& path, std::string kind) {
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kind == "src") {
+        // A comment line, so that the whole output is the form itself.
+        std::printf("# %s: src, %zu bytes\n", path.c_str(), bytes.size());
+        std::string text;
+        const bool ok = sourceform::format(bytes, text);
+        std::fputs(text.c_str(), stdout);
+        return ok;
+    }
     std::printf("%s: %s, %zu bytes\n", path.c_str(), kind.empty() ? "?" : kind.c_str(),
                 bytes.size());
     if (kind == "nstsetup")

@@ -3,11 +3,13 @@
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/fixtures/textlists.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsfnparts.h"
 #include "datalib/nslists.h"
+#include "datalib/nssource.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 
@@ -215,6 +217,39 @@ TEST_F(FixtureBuilders, FreeShapePartFiles) {
                    fixtures::fnPartsBytes({plate, broken}));
     EXPECT_EQ(NsLoad_FNPARTS(count, parts, 1, 2), 0);
     EXPECT_EQ(count, 0);
+}
+
+// A source written from its readable form reads back through the shared source readers, and its
+// form gives the text back.
+TEST_F(FixtureBuilders, SourceFiles) {
+    const std::string text = "blocks 2\nlines 0=2 3=1\n"
+                             "zrn flag=1 204=0 208=0 h=10000 v=20000\n"
+                             "block 0\n"
+                             "  [1] pattern=2 len=22 res=0: 1=15000 2=15000 37=105\n"
+                             "  [2] pattern=28 len=4 res=0:\n"
+                             "block 3\n"
+                             "  [1] pattern=5 len=46 res=0: 38=\"NAME\"\n"
+                             "after 0\n";
+    const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\A.SRC", text);
+    EXPECT_EQ(fixtures::sourceText(inst.readFile(path)), text);
+
+    FILE* stream = nullptr;
+    NsSourceHead head{};
+    ASSERT_EQ(sReadSourceHeader(stream, head, path), 0);
+    EXPECT_EQ(byValue(head.block_count), 2);
+    EXPECT_EQ(byValue(head.line_count[0]), 2);
+    EXPECT_EQ(byValue(head.line_count[3]), 1);
+    EXPECT_EQ(byValue(head.zrn_h), 10000);
+    unsigned char line[kNsSourceLineMax];
+    ASSERT_EQ(sReadSourceCode(line, stream), 22);
+    EXPECT_EQ(nssource::itemValue(line, sFindSourceItem(line, 37)), 105);
+    ASSERT_EQ(sReadSourceCode(line, stream), 4);
+    EXPECT_EQ(nssource::patternCode(line), 28);
+    ASSERT_EQ(sReadSourceCode(line, stream), 46);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(line) + 6, 4), "NAME");
+    EXPECT_EQ(sReadSourceCode(line, stream), 0);
+    std::fclose(stream);
+    EXPECT_TRUE(sink.records().empty());
 }
 
 } // namespace
