@@ -2,6 +2,7 @@
 #include "testsupport/installation.h"
 
 #include "outside/nstsettings/nstsettings.h"
+#include "outside/standins/rows.h"
 #include "platform/winpath/winpath.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,10 @@ void Installation::linkProgram(const std::string& hostPath, const std::string& n
 }
 
 void Installation::linkAllPrograms() {
+    // The stand-in rows first: a built program of a row's name takes its place.
+    std::string error;
+    if (!standins::linkRows(host(folder("FMS_BIN")), std::string(NST_BIN_DIR) + "/standins", error))
+        ADD_FAILURE() << error;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(NST_BIN_DIR, ec)) {
         std::error_code ec2;

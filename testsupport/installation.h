@@ -57,7 +57,8 @@ class Installation {
     void answer(const std::string& key, const std::string& value);
 
     // Links a built program into FMS_BIN (by its target file path; the name defaults to the file
-    // name); every executable of build/bin is linked by linkAllPrograms().
+    // name); every executable of build/bin, and the standins program under each of its rows'
+    // names, is linked by linkAllPrograms().
     void linkProgram(const std::string& hostPath, const std::string& name = "");
     void linkAllPrograms();
 

@@ -3,6 +3,7 @@
 
 #include "datalib/nsmachine.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "outside/standins/rows.h"
 #include "samples/src/installscope.h"
 #include "samples/src/recordfields.h"
 #include "samples/src/sourcetext.h"
@@ -662,6 +663,10 @@ class Builder {
         if (o_.programFolder.empty())
             return true;
         const fs::path bin = host(folderSetting("FMS_BIN"));
+        // The stand-in rows first: a built program of a row's name takes its place.
+        std::string error;
+        if (!standins::linkRows(bin.string(), o_.programFolder + "/standins", error))
+            return fail(error);
         std::error_code ec;
         for (const fs::directory_entry& e : fs::directory_iterator(o_.programFolder, ec)) {
             std::error_code ec2;

@@ -261,6 +261,8 @@ TEST(SampleProgram, BuildsChecksAndDescribes) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The programs beside nstsample are linked into the program folder.
     EXPECT_TRUE(fs::is_symlink(root + "/C/KTV9R/FMS/BIN/nstsample"));
+    // So is the stand-in of the outside programs, under each of its names.
+    EXPECT_EQ(fs::read_symlink(root + "/C/KTV9R/FMS/BIN/TrayRizero").filename(), "standins");
 
     options.args = {"--describe", root};
     run = testsupport::runProgram(testsupport::builtProgram("nstsample"), options);

@@ -1,0 +1,61 @@
+// The table of the outside programs the multi-call stand-in answers for. Adding a program is one
+// line here; the installation builders link every name into FMS_BIN.
+#include "outside/standins/rows.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace standins {
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"NstPlan", 1},  {"NsStage", 1},  {"NsPlace", 3},     {"BlankRun", 3},   {"BlankFinish", 3},
+        {"FnSketch", 0}, {"NsSketch", 0}, {"ArrangeDesk", 0}, {"TrayRizero", 0},
+    };
+    return table;
+}
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+const Row* findRow(std::string_view programName) {
+    std::string_view name = programName;
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (name.size() > 4 && sameName(name.substr(name.size() - 4), ".exe"))
+        name.remove_suffix(4);
+    for (const Row& row : rows())
+        if (sameName(row.name, name))
+            return &row;
+    return nullptr;
+}
+
+bool linkRows(const std::string& folder, const std::string& program, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::absolute(program, ec);
+    for (const Row& row : rows()) {
+        const fs::path link = fs::path(folder) / row.name;
+        fs::remove(link, ec);
+        fs::create_symlink(target, link, ec);
+        if (ec) {
+            error = "cannot link " + target.string() + " as " + link.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace standins

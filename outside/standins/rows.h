@@ -1,0 +1,28 @@
+// The rows of the multi-call stand-in program `standins`: one row per outside program that this
+// installation does not have. The program is linked into FMS_BIN under each row's name; started
+// under that name it says "<name> is not available here." and ends with the row's exit code.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standins {
+
+struct Row {
+    const char* name; // the program name as the system starts it
+    int exitCode;     // what the caller reads as the program's answer
+};
+
+// Every row, in the order of the table.
+const std::vector<Row>& rows();
+
+// The row of a program name as a start gives it (argv[0]): folder part and a ".EXE" ending
+// dropped, compared without ASCII case; nullptr when there is none.
+const Row* findRow(std::string_view programName);
+
+// Links `program` (the host path of the built standins) into a host folder under every row's
+// name, replacing what stands there; false with `error` set when a link cannot be made.
+bool linkRows(const std::string& folder, const std::string& program, std::string& error);
+
+} // namespace standins
