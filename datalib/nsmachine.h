@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- file layouts --------------------------------------------------------------------------
 
@@ -94,6 +95,42 @@ int NsReadMachineFromPAR(_machine& machine, std::string_view name);
 // the file cannot be opened or read, a seek fails or a count is refused (the buffers unchanged).
 int NsReadGmtFile(std::string_view path, NsGmtHead* head, _machine* machine, _tools* tools,
                   NsGmtEntry* entries, int toolCapacity = kNsToolTableSize, int entryCapacity = 0);
+
+// A whole part machine/tool file, as the generators copy and rewrite it: the head, the machine
+// record, exactly head.tool_count tool records (as stored: no auto-index rule), head.entry_count
+// 16-byte entries and the tail blocks. Files written by the converters end after the entries:
+// they have no tail, and are written back without one.
+struct NsGmtFile {
+    NsGmtHead head{};
+    _machine machine{};
+    std::vector<_tools> tools;
+    std::vector<NsGmtEntry> entries;
+    NsGmtTail tail{};
+    bool hasTail = false;
+};
+
+// The part of a .GMT that a whole-file read stopped at.
+enum class NsGmtPart {
+    None,    // the whole file was read
+    Open,    // the file cannot be opened
+    Head,    // the head is short
+    Machine, // the machine record is short
+    Tools,   // the tool count is negative or above 99, or the file holds fewer tool records
+    Entries, // the entry count is negative, or the file holds fewer entries
+    Tail,    // the file ends inside the tail blocks
+};
+
+// Reads a whole .GMT/.LMT. Returns the part where reading stopped (NsGmtPart::None when complete);
+// the parts before it are filled, the others are left empty (errno holds the system error of a
+// failed open or read, ENODATA for a short file, EINVAL for a count out of range). Bytes after the
+// tail are not read.
+NsGmtPart NsReadGmtWhole(std::string_view path, NsGmtFile& file);
+
+// Writes a whole .GMT/.LMT: the head with its counts set from the tool records and entries, then
+// everything in file order, the tail when the file has one. The target is replaced atomically; on
+// failure it stays as it was. 1, or 0 with errno set (EINVAL for more than 99 tool records or more
+// entries than the count holds).
+int NsWriteGmtWhole(std::string_view path, const NsGmtFile& file);
 
 // ---- classification ------------------------------------------------------------------------
 

@@ -305,10 +305,15 @@ struct NsGmtHead {
     std::int32_t sheet_x;    // 40: interp: sheet size X
     std::int32_t sheet_y;    // 44
     std::int32_t thickness;  // 48: thickness (interp: lengths at 48-67)
-    std::int32_t clamp_x[4]; // 52: interp: X of up to four work clamps, 0 = no clamp
-    std::uint8_t reserved_68[50];
-    char unit; // 118: 'E' = inch (interp: "M" metric)
-    std::uint8_t reserved_119[3];
+    std::int32_t clamp_x[4]; // 52: interp: X of up to four work clamps, 0 = no clamp (gen: the
+                             //     clamp positions of the clamp checks and header comments)
+    char pattern_text[10];   // 68: gen: pattern text of the header comments; dm: date text
+    char comment[40];        // 78: gen: second free text of the header comments; dm: comment
+    union {
+        char unit;         // 118: 'E' = inch (interp: "M" metric)
+        char unit_text[4]; // 118: gen: "METR" (4 characters, any case) for a metric job, any
+                           //      other text inch; dm: "ENGL"
+    };
     char multi_part_kind; // 122: interp: multiple-part kind, a digit "0"-"4" (the
                           //      converters: the machine kind digit)
     std::uint8_t reserved_123;
@@ -317,8 +322,10 @@ struct NsGmtHead {
     std::uint8_t reserved_128[10];
     char machine_name[8]; // 138: may fill all 8 bytes
     char material[20];    // 146
-    char part_number[30]; // 166
-    std::uint8_t reserved_196[2];
+    union {
+        char part_number[30]; // 166: the converters and dm: part number text
+        char part_text[32];   // 166: gen: first free text of the header comments, 32 characters
+    };
     char block_delete; // 198: 'Y' = block delete
     std::uint8_t reserved_199[3];
     char version[7]; // 202: a text beginning "ver" marks a head that carries the
@@ -334,9 +341,10 @@ NS_FIELD_AT(NsGmtHead, sheet_x, 40);
 NS_FIELD_AT(NsGmtHead, sheet_y, 44);
 NS_FIELD_AT(NsGmtHead, thickness, 48);
 NS_FIELD_AT(NsGmtHead, clamp_x, 52);
-NS_FIELD_AT(NsGmtHead, reserved_68, 68);
+NS_FIELD_AT(NsGmtHead, pattern_text, 68);
+NS_FIELD_AT(NsGmtHead, comment, 78);
 NS_FIELD_AT(NsGmtHead, unit, 118);
-NS_FIELD_AT(NsGmtHead, reserved_119, 119);
+NS_FIELD_AT(NsGmtHead, unit_text, 118);
 NS_FIELD_AT(NsGmtHead, multi_part_kind, 122);
 NS_FIELD_AT(NsGmtHead, reserved_123, 123);
 NS_FIELD_AT(NsGmtHead, tool_count, 124);
@@ -345,7 +353,7 @@ NS_FIELD_AT(NsGmtHead, reserved_128, 128);
 NS_FIELD_AT(NsGmtHead, machine_name, 138);
 NS_FIELD_AT(NsGmtHead, material, 146);
 NS_FIELD_AT(NsGmtHead, part_number, 166);
-NS_FIELD_AT(NsGmtHead, reserved_196, 196);
+NS_FIELD_AT(NsGmtHead, part_text, 166);
 NS_FIELD_AT(NsGmtHead, block_delete, 198);
 NS_FIELD_AT(NsGmtHead, reserved_199, 199);
 NS_FIELD_AT(NsGmtHead, version, 202);
@@ -359,6 +367,18 @@ struct NsGmtEntry {
 };
 static_assert(sizeof(NsGmtEntry) == 16);
 NS_FIELD_AT(NsGmtEntry, reserved_0, 0);
+
+// The three blocks after the 16-byte entries of a .GMT (144 bytes); their meaning belongs to the
+// generator, which copies them unchanged.
+struct NsGmtTail {
+    std::uint8_t block_98[98]; // 0
+    std::uint8_t block_36[36]; // 98
+    std::uint8_t block_10[10]; // 134
+};
+static_assert(sizeof(NsGmtTail) == 144);
+NS_FIELD_AT(NsGmtTail, block_98, 0);
+NS_FIELD_AT(NsGmtTail, block_36, 98);
+NS_FIELD_AT(NsGmtTail, block_10, 134);
 
 // ---------------------------------------------------------------------------------------------
 // Tool parameter files .TL1 and .TL3 of a machine: a 32-byte head, m material entries of 64

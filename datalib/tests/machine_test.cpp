@@ -367,6 +367,121 @@ TEST_F(MachineFilesTest, GmtFileThatCannotBeReadSetsTheGmtError) {
     EXPECT_TRUE(sink.records().empty());
 }
 
+// The whole file as the generators copy it: tool records as stored (an empty station and an
+// auto-index byte of 0 stay), every entry and the tail blocks, written back byte for byte; a
+// converter's file without the tail stays without one.
+TEST_F(MachineFilesTest, WholeGmtFileReadsAndWritesBackByteForByte) {
+    MachineDesc desc;
+    desc.name = "WHOLE";
+    desc.autoIndex1 = 1;
+    desc.tools = {fixtures::tool(1, 'A', "RO", 5.0), fixtures::tool(0, 'B', "SQ", 10.0, 10.0),
+                  fixtures::tool(3, 'C', "SP", 20.0, 0.0, 0.0, '\0')};
+    NsGmtHead head = fixtures::gmtHead(desc);
+    head.entry_count = 3;
+    const std::vector<NsGmtEntry> entries = {datalibtest::patterned<NsGmtEntry>(1),
+                                             datalibtest::patterned<NsGmtEntry>(2),
+                                             datalibtest::patterned<NsGmtEntry>(3)};
+    const std::string withoutTail = fixtures::gmtBytes(head, desc, entries);
+    const std::string tail = bytesOf(datalibtest::patterned<NsGmtTail>(4));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool hasTail;
+    };
+    const Case cases[] = {
+        {"with the tail blocks", withoutTail + tail, true},
+        {"a converter's file", withoutTail, false},
+    };
+    const std::string path = inst.folder("FMS_OUT") + "\\P1.GMT";
+    const std::string copy = inst.folder("FMS_OUT") + "\\P1COPY.GMT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst.writeFile(path, c.bytes);
+        NsGmtFile file;
+        ASSERT_EQ(NsReadGmtWhole(path, file), NsGmtPart::None);
+        EXPECT_EQ(file.hasTail, c.hasTail);
+        ASSERT_EQ(file.tools.size(), 3u);
+        EXPECT_EQ(+file.tools[1].tool_no, 0);
+        EXPECT_EQ(file.tools[2].auto_index, '\0');
+        ASSERT_EQ(file.entries.size(), 3u);
+        EXPECT_EQ(bytesOf(file.entries[2]), bytesOf(entries[2]));
+        ASSERT_EQ(NsWriteGmtWhole(copy, file), 1);
+        EXPECT_EQ(bytesAt(copy), c.bytes);
+    }
+
+    // The writer takes the counts from the records it is given.
+    NsGmtFile file;
+    ASSERT_EQ(NsReadGmtWhole(path, file), NsGmtPart::None);
+    file.tools.pop_back();
+    file.entries.clear();
+    ASSERT_EQ(NsWriteGmtWhole(copy, file), 1);
+    NsGmtFile back;
+    ASSERT_EQ(NsReadGmtWhole(copy, back), NsGmtPart::None);
+    EXPECT_EQ(+back.head.tool_count, 2);
+    EXPECT_EQ(+back.head.entry_count, 0);
+    EXPECT_EQ(bytesAt(copy).size(), 252u + 434u + 2u * 64u);
+    EXPECT_TRUE(sink.records().empty());
+}
+
+TEST_F(MachineFilesTest, WholeGmtFileNamesThePartWhereItIsBroken) {
+    MachineDesc desc;
+    desc.tools = fixtures::numberedTools(2);
+    NsGmtHead head = fixtures::gmtHead(desc);
+    head.entry_count = 1;
+    const std::string whole = fixtures::gmtBytes(head, desc, {NsGmtEntry{}}) + bytesOf(NsGmtTail{});
+    NsGmtHead tooMany = head;
+    tooMany.tool_count = 100;
+    NsGmtHead negative = head;
+    negative.tool_count = -1;
+    NsGmtHead negativeEntries = head;
+    negativeEntries.entry_count = -2;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        NsGmtPart part;
+    };
+    const std::size_t entriesAt = 252 + 434 + 2 * 64;
+    const Case cases[] = {
+        {"missing file", "", NsGmtPart::Open},
+        {"short head", whole.substr(0, 251), NsGmtPart::Head},
+        {"short machine record", whole.substr(0, 252 + 433), NsGmtPart::Machine},
+        {"one tool record short", whole.substr(0, entriesAt - 64), NsGmtPart::Tools},
+        {"tool count 100", fixtures::gmtBytes(tooMany, desc) + std::string(64 * 98, '\0'),
+         NsGmtPart::Tools},
+        {"negative tool count", fixtures::gmtBytes(negative, desc), NsGmtPart::Tools},
+        {"entry missing", whole.substr(0, entriesAt), NsGmtPart::Entries},
+        {"negative entry count", fixtures::gmtBytes(negativeEntries, desc), NsGmtPart::Entries},
+        {"tail cut short", whole.substr(0, whole.size() - 10), NsGmtPart::Tail},
+    };
+    const std::string path = inst.folder("FMS_OUT") + "\\BROKEN.GMT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(inst.host(path));
+        if (c.part != NsGmtPart::Open)
+            inst.writeFile(path, c.bytes);
+        NsGmtFile file;
+        file.tools.resize(5);
+        EXPECT_EQ(NsReadGmtWhole(path, file), c.part);
+        EXPECT_FALSE(file.hasTail);
+        if (c.part <= NsGmtPart::Tools) {
+            EXPECT_TRUE(file.tools.empty());
+        }
+    }
+
+    // A writer that cannot finish leaves the target as it was.
+    NsGmtFile file;
+    ASSERT_EQ(NsReadGmtWhole(path, file), NsGmtPart::Tail);
+    inst.writeFile(path, whole);
+    ASSERT_EQ(NsReadGmtWhole(path, file), NsGmtPart::None);
+    file.tools.resize(100);
+    EXPECT_EQ(NsWriteGmtWhole(path, file), 0);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(bytesAt(path), whole);
+    file.tools.resize(2);
+    EXPECT_EQ(NsWriteGmtWhole(inst.folder("FMS_OUT") + "\\NOSUCH\\X.GMT", file), 0);
+    EXPECT_TRUE(sink.records().empty());
+}
+
 TEST_F(MachineFilesTest, BatchFlagIsTheSignedHeadByte) {
     MachineDesc desc;
     NsNstPrHead head = runHead();

@@ -204,6 +204,19 @@ TEST(NsDump, MachineFilesPartByPart) {
                              "  +0 reserved_0 = 11 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"})
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
 
+    // The generator's tail blocks follow the entries; a tail cut short is broken.
+    NsGmtTail tail{};
+    tail.block_10[9] = 0x5A;
+    writeHost(lmt, fixtures::gmtBytes(gmt, desc, {entry}) + bytesOf(tail));
+    run = nsdump({lmt});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line : {"tail at 830", "  +134 block_10 = 00 00 00 00 00 00 00 00 00 5a"})
+        EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    writeHost(lmt, fixtures::gmtBytes(gmt, desc, {entry}) + bytesOf(tail).substr(0, 100));
+    run = nsdump({lmt});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: 100 bytes of the 144-byte tail at 830")) << run.out;
+
     gmt.tool_count = -1;
     writeHost(lmt, fixtures::gmtBytes(gmt, desc));
     run = nsdump({"--kind=gmt", lmt});

@@ -12,9 +12,9 @@
 // quoted with C escapes, reserved bytes are shown in hex. A count that does not fit the file is
 // reported and only the records present are shown. Machine files show their parts one after another
 // (the NST.PR or .GMT head, the machine record, the tool records, then the offset data block or the
-// .GMT entries), each headed by its place in the file; stations and entries with no bytes set are
-// counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is unknown or it
-// is broken.
+// .GMT entries and tail blocks), each headed by its place in the file; stations and entries with
+// no bytes set are counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is
+// unknown or it is broken.
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
 #include "datalib/tools/sourceform.h"
@@ -447,19 +447,26 @@ const std::vector<Field> kTool = {
     F(_tools, reserved_62),
 };
 
+// The unit at 118 and the part text at 166 are shown in both readings.
 const std::vector<Field> kGmtHead = {
-    F(NsGmtHead, reserved_0),   F(NsGmtHead, sheet_x),      F(NsGmtHead, sheet_y),
-    F(NsGmtHead, thickness),    F(NsGmtHead, clamp_x),      F(NsGmtHead, reserved_68),
-    F(NsGmtHead, unit),         F(NsGmtHead, reserved_119), F(NsGmtHead, multi_part_kind),
-    F(NsGmtHead, reserved_123), F(NsGmtHead, tool_count),   F(NsGmtHead, entry_count),
-    F(NsGmtHead, reserved_128), F(NsGmtHead, machine_name), F(NsGmtHead, material),
-    F(NsGmtHead, part_number),  F(NsGmtHead, reserved_196), F(NsGmtHead, block_delete),
-    F(NsGmtHead, reserved_199), F(NsGmtHead, version),      F(NsGmtHead, reserved_209),
-    F(NsGmtHead, tool_change),  F(NsGmtHead, reserved_211),
+    F(NsGmtHead, reserved_0),      F(NsGmtHead, sheet_x),      F(NsGmtHead, sheet_y),
+    F(NsGmtHead, thickness),       F(NsGmtHead, clamp_x),      F(NsGmtHead, pattern_text),
+    F(NsGmtHead, comment),         F(NsGmtHead, unit),         F(NsGmtHead, unit_text),
+    F(NsGmtHead, multi_part_kind), F(NsGmtHead, reserved_123), F(NsGmtHead, tool_count),
+    F(NsGmtHead, entry_count),     F(NsGmtHead, reserved_128), F(NsGmtHead, machine_name),
+    F(NsGmtHead, material),        F(NsGmtHead, part_number),  F(NsGmtHead, part_text),
+    F(NsGmtHead, block_delete),    F(NsGmtHead, reserved_199), F(NsGmtHead, version),
+    F(NsGmtHead, reserved_209),    F(NsGmtHead, tool_change),  F(NsGmtHead, reserved_211),
 };
 
 const std::vector<Field> kGmtEntry = {
     F(NsGmtEntry, reserved_0),
+};
+
+const std::vector<Field> kGmtTail = {
+    F(NsGmtTail, block_98),
+    F(NsGmtTail, block_36),
+    F(NsGmtTail, block_10),
 };
 
 #undef F
@@ -793,8 +800,18 @@ bool dumpGmt(const std::string& bytes) {
     if (!printRecords(bytes, at, head.entry_count, sizeof(NsGmtEntry), kGmtEntry, "entries"))
         return false;
     at += sizeof(NsGmtEntry) * static_cast<std::size_t>(head.entry_count);
+    // The generator's tail blocks; a converter's file ends after the entries.
+    if (bytes.size() >= at + sizeof(NsGmtTail)) {
+        std::printf("tail at %zu\n", at);
+        printRecord(p + at, sizeof(NsGmtTail), kGmtTail, "  ");
+        at += sizeof(NsGmtTail);
+    } else if (bytes.size() > at) {
+        std::printf("broken: %zu bytes of the %zu-byte tail at %zu\n", bytes.size() - at,
+                    sizeof(NsGmtTail), at);
+        return false;
+    }
     if (bytes.size() > at)
-        std::printf("note: %zu bytes after the entries\n", bytes.size() - at);
+        std::printf("note: %zu bytes after the tail\n", bytes.size() - at);
     return true;
 }
 
