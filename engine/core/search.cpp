@@ -357,13 +357,21 @@ void search_sheet(TrialRecord& best, int s, int methodCount) {
     Prepare_sheet(s);
     const int32_t areaX1 = sheet_x1, areaZoneX = zone_x, areaZoneY = zone_y;
     const int splitCount = zone_x < sheet_x1 ? 2 : 1;
-    for (split = 1; split <= splitCount; ++split) {
-        for (method_number = 1; method_number <= methodCount; ++method_number) {
-            for (reduce_order = 1; reduce_order <= 2; ++reduce_order) {
+    // The loops count on their own variables: the shortened-sheet trials leave the method number
+    // at 2 once they moved the dead-zone corner, and a loop on the shared value would run method
+    // 3 for ever and skip combinations.
+    for (int sp = 1; sp <= splitCount; ++sp) {
+        for (int method = 1; method <= methodCount; ++method) {
+            for (int order = 1; order <= 2; ++order) {
                 bool leave = false;
-                for (gap_fill_switch = 1; gap_fill_switch <= 2 && !leave; ++gap_fill_switch) {
+                for (int gapFill = 1; gapFill <= 2 && !leave; ++gapFill) {
                     std::memset(placed_per_entry, 0, sizeof(int32_t) * 2 * part_count);
-                    for (pass = 1; pass <= 2; ++pass) {
+                    for (int p = 1; p <= 2; ++p) {
+                        split = static_cast<int16_t>(sp);
+                        method_number = static_cast<int16_t>(method);
+                        reduce_order = static_cast<int16_t>(order);
+                        gap_fill_switch = static_cast<int16_t>(gapFill);
+                        pass = static_cast<int16_t>(p);
                         sheet_x1 = areaX1;
                         zone_x = areaZoneX;
                         zone_y = areaZoneY;
@@ -393,7 +401,7 @@ void search_sheet(TrialRecord& best, int s, int methodCount) {
                         filler_left = fillers_left_flag;
                         if (several_groups == 0)
                             break;
-                        if (pass == 1)
+                        if (p == 1)
                             std::memcpy(saved_pass1_per_entry, placed_per_entry,
                                         sizeof saved_pass1_per_entry);
                         if (dead_zone_trial != 0) {
