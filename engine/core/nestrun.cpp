@@ -248,7 +248,8 @@ int read_sheets() {
     if (batch_run != 0 && variable_sheet != 0) {
         SheetRecord& s = sheet_table[0];
         s = SheetRecord{};
-        s.length = std::max(cfg.batch_max_x, cfg.primary_x);
+        // Packed record fields are copied before they are compared.
+        s.length = std::max(int32_t{cfg.batch_max_x}, int32_t{cfg.primary_x});
         s.width = cfg.primary_y;
         s.trim = cfg.batch_trimming;
         s.count = 1;
@@ -531,7 +532,7 @@ int Nest_main() {
     clamp_reach_b = inch ? 60500 : 1536700;
     const int32_t offsetF = inch ? 4724 : 119990, offsetE = inch ? 1575 : 40005;
     if (machine.shuttle_clamp == 1 && NsIsQyMachine(machine.model, 8)) {
-        left_trimming = std::max(cfg.bottom_trim, machine.dead_zone_x);
+        left_trimming = std::max(int32_t{cfg.bottom_trim}, int32_t{machine.dead_zone_x});
         clamp_height = 0;
     } else {
         clamp_height = cfg.bottom_trim;
