@@ -181,7 +181,10 @@ void Write_pattern_records(int number, int32_t repeats, const int32_t* copies, i
             continue;
         aNestPart& e = FnestParts[i];
         e.part = static_cast<int16_t>(fnparts_number[Entry_part(record_entry[i])] + 1);
-        if (e.pos.y >= 0)
+        // Entries below the strip origin are the clamp strips', whose x is already the sheet's;
+        // in a ZRN nest they are the blocks of the area right of the dead zone, whose x is taken
+        // from the strip origin like every other block's.
+        if (e.pos.y >= 0 || nest_kind == 2)
             e.pos.x = static_cast<int16_t>(e.pos.x + strip_x0);
         e.pos.y = static_cast<int16_t>(e.pos.y + strip_y0);
         std::memset(reinterpret_cast<uint8_t*>(&e) + 36, 0, 28);
