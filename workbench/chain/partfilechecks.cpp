@@ -2,6 +2,7 @@
 // installs.
 #include "workbench/chain/partfilechecks.h"
 
+#include "workbench/chain/chain.h"
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/gmtfile.h"
 #include "workbench/entry/nestingchecks.h"
@@ -82,13 +83,8 @@ int CheckFillerPartFiles() {
     return 1;
 }
 
-int NestingRunControl::StartNestingChain(CKWBView*) {
-    ChdirFmsBin();
-    std::uint8_t nestType = 0, machineType = 0, rectKind = 0;
-    if (!NsProbeMachineKind(nestType, machineType, rectKind))
-        return 0;
-    message("The nesting run control is not available.");
-    return 0;
+int NestingRunControl::StartNestingChain(CKWBView* view) {
+    return ::StartNestingChain(view);
 }
 
 int NestingRunControl::CheckRegularPartFiles() {

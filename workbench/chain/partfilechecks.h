@@ -13,9 +13,8 @@ int CheckRegularPartFiles();
 // when filler nesting is on ("Tool Change Deteced in Filler parts \n%03d  %s").
 int CheckFillerPartFiles();
 
-// The run control as far as it exists: the checks above. StartNestingChain makes the program
-// folder current and classifies the machine; the execution chain itself is not built yet, so it
-// then shows "The nesting run control is not available." and gives 0.
+// The run control the workbench installs: the checks above, and StartNestingChain hands the run
+// to the execution chain (chain.h) on its installed host.
 class NestingRunControl : public RunControl {
   public:
     int StartNestingChain(CKWBView* view) override;

@@ -148,6 +148,10 @@ EntryGrid* SetEntryGrid(EntryGrid* grid) {
     return previous;
 }
 
+void FillEntryGrid(int row) {
+    entry::grid().FillEntryGrid(row);
+}
+
 EntryGrid& entry::grid() {
     static NoGrid none;
     return installedGrid() ? *installedGrid() : none;
