@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- folder set ------------------------------------------------------------------------------
 
@@ -143,6 +144,11 @@ void NsMakeLaserInpPath(std::string_view name, std::string& out);
 // The same, then "." and the extension when one is given (nullptr adds nothing).
 void NsMakeInpPathExt(std::string_view name, const char* extension, std::string& out);
 void NsMakeLaserInpPathExt(std::string_view name, const char* extension, std::string& out);
+// The output twins: FMS_OUT, and LASER_OUT with the last element of FMS_OUT (as the laser input
+// folder takes that of FMS_INP), each with "." and the extension when one is given.
+void NsMakeOutPathExt(std::string_view name, const char* extension, std::string& out);
+void NsMakeLaserOutPath(std::string_view name, std::string& out);
+void NsMakeLaserOutPathExt(std::string_view name, const char* extension, std::string& out);
 // A folder's path in FMS_INP with a trailing backslash.
 void NsMakeInpDirPath(std::string& out, std::string_view folder);
 
@@ -301,6 +307,29 @@ int NsWriteBatPtrnErr(int pattern, int code);
 // through FMS_TEMP + "TEMP.SCH" / "TEMP.RES"; 1 when current or converted.
 int NsConvertSchFile(std::string_view path);
 int NsConvertResFile(std::string_view path);
+
+// ---- NSTSRLST.DAT: the list of part program sources ------------------------------------------
+// FMS_TEMP + "NSTSRLST.DAT": NsSrcListRecord records back to back, no count, in file order.
+
+// The list's path.
+void NsMakeSrcListPath(std::string& out);
+// Clears the record and sets the path (at most 310 characters) and the kind letter; 0 with the
+// record cleared when the path does not fit.
+int NsMakeSrcListRecord(NsSrcListRecord& record, std::string_view path, char kind);
+// Opens the list for reading ("rb"); `count` is the number of records it holds. A size that is not
+// a whole number of records, or more records than `capacity`, is reported as a broken file and
+// the list is not opened; a list that cannot be opened shows its path with the system error text.
+int NsOpen_r_NSTSRLST(FILE*& stream, int& count, int capacity = kNsNoLimit);
+int NsRead_NSTSRLST(NsSrcListRecord& record, FILE* stream);
+int NsClose_NSTSRLST(FILE* stream);
+// Creates the list anew, empty ("wb"); records are appended in the order they are written.
+int NsOpen_w_NSTSRLST(FILE*& stream);
+int NsWrite_NSTSRLST(const NsSrcListRecord& record, FILE* stream);
+int NsClose_w_NSTSRLST(FILE* stream);
+// Reads the whole list into `records` (empty on failure) / writes `records` as the whole list,
+// replacing the file atomically (the old list stays as it was on failure).
+int NsLoad_NSTSRLST(std::vector<NsSrcListRecord>& records, int capacity = kNsNoLimit);
+int NsSave_NSTSRLST(const std::vector<NsSrcListRecord>& records);
 
 // ---- tests ---------------------------------------------------------------------------------
 

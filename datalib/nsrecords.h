@@ -771,4 +771,44 @@ NS_FIELD_AT(NsBatPtrnErrSlot, code1, 0);
 NS_FIELD_AT(NsBatPtrnErrSlot, code2, 2);
 NS_FIELD_AT(NsBatPtrnErrSlot, code3, 4);
 
+// ---------------------------------------------------------------------------------------------
+// NSTSRLST.DAT (FMS_TEMP): the list of part program sources handed to the outside source tools,
+// records of 372 bytes back to back (no count), read in file order. Every writer clears the whole
+// record first; bytes it does not name stay 0. Three writers fill it three ways:
+// - the run's preprocessing: one record per part program, its path without extension, 'P' (or
+//   'L'), rotation index -1; the converters read path, kind and rotation index;
+// - the source rotation of the G-code interpreter library: one record, path, 'P' or 'L', the two
+//   shifts, the angle and 255 (-1) at 356;
+// - the layout post-processor's common-line step: the path of a common-line source (with its
+//   extension), 'B', and the two extents.
+constexpr std::size_t kNsSrcListPathMax = 310; // characters of the path before its NUL
+
+struct NsSrcListRecord {
+    char source_path[311]; // 0: NUL-terminated (at most 310 characters): a part program or
+                           //    source path without extension; post: a common-line source
+                           //    path with its extension
+    char kind;             // 311: 'P' punch, 'L' laser; post: 'B' common-line source to split
+    std::int32_t shift_x;  // 312: interp: X shift of the rotated part, ten-thousandths
+    std::int32_t shift_y;  // 316: interp: Y shift, ten-thousandths
+    std::int32_t angle;    // 320: interp: rotation, ten-thousandths of a radian (truncated)
+    std::uint8_t reserved_324[24];
+    std::int32_t extent_x;      // 348: post: X extent of a common-line source, thousandths
+    std::int32_t extent_y;      // 352: post: Y extent, thousandths
+    std::int8_t rotation_index; // 356: quarter turns 0-3 of the part program; -1 none (the byte
+                                //      255 of the source rotation)
+    std::uint8_t reserved_357[15];
+};
+static_assert(sizeof(NsSrcListRecord) == 372);
+NS_FIELD_AT(NsSrcListRecord, source_path, 0);
+NS_FIELD_AT(NsSrcListRecord, kind, 311);
+NS_FIELD_AT(NsSrcListRecord, shift_x, 312);
+NS_FIELD_AT(NsSrcListRecord, shift_y, 316);
+NS_FIELD_AT(NsSrcListRecord, angle, 320);
+NS_FIELD_AT(NsSrcListRecord, reserved_324, 324);
+NS_FIELD_AT(NsSrcListRecord, extent_x, 348);
+NS_FIELD_AT(NsSrcListRecord, extent_y, 352);
+NS_FIELD_AT(NsSrcListRecord, rotation_index, 356);
+NS_FIELD_AT(NsSrcListRecord, reserved_357, 357);
+static_assert(sizeof(NsSrcListRecord::source_path) == kNsSrcListPathMax + 1);
+
 #pragma pack(pop)

@@ -223,3 +223,32 @@ TEST(NsDump, MachineFilesPartByPart) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(hasLine(run.out, "broken: negative count of tools")) << run.out;
 }
+
+// The list of part program sources has no count: its records are counted from its size, and bytes
+// after the last whole record make it broken.
+TEST(NsDump, SourceListWithoutCount) {
+    testsupport::TempFolder folder;
+    NsSrcListRecord program;
+    ASSERT_EQ(NsMakeSrcListRecord(program, "C:\\T\\~N001", 'P'), 1);
+    program.rotation_index = -1;
+    NsSrcListRecord common;
+    ASSERT_EQ(NsMakeSrcListRecord(common, "C:\\T\\A-C01-002X001.ZCS", 'B'), 1);
+    common.extent_x = 1250000;
+    const std::string path = folder.path() + "/NstSrLst.dat";
+    writeHost(path, bytesOf(program) + bytesOf(common));
+
+    testsupport::RunResult run = nsdump({path});
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, path + ": nstsrlst, 744 bytes")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "records = 2")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +0 source_path = \"C:\\\\T\\\\~N001\"")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +311 kind = 'P' (80)")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +356 rotation_index = -1")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +348 extent_x = 1250000")) << run.out;
+
+    writeHost(path, bytesOf(program) + "xyz");
+    run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: 3 bytes after the last whole record")) << run.out;
+}

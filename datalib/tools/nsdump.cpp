@@ -4,17 +4,17 @@
 //
 // The kind follows from the file name (NSTSETUP.DAT, FNCONF.DAT, NSTPARTS.DAT, PARTSBENCH.DAT,
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
-// *.SCH, BATPTRN.ERR, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, and the source files *.SRC,
-// *.TRC, *.LRC, *.PRC, *.QVT); --kind forces one of: nstsetup fnconf nstparts stockenroll
-// blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch batptrnerr nstpr par gmt src. Source files
-// are shown in their readable form (datalib/tools/sourceform.h), headed by a comment line, so that
-// the output builds the same source again. Each other line is "+offset name = value"; texts are
-// quoted with C escapes, reserved bytes are shown in hex. A count that does not fit the file is
-// reported and only the records present are shown. Machine files show their parts one after another
-// (the NST.PR or .GMT head, the machine record, the tool records, then the offset data block or the
-// .GMT entries and tail blocks), each headed by its place in the file; stations and entries with
-// no bytes set are counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is
-// unknown or it is broken.
+// *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, and the source
+// files *.SRC, *.TRC, *.LRC, *.PRC, *.QVT); --kind forces one of: nstsetup fnconf nstparts
+// stockenroll blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch batptrnerr nstsrlst nstpr par gmt
+// src. Source files are shown in their readable form (datalib/tools/sourceform.h), headed by a
+// comment line, so that the output builds the same source again. Each other line is "+offset name
+// = value"; texts are quoted with C escapes, reserved bytes are shown in hex. A count that does not
+// fit the file is reported and only the records present are shown. Machine files show their parts
+// one after another (the NST.PR or .GMT head, the machine record, the tool records, then the offset
+// data block or the .GMT entries and tail blocks), each headed by its place in the file; stations
+// and entries with no bytes set are counted, not shown. Exit code 0, or 1 when a file could not be
+// read, its kind is unknown or it is broken.
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
 #include "datalib/tools/sourceform.h"
@@ -355,6 +355,14 @@ const std::vector<Field> kSchRecord = {
     F(NsSchRecord, reserved_388),
 };
 
+const std::vector<Field> kSrcList = {
+    F(NsSrcListRecord, source_path),    F(NsSrcListRecord, kind),
+    F(NsSrcListRecord, shift_x),        F(NsSrcListRecord, shift_y),
+    F(NsSrcListRecord, angle),          F(NsSrcListRecord, reserved_324),
+    F(NsSrcListRecord, extent_x),       F(NsSrcListRecord, extent_y),
+    F(NsSrcListRecord, rotation_index), F(NsSrcListRecord, reserved_357),
+};
+
 const std::vector<Field> kBatSlot = {
     F(NsBatPtrnErrSlot, code1),
     F(NsBatPtrnErrSlot, code2),
@@ -659,6 +667,22 @@ bool dumpSch(const std::string& bytes) {
     return ok;
 }
 
+// Records back to back without a count (NSTSRLST.DAT).
+bool dumpUncounted(const std::string& bytes, std::size_t size, const std::vector<Field>& fields) {
+    const std::size_t held = bytes.size() / size;
+    std::printf("records = %zu\n", held);
+    for (std::size_t i = 0; i < held; ++i) {
+        std::printf("[%zu]\n", i + 1);
+        printRecord(reinterpret_cast<const unsigned char*>(bytes.data()) + i * size, size, fields,
+                    "  ");
+    }
+    if (bytes.size() % size != 0) {
+        std::printf("broken: %zu bytes after the last whole record\n", bytes.size() % size);
+        return false;
+    }
+    return true;
+}
+
 bool dumpBatPtrnErr(const std::string& bytes) {
     const std::size_t slots = bytes.size() / sizeof(NsBatPtrnErrSlot);
     std::printf("slots = %zu (only slots holding a code are shown)\n", slots);
@@ -854,6 +878,8 @@ std::string kindOfName(const std::string& path) {
         return "sch";
     if (name == "BATPTRN.ERR")
         return "batptrnerr";
+    if (name == "NSTSRLST.DAT" || name == "NSTSRLST_SAVE.DAT")
+        return "nstsrlst";
     if (name == "NST.PR")
         return "nstpr";
     if (endsWith(name, ".PAR"))
@@ -910,6 +936,8 @@ bool dump(const std::string& path, std::string kind) {
         return dumpSch(bytes);
     if (kind == "batptrnerr")
         return dumpBatPtrnErr(bytes);
+    if (kind == "nstsrlst")
+        return dumpUncounted(bytes, sizeof(NsSrcListRecord), kSrcList);
     if (kind == "nstpr")
         return dumpMachineFile(bytes, true);
     if (kind == "par")
