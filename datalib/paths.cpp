@@ -118,6 +118,26 @@ void NsMakeLaserInpPathExt(std::string_view name, const char* extension, std::st
     }
 }
 
+void NsMakeOutPathExt(std::string_view name, const char* extension, std::string& out) {
+    NsMakeOutPath(name, out);
+    if (extension) {
+        out += '.';
+        out += extension;
+    }
+}
+
+void NsMakeLaserOutPath(std::string_view name, std::string& out) {
+    NsJoinFolderName(name, out, folderText(NsFolder::LASER_OUT), NsOutLastElement());
+}
+
+void NsMakeLaserOutPathExt(std::string_view name, const char* extension, std::string& out) {
+    NsMakeLaserOutPath(name, out);
+    if (extension) {
+        out += '.';
+        out += extension;
+    }
+}
+
 void NsMakeInpDirPath(std::string& out, std::string_view folder) {
     std::string text(folder);
     if (needsSeparator(text))

@@ -70,6 +70,16 @@ TEST_F(PathsTest, InputFolderTwins) {
     EXPECT_EQ(out, "C:\\KTV9R\\LASER\\INP\\L1.LCD");
     NsMakeLaserInpPathExt("L1", "LCD", out);
     EXPECT_EQ(out, "C:\\KTV9R\\LASER\\INP\\L1.LCD");
+    // The output twins: the name's drive replaces the folder's; the laser output folder takes the
+    // last element of FMS_OUT.
+    NsMakeOutPathExt("D:NCTDAT01", "GCD", out);
+    EXPECT_EQ(out, "D:\\KTV9R\\OUT\\NCTDAT01.GCD");
+    NsMakeOutPathExt("N1", nullptr, out);
+    EXPECT_EQ(out, "C:\\KTV9R\\OUT\\N1");
+    NsMakeLaserOutPathExt("C:NCTDAT01", "LCD", out);
+    EXPECT_EQ(out, "C:\\KTV9R\\LASER\\OUT\\NCTDAT01.LCD");
+    NsMakeLaserOutPath("L2.LRC", out);
+    EXPECT_EQ(out, "C:\\KTV9R\\LASER\\OUT\\L2.LRC");
     NsMakeInpDirPath(out, "D:JOB1");
     EXPECT_EQ(out, "D:\\JOBS\\JOB1\\");
     NsMakeInpDirPath(out, "D:");
@@ -216,4 +226,16 @@ TEST(Paths, ShortenPath) {
         EXPECT_EQ(out, c.expected) << c.path << " " << c.n;
         EXPECT_LE(out.size(), static_cast<std::size_t>(c.n));
     }
+}
+
+// An output folder that ends in a backslash has no last element: no second backslash follows it.
+TEST_F(PathsTest, OutputTwinsOfAFolderEndingInABackslash) {
+    ASSERT_TRUE(nstsettings::set(Layer::Machine, "File Path", "FMS_OUT", "C:\\NC\\"));
+    ASSERT_TRUE(nstsettings::set(Layer::Machine, "File Path", "LASER_OUT", "C:\\LNC\\"));
+    load();
+    std::string out;
+    NsMakeOutPathExt("C:P1", "GCD", out);
+    EXPECT_EQ(out, "C:\\NC\\P1.GCD");
+    NsMakeLaserOutPathExt("C:P1", "LCD", out);
+    EXPECT_EQ(out, "C:\\LNC\\P1.LCD");
 }
