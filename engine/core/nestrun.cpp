@@ -15,6 +15,7 @@
 #include "engine/core/stepprofile.h"
 #include "engine/core/trialstate.h"
 #include "engine/core/windowfill.h"
+#include "outside/autocamlib/autocamlib.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
@@ -77,14 +78,6 @@ FILE* qnty_file = nullptr;
 FILE* loc_file = nullptr;
 FILE* fnloc_file = nullptr;
 int64_t step_area_calls = 0;
-
-// The outside automatic-tooling library's pre-cut inspection rectangle of a tooling file. This
-// installation has no such library: the call answers 0 ("no pre-cut inspection"), so the trim
-// stays as configured.
-int GetPreCutInspectionRect(const char* /*tcfPath*/, double& /*first*/, double& /*second*/,
-                            double /*trim*/, int /*a*/, int /*b*/) {
-    return 0;
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The maker's automatic tooling library (AutoCamLib) as the pre-nesting checks ask it whether a
 // tooling set-up (TCF file) needs scrap cuts or ending cuts.
 //
-// The host installs the library; until then a stand-in answers "not needed" for every set-up.
+// Calls go to the linked library (outside/autocamlib) unless another one is installed.
 #pragma once
 
 #include <string>
@@ -14,6 +14,6 @@ class AutoCamLibrary {
     // 1 needed, 0 not needed, -1 error; `endingCutMode` 1 is the vertical ending cut.
     virtual int IsEndingCutToolingNeeded(const std::string& tcfPath, int& endingCutMode) = 0;
 };
-// Installs the library (nullptr: the stand-in); returns the previous one.
+// Installs the library (nullptr: the linked one); returns the previous one.
 AutoCamLibrary* SetAutoCamLibrary(AutoCamLibrary* library);
 AutoCamLibrary& CurrentAutoCamLibrary();

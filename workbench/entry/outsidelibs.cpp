@@ -4,6 +4,8 @@
 #include "workbench/entry/commoncut.h"
 
 #include "workbench/entry/entryinternal.h"
+
+#include "outside/autocamlib/autocamlib.h"
 #include "workbench/entry/partsdata.h"
 
 namespace {
@@ -18,13 +20,14 @@ AutoCamLibrary*& autoCam() {
     return library;
 }
 
-// Every tooling set-up needs neither scrap cuts nor ending cuts.
-class NoAutoCam : public AutoCamLibrary {
+// The automatic tooling library as linked (outside/autocamlib).
+class LinkedAutoCam : public AutoCamLibrary {
   public:
-    int IsScrapCutToolingNeeded(const std::string&) override { return 0; }
-    int IsEndingCutToolingNeeded(const std::string&, int& endingCutMode) override {
-        endingCutMode = 0;
-        return 0;
+    int IsScrapCutToolingNeeded(const std::string& tcfPath) override {
+        return ::IsScrapCutToolingNeeded(tcfPath.c_str());
+    }
+    int IsEndingCutToolingNeeded(const std::string& tcfPath, int& endingCutMode) override {
+        return ::IsEndingCutToolingNeeded(tcfPath.c_str(), &endingCutMode);
     }
 };
 
@@ -104,8 +107,8 @@ AutoCamLibrary* SetAutoCamLibrary(AutoCamLibrary* library) {
 }
 
 AutoCamLibrary& CurrentAutoCamLibrary() {
-    static NoAutoCam standIn;
-    return autoCam() ? *autoCam() : standIn;
+    static LinkedAutoCam linked;
+    return autoCam() ? *autoCam() : linked;
 }
 
 void entry::resetOutsideLibraries() {
