@@ -10,6 +10,7 @@
 #include "engine/core/trialstate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -855,6 +856,13 @@ void Fill_open_space(aGrid& area, CellPos dims, CellPos offset, int32_t& remaini
 
 namespace {
 
+// The size threshold of the small-part rule in windows and regions: 30 times the smallest part
+// area, held to 16 bits. A wrapped value would switch the rule off for large parts without a
+// word, so it stops at the largest 16-bit value.
+int16_t small_part_limit() {
+    return static_cast<int16_t>(std::min<uint64_t>(30ull * min_area, INT16_MAX));
+}
+
 // Both passes over an area whose raster, profile and window are set: pass 0, then pass 1 once per
 // filler part while room and places remain, each from the entry point's own window.
 void run_passes(aGrid& area, CellPos dims, CellPos offset, int32_t& remaining_places,
@@ -914,7 +922,7 @@ void Grid_nest_area(int32_t x, int32_t y, int32_t w, int32_t h, int32_t& remaini
 void Grid_nest_region(aGrid& area, int32_t& remaining_places, CellPos dims, CellPos position,
                       int32_t freeCells, CellPos /*boxLow*/, CellPos boxHigh) {
     window_fill = 1;
-    small_w = small_h = static_cast<int16_t>(30 * min_area);
+    small_w = small_h = small_part_limit();
     x_max = dims.x - 1;
     y_max = dims.y - 1;
     int32_t remaining_area = freeCells;
@@ -932,7 +940,7 @@ void Grid_nest_window(int32_t w, int32_t h, CellPos offset, int32_t& remaining_p
     window_fill = 0;
     int32_t remaining_area = area_limit(static_cast<int64_t>(w) * h);
     pair_repeat = 1;
-    small_w = small_h = static_cast<int16_t>(30 * min_area);
+    small_w = small_h = small_part_limit();
     size_grid(area_work, w, h);
     area_work.fill(1);
     const CellPos dims{static_cast<int16_t>(w), static_cast<int16_t>(h)};

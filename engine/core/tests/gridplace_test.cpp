@@ -260,4 +260,22 @@ TEST_F(GridPlace, ProfilesOfAnOrientationAndAnArea) {
     EXPECT_EQ(profile.col[6].longest, 3);
 }
 
+// The small-part threshold of windows and free rectangles is 30 times the smallest part area held
+// to 16 bits: from 1093 cells on it stays at the largest 16-bit value instead of wrapping to a
+// small or negative size that would switch the rule off for large parts.
+TEST_F(GridPlace, SmallPartLimitHoldsToSixteenBits) {
+    struct Case {
+        uint32_t minArea;
+        int16_t limit;
+    };
+    for (const Case c : {Case{10, 300}, Case{1092, 32760}, Case{1093, 32767}, Case{2185, 32767},
+                         Case{100000, 32767}}) {
+        min_area = c.minArea;
+        int32_t places = 10;
+        Grid_nest_window(4, 4, CellPos{0, 0}, places);
+        EXPECT_EQ(small_w, c.limit) << c.minArea;
+        EXPECT_EQ(small_h, c.limit) << c.minArea;
+    }
+}
+
 } // namespace
