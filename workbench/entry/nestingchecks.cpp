@@ -7,6 +7,7 @@
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/machineload.h"
+#include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/staging.h"
 
@@ -483,8 +484,12 @@ int CheckEntryList() {
     for (int i = 0; i < table.count; ++i) {
         if (!toNest(table[i]))
             continue;
+        // Finding a part may copy or convert its files: the user waits under the wait cursor.
         std::string location;
-        if (!CheckPartFile(nsfield::text(table[i].part_path), location, 0, i))
+        CurrentNestingView().BeginLongOperation();
+        const int found = CheckPartFile(nsfield::text(table[i].part_path), location, 0, i);
+        CurrentNestingView().EndLongOperation();
+        if (!found)
             return 0;
         if (location.empty())
             continue;

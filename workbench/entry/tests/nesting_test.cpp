@@ -95,6 +95,26 @@ TEST_F(NestingTest, ScheduleModeTakesTheScheduleName) {
     SetNestingView(nullptr);
 }
 
+// Finding each part to nest, which copies its program into the ~NC work folder, runs under the
+// wait cursor like the parts-present check before it: the copy appears inside the second long
+// operation.
+TEST_F(NestingTest, PartFilesAreFoundUnderTheWaitCursor) {
+    struct WaitView : NestingView {
+        std::function<bool()> copied;
+        std::vector<std::string> log;
+        void BeginLongOperation() override { log.push_back(copied() ? "begin, copied" : "begin"); }
+        void EndLongOperation() override { log.push_back(copied() ? "end, copied" : "end"); }
+    } view;
+    view.copied = [this] { return inst.fileExists(workBase() + "~NC\\P1.GCD"); };
+    SetNestingView(&view);
+    writePart("C:\\PARTS\\P1");
+    addLines({part("P1")});
+    const int started = OnNesting(kView);
+    SetNestingView(nullptr);
+    EXPECT_EQ(started, 1) << ::testing::PrintToString(sink.texts());
+    EXPECT_EQ(view.log, (std::vector<std::string>{"begin", "end", "begin", "end, copied"}));
+}
+
 // One failing fixture per check: the command stops with exactly that check's message and hands
 // nothing over.
 TEST_F(NestingTest, EachFailedCheckStopsWithItsMessage) {
