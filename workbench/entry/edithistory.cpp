@@ -86,20 +86,6 @@ void joinStep(int kind, int index, const PartsData& record) {
 
 // ---- the files of a part fetched from the setup-data server ----
 
-// The extensions a part program of the setup-data work folder can have beside it: the program as
-// it came (the NC file extension, or the line's own extension) and the system's program, tool,
-// special-tool and common-line files made from it.
-std::vector<std::string> companionExtensions(const PartsData& record) {
-    std::vector<std::string> exts = {"GCD", "GMT", "LCD", "LMT", "GSP", "ZCP"};
-    const std::string& nc = WorkbenchEntrySettings().ncExtension;
-    if (!nc.empty())
-        exts.push_back(nc[0] == '.' ? nc.substr(1) : nc);
-    const std::string_view own = nsfield::text(record.extension);
-    if (!own.empty())
-        exts.emplace_back(own);
-    return exts;
-}
-
 // Such parts lie in the "~STORDEX" folder below the work base folder, where the workbench put
 // them: only there, and only for a plain name, are its files removed; a part of a folder of the
 // user that happens to have that name keeps its files.
@@ -121,10 +107,14 @@ void removeSetupDataFiles(const PartsData& record) {
     const std::string own = winpath::absolute(base + "~STORDEX");
     if (own.empty() || !entry::equalsNoCase(winpath::absolute(folder), own))
         return;
-    for (const std::string& ext : companionExtensions(record)) {
-        const std::string file = path + "." + ext;
-        if (winpath::exists(file) && !winpath::isFolder(file))
-            winpath::removeFile(file);
+    // Every companion "name.*" goes: the folder is listed and each entry compared with the name
+    // and its dot, without case, so that no wildcard of the line reaches the file system.
+    const std::string prefix = name + ".";
+    for (const winpath::Entry& e : winpath::list(folder + "\\*")) {
+        if (e.folder || e.name.size() <= prefix.size() ||
+            !entry::equalsNoCase(e.name.substr(0, prefix.size()), prefix))
+            continue;
+        winpath::removeFile(folder + "\\" + e.name);
     }
 }
 

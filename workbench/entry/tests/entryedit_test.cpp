@@ -276,8 +276,14 @@ TEST_F(EntryEditTest, EachListKeepsItsHistory) {
 TEST_F(EntryEditTest, SetupDataPartsLoseOnlyTheirOwnFiles) {
     WorkbenchEntrySettings().workBaseFolder = "c:\\ktv9r\\inp\\";
     const std::string own = "C:\\KTV9R\\INP\\~STORDEX\\PART1";
-    for (const char* ext : {".NC", ".GMT", ".GCD", ".ncd", ".keep"})
-        inst.writeFile(own + ext, "x");
+    // Every companion of the part's name goes, whatever its extension or case; PART10 and the
+    // bare name PART1 are other files.
+    const std::vector<std::string> companions = {
+        own + ".NC",  own + ".GMT",  own + ".GCD",
+        own + ".ncd", own + ".keep", "C:\\KTV9R\\INP\\~STORDEX\\part1.dxf"};
+    for (const std::string& file : companions)
+        inst.writeFile(file, "x");
+    inst.writeFile(own, "x");
     inst.writeFile("C:\\KTV9R\\INP\\~STORDEX\\PART10.NC", "x");
     // A folder of the user named "~STORDEX", and a name with a wildcard in the own folder.
     const std::string users = "C:\\USER\\~STORDEX\\PART2";
@@ -288,11 +294,9 @@ TEST_F(EntryEditTest, SetupDataPartsLoseOnlyTheirOwnFiles) {
     grid.highlighted = {0, 1, 2};
     EXPECT_EQ(DeleteSelectedLines(), 1);
     EXPECT_EQ(CurrentParts().count, 0);
-    EXPECT_FALSE(inst.fileExists(own + ".NC"));
-    EXPECT_FALSE(inst.fileExists(own + ".GMT"));
-    EXPECT_FALSE(inst.fileExists(own + ".GCD"));
-    EXPECT_TRUE(inst.fileExists(own + ".ncd"));
-    EXPECT_TRUE(inst.fileExists(own + ".keep"));
+    for (const std::string& file : companions)
+        EXPECT_FALSE(inst.fileExists(file)) << file;
+    EXPECT_TRUE(inst.fileExists(own));
     EXPECT_TRUE(inst.fileExists("C:\\KTV9R\\INP\\~STORDEX\\PART10.NC"));
     EXPECT_TRUE(inst.fileExists(users + ".NC"));
     // Undo brings the lines back, not the files.
