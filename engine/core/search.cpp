@@ -172,7 +172,10 @@ void Step_profile() {
         if (right >= 0) {
             const PlacedBlock& c = placed_list[right];
             if (c.y0 <= from) {
-                // The record covers the whole step: the step moves right.
+                // The record covers the whole step: the step moves right. Ending the last step
+                // at the record's y0, as for a record that starts inside the step, would leave a
+                // step of no height (or a negative one) and a profile that runs backwards; the
+                // step takes the record's x and reaches up to the higher of the two tops instead.
                 last.x = c.x1;
                 last.y1 = std::max(to, c.y1);
             } else {

@@ -29,7 +29,9 @@ NestingView& nestingView() {
 
 // Loads the stored configuration of the current machine for the first part's material and
 // thickness and reads it back: the checks and the configuration record written for the run must
-// be the loaded copy, not the record read before it.
+// be the loaded copy, not the record read before it. Reading it back is this workbench's own
+// step: without it the copy would reach the file only to be overwritten at the hand-over by the
+// record in memory, and the run would nest with the configuration of the previous material.
 bool loadMachineConfiguration() {
     CopyMachineConfigurationForFirstPart();
     if (NsRead_NSTSETUP())
