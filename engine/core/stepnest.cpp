@@ -101,7 +101,7 @@ void Area_rect(FreeRect& rect, int& continues, int area) {
         area_mark = placed_list_count;
 }
 
-void Fill_area(const FreeRect& a, int /*continues*/, int /*area*/, bool deadZone) {
+void Fill_area(const FreeRect& a, int /*continues*/, int area, bool deadZone) {
     FreeRect work = a;
     while (work.x0 < a.x1 && regular_placed < max_places) {
         FreeRect column = work;
@@ -123,7 +123,9 @@ void Fill_area(const FreeRect& a, int /*continues*/, int /*area*/, bool deadZone
         if (work.x0 >= a.x1)
             break;
     }
-    const bool reachesEnd = (split == 2) || zone_x == sheet_x1;
+    // Every area of a horizontal split, area 2 of a vertical one, and area 1 when the dead zone
+    // ends at the sheet's end run up to the right end of the sheet.
+    const bool reachesEnd = split == 2 || area == 2 || zone_x == sheet_x1;
     if (work.x0 < a.x1 && regular_placed < max_places && reachesEnd) {
         placed_mark = 0;
         Step_profile();
@@ -211,10 +213,10 @@ void Step_area_nest_dead_zone() {
 void Trim_sheet_length(TrialRecord& best) {
     float Y = best.yield, S = best.filler_ratio;
     const SheetRecord& rec = sheet_table[best.sheet];
-    const double firstArea = best.first_part >= 0
-                                 ? static_cast<double>(parts_list[best.first_part].size_x) *
-                                       parts_list[best.first_part].size_y
-                                 : 0.0;
+    // The part put first counts in the yield as the evaluation counts it (its fill-ratio area),
+    // and stays out of the extent yield, whose extents are those of the placed list alone.
+    const double firstArea =
+        best.first_part >= 0 ? Part_fill_area(Entry_part(best.first_part)) : 0.0;
     const auto extentYield = [&](double used, double filler, int32_t w, int32_t h) {
         return w > 0 && h > 0 ? (used + filler - firstArea) / (static_cast<double>(w) * h) * 100
                               : 0.0;
@@ -258,14 +260,12 @@ void Trim_sheet_length(TrialRecord& best) {
         if (!allFit)
             break;
         Count_entries();
-        double used = 0, filler = 0;
+        double used = firstArea, filler = 0;
         for (int i = 0; i < placed_list_count; ++i) {
             if (placed_list[i].counted == 0)
                 continue;
-            const aShape& s0 =
-                Fparts[static_cast<size_t>(Entry_part(placed_list[i].entry))].shape(0);
-            const double a = static_cast<double>(s0.width) * s0.height * s0.fill_ratio / 10000.0 *
-                             FnestParts[i].copies();
+            const double a =
+                Part_fill_area(Entry_part(placed_list[i].entry)) * FnestParts[i].copies();
             (Is_filler_entry(placed_list[i].entry) ? filler : used) += a;
         }
         const double sheetArea = static_cast<double>(rec.length_cells) * rec.width_cells;
