@@ -431,11 +431,19 @@ void Sheet_area(int sheet) {
     }
 }
 
+bool Zrn_oversized(int entry) {
+    return nest_kind == 2 && zrn_length_limit > 0 && zrn_oversize[entry] != 0;
+}
+
 int Part_fits_sheet(int entry, int sheet) {
     Sheet_area(sheet);
-    const NsTmpRecord& r = parts_list[entry];
-    if (nest_kind == 2 && r.size_y > zrn_length_limit && zrn_length_limit > 0)
-        return 0;
+    if (nest_kind == 2) {
+        int32_t x = 0, y = 0;
+        if (zrn_switch_1 != 0 && Zrn_corner(entry, x, y))
+            return 1;
+        if (Zrn_oversized(entry))
+            return 0;
+    }
     const int part = Entry_part(entry);
     const int32_t keptQuantity = quantity_left[part];
     quantity_left[part] = std::max(quantity_left[part], 1);
@@ -656,6 +664,67 @@ int Nest_main() {
 
 // ---- sheet pre-selection ----
 
+namespace {
+
+// The whole job simulated on one sheet record alone, as the pattern loop would fix it.
+struct SheetSimulation {
+    int patterns = 0;
+    bool below_minimum = false;
+    bool below_variable = false; // a pattern below the variable-sheet ratio
+    double used = 0, filler = 0, area = 0;
+};
+
+SheetSimulation simulate_sheet(int s, const int32_t* startRemaining, int32_t startCount) {
+    const NsSetupRecord& cfg = NsConfiguration();
+    static TrialRecord best;
+    SheetSimulation out;
+    std::memcpy(remaining_qty, startRemaining, sizeof remaining_qty);
+    double lastUsed = 0, lastFiller = 0, lastArea = 0;
+    const double sheetArea =
+        static_cast<double>(sheet_table[s].length) * sheet_table[s].width / 1e6;
+    const double cell = grid_unit * grid_unit;
+    for (int round = 0; round < 999; ++round) {
+        sheet_table[s].count = startCount > 0 ? startCount : 1;
+        Get_best(best, s);
+        const int32_t yield = Percent_to_thousandths(best.yield);
+        if (yield == 0)
+            break;
+        const int32_t minimum = telm_switch != 0 && variable_sheet == 0 ? sheet_table[s].min_ratio
+                                                                        : cfg.batch_min_ratio;
+        if (batch_run != 0 && yield < minimum)
+            out.below_minimum = true;
+        if (batch_run != 0 && yield < cfg.primary_min_ratio)
+            out.below_variable = true;
+        Fix_layout(best);
+        int32_t copies[kMaxParts];
+        int32_t repeats = 0;
+        Pattern_repeats(repeats, copies);
+        if (repeats <= 0)
+            break;
+        for (int p = 0; p < part_count; ++p)
+            remaining_qty[p] -= repeats * copies[p];
+        const double cells =
+            static_cast<double>(sheet_table[s].length_cells) * sheet_table[s].width_cells * cell;
+        lastUsed = repeats * trial.yield / 100.0 * cells;
+        lastFiller = repeats * trial.filler_ratio / 100.0 * cells;
+        lastArea = repeats * sheetArea;
+        out.used += lastUsed;
+        out.filler += lastFiller;
+        out.area += lastArea;
+        ++out.patterns;
+        if (!any_regular_remaining())
+            break;
+    }
+    if (out.patterns > 1) {
+        out.used -= lastUsed;
+        out.filler -= lastFiller;
+        out.area -= lastArea;
+    }
+    return out;
+}
+
+} // namespace
+
 int Preselect_sheet(int& chosen) {
     chosen = -1;
     const NsSetupRecord& cfg = NsConfiguration();
@@ -667,64 +736,57 @@ int Preselect_sheet(int& chosen) {
     preselect_running = 1;
     int32_t bestYield = 0, bestFiller = 0;
     bool anyPattern = false, rejected = false;
-    static TrialRecord best;
-    for (int s = 0; s < sheet_count; ++s) {
-        std::memcpy(remaining_qty, keptRemaining, sizeof keptRemaining);
-        double used = 0, filler = 0, area = 0, lastUsed = 0, lastFiller = 0, lastArea = 0;
-        int patterns = 0;
-        bool belowMinimum = false;
-        const double sheetArea =
-            static_cast<double>(sheet_table[s].length) * sheet_table[s].width / 1e6;
-        const double cell = grid_unit * grid_unit;
-        for (int round = 0; round < 999; ++round) {
-            sheet_table[s].count = keptCounts[s] > 0 ? keptCounts[s] : 1;
-            Get_best(best, s);
-            if (Percent_to_thousandths(best.yield) == 0)
-                break;
-            const int32_t minimum = telm_switch != 0 && variable_sheet == 0
-                                        ? sheet_table[s].min_ratio
-                                        : cfg.batch_min_ratio;
-            if (batch_run != 0 && Percent_to_thousandths(best.yield) < minimum)
-                belowMinimum = true;
-            Fix_layout(best);
-            int32_t copies[kMaxParts];
-            int32_t repeats = 0;
-            Pattern_repeats(repeats, copies);
-            if (repeats <= 0)
-                break;
-            for (int p = 0; p < part_count; ++p)
-                remaining_qty[p] -= repeats * copies[p];
-            lastUsed = repeats * trial.yield / 100.0 * sheet_table[s].length_cells *
-                       sheet_table[s].width_cells * cell;
-            lastFiller = repeats * trial.filler_ratio / 100.0 * sheet_table[s].length_cells *
-                         sheet_table[s].width_cells * cell;
-            lastArea = repeats * sheetArea;
-            used += lastUsed;
-            filler += lastFiller;
-            area += lastArea;
-            ++patterns;
-            if (!any_regular_remaining())
-                break;
-        }
-        if (patterns > 1) {
-            used -= lastUsed;
-            filler -= lastFiller;
-            area -= lastArea;
-        }
-        if (patterns == 0)
-            continue;
+    // Scores one simulation of sheet s; true when it became the choice.
+    const auto score = [&](int s, const SheetSimulation& sim) {
+        if (sim.patterns == 0)
+            return false;
         anyPattern = true;
-        if (batch_run != 0 && belowMinimum && telm_switch == 0) {
+        if (batch_run != 0 && sim.below_minimum && telm_switch == 0) {
             rejected = true;
-            continue;
+            return false;
         }
-        const int32_t y = area > 0 ? static_cast<int32_t>(used / area * 100 * 1000) : 0;
-        const int32_t f = area > 0 ? static_cast<int32_t>(filler / area * 100 * 1000) : 0;
-        if (y > bestYield || (y == bestYield && f > bestFiller)) {
-            chosen = s;
-            bestYield = y;
-            bestFiller = f;
+        const int32_t y = sim.area > 0 ? static_cast<int32_t>(sim.used / sim.area * 100 * 1000) : 0;
+        const int32_t f =
+            sim.area > 0 ? static_cast<int32_t>(sim.filler / sim.area * 100 * 1000) : 0;
+        if (!(y > bestYield || (y == bestYield && f > bestFiller)))
+            return false;
+        chosen = s;
+        bestYield = y;
+        bestFiller = f;
+        return true;
+    };
+    if (batch_run != 0 && variable_sheet != 0) {
+        // The one variable sheet: its length is stepped as the search steps it, and the length
+        // of the chosen round stays in the sheet record.
+        SheetRecord& rec = sheet_table[0];
+        const auto simulate_length = [&](int32_t length) {
+            rec.length = length;
+            rec.length_cells = Milli_to_cells_down(length);
+            return simulate_sheet(0, keptRemaining, keptCounts[0]);
+        };
+        int32_t chosenLength = rec.length;
+        const SheetSimulation first = simulate_length(rec.length);
+        score(0, first);
+        if (first.patterns == 0 || first.below_minimum || first.below_variable) {
+            int32_t length = cfg.batch_min_x;
+            for (bool last = false;;) {
+                const SheetSimulation sim = simulate_length(length);
+                if (score(0, sim))
+                    chosenLength = length;
+                if (last)
+                    break;
+                length += cfg.batch_increment;
+                if (cfg.batch_increment <= 0 || length > cfg.batch_max_x) {
+                    length = cfg.primary_x;
+                    last = true;
+                }
+            }
         }
+        rec.length = chosenLength;
+        rec.length_cells = Milli_to_cells_down(chosenLength);
+    } else {
+        for (int s = 0; s < sheet_count; ++s)
+            score(s, simulate_sheet(s, keptRemaining, keptCounts[s]));
     }
     preselect_running = 0;
     std::memcpy(remaining_qty, keptRemaining, sizeof keptRemaining);

@@ -161,6 +161,16 @@ int Next_program_code();
 void Get_best(TrialRecord& best, int sheet);
 void Evaluate_trial(TrialRecord& best, int shortened);
 void Prepare_sheet(int sheet);
+// The ZRN corner of the current sheet area: the part record put first with its box (spacing
+// included) at (sheet_x0, sheet_y0). 1 when the box lies inside the usable area and reaches the
+// ZRN limits, the x limit left of which the placement keeps blocks above the Y floor and the Y
+// floor itself, so that the part takes the dead zone; the box's far corner in (cornerX, cornerY).
+int Zrn_corner(int entry, int32_t& cornerX, int32_t& cornerY);
+// A part record of a ZRN run wider than the length limit (nested only in the ZRN corner).
+bool Zrn_oversized(int entry);
+// The area of a part as the yields count it: the box of its first orientation times its fill
+// ratio (cells).
+double Part_fill_area(int part);
 void Reset_trial();
 void Max_extent(int32_t& x1, int32_t& y1, int first, int last);
 void Min_extent(int32_t& x0, int32_t& y0, int first, int last);

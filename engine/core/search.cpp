@@ -52,12 +52,22 @@ void snapshot_trial(TrialRecord& t) {
     t.gap_fill = gap_fill_switch;
 }
 
-double shape0_area(int part) {
+} // namespace
+
+double Part_fill_area(int part) {
     const aShape& s = Fparts[static_cast<size_t>(part)].shape(0);
     return static_cast<double>(s.width) * s.height * s.fill_ratio / 10000.0;
 }
 
-} // namespace
+int Zrn_corner(int entry, int32_t& cornerX, int32_t& cornerY) {
+    const NsTmpRecord& r = parts_list[entry];
+    cornerX = sheet_x0 + r.size_x + r.trim_x0 + r.trim_x1;
+    cornerY = sheet_y0 + r.size_y + r.trim_y0 + r.trim_y1;
+    return cornerX <= sheet_x1 && cornerY <= sheet_y1 && cornerX >= zrn_x_limit &&
+                   cornerY >= std::max(sheet_y0, y_floor)
+               ? 1
+               : 0;
+}
 
 // ---- extents ----
 
@@ -218,14 +228,14 @@ void Evaluate_trial(TrialRecord& best, int shortened) {
         if (r.counted == 0)
             continue;
         const int part = Entry_part(r.entry);
-        const double a = shape0_area(part) * FnestParts[i].copies();
+        const double a = Part_fill_area(part) * FnestParts[i].copies();
         if (Is_filler_entry(r.entry))
             filler += a;
         else
             used += a;
     }
     if (trial.first_part >= 0)
-        used += shape0_area(Entry_part(trial.first_part));
+        used += Part_fill_area(Entry_part(trial.first_part));
     const SheetRecord& s = sheet_table[trial.sheet];
     const double sheetArea = static_cast<double>(s.length_cells) * s.width_cells;
     if (sheetArea <= 0)
@@ -266,37 +276,34 @@ void Prepare_sheet(int sheet) {
     trial.zone_x = zone_x;
     trial.zone_y = zone_y;
     trial.first_part = -1;
-    // The ZRN corner part: the first part of the first group that fits the corner of the sheet.
+    // The ZRN corner part: in the first group that has one, the part of the largest corner, a
+    // part oversized in Y before any other, since the corner is the only place it can take.
     if (nest_kind != 2 || zrn_switch_1 == 0)
         return;
     for (int g = 0; g < group_count; ++g) {
-        int winner = -1;
-        int32_t extent = -1;
+        int winner[2] = {-1, -1};
+        int32_t cornerX[2] = {0, 0}, cornerY[2] = {0, 0};
         for (int i = 0; i < regular_count; ++i) {
             const NsTmpRecord& r = parts_list[i];
-            if (r.priority != group_list[g] || r.quantity <= 0 || remaining_qty[i] <= 0)
+            int32_t x = 0, y = 0;
+            if (r.priority != group_list[g] || r.quantity <= 0 || remaining_qty[i] <= 0 ||
+                !Zrn_corner(i, x, y))
                 continue;
-            // The corner holds the part when it reaches past the ZRN limits and fits the sheet.
-            if (r.size_x + r.trim_x0 + r.trim_x1 > sheet_x1 - sheet_x0 ||
-                r.size_y + r.trim_y0 + r.trim_y1 > sheet_y1 - sheet_y0)
-                continue;
-            if (r.size_x < zrn_limit_f && r.size_y < zrn_limit_e)
-                continue;
-            const int32_t e = r.size_x + r.size_y;
-            if (e > extent) {
-                extent = e;
-                winner = i;
+            const int kind = Zrn_oversized(i) ? 0 : 1;
+            if (winner[kind] < 0 || x > cornerX[kind] ||
+                (x == cornerX[kind] && y > cornerY[kind])) {
+                winner[kind] = i;
+                cornerX[kind] = x;
+                cornerY[kind] = y;
             }
         }
-        if (winner >= 0) {
-            const NsTmpRecord& r = parts_list[winner];
-            trial.first_part = winner;
-            zone_x = std::min(sheet_x1, sheet_x0 + r.size_x + r.trim_x0 + r.trim_x1);
-            zone_y = std::min(sheet_y1, sheet_y0 + r.size_y + r.trim_y0 + r.trim_y1);
-            trial.zone_x = zone_x;
-            trial.zone_y = zone_y;
-            return;
-        }
+        const int kind = winner[0] >= 0 ? 0 : 1;
+        if (winner[kind] < 0)
+            continue;
+        trial.first_part = winner[kind];
+        zone_x = trial.zone_x = cornerX[kind];
+        zone_y = trial.zone_y = cornerY[kind];
+        return;
     }
 }
 

@@ -298,6 +298,67 @@ TEST(FnPlace, MixedJobPassesTheValidator) {
             << job.parts[static_cast<size_t>(i)].name;
 }
 
+// A batch run on the variable sheet with sheet pre-selection: the whole job is simulated at the
+// first length (100 mm) and, when that is not good enough (a pattern below the variable-sheet
+// ratio of 95 %), at every stepped length (120, 150, 180 mm; 210 passes the longest, 200 mm, so
+// 100 mm closes), and the length of the best round is nested. Two 60 x 100 parts on a 100 mm wide
+// sheet: at 100 mm one part a sheet (60 %), at 120 mm both (100 %). Two 50 x 100 parts fill
+// 100 mm exactly, which is good enough at once.
+TEST(FnPlace, VariableSheetPreselectionStepsTheLength) {
+    struct Case {
+        int width;
+        int32_t length; // thousandths
+        int patterns;
+    };
+    for (const Case c : {Case{60, 120000, 1}, Case{50, 100000, 1}}) {
+        SCOPED_TRACE(c.width);
+        testsupport::Installation inst;
+        Job job = enginejob::plainJob();
+        job.batch = true;
+        job.parts = {JobPart{"P", c.width, 100, 2}};
+        job.sheets = {sheet(1000, 1000, 1)}; // the stock is not read for the variable sheet
+        job.setup.one_sheet_size = 1;
+        job.setup.batch_conditional = 1;
+        job.setup.batch_min_ratio = 0;
+        job.setup.primary_x = 100000;
+        job.setup.primary_y = 100000;
+        job.setup.batch_trimming = 0;
+        job.setup.batch_min_x = 120000;
+        job.setup.batch_max_x = 200000;
+        job.setup.batch_increment = 30000;
+        job.setup.primary_min_ratio = 95000;
+        enginejob::writeJob(inst, job);
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, 5) << runLog(inst);
+        const auto ptrn = readCounted<NsPtrnRecord>(inst, "NSTPTRN.DAT");
+        ASSERT_EQ(ptrn.records.size(), static_cast<size_t>(c.patterns));
+        EXPECT_EQ(ptrn.records[0].sheet_x, c.length);
+        EXPECT_EQ(ptrn.records[0].sheet_count, 1);
+        EXPECT_EQ(ptrn.records[0].gross_yield, 100000); // the two parts fill the chosen length
+    }
+}
+
+// A pattern is cut on at most as many sheets as its sheet record has left; the rest of the job
+// goes to the next record. 100 squares, 50 to a sheet: one sheet of the first record, one of the
+// second.
+TEST(FnPlace, RepeatsHeldToTheSheetsAvailable) {
+    testsupport::Installation inst;
+    Job job = squaresJob(100);
+    job.sheets = {sheet(100, 50, 1), sheet(100, 50, 5)};
+    job.sheets[1].shelf = 2;
+    enginejob::writeJob(inst, job);
+    const testsupport::RunResult run = runFnPlace(inst);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1) << runLog(inst);
+    const auto ptrn = readCounted<NsPtrnRecord>(inst, "NSTPTRN.DAT");
+    ASSERT_EQ(ptrn.records.size(), 2u);
+    EXPECT_EQ(ptrn.records[0].sheet_count, 1);
+    EXPECT_EQ(ptrn.records[0].shelf, 0);
+    EXPECT_EQ(ptrn.records[1].sheet_count, 1);
+    EXPECT_EQ(ptrn.records[1].shelf, 2);
+}
+
 TEST(FnPlace, PatternNamesFitEightCharactersAndStayDistinct) {
     struct Case {
         const char* prefix;
