@@ -382,4 +382,48 @@ TEST_F(SearchRun, ZrnSheetWithACornerPartIsTrimmed) {
     EXPECT_FLOAT_EQ(trial.yield, yield);
 }
 
+// A pattern counts every regular record and the filler records, in list order, while their copies
+// still fit the places the regular records leave: with 4 places left, filler records of 3, 2 and 1
+// copies count the first and the third.
+TEST_F(SearchRun, FillerCopiesCountWhileThePlacesLast) {
+    struct Case {
+        const char* what;
+        int16_t regular;              // places taken by regular records
+        std::vector<int32_t> fillers; // copies of each filler record (arrays)
+        std::vector<uint8_t> counted; // per filler record
+    };
+    const Case cases[] = {
+        {"3, 2, 1 in 4 places", 1996, {3, 2, 1}, {1, 0, 1}},
+        {"exactly full", 1996, {2, 2, 1}, {1, 1, 0}},
+        {"no place left", 2000, {1}, {0}},
+        {"a regular record always counts", 2000, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset_run_state();
+        part_count = 2;
+        regular_count = 1;
+        max_places = kMaxPlaces;
+        regular_placed = c.regular;
+        placed_list_count = 0;
+        const auto add = [](int entry, int32_t copies) {
+            const int i = placed_list_count++;
+            placed_list[i] = PlacedBlock{};
+            placed_list[i].entry = entry;
+            std::memset(static_cast<void*>(&FnestParts[i]), 0, sizeof(aNestPart));
+            FnestParts[i].type = copies == 1 ? kNestSingle : kNestArrayX;
+            FnestParts[i].array.item_total = copies;
+        };
+        add(0, 1);
+        for (int32_t copies : c.fillers)
+            add(1, copies);
+        Count_entries();
+        EXPECT_EQ(placed_list[0].counted, 1);
+        std::vector<uint8_t> counted;
+        for (int i = 1; i < placed_list_count; ++i)
+            counted.push_back(placed_list[i].counted);
+        EXPECT_EQ(counted, c.counted);
+    }
+}
+
 } // namespace
