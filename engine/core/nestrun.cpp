@@ -664,6 +664,19 @@ int Nest_main() {
 
 // ---- sheet pre-selection ----
 
+std::vector<int32_t> Variable_sheet_steps() {
+    const NsSetupRecord& cfg = NsConfiguration();
+    std::vector<int32_t> lengths;
+    for (int32_t length = cfg.batch_min_x;; length += cfg.batch_increment) {
+        lengths.push_back(length);
+        if (cfg.batch_increment <= 0 || length + cfg.batch_increment > cfg.batch_max_x ||
+            lengths.size() >= 999)
+            break;
+    }
+    lengths.push_back(cfg.primary_x);
+    return lengths;
+}
+
 namespace {
 
 // The whole job simulated on one sheet record alone, as the pattern loop would fix it.
@@ -768,19 +781,9 @@ int Preselect_sheet(int& chosen) {
         const SheetSimulation first = simulate_length(rec.length);
         score(0, first);
         if (first.patterns == 0 || first.below_minimum || first.below_variable) {
-            int32_t length = cfg.batch_min_x;
-            for (bool last = false;;) {
-                const SheetSimulation sim = simulate_length(length);
-                if (score(0, sim))
+            for (const int32_t length : Variable_sheet_steps())
+                if (score(0, simulate_length(length)))
                     chosenLength = length;
-                if (last)
-                    break;
-                length += cfg.batch_increment;
-                if (cfg.batch_increment <= 0 || length > cfg.batch_max_x) {
-                    length = cfg.primary_x;
-                    last = true;
-                }
-            }
         }
         rec.length = chosenLength;
         rec.length_cells = Milli_to_cells_down(chosenLength);

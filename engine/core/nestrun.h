@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // ---- exit codes of a run ----
 
@@ -143,6 +144,9 @@ int Nest_thread();
 // The set-up; 0 when nesting can start, -1 when the run fails without the fatal exit.
 int Nest_main();
 int Preselect_sheet(int& chosen);
+// The lengths (thousandths) the variable sheet takes after its first one: NSTSETUP +202, then
+// growing by +210 while not past +206, and +190 last.
+std::vector<int32_t> Variable_sheet_steps();
 int Check_part_sizes();
 void Sheet_area(int sheet);
 int Part_fits_sheet(int entry, int sheet);

@@ -465,19 +465,10 @@ void Get_best(TrialRecord& best, int sheet) {
         };
         if (good())
             continue;
-        int32_t length = cfg.batch_min_x;
-        bool lastRound = false;
-        for (int round = 0; round < 1000; ++round) {
+        for (const int32_t length : Variable_sheet_steps()) {
             rec.length = length;
             rec.length_cells = Milli_to_cells_down(length);
             search_sheet(best, s, methodCount);
-            if (lastRound)
-                break;
-            length += cfg.batch_increment;
-            if (cfg.batch_increment <= 0 || length > cfg.batch_max_x) {
-                length = cfg.primary_x;
-                lastRound = true;
-            }
         }
     }
 }
