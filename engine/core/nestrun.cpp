@@ -673,7 +673,7 @@ std::vector<int32_t> Variable_sheet_steps() {
             lengths.size() >= 999)
             break;
     }
-    lengths.push_back(cfg.primary_x);
+    lengths.push_back(int32_t{cfg.primary_x}); // a copy: the record is packed
     return lengths;
 }
 
