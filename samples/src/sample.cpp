@@ -8,6 +8,7 @@
 #include "samples/src/recordfields.h"
 #include "samples/src/sourcetext.h"
 #include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/textlists.h"
@@ -35,11 +36,8 @@ namespace fs = std::filesystem;
 // The fixed tail of a part machine/tool file after its 16-byte entries: three blocks of 98, 36
 // and 10 bytes that the NC program generator copies unchanged; a new file holds them as zeros.
 constexpr std::size_t kGmtTailSize = 98 + 36 + 10;
-// GCODE.ERR: record n at 81 n, a length byte and at most 80 characters.
-constexpr std::size_t kGcodeErrRecord = 81;
+// A text of GCODE.ERR: at most 80 characters.
 constexpr std::size_t kGcodeErrText = 80;
-// COSTABLE.DAT: cos(a) x 16384 for a = 0 to 90.00 degrees in steps of 0.01 degree.
-constexpr int kCosTableEntries = 9001;
 // The interpreter's configuration blocks.
 constexpr std::size_t kConfigSize = 60;
 constexpr std::size_t kConfigSSize = 14;
@@ -601,12 +599,7 @@ class Builder {
         }
         if (texts.empty())
             return fail(source(path) + ": no error texts");
-        std::string bytes((texts.rbegin()->first + 1) * kGcodeErrRecord, '\0');
-        for (const auto& [number, text] : texts) {
-            const std::size_t at = static_cast<std::size_t>(number) * kGcodeErrRecord;
-            bytes[at] = static_cast<char>(text.size());
-            std::memcpy(&bytes[at + 1], text.data(), text.size());
-        }
+        const std::string bytes = fixtures::gcodeErrBytes(texts);
         return write(withSlash(folderSetting("KTV9R")) + "BIN\\GCODE.ERR", bytes);
     }
 
@@ -640,18 +633,11 @@ class Builder {
         if (!block("setup/CONFIG.txt", kConfigSize, config) ||
             !block("setup/CONFIG-S.txt", kConfigSSize, configS))
             return false;
-        std::string cos(kCosTableEntries * 2, '\0');
-        for (int i = 0; i < kCosTableEntries; ++i) {
-            const double radians = i * 0.01 * M_PI / 180.0;
-            const std::int16_t v =
-                static_cast<std::int16_t>(std::lround(std::cos(radians) * 16384));
-            std::memcpy(&cos[2 * static_cast<std::size_t>(i)], &v, 2);
-        }
         const std::string data = folderSetting("FMS_DATA");
         return write(root + "PERM\\CONFIG.DAT", config) &&
                write(root + "PERM\\CONFIG-S.DAT", configS) &&
                copySource("setup/MULTITAP.DAT", root + "PERM\\MULTITAP.DAT") &&
-               write(root + "PARAM\\COSTABLE.DAT", cos) &&
+               write(root + "PARAM\\COSTABLE.DAT", fixtures::cosTableBytes()) &&
                copySource("setup/McodeList.dat", data + "McodeList.dat") &&
                copySource("setup/WheelToolMcodeNotCancel.dat",
                           data + "WheelToolMcodeNotCancel.dat");
