@@ -1,0 +1,185 @@
+// The G-code interpreter core: set-up, command records, block tokenizer, the reading pass with
+// its stored blocks and sub-programs, and the positioning handlers. Plain functions over the one
+// state block of ncstate.h. Lengths in the state are program units (millimetres or inches) as
+// floats; records hold units of 0.01 mm or 0.001 inch. No Qt; messages go through NstNotice with
+// the caption "NcShapeLib".
+#pragma once
+
+#include "ncshape/core/blockresult.h"
+#include "ncshape/core/commandrecord.h"
+#include "ncshape/core/ncstate.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- a run -------------------------------------------------------------------------------------
+
+// Interprets a part program: set-up, then ExecuteProgram. A negative result on failure (the
+// error text, when an interpreter error was reported, in gNcKeep.errorText), else
+// ExecuteProgram's.
+int NcInterpretProgram(std::string_view path);
+
+// The step after the set-up: the reading pass over the whole program; -1 when it stopped on an
+// error, else 0.
+int ExecuteProgram();
+
+// Frees what a run leaves: the per-line table and the command store.
+void NcFreeRunBuffers();
+
+// ---- set-up --------------------------------------------------------------------------------
+
+// Starts a run: fresh run state, store, machine data, configuration files, the program's folder,
+// the cosine table. 1, or 0 after the failure's message.
+int NcSetUp(std::string_view path);
+
+// The machine/tool file of a program: ".gcd" (any case) becomes ".GMT", ".lcd" ".LMT"; any other
+// extension stays (the program itself is read).
+std::string NcMachineFilePath(std::string_view programPath);
+
+// Reads the machine/tool file into the run state and derives the machine flags. 1, or 0 after
+// "Error Getting machine data! Please check machine data file." (or the unit check's 96).
+int NcReadMachineData();
+// CONFIG.DAT, CONFIG-S.DAT, MULTITAP.DAT. 1, or 0 after the failure's message.
+int NcReadConfigFiles();
+// COSTABLE.DAT into the kept table. 0 when neither this nor an earlier run read a table.
+int NcLoadCosTable();
+
+// Folders of the set-up files (Windows text, ending in a backslash): the parameter folder
+// (KTV9R_PARAM), the permanent folder (KTV9R_PERM) and its fixed fall-back for CONFIG-S.DAT and
+// MULTITAP.DAT, and the sub-program input folder (FMS_INP).
+std::string NcParamFolder();
+std::string NcPermFolder();
+std::string NcPermFolderFixed();
+std::string NcInputFolder();
+
+// ---- messages and errors -------------------------------------------------------------------
+
+// A message box with the caption "NcShapeLib" and the error icon.
+void NcShowBox(std::string_view text);
+// "Internal Error - %d".
+void NcInternalError(int code);
+// A message about a file: "%s %s" from the text and the path.
+void NcFileMessage(std::string_view text, std::string_view path);
+
+// The error report: appends an error record, sets the error flag and keeps the error text.
+void NcReportError(int code);
+// The text of an error number from GCODE.ERR (the root setting KTV9R + "\BIN\GCODE.ERR").
+std::string NcErrorText(int code);
+// The same from a given file.
+std::string NcErrorTextFrom(const std::string& path, int code);
+
+// ---- angles and units ----------------------------------------------------------------------
+
+// Cosine and sine from the table: angle in 0.01 degree, result times 16384.
+int cosT(int angle);
+int sinT(int angle);
+// Cosine and sine of an angle in 0.01 degree.
+double cosF(double angle);
+double sinF(double angle);
+// floor(v + 0.5)
+double nearest(double v);
+double NcHypot(double a, double b);
+// The other leg of a right triangle from its hypotenuse and one leg.
+double NcLeg(double hypotenuse, double leg);
+// The direction of a vector in degrees, 0 up to 360; 90 or 270 when |x| < 1e-30.
+double NcVectorAngle(double x, double y);
+// The point at a radius and an angle in degrees.
+void NcCirclePoint(double radius, double degrees, double& x, double& y);
+// v times `factor` (1000 or 10000) as an integer whose last digit is dropped, rounding half away
+// from zero; held to the int range.
+std::int32_t NcScaleRound(double v, double factor);
+// Integer division by 10 (towards zero).
+std::int32_t NcDiv10(std::int32_t v);
+// A program length in record units, an angle (degrees) in 0.01 degree.
+std::int32_t NcLengthUnits(double v);
+std::int32_t NcAngleUnits(double degrees);
+
+// ---- command records -----------------------------------------------------------------------
+
+// Appends a record with the common header for the record position (gNc.recordX/Y) and the
+// current command class. Returns the record, or null when nothing was appended.
+CommandRecord* NcAppendCommand();
+// Program end (G10, G50, M02, M30): back to the last G92's point, local origin 0, 0, a record
+// holding only class 50.
+void NcEndOfProgram();
+// Laser shape repeats: a fresh header at the new position, then class and parameters of the
+// record before it.
+void NcRepeatLastRecord();
+
+// ---- tokenizer -----------------------------------------------------------------------------
+
+// Tokenizes one block (a program line, a stored line or a memory's text) with its line number.
+void NcTokenizeBlock(std::string_view text, std::int32_t line);
+// The same for a pattern memory's text (`memory` set): it is never offered to the storing lists.
+void NcTokenizeBlockAs(std::string_view text, std::int32_t line, bool memory);
+// The number readers: the number after the letter at the cursor; the cursor is left on its last
+// character.
+int NcReadInt();
+float NcReadLength();
+float NcReadAngle();
+// G-code dispatch of the G word at the cursor, or of `code` when it is not negative.
+int NcDispatchG(int code = -1);
+// The M word at the cursor.
+void NcHandleM();
+
+// ---- block words and positioning -------------------------------------------------------------
+
+// Whether the tool is an auto-index tool (its station's index kind is "A").
+bool NcIsAutoIndexTool(int tool);
+// The scanners, from the character after the cursor: the positioning scanner returns whether an
+// X or Y word was seen; the pattern scanner 1 for an auto-index tool, 0 for another, -1 after
+// error 324.
+bool NcPositionScan(int code);
+int NcPatternScan(int code);
+void NcSpecialToolScan(int code);
+
+// The mirror transform of the running mirrored replay (a point in program units), and the
+// rotation of the record position under a rotated replay.
+void NcMirrorPoint(float& x, float& y);
+// An angle (degrees) turned by the running mirror's type: 2 gives 180 - a, 3 -a, 4 a + 180.
+float NcMirrorAngle(float degrees);
+void NcRotateRecordPosition();
+
+// The blocks whose first command word is X or Y, C, or T.
+void NcXYBlock();
+void NcCBlock();
+void NcTBlock();
+
+// Handlers of G90/G91, G16, G70/G74, G72, G92, G93, G05, G25/G27 (the dispatcher's code).
+int NcAbsoluteIncremental(int code);
+int NcOffsetClamp();
+int NcPositionMark(int code);
+int NcPatternReference();
+int NcSheetReference();
+int NcLocalOrigin();
+int NcClampPositions();
+int NcReposition(int code);
+
+// ---- reading pass --------------------------------------------------------------------------
+
+// Reads the program line by line into records and block results; 1, or 0 with the error flag set.
+int NcReadingPass();
+// Frees every stored list.
+void NcFreeStoredLists();
+// Offers the block to the lists being stored (the V word that ends one, then the line itself
+// once per block).
+void NcOfferLine();
+// U, W, A, B words (the V word inside a recall only lowers the storing depth).
+void NcStoreList(int list);
+void NcRecallList(int list);
+void NcDefineMemory();
+void NcRecallMemory();
+// M98/M96: the sub-program named by the P word, L times.
+void NcCallSubProgram();
+// Counts one replayed line; false after error 339 when the run's bound is passed.
+bool NcCountReplay();
+
+// ---- limits (tests and the fuzz harness) ---------------------------------------------------
+
+// Records per run; replayed lines per run (stored lists, memories, sub-programs).
+constexpr int kNcDefaultReplayLimit = 1000000;
+void NcSetStoreCapacity(int records);
+void NcSetReplayLimit(int lines);
+// Forgets the kept state (cosine table, tap table, switches, error text, limits).
+void NcResetKeptState();

@@ -1,0 +1,215 @@
+// The interpreter's one process-wide state block. The interpreter is procedural: every step reads
+// and writes this state. It has two parts:
+//   gNc   - everything of one run, replaced by a fresh value when a run starts (so nothing a
+//   program
+//           leaves behind - pattern memories, the chain of long lists, the first-G05 latch - can
+//           reach the next program analysed by the same process);
+//   gNcKeep - what the system keeps between runs: the cosine table, the tap diameter table, the
+//           two analysis switches and the last error text.
+// One analysis at a time per process.
+#pragma once
+
+#include "datalib/nsmachinerecords.h"
+#include "ncshape/core/blockresult.h"
+#include "ncshape/core/commandrecord.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One stored line of a U list: its text (at most 128 characters) and the line it was read on.
+struct StoredLine {
+    std::string text;
+    std::int32_t line = 0;
+};
+
+// A pattern memory (A n defines, B n recalls).
+struct PatternMemory {
+    bool defined = false;
+    std::int32_t line = 0;
+    std::string text;
+};
+
+// The words of the pattern scanner (G05 and the punch patterns) and of the special-tool scanner,
+// in program units and degrees. They keep their values from block to block until a later block
+// gives the word again (G05 reads the K count of the last pattern block that gave one).
+struct PatternWords {
+    float first = 0, second = 0; // I/X and J/Y: first and second value
+    int count = 0;               // K of 5, 26, 28, 29, 126, 128, 129
+    int kCount = 0;              // K of 36, 37, 136, 137
+    int pCount = 0;              // P of 36, 37, 136, 137
+    float endDistance = 0;       // D of 66, J of 22
+    float radius = 0;            // I of 26, 29, 68, 78, 126, 129
+    float spacing = 0;           // I of 28, 128
+    float length = 0;            // I of 66, 67, 69, 79
+    float startAngle = 0;        // J of 26, 29, 68, 78, 129
+    float angle = 0;             // J of 28, 66, 69, 79, 126, 128
+    float yLength = 0;           // J of 67
+    float acrossWidth = 0;       // K of 66
+    bool kSeen = false;          // K of 66 given
+    float arcAngle = 0;          // K of 68, 78 (-360 to 360)
+    float toolWidth = 0;         // P of 22, 68, 69, 78, 79
+    float angleStep = 0;         // P of 29, 129
+    float pitch = 0;             // Q of 22, 68, 69, 78, 79
+    float gridAngle = 0;         // Q of 36, 37, 136, 137
+    float toolX = 0;             // P of 66, 67
+    float toolY = 0;             // Q of 66, 67
+    float spX = 0, spY = 0;      // X, Y of 136, 137: the special-tool point
+};
+
+// One level of stored-list calls (W words, mirrored, rotated and multiple-part replays).
+struct CallLevel {
+    std::int32_t callerLine = 0;
+    int list = 0;
+};
+
+struct NcRunState {
+    // ---- set-up ---------------------------------------------------------------------------
+    std::string programPath;   // up to 255 characters
+    std::string programFolder; // up to and including its last backslash
+    NsGmtHead head{};
+    _machine machine{};
+    std::array<_tools, kNsToolTableSize> tools{};
+    int toolCount = 0;
+    bool metric = false; // the head's unit letter is "M"
+
+    // Machine flags.
+    bool fsController = false;                  // controller "FS"
+    bool kalder = false;                        // machine name on the KALDER list
+    bool zenta = false;                         // machine name begins "ZENTA"
+    bool xj = false;                            // machine name begins "XJ"
+    bool variant89 = false;                     // model digit "8" or "9"
+    int headMode = 2;                           // 2; 4 with a fourth head clamp, 3 with a third
+    bool hFlag = false;                         // clamp kind "H"
+    bool yFlag = false;                         // the machine has the offset station
+    std::array<std::int32_t, 9> tableOffsets{}; // variant 8/9: per-table X offsets
+
+    // CONFIG.DAT as read (the ints at 14 and 18 converted for metric programs) and CONFIG-S.DAT.
+    std::array<std::uint8_t, 60> config{};
+    bool configSFlag = false; // the short at CONFIG-S.DAT byte 2 is greater than 2
+
+    // ---- values of the reading pass --------------------------------------------------------
+    bool inchNumbers = false; // numbers without a point are thousandths (cleared by G21)
+    int controllerKind = 1;   // 3 for controller "2", 2 for "3", else 1
+    bool gController = false; // controller "G"
+    int storageCapacity = 0;  // bytes of stored blocks (machine record 382)
+    float maxCStep = 0;       // degrees
+    int multiPartKind = 0;    // head byte 122 as a digit
+    // Maximum nibbling pitch in program units. The machine value is in hundredths of a
+    // millimetre after set-up, so a metric program takes 0.01 of it (0.1 would let every
+    // metric move ten times too long pass the nibbling check).
+    float maxPitch = 0;
+    bool blockDelete = false; // head byte 198 "Y"
+
+    // ---- records ------------------------------------------------------------------------
+    CommandStore store;
+    BlockResultTable blocks;
+    bool error = false;        // the error flag: set by an error report, stops the run
+    int pendingWarning = 0;    // goes into the next record's errorNo
+    int previousCommand = 0;   // the command code of the last appended record
+    int replayedLines = 0;     // stored, memory and sub-program lines replayed in this run
+    int subProgramDepth = 0;   // M98/M96 calls now open
+    int memoryRecallDepth = 0; // B recalls now open
+
+    // ---- the line being read -----------------------------------------------------------
+    std::int32_t lineNo = 0;   // line number of the block (the stored one during a recall)
+    std::string lineCopy;      // the file line, for error reports
+    std::string block;         // the block text (at most 128 characters)
+    int cursor = 0;            // the character being read
+    bool commentOpen = false;  // a "(" left open at the end of a line
+    bool reentry = false;      // a later word of the same block
+    bool memoryRecall = false; // the block is a pattern memory's text
+    int commandClass = 0; // G number being handled, 101-103 for X/Y and T blocks, 50 at the end
+    int moveClass = 0;    // modal move class 0-3
+
+    // ---- positions (program units) -----------------------------------------------------
+    float curX = 0, curY = 0;           // current position
+    float lastEndX = 0, lastEndY = 0;   // where the previous block left the tool
+    float originX = 0, originY = 0;     // local origin (G93)
+    float sheetRefX = 0, sheetRefY = 0; // sheet reference point (G92)
+    float recordX = 0, recordY = 0;     // the point the next record is about
+    bool incremental = false;
+
+    // ---- tool and C angle --------------------------------------------------------------
+    int tool = 0;
+    int previousTool = 0;
+    float cAngle = 0; // degrees
+    int cState = 0;   // 0 not an auto-index tool, 1 C given, -1 carried over
+    bool cSeen = false;
+    bool sWord = false; // an S word was given
+
+    // ---- block flags -------------------------------------------------------------------
+    bool noRecord = false;      // G70, G72, G74: no 101 record for the rest of the block
+    bool originSetting = false; // while G93 runs
+    bool offsetClamp = false;   // G16 until the next T word
+    bool g92Given = false;
+    bool firstG05Passed = false; // the first G05 of a program is passed over
+    bool g22 = false;
+    bool compLeft = false, compRight = false; // G41 / G42
+    bool feedGiven = false;
+
+    // ---- modes switched by M codes -----------------------------------------------------
+    bool laserMode = false;
+    bool laserHead = false; // M100 to M101
+    int cutState = 0;       // 1 beam on
+    bool wheelMode = false;
+    int wheelMoves = 0;
+    bool nibbleCheck = false; // M12 to M13
+    int nibbleRecords = 0;
+    bool marking = false; // M111 to M118
+    int markingNo = 0;
+    bool subCall = false; // M96/M98 to M97/M99
+
+    // ---- pattern, mirror, rotation and multiple-part state --------------------------------
+    PatternWords words;
+    bool mirror = false;
+    int mirrorType = 0;
+    float mirrorExtentX = 0, mirrorExtentY = 0;
+    int mirrorList = 0;
+    bool rotation = false;
+    float rotationAngle = 0; // degrees
+    float centreX = 0, centreY = 0;
+    bool centreXFollows = true, centreYFollows = true, centreSet = false;
+    int rotationList = 0;
+    bool multiPartSet = false;
+    float g98X = 0, g98Y = 0;
+    bool g98Given = false;
+    float previousG98X = 0, previousG98Y = 0;
+    float pitchI = 0, pitchJ = 0, countP = 0, countK = 0;
+    int startCorner = 0;
+    int multiPartList = 0;
+    float partOffsetX = 0, partOffsetY = 0;
+    float baseOriginX = 0, baseOriginY = 0;
+    bool g75Run = false, g76Run = false;
+
+    // ---- stored blocks --------------------------------------------------------------------
+    std::array<std::vector<StoredLine>, 100> lists; // 1 to 99
+    std::vector<int> storingStack;                  // lists being stored, innermost last
+    int storingDepth = 0;
+    int nestingCount = 0;
+    std::array<int, 18> longChain{}; // positions 2 to 16, ended by 0
+    std::array<int, 100> listSize{}; // bytes (blocks on controller kind 2) per list
+    std::array<int, 100> listBlocks{};
+    int totalSize = 0;
+    int totalBlocks = 0;
+    bool defineOnly = false; // stored blocks are not executed
+    int callDepth = 0;       // 0 to 3
+    std::array<CallLevel, 5> calls{};
+    std::array<PatternMemory, 6> memories{}; // 1 to 5
+};
+
+struct NcKeptState {
+    std::array<std::int16_t, 9001> cosTable{}; // cos(a) x 16384, a = 0 to 90 degrees in 0.01
+    bool cosTableRead = false;
+    // Tap diameters of the marking modes 0 to 8; MULTITAP.DAT replaces them from index 0 on.
+    std::array<float, 9> tapTable{0.0f, 2.32f, 2.8f, 3.7f, 4.68f, 5.6f, 7.5f, 0.0f, 0.0f};
+    int simplify = 0;             // simplified-outline switch, never cleared by the library
+    std::int16_t checkSpTool = 0; // special-tool switch
+    std::string errorText;        // the last error report's text
+    int storeCapacity = CommandStore::kDefaultCapacity;
+    int replayLimit = 0; // 0: the default (see NcReplayLimit)
+};
+
+extern NcRunState gNc;
+extern NcKeptState gNcKeep;

@@ -1,0 +1,480 @@
+// The block tokenizer, the three number readers, the G-code dispatch and the M codes.
+#include "ncshape/core/ncshapecore.h"
+
+#include "prestage/wheeltool/wheeltool.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+// Every block is read up to this character.
+constexpr int kBlockLimit = 128;
+
+char at(int i) {
+    const std::string& b = gNc.block;
+    return i >= 0 && i < static_cast<int>(b.size()) ? b[static_cast<std::size_t>(i)] : '\0';
+}
+
+bool isLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// A number ends at the end of the text, at a letter or at a parenthesis; any other character
+// (the decimal point, stray punctuation) is passed over.
+bool endsNumber(int i) {
+    const char c = at(i);
+    return i >= static_cast<int>(gNc.block.size()) || isLetter(c) || c == '(' || c == ')';
+}
+
+// From the character after the cursor: blanks and tabs, then an optional sign. Returns the
+// index of the first character after them.
+int numberStart(int& sign) {
+    int i = gNc.cursor + 1;
+    while (at(i) == ' ' || at(i) == '\t')
+        ++i;
+    sign = 1;
+    if (at(i) == '+' || at(i) == '-')
+        sign = at(i++) == '-' ? -1 : 1;
+    return i;
+}
+
+// A length or an angle: digits into a float; after a point the divisor grows by 10 a digit;
+// without one the divisor is `plainDivisor`. Outside +-limit: error 3, value 1.0.
+float readReal(float plainDivisor, double limit) {
+    int sign;
+    int i = numberStart(sign);
+    float digits = 0;
+    float divisor = 1;
+    bool point = false;
+    for (; !endsNumber(i); ++i) {
+        const char c = at(i);
+        if (isDigit(c)) {
+            digits = digits * 10 + static_cast<float>(c - '0');
+            if (point)
+                divisor *= 10;
+        } else if (c == '.') {
+            point = true;
+            divisor = 1;
+        }
+    }
+    gNc.cursor = i - 1;
+    const float value = static_cast<float>(sign) * digits / (point ? divisor : plainDivisor);
+    if (!(value >= -limit && value <= limit)) {
+        NcReportError(3);
+        return 1.0f;
+    }
+    return value;
+}
+
+bool oneOf(int code, std::initializer_list<int> codes) {
+    for (int c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+
+// Codes that need laser head mode, and punching codes refused in it.
+bool laserCode(int code) {
+    return oneOf(code, {0, 1, 2, 3, 11, 12, 13, 24, 30, 31, 40, 41, 42, 61});
+}
+bool punchingCode(int code) {
+    return oneOf(code, {26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79});
+}
+
+// G34: the block becomes an absolute X move to the last end position.
+int lastEndAsG90() {
+    NcRunState& s = gNc;
+    const double scaled = double{s.lastEndX} * (s.metric ? 100.0 : 1000.0);
+    const int x = !(scaled == scaled) ? 0
+                  : scaled > INT_MAX  ? INT_MAX
+                  : scaled < INT_MIN  ? INT_MIN
+                                      : static_cast<int>(scaled);
+    char text[32];
+    std::snprintf(text, sizeof text, "G90X%d\n", x);
+    s.block = text;
+    s.cursor = 2;
+    s.commandClass = 90;
+    return NcAbsoluteIncremental(90);
+}
+
+// The words of one block from the cursor: skipped words (blanks, comments, block delete, N, O)
+// go on to the next word; a command word handles the rest of the block.
+void tokenizeWords(bool memory) {
+    NcRunState& s = gNc;
+    for (;;) {
+        if (!memory && s.callDepth == 0) {
+            NcOfferLine();
+            if (s.error)
+                return;
+        }
+        const char c = s.commentOpen ? '(' : at(s.cursor);
+        bool goOn = true;
+        switch (c) {
+        case ' ':
+        case '\t':
+            ++s.cursor;
+            break;
+        case '(': {
+            const int from = s.commentOpen ? s.cursor : s.cursor + 1;
+            const std::size_t close = s.block.find(')', static_cast<std::size_t>(from));
+            if (close == std::string::npos || static_cast<int>(close) >= kBlockLimit) {
+                s.commentOpen = true;
+                goOn = false;
+            } else {
+                s.commentOpen = false;
+                s.cursor = static_cast<int>(close) + 1;
+            }
+            break;
+        }
+        case '/':
+            if (s.blockDelete)
+                goOn = false;
+            else
+                ++s.cursor;
+            break;
+        case 'N':
+            NcReadInt();
+            ++s.cursor;
+            break;
+        case 'O':
+            if (s.zenta)
+                s.cursor = std::min(s.cursor + 9, static_cast<int>(s.block.size()));
+            else {
+                NcReadInt();
+                ++s.cursor;
+            }
+            break;
+        default:
+            goOn = false;
+            break;
+        }
+        if (s.error)
+            return;
+        if (!goOn)
+            break;
+        s.reentry = true;
+    }
+
+    // The command word.
+    const char c = s.commentOpen ? '\0' : at(s.cursor);
+    switch (c) {
+    case 'G':
+        if (!s.defineOnly) {
+            NcDispatchG();
+            s.noRecord = false;
+            s.originSetting = false;
+        }
+        break;
+    case 'M':
+        if (!s.defineOnly)
+            NcHandleM();
+        break;
+    case 'T':
+        s.offsetClamp = false;
+        if (!s.defineOnly && at(s.cursor + 1) != 'R') {
+            NcTBlock();
+            s.commandClass = 102;
+            s.recordX = s.curX;
+            s.recordY = s.curY;
+            NcAppendCommand();
+        }
+        break;
+    case 'S':
+        if (!s.defineOnly) {
+            s.sWord = true;
+            s.tool = NcReadInt();
+        }
+        break;
+    case 'X':
+    case 'Y':
+    case 'I':
+    case 'J':
+    case 'R':
+        if (s.defineOnly)
+            break;
+        if (s.laserHead) {
+            s.commandClass = s.moveClass;
+            --s.cursor;
+            NcDispatchG(s.moveClass);
+        } else if (c == 'X' || c == 'Y') {
+            s.commandClass = s.marking ? 103 : 101;
+            NcXYBlock();
+        }
+        break;
+    case 'C':
+        if (!s.defineOnly)
+            NcCBlock();
+        break;
+    case 'E':
+        if (s.fsController) {
+            const int v = NcReadInt();
+            if (v >= 1 && v <= 10)
+                s.laserMode = true;
+        } else {
+            NcReportError(704);
+        }
+        break;
+    case 'U':
+        NcStoreList(NcReadInt());
+        break;
+    case 'V': {
+        // Outside a recall the V word was taken when the line was offered.
+        const int n = NcReadInt();
+        if (s.callDepth > 0 && n >= 1 && n <= 99)
+            --s.storingDepth;
+        break;
+    }
+    case 'W':
+        NcRecallList(NcReadInt());
+        break;
+    case 'A':
+        NcDefineMemory();
+        break;
+    case 'B':
+        NcRecallMemory();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int NcReadInt() {
+    int sign;
+    int i = numberStart(sign);
+    long long value = 0;
+    for (; !endsNumber(i); ++i)
+        if (isDigit(at(i)) && value <= INT_MAX)
+            value = value * 10 + (at(i) - '0');
+    gNc.cursor = i - 1;
+    value *= sign;
+    return value > INT_MAX ? INT_MAX : value < -INT_MAX ? -INT_MAX : static_cast<int>(value);
+}
+
+float NcReadLength() {
+    return gNc.inchNumbers ? readReal(1000, 9999.999) : readReal(100, 99999.99);
+}
+
+float NcReadAngle() {
+    return readReal(100, 99999.99);
+}
+
+void NcTokenizeBlockAs(std::string_view text, std::int32_t line, bool memory) {
+    NcRunState& s = gNc;
+    std::string outerBlock = std::move(s.block);
+    const int outerCursor = s.cursor;
+    const bool outerReentry = s.reentry;
+    const std::int32_t outerLine = s.lineNo;
+    s.block.assign(text.substr(0, kBlockLimit));
+    s.cursor = 0;
+    s.reentry = false;
+    s.lineNo = line;
+    s.cSeen = false;
+    tokenizeWords(memory);
+    // A nested block (a recall, a memory, a sub-program line) returns to its caller's block.
+    s.block = std::move(outerBlock);
+    s.cursor = outerCursor;
+    s.reentry = outerReentry;
+    s.lineNo = outerLine;
+}
+
+void NcTokenizeBlock(std::string_view text, std::int32_t line) {
+    NcTokenizeBlockAs(text, line, false);
+}
+
+int NcDispatchG(int code) {
+    NcRunState& s = gNc;
+    if (code < 0)
+        code = NcReadInt();
+    s.commandClass = code;
+    if (s.wheelMode) {
+        // A wheel tool moves with G0 once it has moved, and its first G1 is a G0.
+        if (code == 1 && s.wheelMoves == 0)
+            code = 0;
+        else if (code == 0 && s.wheelMoves != 0)
+            code = 1;
+        s.commandClass = code;
+    } else {
+        if ((code == 0 || code == 1) && s.kalder && !s.laserHead)
+            return code;
+        if (laserCode(code) && !s.laserHead) {
+            NcReportError(358);
+            return code;
+        }
+    }
+    if (punchingCode(code) && s.laserHead) {
+        NcReportError(359);
+        return code;
+    }
+
+    int result = code;
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        // The laser moves, lines and arcs draw nothing yet.
+        s.moveClass = code;
+        result = 0;
+        break;
+    case 5:
+        result = NcClampPositions();
+        break;
+    case 10:
+        s.commandClass = 50;
+        NcEndOfProgram();
+        break;
+    case 50:
+        NcEndOfProgram();
+        break;
+    case 16:
+        result = NcOffsetClamp();
+        break;
+    case 21:
+        s.inchNumbers = false;
+        break;
+    case 22:
+        // Punching along a line (as 79); its handler comes with the punch patterns.
+        s.g22 = true;
+        break;
+    case 25:
+    case 27:
+        result = NcReposition(code);
+        break;
+    case 34:
+        result = lastEndAsG90();
+        break;
+    case 40:
+    case 41:
+    case 42:
+        s.compLeft = code == 41;
+        s.compRight = code == 42;
+        if (!s.error && !s.laserMode)
+            NcReportError(701);
+        break;
+    case 70:
+    case 74:
+        result = NcPositionMark(code);
+        break;
+    case 72:
+        result = NcPatternReference();
+        break;
+    case 90:
+    case 91:
+        result = NcAbsoluteIncremental(code);
+        break;
+    case 92:
+        result = NcSheetReference();
+        break;
+    case 93:
+        result = NcLocalOrigin();
+        break;
+    default:
+        // 11-13, 24, 31, 32, 111-116, 126-137 (laser cuts and laser-shape patterns), 26, 28,
+        // 29, 36, 37, 66-69, 78, 79 (punch patterns), 73, 75-77, 98 (replays and the layout):
+        // their handlers are not part of the library yet. Other codes do nothing.
+        break;
+    }
+    if (s.wheelMode && code == 0 && result != 0)
+        ++s.wheelMoves;
+    return result;
+}
+
+void NcHandleM() {
+    NcRunState& s = gNc;
+    const int m = NcReadInt();
+    if (m == 110)
+        s.marking = false;
+    else if (m >= 111 && m <= 118) {
+        s.marking = true;
+        s.markingNo = m - 110;
+    }
+    if (s.nibbleCheck && m != 13 && !s.kalder) {
+        NcReportError(144);
+        return;
+    }
+    switch (m) {
+    case 0:
+    case 1:
+        if (s.cutState == 1 && !s.fsController)
+            NcReportError(334);
+        break;
+    case 2:
+    case 30:
+        NcEndOfProgram();
+        break;
+    case 12:
+        if (!s.kalder) {
+            s.nibbleCheck = true;
+            s.nibbleRecords = 0;
+        }
+        break;
+    case 13:
+        if (!s.kalder) {
+            if (!s.nibbleCheck) {
+                NcReportError(322);
+                break;
+            }
+            s.nibbleCheck = false;
+            s.nibbleRecords = 0;
+        }
+        break;
+    case 96:
+    case 98:
+        s.subCall = true;
+        NcCallSubProgram();
+        break;
+    case 97:
+    case 99:
+        s.subCall = false;
+        break;
+    case 100:
+        s.cutState = 1;
+        s.laserHead = true;
+        if (!s.fsController)
+            s.laserMode = true;
+        break;
+    case 101:
+        s.laserMode = false;
+        if (!s.fsController)
+            s.cutState = 0;
+        s.laserHead = false;
+        break;
+    case 103:
+    case 134:
+    case 135:
+        s.cutState = 1;
+        break;
+    case 104:
+        s.cutState = 0;
+        break;
+    case 692:
+        s.wheelMoves = 0;
+        break;
+    default:
+        break;
+    }
+    if (s.error)
+        return;
+    if (NsIsWheelTool(m)) {
+        s.wheelMode = true;
+        s.wheelMoves = 0;
+        s.cutState = 1;
+        s.laserHead = true;
+        s.laserMode = true;
+    } else if (s.wheelMode && NsIsWheelToolCancel(m)) {
+        s.wheelMode = false;
+        s.wheelMoves = 0;
+        s.laserHead = false;
+        s.laserMode = false;
+    }
+}

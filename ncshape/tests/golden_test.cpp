@@ -1,0 +1,253 @@
+// The golden suite of the interpreter: one folder per behaviour under golden/ (in.gcd, setup.txt,
+// expected.txt, README.md), and the corpus of programs that must fail under bad/ (expected.txt:
+// "<file> <error number> <line>"). Both run in the sample installation with its machine M1.
+//
+// setup.txt, one setting a line (all optional; the machine is M1 of the sample):
+//   unit M|E                 unit letter of the head and of the machine record
+//   model <name>             machine name (model), e.g. a ZENTA or a KALDER machine
+//   controller <text>        controller field ("FS", "2", "3", "G")
+//   version <text>           data version of the machine record
+//   kind <digit>             multiple-part kind (head byte 122)
+//   block-delete Y|N         block-delete switch of the head
+//   tool <n> <station> <shape> <x> [<y>] <angle> <A|->   a station (sizes in the unit, angle
+//                            in degrees), replacing the station of that number
+//   wheel <M code>...        wheel-tool M codes of McodeList.dat
+// Sub-program files O*.GCD of a case folder are copied to the SUBPROGS folder of the input folder.
+#include "ncshape/core/ncshapecore.h"
+#include "ncshape/tools/recorddump.h"
+
+#include "datalib/nsdata.h"
+#include "prestage/wheeltool/wheeltool.h"
+#include "samples/src/installscope.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/golden.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace golden = testsupport::golden;
+
+// The sample installation, built once for the test program.
+const std::string& sampleRoot() {
+    static testsupport::TempFolder folder;
+    static const std::string root = [] {
+        const std::string r = folder.path() + "/sample";
+        testsupport::RunOptions options;
+        options.args = {r};
+        const testsupport::RunResult run =
+            testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return r;
+    }();
+    return root;
+}
+
+std::string hostFile(const std::string& winPath) {
+    std::string rest = winPath.substr(2);
+    for (char& c : rest)
+        if (c == '\\')
+            c = '/';
+    return sampleRoot() + "/C" + rest;
+}
+
+void writeWinFile(const std::string& winPath, const std::string& bytes) {
+    const fs::path host = hostFile(winPath);
+    fs::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+}
+
+// The part's machine/tool file: M1 as the sample holds it, changed by the set-up.
+struct MachineSetup {
+    NsGmtHead head{};
+    _machine machine{};
+    std::vector<_tools> tools;
+    std::string wheelCodes = "*VERSION 1.00\n";
+};
+
+bool applySetting(MachineSetup& m, const golden::Setting& s, std::string& error) {
+    std::istringstream words(s.value);
+    auto setText = [](char* field, std::size_t size, const std::string& text) {
+        std::memset(field, 0, size);
+        std::memcpy(field, text.data(), std::min(size, text.size()));
+    };
+    if (s.key == "unit") {
+        m.head.unit = s.value == "M" ? 'M' : 'E';
+        std::memcpy(m.machine.unit, s.value == "M" ? "METR" : "ENGL", 4);
+    } else if (s.key == "model") {
+        setText(m.machine.model, sizeof m.machine.model, s.value);
+    } else if (s.key == "controller") {
+        setText(m.machine.controller, sizeof m.machine.controller, s.value);
+    } else if (s.key == "version") {
+        setText(m.machine.version, sizeof m.machine.version, s.value);
+    } else if (s.key == "kind") {
+        m.head.multi_part_kind = s.value.empty() ? '0' : s.value[0];
+    } else if (s.key == "block-delete") {
+        m.head.block_delete = s.value.empty() ? 'N' : s.value[0];
+    } else if (s.key == "wheel") {
+        std::string code;
+        while (words >> code)
+            m.wheelCodes += code + ",WHEEL\n";
+    } else if (s.key == "tool") {
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.size() != 6 && w.size() != 7) {
+            error = "a tool line has 6 or 7 words";
+            return false;
+        }
+        const bool two = w.size() == 7;
+        _tools t = fixtures::tool(std::stoi(w[0]), w[1][0], w[2].c_str(), std::stod(w[3]),
+                                  two ? std::stod(w[4]) : 0.0, std::stod(w[two ? 5 : 4]),
+                                  w.back() == "A" ? 'A' : ' ');
+        auto same = std::find_if(m.tools.begin(), m.tools.end(),
+                                 [&](const _tools& x) { return x.tool_no == t.tool_no; });
+        if (same != m.tools.end())
+            *same = t;
+        else
+            m.tools.push_back(t);
+    } else {
+        error = "unknown setting " + s.key;
+        return false;
+    }
+    return true;
+}
+
+bool machineSetup(const std::string& setupPath, MachineSetup& m, std::string& error) {
+    std::vector<_tools> turret(kNsToolTableSize);
+    if (NsReadParFile("C:\\KTV9R\\PERM\\M1.PAR", &m.machine, turret.data(), nullptr) != 0) {
+        error = "M1.PAR of the sample cannot be read";
+        return false;
+    }
+    for (const _tools& t : turret)
+        if (t.tool_no != 0)
+            m.tools.push_back(t);
+    m.head.unit = m.machine.unit[0] == 'E' ? 'E' : 'M';
+    m.head.multi_part_kind = '0';
+    std::vector<golden::Setting> settings;
+    if (!setupPath.empty()) {
+        if (!golden::readSettings(setupPath, settings, error))
+            return false;
+        for (const golden::Setting& s : settings)
+            if (!applySetting(m, s, error)) {
+                error = "line " + std::to_string(s.line) + ": " + error;
+                return false;
+            }
+    }
+    return true;
+}
+
+std::string gmtBytes(const MachineSetup& m) {
+    NsGmtHead head = m.head;
+    head.tool_count = static_cast<std::int16_t>(m.tools.size());
+    std::string bytes = fixtures::bytesOf(head) + fixtures::bytesOf(m.machine);
+    for (const _tools& t : m.tools)
+        bytes += fixtures::bytesOf(t);
+    return bytes;
+}
+
+// What a run left: its listing (the records, the result, the messages shown and the error text)
+// and its last record.
+struct Outcome {
+    int result = 0;
+    std::string text;
+    CommandRecord last{};
+};
+
+// Runs a program of a case folder in the sample installation.
+Outcome interpret(const std::string& name, const std::string& program, const std::string& setupPath,
+                  const std::string& folder) {
+    Outcome out;
+    sample::InstallationScope scope(sampleRoot());
+    EXPECT_TRUE(scope.ok()) << scope.error();
+    NcResetKeptState();
+    NsResetWheelToolLists();
+    testsupport::RecordingSink sink;
+    MachineSetup m;
+    std::string error;
+    if (!machineSetup(setupPath, m, error)) {
+        ADD_FAILURE() << setupPath << ": " << error;
+        return out;
+    }
+    writeWinFile("C:\\KTV9R\\FMS\\DATA\\McodeList.dat", m.wheelCodes);
+    if (!folder.empty())
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            const std::string file = e.path().filename().string();
+            if (file.size() > 4 && file[0] == 'O' && file.substr(file.size() - 4) == ".GCD")
+                writeWinFile("C:\\KTV9R\\INP\\SUBPROGS\\" + file,
+                             golden::readFile(e.path().string()));
+        }
+    const std::string path = "C:\\KTV9R\\INP\\GOLDEN\\" + name + ".GCD";
+    writeWinFile(path, program);
+    writeWinFile(NcMachineFilePath(path), gmtBytes(m));
+
+    const int result = NcInterpretProgram(path);
+    std::string text = NcStoreText(gNc.store);
+    text += "result " + std::to_string(result) + "\n";
+    for (const std::string& shown : sink.texts())
+        text += "message " + shown + "\n";
+    if (result < 0 && !gNcKeep.errorText.empty()) {
+        std::string shown = gNcKeep.errorText;
+        for (std::size_t at = 0; (at = shown.find('\n', at)) != std::string::npos;)
+            shown.replace(at, 1, "\\n");
+        text += "error " + shown + "\n";
+    }
+    out.result = result;
+    out.text = text;
+    if (!gNc.store.empty())
+        out.last = gNc.store.last();
+    NcFreeRunBuffers();
+    return out;
+}
+
+class NcGolden : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(NcGolden, Records) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    const Outcome out =
+        interpret(c.name, golden::readFile(c.file("in.gcd")), c.file("setup.txt"), c.folder);
+    EXPECT_TRUE(golden::matches(c, "expected.txt", out.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, NcGolden,
+                         ::testing::ValuesIn(golden::cases(NST_SOURCE_DIR "/ncshape/tests/golden",
+                                                           {"in.gcd", "setup.txt",
+                                                            "expected.txt"})),
+                         golden::caseName);
+
+// Every program of the bad corpus stops with its error number on its line; nothing is recorded
+// after the error record.
+TEST(NcBadPrograms, StopWithTheirErrorOnTheirLine) {
+    const std::string folder = NST_SOURCE_DIR "/ncshape/tests/bad";
+    std::istringstream list(golden::readFile(folder + "/expected.txt"));
+    int programs = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string file;
+        int error = 0, lineNo = 0;
+        ASSERT_TRUE(words >> file >> error >> lineNo) << line;
+        SCOPED_TRACE(file);
+        ++programs;
+        const Outcome out = interpret(file.substr(0, file.find('.')),
+                                      golden::readFile(folder + "/" + file), "", folder);
+        EXPECT_EQ(out.result, -1);
+        EXPECT_EQ(+out.last.cls, 50);
+        EXPECT_EQ(+out.last.errorNo, error);
+        EXPECT_EQ(+out.last.line, lineNo);
+    }
+    EXPECT_GT(programs, 0);
+}
+
+} // namespace
