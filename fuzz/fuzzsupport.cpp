@@ -77,9 +77,11 @@ constexpr const char* kSettings = "[File Path]\n"
                                   "C=C\n";
 
 constexpr const char* kFolders[] = {
-    "KTV9R/FMS/INP/~SYS", "KTV9R/FMS/OUT", "KTV9R/FMS/BIN",  "KTV9R/FMS/DATA",
-    "KTV9R/FMS/TEMP",     "KTV9R/PERM",    "KTV9R/PARAM",    "KTV9R/LASER/INP",
-    "KTV9R/LASER/OUT",    "KTV9R/BATCH",   "KTV9R/SCHEDULE", "KTV9R/LASER/PERM",
+    "KTV9R/FMS/INP/~SYS", "KTV9R/FMS/OUT",          "KTV9R/FMS/BIN",
+    "KTV9R/FMS/DATA",     "KTV9R/FMS/TEMP",         "KTV9R/PERM",
+    "KTV9R/PARAM",        "KTV9R/LASER/INP",        "KTV9R/LASER/OUT",
+    "KTV9R/BATCH",        "KTV9R/SCHEDULE",         "KTV9R/LASER/PERM",
+    "KTV9R/BIN",          "KTV9R/FMS/INP/SUBPROGS", // the interpreter's error texts, sub-programs
 };
 
 void makeInstallation() {

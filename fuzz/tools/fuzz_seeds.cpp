@@ -356,6 +356,36 @@ void scheduleFiles() {
     seed("sch_res", "res-5.00", 1, "5.00\r\n");
 }
 
+// ---- part programs of the interpreter ----
+
+// The sample part programs and the interpreter's golden and bad programs (beside the sample
+// sources in the source tree), behind the two machine bytes of the harness: the sample machine
+// (metric, controller "0", kind 0), and for the sample programs also a KALDER, a ZENTA, an FS and
+// an inch machine with block delete, and storage kind 2.
+void interpreterPrograms(const fs::path& samples) {
+    if (samples.empty())
+        return;
+    const fs::path tests = samples.parent_path() / "ncshape" / "tests";
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(samples / "parts", ec)) {
+        const std::string name = e.path().stem().string();
+        const std::string program = readHost(e.path());
+        seed("ncshape_program", "sample-" + name, 0, std::string(1, '\0') + program);
+        seed("ncshape_program", "kalder-" + name, 1, std::string(1, '\0') + program);
+        seed("ncshape_program", "zenta-" + name, 2, std::string(1, '\0') + program);
+        seed("ncshape_program", "fs-" + name, 4, std::string(1, '\0') + program);
+        seed("ncshape_program", "inch-" + name, 64 | 32, std::string(1, '\0') + program);
+        seed("ncshape_program", "kind2-" + name, 0, std::string(1, '\2') + program);
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(tests / "golden", ec))
+        seed("ncshape_program", "golden-" + e.path().filename().string(), 0,
+             std::string(1, '\0') + readHost(e.path() / "in.gcd"));
+    for (const fs::directory_entry& e : fs::directory_iterator(tests / "bad", ec))
+        if (e.path().extension() == ".gcd")
+            seed("ncshape_program", "bad-" + e.path().stem().string(), 0,
+                 std::string(1, '\0') + readHost(e.path()));
+}
+
 // ---- tool files ----
 
 void toolFiles() {
@@ -451,6 +481,7 @@ int main(int argc, char** argv) {
     messageFiles(samples);
     scheduleFiles();
     toolFiles();
+    interpreterPrograms(samples);
     if (argc > 3)
         sampleInstallation(argv[3]);
     std::printf("%d seeds written to %s\n", written, corpus.c_str());
