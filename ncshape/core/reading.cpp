@@ -25,16 +25,7 @@ char at(int i) {
 }
 
 bool readPiece(FILE* file, std::string& piece) {
-    piece.clear();
-    while (piece.size() < kLinePiece) {
-        const int c = std::getc(file);
-        if (c == EOF)
-            break;
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    return !piece.empty();
+    return textfile::readLinePiece(file, piece, kLinePiece);
 }
 
 // Storage modes 2 and 3, and 4 once a layout is set, store blocks without executing them.
@@ -87,6 +78,18 @@ std::string programName(bool zenta) {
     }
     s.cursor = i - 1;
     return name;
+}
+
+// The number of an A or B word: 1 to 5, else 0 (after error 184).
+int memoryNumber() {
+    const int n = NcReadInt();
+    if (gNc.error)
+        return 0;
+    if (n < 1 || n > 5) {
+        NcReportError(184);
+        return 0;
+    }
+    return n;
 }
 
 } // namespace
@@ -218,13 +221,9 @@ void NcRecallList(int list) {
 
 void NcDefineMemory() {
     NcRunState& s = gNc;
-    const int n = NcReadInt();
-    if (s.error)
+    const int n = memoryNumber();
+    if (n == 0)
         return;
-    if (n < 1 || n > 5) {
-        NcReportError(184);
-        return;
-    }
     PatternMemory& m = s.memories[static_cast<std::size_t>(n)];
     m.defined = true;
     m.line = s.lineNo;
@@ -237,13 +236,9 @@ void NcRecallMemory() {
     NcRunState& s = gNc;
     if (s.defineOnly || at(s.cursor + 1) == 'L' || s.storingDepth != 0)
         return;
-    const int n = NcReadInt();
-    if (s.error)
+    const int n = memoryNumber();
+    if (n == 0)
         return;
-    if (n < 1 || n > 5) {
-        NcReportError(184);
-        return;
-    }
     const PatternMemory m = s.memories[static_cast<std::size_t>(n)];
     if (!m.defined) {
         NcReportError(320);

@@ -346,6 +346,19 @@ bool readLineWithoutLf(FILE* stream, std::string& line) {
     return true;
 }
 
+bool readLinePiece(FILE* stream, std::string& piece, std::size_t limit) {
+    piece.clear();
+    while (piece.size() < limit) {
+        const int c = std::getc(stream);
+        if (c == EOF)
+            break;
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    return !piece.empty();
+}
+
 void dropLineEnd(std::string& line) {
     if (!line.empty() && line.back() == '\n') {
         line.pop_back();

@@ -40,6 +40,10 @@ NST_EXPORT bool readAll(std::string_view path, std::string& bytes);
 NST_EXPORT bool readLine(FILE* stream, std::string& line);
 // The same without the LF; a CR before it stays.
 NST_EXPORT bool readLineWithoutLf(FILE* stream, std::string& line);
+// Reads a line as a fixed line buffer of `limit` + 1 bytes takes it (fgets): up to and including
+// its LF, at most `limit` bytes, so that a longer line comes in several pieces. NUL bytes are
+// kept. False at the end of the file when nothing was read.
+NST_EXPORT bool readLinePiece(FILE* stream, std::string& piece, std::size_t limit);
 // Removes a trailing LF and a CR before it; a line without a line end keeps its last character.
 NST_EXPORT void dropLineEnd(std::string& line);
 // The lines of a text held in memory, without their line ends (LF, or CR LF); a text ending with

@@ -13,16 +13,7 @@
 namespace wheeltool {
 
 bool readPiece(FILE* stream, std::string& piece) {
-    piece.clear();
-    while (piece.size() < 255) {
-        const int c = std::getc(stream);
-        if (c == EOF)
-            break;
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
-    return !piece.empty();
+    return textfile::readLinePiece(stream, piece, 255);
 }
 
 int leadingInt(std::string_view text) {

@@ -218,6 +218,24 @@ TEST_F(TextfileTest, LinesOfAStreamAndOfATextInMemory) {
     EXPECT_EQ(textfile::splitLines("\n\r\nc\rd"), (Lines{"", "", "c\rd"}));
 }
 
+TEST_F(TextfileTest, LinePiecesOfALineBuffer) {
+    // A line of 200 bytes comes in pieces of at most the limit; a NUL stays; CR LF is one LF in
+    // text mode.
+    const std::string line(200, 'x');
+    writeHost("P.TXT", line + std::string("\r\nA\0B\r\n", 7) + std::string(127, 'y') + "\nZ");
+    FILE* file = textfile::open("C:\\P.TXT", "rt");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::string> pieces;
+    std::string piece = "stale";
+    while (textfile::readLinePiece(file, piece, 127))
+        pieces.push_back(piece);
+    std::fclose(file);
+    EXPECT_EQ(piece, "");
+    EXPECT_EQ(pieces, (std::vector<std::string>{std::string(127, 'x'), std::string(73, 'x') + "\n",
+                                                std::string("A\0B\n", 4), std::string(127, 'y'),
+                                                "\n", "Z"}));
+}
+
 TEST_F(TextfileTest, UpdateModesKeepByteOffsets) {
     FILE* file = textfile::open("C:\\UPD.TXT", "w+");
     ASSERT_NE(file, nullptr);
