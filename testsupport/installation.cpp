@@ -161,6 +161,14 @@ Installation::Installation() {
     }
     if (!writeDefaultInstallation(root_, nstsettings::login()))
         ADD_FAILURE() << "cannot write the installation in " << root_;
+    open();
+}
+
+Installation::Installation(const std::string& existingRoot) : root_(existingRoot), adopted_(true) {
+    open();
+}
+
+void Installation::open() {
     if (const char* previous = std::getenv("NST_INSTALL")) {
         hadPreviousInstall_ = true;
         previousInstall_ = previous;
@@ -181,7 +189,8 @@ Installation::~Installation() {
         std::string error;
         nstsettings::openInstallation(error);
     }
-    removeFolder(root_);
+    if (!adopted_)
+        removeFolder(root_);
 }
 
 std::string Installation::host(const std::string& winPath) const {

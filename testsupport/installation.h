@@ -38,6 +38,9 @@ class Installation {
     // Makes the folder, writes the settings and points NST_INSTALL (and the process's settings and
     // drive map) at it.
     Installation();
+    // Opens an installation built elsewhere (a copy of the sample installation) the same way; the
+    // folder stays when the object goes (its owner removes it).
+    explicit Installation(const std::string& existingRoot);
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -72,7 +75,10 @@ class Installation {
     std::map<std::string, std::string> environment() const;
 
   private:
+    void open();
+
     std::string root_;
+    bool adopted_ = false;
     std::string previousInstall_;
     bool hadPreviousInstall_ = false;
 };

@@ -57,6 +57,25 @@ void setStubAnswers(const Installation& installation, const std::string& name,
         ADD_FAILURE() << "cannot write the answers of the stub " << name;
 }
 
+void setStubFiles(const Installation& installation, const std::string& name,
+                  const std::vector<StubFile>& files) {
+    std::error_code ec;
+    fs::create_directories(stubFolder(installation), ec);
+    std::ofstream list(stubFolder(installation) / (name + ".files"), std::ios::trunc);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path source = stubFolder(installation) / (name + "." + std::to_string(i));
+        std::ofstream bytes(source, std::ios::binary | std::ios::trunc);
+        bytes.write(files[i].bytes.data(), static_cast<std::streamsize>(files[i].bytes.size()));
+        bytes.close();
+        list << installation.host(files[i].winPath) << '\t' << source.string() << '\n';
+        if (!bytes)
+            ADD_FAILURE() << "cannot write the stub's file " << source;
+    }
+    list.close();
+    if (!list)
+        ADD_FAILURE() << "cannot write the file list of the stub " << name;
+}
+
 std::vector<StubCall> stubCalls(const Installation& installation) {
     std::vector<StubCall> calls;
     std::ifstream in(stubFolder(installation) / "calls.log", std::ios::binary);

@@ -6,7 +6,10 @@
 // Files (in the installation folder, beside settings.ini): stubs/calls.log, one line per start,
 // fields separated by tabs (current folder as Windows text, name, arguments); stubs/<name>.exits,
 // one answer per line ("<exit code> [<milliseconds to wait before ending>]"). A name without an
-// answer file exits 0.
+// answer file exits 0. stubs/<name>.files lists the files the stub writes at each start
+// ("<host target>\t<host source>" a line), as a program of the run would write its results.
+// stubs/times.log gets "<name> <start> <end>" (seconds since 1970) as each start ends, for the
+// benchmark of the chain's poll.
 #pragma once
 
 #include <string>
@@ -42,6 +45,15 @@ void linkStub(const Installation& installation, const std::string& name,
 // Sets the answers of a name (linked or not).
 void setStubAnswers(const Installation& installation, const std::string& name,
                     const std::vector<StubAnswer>& answers);
+
+// A file the stub writes at each start of a name: the bytes at a Windows path of the
+// installation (replacing what stands there).
+struct StubFile {
+    std::string winPath;
+    std::string bytes;
+};
+void setStubFiles(const Installation& installation, const std::string& name,
+                  const std::vector<StubFile>& files);
 
 // Every start so far, in order.
 std::vector<StubCall> stubCalls(const Installation& installation);

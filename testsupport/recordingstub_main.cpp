@@ -51,9 +51,19 @@ int earlierStarts(const std::string& log, const std::string& name) {
     return count;
 }
 
+std::string seconds(std::chrono::system_clock::time_point t) {
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(ns / 1000000000),
+                  static_cast<long long>(ns % 1000000000));
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::system_clock::now();
     const char* root = std::getenv("NST_INSTALL");
     if (!root || !*root || argc < 1) {
         std::fputs("recordingstub: NST_INSTALL is not set\n", stderr);
@@ -88,6 +98,21 @@ int main(int argc, char** argv) {
     if (!written)
         return kStubBroken;
 
+    // The files the test set, as the program's results.
+    std::ifstream files(folder / (name + ".files"));
+    std::string entry;
+    while (std::getline(files, entry)) {
+        const std::size_t tab = entry.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        std::filesystem::copy_file(entry.substr(tab + 1), entry.substr(0, tab),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "recordingstub: cannot write %s\n", entry.substr(0, tab).c_str());
+            return kStubBroken;
+        }
+    }
+
     int code = 0, waitMs = 0;
     std::ifstream answers(folder / (name + ".exits"));
     int c = 0, w = 0;
@@ -99,5 +124,9 @@ int main(int argc, char** argv) {
     }
     if (waitMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    // When the start was and when the program ends, for the chain's benchmark.
+    std::ofstream times(folder / "times.log", std::ios::app);
+    times << name << ' ' << seconds(started) << ' ' << seconds(std::chrono::system_clock::now())
+          << '\n';
     return code;
 }

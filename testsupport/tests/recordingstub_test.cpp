@@ -58,10 +58,14 @@ TEST(RecordingStub, AnswersInOrderTheLastRepeatsAndEveryStartIsLogged) {
         EXPECT_EQ(c.cwd, "C:\\KTV9R\\FMS\\BIN") << c.name;
 }
 
-TEST(RecordingStub, RunsAsLongAsSetAndLinksIntoOtherFolders) {
+TEST(RecordingStub, RunsAsLongAsSetWritesItsFilesAndLinksIntoOtherFolders) {
     Installation inst;
     const std::string zcpBin = "C:\\KTV9R\\ZCP\\BIN";
     testsupport::linkStub(inst, "ZonePost", {{9, 300}}, zcpBin);
+    inst.writeFile("C:\\KTV9R\\FMS\\TEMP\\STEP.SRC", "old");
+    testsupport::setStubFiles(inst, "ZonePost",
+                              {{"C:\\KTV9R\\FMS\\TEMP\\STEP.SRC", std::string("a\0b", 3)},
+                               {"C:\\KTV9R\\FMS\\DATA\\NEW.DAT", "new"}});
     ASSERT_TRUE(fs::is_symlink(inst.host(zcpBin) + "/ZonePost"));
 
     ASSERT_EQ(::chdir(inst.host(zcpBin).c_str()), 0);
@@ -77,6 +81,8 @@ TEST(RecordingStub, RunsAsLongAsSetAndLinksIntoOtherFolders) {
     process::close(child);
     EXPECT_EQ(status, 9);
     EXPECT_EQ(testsupport::stubLines(inst), std::vector<std::string>{"ZonePost /nest"});
+    EXPECT_EQ(inst.readFile("C:\\KTV9R\\FMS\\TEMP\\STEP.SRC"), std::string("a\0b", 3));
+    EXPECT_EQ(inst.readFile("C:\\KTV9R\\FMS\\DATA\\NEW.DAT"), "new");
 }
 
 } // namespace

@@ -1,0 +1,311 @@
+// nestrun's host of the execution chain: the chain's messages handed straight to its handlers, a
+// real 100 ms poll clock, the blank-sheet selection on the stored rows of the stock list, the
+// pattern choice as the options say (a second visit answers Cancel), and a line per step.
+#include "workbench/chain/nestrun.h"
+
+#include "workbench/chain/chain.h"
+#include "workbench/chain/partfilechecks.h"
+#include "workbench/entry/mrpfile.h"
+#include "workbench/entry/nestingcommand.h"
+#include "workbench/entry/partsdata.h"
+#include "workbench/entry/staging.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nslists.h"
+#include "datalib/nsmachine.h"
+#include "extlibs/stockpick/stocklist.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/winpath/winpath.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+
+// The blank-sheet selection without a person: the rows the stock list has selected for the
+// current material and thickness are confirmed as the dialog's OK would confirm them; 0 when the
+// dialog would refuse (after its message) or a question is answered No.
+int selectStoredSheets() {
+    NsSetConfigErrorReturns(1);
+    NsReadConfiguration();
+    if (!stockpick::ReadCurrentMachine()) {
+        NsFlushPendingError();
+        disp_error("NstStockPick - fail to read NST.PR");
+    }
+    const stockpick::MachineFacts machine = stockpick::CurrentMachineFacts();
+    stockpick::StockList list;
+    if (list.load(machine) != stockpick::StockList::Load::Loaded)
+        return 0;
+    std::vector<bool> checked;
+    for (std::size_t index : list.shown())
+        checked.push_back(list.record(index).selected == 1);
+    using Verdict = stockpick::StockList::Verdict;
+    switch (list.check(checked, machine)) {
+    case Verdict::NoneChecked:
+        notice::messageBox(stockpick::kSelectASheet, stockpick::kCaption, notice::Buttons::Ok,
+                           notice::Icon::Information);
+        return 0;
+    case Verdict::OverLimit:
+        notice::messageBox(stockpick::kOverLimit, stockpick::kCaption, notice::Buttons::Ok,
+                           notice::Icon::Information);
+        return 0;
+    case Verdict::AskLargeSheet:
+        if (notice::messageBox(stockpick::kLargerThanMachine, stockpick::kCaption,
+                               notice::Buttons::YesNo, notice::Icon::Question) != notice::kIdYes)
+            return 0;
+        break;
+    case Verdict::Accept:
+        break;
+    }
+    list.applySelection(checked);
+    return list.write(stockpick::kCaption) ? 1 : 0;
+}
+
+class HeadlessHost : public ChainHost {
+  public:
+    HeadlessHost(const NestRunOptions& options, std::FILE* out) : options_(options), out_(out) {}
+
+    // Runs the poll timers until channel 1 is idle; false when the chain waits for nothing.
+    bool runClock() {
+        while (Chain().channel[0].mode != 0) {
+            if (timers_.empty())
+                return false;
+            auto next = timers_.begin();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it)
+                if (it->second < next->second)
+                    next = it;
+            const int id = next->first;
+            std::this_thread::sleep_until(next->second);
+            next->second += kPollPeriod;
+            OnTimerPoll(nullptr, id);
+        }
+        return true;
+    }
+
+    void Send(CKWBView* view, int message, int phase) override {
+        DispatchChainMessage(view, message, phase, 0);
+    }
+    int SetTimer(int id) override {
+        timers_[id] = Clock::now() + kPollPeriod;
+        return id;
+    }
+    bool KillTimer(int id) override {
+        timers_.erase(id);
+        return true;
+    }
+    void DisableMainFrame() override {}
+    void EnableMainFrame() override {}
+    void BringMainFrameToFront() override {}
+    void DisablePatternDialog() override {}
+    void EnablePatternDialog() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    process::Child* StartProgram(const std::string& name, const std::vector<std::string>& args,
+                                 StartKind kind) override {
+        stepStart_ = Clock::now();
+        return ChainHost::StartProgram(name, args, kind);
+    }
+
+    int NstMatSl() override {
+        stepStart_ = Clock::now();
+        return options_.cancelStock ? 0 : selectStoredSheets();
+    }
+
+    // The options answer the first visit; a later one (after going back to the blank-sheet
+    // selection, or from FnFinish or NstPlan) would repeat the run without end: Cancel.
+    int RunChoosePatternDialog() override {
+        stepStart_ = Clock::now();
+        if (patternVisits_++ == 0)
+            return RunChoosePatternHeadless(options_.patterns);
+        notice::messageBox("The pattern choice is asked again: nestrun answers Cancel.", "nestrun",
+                           notice::Buttons::Ok, notice::Icon::Information);
+        return RunChoosePatternHeadless(PatternAnswer{PatternAnswer::Kind::Cancel, {}});
+    }
+
+    int PrepareNextBatchFile() override {
+        stepStart_ = Clock::now();
+        return ChainHost::PrepareNextBatchFile();
+    }
+    int PrepareBlankNesting(CKWBView* view) override {
+        stepStart_ = Clock::now();
+        return ChainHost::PrepareBlankNesting(view);
+    }
+
+    void StepEnded(int channel, int phase, const std::string& name, int result) override {
+        const double seconds = std::chrono::duration<double>(Clock::now() - stepStart_).count();
+        std::fprintf(out_, "%s%5d  %-20s %6d %8.2f\n", channel == 1 ? "" : "  ", phase,
+                     name.c_str(), result, seconds);
+        std::fflush(out_);
+    }
+
+  private:
+    const NestRunOptions& options_;
+    std::FILE* out_;
+    std::map<int, Clock::time_point> timers_;
+    Clock::time_point stepStart_ = Clock::now();
+    int patternVisits_ = 0;
+};
+
+// The parts-entry file as Windows text: a host file that exists, else a name in the input folder.
+std::string jobPath(const std::string& given) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(given, ec)) {
+        const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+        if (std::optional<std::string> text = winpath::fromHost(absolute.string()))
+            return *text;
+    }
+    std::string path;
+    NsMakeInpPath(given, path);
+    return path;
+}
+
+// Each entry of RealOutput.dat and whether its NC program was written.
+void printOutputs(std::FILE* out) {
+    std::string list;
+    NsMakeTempPath("RealOutput.dat", list);
+    if (!winpath::exists(list)) {
+        std::fprintf(out, "no output list (RealOutput.dat)\n");
+        return;
+    }
+    std::fprintf(out, "outputs\n");
+    std::string folder, name;
+    for (int order = 1; NsFindRealOutputByOrder(order, &folder, name); ++order) {
+        std::string program;
+        NsJoinPath(program, folder, name + ProgramExtension());
+        std::fprintf(out, "  %3d  %-40s %s\n", order, program.c_str(),
+                     winpath::exists(program) ? "written" : "missing");
+    }
+}
+
+// The regular parts as the run left them (re-read from NSTPARTS.DAT at its end).
+void printParts(std::FILE* out) {
+    const PartsTable& parts = RegularParts();
+    std::fprintf(out, "parts  %d\n", parts.count);
+    for (int i = 0; i < parts.count; ++i)
+        std::fprintf(out, "  %-40s %6d %6d\n", nsfield::str(parts[i].part_path).c_str(),
+                     parts[i].record.quantity, parts[i].record.nested);
+}
+
+} // namespace
+
+void PrintNestRunUsage(std::FILE* out) {
+    std::fputs(
+        "usage: nestrun [options] JOB.mrp\n"
+        "Runs the Nesting command on the parts-entry file (a host file, else a name in the\n"
+        "input folder) and the nesting run after it, without a person.\n"
+        "  --cancel-stock      the blank-sheet selection answers Cancel\n"
+        "                      (else it confirms the sheets the stock list has selected)\n"
+        "  --patterns=1,3      the pattern choice takes these patterns (else all of them)\n"
+        "  --cancel-patterns   the pattern choice answers Cancel\n"
+        "  --back-to-stock     the pattern choice goes back to the blank-sheet selection\n"
+        "A second pattern choice (after going back, or from FnFinish or NstPlan) answers Cancel.\n"
+        "Other questions are answered from the installation's \"Answers\".\n"
+        "Exit code: 0 the run reached its last step, 1 it stopped, 2 usage or set-up error.\n",
+        out);
+}
+
+bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& options,
+                         std::string& error) {
+    int patternOptions = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--cancel-stock") {
+            options.cancelStock = true;
+        } else if (arg == "--cancel-patterns") {
+            options.patterns.kind = PatternAnswer::Kind::Cancel;
+            ++patternOptions;
+        } else if (arg == "--back-to-stock") {
+            options.patterns.kind = PatternAnswer::Kind::BackToStock;
+            ++patternOptions;
+        } else if (arg.rfind("--patterns=", 0) == 0) {
+            options.patterns.kind = PatternAnswer::Kind::OkListed;
+            ++patternOptions;
+            const std::string list = arg.substr(11);
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                const std::string number = list.substr(start, comma - start);
+                char* end = nullptr;
+                const long n = std::strtol(number.c_str(), &end, 10);
+                if (number.empty() || *end != '\0' || n < 1 || n > kNsCountedListMax) {
+                    error = "a pattern number from 1 to 999 is expected in " + arg;
+                    return false;
+                }
+                options.patterns.patterns.push_back(static_cast<int>(n));
+                start = comma + 1;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (options.job.empty()) {
+            options.job = arg;
+        } else {
+            error = "one parts-entry file only";
+            return false;
+        }
+    }
+    if (patternOptions > 1) {
+        error = "one pattern choice answer only";
+        return false;
+    }
+    if (options.job.empty() && !options.help) {
+        error = "no parts-entry file";
+        return false;
+    }
+    return true;
+}
+
+int RunNestRun(const NestRunOptions& options, std::FILE* out) {
+    // The window programs of the run (FnStage, FnPlace, NstPlan) find no person to ask.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!notice::requireInstallation())
+        return 2;
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+        NsFlushPendingError();
+        return 2;
+    }
+    ResetWorkbenchEntryState();
+    NestingRunControl runControl;
+    HeadlessHost host(options, out);
+    SetRunControl(&runControl);
+    SetChainHost(&host);
+    ResetChain();
+
+    int code = 2;
+    CleanWorkFoldersAtStart();
+    const std::string job = jobPath(options.job);
+    std::fprintf(out, "nestrun %s\n", job.c_str());
+    if (ReadMrpFile(job) == 0) {
+        SplitFillerParts();
+        std::fprintf(out, "phase  step                 result  seconds\n");
+        std::fflush(out);
+        if (!OnNesting(nullptr)) {
+            std::fprintf(out, "the Nesting command stopped\n");
+            code = 1;
+        } else if (!host.runClock()) {
+            std::fprintf(out, "the chain stopped at phase %d of mode %d\n",
+                         Chain().channel[0].phase, Chain().channel[0].mode);
+            code = 1;
+        } else {
+            code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
+            std::fprintf(out, "%s\n", code == 0 ? "the run ended" : "the run stopped");
+        }
+        printOutputs(out);
+        printParts(out);
+    }
+    SetChainHost(nullptr);
+    SetRunControl(nullptr);
+    return code;
+}

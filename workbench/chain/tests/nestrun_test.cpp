@@ -1,0 +1,264 @@
+// Tests of nestrun on copies of the sample installation whose step programs are the recording
+// stub: the programs started and their order, the steps printed, the exit code, the stock list
+// rewritten by the headless blank-sheet step, the parts re-read at the end, the loop guard of the
+// pattern choice and the options.
+#include "workbench/chain/nestrun.h"
+
+#include "datalib/nsrecords.h"
+#include "platform/winpath/winpath.h"
+#include "samples/tests/samplefixture.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+#include "testsupport/recordingstub.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using testsupport::StubAnswer;
+
+class NestRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override { freshInstallation(); }
+    void TearDown() override {
+        inst.reset();
+        folder_.reset();
+    }
+
+    // A new copy of the sample installation whose steps of the main road each do their job.
+    void freshInstallation() {
+        inst.reset();
+        folder_ = std::make_unique<testsupport::TempFolder>();
+        inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
+        testsupport::linkStub(*inst, "FnStage", {0});
+        testsupport::linkStub(*inst, "FnPlace", {1});
+        testsupport::linkStub(*inst, "FnFinish", {1});
+        testsupport::linkStub(*inst, "NstPlan", {1});
+    }
+
+    testsupport::RunResult nestrun(std::vector<std::string> options) {
+        testsupport::RunOptions run;
+        run.args = std::move(options);
+        run.args.push_back("JOB1.mrp");
+        run.timeoutSeconds = 120;
+        testsupport::RunResult result =
+            testsupport::runProgram(testsupport::builtProgram("nestrun"), run);
+        EXPECT_TRUE(result.clean()) << result.err << result.sanitizerLog;
+        return result;
+    }
+
+    // The step lines of nestrun's output: "phase name result".
+    static std::vector<std::string> steps(const std::string& out) {
+        static const std::regex line(R"(^\s*(\d+)\s+(\S+)\s+(-?\d+)\s+[0-9.]+$)");
+        std::vector<std::string> found;
+        std::istringstream lines(out);
+        std::string text;
+        std::smatch m;
+        while (std::getline(lines, text))
+            if (std::regex_match(text, m, line))
+                found.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+        return found;
+    }
+
+    std::unique_ptr<testsupport::Installation> inst;
+
+  private:
+    std::unique_ptr<testsupport::TempFolder> folder_;
+};
+
+// The main road: every step runs once, in order; the stock list keeps the selection the shop
+// stored; the parts are read back from NSTPARTS.DAT as the engine left it.
+TEST_F(NestRunTest, TheMainRoadRunsEveryStepOnce) {
+    const std::string data = inst->folder("FMS_DATA");
+    auto sheet = [](const char* material, double x, bool selected) {
+        fixtures::SheetDesc s;
+        s.material = material;
+        s.x = x;
+        s.selected = selected;
+        return fixtures::stockRecord(s);
+    };
+    fixtures::writeStock(*inst, {sheet("SPCC", 3000, true), sheet("SPCC", 2500, false),
+                                 sheet("SUS", 2000, true), sheet("SPCC", 2000, true)});
+    winpath::setModificationTime(data + "STOCKENROLL.DAT", {946684800, 0});
+
+    // The engine's result: every part nested.
+    std::string parts = inst->readFile(data + "NSTPARTS.DAT");
+    std::int32_t count = 0;
+    std::memcpy(&count, parts.data(), 4);
+    ASSERT_GT(count, 0);
+    for (std::int32_t i = 0; i < count; ++i) {
+        NsPartsRecord r;
+        char* at = parts.data() + 4 + sizeof r * static_cast<std::size_t>(i);
+        std::memcpy(&r, at, sizeof r);
+        r.nested = r.quantity;
+        std::memcpy(at, &r, sizeof r);
+    }
+    testsupport::setStubFiles(*inst, "FnPlace", {{data + "NSTPARTS.DAT", parts}});
+
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(
+        testsupport::stubLines(*inst),
+        (std::vector<std::string>{"FnStage", "FnPlace", "FnFinish", "NstPlan EnableReverse"}));
+    EXPECT_EQ(steps(run.out),
+              (std::vector<std::string>{"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1",
+                                        "40 NSTPTRN 1", "50 FnFinish 1", "60 NstPlan 1"}));
+    for (const testsupport::StubCall& call : testsupport::stubCalls(*inst))
+        EXPECT_EQ(call.cwd, "C:\\KTV9R\\FMS\\BIN") << call.name;
+
+    // Rewritten: the stored choice of the job's material, no other material's sheet.
+    const std::string stock = inst->readFile(data + "STOCKENROLL.DAT");
+    ASSERT_EQ(stock.size(), 4 + 4 * sizeof(NsStockRecord));
+    std::vector<int> selected;
+    for (int i = 0; i < 4; ++i) {
+        NsStockRecord r;
+        std::memcpy(&r, stock.data() + 4 + sizeof r * static_cast<std::size_t>(i), sizeof r);
+        selected.push_back(r.selected);
+    }
+    EXPECT_EQ(selected, (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_GT(winpath::modificationTime(data + "STOCKENROLL.DAT")->seconds, 946684800);
+
+    // The parts as phase 99 read them back: nested as the engine wrote.
+    EXPECT_NE(run.out.find("parts  6\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+40\s+40\n)"))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(cover-f\s+10\s+10\n)"))) << run.out;
+}
+
+// Where a run would go round again, the second pattern choice answers Cancel; the options and
+// the step programs' codes give the programs started and the steps printed.
+TEST_F(NestRunTest, StopsAndTheLoopGuard) {
+    const char* const kGuard = "The pattern choice is asked again: nestrun answers Cancel.";
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::function<void(testsupport::Installation&)> arrange;
+        std::vector<std::string> programs;
+        std::vector<std::string> steps;
+        std::string message; // on standard error
+    };
+    const std::vector<Case> cases = {
+        {"FnFinish goes back to the pattern choice",
+         {},
+         [](testsupport::Installation& i) { testsupport::setStubAnswers(i, "FnFinish", {2}); },
+         {"FnStage", "FnPlace", "FnFinish"},
+         {"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1", "40 NSTPTRN 1", "50 FnFinish 2",
+          "40 NSTPTRN 3"},
+         kGuard},
+        {"NstPlan goes back to the pattern choice",
+         {},
+         [](testsupport::Installation& i) { testsupport::setStubAnswers(i, "NstPlan", {2}); },
+         {"FnStage", "FnPlace", "FnFinish", "NstPlan EnableReverse"},
+         {"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1", "40 NSTPTRN 1", "50 FnFinish 1",
+          "60 NstPlan 2", "40 NSTPTRN 3"},
+         kGuard},
+        {"back to the blank-sheet selection",
+         {"--back-to-stock"},
+         [](testsupport::Installation&) {},
+         {"FnStage", "FnPlace", "FnPlace"},
+         {"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1", "40 NSTPTRN 100", "20 NSTMATSL 1",
+          "30 FnPlace 1", "40 NSTPTRN 3"},
+         kGuard},
+        {"the pattern choice cancelled",
+         {"--cancel-patterns"},
+         [](testsupport::Installation&) {},
+         {"FnStage", "FnPlace"},
+         {"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1", "40 NSTPTRN 3"},
+         ""},
+        {"the blank-sheet selection cancelled",
+         {"--cancel-stock"},
+         [](testsupport::Installation&) {},
+         {"FnStage"},
+         {"10 FnStage 0", "20 NSTMATSL 3"},
+         ""},
+        {"no FnFinish in the program folder",
+         {},
+         [](testsupport::Installation& i) {
+             std::filesystem::remove(i.host(i.folder("FMS_BIN")) + "/FnFinish");
+         },
+         {"FnStage", "FnPlace"},
+         {"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1", "40 NSTPTRN 1", "50 FnFinish -1"},
+         "FnFinish Error Result:-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        c.arrange(*inst);
+        const testsupport::RunResult run = nestrun(c.options);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(testsupport::stubLines(*inst), c.programs);
+        EXPECT_EQ(steps(run.out), c.steps) << run.out;
+        if (!c.message.empty()) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+        // A stopped run leaves no poll behind: no tick ever finds the program gone.
+        EXPECT_EQ(run.err.find("exit_code_process"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("the run stopped"), std::string::npos) << run.out;
+    }
+}
+
+TEST(NestRunOptions, CommandLines) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        PatternAnswer::Kind kind;
+        std::vector<int> patterns;
+        bool cancelStock;
+    };
+    using K = PatternAnswer::Kind;
+    const Case cases[] = {
+        {{"JOB1.mrp"}, true, K::OkAll, {}, false},
+        {{"--patterns=1,3", "JOB1.mrp"}, true, K::OkListed, {1, 3}, false},
+        {{"--cancel-stock", "JOB1.mrp"}, true, K::OkAll, {}, true},
+        {{"JOB1.mrp", "--cancel-patterns"}, true, K::Cancel, {}, false},
+        {{"--back-to-stock", "JOB1.mrp"}, true, K::BackToStock, {}, false},
+        {{}, false, K::OkAll, {}, false},
+        {{"A.mrp", "B.mrp"}, false, K::OkAll, {}, false},
+        {{"--patterns=", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--patterns=0", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--patterns=1,,2", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--patterns=2x", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--cancel-patterns", "--back-to-stock", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--batch", "JOB1.mrp"}, false, K::OkAll, {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"nestrun"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        NestRunOptions options;
+        std::string error;
+        const bool ok =
+            ParseNestRunOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_EQ(ok, c.ok) << line << " " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << line;
+            continue;
+        }
+        EXPECT_EQ(options.job, "JOB1.mrp") << line;
+        EXPECT_EQ(options.patterns.kind, c.kind) << line;
+        EXPECT_EQ(options.patterns.patterns, c.patterns) << line;
+        EXPECT_EQ(options.cancelStock, c.cancelStock) << line;
+    }
+}
+
+TEST(NestRunProgram, HelpAndUsage) {
+    testsupport::RunOptions options;
+    options.args = {"--help"};
+    testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("usage: nestrun"), std::string::npos);
+    options.args = {"--patterns=x", "JOB1.mrp"};
+    run = testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err;
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("usage: nestrun"), std::string::npos);
+}
+
+} // namespace
