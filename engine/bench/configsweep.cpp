@@ -206,10 +206,12 @@ bool Apply(const Combination& c, const BaseRecords& base, std::string& error) {
     if (!longest_sheet(h, batch, sheet, error))
         return false;
     if (c[kNestType] == kNestZrn) {
-        // Clamps and dead zone in proportion to the sheet, the blade as wide as the sheet.
-        s.zrn_clamp_left = sheet.sheet_x / 12;
-        s.zrn_clamp_second = sheet.sheet_x / 6;
-        s.zrn_clamp_right = sheet.sheet_x / 3;
+        // Clamps and dead zone in proportion to the sheet, the blade as wide as the sheet. The
+        // second clamp stands 60 mm beyond the third, which puts the placement's x limit at
+        // 100 mm: parts of the jobs reach over it, and the corner part has candidates.
+        s.zrn_clamp_left = sheet.sheet_x / 24;
+        s.zrn_clamp_right = sheet.sheet_x / 12;
+        s.zrn_clamp_second = sheet.sheet_x / 12 + 60000;
         s.zrn_dead_zone_x = sheet.sheet_x / 5;
         s.zrn_dead_zone_y = sheet.sheet_y / 10;
         s.zrn_holddown_width = 0;

@@ -439,7 +439,7 @@ int Part_fits_sheet(int entry, int sheet) {
     Sheet_area(sheet);
     if (nest_kind == 2) {
         int32_t x = 0, y = 0;
-        if (zrn_switch_1 != 0 && Zrn_corner(entry, x, y))
+        if (zrn_switch_1 != 0 && Zrn_corner(entry, sheet, x, y))
             return 1;
         if (Zrn_oversized(entry))
             return 0;

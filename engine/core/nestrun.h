@@ -165,11 +165,13 @@ int Next_program_code();
 void Get_best(TrialRecord& best, int sheet);
 void Evaluate_trial(TrialRecord& best, int shortened);
 void Prepare_sheet(int sheet);
-// The ZRN corner of the current sheet area: the part record put first with its box (spacing
-// included) at (sheet_x0, sheet_y0). 1 when the box lies inside the usable area and reaches the
-// ZRN limits, the x limit left of which the placement keeps blocks above the Y floor and the Y
-// floor itself, so that the part takes the dead zone; the box's far corner in (cornerX, cornerY).
-int Zrn_corner(int entry, int32_t& cornerX, int32_t& cornerY);
+// The ZRN corner of a sheet (its area set by Sheet_area): the part record put first where the
+// pattern places it, at the sheet's (left trim, trim) with "trim at the lower left corner" and at
+// its very corner without, its spacing kept on its far sides. 1 when the part's far corner lies
+// inside the usable area and reaches the ZRN limits, the x limit left of which the placement
+// keeps blocks above the Y floor and the Y floor itself, so that the part takes the dead zone;
+// that far corner in (cornerX, cornerY).
+int Zrn_corner(int entry, int sheet, int32_t& cornerX, int32_t& cornerY);
 // A part record of a ZRN run wider than the length limit (nested only in the ZRN corner).
 bool Zrn_oversized(int entry);
 // The area of a part as the yields count it: the box of its first orientation times its fill

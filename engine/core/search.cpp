@@ -59,10 +59,11 @@ double Part_fill_area(int part) {
     return static_cast<double>(s.width) * s.height * s.fill_ratio / 10000.0;
 }
 
-int Zrn_corner(int entry, int32_t& cornerX, int32_t& cornerY) {
+int Zrn_corner(int entry, int sheet, int32_t& cornerX, int32_t& cornerY) {
     const NsTmpRecord& r = parts_list[entry];
-    cornerX = sheet_x0 + r.size_x + r.trim_x0 + r.trim_x1;
-    cornerY = sheet_y0 + r.size_y + r.trim_y0 + r.trim_y1;
+    const SheetRecord& s = sheet_table[sheet];
+    cornerX = (zrn_switch_2 != 0 ? s.left_trim_cells : 0) + r.size_x + r.trim_x1;
+    cornerY = (zrn_switch_2 != 0 ? s.trim_cells : 0) + r.size_y + r.trim_y1;
     return cornerX <= sheet_x1 && cornerY <= sheet_y1 && cornerX >= zrn_x_limit &&
                    cornerY >= std::max(sheet_y0, y_floor)
                ? 1
@@ -287,7 +288,7 @@ void Prepare_sheet(int sheet) {
             const NsTmpRecord& r = parts_list[i];
             int32_t x = 0, y = 0;
             if (r.priority != group_list[g] || r.quantity <= 0 || remaining_qty[i] <= 0 ||
-                !Zrn_corner(i, x, y))
+                !Zrn_corner(i, sheet, x, y))
                 continue;
             const int kind = Zrn_oversized(i) ? 0 : 1;
             if (winner[kind] < 0 || x > cornerX[kind] ||

@@ -213,6 +213,12 @@ Report Validate_nest_result() {
                 holeArea += static_cast<double>(hole.area) * copies;
 
             const int32_t record = static_cast<int32_t>(i + 1);
+            // The corner part of a ZRN nest without "trim at the lower left corner" takes the
+            // sheet's own corner, inside the trim of its two near edges.
+            const NsSetupRecord& cfg = NsConfiguration();
+            const bool sheetCorner = cfg.nest_type == 1 && cfg.trim_low_left == 0 &&
+                                     f.entry.pos.x == 0 && f.entry.pos.y == 0;
+            const int32_t lowTrim = sheetCorner ? 0 : trim;
             int32_t painted = 0;
             auto paint = [&](int16_t shapeIndex, CellPos at) {
                 ++painted;
@@ -237,7 +243,7 @@ Report Validate_nest_result() {
                         if (g.bit(x, y))
                             continue;
                         const int32_t X = at.x + x, Y = at.y + y;
-                        if (X < trim || Y < trim || X >= w - trim || Y >= h - trim) {
+                        if (X < lowTrim || Y < lowTrim || X >= w - trim || Y >= h - trim) {
                             if (!outsideShown)
                                 fault(fmt("pattern %d: FNLOC record %zu (%s) leaves the usable "
                                           "area at cell (%d, %d)",

@@ -4,7 +4,8 @@
 // - two parts of one pattern share a cell (every copy repainted into one grid per pattern, the
 //   inside of its holes left free for the parts the window fill puts there);
 // - an entry lays out another number of copies than it stands for;
-// - a part leaves the usable area of its sheet (the sheet less its trim on every side);
+// - a part leaves the usable area of its sheet (the sheet less its trim on every side; the corner
+//   part of a ZRN nest without "trim at the lower left corner" lies at the sheet's own corner);
 // - a part's sheets x copies over all patterns exceed its quantity;
 // - a stored yield differs from the yield recomputed from the part locations;
 // - a pattern name fills its field without a terminator (8 characters are the most);
