@@ -595,19 +595,26 @@ int Nest_main() {
         zrn_y_limit = y_floor;
     }
 
+    // The growth is registered in thousandths, while the part records hold cells by now: it
+    // is taken in whole cells (rounded up, away from zero), so that a part shrinks by what its
+    // spacing grows.
+    const auto growth_cells = [](int32_t v) {
+        return v >= 0 ? Milli_to_cells_up(v) : -Milli_to_cells_up(-v);
+    };
+    const int32_t growthX = growth_cells(growth_x), growthY = growth_cells(growth_y);
     regular_count = 0;
     bool anyRegular = false;
     for (int j = 0; j < 2 * part_count; ++j) {
         NsTmpRecord& r = parts_list[j];
         if (nest_kind == 2) {
-            if (growth_x > 0)
-                r.trim_x1 += growth_x;
-            r.size_x -= growth_x;
-            if (growth_y > 0)
-                r.trim_y1 += growth_y;
+            if (growthX > 0)
+                r.trim_x1 += growthX;
+            r.size_x -= growthX;
+            if (growthY > 0)
+                r.trim_y1 += growthY;
             else
-                r.top_limit -= growth_y;
-            r.size_y -= growth_y;
+                r.top_limit -= growthY;
+            r.size_y -= growthY;
             zrn_oversize[j] = r.size_y > zrn_length_limit ? 1 : 0;
         }
         r.trim_y1 += gap_a;

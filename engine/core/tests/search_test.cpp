@@ -426,4 +426,35 @@ TEST_F(SearchRun, FillerCopiesCountWhileThePlacesLast) {
     }
 }
 
+// The ZRN growth compensation of the material is registered in thousandths and taken off the
+// part records, which hold cells, in whole cells: the part shrinks by what its spacing grows.
+TEST_F(SearchRun, ZrnGrowthIsTakenInCells) {
+    struct Case {
+        int32_t growthX, growthY;
+        int32_t cellsX, cellsY;
+    };
+    for (const Case c :
+         {Case{0, 0, 0, 0}, Case{200, 300, 1, 1}, Case{1000, 1500, 1, 2}, Case{2500, 0, 3, 0}}) {
+        SCOPED_TRACE(std::to_string(c.growthX) + " " + std::to_string(c.growthY));
+        Reset_run_state();
+        Job job = zrnJob();
+        job.parts = {JobPart{"R40", 40, 30, 2}};
+        job.sheets = {sheet(200, 100)};
+        NsZrnRecord growth{};
+        nsfield::setText(growth.material, job.material);
+        growth.thickness = fixtures::thousandths(job.thickness);
+        growth.growth_x = c.growthX;
+        growth.growth_y = c.growthY;
+        inst.writeFile(inst.folder("FMS_DATA") + "NSTZRN.DAT",
+                       fixtures::countedFile(std::vector<NsZrnRecord>{growth}));
+        start(job);
+        const NsTmpRecord r = parts_list[0]; // a copy: the record is packed
+        EXPECT_EQ(int32_t{r.size_x}, 40 - c.cellsX);
+        EXPECT_EQ(int32_t{r.size_y}, 30 - c.cellsY);
+        EXPECT_EQ(int32_t{r.trim_x1}, c.cellsX);
+        EXPECT_EQ(int32_t{r.trim_y1}, c.cellsY);
+        Close_files();
+    }
+}
+
 } // namespace
