@@ -5,6 +5,7 @@
 #include "datalib/nsdata.h"
 #include "engine/core/fnstate.h"
 #include "engine/core/parttable.h"
+#include "engine/core/trialstate.h"
 
 #include <cstring>
 
@@ -213,6 +214,10 @@ void Slide_left(int record) {
     int32_t x0 = r.x0 + gap_b - distance;
     if (x0 < strip_x0)
         x0 = strip_x0;
+    // The part put first in a ZRN corner is no entry of the table: a record beside it stops at
+    // its far side.
+    if (r.y0 < preset_corner_y && x0 < preset_corner_x)
+        x0 = preset_corner_x;
     // The left-edge rule of a free rectangle that reaches above the dead zone: the part's own
     // spacing may hang over the sheet's left edge.
     if (x0 == sheet_x0)

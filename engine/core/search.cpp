@@ -125,9 +125,12 @@ void Reset_trial() {
     }
     (void)withQuantity;
     max_places = kMaxPlaces;
+    preset_corner_x = preset_corner_y = 0;
     if (trial.first_part >= 0) {
         max_places = kMaxPlaces - 1;
         quantity_left[Entry_part(trial.first_part)] -= 1;
+        preset_corner_x = zone_x;
+        preset_corner_y = zone_y;
     }
 }
 

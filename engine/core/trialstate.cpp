@@ -31,6 +31,8 @@ int16_t block_number = 0;
 int32_t zrn_width_limit = 0;
 int32_t zrn_x_limit = 0;
 int32_t zrn_y_limit = 0;
+int32_t preset_corner_x = 0;
+int32_t preset_corner_y = 0;
 
 int32_t first_block_x1 = 0;
 int32_t last_column_end = 0;
@@ -104,6 +106,7 @@ void Reset_trial_state() {
     filler_left = 1;
     block_number = 0;
     zrn_width_limit = zrn_x_limit = zrn_y_limit = 0;
+    preset_corner_x = preset_corner_y = 0;
     first_block_x1 = last_column_end = highest_block = 0;
     part_entry = part_x = part_y = part_qty = 0;
     space_x0 = space_y1 = space_x1 = space_y0 = 0;

@@ -43,6 +43,11 @@ extern int32_t zrn_width_limit;
 extern int32_t zrn_x_limit;
 extern int32_t zrn_y_limit;
 
+// The far corner of the part put first in the corner of a ZRN sheet (0, 0 while none is): the
+// blocks below its top keep right of it when they are pulled together.
+extern int32_t preset_corner_x;
+extern int32_t preset_corner_y;
+
 // The x1 of the first block of the sheet (0 while none is recorded), the x end of the last
 // column's first block and the largest y1 of the column blocks.
 extern int32_t first_block_x1;

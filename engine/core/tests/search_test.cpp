@@ -457,4 +457,31 @@ TEST_F(SearchRun, ZrnGrowthIsTakenInCells) {
     }
 }
 
+// The part put first in a ZRN corner is no entry of the nest table, yet the blocks right of it
+// that reach below its top must stay right of it when "fill window first" pulls the blocks
+// together towards the blocks left of them.
+TEST_F(SearchRun, ZrnCornerPartKeepsItsPlaceWhenBlocksArePulledTogether) {
+    Job job = zrnJob();
+    job.setup.nest_y_oversized = 1;
+    job.fnconf.fill_window_first = 1;
+    job.parts = {JobPart{"C90", 90, 30, 1}, JobPart{"P80", 80, 60, 8, false, false, 20, 20}};
+    job.sheets = {sheet(300, 200)};
+    start(job);
+    ASSERT_EQ(fill_window_first, 1);
+    TrialRecord best{};
+    Get_best(best, -1);
+    ASSERT_GE(best.first_part, 0);
+    const int32_t cornerX = best.zone_x, cornerY = best.zone_y;
+    Fix_layout(best);
+    ASSERT_GT(placed_list_count, 1);
+    const PlacedBlock corner = placed_list[placed_list_count - 1];
+    EXPECT_EQ(corner.x1, 90);
+    EXPECT_EQ(corner.y1, 30);
+    for (int i = 0; i + 1 < placed_list_count; ++i) {
+        const PlacedBlock& r = placed_list[i];
+        EXPECT_FALSE(r.x0 < cornerX && r.y0 < cornerY)
+            << "record " << i << " at (" << r.x0 << ", " << r.y0 << ")";
+    }
+}
+
 } // namespace
