@@ -1,0 +1,88 @@
+// The fixture of ZonePost's tests.
+#include "postpro/zonepost/tests/zpfixture.h"
+
+#include <sstream>
+
+namespace zptest {
+
+std::vector<std::string> fileLines(const testsupport::Installation& inst,
+                                   const std::string& winPath) {
+    std::vector<std::string> lines;
+    if (!inst.fileExists(winPath))
+        return lines;
+    std::istringstream text(fixtures::sourceText(inst.readFile(winPath)));
+    std::string line;
+    while (std::getline(text, line)) {
+        const std::size_t open = line.find('[');
+        const std::size_t close = line.find("] ");
+        if (open == std::string::npos || close == std::string::npos ||
+            line.find("pattern=") == std::string::npos)
+            continue;
+        lines.push_back(line.substr(close + 2));
+    }
+    return lines;
+}
+
+void ZonePostTest::SetUp() {
+    NsResetLibraryState();
+    zonepost::ResetZonePostState();
+}
+
+void ZonePostTest::TearDown() {
+    SetZoneDivision(nullptr);
+    zonepost::ResetZonePostState();
+    NsResetLibraryState();
+}
+
+void ZonePostTest::start(const Job& job, double sheetX, double sheetY) {
+    writeJob(inst, job);
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    zonepost::ResetZonePostState();
+    zonepost::RunSettings& run = zonepost::zp.run;
+    run.sheetX = sheetX;
+    run.sheetY = sheetY;
+    run.patNo = 1;
+    std::snprintf(run.patternBase, sizeof run.patternBase, "C:NCTDAT01");
+    std::string path;
+    NsMakeOutPathExt(run.patternBase, "GCD", path);
+    std::snprintf(run.patternProgram, sizeof run.patternProgram, "%s", path.c_str());
+    NsMakeOutPathExt(run.patternBase, "GMT", path);
+    std::snprintf(run.patternToolFile, sizeof run.patternToolFile, "%s", path.c_str());
+    NsMakeOutPathExt(run.patternBase, "SRC", path);
+    std::snprintf(run.outputSource, sizeof run.outputSource, "%s", path.c_str());
+    NsMakeTempPath("TSSRGBL.", path);
+    std::snprintf(run.stateFile, sizeof run.stateFile, "%s", path.c_str());
+    ASSERT_EQ(fnInitMachine(), 0);
+    ASSERT_EQ(fnLoadRunSettings(), 0);
+    fnResetRepoState();
+    zonepost::zp.zones.numZones = 1;
+    zonepost::zp.zones.currentZone = 1;
+    fnResetStepState();
+}
+
+int ZonePostTest::breakLine(const std::string& text, int step) {
+    const std::string bytes = lineBytes(text);
+    EXPECT_FALSE(bytes.empty()) << text;
+    unsigned char line[kNsSourceLineMax] = {};
+    std::memcpy(line, bytes.data(), std::min<std::size_t>(bytes.size(), sizeof line));
+    zonepost::StepState& s = zonepost::zp.steps;
+    s.currentStep = static_cast<std::int16_t>(step);
+    s.currentWindow = 0;
+    s.currentLevel = 0;
+    sDivideSourceCode(line);
+    return sBreakPattern(line);
+}
+
+std::string ZonePostTest::stepPath(int step, int clamp, int zone, int window, int level) {
+    std::string path;
+    fnGetTmpSrcPath(path, zone, clamp, window, step, level);
+    return path;
+}
+
+std::vector<std::string> ZonePostTest::stepLines(int step, int clamp, int zone, int window,
+                                                 int level) {
+    EXPECT_EQ(fnCloseWfile(zone, window, step), 0);
+    return fileLines(inst, stepPath(step, clamp, zone, window, level));
+}
+
+} // namespace zptest

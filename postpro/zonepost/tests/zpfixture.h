@@ -1,0 +1,153 @@
+// The fixture of ZonePost's tests: an installation with a machine like the sample's M1 (a metric
+// turret punch, 3000 mm X travel, clamps at 400 and 1400 mm with dead zones 40 mm to each side and
+// 30 mm deep), the configuration records and the part shapes of a job; the run's initialisation
+// as the program does it; source lines written and read in their readable form.
+#pragma once
+
+#include "postpro/zonepost/zonepost.h"
+
+#include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/sourcefiles.h"
+#include "testsupport/installation.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+namespace zptest {
+
+// The tools of the test machine (a part of M1's turret).
+inline std::vector<_tools> m1Tools() {
+    return {fixtures::tool(101, 'A', "RO", 3.0),
+            fixtures::tool(107, 'A', "RO", 10.0),
+            fixtures::tool(110, 'A', "SQ", 10.0),
+            fixtures::tool(112, 'A', "RE", 10.0, 3.0),
+            fixtures::tool(201, 'B', "RO", 14.0),
+            fixtures::tool(206, 'B', "SQ", 15.0),
+            fixtures::tool(301, 'C', "RO", 40.0),
+            fixtures::tool(303, 'C', "RE", 50.0, 10.0),
+            fixtures::tool(305, 'C', "RE", 50.0, 5.0, 0.0, 'A')};
+}
+
+inline fixtures::MachineDesc m1Desc() {
+    fixtures::MachineDesc desc;
+    desc.name = "M1";
+    desc.model = "TP3015";
+    desc.unit = 'M';
+    desc.stations = 32;
+    desc.autoIndex1 = 305;
+    desc.tools = m1Tools();
+    return desc;
+}
+
+// The machine record of M1: travel, table, clamps and dead zones.
+inline _machine m1Record(const fixtures::MachineDesc& desc = m1Desc()) {
+    _machine m = fixtures::machineRecord(desc);
+    nsfield::setText(m.unit, "METR", nsfield::Terminator::Optional);
+    m.size_x = 3000000;
+    m.size_y = 1500000;
+    for (int k = 0; k < 9; ++k) {
+        m.x_high[k] = 3000000;
+        m.x_low[k] = 0;
+    }
+    for (int k = 0; k < 3; ++k) {
+        m.y_high[k] = 1500000;
+        m.y_low[k] = 0;
+    }
+    m.max_pitch = 8000;
+    m.max_angle_step = 90000;
+    m.clamp_kind = 'H';
+    m.clamp_size1 = 80000;
+    m.clamp_size2 = 30000;
+    m.dead_zone_x = 80000;
+    m.dead_zone_y = 30000;
+    m.common_dz_width = 40000;
+    m.common_dz_depth = 30000;
+    m.macro_capacity = 8000;
+    m.reserved_tools = 'N';
+    return m;
+}
+
+// What a test installs: NST.PR (head and machine record), NSTSETUP.DAT, FNCONF.DAT and the part
+// shapes NSTTMP.DAT.
+struct Job {
+    fixtures::MachineDesc desc = m1Desc();
+    _machine machine = m1Record();
+    NsNstPrHead head = [] {
+        NsNstPrHead h{};
+        nsfield::setText(h.material, "SPCC");
+        h.thickness = 1600;
+        return h;
+    }();
+    NsSetupRecord setup = fixtures::setupRecord();
+    NsFnConfRecord fnconf = fixtures::fnConfRecord();
+    std::vector<fixtures::TmpDesc> parts = {{"C:\\KTV9R\\INP\\~SYS\\~N001", "PLATE-A"}};
+};
+
+// The bytes of NST.PR with the job's own machine record.
+inline std::string nstPrBytes(const Job& job) {
+    std::string out = fixtures::bytesOf(job.head) + fixtures::bytesOf(job.machine);
+    for (const _tools& t : fixtures::toolRecords(job.desc))
+        out += fixtures::bytesOf(t);
+    out += fixtures::bytesOf(fixtures::offsetData());
+    return out;
+}
+
+// Empty machine family lists in FMS_BIN: the classification and the clamp check read them.
+inline void writeFamilyLists(const testsupport::Installation& inst) {
+    const std::string bin = inst.folder("FMS_BIN");
+    inst.writeFile(bin + "QY_list.dat", "*QY MACHINE LIST\n*END QY MACHINE LIST\n");
+    inst.writeFile(bin + "Kalder_list.dat", "*KALDER MACHINE LIST\n*END KALDER MACHINE LIST\n");
+    inst.writeFile(bin + "Corvel_list.dat", "*CORVEL MACHINE LIST\n*END CORVEL MACHINE LIST\n");
+}
+
+inline void writeJob(const testsupport::Installation& inst, const Job& job) {
+    if (!inst.fileExists(inst.folder("FMS_BIN") + "Corvel_list.dat"))
+        writeFamilyLists(inst);
+    inst.writeFile(inst.folder("FMS_DATA") + "NST.PR", nstPrBytes(job));
+    fixtures::writeSetup(inst, job.setup);
+    fixtures::writeFnConf(inst, job.fnconf);
+    fixtures::writeTmp(inst, fixtures::tmpRecords(job.parts));
+}
+
+// A source line from its readable form ("pattern=2: 1=15000 2=15000 37=101").
+inline std::string lineBytes(const std::string& text) {
+    const std::string source = fixtures::sourceBytes(text);
+    if (source.size() <= sizeof(NsSourceHead))
+        return {};
+    return source.substr(sizeof(NsSourceHead));
+}
+
+// The counted lines of a source file, one readable line each without its number ("pattern=2
+// len=22 res=0: 1=15000 ..."); empty when the file is missing.
+std::vector<std::string> fileLines(const testsupport::Installation& inst,
+                                   const std::string& winPath);
+
+class ZonePostTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Installs the job and runs the run's initialisation as the program does for a pattern of
+    // this sheet size; expects it to succeed. One zone at offset 0 is set up for the division.
+    void start(const Job& job = Job(), double sheetX = 2500.0, double sheetY = 1250.0);
+
+    // Breaks a line (readable form) into a break step of zone 1, window 0, level 0.
+    int breakLine(const std::string& text, int step = zonepost::SOURCE_BREAK_STEP);
+    // Closes the step's files of zone 1 and reads the lines of one clamp class.
+    std::vector<std::string> stepLines(int step, int clamp, int zone = 1, int window = 0,
+                                       int level = 0);
+    std::string stepPath(int step, int clamp, int zone = 1, int window = 0, int level = 0);
+
+    testsupport::Installation inst;
+    testsupport::RecordingSink sink;
+};
+
+} // namespace zptest
