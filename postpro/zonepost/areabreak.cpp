@@ -150,11 +150,7 @@ int sStoreRingSrc(double cx, double cy, const Ring& ring) {
     line.add(16, ring.count);
     line.add(28, 'F');
     line.add(37, valueItem(37));
-    for (int code = 101; code <= 104; ++code)
-        if (presentItem(code))
-            line.add(code, valueItem(code));
-    if (presentItem(211))
-        line.add(211, valueItem(211));
+    addCarried(line);
     return sStoreSourceCode(line.data(), firstZone, firstClass);
 }
 

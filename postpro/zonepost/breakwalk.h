@@ -60,6 +60,9 @@ int sStoreLineRun(const Run& run, double pitchBound, int mode);
 int sStoreArcRun(double cx, double cy, double radius, double stepAngle, const Run& run, int mode);
 int sStoreLine92Run(const Run& run);
 
+// Appends the items 101-104 the source line has (104 left out when `with104` is false), then 211.
+void addCarried(SourceLine& line, bool with104 = true);
+
 // The box of a set of points.
 PatternBox boxOf(std::initializer_list<Hit> points);
 

@@ -16,15 +16,6 @@ namespace {
 
 constexpr double kDegree = M_PI / 180.0;
 
-// The items 101-104 the source line has, and 211 (item 104 left out for pattern 92 runs).
-void addCarried(SourceLine& line, bool with104) {
-    for (int code = 101; code <= 104; ++code)
-        if ((code != 104 || with104) && presentItem(code))
-            line.add(code, valueItem(code));
-    if (presentItem(211))
-        line.add(211, valueItem(211));
-}
-
 double thickness() {
     return zp.mach.thickness;
 }
@@ -222,6 +213,14 @@ int breakPositionFree() {
 }
 
 } // namespace
+
+void addCarried(SourceLine& line, bool with104) {
+    for (int code = 101; code <= 104; ++code)
+        if ((code != 104 || with104) && presentItem(code))
+            line.add(code, valueItem(code));
+    if (presentItem(211))
+        line.add(211, valueItem(211));
+}
 
 double realItem(int code) {
     return NsSourceItems().value[code] * 0.001;
@@ -446,11 +445,7 @@ int sStoreHitSrc(double x, double y, double toolAngle, int zone, int clamp) {
     line.add(2, sRealToUnit(y));
     line.add(15, sNormalizeAngle(toolAngle));
     line.add(37, valueItem(37));
-    for (int code = 101; code <= 104; ++code)
-        if (presentItem(code))
-            line.add(code, valueItem(code));
-    if (presentItem(211))
-        line.add(211, valueItem(211));
+    addCarried(line);
     return sStoreSourceCode(line.data(), zone, clamp);
 }
 

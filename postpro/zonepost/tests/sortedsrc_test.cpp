@@ -7,20 +7,6 @@ using namespace zonepost;
 
 namespace {
 
-std::string withLength(const std::string& text) {
-    const std::string bytes = lineBytes(text);
-    const std::size_t colon = text.find(':');
-    return text.substr(0, colon) + " len=" + std::to_string(bytes.empty() ? 0 : bytes[0]) +
-           " res=0" + text.substr(colon);
-}
-
-std::vector<std::string> withLengths(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        out.push_back(withLength(l));
-    return out;
-}
-
 int store(const std::string& text) {
     const std::string bytes = lineBytes(text);
     return sStoreSortedSrc(reinterpret_cast<const unsigned char*>(bytes.data()));

@@ -23,6 +23,21 @@ std::vector<std::string> fileLines(const testsupport::Installation& inst,
     return lines;
 }
 
+std::string withLength(const std::string& text) {
+    const std::string bytes = lineBytes(text);
+    const std::size_t colon = text.find(':');
+    return text.substr(0, colon) +
+           " len=" + std::to_string(bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0])) +
+           " res=0" + text.substr(colon);
+}
+
+std::vector<std::string> withLengths(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        out.push_back(withLength(l));
+    return out;
+}
+
 void ZonePostTest::SetUp() {
     NsResetLibraryState();
     zonepost::ResetZonePostState();

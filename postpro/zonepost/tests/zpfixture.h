@@ -125,6 +125,11 @@ inline std::string lineBytes(const std::string& text) {
     return source.substr(sizeof(NsSourceHead));
 }
 
+// A readable line with its length and reserved byte filled in, as the form prints it
+// ("pattern=2: 1=100" gives "pattern=2 len=10 res=0: 1=100").
+std::string withLength(const std::string& text);
+std::vector<std::string> withLengths(const std::vector<std::string>& lines);
+
 // The counted lines of a source file, one readable line each without its number ("pattern=2
 // len=22 res=0: 1=15000 ..."); empty when the file is missing.
 std::vector<std::string> fileLines(const testsupport::Installation& inst,
