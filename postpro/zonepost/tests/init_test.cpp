@@ -186,3 +186,57 @@ TEST_F(ZonePostTest, ThicknessCodes) {
     ASSERT_EQ(sink.texts().size(), 1u);
     EXPECT_EQ(sink.texts()[0], path + ": No such file or directory");
 }
+
+// Step 14 of the run: the QVT shrink of an inch machine's travel, or the scrap tools of a ZRN
+// scrap-strip pattern (the largest and the smallest marked square or rectangle tool).
+TEST_F(ZonePostTest, QvtShrinkAndScrapTools) {
+    const struct {
+        const char* what;
+        bool inch;
+        double partX; // in the machine's unit
+        std::int32_t travel;
+        bool shrunk;
+    } cases[] = {
+        {"inch machine, parts clear of the shrunk travel", true, 50.0, 72001, true},
+        {"a part as long as the shrunk travel", true, 53.3, 72001, false},
+        {"travel below the shrink limit", true, 50.0, 72000, false},
+        {"metric machine", false, 50.0, 3000000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst.setMachine("File Path", "QVT_SHRINK", "YES");
+        Job job;
+        if (c.inch)
+            nsfield::setText(job.machine.unit, "ENGL", nsfield::Terminator::Optional);
+        job.machine.x_high[0] = c.travel;
+        job.setup.unloader = 2;
+        job.setup.clamp1 = 10000;
+        job.setup.clamp2 = 0;
+        job.parts = {{"C:\\KTV9R\\INP\\~SYS\\~N001", "PLATE-A", c.partX, 10.0}};
+        start(job, 96.0, 48.0);
+        const std::int32_t travel = zp.mach.machine.x_high[0]; // a packed field, read by value
+        EXPECT_EQ(travel, c.shrunk ? c.travel - 18701 : c.travel);
+        const double stroke = (c.travel - (c.inch ? 150 : 3810)) / 1000.0;
+        EXPECT_NEAR(zp.mach.xStroke, c.shrunk ? stroke - 18.701 : stroke, 1e-9);
+    }
+
+    Job zrn;
+    zrn.setup.nest_type = 1;
+    zrn.setup.legacy_flags = 1;
+    zrn.desc.tools = {fixtures::tool(101, 'A', "RO", 10.0),
+                      fixtures::tool(110, 'A', "SQ", 10.0),
+                      fixtures::tool(112, 'A', "RE", 20.0, 5.0, 90.0),
+                      fixtures::tool(113, 'A', "RE", 30.0, 8.0),
+                      fixtures::tool(114, 'A', "SQ", 8.0),
+                      fixtures::tool(115, 'A', "SQ", 40.0)};
+    zrn.desc.tools[0].mark = 1; // round: not a scrap tool
+    zrn.desc.tools[1].mark = 1;
+    zrn.desc.tools[2].mark = 1;
+    zrn.desc.tools[3].mark = 1;
+    zrn.desc.tools[4].mark = 1;
+    // 115 is the largest but not marked.
+    start(zrn);
+    EXPECT_EQ(zp.run.largeScrapTool, 2); // RE 20 x 5 at 90 degrees: size 20
+    EXPECT_EQ(zp.run.scrapPunchTool,
+              3); // RE 30 x 8: size 8, before the SQ 8 (a tie keeps the first)
+}
