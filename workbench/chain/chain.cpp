@@ -67,6 +67,22 @@ void sendNextPhase(CKWBView* view, int channel) {
     send(view, channel, ChainChannelOf(channel).phase + 1);
 }
 
+// Any other phase of channel 1 or 2: the mode's step; an unknown mode finishes the channel, then
+// says so.
+void runModeStep(CKWBView* view, int channel, int phase) {
+    host().BringMainFrameToFront();
+    const int mode = ChainChannelOf(channel).mode;
+    if (RunChainStep(view, channel, mode, phase))
+        return;
+    if (channel == 1)
+        Chain().lastEnd = ChainEnd::Stopped;
+    send(view, channel, 99);
+    char text[80];
+    std::snprintf(text, sizeof text, "Internal Error !\nProcessMessage()\nExecute Mode # = %d",
+                  mode);
+    message(text);
+}
+
 // Channel 1, phase 99: what ends each kind of mode.
 void finishChannel1() {
     ChainState& s = Chain();
@@ -226,16 +242,7 @@ std::intptr_t ProcessMessage(CKWBView* view, int phase, std::intptr_t lParam) {
         finishChannel1();
         return lParam;
     }
-    h.BringMainFrameToFront();
-    const int mode = c.mode;
-    if (!RunChainStep(view, 1, mode, phase)) {
-        s.lastEnd = ChainEnd::Stopped;
-        send(view, 1, 99);
-        char text[80];
-        std::snprintf(text, sizeof text, "Internal Error !\nProcessMessage()\nExecute Mode # = %d",
-                      mode);
-        message(text);
-    }
+    runModeStep(view, 1, phase);
     return lParam;
 }
 
@@ -254,15 +261,7 @@ std::intptr_t ProcessMessagePattern(CKWBView* view, int phase, std::intptr_t lPa
         h.EnablePatternDialog();
         c = ChainChannel();
     } else {
-        h.BringMainFrameToFront();
-        const int mode = c.mode;
-        if (!RunChainStep(view, 2, mode, phase)) {
-            send(view, 2, 99);
-            char text[80];
-            std::snprintf(text, sizeof text,
-                          "Internal Error !\nProcessMessage()\nExecute Mode # = %d", mode);
-            message(text);
-        }
+        runModeStep(view, 2, phase);
     }
     return lParam;
 }

@@ -5,7 +5,6 @@
 
 #include "workbench/chain/chain.h"
 #include "workbench/chain/partfilechecks.h"
-#include "workbench/entry/mrpfile.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
@@ -164,7 +163,7 @@ std::string jobPath(const std::string& given) {
             return *text;
     }
     std::string path;
-    NsMakeInpPath(given, path);
+    NsJoinPath(path, NstRegi_getenv("FMS_INP").value_or(""), given);
     return path;
 }
 
@@ -271,40 +270,33 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!notice::requireInstallation())
         return 2;
-    NsSetConfigErrorReturns(1);
-    if (!NsReadConfiguration() || !NsReadCurMachine()) {
-        NsFlushPendingError();
+    const std::string job = jobPath(options.job);
+    std::fprintf(out, "nestrun %s\n", job.c_str());
+    std::fflush(out);
+    if (!OpenJobWithoutWindow(job))
         return 2;
-    }
-    ResetWorkbenchEntryState();
     NestingRunControl runControl;
     HeadlessHost host(options, out);
     SetRunControl(&runControl);
     SetChainHost(&host);
     ResetChain();
 
-    int code = 2;
-    CleanWorkFoldersAtStart();
-    const std::string job = jobPath(options.job);
-    std::fprintf(out, "nestrun %s\n", job.c_str());
-    if (ReadMrpFile(job) == 0) {
-        SplitFillerParts();
-        std::fprintf(out, "phase  step                 result  seconds\n");
-        std::fflush(out);
-        if (!OnNesting(nullptr)) {
-            std::fprintf(out, "the Nesting command stopped\n");
-            code = 1;
-        } else if (!host.runClock()) {
-            std::fprintf(out, "the chain stopped at phase %d of mode %d\n",
-                         Chain().channel[0].phase, Chain().channel[0].mode);
-            code = 1;
-        } else {
-            code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
-            std::fprintf(out, "%s\n", code == 0 ? "the run ended" : "the run stopped");
-        }
-        printOutputs(out);
-        printParts(out);
+    int code;
+    std::fprintf(out, "phase  step                 result  seconds\n");
+    std::fflush(out);
+    if (!OnNesting(nullptr)) {
+        std::fprintf(out, "the Nesting command stopped\n");
+        code = 1;
+    } else if (!host.runClock()) {
+        std::fprintf(out, "the chain stopped at phase %d of mode %d\n", Chain().channel[0].phase,
+                     Chain().channel[0].mode);
+        code = 1;
+    } else {
+        code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
+        std::fprintf(out, "%s\n", code == 0 ? "the run ended" : "the run stopped");
     }
+    printOutputs(out);
+    printParts(out);
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

@@ -5,6 +5,7 @@
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/machineload.h"
+#include "workbench/entry/mrpfile.h"
 #include "workbench/entry/nestingchecks.h"
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/sptools.h"
@@ -12,6 +13,7 @@
 
 #include "workbench/chain/runservices.h"
 
+#include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 
 #include <cstring>
@@ -163,4 +165,20 @@ int OnNesting(CKWBView* view) {
         RestoreNstPr();
     FreeCommonCutLibrary();
     return started;
+}
+
+int OpenJobWithoutWindow(std::string_view mrpPath) {
+    if (!notice::requireInstallation())
+        return 0;
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+        NsFlushPendingError();
+        return 0;
+    }
+    ResetWorkbenchEntryState();
+    CleanWorkFoldersAtStart();
+    if (ReadMrpFile(mrpPath) != 0)
+        return 0;
+    SplitFillerParts();
+    return 1;
 }

@@ -10,6 +10,7 @@
 #include "workbench/entry/runcontrol.h"
 
 #include <string>
+#include <string_view>
 
 // What the command needs of the view and its windows. The host installs it; until then the
 // default bodies answer (no edit pending, no wait cursor, the schedule name dialog accepts the
@@ -39,3 +40,9 @@ int OnNesting(CKWBView* view);
 
 // Whether the command may be chosen: the regular table has entries and is shown.
 bool CanNest();
+
+// The job of a parts-entry file as a program without windows (a driver, a tool) opens it: the
+// installation opened, the configuration and the current machine read, the parts-entry state and
+// the work folders cleared, the file read and its filler lines moved to the filler table. 1, or 0
+// after the message of what failed. The caller installs its run control afterwards.
+int OpenJobWithoutWindow(std::string_view mrpPath);

@@ -33,20 +33,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nestingdriver JOB.mrp\n");
         return 2;
     }
-    if (!notice::requireInstallation())
+    if (!OpenJobWithoutWindow(argv[1]))
         return 2;
-    NsSetConfigErrorReturns(1);
-    if (!NsReadConfiguration() || !NsReadCurMachine()) {
-        NsFlushPendingError();
-        return 2;
-    }
-    ResetWorkbenchEntryState();
     RecordedStart run;
     SetRunControl(&run);
-    CleanWorkFoldersAtStart();
-    if (ReadMrpFile(argv[1]) != 0)
-        return 2;
-    SplitFillerParts();
     const int started = OnNesting(nullptr);
     SetRunControl(nullptr);
     return started ? 0 : 1;
