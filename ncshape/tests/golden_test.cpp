@@ -250,4 +250,43 @@ TEST(NcBadPrograms, StopWithTheirErrorOnTheirLine) {
     EXPECT_GT(programs, 0);
 }
 
+// The record listing as the developer tool prints it, run as a program in the sample
+// installation: a sample part program, a failing program, the help and a wrong command line.
+TEST(NcShapeDump, ListsTheRecordsOfAProgram) {
+    const std::string program = testsupport::builtProgram("ncshape-dump");
+    testsupport::RunOptions options;
+    options.env = {{"NST_INSTALL", sampleRoot()}};
+    options.cwd = sampleRoot() + "/C/KTV9R/FMS/BIN";
+
+    options.args = {"--records", "C:\\KTV9R\\INP\\FLANGE-C.GCD"};
+    testsupport::RunResult r = testsupport::runProgram(program, options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The four corner holes of tool 107 from line 6 on; the listing ends with the end records.
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "0: cls=101 skip=0 x=1500 y=1500 tool=107 index=0 cAngle=0 errorNo=0 line=6 "
+              "storedLine=0");
+    EXPECT_NE(r.out.find("cls=50 skip=0 x=0 y=0 tool=0 index=0 cAngle=0 errorNo=0 line=0 "
+                         "storedLine=0\n"),
+              std::string::npos);
+
+    writeWinFile("C:\\KTV9R\\INP\\GOLDEN\\FAILS.GCD", "G90X10.T101\nW5\n");
+    writeWinFile("C:\\KTV9R\\INP\\GOLDEN\\FAILS.GMT",
+                 golden::readFile(hostFile("C:\\KTV9R\\INP\\FLANGE-C.GMT")));
+    options.args = {"--records", "C:\\KTV9R\\INP\\GOLDEN\\FAILS.GCD"};
+    r = testsupport::runProgram(program, options);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.out.find("errorNo=188 line=2"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("(188) \nC:\\KTV9R\\INP\\GOLDEN\\FAILS.GCD \n2: W5 "), std::string::npos)
+        << r.err;
+
+    options.args = {"--help"};
+    r = testsupport::runProgram(program, options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("usage: ncshape-dump --records PROG", 0), 0u);
+    options.args = {"--blocks", "X"};
+    r = testsupport::runProgram(program, options);
+    EXPECT_EQ(r.exitCode, 2);
+}
+
 } // namespace
