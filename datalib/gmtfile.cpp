@@ -70,27 +70,38 @@ NsGmtPart NsReadGmtWhole(std::string_view path, NsGmtFile& out) {
     return NsGmtPart::Tail;
 }
 
-int NsWriteGmtWhole(std::string_view path, const NsGmtFile& in) {
-    if (in.tools.size() > static_cast<std::size_t>(kNsToolTableSize) ||
-        in.entries.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+int NsWriteGmtWhole(std::string_view path, const NsGmtFile& in, NsGmtPart* failedAt) {
+    NsGmtPart failed = NsGmtPart::None;
+    if (in.tools.size() > static_cast<std::size_t>(kNsToolTableSize)) {
+        failed = NsGmtPart::Tools;
         errno = EINVAL;
-        return 0;
+    } else if (in.entries.size() >
+               static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+        failed = NsGmtPart::Entries;
+        errno = EINVAL;
     }
     NsGmtHead head;
     std::memcpy(&head, &in.head, sizeof head);
     head.tool_count = static_cast<std::int16_t>(in.tools.size());
     head.entry_count = static_cast<std::int16_t>(in.entries.size());
     textfile::Replacement file;
-    bool ok = file.begin(path, "wb");
-    ok = ok && nsdata::writeExact(file.file(), &head, sizeof head);
-    ok = ok && nsdata::writeExact(file.file(), &in.machine, sizeof in.machine);
-    ok = ok && (in.tools.empty() ||
-                nsdata::writeExact(file.file(), in.tools.data(), sizeof(_tools) * in.tools.size()));
-    ok = ok && (in.entries.empty() || nsdata::writeExact(file.file(), in.entries.data(),
-                                                         sizeof(NsGmtEntry) * in.entries.size()));
-    ok = ok && (!in.hasTail || nsdata::writeExact(file.file(), &in.tail, sizeof in.tail));
-    ok = ok && file.commit();
-    if (!ok) {
+    const auto write = [&](NsGmtPart part, const void* data, std::size_t size) {
+        if (failed == NsGmtPart::None && size > 0 && !nsdata::writeExact(file.file(), data, size))
+            failed = part;
+    };
+    if (failed == NsGmtPart::None && !file.begin(path, "wb"))
+        failed = NsGmtPart::Open;
+    write(NsGmtPart::Head, &head, sizeof head);
+    write(NsGmtPart::Machine, &in.machine, sizeof in.machine);
+    write(NsGmtPart::Tools, in.tools.data(), sizeof(_tools) * in.tools.size());
+    write(NsGmtPart::Entries, in.entries.data(), sizeof(NsGmtEntry) * in.entries.size());
+    if (in.hasTail)
+        write(NsGmtPart::Tail, &in.tail, sizeof in.tail);
+    if (failed == NsGmtPart::None && !file.commit())
+        failed = NsGmtPart::Open;
+    if (failedAt)
+        *failedAt = failed;
+    if (failed != NsGmtPart::None) {
         const int err = errno;
         file.abandon();
         errno = err;

@@ -129,8 +129,9 @@ NsGmtPart NsReadGmtWhole(std::string_view path, NsGmtFile& file);
 // Writes a whole .GMT/.LMT: the head with its counts set from the tool records and entries, then
 // everything in file order, the tail when the file has one. The target is replaced atomically; on
 // failure it stays as it was. 1, or 0 with errno set (EINVAL for more than 99 tool records or more
-// entries than the count holds).
-int NsWriteGmtWhole(std::string_view path, const NsGmtFile& file);
+// entries than the count holds) and, when `failedAt` is given, the part whose writing failed
+// (NsGmtPart::Open when the file could not be made or put in place).
+int NsWriteGmtWhole(std::string_view path, const NsGmtFile& file, NsGmtPart* failedAt = nullptr);
 
 // ---- classification ------------------------------------------------------------------------
 

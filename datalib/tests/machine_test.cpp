@@ -474,11 +474,14 @@ TEST_F(MachineFilesTest, WholeGmtFileNamesThePartWhereItIsBroken) {
     inst.writeFile(path, whole);
     ASSERT_EQ(NsReadGmtWhole(path, file), NsGmtPart::None);
     file.tools.resize(100);
-    EXPECT_EQ(NsWriteGmtWhole(path, file), 0);
+    NsGmtPart failedAt = NsGmtPart::None;
+    EXPECT_EQ(NsWriteGmtWhole(path, file, &failedAt), 0);
     EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(failedAt, NsGmtPart::Tools);
     EXPECT_EQ(bytesAt(path), whole);
     file.tools.resize(2);
-    EXPECT_EQ(NsWriteGmtWhole(inst.folder("FMS_OUT") + "\\NOSUCH\\X.GMT", file), 0);
+    EXPECT_EQ(NsWriteGmtWhole(inst.folder("FMS_OUT") + "\\NOSUCH\\X.GMT", file, &failedAt), 0);
+    EXPECT_EQ(failedAt, NsGmtPart::Open);
     EXPECT_TRUE(sink.records().empty());
 }
 

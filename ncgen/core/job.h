@@ -1,0 +1,272 @@
+// The generator's job state: one run of one job, held in one static record that every step reads
+// and writes (the program is procedural), and the variant record that tells the builds apart.
+//
+// Every build of the generator (ComboGen, and later TurretGen and BeamGen) links this one core.
+// What differs between the builds is data of the variant record a build's main installs before
+// the run: its names, its pattern tables and the switches of the behaviour that differs. The core
+// reads those fields and never asks which program it is. A later build adds a field here with
+// ComboGen's value as the default, and the code that reads it, beside ComboGen's path.
+//
+// Reals of the job state are single-precision, as the roundings of the NC words were made with.
+#pragma once
+
+#include "datalib/nsdata.h"
+#include "platform/textfile/textfile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// ---- variants ----------------------------------------------------------------------------------
+
+// The statement handlers a pattern table row can name.
+enum class PatHandler : std::uint8_t {
+    None,
+    // Punching statements.
+    SingleHit,
+    LineOrSlot,
+    Rectangle,
+    G16,
+    BoltCircle,
+    MacroCallOffset,
+    Reposition,
+    MCode,
+    SubprogramCall,
+    G05,
+    Arc,
+    MoveWithoutPunching,
+    LineByAngle,
+    HolesAlongLine,
+    HolesAlongArc,
+    MultiplePart,
+    ProgramStart,
+    ProgramEnd,
+    EndStatement,
+    RoundHole,
+    Grid,
+    G15,
+    Dwell,
+    SymmetricCalls,
+    ShearProof,
+    NibblingLine,
+    PunchingLine,
+    RepositionG25G27,
+    MaterialSetup85,
+    Marking,
+    MaterialSetup90,
+    FeedMode,
+    HitLine,
+    G170,
+    M692M693,
+    RapidWithTool,
+    G01Move,
+    G02G03Move,
+    G00Block,
+    // Laser statements of table A.
+    LaserRapid,
+    LaserLine,
+    LaserArc,
+    LaserG11G13,
+    LaserG25,
+    LaserDwell,
+    LaserMoveWithM,
+    LaserPattern316,
+    CutterCompensation,
+    LaserM104,
+    LaserG24,
+    LaserG31,
+    LaserG30,
+    LaserG32,
+    LaserG33,
+    // Laser statements of table B (the laser head on an FS controller).
+    LaserLineOrRapid,
+    LaserArcB,
+    LaserShapeG111G113,
+    LaserShapeG114,
+    LaserShapeG115,
+    LaserShapeG126G129,
+    LaserShapeG128G137,
+    ConditionEWord,
+    LaserPattern316B,
+    LaserMCodes,
+    LaserM104Statement,
+    LaserG116,
+    LaserG32G33,
+};
+
+// One row of a pattern table: a pattern number and its handler.
+struct PatRow {
+    std::int16_t pattern;
+    PatHandler handler;
+};
+
+struct PatTable {
+    const PatRow* rows;
+    int count;
+};
+
+// What tells one build of the generator from another.
+struct GenVariant {
+    // Prints the banner of "/ver" (title with the program path and version, notice, usage).
+    void (*printBanner)(const char* programPath);
+    PatTable tableA; // the default pattern table
+    PatTable tableB; // the table while the laser head of an FS controller is selected
+    // The PERM folder path of a file (MCODE.KAL, SLOT.KAL, PITCH.KAL).
+    void (*permPath)(std::string_view name, std::string& out);
+    // The main block is read ahead for a pattern 90 line on Kalder machines.
+    bool prescanPattern90;
+    // The patterns before which the Kalder start block is not written (the first of them 0-ended).
+    std::int16_t kalderStartSkips[4];
+};
+
+// ComboGen's variant.
+const GenVariant& comboGenVariant();
+
+// ---- the job state -----------------------------------------------------------------------------
+
+constexpr int kGenLineMax = 100;  // the generator's longest source line
+constexpr int kGenBlocks = 100;   // blocks of a source file: the main block and macros 1-99
+constexpr int kGenToolTable = 99; // tool records of the job's part file
+
+// One macro's storage state (cleared by src_header).
+struct GenMacro {
+    int storage = 0; // 0 not stored; 1-99 the controller storage number; -1 written inline
+    long size = 0;   // share of the controller memory; negative while it is the macro written last
+    long blocks = 0;
+    int split = 0; // -1 when the macro was cut into several storages
+};
+
+struct GenJob {
+    const GenVariant* variant = nullptr;
+
+    // Names and run switches of the command line.
+    std::string jobFolder; // up to and including the last backslash of argument 2
+    std::string jobBase;   // the name after it, cut at its first '.'
+    std::string jobPath;   // folder + base
+    std::string ncPath;    // job path + ".GCD"
+    std::string mwkPath;   // job path + ".MWK"
+    int oNumber = -1;      // -1: no program number
+    int outFlags = 0;      // 1 plain header, 4 QM540G-style header, 2 set-up sheet
+    int argA = 0;          // argument 5: the tool M code comes from the tool record
+    int argB = 0;          // argument 6: the auto-index state follows the tool record
+    bool atf = false;      // a single part started with "/ATF"
+    int batchPattern = 0;  // last two characters of the base name in a batch run
+
+    // Configuration switches (read_gen_config).
+    std::string dataFolder; // "FMS_DATA" setting, else "C:\KTV9R\FMS\DATA\"
+    int cuttingSwitch = 0;
+    int conditionSwitch = 0;
+    int eWordSwitch = 0;
+    int headChangeStation = 0;
+    bool unloaderMode2 = false;
+    bool byte99Mode2 = false;
+    bool combinedSwitch = false;
+    NsSetupRecord setup{};   // NSTSETUP.DAT as read (zero when it could not be read)
+    NsFnConfRecord fnconf{}; // FNCONF.DAT as read (zero when it could not be read)
+
+    // The part machine/tool file.
+    std::string gmtPath;
+    NsGmtHead head{};
+    _machine machine{};
+    _tools tools[kGenToolTable]{};
+    int toolCount = 0; // the head's tool record count N
+    bool metric = false;
+    float thickness = 0.03f; // job unit
+    float unitStep = 0.125f;
+    std::string material; // trailing blanks removed
+    std::int32_t clamps[4]{};
+    bool vesk = false, vo = false, crv245 = false, crvxj = false, fs = false, jq = false;
+    bool corvel = false, fvoxa = false, kalder = false;
+    int family = 6;            // controller family: 6, 200 ("480T") or 3000 ("5170N")
+    int mcodeFamily = 0;       // punch M-code family 1 or 2, else 0
+    float maxPitch = 0.0f;     // machine record 200 x 0.001
+    float maxAngleStep = 0.0f; // machine record 204 x 0.001
+
+    // Clamp options of "Option".
+    bool retractOption = true;
+    bool avoidOption = true;
+
+    // The source file.
+    std::string srcPath;
+    FILE* src = nullptr;
+    long blockOffset[kGenBlocks]{};
+    int blockLines[kGenBlocks]{};
+    unsigned char line[kGenLineMax]{};
+    int itemCount = 0;
+    bool pattern90 = false; // a pattern 90 line, or the Kalder start block was written
+    char macroPhase = 'W';
+    int previousPattern = 0;
+    bool laserTable = false;   // the laser head is selected on an FS controller
+    bool multiplePart = false; // a multiple-part layout is open (pattern 23)
+    float multipleX = 0.0f, multipleY = 0.0f;
+    bool pattern2MPending = false; // "M110" owed before the next line of another pattern
+    GenMacro macros[kGenBlocks]{};
+    long totalSize = 0, totalBlocks = 0;
+    int storageCounter = 0;
+
+    // The NC text.
+    textfile::Replacement output;
+    FILE* nc = nullptr;
+    std::string block;     // the block being built
+    std::string lastBlock; // first four characters of the block written last
+    bool skip = false;     // the skip byte of the line being handled
+    bool macroWriting = false;
+    bool counting = false;
+    FILE* mwk = nullptr;
+    long sizeCount = 0;
+    long blockCount = 0;
+    bool laserFeedFormat = false;
+
+    // M-code states.
+    int s1 = 0, s2 = 0;
+    char s3 = 0; // 0 none, 'S' or 'R'
+    int s4 = 0;  // the M12 state
+    int autoIndex = 0;
+    int indexStep = 1;
+    int s5 = 0, s6 = 0, s7 = 0;
+    int toolMCode = 0;
+    int feed = 1;
+
+    // Statements.
+    float curX = 0.0f, curY = 0.0f;
+    int lastKind = 100;
+    int curStation = 0;
+    int curAngle = 0; // thousandths of a degree
+    bool abnormalTool = false;
+    int blockTool = 0;
+    std::int32_t repositionTravel = 0; // thousandths
+    bool laserShutterPending = false;
+
+    // Tool geometry.
+    int curTool = 0;    // index of the current station's record, 0 when not found
+    char curToolAi = 0; // its auto-index mark
+
+    // Positioning.
+    bool inDetour = false;
+    bool macroTargetKept = false;
+    float macroTargetX = 0.0f, macroTargetY = 0.0f;
+    int macroTargetStation = 0;
+    // The laser rapid move of the laser statements (source units); detours go through it.
+    void (*laserRapidMove)(std::int32_t x, std::int32_t y) = nullptr;
+};
+
+// The one job of the process.
+GenJob& gen_job();
+// Resets the job to its state at set-up, keeping the variant.
+void gen_reset(const GenVariant& variant);
+
+// ---- errors ------------------------------------------------------------------------------------
+
+// Ends the run: thrown by every error of the generator after its message, caught by ncgen_main,
+// which returns the code. The NC text of the run is then dropped.
+struct GenExit {
+    int code;
+};
+
+// Shows "<subject>\n<text>" (wfcermsg) and ends the run with exit code 3.
+[[noreturn]] void gen_fail(const std::string& subject, const char* text);
+// Shows a plain text (disp_error) and ends the run with exit code 3.
+[[noreturn]] void gen_fail_text(const std::string& text);
+// What this build cannot do yet: "<what>: not available." and exit code 3.
+[[noreturn]] void gen_not_available(const std::string& what);

@@ -1,0 +1,175 @@
+// NC words and blocks.
+#include "ncgen/core/ncwords.h"
+
+#include "ncgen/core/job.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Rounds half away from zero to 1 / scale and truncates toward zero; values beyond the integer
+// range keep the range's end (no NC word is that long).
+long long roundTo(double value, double half, double scale) {
+    const double scaled = value >= 0.0 ? (value + half) * scale : (value - half) * scale;
+    if (scaled >= 9.0e18)
+        return 9000000000000000000LL;
+    if (scaled <= -9.0e18)
+        return -9000000000000000000LL;
+    return static_cast<long long>(scaled);
+}
+
+std::string printed(const char* format, double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// "%.3f" or "%.2f" of a magnitude, its trailing zeros and a leading zero removed; the decimal
+// point stays: 12.5 "12.5", 12 "12.", 0.25 ".25".
+std::string decimalForm(double value, int decimals) {
+    std::string sign;
+    if (value < 0.0) {
+        sign = "-";
+        value = -value;
+    }
+    std::string text = printed(decimals == 3 ? "%.3f" : "%.2f", value);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.front() == '0')
+        text.erase(0, 1);
+    return sign + text;
+}
+
+void writeOrFail(FILE* stream, const std::string& text, const std::string& path) {
+    if (!stream)
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+        gen_fail(path, " file write error\n");
+}
+
+} // namespace
+
+std::string word_text(double value, int kind) {
+    const GenJob& job = gen_job();
+    if (kind < kWordLength || kind > kWordMilli3) {
+        if (kind == kWordRaw && job.laserFeedFormat) {
+            const double feed = value * 0.01;
+            if (job.metric)
+                return printed("%02.0f", feed);
+            std::string text = printed("%.2f", feed);
+            while (!text.empty() && text.back() == '0')
+                text.pop_back();
+            return text;
+        }
+        return printed("%.0f", value);
+    }
+    int decimals = 2;
+    switch (kind) {
+    case kWordSource:
+        value /= job.metric ? 1000.0 : 10000.0;
+        decimals = (!job.metric || job.crv245) ? 3 : 2;
+        break;
+    case kWordLength:
+        decimals = (!job.metric || job.crv245) ? 3 : 2;
+        break;
+    case kWordAngle:
+        while (value >= 360.0)
+            value -= 360.0;
+        while (value <= -360.0)
+            value += 360.0;
+        break;
+    case kWordMilli2:
+        value *= 0.001;
+        break;
+    case kWordMilli3:
+        value *= 0.001;
+        decimals = 3;
+        break;
+    default:
+        break;
+    }
+    const long long n =
+        decimals == 3 ? roundTo(value, 0.0005, 1000.0) : roundTo(value, 0.005, 100.0);
+    if (n == 0)
+        return "0";
+    if (job.family == 6)
+        return decimalForm(static_cast<double>(n) * (decimals == 3 ? 0.001 : 0.01), decimals);
+    return printed("%.0f", static_cast<double>(n));
+}
+
+void put_word_c(const char* letter, int intA, int intB, double realX, int source, int kind) {
+    const double value = source == 1 ? intA : (source == 2 ? intB : realX);
+    GenJob& job = gen_job();
+    job.block += letter;
+    job.block += word_text(value, kind);
+}
+
+void put_text(const char* text) {
+    gen_job().block += text;
+}
+
+void put_block_c() {
+    GenJob& job = gen_job();
+    std::string block;
+    block.swap(job.block);
+    if (job.skip)
+        block.insert(0, "/");
+    if (block.size() <= 1 && block != "%")
+        return;
+    if (block.size() >= 2 && block.size() <= 4 && block[0] == 'M' && block == job.lastBlock) {
+        const int pattern = nssource::patternCode(job.line);
+        if (pattern != 316 && !job.unloaderMode2)
+            return;
+    }
+    if (!job.macroWriting) {
+        writeOrFail(job.nc, block + "\n", job.ncPath);
+        job.lastBlock = block.substr(0, 4);
+        return;
+    }
+    writeOrFail(job.mwk, block + "\n", job.mwkPath);
+    // Counting: a skipped block counts as empty; comments do not count.
+    std::string counted;
+    if (block.find('/') == std::string::npos) {
+        std::size_t cut = block.find(' ');
+        if (cut == std::string::npos)
+            cut = block.find('(');
+        counted = block.substr(0, cut);
+    }
+    if (job.counting) {
+        ++job.blockCount;
+        if (job.family == 6) {
+            job.sizeCount += static_cast<long>(counted.size()) + 2;
+        } else {
+            for (char c : counted)
+                if (c >= 'A' && c <= 'Z')
+                    ++job.sizeCount;
+        }
+    }
+    job.lastBlock = counted.substr(0, 4);
+}
+
+void put_line() {
+    GenJob& job = gen_job();
+    std::string text;
+    text.swap(job.block);
+    text += '\n';
+    writeOrFail(job.nc, text, job.ncPath);
+}
+
+void print_text(const char* text) {
+    GenJob& job = gen_job();
+    writeOrFail(job.nc, text, job.ncPath);
+}
+
+void put_g04(int dwell) {
+    put_text("G04");
+    put_word_c("X", 0, 0, dwell * 0.001, 0, kWordHundred);
+    put_block_c();
+}
+
+void put_code_block(const char* code) {
+    GenJob& job = gen_job();
+    job.block = code;
+    put_block_c();
+}

@@ -1,0 +1,36 @@
+// NC words and blocks: the number formats of the words, the block writer with its suppression of
+// repeated M blocks and its size counting in the macro working file, and the plain text writers.
+//
+// The NC text is written in text mode (LF becomes CR LF on disk): one block a line.
+#pragma once
+
+#include <string>
+
+// Word kinds of put_word_c.
+enum WordKind : int {
+    kWordRaw = 0,     // "%.0f" of the value (the laser feed format while that flag is set)
+    kWordLength = 1,  // the job unit: 0.001 inch, 0.01 metric (0.001 on CRV245 machines)
+    kWordHundred = 2, // 0.01
+    kWordAngle = 3,   // degrees, folded into the open range -360..360, 0.01
+    kWordSource = 4,  // ten-thousandths of an inch or thousandths of a millimetre, then as 1
+    kWordMilli2 = 5,  // thousandths, to 0.01
+    kWordMilli3 = 6,  // thousandths, to 0.001 (metric too)
+};
+
+// Appends the letter and the value: source 1 takes intA, 2 intB, anything else realX.
+void put_word_c(const char* letter, int intA, int intB, double realX, int source, int kind);
+// The text of a word's number alone (what put_word_c appends after the letter).
+std::string word_text(double value, int kind);
+// Appends text to the block buffer as it stands.
+void put_text(const char* text);
+// Ends the block: writes it (or counts it into the macro working file), remembers it, clears it.
+void put_block_c();
+// Writes the buffer and a line end to the NC output as it is (no skip mark, no suppression, no
+// counting) and clears it.
+void put_line();
+// Writes a text to the NC output unchanged.
+void print_text(const char* text);
+// The block "G04" X<dwell x 0.001> (dwell in thousandths of a second).
+void put_g04(int dwell);
+// A block of one fixed code ("M13"): the buffer holds only it.
+void put_code_block(const char* code);

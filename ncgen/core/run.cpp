@@ -1,0 +1,238 @@
+// The generator run.
+#include "ncgen/core/run.h"
+
+#include "ncgen/core/ncwords.h"
+#include "ncgen/core/partfile.h"
+#include "ncgen/core/source.h"
+#include "ncgen/core/tools.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool equalNoCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) !=
+            std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// A clamp option of "Option": on unless its value begins with "0".
+bool optionOn(const char* name) {
+    std::string value;
+    if (!NstGetRegistryCharStrValue("Option", name, value))
+        return true;
+    return value.empty() || value[0] != '0';
+}
+
+// Reads a whole record file of a fixed size in one read.
+template <class R> bool readRecord(const std::string& path, R& record) {
+    FILE* file = textfile::open(path, "rb");
+    if (!file)
+        return false;
+    R read{};
+    const bool ok = std::fread(&read, 1, sizeof read, file) == sizeof read;
+    std::fclose(file);
+    if (ok)
+        std::memcpy(&record, &read, sizeof record);
+    return ok;
+}
+
+// The output flags' header comments and set-up sheet are written by the header writers.
+void putProgramHeader() {
+    const GenJob& job = gen_job();
+    if (job.outFlags & 4)
+        gen_not_available("The QM540G-style header");
+    if (job.outFlags & 1)
+        gen_not_available("The header comments");
+}
+
+void putSetupSheet() {
+    gen_not_available("The set-up sheet");
+}
+
+// The sub-program split of controllers whose field begins with "VO".
+void splitIntoSubprograms() {
+    gen_not_available("The sub-program split of VO controllers");
+}
+
+void rejectCommandLine(int argc, char** argv) {
+    std::string text = argv[0] ? argv[0] : "";
+    text += ' ';
+    for (int i = 1; i <= 3 && i < argc; ++i) {
+        text += argv[i];
+        text += " + ";
+    }
+    if (argc > 4)
+        text += "argc > 4 ";
+    gen_fail(text, " ... ERROR EXIT 3\n");
+}
+
+void closeSource() {
+    GenJob& job = gen_job();
+    if (job.src) {
+        std::fclose(job.src);
+        job.src = nullptr;
+    }
+}
+
+} // namespace
+
+int argument_number(const char* text) {
+    long long value = 0;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    while (*text >= '0' && *text <= '9' && value < 10000000000LL)
+        value = value * 10 + (*text++ - '0');
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        value = 2147483647LL;
+    if (value < -2147483647LL - 1)
+        value = -2147483647LL - 1;
+    return static_cast<int>(value);
+}
+
+void split_path(const std::string& argument) {
+    GenJob& job = gen_job();
+    const std::size_t slash = argument.rfind('\\');
+    std::string base;
+    if (slash == std::string::npos) {
+        job.jobFolder.clear();
+        base = argument;
+    } else {
+        job.jobFolder = argument.substr(0, slash + 1);
+        base = argument.substr(slash + 1);
+    }
+    base = base.substr(0, base.find('.'));
+    if (slash == std::string::npos && base.size() > 14)
+        base.resize(14);
+    job.jobBase = base;
+}
+
+bool is_batch_run() {
+    return NsIsBatchNesting() != 0;
+}
+
+void read_gen_config() {
+    GenJob& job = gen_job();
+    job.dataFolder = NstRegi_getenv("FMS_DATA").value_or("C:\\KTV9R\\FMS\\DATA\\");
+    // The job's unit, from the head of the part machine/tool file read ahead.
+    NsGmtHead head{};
+    const bool metric =
+        readRecord(job.jobFolder + job.jobBase + ".GMT", head) && head_is_metric(head);
+
+    NsFnConfRecord fnconf{};
+    if (readRecord(job.dataFolder + "FNCONF.DAT", fnconf)) {
+        std::memcpy(&job.fnconf, &fnconf, sizeof job.fnconf);
+        job.cuttingSwitch = static_cast<std::int8_t>(metric ? fnconf.arc_ij_2 : fnconf.arc_ij);
+        const int condition = static_cast<std::int8_t>(metric ? fnconf.use_cut_condition_2
+                                                              : fnconf.use_cut_condition);
+        job.eWordSwitch = condition == 0 ? 1 : 0;
+        job.conditionSwitch = job.atf ? 1 : condition;
+    }
+    // The head-change station counts only when a tool of the current machine carries it.
+    const int station = job.fnconf.laser_station;
+    job.headChangeStation =
+        tool_index(NsCurToolTable(), station, kNsToolTableSize) >= 0 ? station : 0;
+
+    NsSetupRecord setup{};
+    if (readRecord(job.dataFolder + "NSTSETUP.DAT", setup))
+        std::memcpy(&job.setup, &setup, sizeof job.setup);
+    job.unloaderMode2 = job.setup.unloader == 2;
+    job.byte99Mode2 = job.setup.loader == 2;
+    job.combinedSwitch = job.setup.unloader == 1 && job.fnconf.manual_unload == 1;
+}
+
+void job_setup(int argc) {
+    (void)argc;
+    GenJob& job = gen_job();
+    job.retractOption = optionOn("Retract clamp when turret rotates");
+    job.avoidOption = optionOn("Avoid clamp travel through turret");
+    read_part_file();
+    // The laser clamp zone is widened once for the laser rapid moves.
+    const std::int32_t widen = job.metric ? 635 : 250;
+    job.machine.dead_zone_x += widen;
+    job.machine.dead_zone_y += widen;
+
+    job.srcPath = job.jobFolder + job.jobBase + ".SRC";
+    job.src = textfile::open(job.srcPath, "rb");
+    if (!job.src)
+        gen_fail(job.srcPath, " file open error\n");
+    job.mwkPath = job.jobPath + ".MWK";
+    job.ncPath = job.jobPath + ".GCD";
+    if (!job.output.begin(job.ncPath, "w"))
+        gen_fail(job.ncPath, " file open error\n");
+    job.nc = job.output.file();
+
+    print_text("\n");
+    putProgramHeader();
+    if (job.oNumber != -1) {
+        char line[32];
+        std::snprintf(line, sizeof line, "O%04d\n", job.oNumber);
+        print_text(line);
+    }
+}
+
+void job_close() {
+    GenJob& job = gen_job();
+    closeSource();
+    if (job.vo)
+        splitIntoSubprograms();
+}
+
+int ncgen_main(int argc, char** argv, const GenVariant& variant) {
+    gen_reset(variant);
+    GenJob& job = gen_job();
+    try {
+        if (argc == 2 && equalNoCase(argv[1], "/ver")) {
+            variant.printBanner(argv[0]);
+            return 1;
+        }
+        const bool nestForm = argc == 4 && equalNoCase(argv[1], "/nest");
+        if (!nestForm && argc != 7)
+            rejectCommandLine(argc, argv);
+        split_path(argv[2]);
+        std::sscanf(argv[3], "%d", &job.oNumber);
+        if (argc == 7) {
+            job.outFlags = argument_number(argv[4]);
+            job.argA = argument_number(argv[5]);
+            job.argB = argument_number(argv[6]);
+            job.atf = equalNoCase(argv[1], "/ATF");
+        }
+        job.jobPath = job.jobFolder + job.jobBase;
+
+        job.cuttingSwitch = 0;
+        NsReadConfiguration();
+        if (!NsReadCurMachine())
+            gen_fail_text("Error reading current machine.");
+        if (is_batch_run() && job.jobBase.size() >= 2)
+            job.batchPattern = argument_number(job.jobBase.c_str() + job.jobBase.size() - 2);
+        read_gen_config();
+        job_setup(argc);
+        src_header();
+        conversion();
+        job_close();
+        if (job.outFlags & 2)
+            putSetupSheet();
+        job.nc = nullptr;
+        if (!job.output.commit())
+            gen_fail(job.ncPath, " file write error\n");
+        return 1;
+    } catch (const GenExit& exit) {
+        closeSource();
+        if (job.mwk) {
+            std::fclose(job.mwk);
+            job.mwk = nullptr;
+        }
+        job.nc = nullptr;
+        job.output.abandon();
+        return exit.code;
+    }
+}

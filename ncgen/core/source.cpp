@@ -1,0 +1,335 @@
+// Source reading, the conversion loop and the pattern dispatch.
+#include "ncgen/core/source.h"
+
+#include "ncgen/core/mcodes.h"
+#include "ncgen/core/ncwords.h"
+#include "ncgen/core/statements.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using H = PatHandler;
+
+const PatRow kTableA[] = {
+    {2, H::SingleHit},
+    {3, H::LineOrSlot},
+    {4, H::Rectangle},
+    {5, H::G16},
+    {6, H::BoltCircle},
+    {7, H::MacroCallOffset},
+    {8, H::Reposition},
+    {9, H::MCode},
+    {10, H::SubprogramCall},
+    {11, H::G05},
+    {13, H::Arc},
+    {15, H::MoveWithoutPunching},
+    {16, H::LineByAngle},
+    {18, H::HolesAlongLine},
+    {19, H::HolesAlongArc},
+    {23, H::MultiplePart},
+    {27, H::ProgramStart},
+    {28, H::ProgramEnd},
+    {29, H::EndStatement},
+    {30, H::RoundHole},
+    {31, H::Grid},
+    {33, H::G15},
+    {34, H::Dwell},
+    {38, H::SymmetricCalls},
+    {80, H::ShearProof},
+    {81, H::NibblingLine},
+    {82, H::PunchingLine},
+    {83, H::RepositionG25G27},
+    {85, H::MaterialSetup85},
+    {86, H::Marking},
+    {90, H::MaterialSetup90},
+    {91, H::FeedMode},
+    {92, H::HitLine},
+    {170, H::G170},
+    {192, H::M692M693},
+    {200, H::RapidWithTool},
+    {201, H::G01Move},
+    {202, H::G02G03Move},
+    {203, H::G00Block},
+    {300, H::LaserRapid},
+    {301, H::LaserLine},
+    {302, H::LaserArc},
+    {303, H::LaserG11G13},
+    {304, H::LaserG11G13},
+    {305, H::LaserG11G13},
+    {312, H::LaserG25},
+    {313, H::LaserDwell},
+    {315, H::LaserMoveWithM},
+    {316, H::LaserPattern316},
+    {318, H::CutterCompensation},
+    {321, H::LaserM104},
+    {330, H::LaserG24},
+    {331, H::LaserG31},
+    {332, H::LaserG30},
+    {333, H::LaserG32},
+    {334, H::LaserG33},
+};
+
+// Table B: the punching rows of table A without 170, 192 and 200-203, and the laser rows of the
+// laser head on an FS controller.
+const PatRow kTableB[] = {
+    {2, H::SingleHit},
+    {3, H::LineOrSlot},
+    {4, H::Rectangle},
+    {5, H::G16},
+    {6, H::BoltCircle},
+    {7, H::MacroCallOffset},
+    {8, H::Reposition},
+    {9, H::MCode},
+    {10, H::SubprogramCall},
+    {11, H::G05},
+    {13, H::Arc},
+    {15, H::MoveWithoutPunching},
+    {16, H::LineByAngle},
+    {18, H::HolesAlongLine},
+    {19, H::HolesAlongArc},
+    {23, H::MultiplePart},
+    {27, H::ProgramStart},
+    {28, H::ProgramEnd},
+    {29, H::EndStatement},
+    {30, H::RoundHole},
+    {31, H::Grid},
+    {33, H::G15},
+    {34, H::Dwell},
+    {38, H::SymmetricCalls},
+    {80, H::ShearProof},
+    {81, H::NibblingLine},
+    {82, H::PunchingLine},
+    {83, H::RepositionG25G27},
+    {85, H::MaterialSetup85},
+    {86, H::Marking},
+    {90, H::MaterialSetup90},
+    {91, H::FeedMode},
+    {92, H::HitLine},
+    {300, H::LaserRapid},
+    {301, H::LaserLineOrRapid},
+    {302, H::LaserArcB},
+    {303, H::LaserShapeG111G113},
+    {304, H::LaserShapeG111G113},
+    {305, H::LaserShapeG111G113},
+    {306, H::LaserShapeG114},
+    {307, H::LaserShapeG115},
+    {308, H::LaserShapeG126G129},
+    {309, H::LaserShapeG128G137},
+    {312, H::LaserG25},
+    {313, H::LaserDwell},
+    {315, H::ConditionEWord},
+    {316, H::LaserPattern316B},
+    {318, H::CutterCompensation},
+    {321, H::LaserM104},
+    {330, H::LaserG24},
+    {331, H::LaserMCodes},
+    {332, H::LaserG30},
+    {333, H::LaserG32},
+    {334, H::LaserM104Statement},
+    {335, H::LaserG116},
+    {338, H::LaserG32G33},
+};
+
+[[noreturn]] void sourceFail(const char* text) {
+    gen_fail(gen_job().jobBase, text);
+}
+
+bool readBytes(void* data, std::size_t size) {
+    return std::fread(data, 1, size, gen_job().src) == size;
+}
+
+// The laser side of the head selection: the material comment of FS controllers and the head
+// handler, built with the laser statements.
+void laserHeadSelection() {
+    gen_not_available("Pattern 48 (laser head selection)");
+}
+
+bool kalderStartSkipped(int pattern) {
+    for (std::int16_t skip : gen_job().variant->kalderStartSkips) {
+        if (skip == 0)
+            break;
+        if (skip == pattern)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const PatTable kComboTableA = {kTableA, static_cast<int>(sizeof kTableA / sizeof kTableA[0])};
+const PatTable kComboTableB = {kTableB, static_cast<int>(sizeof kTableB / sizeof kTableB[0])};
+
+const PatRow* find_row(const PatTable& table, int pattern) {
+    for (int i = 0; i < table.count; ++i)
+        if (table.rows[i].pattern == pattern)
+            return &table.rows[i];
+    return nullptr;
+}
+
+void src_header() {
+    GenJob& job = gen_job();
+    unsigned char countBytes[2];
+    std::int16_t usedMacros = 0;
+    if (!readBytes(countBytes, sizeof countBytes))
+        sourceFail(".SRC file data error ( number of used macros )\n");
+    std::memcpy(&usedMacros, countBytes, sizeof usedMacros);
+    if (usedMacros < 0 || usedMacros > 100)
+        sourceFail(".SRC file data error ( number of used macros )\n");
+    unsigned char countTable[2 * kGenBlocks];
+    if (!readBytes(countTable, sizeof countTable))
+        sourceFail(".SRC file read error ... header data 1\n");
+    for (int n = 0; n < kGenBlocks; ++n) {
+        std::uint16_t count = 0;
+        std::memcpy(&count, countTable + 2 * n, sizeof count);
+        job.blockLines[n] = count;
+        job.blockOffset[n] = 0;
+    }
+    if (std::fseek(job.src, sizeof(NsSourceHead), SEEK_SET) != 0)
+        sourceFail(".SRC file seek error ... src_header 1\n");
+    for (int n = 0; n < kGenBlocks; ++n) {
+        if (job.blockLines[n] == 0)
+            continue;
+        job.blockOffset[n] = std::ftell(job.src);
+        for (int i = 0; i < job.blockLines[n]; ++i) {
+            unsigned char length = 0;
+            if (!readBytes(&length, 1))
+                sourceFail(".SRC file read error ... src_header 2\n");
+            // A length that cannot hold the line's own head is broken wherever it stands.
+            if (length < kNsSourceLineMin)
+                sourceFail(".SRC file read error ... number of bytes (src_read)\n");
+            if (std::fseek(job.src, length - 1, SEEK_CUR) != 0)
+                sourceFail(".SRC file seek error ... src_header 2\n");
+        }
+        if (std::ftell(job.src) <= 0)
+            sourceFail(".SRC file ftell position abnormal ... src_header\n");
+    }
+    for (GenMacro& macro : job.macros)
+        macro = GenMacro{};
+    job.totalSize = 0;
+    job.totalBlocks = 0;
+    job.macroPhase = 'W';
+    job.storageCounter = 0;
+    job.pattern90 = false;
+    if (job.kalder && job.variant->prescanPattern90 && job.blockLines[0] > 0) {
+        if (std::fseek(job.src, job.blockOffset[0], SEEK_SET) != 0)
+            sourceFail(".SRC file seek error ... src_header 3\n");
+        for (int i = 0; i < job.blockLines[0]; ++i) {
+            src_read();
+            if (current_pattern() == 90)
+                job.pattern90 = true;
+        }
+    }
+}
+
+void src_read() {
+    GenJob& job = gen_job();
+    unsigned char length = 0;
+    if (!readBytes(&length, 1))
+        sourceFail(".SRC file read error ... number of bytes (src_read)\n");
+    if (length > kGenLineMax)
+        sourceFail(".SRC file read error ... number of items exceeds max (src_read)\n");
+    if (length < kNsSourceLineMin)
+        sourceFail(".SRC file read error ... number of bytes (src_read)\n");
+    std::memset(job.line, 0, sizeof job.line);
+    job.line[0] = length;
+    if (!readBytes(job.line + 1, length - 1u))
+        sourceFail(".SRC file read error ... one source line\n");
+    job.itemCount = (length - 4) / 6;
+    job.skip = job.line[1] != 0;
+}
+
+void src_get_item(int code, std::int32_t& value, bool& found) {
+    const GenJob& job = gen_job();
+    value = 0;
+    found = false;
+    const int position = sFindSourceItem(job.line, code);
+    if (position < 0)
+        return;
+    const std::int32_t v = nssource::itemValue(job.line, position);
+    if (code == 29 && (v < 1 || v > 99))
+        return;
+    value = v;
+    found = true;
+}
+
+int current_pattern() {
+    return nssource::patternCode(gen_job().line);
+}
+
+void conversion() {
+    GenJob& job = gen_job();
+    const long mainOffset = job.blockLines[0] > 0 ? job.blockOffset[0] : sizeof(NsSourceHead);
+    if (std::fseek(job.src, mainOffset, SEEK_SET) != 0)
+        sourceFail(".SRC file seek error ... conversion\n");
+    if (job.unloaderMode2) {
+        FILE* qvt = textfile::open(job.dataFolder + "NSTPTRN.QVT", "rb");
+        if (qvt) {
+            std::fclose(qvt);
+            put_code_block("M360");
+        }
+    }
+    for (int i = 0; i < job.blockLines[0]; ++i) {
+        src_read();
+        put_block_tool_mark();
+        const int pattern = current_pattern();
+        if (job.kalder && !job.pattern90 && !kalderStartSkipped(pattern)) {
+            put_kalder_start(false, 0, false, 0);
+            job.pattern90 = true;
+        }
+        std::int32_t macro = 0;
+        bool found = false;
+        src_get_item(29, macro, found);
+        if (found && job.macros[macro].storage == 0 &&
+            (pattern == 7 || pattern == 23 || pattern == 38)) {
+            macro_ctl(macro);
+            continue;
+        }
+        if (job.multiplePart && pattern != 23) {
+            job.multiplePart = false;
+            job.multipleX = 0.0f;
+            job.multipleY = 0.0f;
+            put_code_block("G98X0Y0");
+        }
+        pat_dispatch();
+    }
+}
+
+int pat_dispatch() {
+    GenJob& job = gen_job();
+    const int pattern = current_pattern();
+    if (pattern != 2 && job.pattern2MPending) {
+        put_code_block("M110");
+        job.pattern2MPending = false;
+    }
+    if (pattern == 48) {
+        std::int32_t head = 0;
+        bool found = false;
+        src_get_item(62, head, found);
+        const int station = job.headChangeStation;
+        if (station != 0 && job.curStation != station && found && head == 1 && !job.laserTable) {
+            put_text(job.fvoxa ? "G70T" : "T");
+            put_text(std::to_string(station).c_str());
+            put_block_c();
+            job.curStation = station;
+        }
+        laserHeadSelection();
+    }
+    const PatTable& table = job.laserTable ? job.variant->tableB : job.variant->tableA;
+    if (const PatRow* row = find_row(table, pattern))
+        run_handler(row->handler);
+    job.previousPattern = pattern;
+    return pattern;
+}
+
+void run_handler(PatHandler handler) {
+    // The statement handlers are built on this core one pattern family at a time; a row whose
+    // handler is not built yet ends the run honestly instead of leaving its statement out.
+    (void)handler;
+    gen_not_available("Pattern " + std::to_string(current_pattern()));
+}
+
+void macro_ctl(int n) {
+    gen_not_available("Macro " + std::to_string(n) + " (stored sub-program)");
+}
