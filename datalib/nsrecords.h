@@ -209,32 +209,32 @@ struct NsFnConfRecord {
         std::int16_t array_margin;   // 4: engine: array margin, 16-bit thousandths, added to the
                                      //    extent of non-staggered arrays
     };
-    std::int16_t gap_a;              // 8: part spacing in cells (the sheet's engine value 4)
-    char combi_laser_par[9];         // 10: laser machine parameter name for the Combi nest type
-    std::uint8_t export_type;        // 19: 0 "NO", 1 "VOXA-IT (.LI1)"
-    std::uint8_t kz_feed_rate;       // 20: 0 F1 .. 2 F3
-    std::uint8_t window_nest_later;  // 21
-    std::uint8_t manual_unload;      // 22
-    std::uint8_t export_material;    // 23: 0 type, 1 type + thickness, 2 material ID
-    std::int32_t sheet_return_x;     // 24
-    std::int32_t sheet_return_y;     // 28
-    std::int32_t small_part_x;       // 32
-    std::int32_t small_part_y;       // 36
-    std::uint8_t small_parts_first;  // 40
-    std::uint8_t corner_feed_rate;   // 41: 0 F1 .. 3 F4
-    std::uint8_t lin_version;        // 42: 0, 2 or 5
-    std::uint8_t shuttle_m707;       // 43: 0 no, 1 at top, 2 at bottom
-    std::uint8_t kz_type;            // 44: 0 KZ-P V1, 1 KZ-P V2, 2 ZE-V V2
+    std::int16_t gap_a;             // 8: part spacing in cells (the sheet's engine value 4)
+    char combi_laser_par[9];        // 10: laser machine parameter name for the Combi nest type
+    std::uint8_t export_type;       // 19: 0 "NO", 1 "VOXA-IT (.LI1)"
+    std::uint8_t kz_feed_rate;      // 20: 0 F1 .. 2 F3
+    std::uint8_t window_nest_later; // 21
+    std::uint8_t manual_unload;     // 22: gen: 1 with NSTSETUP.DAT byte 100 = 1 the combined switch
+    std::uint8_t export_material;   // 23: 0 type, 1 type + thickness, 2 material ID
+    std::int32_t sheet_return_x;    // 24: gen: X of the program-end "G70"
+    std::int32_t sheet_return_y;    // 28: gen: Y of the program-end "G70"
+    std::int32_t small_part_x;      // 32
+    std::int32_t small_part_y;      // 36
+    std::uint8_t small_parts_first; // 40
+    std::uint8_t corner_feed_rate;  // 41: 0 F1 .. 3 F4
+    std::uint8_t lin_version;       // 42: 0, 2 or 5
+    std::uint8_t shuttle_m707;      // 43: 0 no, 1 at top, 2 at bottom
+    std::uint8_t kz_type;           // 44: 0 KZ-P V1, 1 KZ-P V2, 2 ZE-V V2
     std::uint8_t kz_layout_with_mrp; // 45
     std::uint8_t reserved_46[18];    // 46: set to zero by every save of the sheet
     std::int32_t grid_unit;          // 64: grid unit (inch work: the side of one raster cell)
-    std::int16_t laser_station;      // 68
+    std::int16_t laser_station;      // 68: gen: the head-change station
     std::int32_t qvt_min_part;       // 70
     std::int32_t trapdoor_max;       // 74
-    std::uint8_t arc_ij;             // 78
+    std::uint8_t arc_ij;             // 78: gen: signed, the cutting switch of inch jobs
     std::uint8_t reposition_after;   // 79
     std::int32_t window_min_hole;    // 80
-    std::uint8_t use_cut_condition;  // 84
+    std::uint8_t use_cut_condition;  // 84: gen: signed, the condition-number switch (inch)
     std::uint8_t sub_program_mode;   // 85: 0 none, 1 sub program, 2 macro
     std::uint8_t reserved_86;
     std::uint8_t sub_program_seq; // 87
@@ -287,10 +287,10 @@ struct NsFnConfRecord {
     std::uint8_t reserved_196[2];
     std::int32_t qvt_min_part_2; // 198
     std::int32_t trapdoor_max_2; // 202
-    std::uint8_t arc_ij_2;       // 206
+    std::uint8_t arc_ij_2;       // 206: gen: signed, the cutting switch of metric jobs
     std::uint8_t reserved_207;
     std::int32_t window_min_hole_2;   // 208
-    std::uint8_t use_cut_condition_2; // 212
+    std::uint8_t use_cut_condition_2; // 212: gen: signed, the condition-number switch (metric)
     std::uint8_t sub_program_mode_2;  // 213
     std::uint8_t reserved_214;
     std::uint8_t sub_program_seq_2; // 215

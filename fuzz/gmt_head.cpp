@@ -1,8 +1,10 @@
-// Fuzzes the reader of the part machine/tool files (.GMT, .LMT): head, machine record, tool
-// records and entries, with tables of several sizes and with buffers left out. The first byte
-// picks the room of the tables, the rest is the file.
+// Fuzzes the readers of the part machine/tool files (.GMT, .LMT): head, machine record, tool
+// records and entries, with tables of several sizes and with buffers left out; and the whole-file
+// read of the generators with its write back. The first byte picks the room of the tables, the
+// rest is the file.
 #include "datalib/nsdata.h"
 #include "fuzz/fuzzsupport.h"
+#include "platform/textfile/textfile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -63,5 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     NsReadGmtFile(path, &head, &machine, nullptr, nullptr);
     if (NsLibraryError().value != 0)
         NsFlushPendingError();
+
+    // The whole file as the generators copy it: what was read writes back byte for byte.
+    NsGmtFile whole;
+    if (NsReadGmtWhole(path, whole) == NsGmtPart::None) {
+        const std::string copy = std::string(fuzzsupport::kInp) + "FUZZCOPY.GMT";
+        fuzzsupport::expect(NsWriteGmtWhole(copy, whole) == 1, "a whole file read writes back");
+        std::string original, written;
+        fuzzsupport::expect(textfile::readAll(path, original) && textfile::readAll(copy, written),
+                            "both files read back");
+        fuzzsupport::expect(written.size() <= original.size() &&
+                                original.compare(0, written.size(), written) == 0,
+                            "the written file is the read one up to its tail");
+    }
     return 0;
 }

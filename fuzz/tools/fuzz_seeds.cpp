@@ -8,6 +8,7 @@
 #include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 
@@ -176,6 +177,25 @@ void gmtFiles() {
     seed("gmt_head", "gmt-small-tables", 1 + 4 * 2, gmtBytes(head, d, entries));
     NsGmtHead plain = gmtHead(d);
     seed("gmt_head", "gmt-no-entries", 2, gmtBytes(plain, d));
+}
+
+// ---- the generator's conversion ----
+
+void ncgenConversion() {
+    // Selector bit 1: the Kalder machine of family 200; bit 2: unloader mode 2.
+    seed("ncgen_conversion", "plain", 0,
+         sourceBytes("pattern=12: 1=1000 2=2000\npattern=12 res=1: 104=3005\npattern=14:\n"));
+    seed("ncgen_conversion", "kalder-m360", 3, sourceBytes("pattern=12:\npattern=14:\n"));
+    seed("ncgen_conversion", "kalder-prescan", 1, sourceBytes("pattern=12:\npattern=90:\n"));
+    seed("ncgen_conversion", "text-item", 1,
+         sourceBytes("pattern=12: 38=\"TEXT\" 104=3042\npattern=12:\n"));
+    seed("ncgen_conversion", "macro-call", 0,
+         sourceBytes("pattern=23: 29=5 25=1\nblock 5\npattern=12:\n"));
+    seed("ncgen_conversion", "punch-row", 0, sourceBytes("pattern=2: 1=1000 2=1000 37=1\n"));
+    seed("ncgen_conversion", "head-selection", 0, sourceBytes("pattern=48: 62=1\n"));
+    std::string zero = sourceBytes("pattern=12: 1=1\n");
+    zero[256] = 0;
+    seed("ncgen_conversion", "length-zero", 0, zero);
 }
 
 // ---- configuration records ----
@@ -473,6 +493,7 @@ int main(int argc, char** argv) {
     recordFiles();
     machineFiles();
     gmtFiles();
+    ncgenConversion();
     configRecords();
     fnParts();
     sourceRecords();

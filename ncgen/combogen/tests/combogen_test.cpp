@@ -1,0 +1,183 @@
+// The real ComboGen in a fresh installation: its command-line forms and exit codes, the job names
+// of its path argument, the golden cases of each controller family (ncgen/golden/ComboGen/<family>)
+// and the corpus of bad jobs (ncgen/golden/ComboGen/bad) with their messages and exit codes;
+// after a failed run no NC text of it is left and an earlier one stays as it was.
+#include "ncgen/tests/genjob.h"
+#include "testsupport/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace golden = testsupport::golden;
+using genjob::Job;
+using genjob::Result;
+
+const char* const kEmptyMachine = "unit METR\nthickness 1.6\nmodel TP3015\ncontroller 0\n"
+                                  "tool 1 A RO 10\n";
+
+Result runPrepared(Job& job, const std::string& source, const std::string& gmt,
+                   const std::string& setup, const std::string& args) {
+    std::string error;
+    EXPECT_TRUE(job.prepare(source, gmt, setup, error)) << error;
+    return job.run("ComboGen", args);
+}
+
+TEST(ComboGenCommandLine, VersionBannerAndRejectedForms) {
+    Job job;
+    Result r = job.run("ComboGen", "/VER");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1);
+    EXPECT_NE(r.run.out.find("\nU.S.Velmor "), std::string::npos) << r.run.out;
+    EXPECT_NE(r.run.out.find("\nUsage : TurretGen /nest input_output_file_name O_number"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_FALSE(r.gcdExists);
+
+    struct Case {
+        const char* what;
+        const char* args;
+        const char* messageEnd;
+    };
+    const Case cases[] = {
+        {"/ver with a further argument", "/ver x", " /ver + x + \n ... ERROR EXIT 3\n\n"},
+        {"three arguments without /nest", "/run %JOB% 7",
+         " /run + C:\\JOBS\\P01 + 7 + \n ... ERROR EXIT 3\n\n"},
+        {"five arguments", "/nest %JOB% 7 0 0",
+         " /nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
+        {"no argument", "", " \n ... ERROR EXIT 3\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r = job.run("ComboGen", c.args);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 3);
+        const std::string end = c.messageEnd;
+        ASSERT_GE(r.run.err.size(), end.size());
+        EXPECT_EQ(r.run.err.substr(r.run.err.size() - end.size()), end) << r.run.err;
+        EXPECT_FALSE(r.gcdExists);
+    }
+    r = job.run("ComboGen", "--help");
+    EXPECT_EQ(r.run.exitCode, 0);
+    EXPECT_NE(r.run.out.find("usage: ComboGen"), std::string::npos);
+}
+
+// C:\JOBS\P01.NC names the job: P01.SRC and P01.GMT are read, P01.GCD is written; the working
+// file name is never made when no macro is written.
+TEST(ComboGenCommandLine, JobNamesAndTheSixArgumentForm) {
+    struct Case {
+        const char* what;
+        const char* args;
+        const char* gcd;
+    };
+    const Case cases[] = {
+        {"O number 7", "/nest C:\\JOBS\\P01.NC 7", "\r\nO0007\r\n"},
+        {"O number -1", "/nest C:\\JOBS\\P01.NC -1", "\r\n"},
+        {"six arguments, any mode", "/whatever %JOB% 12 0 0 0", "\r\nO0012\r\n"},
+        {"six arguments, ATF", "/atf %JOB% -1 0 0 0", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        const Result r = runPrepared(job, "block 1\npattern=12:\n", kEmptyMachine, "", c.args);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        ASSERT_TRUE(r.gcdExists);
+        EXPECT_EQ(r.gcd, c.gcd);
+        EXPECT_FALSE(job.installation().fileExists(std::string(genjob::kJob) + ".MWK"));
+    }
+}
+
+// A statement whose handler this build does not have yet ends the run; nothing of the run is
+// left, an earlier program of the job stays.
+TEST(ComboGenCommandLine, FailedRunLeavesNoNcText) {
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare("pattern=2: 1=1000 2=1000 37=1\n", kEmptyMachine, "", error)) << error;
+    const std::string gcd = std::string(genjob::kJob) + ".GCD";
+    job.installation().writeFile(gcd, "EARLIER\r\n");
+    const Result r = job.run("ComboGen", "/nest %JOB% 7");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 3);
+    EXPECT_EQ(r.run.err, "Pattern 2: not available.\n");
+    EXPECT_EQ(r.gcd, "EARLIER\r\n");
+    const std::string folder = job.installation().host("C:\\JOBS");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
+    }
+}
+
+// ---- golden cases ----------------------------------------------------------------------------
+
+std::string readCaseFile(const golden::Case& c, const char* name) {
+    const std::string path = c.file(name);
+    return std::filesystem::exists(path) ? golden::readFile(path) : std::string();
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+class ComboGenGolden : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(ComboGenGolden, Matches) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    Job job;
+    const Result r =
+        runPrepared(job, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
+                    readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.run.err, "");
+    ASSERT_TRUE(r.gcdExists);
+    EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
+}
+
+std::vector<golden::Case> familyCases(const char* family) {
+    return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/ComboGen/" + family,
+                         {"source.txt", "gmt.txt", "args.txt", "expected.GCD"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Family6, ComboGenGolden, ::testing::ValuesIn(familyCases("6")),
+                         golden::caseName);
+INSTANTIATE_TEST_SUITE_P(Family200, ComboGenGolden, ::testing::ValuesIn(familyCases("200")),
+                         golden::caseName);
+INSTANTIATE_TEST_SUITE_P(Family3000, ComboGenGolden, ::testing::ValuesIn(familyCases("3000")),
+                         golden::caseName);
+
+// ---- the bad corpus --------------------------------------------------------------------------
+
+class ComboGenBad : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(ComboGenBad, FailsWithItsMessage) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare(readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
+                            readCaseFile(c, "settings.txt"), error))
+        << error;
+    const std::string gcd = std::string(genjob::kJob) + ".GCD";
+    job.installation().writeFile(gcd, "EARLIER\r\n");
+    std::string args = firstLine(readCaseFile(c, "args.txt"));
+    if (args.empty())
+        args = "/nest %JOB% 7";
+    const Result r = job.run("ComboGen", args);
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, std::stoi(readCaseFile(c, "exit.txt")));
+    EXPECT_EQ(r.run.err, job.expand(readCaseFile(c, "message.txt")));
+    EXPECT_EQ(r.gcd, "EARLIER\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, ComboGenBad,
+    ::testing::ValuesIn(golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/ComboGen/bad",
+                                      {"source.txt", "gmt.txt", "message.txt", "exit.txt"})),
+    golden::caseName);
+
+} // namespace

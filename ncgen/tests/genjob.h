@@ -1,0 +1,62 @@
+// A generator job for process-level tests and golden cases: a fresh installation holding the job
+// C:\JOBS\P01 (its source from the readable form, its part machine/tool file from a description),
+// the current machine NST.PR made from the same machine and tools, the configuration records and
+// the lists; a build of the generator run on it with arguments; the NC text, exit code and
+// messages it leaves.
+//
+// The set-up is "key value" lines (testsupport/golden.h's settings):
+//   setup loader|unloader|nest_type V          a byte of NSTSETUP.DAT
+//   fnconf NAME V                              a field of FNCONF.DAT: manual_unload, kz_type,
+//                                              laser_station, arc_ij, use_cut_condition,
+//                                              arc_ij_2, use_cut_condition_2 (bytes, int16),
+//                                              sheet_return_x, sheet_return_y (thousandths)
+//   option NAME=VALUE                          a setting of "Option"
+//   kalder_list LINE                           a line of the Kalder machine list
+//   data_file NAME                             an empty file in FMS_DATA (NSTPTRN.QVT)
+//   batch 1                                    NST.PR marks a batch run
+//   no_setup | no_nstpr | no_source | no_gmt   leaves that file out
+//   source_cut N | gmt_cut N                   cuts the file after N bytes
+//   source_patch OFFSET BYTE                   sets one byte of the source
+//   gmt_patch16 OFFSET VALUE                   sets a 16-bit value of the part file
+// Arguments: one line, blank-separated; %JOB% stands for C:\JOBS\P01.
+#pragma once
+
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+
+#include <string>
+#include <vector>
+
+namespace genjob {
+
+constexpr const char* kJob = "C:\\JOBS\\P01";
+
+struct Result {
+    testsupport::RunResult run;
+    bool gcdExists = false;
+    std::string gcd; // the bytes of C:\JOBS\P01.GCD
+};
+
+class Job {
+  public:
+    Job();
+
+    // Writes the job's files. False with `error` when a text does not parse or a key is unknown.
+    bool prepare(const std::string& sourceForm, const std::string& gmtDescription,
+                 const std::string& setupText, std::string& error);
+    // Runs a program of build/bin with the arguments of an argument line.
+    Result run(const std::string& program, const std::string& argumentLine);
+
+    // Replaces %JOB% and the folder names %FMS_DATA%, %FMS_BIN% and %KTV9R% of a text.
+    std::string expand(const std::string& text) const;
+
+    testsupport::Installation& installation() { return inst_; }
+
+  private:
+    testsupport::Installation inst_;
+};
+
+// The arguments of an argument line, %JOB% expanded.
+std::vector<std::string> arguments(const Job& job, const std::string& argumentLine);
+
+} // namespace genjob
