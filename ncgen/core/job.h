@@ -101,9 +101,12 @@ struct PatRow {
     PatHandler handler;
 };
 
+// A pattern table: the punching rows the tables share, then the table's own rows.
 struct PatTable {
-    const PatRow* rows;
-    int count;
+    const PatRow* shared;
+    int sharedCount;
+    const PatRow* own;
+    int ownCount;
 };
 
 // What tells one build of the generator from another.

@@ -4,10 +4,10 @@
 #include "ncgen/core/job.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/source.h"
+#include "ncgen/core/textutil.h"
 #include "ncgen/core/tools.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace {
@@ -38,11 +38,15 @@ void dwellBlock(bool found75, std::int32_t value75) {
         put_g04(value75);
 }
 
-bool beginsNoCase(const std::string& text, const char* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
+// The tool M code state becomes `code`: "M13" when a code ends (or always between two codes on
+// an F-VOXA controller), "M" with code + 500 for a code.
+void switchToolMCode(int code) {
+    GenJob& job = gen_job();
+    if (job.toolMCode > 0 && (code == 0 || job.fvoxa))
+        put_code_block("M13");
+    if (code >= 1)
+        mBlock(code + 500);
+    job.toolMCode = code;
 }
 
 } // namespace
@@ -131,11 +135,7 @@ void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
                          100 * static_cast<int>(v211 & 7);
         if (code == job.toolMCode)
             return;
-        if (job.toolMCode > 0 && (code == 0 || job.fvoxa))
-            put_code_block("M13");
-        if (code >= 1)
-            mBlock(code + 500);
-        job.toolMCode = code;
+        switchToolMCode(code);
         if (job.fvoxa && found212 && v212 > 16777215)
             mBlock(static_cast<int>(static_cast<std::uint32_t>(v212) >> 24) + 500);
         return;
@@ -147,13 +147,8 @@ void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
         code = 0;
     if ((code >= 100 && code <= 199 && code != 196) || code >= 500)
         return;
-    if (code == job.toolMCode)
-        return;
-    if (job.toolMCode > 0 && (code == 0 || job.fvoxa))
-        put_code_block("M13");
-    if (code >= 1)
-        mBlock(code + 500);
-    job.toolMCode = code;
+    if (code != job.toolMCode)
+        switchToolMCode(code);
 }
 
 void put_mcodes_after_c(std::int32_t f, bool found75, std::int32_t value75) {
@@ -222,9 +217,9 @@ void put_kalder_start(bool thicknessGiven, std::int32_t thickness, bool codeGive
     int b = 0;
     if (codeGiven)
         b = code;
-    else if (beginsNoCase(job.material, "AL"))
+    else if (ncgen::beginsNoCase(job.material, "AL"))
         b = 2;
-    else if (beginsNoCase(job.material, "SUS"))
+    else if (ncgen::beginsNoCase(job.material, "SUS"))
         b = 1;
     put_text("G06");
     put_word_c("A", 0, 0, a, 0, kWordLength);

@@ -2,6 +2,7 @@
 #include "ncgen/core/partfile.h"
 
 #include "ncgen/core/job.h"
+#include "ncgen/core/textutil.h"
 #include "ncgen/core/tools.h"
 
 #include <cctype>
@@ -10,37 +11,14 @@
 
 namespace {
 
-bool beginsNoCase(const char* field, std::size_t width, const char* prefix) {
-    const std::size_t n = std::strlen(prefix);
-    if (n > width)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(field[i])) !=
-            std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+// A fixed-width field begins with the prefix, without regard to case / with it.
+bool fieldBeginsNoCase(const char* field, std::size_t width, const char* prefix) {
+    return ncgen::beginsNoCase(std::string_view(field, width), prefix);
 }
 
-bool begins(const char* field, std::size_t width, const char* prefix) {
+bool fieldBegins(const char* field, std::size_t width, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
     return n <= width && std::strncmp(field, prefix, n) == 0;
-}
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// A text cut after its last character above a blank.
-std::string cutText(std::string text) {
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.pop_back();
-    return text;
 }
 
 // The whole file as the job holds it: head, machine record and tool records from memory, the
@@ -68,7 +46,7 @@ std::string listedName(const _tools& tool) {
     }
     if (name.size() > 10)
         name.clear();
-    return cutText(name);
+    return ncgen::cutAfterLastVisible(name);
 }
 
 void deriveJobValues() {
@@ -78,23 +56,23 @@ void deriveJobValues() {
     job.metric = head_is_metric(head);
     job.thickness = head.thickness == 0 ? 0.03f : static_cast<float>(head.thickness * 0.001);
     job.unitStep = job.metric ? 3.175f : 0.125f;
-    job.material = cutText(nsfield::str(head.material));
+    job.material = ncgen::cutAfterLastVisible(nsfield::str(head.material));
     for (int i = 0; i < 4; ++i)
         job.clamps[i] = head.clamp_x[i];
-    job.vesk = beginsNoCase(m.model, sizeof m.model, "VESK");
-    job.vo = beginsNoCase(m.controller, sizeof m.controller, "VO");
-    job.crv245 = beginsNoCase(m.model, sizeof m.model, "CRV24");
-    job.crvxj = beginsNoCase(m.model, sizeof m.model, "CRVXJ");
-    job.fs = beginsNoCase(m.controller, sizeof m.controller, "FS");
-    job.family = begins(m.controller, sizeof m.controller, "480T")    ? 200
-                 : begins(m.controller, sizeof m.controller, "5170N") ? 3000
-                                                                      : 6;
+    job.vesk = fieldBeginsNoCase(m.model, sizeof m.model, "VESK");
+    job.vo = fieldBeginsNoCase(m.controller, sizeof m.controller, "VO");
+    job.crv245 = fieldBeginsNoCase(m.model, sizeof m.model, "CRV24");
+    job.crvxj = fieldBeginsNoCase(m.model, sizeof m.model, "CRVXJ");
+    job.fs = fieldBeginsNoCase(m.controller, sizeof m.controller, "FS");
+    job.family = fieldBegins(m.controller, sizeof m.controller, "480T")    ? 200
+                 : fieldBegins(m.controller, sizeof m.controller, "5170N") ? 3000
+                                                                           : 6;
     if (job.family != 6)
         job.retractOption = false;
-    job.jq = begins(m.controller, sizeof m.controller, "JQ");
-    job.corvel = begins(m.model, sizeof m.model, "CRV");
-    job.fvoxa = begins(m.controller, sizeof m.controller, "F-VOXA") ||
-                begins(m.controller, sizeof m.controller, "FS-VOXA");
+    job.jq = fieldBegins(m.controller, sizeof m.controller, "JQ");
+    job.corvel = fieldBegins(m.model, sizeof m.model, "CRV");
+    job.fvoxa = fieldBegins(m.controller, sizeof m.controller, "F-VOXA") ||
+                fieldBegins(m.controller, sizeof m.controller, "FS-VOXA");
     job.kalder = NsIsKalderMachine(m.model, sizeof m.model) != 0;
     job.maxPitch = static_cast<float>(m.max_pitch * 0.001);
     job.maxAngleStep = static_cast<float>(m.max_angle_step * 0.001);
@@ -103,7 +81,7 @@ void deriveJobValues() {
 } // namespace
 
 bool head_is_metric(const NsGmtHead& head) {
-    return beginsNoCase(head.unit_text, sizeof head.unit_text, "METR");
+    return fieldBeginsNoCase(head.unit_text, sizeof head.unit_text, "METR");
 }
 
 void read_part_file() {
@@ -161,16 +139,15 @@ void gmt_updt(const std::string& path) {
     std::fclose(file);
     bool changed = false;
     for (const McodeKalRecord& record : records) {
-        const std::string name = cutText(std::string(record.sp_name, sizeof record.sp_name));
+        const std::string name =
+            ncgen::cutAfterLastVisible(std::string(record.sp_name, sizeof record.sp_name));
         if (name.empty())
             continue;
         for (int i = 0; i < job.toolCount; ++i) {
             _tools& tool = job.tools[i];
-            if (tool.tool_no <= 0 ||
-                std::toupper(static_cast<unsigned char>(tool.shape[0])) != 'S' ||
-                std::toupper(static_cast<unsigned char>(tool.shape[1])) != 'P')
+            if (tool.tool_no <= 0 || !ncgen::equalNoCase(std::string_view(tool.shape, 2), "SP"))
                 continue;
-            if (!equalNoCase(listedName(tool), name))
+            if (!ncgen::equalNoCase(listedName(tool), name))
                 continue;
             _tools updated;
             std::memcpy(&updated, &tool, sizeof updated);
@@ -198,7 +175,7 @@ void gmt_updt(const std::string& path) {
 
 void gmt_copy(const std::string& path) {
     GenJob& job = gen_job();
-    if (equalNoCase(path, job.gmtPath))
+    if (ncgen::equalNoCase(path, job.gmtPath))
         return;
     NsGmtFile disk;
     if (NsReadGmtWhole(job.gmtPath, disk) != NsGmtPart::None)

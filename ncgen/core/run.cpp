@@ -4,23 +4,15 @@
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/partfile.h"
 #include "ncgen/core/source.h"
+#include "ncgen/core/textutil.h"
 #include "ncgen/core/tools.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-bool equalNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) !=
-            std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 // A clamp option of "Option": on unless its value begins with "0".
 bool optionOn(const char* name) {
@@ -191,11 +183,11 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
     gen_reset(variant);
     GenJob& job = gen_job();
     try {
-        if (argc == 2 && equalNoCase(argv[1], "/ver")) {
+        if (argc == 2 && ncgen::equalNoCase(argv[1], "/ver")) {
             variant.printBanner(argv[0]);
             return 1;
         }
-        const bool nestForm = argc == 4 && equalNoCase(argv[1], "/nest");
+        const bool nestForm = argc == 4 && ncgen::equalNoCase(argv[1], "/nest");
         if (!nestForm && argc != 7)
             rejectCommandLine(argc, argv);
         split_path(argv[2]);
@@ -204,7 +196,7 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
             job.outFlags = argument_number(argv[4]);
             job.argA = argument_number(argv[5]);
             job.argB = argument_number(argv[6]);
-            job.atf = equalNoCase(argv[1], "/ATF");
+            job.atf = ncgen::equalNoCase(argv[1], "/ATF");
         }
         job.jobPath = job.jobFolder + job.jobBase;
 

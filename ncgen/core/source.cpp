@@ -12,7 +12,8 @@ namespace {
 
 using H = PatHandler;
 
-const PatRow kTableA[] = {
+// The punching rows of both tables.
+const PatRow kPunchRows[] = {
     {2, H::SingleHit},
     {3, H::LineOrSlot},
     {4, H::Rectangle},
@@ -46,6 +47,10 @@ const PatRow kTableA[] = {
     {90, H::MaterialSetup90},
     {91, H::FeedMode},
     {92, H::HitLine},
+};
+
+// Table A's own rows: the moves of 170-203 and the laser rows of the combination machine.
+const PatRow kTableAOwn[] = {
     {170, H::G170},
     {192, H::M692M693},
     {200, H::RapidWithTool},
@@ -71,66 +76,21 @@ const PatRow kTableA[] = {
     {334, H::LaserG33},
 };
 
-// Table B: the punching rows of table A without 170, 192 and 200-203, and the laser rows of the
-// laser head on an FS controller.
-const PatRow kTableB[] = {
-    {2, H::SingleHit},
-    {3, H::LineOrSlot},
-    {4, H::Rectangle},
-    {5, H::G16},
-    {6, H::BoltCircle},
-    {7, H::MacroCallOffset},
-    {8, H::Reposition},
-    {9, H::MCode},
-    {10, H::SubprogramCall},
-    {11, H::G05},
-    {13, H::Arc},
-    {15, H::MoveWithoutPunching},
-    {16, H::LineByAngle},
-    {18, H::HolesAlongLine},
-    {19, H::HolesAlongArc},
-    {23, H::MultiplePart},
-    {27, H::ProgramStart},
-    {28, H::ProgramEnd},
-    {29, H::EndStatement},
-    {30, H::RoundHole},
-    {31, H::Grid},
-    {33, H::G15},
-    {34, H::Dwell},
-    {38, H::SymmetricCalls},
-    {80, H::ShearProof},
-    {81, H::NibblingLine},
-    {82, H::PunchingLine},
-    {83, H::RepositionG25G27},
-    {85, H::MaterialSetup85},
-    {86, H::Marking},
-    {90, H::MaterialSetup90},
-    {91, H::FeedMode},
-    {92, H::HitLine},
-    {300, H::LaserRapid},
-    {301, H::LaserLineOrRapid},
-    {302, H::LaserArcB},
-    {303, H::LaserShapeG111G113},
-    {304, H::LaserShapeG111G113},
-    {305, H::LaserShapeG111G113},
-    {306, H::LaserShapeG114},
-    {307, H::LaserShapeG115},
-    {308, H::LaserShapeG126G129},
-    {309, H::LaserShapeG128G137},
-    {312, H::LaserG25},
-    {313, H::LaserDwell},
-    {315, H::ConditionEWord},
-    {316, H::LaserPattern316B},
-    {318, H::CutterCompensation},
-    {321, H::LaserM104},
-    {330, H::LaserG24},
-    {331, H::LaserMCodes},
-    {332, H::LaserG30},
-    {333, H::LaserG32},
-    {334, H::LaserM104Statement},
-    {335, H::LaserG116},
-    {338, H::LaserG32G33},
+// Table B's own rows: the laser head on an FS controller (no 170, 192 or 200-203).
+const PatRow kTableBOwn[] = {
+    {300, H::LaserRapid},         {301, H::LaserLineOrRapid},   {302, H::LaserArcB},
+    {303, H::LaserShapeG111G113}, {304, H::LaserShapeG111G113}, {305, H::LaserShapeG111G113},
+    {306, H::LaserShapeG114},     {307, H::LaserShapeG115},     {308, H::LaserShapeG126G129},
+    {309, H::LaserShapeG128G137}, {312, H::LaserG25},           {313, H::LaserDwell},
+    {315, H::ConditionEWord},     {316, H::LaserPattern316B},   {318, H::CutterCompensation},
+    {321, H::LaserM104},          {330, H::LaserG24},           {331, H::LaserMCodes},
+    {332, H::LaserG30},           {333, H::LaserG32},           {334, H::LaserM104Statement},
+    {335, H::LaserG116},          {338, H::LaserG32G33},
 };
+
+template <class T, std::size_t N> constexpr int countOf(const T (&)[N]) {
+    return static_cast<int>(N);
+}
 
 [[noreturn]] void sourceFail(const char* text) {
     gen_fail(gen_job().jobBase, text);
@@ -158,13 +118,16 @@ bool kalderStartSkipped(int pattern) {
 
 } // namespace
 
-const PatTable kComboTableA = {kTableA, static_cast<int>(sizeof kTableA / sizeof kTableA[0])};
-const PatTable kComboTableB = {kTableB, static_cast<int>(sizeof kTableB / sizeof kTableB[0])};
+const PatTable kComboTableA = {kPunchRows, countOf(kPunchRows), kTableAOwn, countOf(kTableAOwn)};
+const PatTable kComboTableB = {kPunchRows, countOf(kPunchRows), kTableBOwn, countOf(kTableBOwn)};
 
 const PatRow* find_row(const PatTable& table, int pattern) {
-    for (int i = 0; i < table.count; ++i)
-        if (table.rows[i].pattern == pattern)
-            return &table.rows[i];
+    for (int i = 0; i < table.sharedCount; ++i)
+        if (table.shared[i].pattern == pattern)
+            return &table.shared[i];
+    for (int i = 0; i < table.ownCount; ++i)
+        if (table.own[i].pattern == pattern)
+            return &table.own[i];
     return nullptr;
 }
 

@@ -64,6 +64,53 @@ void shift(const char* code, double x, int kind) {
     job.lastKind = kind;
 }
 
+// The nibbling and punching arcs (G68, G78): radius, start angle, sweep, tool size, pitch and
+// the punching statement's D; the tool stands at the end of the arc, half the tool outside it.
+void nibblingArc(const char* code, double radius, double start, double sweep, double toolSize,
+                 double pitch, const double* d, int kind) {
+    put_text(code);
+    length("I", radius);
+    angle("J", start);
+    put_word_c("K", 0, 0, sweep, 0, kWordHundred);
+    length("P", toolSize);
+    length("Q", pitch);
+    if (d)
+        length("D", *d);
+    nibblingArcEnd(radius, start, sweep, toolSize);
+    gen_job().lastKind = kind;
+}
+
+// The nibbling and punching lines (G69, G79): length, angle, P, Q and the punching D.
+void nibblingLine(const char* code, double lengthValue, double angleDeg, double p, double q,
+                  const double* d, int kind) {
+    put_text(code);
+    length("I", lengthValue);
+    angle("J", angleDeg);
+    length("P", p);
+    length("Q", q);
+    if (d)
+        length("D", *d);
+    nibblingLineEnd(lengthValue, angleDeg, p);
+    gen_job().lastKind = kind;
+}
+
+// A statement that moves the tool to X, Y.
+void pointStatement(const char* code, double x, double y, int kind) {
+    put_text(code);
+    length("X", x);
+    length("Y", y);
+    setPosition(x, y);
+    gen_job().lastKind = kind;
+}
+
+// A statement of two whole numbers that leaves the tool where it is.
+void twoNumbers(const char* code, const char* first, int a, const char* second, int b, int kind) {
+    put_text(code);
+    integer(first, a);
+    integer(second, b);
+    gen_job().lastKind = kind;
+}
+
 } // namespace
 
 float round_milli(double value) {
@@ -215,24 +262,11 @@ void put_g67(double i, double j, double p, double q) {
 }
 
 void put_g68(double radius, double startAngle, double sweep, double toolSize, double pitch) {
-    put_text("G68");
-    length("I", radius);
-    angle("J", startAngle);
-    put_word_c("K", 0, 0, sweep, 0, kWordHundred);
-    length("P", toolSize);
-    length("Q", pitch);
-    nibblingArcEnd(radius, startAngle, sweep, toolSize);
-    gen_job().lastKind = 68;
+    nibblingArc("G68", radius, startAngle, sweep, toolSize, pitch, nullptr, 68);
 }
 
 void put_g69(double lengthValue, double angleDeg, double p, double q) {
-    put_text("G69");
-    length("I", lengthValue);
-    angle("J", angleDeg);
-    length("P", p);
-    length("Q", q);
-    nibblingLineEnd(lengthValue, angleDeg, p);
-    gen_job().lastKind = 69;
+    nibblingLine("G69", lengthValue, angleDeg, p, q, nullptr, 69);
 }
 
 void put_g70(double x, double y) {
@@ -251,63 +285,31 @@ void put_g70(double x, double y) {
 }
 
 void put_g72(double x, double y) {
-    put_text("G72");
-    length("X", x);
-    length("Y", y);
-    setPosition(x, y);
-    gen_job().lastKind = 72;
+    pointStatement("G72", x, y, 72);
 }
 
 void put_g73(int q, int w) {
-    put_text("G73");
-    integer("Q", q);
-    integer("W", w);
-    gen_job().lastKind = 73;
+    twoNumbers("G73", "Q", q, "W", w, 73);
 }
 
 void put_g74(double x, double y) {
-    put_text("G74");
-    length("X", x);
-    length("Y", y);
-    setPosition(x, y);
-    gen_job().lastKind = 74;
+    pointStatement("G74", x, y, 74);
 }
 
 void put_g75(int w, int q) {
-    put_text("G75");
-    integer("W", w);
-    integer("Q", q);
-    gen_job().lastKind = 75;
+    twoNumbers("G75", "W", w, "Q", q, 75);
 }
 
 void put_g76(int w, int q) {
-    put_text("G76");
-    integer("W", w);
-    integer("Q", q);
-    gen_job().lastKind = 76;
+    twoNumbers("G76", "W", w, "Q", q, 76);
 }
 
 void put_g78(double i, double j, double k, double p, double q, double d) {
-    put_text("G78");
-    length("I", i);
-    angle("J", j);
-    put_word_c("K", 0, 0, k, 0, kWordHundred);
-    length("P", p);
-    length("Q", q);
-    length("D", d);
-    nibblingArcEnd(i, j, k, p);
-    gen_job().lastKind = 78;
+    nibblingArc("G78", i, j, k, p, q, &d, 78);
 }
 
 void put_g79(double i, double j, double p, double q, double d) {
-    put_text("G79");
-    length("I", i);
-    angle("J", j);
-    length("P", p);
-    length("Q", q);
-    length("D", d);
-    nibblingLineEnd(i, j, p);
-    gen_job().lastKind = 79;
+    nibblingLine("G79", i, j, p, q, &d, 79);
 }
 
 void put_xy(double x, double y) {

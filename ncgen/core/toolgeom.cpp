@@ -3,6 +3,7 @@
 
 #include "ncgen/core/job.h"
 #include "ncgen/core/source.h"
+#include "ncgen/core/textutil.h"
 #include "ncgen/core/tools.h"
 #include "platform/textfile/textfile.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -27,21 +29,7 @@ struct FileCloser {
 
 // A fixed text cut after its last character above a blank.
 std::string cutText(const char* field, std::size_t width) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < width && field[i] != '\0'; ++i)
-        if (static_cast<unsigned char>(field[i]) > ' ')
-            n = i + 1;
-    return std::string(field, n);
-}
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return ncgen::cutAfterLastVisible(std::string_view(field, ::strnlen(field, width)));
 }
 
 // The first index of the value nearest to the target.
@@ -225,7 +213,7 @@ void read_slot_kal(float& pitchOut, float& maxLengthOut) {
         char name[4];
         if (std::fread(name, 1, sizeof name, f) != sizeof name)
             gen_fail(path, " file read error ... slot name\n");
-        const bool slotMatch = !slot.empty() && equalNoCase(cutText(name, 4), slot);
+        const bool slotMatch = !slot.empty() && ncgen::equalNoCase(cutText(name, 4), slot);
         if (record > 0 && !slotMatch) {
             if (std::fseek(f, 930, SEEK_CUR) != 0)
                 gen_fail(path, " file seek error (slot)\n");
@@ -236,7 +224,8 @@ void read_slot_kal(float& pitchOut, float& maxLengthOut) {
             char materialName[6];
             if (std::fread(materialName, 1, sizeof materialName, f) != sizeof materialName)
                 gen_fail(path, " file read error ... material\n");
-            const bool match = !material.empty() && equalNoCase(cutText(materialName, 6), material);
+            const bool match =
+                !material.empty() && ncgen::equalNoCase(cutText(materialName, 6), material);
             if (block > 0 && !match) {
                 if (std::fseek(f, 180, SEEK_CUR) != 0)
                     gen_fail(path, " file seek error (material)\n");

@@ -2,24 +2,9 @@
 #include "ncgen/core/tools.h"
 
 #include "ncgen/core/job.h"
+#include "ncgen/core/textutil.h"
 
-#include <cctype>
 #include <cstring>
-
-namespace {
-
-bool beginsNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::strlen(prefix);
-    if (text.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) !=
-            std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-} // namespace
 
 int tool_index(const _tools* tools, int station, int count) {
     for (int i = 0; i < count; ++i)
@@ -59,14 +44,14 @@ bool sp_tool_name_is(const std::string& toolName, const char* prefix) {
     std::string listed;
     if (NsGetSpToolName(toolName.c_str(), listed) != 1)
         return false;
-    return beginsNoCase(listed, prefix);
+    return ncgen::beginsNoCase(listed, prefix);
 }
 
 bool sp_tool_name_is_gsp(const std::string& spFile, int station, int kind, const char* prefix) {
     std::string name;
     if (NsFindSpToolInGsp(spFile, station, kind, name) != 1)
         return false;
-    return beginsNoCase(name, prefix);
+    return ncgen::beginsNoCase(name, prefix);
 }
 
 bool tool_sp_name_is(const _tools& tool, const char* prefix) {

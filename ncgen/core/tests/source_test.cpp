@@ -192,8 +192,8 @@ TEST_F(SourceTest, EveryRowOfTheTables) {
                      19,  23,  27,  28,  29,  30,  31,  33,  34,  38,  80,  81,  82,  83,
                      85,  86,  90,  91,  92,  300, 301, 302, 303, 304, 305, 306, 307, 308,
                      309, 312, 313, 315, 316, 318, 321, 330, 331, 332, 333, 334, 335, 338};
-    EXPECT_EQ(kComboTableA.count, static_cast<int>(std::size(a)));
-    EXPECT_EQ(kComboTableB.count, static_cast<int>(std::size(b)));
+    EXPECT_EQ(kComboTableA.sharedCount + kComboTableA.ownCount, static_cast<int>(std::size(a)));
+    EXPECT_EQ(kComboTableB.sharedCount + kComboTableB.ownCount, static_cast<int>(std::size(b)));
     for (int p : a)
         EXPECT_NE(find_row(kComboTableA, p), nullptr) << p;
     for (int p : b)
