@@ -171,8 +171,9 @@ void step_area(bool deadZone) {
 
     int32_t xExtent = sheet_x1, yExtent = sheet_y1;
     if (fnconf.limit_filler != 0) {
-        xExtent = Remnant_x_small(last_column_end) ? sheet_table[trial.sheet].length_cells
-                                                   : last_column_end;
+        // A small remnant opens the coarse fill up to the sheet's end: the end of its usable
+        // length, as without the switch; its whole length would hand the right trim to the fill.
+        xExtent = Remnant_x_small(last_column_end) ? sheet_x1 : last_column_end;
         yExtent = Remnant_y_small(highest_block) ? sheet_y1 : highest_block;
     }
     const int32_t scale = std::max<int32_t>(grid_scale, 1);

@@ -484,4 +484,29 @@ TEST_F(SearchRun, ZrnCornerPartKeepsItsPlaceWhenBlocksArePulledTogether) {
     }
 }
 
+// With "limit filler parts" a remnant narrower than its fraction of the sheet opens the final
+// true-shape fill up to the sheet's end: the end of its usable length, never into the right trim.
+TEST_F(SearchRun, LimitedFillersStayOutOfTheRightTrim) {
+    Job job = enginejob::plainJob();
+    job.fnconf.limit_filler = 1;
+    job.fnconf.remnant_x_pct = 25000;
+    job.fnconf.remnant_y_pct = 25000;
+    job.parts = {JobPart{"R40", 40, 40, 2}, JobPart{"F6", 6, 6, 60, false, true}};
+    fixtures::SheetDesc s = sheet(100, 50, 1);
+    s.trim = 5;
+    job.sheets = {s};
+    start(job);
+    TrialRecord best{};
+    Get_best(best, -1);
+    Fix_layout(best);
+    int fillers = 0;
+    for (int i = 0; i < placed_list_count; ++i) {
+        const PlacedBlock& r = placed_list[i];
+        EXPECT_LE(r.x1, 95) << "record " << i << " at (" << r.x0 << ", " << r.y0 << ")";
+        if (r.entry >= regular_count) // the records name their parts by now
+            ++fillers;
+    }
+    EXPECT_GT(fillers, 0);
+}
+
 } // namespace
