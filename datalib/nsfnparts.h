@@ -187,6 +187,69 @@ NS_FIELD_AT(NsFnLocRecord, clGroup, 96);
 NS_FIELD_AT(NsFnLocRecord, clMargin, 100);
 NS_FIELD_AT(NsFnLocRecord, clValue, 116);
 
+// ---- zone location files of the layout post-processor: FMS_TEMP + "LOCZN%02d%1d.DAT" (zone, head
+// index) and "ULOZN%02d%1d.DAT" (unloader punch division): an int32 count, then one 96-byte record
+// per placement (or section of a wide part) stored in the zone, in the order stored. The outside
+// path-order program and the layout-editor exchange read them back.
+struct cPloc {
+    std::int16_t part;       // 0: part index from 1; -1 the scrap-range record; 10001 and above a
+                             //    common-line block of part (index - 10000)
+    std::int16_t shape;      // 2: shape index (rotated shape, or sub-shape of a combination/array)
+    std::uint8_t window;     // 4: window flag
+    std::uint8_t reserved_5; // 5
+    std::int16_t zone;       // 6: zone number; minus the zone for the last section of a wide part
+    std::int32_t section;    // 8: 0, or the offset of the program section of a wide part
+    std::int32_t x;          // 12: location, thousandths
+    std::int32_t y;          // 16
+    std::int32_t sizeX;      // 20: size, thousandths
+    std::int32_t sizeY;      // 24
+    std::int32_t pickupX;    // 28: unloader punch division: pickup point; else 0
+    std::int32_t pickupY;    // 32
+    std::int16_t arrayFlags; // 36: array position flags (column 2-5 | row 16-40, 64 the first)
+    std::int16_t clCountX;   // 38: common-block counts (FNLOC.DAT +92, +94)
+    std::int16_t clCountY;   // 40
+    std::int16_t clId;       // 42: common-block id (FNLOC.DAT +96); KZ arrays: the array group
+    std::int32_t clValue[5]; // 44: FNLOC.DAT +100, +104, +108, +112, +116 when the id is set
+    std::int32_t clValue5;   // 64: FNLOC.DAT +120 when the id is set
+    std::uint8_t offsetFlag; // 68: shape-offset flag (FNLOC.DAT +40)
+    std::uint8_t reserved_69[3];
+    std::int32_t rotation;    // 72: when the flag is set: rotation (1/10000 radian), the shape
+    std::int32_t offsetData1; // 76:   offset data 1 and 2 and the shape offset X and Y (1/10000)
+    std::int32_t offsetData2; // 80:   (FNLOC.DAT +44 .. +60)
+    std::int32_t offsetX;     // 84
+    std::int32_t offsetY;     // 88
+    std::int16_t gridOffsetX; // 92: when the flag is set: FNLOC.DAT +64, +66 (grid units)
+    std::int16_t gridOffsetY; // 94
+};
+static_assert(sizeof(cPloc) == 96);
+NS_FIELD_AT(cPloc, part, 0);
+NS_FIELD_AT(cPloc, shape, 2);
+NS_FIELD_AT(cPloc, window, 4);
+NS_FIELD_AT(cPloc, reserved_5, 5);
+NS_FIELD_AT(cPloc, zone, 6);
+NS_FIELD_AT(cPloc, section, 8);
+NS_FIELD_AT(cPloc, x, 12);
+NS_FIELD_AT(cPloc, y, 16);
+NS_FIELD_AT(cPloc, sizeX, 20);
+NS_FIELD_AT(cPloc, sizeY, 24);
+NS_FIELD_AT(cPloc, pickupX, 28);
+NS_FIELD_AT(cPloc, pickupY, 32);
+NS_FIELD_AT(cPloc, arrayFlags, 36);
+NS_FIELD_AT(cPloc, clCountX, 38);
+NS_FIELD_AT(cPloc, clCountY, 40);
+NS_FIELD_AT(cPloc, clId, 42);
+NS_FIELD_AT(cPloc, clValue, 44);
+NS_FIELD_AT(cPloc, clValue5, 64);
+NS_FIELD_AT(cPloc, offsetFlag, 68);
+NS_FIELD_AT(cPloc, reserved_69, 69);
+NS_FIELD_AT(cPloc, rotation, 72);
+NS_FIELD_AT(cPloc, offsetData1, 76);
+NS_FIELD_AT(cPloc, offsetData2, 80);
+NS_FIELD_AT(cPloc, offsetX, 84);
+NS_FIELD_AT(cPloc, offsetY, 88);
+NS_FIELD_AT(cPloc, gridOffsetX, 92);
+NS_FIELD_AT(cPloc, gridOffsetY, 94);
+
 #pragma pack(pop)
 
 // ---- in-memory records built by NsLoad_FNPARTS (each owns the arrays it points to) -------------

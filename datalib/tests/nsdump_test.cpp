@@ -252,3 +252,34 @@ TEST(NsDump, SourceListWithoutCount) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(hasLine(run.out, "broken: 3 bytes after the last whole record")) << run.out;
 }
+
+// A zone location file of the layout post-processor is found by its name (LOCZN/ULOZN); its
+// records are shown field by field, a count beyond the records is reported.
+TEST(NsDump, ZoneLocationFile) {
+    testsupport::TempFolder folder;
+    cPloc p{};
+    p.part = 3;
+    p.zone = -2;
+    p.section = 2000000;
+    p.arrayFlags = 24 | 3 | 64;
+    p.clValue[4] = -7;
+    p.gridOffsetY = 12;
+    const std::string path = folder.path() + "/LOCZN021.DAT";
+    writeHost(path, countedFile(1, std::vector<cPloc>{p}));
+
+    testsupport::RunResult run = nsdump({path});
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, path + ": cploc, 100 bytes")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +0 part = 3")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +6 zone = -2")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +8 section = 2000000")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +36 arrayFlags = 91")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +44 clValue = 0 0 0 0 -7")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +94 gridOffsetY = 12")) << run.out;
+
+    writeHost(folder.path() + "/ULOZN011.DAT", countedFile(2, std::vector<cPloc>{p}));
+    run = nsdump({folder.path() + "/ULOZN011.DAT"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: the file holds 1 records")) << run.out;
+}

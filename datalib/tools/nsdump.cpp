@@ -4,17 +4,19 @@
 //
 // The kind follows from the file name (NSTSETUP.DAT, FNCONF.DAT, NSTPARTS.DAT, PARTSBENCH.DAT,
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
-// *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, and the source
-// files *.SRC, *.TRC, *.LRC, *.PRC, *.QVT); --kind forces one of: nstsetup fnconf nstparts
-// stockenroll blankrun nstzrn nsttmp nstqnty nstptrn nstloc sch batptrnerr nstsrlst nstpr par gmt
-// src. Source files are shown in their readable form (datalib/tools/sourceform.h), headed by a
-// comment line, so that the output builds the same source again. Each other line is "+offset name
-// = value"; texts are quoted with C escapes, reserved bytes are shown in hex. A count that does not
-// fit the file is reported and only the records present are shown. Machine files show their parts
-// one after another (the NST.PR or .GMT head, the machine record, the tool records, then the offset
-// data block or the .GMT entries and tail blocks), each headed by its place in the file; stations
-// and entries with no bytes set are counted, not shown. Exit code 0, or 1 when a file could not be
-// read, its kind is unknown or it is broken.
+// *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, the zone
+// location files LOCZN*.DAT and ULOZN*.DAT, and the source files *.SRC, *.TRC, *.LRC, *.PRC,
+// *.QVT); --kind forces one of: nstsetup fnconf nstparts stockenroll blankrun nstzrn nsttmp nstqnty
+// nstptrn nstloc sch batptrnerr nstsrlst nstpr par gmt cploc src. Source files are shown in their
+// readable form (datalib/tools/sourceform.h), headed by a comment line, so that the output builds
+// the same source again. Each other line is "+offset name = value"; texts are quoted with C
+// escapes, reserved bytes are shown in hex. A count that does not fit the file is reported and only
+// the records present are shown. Machine files show their parts one after another (the NST.PR or
+// .GMT head, the machine record, the tool records, then the offset data block or the .GMT entries
+// and tail blocks), each headed by its place in the file; stations and entries with no bytes set
+// are counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is unknown or
+// it is broken.
+#include "datalib/nsfnparts.h"
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
 #include "datalib/tools/sourceform.h"
@@ -361,6 +363,16 @@ const std::vector<Field> kSrcList = {
     F(NsSrcListRecord, angle),          F(NsSrcListRecord, reserved_324),
     F(NsSrcListRecord, extent_x),       F(NsSrcListRecord, extent_y),
     F(NsSrcListRecord, rotation_index), F(NsSrcListRecord, reserved_357),
+};
+
+const std::vector<Field> kPloc = {
+    F(cPloc, part),       F(cPloc, shape),       F(cPloc, window),      F(cPloc, reserved_5),
+    F(cPloc, zone),       F(cPloc, section),     F(cPloc, x),           F(cPloc, y),
+    F(cPloc, sizeX),      F(cPloc, sizeY),       F(cPloc, pickupX),     F(cPloc, pickupY),
+    F(cPloc, arrayFlags), F(cPloc, clCountX),    F(cPloc, clCountY),    F(cPloc, clId),
+    F(cPloc, clValue),    F(cPloc, clValue5),    F(cPloc, offsetFlag),  F(cPloc, reserved_69),
+    F(cPloc, rotation),   F(cPloc, offsetData1), F(cPloc, offsetData2), F(cPloc, offsetX),
+    F(cPloc, offsetY),    F(cPloc, gridOffsetX), F(cPloc, gridOffsetY),
 };
 
 const std::vector<Field> kBatSlot = {
@@ -884,6 +896,8 @@ std::string kindOfName(const std::string& path) {
         return "nstpr";
     if (endsWith(name, ".PAR"))
         return "par";
+    if ((name.rfind("LOCZN", 0) == 0 || name.rfind("ULOZN", 0) == 0) && endsWith(name, ".DAT"))
+        return "cploc";
     if (endsWith(name, ".GMT") || endsWith(name, ".LMT"))
         return "gmt";
     for (const char* ext : {".SRC", ".TRC", ".LRC", ".PRC", ".QVT"})
@@ -944,6 +958,8 @@ bool dump(const std::string& path, std::string kind) {
         return dumpMachineFile(bytes, false);
     if (kind == "gmt")
         return dumpGmt(bytes);
+    if (kind == "cploc")
+        return dumpCounted(bytes, sizeof(cPloc), kPloc);
     std::fprintf(stderr, "nsdump: unknown kind of file %s (use --kind=)\n", path.c_str());
     return false;
 }

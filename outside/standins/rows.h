@@ -1,6 +1,7 @@
 // The rows of the multi-call stand-in program `standins`: one row per outside program that this
 // installation does not have. The program is linked into FMS_BIN under each row's name; started
-// under that name it says "<name> is not available here." and ends with the row's exit code.
+// under that name it says "<name> is not available here." and ends with the row's exit code, or,
+// for a row with an action of its own, does what the action does and ends with its result.
 #pragma once
 
 #include <string>
@@ -9,10 +10,20 @@
 
 namespace standins {
 
+// What a row does instead of the "not available" answer: gets the arguments after the program
+// name and returns the exit code.
+using Action = int (*)(const std::vector<std::string>& args);
+
 struct Row {
-    const char* name; // the program name as the system starts it
-    int exitCode;     // what the caller reads as the program's answer
+    const char* name;        // the program name as the system starts it
+    int exitCode;            // what the caller reads as the program's answer
+    Action action = nullptr; // none: "not available", exitCode
 };
+
+// FnPathOrder (started as "fnpathorder" with the zone location file and four numbers): keeps the
+// location file's order. 1 when the file is a whole count-prefixed file of 96-byte records; 3
+// after a message for a wrong argument count, a missing or a broken file.
+int FnPathOrderAction(const std::vector<std::string>& args);
 
 // Every row, in the order of the table.
 const std::vector<Row>& rows();

@@ -1,6 +1,7 @@
 // standins: one program for every outside program this installation does not have. Started under
 // a row's name (a link in FMS_BIN) it says "<name> is not available here." through the message
-// layer and ends with the row's exit code; its arguments are ignored.
+// layer and ends with the row's exit code, its arguments ignored; a row with an action of its own
+// (FnPathOrder) runs it instead.
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "outside/standins/rows.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     // as well.
     std::string error;
     nstsettings::openInstallation(error);
+    if (row->action)
+        return row->action(std::vector<std::string>(argv + 1, argv + argc));
     const std::string text = std::string(row->name) + " is not available here.";
     notice::messageBox(text, row->name, notice::Buttons::Ok, notice::Icon::Information);
     return row->exitCode;

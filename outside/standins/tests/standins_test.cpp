@@ -2,10 +2,15 @@
 // says it is not available and ends with its code; names are found as a start finds programs.
 #include "outside/standins/rows.h"
 
+#include "datalib/nsfnparts.h"
+
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -17,6 +22,8 @@ TEST(Standins, EveryRowLinkedIntoTheProgramFolderSaysSoAndEndsWithItsCode) {
     const std::string bin = inst.host(inst.folder("FMS_BIN"));
     ASSERT_FALSE(standins::rows().empty());
     for (const standins::Row& row : standins::rows()) {
+        if (row.action)
+            continue;
         testsupport::RunOptions options;
         options.cwd = bin;
         options.args = {"/any", "argument"};
@@ -32,6 +39,67 @@ TEST(Standins, EveryRowLinkedIntoTheProgramFolderSaysSoAndEndsWithItsCode) {
         << log;
 }
 
+// FnPathOrder keeps the zone location file as it is (exit 1) when the file is whole: its count
+// and 96-byte records fill it exactly. Anything else is a message and 3.
+TEST(Standins, PathOrderChecksTheLocationFileAndKeepsItsOrder) {
+    Installation inst;
+    inst.linkAllPrograms();
+    const std::string bin = inst.host(inst.folder("FMS_BIN"));
+    const std::string file = inst.folder("FMS_TEMP") + "LOCZN010.DAT";
+    auto counted = [](std::int32_t count, int records) {
+        std::string bytes(sizeof count, '\0');
+        std::memcpy(bytes.data(), &count, sizeof count);
+        for (int i = 0; i < records; ++i) {
+            cPloc p{};
+            p.part = static_cast<std::int16_t>(i + 1);
+            p.x = 1000 * (records - i);
+            bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes; // empty: no file
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const std::vector<std::string> normal = {file, "0", "0", "0", "0"};
+    const Case cases[] = {
+        {"two records", counted(2, 2), normal, 1, nullptr},
+        {"no records", counted(0, 0), {file, "5", "1", "1", "1"}, 1, nullptr},
+        {"a record missing", counted(3, 2), normal, 3,
+         "FnPathOrder - broken location file C:\\KTV9R\\FMS\\TEMP\\LOCZN010.DAT: 3 records "
+         "counted, 196 bytes"},
+        {"bytes after the records", counted(1, 2), normal, 3, "1 records counted, 196 bytes"},
+        {"negative count", counted(-1, 0), normal, 3, "-1 records counted, 4 bytes"},
+        {"no count", "ab", normal, 3, "-1 records counted, 2 bytes"},
+        {"no file", "", normal, 3, "LOCZN010.DAT: No such file or directory"},
+        {"four arguments", counted(0, 0), {file, "0", "0", "0"}, 3, "FnPathOrder - usage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(inst.host(file));
+        if (!c.bytes.empty())
+            inst.writeFile(file, c.bytes);
+        testsupport::RunOptions options;
+        options.cwd = bin;
+        options.env = inst.environment();
+        options.args = c.args;
+        const testsupport::RunResult run = testsupport::runProgram(bin + "/FnPathOrder", options);
+        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.message) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(inst.readFile(file), c.bytes);
+        }
+    }
+}
+
 TEST(Standins, NamesAreFoundWithoutCaseFolderOrExeEnding) {
     struct Case {
         const char* given;
@@ -42,6 +110,7 @@ TEST(Standins, NamesAreFoundWithoutCaseFolderOrExeEnding) {
         {"NSTPLAN.EXE", "NstPlan"},
         {"/x/y/trayrizero", "TrayRizero"},
         {"C:\\BIN\\BlankFinish.exe", "BlankFinish"},
+        {"FNPATHORDER.EXE", "FnPathOrder"},
         {"NstPlan.exe.exe", nullptr},
         {"standins", nullptr},
         {"", nullptr},
