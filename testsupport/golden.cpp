@@ -80,6 +80,10 @@ std::vector<Case> cases(const std::string& suite, const std::vector<std::string>
     return out;
 }
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.folder;
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name = info.param.name;
     for (char& ch : name)

@@ -4,20 +4,23 @@
 // the expected file. A difference fails with a line diff and leaves the produced text under
 // build/golden/<suite>/<case>/ for review; nothing ever rewrites an expected file.
 //
-//   class MyGolden : public ::testing::TestWithParam<testsupport::golden::Case> {};
-//   TEST_P(MyGolden, Matches) {
-//       const auto& c = GetParam();
-//       ... run c.file("in.gcd") with the set-up of c.file("setup.txt") ...
-//       EXPECT_TRUE(testsupport::golden::matches(c, "expected.txt", produced));
+//   TEST(MyGolden, EveryCaseMatches) {
+//       for (const auto& c : testsupport::golden::cases(NST_SOURCE_DIR "/x/tests/golden",
+//                                                      {"in.gcd", "setup.txt", "expected.txt"})) {
+//           SCOPED_TRACE(c.name);
+//           ASSERT_TRUE(testsupport::golden::complete(c));
+//           ... run c.file("in.gcd") with the set-up of c.file("setup.txt") ...
+//           EXPECT_TRUE(testsupport::golden::matches(c, "expected.txt", produced));
+//       }
 //   }
-//   INSTANTIATE_TEST_SUITE_P(Suite, MyGolden,
-//       ::testing::ValuesIn(testsupport::golden::cases(NST_SOURCE_DIR "/x/tests/golden",
-//                                                     {"in.gcd", "expected.txt"})),
-//       testsupport::golden::caseName);
+//
+// One test over all cases keeps a suite to one process (ctest starts one per test); where each
+// case should be a test of its own, pass cases() to ::testing::ValuesIn with caseName.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,9 @@ struct Case {
     std::string problem;
     std::string file(const std::string& fileName) const { return folder + "/" + fileName; }
 };
+
+// How gtest shows a case (its folder).
+void PrintTo(const Case& c, std::ostream* out);
 
 // The cases of a suite: every sub-folder, sorted by name. A folder that lacks README.md or one of
 // the `required` files is still listed, with its problem noted (the test then fails on it). A

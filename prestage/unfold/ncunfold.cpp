@@ -1,0 +1,84 @@
+// The conversion entry, the error report and the NcUnfold program.
+#include "prestage/unfold/unfold.h"
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "outside/nstnotice/nstnotice.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void showSystemError(std::string_view path, int err) {
+    const std::string text = std::string(path) + ": " + std::strerror(err);
+    disp_error(text.c_str());
+}
+
+bool startsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (std::toupper(static_cast<unsigned char>(*text)) !=
+            std::toupper(static_cast<unsigned char>(*prefix)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int UnfoldReport(int result) {
+    if (result > 0) {
+        const UnfoldRecord& r = Unfold().record;
+        char text[96];
+        std::snprintf(text, sizeof text, "Error %d  Line 1 %d  Line 2 %d", result, r.line1,
+                      r.line2);
+        disp_error(text);
+    } else if (result == kUnfoldUnitsDiffer) {
+        disp_error("UNITS INCONSISTENT IN HEADER AND MACHINE");
+    }
+    return 3;
+}
+
+int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int machineKind) {
+    UnfoldResetAll();
+    int result = UnfoldSetUp(UnfoldToolFilePath(gcodePath));
+    if (result != 0)
+        return UnfoldReport(result);
+    UnfoldSetup& setup = Unfold().setup;
+    if (machineKind != -1)
+        setup.kind = machineKind;
+    if (setup.kind != 6)
+        UnfoldReadSingleHits();
+    result = UnfoldConvertFile(gcodePath, sourcePath);
+    if (result == 0)
+        return 1;
+    if (result == kUnfoldSourceFailed)
+        showSystemError(sourcePath, Unfold().fileErrno);
+    else if (result == kUnfoldGcodeFailed)
+        showSystemError(gcodePath, Unfold().fileErrno);
+    return UnfoldReport(result);
+}
+
+int NcUnfoldMain(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "/ver") == 0) {
+        std::printf("%s  Version 0.29  04-16-1993\n", argv[0]);
+        std::printf("All rights reserved.\n");
+        return 1;
+    }
+    if (argc < 4) {
+        disp_error("\n\n\aUsage: NcUnfold in_GCDname in_GMTname out_SRCname [options...]\n");
+        return 3;
+    }
+    // /M0 to /M6 in any case, the program name included; the last valid one wins.
+    int machineKind = -1;
+    for (int i = 0; i < argc; ++i) {
+        int n = 0;
+        if (startsWithNoCase(argv[i], "/M") && std::sscanf(argv[i] + 2, "%d", &n) == 1 && n >= 0 &&
+            n <= 6)
+            machineKind = n;
+    }
+    // A failed start is a failed conversion to the caller.
+    if (!notice::requireInstallation())
+        return 3;
+    // Argument 2 (the tool file) is not read: the tool file is found beside the part program.
+    return UnfoldConvert(argv[1], argv[3], machineKind) == 1 ? 0 : 3;
+}

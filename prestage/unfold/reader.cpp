@@ -1,0 +1,144 @@
+// Reading a part program: its lines in the pieces of the line buffer, the set-up pass with the
+// head statements ZRN and TRM, and the main pass that hands every line to the block frame.
+#include "prestage/unfold/unfold.h"
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "platform/textfile/textfile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The line buffer holds 300 characters with the terminating NUL.
+constexpr std::size_t kLineBuffer = 300;
+
+// Reads X, Y, H, V (or A, B, C, D) of a head statement into thousandths; false with numbered
+// error `missing` when one of them is absent.
+bool headValues(const char letters[4], std::int32_t* out[4], int missing) {
+    for (int i = 0; i < 4; ++i)
+        if (!UnfoldPresent(letters[i])) {
+            UnfoldNumberedError(missing);
+            return false;
+        }
+    for (int i = 0; i < 4; ++i)
+        *out[i] = UnfoldCoordinate(UnfoldLengthValue(*UnfoldPresent(letters[i])));
+    return true;
+}
+
+} // namespace
+
+bool UnfoldLineReader::open(std::string_view path) {
+    text_.clear();
+    at_ = 0;
+    FILE* f = textfile::open(path, "r");
+    if (!f)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        text_.append(buffer, n);
+        if (n < sizeof buffer)
+            break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        errno = err ? err : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool UnfoldLineReader::next(std::string& piece) {
+    if (at_ >= text_.size())
+        return false;
+    // As fgets into the line buffer: at most 299 characters, through the line feed.
+    std::size_t end = at_;
+    while (end < text_.size() && end - at_ < kLineBuffer - 1) {
+        if (text_[end++] == '\n')
+            break;
+    }
+    piece.assign(text_, at_, end - at_);
+    at_ = end;
+    // Every later step reads the piece as a C string.
+    const std::size_t nul = piece.find('\0');
+    if (nul != std::string::npos)
+        piece.resize(nul);
+    return true;
+}
+
+int UnfoldHeadStatement() {
+    UnfoldState& s = Unfold();
+    if (s.words.zrn) {
+        if (s.zrnGiven)
+            return UnfoldNumberedError(1000), s.status;
+        std::int32_t* out[4] = {&s.zrnX, &s.zrnY, &s.zrnH, &s.zrnV};
+        if (headValues("XYHV", out, 1001))
+            s.zrnGiven = true;
+    } else if (s.words.trm) {
+        if (s.trmGiven)
+            return UnfoldNumberedError(1002), s.status;
+        std::int32_t* out[4] = {&s.trmA, &s.trmB, &s.trmC, &s.trmD};
+        if (headValues("ABCD", out, 1003))
+            s.trmGiven = true;
+    }
+    return s.status;
+}
+
+int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
+    UnfoldState& s = Unfold();
+    UnfoldLineReader reader;
+    if (!reader.open(gcodePath)) {
+        s.fileErrno = errno;
+        return kUnfoldGcodeFailed;
+    }
+    textfile::Replacement source;
+    if (!source.begin(sourcePath, "wb")) {
+        s.fileErrno = errno;
+        return kUnfoldSourceFailed;
+    }
+    s.source = source.file();
+    s.zrnGiven = s.trmGiven = false;
+    s.zrnX = s.zrnY = s.zrnH = s.zrnV = 0;
+    s.trmA = s.trmB = s.trmC = s.trmD = 0;
+
+    // The set-up pass: the head statements, before any line is written.
+    UnfoldResetConversion();
+    std::string piece, code, comment;
+    while (s.status == 0 && reader.next(piece)) {
+        ++s.lineNo;
+        UnfoldSplit(piece, code, comment);
+        UnfoldTokenize(code);
+        UnfoldHeadStatement();
+    }
+
+    // The main pass, from the start of the file with the conversion state reset.
+    if (s.status == 0) {
+        UnfoldResetConversion();
+        reader.rewind();
+        while (reader.next(piece)) {
+            ++s.lineNo;
+            if (UnfoldBlock(piece, s.lineNo) != 0 || piece.compare(0, 3, "G50") == 0)
+                break;
+        }
+    }
+    UnfoldEndOfProgram();
+
+    const UnfoldState& r = Unfold();
+    int result = 0;
+    if (r.status == -1 || r.status == -2)
+        result = r.status;
+    else if (r.status != 0)
+        result = r.record.error > 0 ? r.record.error : kUnfoldStopped;
+    s.source = nullptr;
+    if (result == kUnfoldSourceFailed) {
+        // What was written stays behind: the target keeps its old content.
+        source.abandon();
+    } else if (!source.commit()) {
+        s.fileErrno = errno;
+        result = kUnfoldSourceFailed;
+    }
+    return result;
+}

@@ -1,0 +1,49 @@
+// The G-code to source converter (NcUnfold, and the library the laser and hit-list converters
+// share): a part program (G-code text) becomes a source file. Paths are Windows path text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Results of the steps below other than 0 and a numbered error (a positive number).
+constexpr int kUnfoldSourceFailed = -1;      // opening, writing or closing the source file
+constexpr int kUnfoldGcodeFailed = -2;       // opening or reading the G-code file
+constexpr int kUnfoldToolFileFailed = -3;    // opening or reading the tool file
+constexpr int kUnfoldMachineFileFailed = -4; // reading <machine>.PAR
+constexpr int kUnfoldStopped = -5;           // stopped after a message of its own, no number
+constexpr int kUnfoldUnitsDiffer = -10;      // tool file and machine file of different units
+
+// The tool file of a part program: its path with the extension replaced by ".GMT" (".GMT"
+// appended when the name has none).
+std::string UnfoldToolFilePath(std::string_view gcodePath);
+
+// A file of the permanent folder: the first character of the KTV9R setting, a colon, the
+// KTV9R_PERM setting, the name. Empty after "NcUnfold - fail to set perm_path" when either
+// setting is missing.
+std::string UnfoldPermPath(std::string_view name);
+
+// Set-up from the tool file and the machine file <machine>.PAR of the permanent folder: 0, or
+// kUnfoldToolFileFailed / kUnfoldMachineFileFailed after the system error text of the file, or
+// kUnfoldUnitsDiffer (no message yet).
+int UnfoldSetUp(std::string_view toolFilePath);
+
+// Reads the single-hits flags of SINGHITS.FLG in the permanent folder (a missing file sets none).
+void UnfoldReadSingleHits();
+
+// Converts one file: 0 success, a positive numbered conversion error, kUnfoldSourceFailed,
+// kUnfoldGcodeFailed or kUnfoldStopped. The set-up must have been made.
+int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath);
+
+// The conversion entry shared by the converter programs: set-up from the program's tool file,
+// the machine kind option (-1: the tool file's), the single-hits flags, the conversion and the
+// report. 1 on success, 3 after a reported failure.
+int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int machineKind);
+
+// Shows what a result other than 0 means ("Error %d  Line 1 %d  Line 2 %d" for a numbered error,
+// "UNITS INCONSISTENT IN HEADER AND MACHINE" for kUnfoldUnitsDiffer; the other failures have shown
+// their message already) and returns 3.
+int UnfoldReport(int result);
+
+// The NcUnfold program: command line, options, conversion. Exit 0 after a conversion, 3 after a
+// failure or the usage text, 1 after the "/ver" banner.
+int NcUnfoldMain(int argc, char** argv);

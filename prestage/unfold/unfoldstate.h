@@ -1,0 +1,175 @@
+// The converter's one program state, shared by the reader, the block frame, the statement
+// handlers, the line builder and the block writer: the set-up of the program, the words of the
+// current block, the pattern record, the pending source line and the writer's run state. Private
+// to the converter library (the programs see unfold.h).
+#pragma once
+
+#include "datalib/nsmachinerecords.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- set-up ---------------------------------------------------------------------------------
+
+// Bits of the single-hits flags of SINGHITS.FLG, by G number.
+constexpr unsigned kSingleHitG26 = 4, kSingleHitG28 = 1, kSingleHitG29 = 2, kSingleHitG36 = 8,
+                   kSingleHitG37 = 16, kSingleHitG66 = 32, kSingleHitG67 = 64, kSingleHitG68 = 128,
+                   kSingleHitG69 = 256, kSingleHitG78 = 512, kSingleHitG79 = 1024;
+
+// Values filled before the conversion and read by every later step.
+struct UnfoldSetup {
+    _machine machine{};                     // the machine file's record
+    _tools tools[kNsToolTableSize]{};       // the machine file's tools, merged with the tool file's
+    NsToolEntry toolTable[kNsToolTableSize]{}; // the handlers' tool table built from `tools`
+    bool inch = false;                      // machine record byte 16 is 'E'
+    std::int16_t indexStation1 = 0;         // the two index-tool stations (bytes 208, 210)
+    std::int16_t indexStation2 = 0;
+    int machineType = 0;          // 0-3 from the controller code (byte 213)
+    bool fs = false;              // controller text begins "FS"
+    bool vo = false;              // controller "VO": an 'O' word ends a block's scan
+    bool qx = false;              // machine name begins "QX"
+    int macroTextLimit = 0;       // characters of stored macro text (byte 382)
+    std::int32_t maxPitch = 0;    // byte 200, thousandths: the largest M12 pitch
+    std::int32_t maxAngleStep = 0; // byte 204, thousandths of a degree: the largest index step
+    bool kalder = false;          // the model is in the KALDER family list
+    int kind = 0;                 // machine kind digit 0-6 (tool file head, or the /M option)
+    bool blockDelete = false;     // tool file head byte 198 is 'Y'
+    unsigned singleHits = 0;      // bits above
+};
+
+// ---- words of a block -----------------------------------------------------------------------
+
+struct UnfoldWord {
+    bool present = false;
+    bool point = false; // the number was written with a decimal point
+    float value = 0.0f; // as read: 32-bit, as the converter always kept it
+};
+
+struct UnfoldWords {
+    UnfoldWord word[26]; // 'A' to 'Z'
+    bool zrn = false;    // the block is the ZRN head statement
+    bool trm = false;    // the block is the TRM head statement
+    char prefix = 0;     // macro prefix letter 'E', 'M', 'S' of a U or V word, 0 for none
+    int compCode = 0;    // 40, 41 or 42 when the block holds that G word
+    float compD = 0.0f;  // its D word (0 when absent)
+    bool xIncremental = false; // the mode in force when the X word was read
+    bool yIncremental = false;
+    bool secondM = false;   // an M word followed an M104 in the block
+    int secondMCode = 0;
+    bool m96 = false;       // the block held M96 (a P word after it is text)
+    bool pText = false;     // the P word was taken as text
+    char pName[9] = {};     // that text, up to 8 characters
+};
+
+// ---- the pattern record and the source line ---------------------------------------------------
+
+struct UnfoldRecord {
+    std::int16_t kind = 0;    // statement code, an internal kind, or 50 (program end)
+    std::int32_t x = 0;       // start point, coordinate values
+    std::int32_t y = 0;
+    std::int16_t tool = 0;    // current tool number
+    std::int16_t cState = 0;  // 1 index tool with a C word, 0 no index tool, -1 index tool without
+    std::int32_t angle = 0;   // tool angle of the C word, angle encoding
+    std::int16_t noPosition = 0; // contour statements without X and Y
+    std::int16_t error = 0;   // numbered error and its two line numbers
+    std::int16_t line1 = 0;
+    std::int16_t line2 = 0;
+    std::int32_t p[15] = {};  // statement parameters P1 ... P14 (p[0] unused)
+};
+
+// Control flag bytes that travel with a source line (items 101-104, 211 and 336).
+struct UnfoldFlags {
+    std::uint8_t line[4] = {};   // item 101: bytes 1-4 from bit 31 down
+    std::uint16_t item102High = 0;
+    std::uint16_t item102Low = 0; // the feed code
+    std::uint16_t item103 = 0;    // written in the high half
+    std::int16_t item104 = 0;     // the open condition code
+    std::uint8_t toolM = 0;       // item 211 bits 31-24
+    std::uint8_t m68x = 0;        // bits 23-16
+    std::uint8_t m69x = 0;        // bits 15-8
+    std::uint8_t m00 = 0;         // item 336: 2 bits from bit 30
+    std::uint8_t m80 = 0;         // 4 bits from bit 26
+    std::uint8_t lFlag = 0;       // 2 bits from bit 24
+    std::uint8_t path = 0;        // bits 23-16
+};
+
+constexpr int kUnfoldLineRoom = 256;
+
+// The source line under construction: its bytes (length byte, reserved byte, pattern, items) and
+// what the writer appends to it.
+struct UnfoldLine {
+    unsigned char bytes[kUnfoldLineRoom] = {};
+    int length = 0;        // bytes used (4 + the items)
+    bool requestA = false; // append items 101-104 and 211
+    bool requestB = false; // append item 336
+    int block = 0;         // the block current when it was built
+};
+
+// ---- the whole state ------------------------------------------------------------------------
+
+struct UnfoldState {
+    UnfoldSetup setup;
+
+    // Reader.
+    int lineNo = 0;        // line number in the current pass
+    bool openComment = false;
+    bool incremental = false; // G91 in force
+    UnfoldWords words;
+
+    // Head statements (kept from the set-up pass into the main pass), thousandths.
+    bool zrnGiven = false;
+    std::int32_t zrnX = 0, zrnY = 0, zrnH = 0, zrnV = 0;
+    bool trmGiven = false;
+    std::int32_t trmA = 0, trmB = 0, trmC = 0, trmD = 0;
+
+    // What the handlers keep and emit reads.
+    int block = 0;          // the block lines are written to: 0 main program, 1-99 macros
+    int replayLineNo = 0;   // line number of the stored line being replayed, 0 outside a replay
+    bool replaying = false;
+    std::int16_t tool = 0;
+    std::int16_t cState = 0;
+    double cValue = 0.0;     // degrees
+    double currentX = 0.0;   // the tool position after the last statement
+    double currentY = 0.0;
+    double pendingX = 0.0;   // the start point the next emitted record takes
+    double pendingY = 0.0;
+    bool contour = false;    // contour (laser cutting) mode
+    bool m12 = false;        // M12 mode
+    int m12Count = 0;        // records emitted in M12 mode
+    bool programEnd = false; // the G50 statement was processed
+
+    // Writer.
+    UnfoldRecord record;
+    UnfoldLine pending;
+    UnfoldFlags statementFlags; // gathered from the block's M codes
+    UnfoldFlags pendingFlags;   // of the pending line
+    bool mergeRequest = false;  // the next record replaces the pending hit
+    std::int16_t status = 0;    // 0 go on, 1 numbered error, -1 write failure, -2 read failure
+    bool headWritten = false;
+    bool firstCall = true;
+    FILE* source = nullptr;
+    int fileErrno = 0; // the system error of the last file failure, for its message
+    std::uint16_t lineCount[100] = {};
+    bool kind5SecondBlock = false; // kind 5: a pattern-23 line was written
+    // The run of circle hits at one centre.
+    int runLength = 0;
+    int runBlock = 0;
+    long runPos = 0;
+    std::int32_t runX = 0, runY = 0;
+    bool mergePending = false;
+    std::int32_t mergeSide = 0, mergeDiameter = 0, mergeStep = 0, mergeTool = 0;
+    std::int32_t mergeItems[5] = {}; // items 101, 102, 103, 104, 211 of the line
+    double edgeLimit = 0.0;
+    // How the writer turns the record into the pending line (the line builder; tests may drive
+    // the writer with a builder of their own).
+    void (*buildLine)() = nullptr;
+};
+
+UnfoldState& Unfold();
+
+// Every value of the state to its start, the set-up included.
+void UnfoldResetAll();
+// The conversion state to its start: every mode, position, flag and counter of the handlers, the
+// words and the writer (its head marked not yet written, its first call to come). The set-up, the
+// head statements' values and the source stream stay.
+void UnfoldResetConversion();

@@ -1,0 +1,118 @@
+// The converter's steps as its modules call one another: reader and tokenizer, word values, the
+// block frame, emit and the block writer, the line builder and the numeric functions. Private to
+// the converter library.
+#pragma once
+
+#include "prestage/unfold/unfoldstate.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- reader (reader.cpp) ----------------------------------------------------------------------
+
+// The part program's text as the C run-time reads it in text mode, handed out in the pieces of a
+// 300-character line buffer: up to 299 characters or through the line feed, whichever comes
+// first, each piece counting as a line. A piece ends at its first NUL byte for every later step.
+class UnfoldLineReader {
+  public:
+    // Reads the whole file; false with errno set when it cannot be opened or read.
+    bool open(std::string_view path);
+    // The next piece (without its terminating NUL); false at the end of the text.
+    bool next(std::string& piece);
+    void rewind() { at_ = 0; }
+
+  private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// Splits a line into its code text and comment text (the open-comment flag of the state carries
+// over to the next line); returns the length of the code text.
+int UnfoldSplit(std::string_view line, std::string& code, std::string& comment);
+
+// Fills the word table and the block's marks from a code text.
+void UnfoldTokenize(std::string_view code);
+
+// The set-up pass's handling of a ZRN or TRM line (errors 1000-1003); returns the status.
+int UnfoldHeadStatement();
+
+// ---- word values (tokenizer.cpp) ---------------------------------------------------------------
+
+// The entry of a letter when the block holds it, else null.
+const UnfoldWord* UnfoldPresent(char letter);
+// A length: with a decimal point as written, else divided by 1000 (inch) or 100 (millimetre);
+// beyond 9999.999 inch or 99999.99 mm it is numbered error 3 (the value is still returned).
+double UnfoldLengthValue(const UnfoldWord& word);
+// An angle or feed: with a decimal point as written, else times 0.01; beyond 99999.99 error 3.
+double UnfoldAngleValue(const UnfoldWord& word);
+// The value truncated toward zero (held to the int range).
+int UnfoldIntegerValue(const UnfoldWord& word);
+
+// ---- block frame (frame.cpp) ------------------------------------------------------------------
+
+// What the converter does with one line of the part program (or one replayed stored line);
+// returns the status.
+int UnfoldBlock(std::string_view text, int lineNo);
+// The end-of-program step after the main pass (also after a numbered error): the program end is
+// emitted, so the writer closes the file with its end line and head.
+void UnfoldEndOfProgram();
+// Machine kind 6 at the program end: the stored macros written as blocks 1 to 89.
+void UnfoldWriteMacroBlocks();
+// The cutter compensation of a block (G40, G41, G42 with its D value; D 0 of a G40 comes as -1),
+// handed over by the tokenizer.
+void UnfoldCompensationSetUp(int code, double d);
+
+// ---- emit and the block writer (writer.cpp) -----------------------------------------------------
+
+// Records numbered error n (the first one of a conversion): the record's error number and line
+// numbers, kind 50, the current tool; status 1. Returns 1.
+int UnfoldNumberedError(int n);
+// Fills the record from the handlers' state and hands it to the block writer; returns the status.
+int UnfoldEmit();
+// The block writer: writes the pending line and builds the next one from the record; at the
+// program end writes the head. Returns the status.
+int UnfoldBlockWriter();
+
+// ---- line builder (linebuild.cpp) ---------------------------------------------------------------
+
+// Builds the pending line from the record (the writer's default builder).
+void UnfoldBuildLine();
+// The line builder's pieces for its rows: a fresh pending line of a pattern, one more item.
+void UnfoldStartLine(int pattern);
+void UnfoldAddItem(int code, std::int32_t value);
+// The tool trailer: item 15 = the record's angle, item 37 = the record's tool.
+void UnfoldAddTrailer();
+// Angle items 11-15 times 10, the length byte and the line's block.
+void UnfoldFinishLine();
+
+// ---- numbers (numbers.cpp) --------------------------------------------------------------------
+
+// Length encoding: thousandths of the unit (ten-thousandths of an inch in contour mode).
+std::int32_t UnfoldCoordinate(double value);
+// Angle encoding: hundredths of a degree, remainder of 36000 (sign kept); times 10 in contour mode.
+std::int32_t UnfoldAngleCode(double degrees);
+// The library length value: thousandths in inch work, hundredths times 10 in millimetre work.
+std::int32_t UnfoldLibraryLength(double value);
+// Direction of the vector (a, b) in degrees 0 to 360.
+double UnfoldDirection(double a, double b);
+// (r cos(angle) + x0, r sin(angle) + y0), the angle in degrees.
+void UnfoldPolar(double& x, double& y, double r, double degrees, double x0, double y0);
+double UnfoldHypotenuse(double a, double b);
+double UnfoldLeg(double a, double b);
+
+// Hits along an arc of radius r and angle A (degrees) with pitch p, tool size t and the machine's
+// largest pitch P: the count n, the pitch and the signed step angle. An arc of no length or a
+// pitch of 0 gives n 0, pitch 0 and step 0.
+struct UnfoldArcSteps {
+    int count = 0;
+    double pitch = 0.0;
+    double step = 0.0;
+};
+UnfoldArcSteps UnfoldArcDivision(double r, double arcDegrees, double p, double t, double largest);
+// The same, always on the outer radius r + t/2 with the pitch p.
+UnfoldArcSteps UnfoldOuterArcDivision(double r, double arcDegrees, double p, double t);
+
+// The handlers' tool table entry of a tool number: the entry with that number, else the entry at
+// position (number modulo 100), counted from 1; null when neither exists.
+const NsToolEntry* UnfoldToolEntry(int tool);

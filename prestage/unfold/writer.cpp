@@ -1,0 +1,358 @@
+// Emit, numbered errors and the block writer: one source line stays pending until the next record
+// arrives; runs of round-tool circle hits at one centre become one pattern-30 line; the head is
+// written last.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "datalib/nssource.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::int32_t item(const unsigned char* line, int code) {
+    const int at = sFindSourceItem(line, code);
+    return at < 0 ? 0 : nssource::itemValue(line, at);
+}
+
+bool hasItem(const unsigned char* line, int code) {
+    return sFindSourceItem(line, code) >= 0;
+}
+
+// A write or seek failure: nothing more is written.
+void writeFailed() {
+    UnfoldState& s = Unfold();
+    s.fileErrno = errno ? errno : EIO;
+    s.status = -1;
+    s.headWritten = true;
+}
+
+bool writeAt(long position, const void* data, std::size_t size) {
+    FILE* f = Unfold().source;
+    if (!f || (position >= 0 && std::fseek(f, position, SEEK_SET) != 0) ||
+        std::fwrite(data, 1, size, f) != size) {
+        writeFailed();
+        return false;
+    }
+    return true;
+}
+
+void addItem(unsigned char* line, int& length, int code, std::int32_t value) {
+    if (length + 6 > kUnfoldLineRoom)
+        return;
+    const std::int16_t c = static_cast<std::int16_t>(code);
+    std::memcpy(line + length, &c, 2);
+    std::memcpy(line + length + 2, &value, 4);
+    length += 6;
+}
+
+std::int32_t packed(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
+
+// The flag items of a line, from the flag bytes it carries (0 where the item is left out).
+struct FlagItems {
+    std::int32_t v101, v102, v103, v104, v211, v336;
+};
+FlagItems flagItems(const UnfoldFlags& f) {
+    FlagItems out;
+    out.v101 = packed(std::uint32_t(f.line[0]) << 24 | std::uint32_t(f.line[1]) << 16 |
+                      std::uint32_t(f.line[2]) << 8 | f.line[3]);
+    out.v102 = packed(std::uint32_t(f.item102High) << 16 | f.item102Low);
+    out.v103 = packed(std::uint32_t(f.item103) << 16);
+    out.v104 = f.item104;
+    out.v211 = packed(std::uint32_t(f.toolM) << 24 | std::uint32_t(f.m68x) << 16 |
+                      std::uint32_t(f.m69x) << 8);
+    out.v336 = packed(std::uint32_t(f.m00 & 3) << 30 | std::uint32_t(f.m80 & 15) << 26 |
+                      std::uint32_t(f.lFlag & 3) << 24 | std::uint32_t(f.path) << 16);
+    return out;
+}
+
+// What the run test finds of a line: whether it is a run candidate and, for the circle and arc
+// patterns, the tool's size, the span of its hits and the edge.
+struct RunTest {
+    bool candidate = false;
+    bool circle = false; // pattern 13 or 19
+    double t = 0.0;
+    double span = 0.0;
+    double step = 0.0;
+    double edge = 0.0;
+};
+
+RunTest runTest(const unsigned char* line) {
+    RunTest r;
+    const int pattern = nssource::patternCode(line);
+    if (pattern != 2 && pattern != 6 && pattern != 13 && pattern != 19)
+        return r;
+    if (!hasItem(line, 37))
+        return r;
+    const NsToolEntry* tool = UnfoldToolEntry(item(line, 37));
+    if (!tool || tool->shape != 1)
+        return r;
+    r.candidate = true;
+    if (pattern != 13 && pattern != 19)
+        return r;
+    r.circle = true;
+    r.t = tool->size_x;
+    const double cx = item(line, 1) * 0.001, cy = item(line, 2) * 0.001;
+    const double a = item(line, 12) * 0.001, s = item(line, 14) * 0.001;
+    double rad = item(line, 9) * 0.001;
+    double x0, y0, x1, y1;
+    if (pattern == 13) {
+        if (item(line, 8) == 'I')
+            rad -= r.t / 2.0;
+        else if (item(line, 8) == 'O')
+            rad += r.t / 2.0;
+        UnfoldPolar(x0, y0, rad, a, cx, cy);
+        UnfoldPolar(x1, y1, rad, a + s, cx, cy);
+        r.span = UnfoldHypotenuse(x1 - x0, y1 - y0);
+    } else {
+        UnfoldPolar(x0, y0, rad, a, cx, cy);
+        UnfoldPolar(x1, y1, rad, a + s, cx, cy);
+        r.step = UnfoldHypotenuse(x1 - x0, y1 - y0);
+        UnfoldPolar(x1, y1, rad, a + item(line, 16) * s, cx, cy);
+        r.span = UnfoldHypotenuse(x1 - x0, y1 - y0);
+    }
+    r.edge = rad - r.t / 2.0;
+    return r;
+}
+
+// Rewrites an open run that merges as one pattern-30 line over its first line.
+void endRun() {
+    UnfoldState& s = Unfold();
+    if (s.mergePending && s.runLength > 1) {
+        unsigned char line[kUnfoldLineRoom] = {};
+        int length = kNsSourceLineMin;
+        nssource::setPatternCode(line, 30);
+        addItem(line, length, 1, s.runX);
+        addItem(line, length, 2, s.runY);
+        addItem(line, length, 8, s.mergeSide);
+        addItem(line, length, 10, s.mergeDiameter);
+        addItem(line, length, 19, s.mergeStep);
+        addItem(line, length, 37, s.mergeTool);
+        static const int kFlagCodes[5] = {101, 102, 103, 104, 211};
+        for (int i = 0; i < 5; ++i)
+            if (s.mergeItems[i] != 0)
+                addItem(line, length, kFlagCodes[i], s.mergeItems[i]);
+        line[0] = static_cast<unsigned char>(length);
+        if (writeAt(s.runPos, line, length))
+            s.lineCount[s.runBlock] =
+                static_cast<std::uint16_t>(s.lineCount[s.runBlock] + 1 - s.runLength);
+    }
+    s.mergePending = false;
+    s.runLength = 0;
+}
+
+// Writes the pending line at the current position of the file.
+void writePending() {
+    UnfoldState& s = Unfold();
+    UnfoldLine& pending = s.pending;
+    if (pending.length < kNsSourceLineMin)
+        return; // a statement that builds no line
+    const int pattern = nssource::patternCode(pending.bytes);
+    if (pattern == 28 && !s.programEnd) {
+        endRun();
+        return;
+    }
+    // The flag items the line asked for.
+    const FlagItems flags = flagItems(s.pendingFlags);
+    if (pending.requestA) {
+        if (flags.v101 != 0)
+            addItem(pending.bytes, pending.length, 101, flags.v101);
+        if (flags.v102 != 0)
+            addItem(pending.bytes, pending.length, 102, flags.v102);
+        if (flags.v103 != 0)
+            addItem(pending.bytes, pending.length, 103, flags.v103);
+        if (flags.v104 != 0)
+            addItem(pending.bytes, pending.length, 104, flags.v104);
+        addItem(pending.bytes, pending.length, 211, flags.v211);
+    }
+    if (pending.requestB)
+        addItem(pending.bytes, pending.length, 336, flags.v336);
+    pending.bytes[0] = static_cast<unsigned char>(pending.length);
+
+    // The ZRN sheet offset moves the lines of the main program.
+    unsigned char line[kUnfoldLineRoom];
+    std::memcpy(line, pending.bytes, sizeof line);
+    if (pending.block == 0 && s.zrnGiven && (s.zrnX != 0 || s.zrnY != 0)) {
+        if (pattern == 7 || pattern == 23 || pattern == 38) {
+            for (const auto& [code, offset] : {std::pair{23, s.zrnX}, std::pair{24, s.zrnY}}) {
+                const int at = sFindSourceItem(line, code);
+                if (at >= 0)
+                    nssource::setItemValue(
+                        line, at,
+                        static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(nssource::itemValue(line, at)) -
+                            static_cast<std::uint32_t>(offset)));
+            }
+        } else {
+            sShiftSourceCode(line, -s.zrnX, -s.zrnY);
+        }
+    }
+
+    // A machine of kind 5 writes every line after its first layout line into block 1.
+    const int block = s.setup.kind == 5 && s.kind5SecondBlock ? 1 : pending.block;
+    const RunTest test = runTest(line);
+    if (s.runLength > 0) {
+        const bool continues =
+            test.candidate && block == s.runBlock && item(line, 1) == s.runX &&
+            item(line, 2) == s.runY &&
+            (!s.mergePending || (test.circle && test.t >= test.span && test.edge <= s.edgeLimit));
+        if (!continues)
+            endRun();
+        if (s.headWritten)
+            return;
+    }
+    const long position = s.source ? std::ftell(s.source) : -1;
+    if (!writeAt(-1, line, line[0]))
+        return;
+    ++s.lineCount[block];
+    if (s.setup.kind == 5 && pattern == 23)
+        s.kind5SecondBlock = true;
+
+    if (!test.candidate)
+        return;
+    if (++s.runLength == 1) {
+        s.runBlock = block;
+        s.runPos = position;
+        s.runX = item(line, 1);
+        s.runY = item(line, 2);
+    }
+    if (test.circle && test.t >= test.span) {
+        s.mergePending = true;
+        s.mergeSide = pattern == 13 ? item(line, 8) : 'C';
+        s.mergeDiameter = static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(item(line, 9)));
+        s.mergeStep = pattern == 13 ? item(line, 19) : UnfoldCoordinate(test.step);
+        s.mergeTool = item(line, 37);
+        static const int kFlagCodes[5] = {101, 102, 103, 104, 211};
+        for (int i = 0; i < 5; ++i)
+            s.mergeItems[i] = item(line, kFlagCodes[i]);
+        s.edgeLimit = test.t + test.edge;
+    }
+}
+
+// The program end: the last pending line and the head.
+void writeEnd() {
+    UnfoldState& s = Unfold();
+    if (s.setup.kind == 6)
+        UnfoldWriteMacroBlocks();
+    if (s.headWritten)
+        return;
+    // Kind 5 leaves the end line and an open run as they are.
+    if (s.setup.kind != 5)
+        writePending();
+    if (s.headWritten)
+        return;
+    NsSourceHead head{};
+    int blocks = 0;
+    for (int b = 0; b < 100; ++b) {
+        head.line_count[b] = s.lineCount[b];
+        blocks += s.lineCount[b] != 0;
+    }
+    head.block_count = static_cast<std::int16_t>(blocks);
+    if (s.zrnGiven) {
+        head.zrn_flag = 1;
+        head.zrn_h = s.zrnH;
+        head.zrn_v = s.zrnV;
+    }
+    if (s.trmGiven) {
+        head.trm_flag = 1;
+        head.trm_a = s.trmA;
+        head.trm_b = s.trmB;
+        head.trm_c = s.trmC;
+        head.trm_d = s.trmD;
+    }
+    if (writeAt(0, &head, sizeof head))
+        s.headWritten = true;
+}
+
+void takeStatementFlags(bool merge) {
+    UnfoldState& s = Unfold();
+    if (!merge) {
+        s.pendingFlags = s.statementFlags;
+        return;
+    }
+    UnfoldFlags& p = s.pendingFlags;
+    const UnfoldFlags& f = s.statementFlags;
+    for (int i = 0; i < 4; ++i)
+        p.line[i] |= f.line[i];
+    p.item102High |= f.item102High;
+    p.item102Low |= f.item102Low;
+    p.item103 |= f.item103;
+    p.item104 |= f.item104;
+    p.toolM |= f.toolM;
+    p.m68x |= f.m68x;
+    p.m69x |= f.m69x;
+    p.m00 |= f.m00;
+    p.m80 |= f.m80;
+    p.lFlag |= f.lFlag;
+    p.path |= f.path;
+}
+
+} // namespace
+
+int UnfoldNumberedError(int n) {
+    UnfoldState& s = Unfold();
+    // The first error stops the conversion; a later one of the same block changes nothing.
+    if (s.status == 0) {
+        s.record.error = static_cast<std::int16_t>(n);
+        s.record.line1 = static_cast<std::int16_t>(s.lineNo);
+        s.record.line2 = static_cast<std::int16_t>(s.replaying ? s.replayLineNo : 0);
+        s.record.kind = 50;
+        s.record.tool = s.tool;
+        s.status = 1;
+    }
+    return 1;
+}
+
+int UnfoldEmit() {
+    UnfoldState& s = Unfold();
+    UnfoldRecord& r = s.record;
+    if (s.status != 0)
+        r.kind = 50; // the line after an error is the program end
+    r.x = UnfoldCoordinate(s.pendingX);
+    r.y = UnfoldCoordinate(s.pendingY);
+    r.tool = s.tool;
+    r.cState = s.cState;
+    r.angle = UnfoldAngleCode(s.cValue);
+    if (s.status == 0) {
+        // After an error the record keeps the error's line numbers for the report.
+        r.line1 = static_cast<std::int16_t>(s.lineNo);
+        r.line2 = static_cast<std::int16_t>(s.replaying ? s.replayLineNo : 0);
+    }
+    UnfoldBlockWriter();
+    if (s.m12)
+        ++s.m12Count;
+    return s.status;
+}
+
+int UnfoldBlockWriter() {
+    UnfoldState& s = Unfold();
+    if (s.headWritten)
+        return s.status;
+    void (*build)() = s.buildLine ? s.buildLine : UnfoldBuildLine;
+    if (s.firstCall) {
+        s.firstCall = false;
+        // A head of zero bytes until the real one is known.
+        static const unsigned char kZeroHead[sizeof(NsSourceHead)] = {};
+        if (!writeAt(0, kZeroHead, sizeof kZeroHead))
+            return s.status;
+        build();
+        takeStatementFlags(false);
+    } else if (s.mergeRequest) {
+        // The statement only changes the pending hit: its line replaces the hit's.
+        build();
+        takeStatementFlags(true);
+        s.mergeRequest = false;
+        return s.status;
+    } else {
+        writePending();
+        if (s.headWritten)
+            return s.status;
+        build();
+        takeStatementFlags(false);
+    }
+    if (s.pending.length >= kNsSourceLineMin && nssource::patternCode(s.pending.bytes) == 28)
+        writeEnd();
+    return s.status;
+}
