@@ -58,6 +58,17 @@ int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int m
     return UnfoldReport(result);
 }
 
+int UnfoldMachineKindOption(int argc, const char* const* argv) {
+    int machineKind = -1;
+    for (int i = 0; i < argc; ++i) {
+        int n = 0;
+        if (startsWithNoCase(argv[i], "/M") && std::sscanf(argv[i] + 2, "%d", &n) == 1 && n >= 0 &&
+            n <= 6)
+            machineKind = n;
+    }
+    return machineKind;
+}
+
 int NcUnfoldMain(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "/ver") == 0) {
         std::printf("%s  Version 0.29  04-16-1993\n", argv[0]);
@@ -68,14 +79,7 @@ int NcUnfoldMain(int argc, char** argv) {
         disp_error("\n\n\aUsage: NcUnfold in_GCDname in_GMTname out_SRCname [options...]\n");
         return 3;
     }
-    // /M0 to /M6 in any case, the program name included; the last valid one wins.
-    int machineKind = -1;
-    for (int i = 0; i < argc; ++i) {
-        int n = 0;
-        if (startsWithNoCase(argv[i], "/M") && std::sscanf(argv[i] + 2, "%d", &n) == 1 && n >= 0 &&
-            n <= 6)
-            machineKind = n;
-    }
+    const int machineKind = UnfoldMachineKindOption(argc, argv);
     // A failed start is a failed conversion to the caller.
     if (!notice::requireInstallation())
         return 3;

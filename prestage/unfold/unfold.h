@@ -44,6 +44,10 @@ int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int m
 // their message already) and returns 3.
 int UnfoldReport(int result);
 
+// The machine kind of the /M options: every argument (the program name included) that begins
+// with "/M" in any case followed by an integer 0 to 6; the last one wins; -1 when there is none.
+int UnfoldMachineKindOption(int argc, const char* const* argv);
+
 // The NcUnfold program: command line, options, conversion. Exit 0 after a conversion, 3 after a
 // failure or the usage text, 1 after the "/ver" banner.
 int NcUnfoldMain(int argc, char** argv);

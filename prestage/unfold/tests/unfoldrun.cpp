@@ -86,8 +86,8 @@ std::string UnfoldRun::sourcePath(const std::string& name) {
     return kInp + name + ".SRC";
 }
 
-Result UnfoldRun::convert(const std::string& name, const std::string& program,
-                          const Setup& setup, const std::string& argument2) {
+void UnfoldRun::prepare(const std::string& name, const std::string& program,
+                        const Setup& setup) {
     // The machine: its record and tools as the sample holds them, in the unit asked for.
     const std::string par = sampleFile("PERM/" + setup.machine + ".PAR");
     EXPECT_GE(par.size(), sizeof(_machine)) << "no sample machine " << setup.machine;
@@ -115,6 +115,8 @@ Result UnfoldRun::convert(const std::string& name, const std::string& program,
     NsGmtHead head{};
     std::memcpy(reinterpret_cast<unsigned char*>(&head) + offsetof(NsGmtHead, unit),
                 machine.unit, 4);
+    if (setup.toolFileUnit)
+        head.unit = *setup.toolFileUnit;
     head.multi_part_kind = setup.kind;
     head.block_delete = setup.blockDelete ? 'Y' : 'N';
     head.tool_count = static_cast<std::int16_t>(tools.size());
@@ -125,7 +127,11 @@ Result UnfoldRun::convert(const std::string& name, const std::string& program,
     if (setup.writeToolFile)
         inst_.writeFile(kInp + name + ".GMT", gmt);
     inst_.writeFile(gcdPath(name), program);
+}
 
+Result UnfoldRun::convert(const std::string& name, const std::string& program,
+                          const Setup& setup, const std::string& argument2) {
+    prepare(name, program, setup);
     std::vector<std::string> args = {gcdPath(name), argument2, sourcePath(name)};
     args.insert(args.end(), setup.options.begin(), setup.options.end());
     Result result;

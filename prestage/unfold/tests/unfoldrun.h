@@ -20,6 +20,7 @@ struct Setup {
     bool blockDelete = false;   // the tool file's block-delete option ('Y')
     std::vector<std::string> options; // further arguments (/M3 ...)
     std::optional<std::string> singleHits; // SINGHITS.FLG of the permanent folder
+    std::optional<char> toolFileUnit; // a unit letter of the tool file other than the machine's
     bool writeMachineFile = true;
     bool writeToolFile = true;
 };
@@ -45,7 +46,9 @@ class UnfoldRun {
     // and the machine file, then runs NcUnfold <gcd> <argument 2> <name>.SRC with the options.
     Result convert(const std::string& name, const std::string& program, const Setup& setup,
                    const std::string& argument2 = "IGNORED.GMT");
-    // The same with the arguments as given (the files of `setup` written for the program `name`).
+    // Writes the files of `convert` without running the program.
+    void prepare(const std::string& name, const std::string& program, const Setup& setup);
+    // Runs NcUnfold with the arguments as given.
     testsupport::RunResult run(const std::vector<std::string>& args);
 
     // Windows paths of a program's files.

@@ -1,0 +1,278 @@
+// Process tests of NcUnfold (command line, options, set-up, report, exit codes, hostile inputs)
+// and in-process tests of its set-up steps.
+#include "prestage/unfold/tests/unfoldrun.h"
+
+#include "datalib/tools/sourceform.h"
+#include "prestage/unfold/unfold.h"
+#include "prestage/unfold/unfoldsteps.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const char* const kHits = "X10. Y10. T103\nX20.\nG50\n";
+
+std::string formOf(const std::optional<std::string>& bytes) {
+    std::string text;
+    if (bytes)
+        sourceform::format(*bytes, text);
+    return text;
+}
+
+TEST(NcUnfold, VersionBannerAndUsage) {
+    unfoldtest::UnfoldRun run;
+    testsupport::RunResult r = run.run({"/ver"});
+    ASSERT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("Version 0.29  04-16-1993\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("NcUnfold"), std::string::npos) << r.out;
+
+    const std::string usage =
+        "\n\n\aUsage: NcUnfold in_GCDname in_GMTname out_SRCname [options...]\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"A.GCD"}, {"A.GCD", "A.GMT"}, {"/ver", "x"}, {"--help"}}) {
+        r = run.run(args);
+        ASSERT_TRUE(r.clean()) << r.err;
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
+    }
+}
+
+// Exit 0 after a conversion; argument 2 is never read: the tool file is found beside the
+// program.
+TEST(NcUnfold, ConvertsWithTheToolFileBesideTheProgram) {
+    unfoldtest::UnfoldRun run;
+    const unfoldtest::Result r = run.convert("PART", kHits, {}, "C:\\NO\\SUCH\\FILE.GMT");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.err;
+    EXPECT_EQ(r.run.err, "");
+    EXPECT_EQ(formOf(r.source), "blocks 1\nlines 0=3\nblock 0\n"
+                                "  [1] pattern=2 len=34 res=0: 1=10000 2=10000 15=0 37=103 211=0\n"
+                                "  [2] pattern=2 len=34 res=0: 1=20000 2=10000 15=0 37=103 211=0\n"
+                                "  [3] pattern=28 len=4 res=0:\n"
+                                "after 0\n");
+    // A program name without an extension takes ".GMT" appended.
+    run.prepare("NOEXT", kHits, {});
+    run.installation().writeFile("C:\\KTV9R\\INP\\NOEXT", kHits);
+    const testsupport::RunResult r2 =
+        run.run({"C:\\KTV9R\\INP\\NOEXT", "x", "C:\\KTV9R\\INP\\NOEXT.SRC"});
+    EXPECT_EQ(r2.exitCode, 0) << r2.err;
+}
+
+TEST(NcUnfold, ToolFilePath) {
+    struct Case {
+        const char* gcd;
+        const char* gmt;
+    } cases[] = {{"C:\\A\\PART.GCD", "C:\\A\\PART.GMT"}, {"C:\\A\\PART", "C:\\A\\PART.GMT"},
+                 {"C:\\A.B\\PART", "C:\\A.B\\PART.GMT"}, {"C:PART.X.GCD", "C:PART.X.GMT"},
+                 {"PART.gcd", "PART.GMT"},                {"C:\\A/B.C/PART", "C:\\A/B.C/PART.GMT"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(UnfoldToolFilePath(c.gcd), c.gmt) << c.gcd;
+}
+
+// /M0-/M6 in any case, the last valid one winning, the program name included.
+TEST(NcUnfold, MachineKindOption) {
+    struct Case {
+        std::vector<const char*> args;
+        int kind;
+    } cases[] = {
+        {{"NcUnfold", "a", "b", "c"}, -1},
+        {{"NcUnfold", "a", "b", "c", "/m3"}, 3},
+        {{"NcUnfold", "a", "b", "c", "/M3"}, 3},
+        {{"NcUnfold", "a", "b", "c", "/M7"}, -1},
+        {{"NcUnfold", "a", "b", "c", "/M1", "/M6"}, 6},
+        {{"NcUnfold", "a", "b", "c", "/M6", "/M7"}, 6},
+        {{"NcUnfold", "a", "b", "c", "/M2x", "/M-1"}, 2},
+        {{"NcUnfold", "a", "b", "c", "/MX"}, -1},
+        {{"/M4", "a", "b", "c"}, 4},
+        {{"NcUnfold", "/M5", "b", "c"}, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnfoldMachineKindOption(static_cast<int>(c.args.size()), c.args.data()), c.kind)
+            << c.args.back();
+
+    // Through the program: kind 5 writes no end line; /M0 overrides a tool file's 5.
+    unfoldtest::UnfoldRun run;
+    unfoldtest::Setup setup;
+    setup.options = {"/m5"};
+    unfoldtest::Result r = run.convert("KIND5", kHits, setup);
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.err;
+    EXPECT_EQ(formOf(r.source).find("pattern=28"), std::string::npos) << formOf(r.source);
+    setup.kind = '5';
+    setup.options = {"/M0"};
+    r = run.convert("KIND0", kHits, setup);
+    EXPECT_NE(formOf(r.source).find("pattern=28"), std::string::npos) << formOf(r.source);
+}
+
+// Set-up failures: each shows its message, writes no source and exits 3.
+TEST(NcUnfold, SetUpFailures) {
+    struct Case {
+        const char* what;
+        unfoldtest::Setup setup;
+        bool writeProgram;
+        const char* message;
+    } cases[] = {
+        {"units differ", [] {
+             unfoldtest::Setup s;
+             s.toolFileUnit = 'E';
+             return s;
+         }(), true, "UNITS INCONSISTENT IN HEADER AND MACHINE"},
+        {"no machine file", [] {
+             unfoldtest::Setup s;
+             s.writeMachineFile = false;
+             return s;
+         }(), true, "C:\\KTV9R\\PERM\\M1.PAR: No such file or directory"},
+        {"no tool file", [] {
+             unfoldtest::Setup s;
+             s.writeToolFile = false;
+             return s;
+         }(), true, "C:\\KTV9R\\INP\\FAIL.GMT: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        unfoldtest::UnfoldRun run;
+        const unfoldtest::Result r = run.convert("FAIL", kHits, c.setup);
+        ASSERT_TRUE(r.run.clean()) << c.what << r.run.err;
+        EXPECT_EQ(r.run.exitCode, 3) << c.what;
+        EXPECT_NE(r.run.err.find(c.message), std::string::npos) << c.what << ": " << r.run.err;
+        EXPECT_FALSE(r.source.has_value()) << c.what;
+    }
+
+    // A missing program and a source folder that does not exist: their paths' system error.
+    unfoldtest::UnfoldRun run;
+    run.prepare("PART", kHits, {});
+    testsupport::RunResult r =
+        run.run({"C:\\KTV9R\\INP\\PART.GCD", "x", "C:\\KTV9R\\NOWHERE\\PART.SRC"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("C:\\KTV9R\\NOWHERE\\PART.SRC: No such file or directory"),
+              std::string::npos)
+        << r.err;
+    run.installation().writeFile("C:\\KTV9R\\INP\\GONE.GMT",
+                                 run.installation().readFile("C:\\KTV9R\\INP\\PART.GMT"));
+    r = run.run({"C:\\KTV9R\\INP\\GONE.GCD", "x", "C:\\KTV9R\\INP\\GONE.SRC"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("C:\\KTV9R\\INP\\GONE.GCD: No such file or directory"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(run.installation().fileExists("C:\\KTV9R\\INP\\GONE.SRC"));
+
+    // Without an installation the start fails like a conversion.
+    testsupport::RunOptions options;
+    options.args = {"A.GCD", "A.GMT", "A.SRC"};
+    options.env = {{"NST_INSTALL", "/nonexistent/nst"}};
+    r = testsupport::runProgram(testsupport::builtProgram("NcUnfold"), options);
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+}
+
+// The set-up values from the machine file and the tool file, and the single-hits flags.
+TEST(NcUnfold, SetUpValues) {
+    unfoldtest::UnfoldRun run;
+    testsupport::RecordingSink sink;
+    unfoldtest::Setup setup;
+    setup.kind = '3';
+    setup.blockDelete = true;
+    run.prepare("PART", kHits, setup);
+    UnfoldResetAll();
+    ASSERT_EQ(UnfoldSetUp("C:\\KTV9R\\INP\\PART.GMT"), 0) << testing::PrintToString(sink.texts());
+    const UnfoldSetup& s = Unfold().setup;
+    EXPECT_EQ(s.kind, 3);
+    EXPECT_TRUE(s.blockDelete);
+    EXPECT_FALSE(s.inch);
+    EXPECT_EQ(s.machineType, 1); // controller "0"
+    EXPECT_FALSE(s.fs);
+    EXPECT_FALSE(s.vo);
+    EXPECT_FALSE(s.kalder);
+    EXPECT_EQ(s.maxPitch, 8000);
+    EXPECT_EQ(s.maxAngleStep, 90000);
+    EXPECT_EQ(s.indexStation1, 305);
+    EXPECT_EQ(s.macroTextLimit, 8000);
+    // Every tool of the tool file replaced its station and took its place in the file's order;
+    // the machine's stations not in the tool file keep their order raised by 100.
+    EXPECT_EQ(s.tools[0].tool_no, 101);
+    EXPECT_EQ(s.tools[0].order, 1);
+    EXPECT_EQ(s.tools[31].order, 32);
+    EXPECT_EQ(s.tools[40].order, 100);
+    EXPECT_EQ(s.toolTable[2].tool_no, 103);
+    EXPECT_EQ(s.toolTable[2].shape, 1);
+    EXPECT_FLOAT_EQ(s.toolTable[2].size_x, 5.0f);
+    EXPECT_TRUE(sink.texts().empty()) << testing::PrintToString(sink.texts());
+
+    struct Flags {
+        const char* file;
+        unsigned bits;
+    } flags[] = {
+        {"G28 0\n", 0},
+        {"G28 1\n", kSingleHitG28},
+        {"NO LETTER 1 1\nG26 1\r\nXG29 5\nG37 1 extra\nG99 1\nG36\n",
+         kSingleHitG26 | kSingleHitG29 | kSingleHitG37},
+        {"G66 1\nG67 1\nG68 1\nG69 1\nG78 1\nG79 1\nG36 2\n",
+         kSingleHitG66 | kSingleHitG67 | kSingleHitG68 | kSingleHitG69 | kSingleHitG78 |
+             kSingleHitG79 | kSingleHitG36},
+    };
+    for (const Flags& f : flags) {
+        run.installation().writeFile("C:\\KTV9R\\PERM\\SINGHITS.FLG", f.file);
+        UnfoldReadSingleHits();
+        EXPECT_EQ(Unfold().setup.singleHits, f.bits) << f.file;
+    }
+    // With machine kind 6 the file is not read at all.
+    run.installation().writeFile("C:\\KTV9R\\PERM\\SINGHITS.FLG", "G28 1\n");
+    EXPECT_EQ(UnfoldConvert("C:\\KTV9R\\INP\\PART.GCD", "C:\\KTV9R\\INP\\PART.SRC", 6), 1);
+    EXPECT_EQ(Unfold().setup.singleHits, 0u);
+    EXPECT_EQ(UnfoldConvert("C:\\KTV9R\\INP\\PART.GCD", "C:\\KTV9R\\INP\\PART.SRC", 1), 1);
+    EXPECT_EQ(Unfold().setup.singleHits, kSingleHitG28);
+    // A missing file sets no flag.
+    std::remove(run.installation().host("C:\\KTV9R\\PERM\\SINGHITS.FLG").c_str());
+    UnfoldReadSingleHits();
+    EXPECT_EQ(Unfold().setup.singleHits, 0u);
+    EXPECT_TRUE(sink.texts().empty()) << testing::PrintToString(sink.texts());
+    UnfoldResetAll();
+}
+
+// Hostile programs: a numbered error or a clean source whose counted lines read back, exit 0 or
+// 3, never a crash or a hang.
+TEST(NcUnfold, HostileInputs) {
+    std::mt19937 random(20261214);
+    std::string noise(20000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xff);
+    std::string printable(20000, ' ');
+    for (char& c : printable)
+        c = static_cast<char>(' ' + random() % 95);
+    struct Case {
+        const char* what;
+        std::string program;
+        int exit;
+        const char* message;
+    } cases[] = {
+        {"random bytes", noise, -1, nullptr},
+        {"random text", printable, -1, nullptr},
+        {"a 10,000-character line", "X1. Y1. T103\n" + std::string(10000, '1') + "\nG50\n", 0,
+         nullptr},
+        {"a 10,000-character word", "T103 X" + std::string(10000, '5') + "\nG50\n", 3,
+         "Error 3  Line 1 1"},
+        {"a comment never closed", "X1. Y1. T103 (OPEN\nX2.\nG50\n", 0, nullptr},
+        {"a 40-digit number", "T103 X" + std::string(40, '9') + ".\n", 3, "Error 3  Line 1 1"},
+        {"NUL bytes in a line", std::string("X1. Y1. T103\nX2.\0X3.\nG50\n", 25), 0, nullptr},
+        {"no line end at all", "X1. Y1. T103", 0, nullptr},
+        {"empty", "", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unfoldtest::UnfoldRun run;
+        const unfoldtest::Result r = run.convert("HOSTILE", c.program, {});
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_TRUE(r.run.exitCode == 0 || r.run.exitCode == 3) << r.run.exitCode;
+        if (c.exit >= 0) {
+            EXPECT_EQ(r.run.exitCode, c.exit) << r.run.err;
+        }
+        if (c.message) {
+            EXPECT_NE(r.run.err.find(c.message), std::string::npos) << r.run.err;
+        }
+        ASSERT_TRUE(r.source.has_value());
+        EXPECT_EQ(unfoldtest::sourceInvariantProblem(*r.source), "");
+    }
+}
+
+} // namespace

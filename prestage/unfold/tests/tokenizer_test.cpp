@@ -1,0 +1,237 @@
+// Tests of the reader's split and tokenizer and of the word values.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class Tokenizer : public ::testing::Test {
+  protected:
+    void SetUp() override { UnfoldResetAll(); }
+    void TearDown() override { UnfoldResetAll(); }
+    std::string code, comment;
+    testsupport::RecordingSink sink;
+};
+
+TEST_F(Tokenizer, SplitCodeAndComment) {
+    struct Case {
+        const char* line;
+        bool blockDelete;
+        const char* code;
+        const char* comment;
+        bool openAfter;
+    } cases[] = {
+        {"G01X10.Y5.(CUT)/Z1", false, "G01X10.Y5.Z1", "(CUT)", false},
+        {"G01X10.Y5.(CUT)/Z1", true, "G01X10.Y5.", "(CUT)", false},
+        {"X1. /Y2. (A) Z3.", true, "X1.", "(A)", false},
+        {"/X1.", true, "", "", false},
+        // Blanks, tabs, control characters and bytes above 127 are dropped.
+        {"G 9\t2 X\x01\x7f" "1\xe9.\r\n", false, "G92X1.", "", false},
+        {"X1.(OPEN", false, "X1.", "(OPEN", true},
+        {"X1.(A)(B)Y2.", false, "X1.Y2.", "(A)(B)", false},
+    };
+    for (const Case& c : cases) {
+        UnfoldResetAll();
+        Unfold().setup.blockDelete = c.blockDelete;
+        EXPECT_EQ(UnfoldSplit(c.line, code, comment), static_cast<int>(std::strlen(c.code)))
+            << c.line;
+        EXPECT_EQ(code, c.code) << c.line;
+        EXPECT_EQ(comment, c.comment) << c.line;
+        EXPECT_EQ(Unfold().openComment, c.openAfter) << c.line;
+    }
+}
+
+// A comment left open hides the next line's code up to and including its ")".
+TEST_F(Tokenizer, CommentLeftOpenHidesTheNextLine) {
+    UnfoldSplit("X1. (A COMMENT", code, comment);
+    EXPECT_EQ(code, "X1.");
+    UnfoldSplit("X50. Y50. STILL IN IT", code, comment);
+    EXPECT_EQ(code, "");
+    EXPECT_EQ(comment, "");
+    EXPECT_TRUE(Unfold().openComment);
+    UnfoldSplit("ENDS) X20.(NEXT)", code, comment);
+    EXPECT_EQ(code, "X20.");
+    EXPECT_EQ(comment, "(NEXT)");
+    EXPECT_FALSE(Unfold().openComment);
+}
+
+TEST_F(Tokenizer, WordsAndMarks) {
+    UnfoldTokenize("G01X10.Y-5.5T103");
+    EXPECT_TRUE(UnfoldPresent('G'));
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('G')), 1);
+    EXPECT_FALSE(UnfoldPresent('G')->point);
+    EXPECT_TRUE(UnfoldPresent('X')->point);
+    EXPECT_FLOAT_EQ(UnfoldPresent('Y')->value, -5.5f);
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('T')), 103);
+    EXPECT_FALSE(UnfoldPresent('Z'));
+
+    // The head statements' marks; reading starts after the three letters.
+    UnfoldTokenize("ZRNX100.Y50.H10.V20.");
+    EXPECT_TRUE(Unfold().words.zrn);
+    EXPECT_FALSE(UnfoldPresent('Z'));
+    EXPECT_FALSE(UnfoldPresent('R'));
+    EXPECT_FALSE(UnfoldPresent('N'));
+    EXPECT_TRUE(UnfoldPresent('V'));
+    UnfoldTokenize("TRMA1.B2.C3.D4.");
+    EXPECT_TRUE(Unfold().words.trm);
+    EXPECT_FALSE(Unfold().words.zrn);
+    EXPECT_FALSE(UnfoldPresent('T'));
+
+    // Macro prefixes: "UM12" reads as U12 with the prefix 'M'.
+    struct Prefix {
+        const char* code;
+        char letter;
+        char prefix;
+        int value;
+    } prefixes[] = {{"UM12", 'U', 'M', 12}, {"VE3", 'V', 'E', 3}, {"US90", 'U', 'S', 90},
+                    {"U5", 'U', 0, 5},      {"UX5", 'U', 0, 0},  {"WM2", 'W', 0, 0}};
+    for (const Prefix& p : prefixes) {
+        UnfoldTokenize(p.code);
+        EXPECT_EQ(Unfold().words.prefix, p.prefix) << p.code;
+        const UnfoldWord* w = UnfoldPresent(p.letter);
+        EXPECT_EQ(w ? UnfoldIntegerValue(*w) : 0, p.value) << p.code;
+    }
+    // Only U and V take a prefix: "WM2" is W without a number, then M2.
+    UnfoldTokenize("WM2");
+    EXPECT_FALSE(UnfoldPresent('W'));
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('M')), 2);
+}
+
+TEST_F(Tokenizer, SpecialWords) {
+    UnfoldState& s = Unfold();
+    // M104 is stored; the M after it is the second M code.
+    UnfoldTokenize("M104M05");
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('M')), 104);
+    EXPECT_TRUE(s.words.secondM);
+    EXPECT_EQ(s.words.secondMCode, 5);
+    UnfoldTokenize("M05M104");
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('M')), 104);
+    EXPECT_FALSE(s.words.secondM);
+
+    // After M96, P takes up to 8 characters as text, whatever they are.
+    UnfoldTokenize("M96PSUB.1/X9Y2.");
+    EXPECT_TRUE(s.words.pText);
+    EXPECT_STREQ(s.words.pName, "SUB.1/X9");
+    EXPECT_FALSE(UnfoldPresent('P'));
+    EXPECT_FALSE(UnfoldPresent('X'));
+    EXPECT_TRUE(UnfoldPresent('Y'));
+    UnfoldTokenize("M96PAB");
+    EXPECT_STREQ(s.words.pName, "AB");
+    UnfoldTokenize("P12M96");
+    EXPECT_FALSE(s.words.pText);
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('P')), 12);
+
+    // G40-G42 are held with their D word, not stored; a D of 0 with G40 becomes -1.
+    UnfoldTokenize("G41D5.X1.");
+    EXPECT_FALSE(UnfoldPresent('G'));
+    EXPECT_FALSE(UnfoldPresent('D'));
+    EXPECT_EQ(s.words.compCode, 41);
+    EXPECT_EQ(s.words.compD, 5.0f);
+    UnfoldTokenize("G40");
+    EXPECT_EQ(s.words.compCode, 40);
+    EXPECT_EQ(s.words.compD, -1.0f);
+    UnfoldTokenize("D3G42");
+    EXPECT_EQ(s.words.compCode, 42);
+    EXPECT_TRUE(UnfoldPresent('D')); // a D before the G code is an ordinary word
+
+    // G90/G91 are not stored; they set the mode for the rest of the program, and X and Y keep
+    // the mode they were read in.
+    UnfoldTokenize("X1.G91Y2.");
+    EXPECT_FALSE(UnfoldPresent('G'));
+    EXPECT_FALSE(s.words.xIncremental);
+    EXPECT_TRUE(s.words.yIncremental);
+    UnfoldTokenize("X3.");
+    EXPECT_TRUE(s.words.xIncremental);
+    UnfoldTokenize("G90G28X3.");
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('G')), 28);
+    EXPECT_FALSE(s.words.xIncremental);
+
+    // With the VO controller an O word ends the scan.
+    s.setup.vo = true;
+    UnfoldTokenize("X1.O5Y2.");
+    EXPECT_TRUE(UnfoldPresent('X'));
+    EXPECT_FALSE(UnfoldPresent('Y'));
+    s.setup.vo = false;
+    UnfoldTokenize("X1.O5Y2.");
+    EXPECT_TRUE(UnfoldPresent('Y'));
+}
+
+TEST_F(Tokenizer, NumbersOfWords) {
+    struct Case {
+        const char* code;
+        char letter;
+        bool present;
+        float value;
+    } cases[] = {
+        {"X.Y1.", 'X', false, 0.0f},  // no number can be read
+        {"X-Y1.", 'X', false, 0.0f},
+        {"X+.5", 'X', true, 0.5f},
+        {"X1.2.3", 'X', true, 1.2f},  // read as far as it is a number
+        {"X1-2", 'X', true, 1.0f},
+        // At most 12 characters: the rest is skipped.
+        {"X1234567890123Y1.", 'X', true, 123456789012.0f},
+        {"X1234567890123Y1.", 'Y', true, 1.0f},
+        {"X5X6.", 'X', true, 6.0f},   // the last word of a letter holds
+        {"X5X", 'X', false, 0.0f},    // ... also when it cannot be read
+        {"x5", 'X', false, 0.0f},     // small letters are no words
+    };
+    for (const Case& c : cases) {
+        UnfoldTokenize(c.code);
+        const UnfoldWord* w = UnfoldPresent(c.letter);
+        EXPECT_EQ(w != nullptr, c.present) << c.code;
+        if (w) {
+            EXPECT_FLOAT_EQ(w->value, c.value) << c.code;
+        }
+    }
+}
+
+TEST_F(Tokenizer, WordValues) {
+    struct Case {
+        const char* code;
+        bool inch;
+        char kind; // 'L' length, 'A' angle or feed, 'I' integer
+        double value;
+        bool error3;
+    } cases[] = {
+        {"X1234", false, 'L', 12.34, false},
+        {"X1234", true, 'L', 1.234, false},
+        {"X12.34", false, 'L', 12.34, false},
+        {"X12.34", true, 'L', 12.34, false},
+        {"J4500", false, 'A', 45.0, false},
+        {"J45.5", true, 'A', 45.5, false},
+        {"X99999.", false, 'L', 99999.0, false},
+        {"X99999.99", false, 'L', 99999.99, false},
+        {"X-9999999", false, 'L', -99999.99, false},
+        {"X100000.5", false, 'L', 100000.5, true},
+        {"X-100000.", false, 'L', -100000.0, true},
+        {"X9999.999", true, 'L', 9999.999, false},
+        {"X10000.", true, 'L', 10000.0, true},
+        {"X10000000", false, 'L', 100000.0, true},
+        {"F9999999", false, 'A', 99999.99, false},
+        {"F100000.", false, 'A', 100000.0, true},
+        {"K3.9", false, 'I', 3.0, false},
+        {"K-3.9", false, 'I', -3.0, false},
+        {"K999999999999", false, 'I', 2147483647.0, false}, // held to the int range
+        {"K-999999999999", false, 'I', -2147483648.0, false},
+    };
+    for (const Case& c : cases) {
+        UnfoldResetAll();
+        Unfold().setup.inch = c.inch;
+        UnfoldTokenize(c.code);
+        const UnfoldWord* w = UnfoldPresent(c.code[0]);
+        ASSERT_TRUE(w) << c.code;
+        const double v = c.kind == 'L'   ? UnfoldLengthValue(*w)
+                         : c.kind == 'A' ? UnfoldAngleValue(*w)
+                                         : UnfoldIntegerValue(*w);
+        EXPECT_NEAR(v, c.value, std::fabs(c.value) * 1e-6) << c.code;
+        EXPECT_EQ(Unfold().status, c.error3 ? 1 : 0) << c.code;
+        EXPECT_EQ(Unfold().record.error, c.error3 ? 3 : 0) << c.code;
+    }
+}
+
+} // namespace
