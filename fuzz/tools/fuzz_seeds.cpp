@@ -12,6 +12,7 @@
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -482,6 +483,34 @@ void sampleInstallation(const fs::path& root) {
 
 } // namespace
 
+// Part programs for the converter: the sample parts, the converter's golden inputs and its bad
+// programs (found beside the sample sources in the source tree), with the selector 7 (the tool
+// file's machine kind), and a few with other kinds.
+void partPrograms(const fs::path& samples) {
+    if (samples.empty())
+        return;
+    const std::string h = "gcode_reader";
+    std::vector<fs::path> files;
+    for (const fs::path& folder : {samples / "parts", samples / ".." / "prestage" / "unfold" /
+                                                          "tests" / "bad"})
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".GCD" || e.path().extension() == ".gcd")
+                files.push_back(e.path());
+    for (const auto& e :
+         fs::directory_iterator(samples / ".." / "prestage" / "unfold" / "tests" / "golden"))
+        if (fs::exists(e.path() / "in.gcd"))
+            files.push_back(e.path() / "in.gcd");
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string name = file.filename() == "in.gcd"
+                                     ? "golden-" + file.parent_path().filename().string()
+                                     : file.stem().string();
+        seed(h, name, 7, readHost(file));
+    }
+    seed(h, "kind6-hits", 6, "X10. Y10. T101\nX20.\nG50\n");
+    seed(h, "kind5-hits", 5, "X10. Y10. T101\nG50\n");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
         std::fprintf(stderr,
@@ -503,6 +532,7 @@ int main(int argc, char** argv) {
     scheduleFiles();
     toolFiles();
     interpreterPrograms(samples);
+    partPrograms(samples);
     if (argc > 3)
         sampleInstallation(argv[3]);
     std::printf("%d seeds written to %s\n", written, corpus.c_str());
