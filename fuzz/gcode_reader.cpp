@@ -50,8 +50,8 @@ void writeMachine() {
     m.auto_index2 = 306;
     m.controller[0] = '0';
     m.macro_capacity = 8000;
-    const _tools tools[] = {tool(101, "RO", 10000), tool(102, "SQ", 10000),
-                            tool(103, "RO", 5000),  tool(104, "OB", 8000, 4000),
+    const _tools tools[] = {tool(101, "RO", 10000),       tool(102, "SQ", 10000),
+                            tool(103, "RO", 5000),        tool(104, "OB", 8000, 4000),
                             tool(105, "RE", 30000, 5000), tool(305, "RE", 50000, 5000),
                             tool(306, "OB", 30000, 6000)};
     std::string par = bytesOf(m);

@@ -491,8 +491,8 @@ void partPrograms(const fs::path& samples) {
         return;
     const std::string h = "gcode_reader";
     std::vector<fs::path> files;
-    for (const fs::path& folder : {samples / "parts", samples / ".." / "prestage" / "unfold" /
-                                                          "tests" / "bad"})
+    for (const fs::path& folder :
+         {samples / "parts", samples / ".." / "prestage" / "unfold" / "tests" / "bad"})
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().extension() == ".GCD" || e.path().extension() == ".gcd")
                 files.push_back(e.path());

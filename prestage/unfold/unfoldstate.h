@@ -18,23 +18,23 @@ constexpr unsigned kSingleHitG26 = 4, kSingleHitG28 = 1, kSingleHitG29 = 2, kSin
 
 // Values filled before the conversion and read by every later step.
 struct UnfoldSetup {
-    _machine machine{};                     // the machine file's record
-    _tools tools[kNsToolTableSize]{};       // the machine file's tools, merged with the tool file's
+    _machine machine{};               // the machine file's record
+    _tools tools[kNsToolTableSize]{}; // the machine file's tools, merged with the tool file's
     NsToolEntry toolTable[kNsToolTableSize]{}; // the handlers' tool table built from `tools`
-    bool inch = false;                      // machine record byte 16 is 'E'
-    std::int16_t indexStation1 = 0;         // the two index-tool stations (bytes 208, 210)
+    bool inch = false;                         // machine record byte 16 is 'E'
+    std::int16_t indexStation1 = 0;            // the two index-tool stations (bytes 208, 210)
     std::int16_t indexStation2 = 0;
-    int machineType = 0;          // 0-3 from the controller code (byte 213)
-    bool fs = false;              // controller text begins "FS"
-    bool vo = false;              // controller "VO": an 'O' word ends a block's scan
-    bool qx = false;              // machine name begins "QX"
-    int macroTextLimit = 0;       // characters of stored macro text (byte 382)
-    std::int32_t maxPitch = 0;    // byte 200, thousandths: the largest M12 pitch
+    int machineType = 0;           // 0-3 from the controller code (byte 213)
+    bool fs = false;               // controller text begins "FS"
+    bool vo = false;               // controller "VO": an 'O' word ends a block's scan
+    bool qx = false;               // machine name begins "QX"
+    int macroTextLimit = 0;        // characters of stored macro text (byte 382)
+    std::int32_t maxPitch = 0;     // byte 200, thousandths: the largest M12 pitch
     std::int32_t maxAngleStep = 0; // byte 204, thousandths of a degree: the largest index step
-    bool kalder = false;          // the model is in the KALDER family list
-    int kind = 0;                 // machine kind digit 0-6 (tool file head, or the /M option)
-    bool blockDelete = false;     // tool file head byte 198 is 'Y'
-    unsigned singleHits = 0;      // bits above
+    bool kalder = false;           // the model is in the KALDER family list
+    int kind = 0;                  // machine kind digit 0-6 (tool file head, or the /M option)
+    bool blockDelete = false;      // tool file head byte 198 is 'Y'
+    unsigned singleHits = 0;       // bits above
 };
 
 // ---- words of a block -----------------------------------------------------------------------
@@ -46,40 +46,40 @@ struct UnfoldWord {
 };
 
 struct UnfoldWords {
-    UnfoldWord word[26]; // 'A' to 'Z'
-    bool zrn = false;    // the block is the ZRN head statement
-    bool trm = false;    // the block is the TRM head statement
-    char prefix = 0;     // macro prefix letter 'E', 'M', 'S' of a U or V word, 0 for none
-    int compCode = 0;    // 40, 41 or 42 when the block holds that G word
-    float compD = 0.0f;  // its D word (0 when absent)
+    UnfoldWord word[26];       // 'A' to 'Z'
+    bool zrn = false;          // the block is the ZRN head statement
+    bool trm = false;          // the block is the TRM head statement
+    char prefix = 0;           // macro prefix letter 'E', 'M', 'S' of a U or V word, 0 for none
+    int compCode = 0;          // 40, 41 or 42 when the block holds that G word
+    float compD = 0.0f;        // its D word (0 when absent)
     bool xIncremental = false; // the mode in force when the X word was read
     bool yIncremental = false;
-    bool secondM = false;   // an M word followed an M104 in the block
+    bool secondM = false; // an M word followed an M104 in the block
     int secondMCode = 0;
-    bool m96 = false;       // the block held M96 (a P word after it is text)
-    bool pText = false;     // the P word was taken as text
-    char pName[9] = {};     // that text, up to 8 characters
+    bool m96 = false;   // the block held M96 (a P word after it is text)
+    bool pText = false; // the P word was taken as text
+    char pName[9] = {}; // that text, up to 8 characters
 };
 
 // ---- the pattern record and the source line ---------------------------------------------------
 
 struct UnfoldRecord {
-    std::int16_t kind = 0;    // statement code, an internal kind, or 50 (program end)
-    std::int32_t x = 0;       // start point, coordinate values
+    std::int16_t kind = 0; // statement code, an internal kind, or 50 (program end)
+    std::int32_t x = 0;    // start point, coordinate values
     std::int32_t y = 0;
-    std::int16_t tool = 0;    // current tool number
-    std::int16_t cState = 0;  // 1 index tool with a C word, 0 no index tool, -1 index tool without
-    std::int32_t angle = 0;   // tool angle of the C word, angle encoding
+    std::int16_t tool = 0;   // current tool number
+    std::int16_t cState = 0; // 1 index tool with a C word, 0 no index tool, -1 index tool without
+    std::int32_t angle = 0;  // tool angle of the C word, angle encoding
     std::int16_t noPosition = 0; // contour statements without X and Y
-    std::int16_t error = 0;   // numbered error and its two line numbers
+    std::int16_t error = 0;      // numbered error and its two line numbers
     std::int16_t line1 = 0;
     std::int16_t line2 = 0;
-    std::int32_t p[15] = {};  // statement parameters P1 ... P14 (p[0] unused)
+    std::int32_t p[15] = {}; // statement parameters P1 ... P14 (p[0] unused)
 };
 
 // Control flag bytes that travel with a source line (items 101-104, 211 and 336).
 struct UnfoldFlags {
-    std::uint8_t line[4] = {};   // item 101: bytes 1-4 from bit 31 down
+    std::uint8_t line[4] = {}; // item 101: bytes 1-4 from bit 31 down
     std::uint16_t item102High = 0;
     std::uint16_t item102Low = 0; // the feed code
     std::uint16_t item103 = 0;    // written in the high half
@@ -111,7 +111,7 @@ struct UnfoldState {
     UnfoldSetup setup;
 
     // Reader.
-    int lineNo = 0;        // line number in the current pass
+    int lineNo = 0; // line number in the current pass
     bool openComment = false;
     bool incremental = false; // G91 in force
     UnfoldWords words;
@@ -123,15 +123,15 @@ struct UnfoldState {
     std::int32_t trmA = 0, trmB = 0, trmC = 0, trmD = 0;
 
     // What the handlers keep and emit reads.
-    int block = 0;          // the block lines are written to: 0 main program, 1-99 macros
-    int replayLineNo = 0;   // line number of the stored line being replayed, 0 outside a replay
+    int block = 0;        // the block lines are written to: 0 main program, 1-99 macros
+    int replayLineNo = 0; // line number of the stored line being replayed, 0 outside a replay
     bool replaying = false;
     std::int16_t tool = 0;
     std::int16_t cState = 0;
-    double cValue = 0.0;     // degrees
-    double currentX = 0.0;   // the tool position after the last statement
+    double cValue = 0.0;   // degrees
+    double currentX = 0.0; // the tool position after the last statement
     double currentY = 0.0;
-    double pendingX = 0.0;   // the start point the next emitted record takes
+    double pendingX = 0.0; // the start point the next emitted record takes
     double pendingY = 0.0;
     bool contour = false;    // contour (laser cutting) mode
     bool m12 = false;        // M12 mode

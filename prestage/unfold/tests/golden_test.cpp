@@ -27,8 +27,7 @@ void expectMessages(const std::vector<std::string>& messages, const std::string&
 
 // One test runs every case of the suite (one installation each); a failure names its case.
 TEST(UnfoldGolden, EveryCaseMatches) {
-    for (const golden::Case& c :
-         golden::cases(kSuite, {"in.gcd", "setup.txt", "expected.txt"})) {
+    for (const golden::Case& c : golden::cases(kSuite, {"in.gcd", "setup.txt", "expected.txt"})) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(golden::complete(c));
         unfoldtest::Setup setup;
@@ -38,8 +37,7 @@ TEST(UnfoldGolden, EveryCaseMatches) {
         ASSERT_TRUE(unfoldtest::readSetup(c.file("setup.txt"), setup, exitCode, messages, error))
             << error;
         unfoldtest::UnfoldRun run;
-        const unfoldtest::Result r =
-            run.convert("PART", golden::readFile(c.file("in.gcd")), setup);
+        const unfoldtest::Result r = run.convert("PART", golden::readFile(c.file("in.gcd")), setup);
         ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
         EXPECT_EQ(r.run.exitCode, exitCode) << r.run.err;
         expectMessages(messages, r.run.err);
@@ -69,8 +67,8 @@ TEST(UnfoldBadPrograms, StopWithTheirMessage) {
         int exitCode = 3;
         std::vector<std::string> messages;
         std::string error;
-        ASSERT_TRUE(unfoldtest::readSetup(kBad + "/" + name + ".txt", setup, exitCode, messages,
-                                          error))
+        ASSERT_TRUE(
+            unfoldtest::readSetup(kBad + "/" + name + ".txt", setup, exitCode, messages, error))
             << error;
         EXPECT_FALSE(messages.empty()) << "a bad program names the message it must give";
         unfoldtest::UnfoldRun run;

@@ -66,9 +66,12 @@ TEST(NcUnfold, ToolFilePath) {
     struct Case {
         const char* gcd;
         const char* gmt;
-    } cases[] = {{"C:\\A\\PART.GCD", "C:\\A\\PART.GMT"}, {"C:\\A\\PART", "C:\\A\\PART.GMT"},
-                 {"C:\\A.B\\PART", "C:\\A.B\\PART.GMT"}, {"C:PART.X.GCD", "C:PART.X.GMT"},
-                 {"PART.gcd", "PART.GMT"},                {"C:\\A/B.C/PART", "C:\\A/B.C/PART.GMT"}};
+    } cases[] = {{"C:\\A\\PART.GCD", "C:\\A\\PART.GMT"},
+                 {"C:\\A\\PART", "C:\\A\\PART.GMT"},
+                 {"C:\\A.B\\PART", "C:\\A.B\\PART.GMT"},
+                 {"C:PART.X.GCD", "C:PART.X.GMT"},
+                 {"PART.gcd", "PART.GMT"},
+                 {"C:\\A/B.C/PART", "C:\\A/B.C/PART.GMT"}};
     for (const Case& c : cases)
         EXPECT_EQ(UnfoldToolFilePath(c.gcd), c.gmt) << c.gcd;
 }
@@ -115,21 +118,27 @@ TEST(NcUnfold, SetUpFailures) {
         bool writeProgram;
         const char* message;
     } cases[] = {
-        {"units differ", [] {
+        {"units differ",
+         [] {
              unfoldtest::Setup s;
              s.toolFileUnit = 'E';
              return s;
-         }(), true, "UNITS INCONSISTENT IN HEADER AND MACHINE"},
-        {"no machine file", [] {
+         }(),
+         true, "UNITS INCONSISTENT IN HEADER AND MACHINE"},
+        {"no machine file",
+         [] {
              unfoldtest::Setup s;
              s.writeMachineFile = false;
              return s;
-         }(), true, "C:\\KTV9R\\PERM\\M1.PAR: No such file or directory"},
-        {"no tool file", [] {
+         }(),
+         true, "C:\\KTV9R\\PERM\\M1.PAR: No such file or directory"},
+        {"no tool file",
+         [] {
              unfoldtest::Setup s;
              s.writeToolFile = false;
              return s;
-         }(), true, "C:\\KTV9R\\INP\\FAIL.GMT: No such file or directory"},
+         }(),
+         true, "C:\\KTV9R\\INP\\FAIL.GMT: No such file or directory"},
     };
     for (const Case& c : cases) {
         unfoldtest::UnfoldRun run;
@@ -153,8 +162,7 @@ TEST(NcUnfold, SetUpFailures) {
                                  run.installation().readFile("C:\\KTV9R\\INP\\PART.GMT"));
     r = run.run({"C:\\KTV9R\\INP\\GONE.GCD", "x", "C:\\KTV9R\\INP\\GONE.SRC"});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_NE(r.err.find("C:\\KTV9R\\INP\\GONE.GCD: No such file or directory"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("C:\\KTV9R\\INP\\GONE.GCD: No such file or directory"), std::string::npos)
         << r.err;
     EXPECT_FALSE(run.installation().fileExists("C:\\KTV9R\\INP\\GONE.SRC"));
 

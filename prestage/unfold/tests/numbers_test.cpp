@@ -50,7 +50,7 @@ TEST_F(Numbers, Encodings) {
 TEST_F(Numbers, DirectionsAndPoints) {
     struct Case {
         double a, b, degrees;
-    } cases[] = {{1, 0, 0},   {1, 1, 45},    {0, 1, 90},     {-1, 1, 135},   {-1, 0, 180},
+    } cases[] = {{1, 0, 0},     {1, 1, 45},   {0, 1, 90},   {-1, 1, 135},     {-1, 0, 180},
                  {-1, -1, 225}, {0, -1, 270}, {1, -1, 315}, {1e-31, -5, 270}, {0, 0, 90}};
     for (const Case& c : cases)
         EXPECT_NEAR(UnfoldDirection(c.a, c.b), c.degrees, 1e-9) << c.a << " " << c.b;

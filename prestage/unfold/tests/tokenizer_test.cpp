@@ -31,7 +31,9 @@ TEST_F(Tokenizer, SplitCodeAndComment) {
         {"X1. /Y2. (A) Z3.", true, "X1.", "(A)", false},
         {"/X1.", true, "", "", false},
         // Blanks, tabs, control characters and bytes above 127 are dropped.
-        {"G 9\t2 X\x01\x7f" "1\xe9.\r\n", false, "G92X1.", "", false},
+        {"G 9\t2 X\x01\x7f"
+         "1\xe9.\r\n",
+         false, "G92X1.", "", false},
         {"X1.(OPEN", false, "X1.", "(OPEN", true},
         {"X1.(A)(B)Y2.", false, "X1.Y2.", "(A)(B)", false},
     };
@@ -89,7 +91,7 @@ TEST_F(Tokenizer, WordsAndMarks) {
         char prefix;
         int value;
     } prefixes[] = {{"UM12", 'U', 'M', 12}, {"VE3", 'V', 'E', 3}, {"US90", 'U', 'S', 90},
-                    {"U5", 'U', 0, 5},      {"UX5", 'U', 0, 0},  {"WM2", 'W', 0, 0}};
+                    {"U5", 'U', 0, 5},      {"UX5", 'U', 0, 0},   {"WM2", 'W', 0, 0}};
     for (const Prefix& p : prefixes) {
         UnfoldTokenize(p.code);
         EXPECT_EQ(Unfold().words.prefix, p.prefix) << p.code;
@@ -168,17 +170,17 @@ TEST_F(Tokenizer, NumbersOfWords) {
         bool present;
         float value;
     } cases[] = {
-        {"X.Y1.", 'X', false, 0.0f},  // no number can be read
+        {"X.Y1.", 'X', false, 0.0f}, // no number can be read
         {"X-Y1.", 'X', false, 0.0f},
         {"X+.5", 'X', true, 0.5f},
-        {"X1.2.3", 'X', true, 1.2f},  // read as far as it is a number
+        {"X1.2.3", 'X', true, 1.2f}, // read as far as it is a number
         {"X1-2", 'X', true, 1.0f},
         // At most 12 characters: the rest is skipped.
         {"X1234567890123Y1.", 'X', true, 123456789012.0f},
         {"X1234567890123Y1.", 'Y', true, 1.0f},
-        {"X5X6.", 'X', true, 6.0f},   // the last word of a letter holds
-        {"X5X", 'X', false, 0.0f},    // ... also when it cannot be read
-        {"x5", 'X', false, 0.0f},     // small letters are no words
+        {"X5X6.", 'X', true, 6.0f}, // the last word of a letter holds
+        {"X5X", 'X', false, 0.0f},  // ... also when it cannot be read
+        {"x5", 'X', false, 0.0f},   // small letters are no words
     };
     for (const Case& c : cases) {
         UnfoldTokenize(c.code);

@@ -86,8 +86,7 @@ std::string UnfoldRun::sourcePath(const std::string& name) {
     return kInp + name + ".SRC";
 }
 
-void UnfoldRun::prepare(const std::string& name, const std::string& program,
-                        const Setup& setup) {
+void UnfoldRun::prepare(const std::string& name, const std::string& program, const Setup& setup) {
     // The machine: its record and tools as the sample holds them, in the unit asked for.
     const std::string par = sampleFile("PERM/" + setup.machine + ".PAR");
     EXPECT_GE(par.size(), sizeof(_machine)) << "no sample machine " << setup.machine;
@@ -104,8 +103,8 @@ void UnfoldRun::prepare(const std::string& name, const std::string& program,
 
     // The tool file: head, the machine record, every tool of the turret.
     std::vector<_tools> tools;
-    for (std::size_t at = sizeof(_machine); at + sizeof(_tools) <= par.size() &&
-                                            tools.size() < kNsToolTableSize;
+    for (std::size_t at = sizeof(_machine);
+         at + sizeof(_tools) <= par.size() && tools.size() < kNsToolTableSize;
          at += sizeof(_tools)) {
         _tools t;
         std::memcpy(&t, par.data() + at, sizeof t);
@@ -113,8 +112,8 @@ void UnfoldRun::prepare(const std::string& name, const std::string& program,
             tools.push_back(t);
     }
     NsGmtHead head{};
-    std::memcpy(reinterpret_cast<unsigned char*>(&head) + offsetof(NsGmtHead, unit),
-                machine.unit, 4);
+    std::memcpy(reinterpret_cast<unsigned char*>(&head) + offsetof(NsGmtHead, unit), machine.unit,
+                4);
     if (setup.toolFileUnit)
         head.unit = *setup.toolFileUnit;
     head.multi_part_kind = setup.kind;
@@ -129,8 +128,8 @@ void UnfoldRun::prepare(const std::string& name, const std::string& program,
     inst_.writeFile(gcdPath(name), program);
 }
 
-Result UnfoldRun::convert(const std::string& name, const std::string& program,
-                          const Setup& setup, const std::string& argument2) {
+Result UnfoldRun::convert(const std::string& name, const std::string& program, const Setup& setup,
+                          const std::string& argument2) {
     prepare(name, program, setup);
     std::vector<std::string> args = {gcdPath(name), argument2, sourcePath(name)};
     args.insert(args.end(), setup.options.begin(), setup.options.end());

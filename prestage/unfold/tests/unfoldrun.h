@@ -14,11 +14,11 @@
 namespace unfoldtest {
 
 struct Setup {
-    std::string machine = "M1"; // a machine of the sample installation
-    bool inch = false;          // the machine and its tool file in inches
-    char kind = '0';            // the tool file's machine kind digit
-    bool blockDelete = false;   // the tool file's block-delete option ('Y')
-    std::vector<std::string> options; // further arguments (/M3 ...)
+    std::string machine = "M1";            // a machine of the sample installation
+    bool inch = false;                     // the machine and its tool file in inches
+    char kind = '0';                       // the tool file's machine kind digit
+    bool blockDelete = false;              // the tool file's block-delete option ('Y')
+    std::vector<std::string> options;      // further arguments (/M3 ...)
     std::optional<std::string> singleHits; // SINGHITS.FLG of the permanent folder
     std::optional<char> toolFileUnit; // a unit letter of the tool file other than the machine's
     bool writeMachineFile = true;
