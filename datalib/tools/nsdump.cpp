@@ -492,20 +492,7 @@ const std::vector<Field> kGmtTail = {
 #undef F
 
 std::string quoted(std::string_view bytes) {
-    std::string out = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
-        }
-    }
-    return out + "\"";
+    return sourceform::quote(bytes);
 }
 
 std::string value(const unsigned char* p, const Field& f) {

@@ -47,21 +47,7 @@ std::string quotedText(std::string_view bytes) {
     std::size_t used = bytes.size();
     while (used > 0 && bytes[used - 1] == 0)
         --used;
-    std::string out = "\"";
-    for (std::size_t i = 0; i < used; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char esc[5];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
-        }
-    }
-    return out + "\"";
+    return quote(bytes.substr(0, used));
 }
 
 // One counted line: "[n] pattern=P len=L res=R: code=value ... rest=hex".
@@ -90,6 +76,24 @@ std::string formatLine(std::string_view line, int index) {
 }
 
 } // namespace
+
+std::string quote(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += ch;
+        } else {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        }
+    }
+    return out + "\"";
+}
 
 bool format(std::string_view bytes, std::string& text) {
     text.clear();

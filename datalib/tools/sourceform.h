@@ -17,6 +17,10 @@ namespace sourceform {
 // line that says where.
 bool format(std::string_view bytes, std::string& text);
 
+// Bytes as a double-quoted text: printable ASCII as it is, a double quote and a backslash each
+// behind a backslash, every other byte as \xNN (nsdump shows every text field so).
+std::string quote(std::string_view bytes);
+
 // The bytes of a source file from its form (the canonical text that format gives, or a shorter
 // hand-written one: see the README). False with `error` naming the text line at fault.
 bool parse(std::string_view text, std::string& bytes, std::string& error);
