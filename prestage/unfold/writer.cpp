@@ -203,6 +203,13 @@ void writePending() {
         if (s.headWritten)
             return;
     }
+    // The head counts a block's lines in 16 bits: a line beyond that would be lost to every
+    // reader, so the source ends here as a file that cannot grow.
+    if (s.lineCount[block] == UINT16_MAX) {
+        errno = EFBIG;
+        writeFailed();
+        return;
+    }
     const long position = s.source ? std::ftell(s.source) : -1;
     if (!writeAt(-1, line, line[0]))
         return;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -349,6 +350,19 @@ TEST_F(BlockWriter, EmitAndNumberedErrors) {
     EXPECT_EQ(form(), "blocks 1\nlines 0=1\nblock 0\n"
                       "  [1] pattern=2 len=34 res=0: 1=12346 2=-1001 15=5500 37=103 211=0\n"
                       "after 0\n");
+}
+
+// A block holds at most 65535 lines (the head's 16-bit count): one more stops the writing as a
+// file that cannot grow, instead of a count that wraps to 0.
+TEST_F(BlockWriter, BlockFullStopsWriting) {
+    Unfold().lineCount[0] = 65534;
+    record("pattern=2: 1=0 2=0 37=1");
+    EXPECT_EQ(record("pattern=2: 1=1 2=0 37=1"), 0);
+    EXPECT_EQ(Unfold().lineCount[0], 65535);
+    EXPECT_EQ(record("pattern=2: 1=2 2=0 37=1"), -1);
+    EXPECT_EQ(Unfold().fileErrno, EFBIG);
+    EXPECT_EQ(end(), -1);
+    EXPECT_EQ(bytes().size(), 256u + 22);
 }
 
 // A write failure stops all writing: status -1, and the head stays as it was.
