@@ -29,44 +29,34 @@ bool headValues(const char letters[4], std::int32_t* out[4], int missing) {
 } // namespace
 
 bool UnfoldLineReader::open(std::string_view path) {
-    text_.clear();
-    at_ = 0;
-    FILE* f = textfile::open(path, "r");
-    if (!f)
-        return false;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        text_.append(buffer, n);
-        if (n < sizeof buffer)
-            break;
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        errno = err ? err : EIO;
-        return false;
-    }
-    return true;
+    close();
+    file_ = textfile::open(path, "r");
+    return file_ != nullptr;
 }
 
 bool UnfoldLineReader::next(std::string& piece) {
-    if (at_ >= text_.size())
+    if (!file_ || !textfile::readLinePiece(file_, piece, kLineBuffer - 1))
         return false;
-    // As fgets into the line buffer: at most 299 characters, through the line feed.
-    std::size_t end = at_;
-    while (end < text_.size() && end - at_ < kLineBuffer - 1) {
-        if (text_[end++] == '\n')
-            break;
-    }
-    piece.assign(text_, at_, end - at_);
-    at_ = end;
     // Every later step reads the piece as a C string.
     const std::size_t nul = piece.find('\0');
     if (nul != std::string::npos)
         piece.resize(nul);
     return true;
+}
+
+bool UnfoldLineReader::failed() const {
+    return file_ && std::ferror(file_) != 0;
+}
+
+void UnfoldLineReader::rewind() {
+    if (file_)
+        std::rewind(file_);
+}
+
+void UnfoldLineReader::close() {
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
 }
 
 int UnfoldHeadStatement() {
@@ -128,11 +118,15 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
 
     const UnfoldState& r = Unfold();
     int result = 0;
-    if (r.status == -1 || r.status == -2)
+    if (reader.failed()) {
+        s.fileErrno = errno ? errno : EIO;
+        result = kUnfoldGcodeFailed;
+    } else if (r.status == -1 || r.status == -2)
         result = r.status;
     else if (r.status != 0)
         result = r.record.error > 0 ? r.record.error : kUnfoldStopped;
     s.source = nullptr;
+    reader.close();
     if (result == kUnfoldSourceFailed) {
         // What was written stays behind: the target keeps its old content.
         source.abandon();

@@ -6,25 +6,33 @@
 #include "prestage/unfold/unfoldstate.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 // ---- reader (reader.cpp) ----------------------------------------------------------------------
 
-// The part program's text as the C run-time reads it in text mode, handed out in the pieces of a
-// 300-character line buffer: up to 299 characters or through the line feed, whichever comes
-// first, each piece counting as a line. A piece ends at its first NUL byte for every later step.
+// A part program read as the C run-time reads it in text mode, in the pieces of a 300-character
+// line buffer: up to 299 characters or through the line feed, whichever comes first, each piece
+// counting as a line. A piece ends at its first NUL byte for every later step.
 class UnfoldLineReader {
   public:
-    // Reads the whole file; false with errno set when it cannot be opened or read.
+    UnfoldLineReader() = default;
+    ~UnfoldLineReader() { close(); }
+    UnfoldLineReader(const UnfoldLineReader&) = delete;
+    UnfoldLineReader& operator=(const UnfoldLineReader&) = delete;
+
+    // Opens the file; false with errno set when it cannot be opened.
     bool open(std::string_view path);
-    // The next piece (without its terminating NUL); false at the end of the text.
+    // The next piece (without its terminating NUL); false at the end of the text or on a read
+    // error (failed() then tells).
     bool next(std::string& piece);
-    void rewind() { at_ = 0; }
+    bool failed() const;
+    void rewind();
+    void close();
 
   private:
-    std::string text_;
-    std::size_t at_ = 0;
+    FILE* file_ = nullptr;
 };
 
 // Splits a line into its code text and comment text (the open-comment flag of the state carries
