@@ -8,6 +8,8 @@
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
+#include "workbench/results/resultdata.h"
+#include "workbench/results/unloadinglayout.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nslists.h"
@@ -129,6 +131,12 @@ class HeadlessHost : public ChainHost {
                            notice::Buttons::Ok, notice::Icon::Information);
         return RunChoosePatternHeadless(PatternAnswer{PatternAnswer::Kind::Cancel, {}});
     }
+
+    // The pattern data after a layout import, the layout after a cancelled unloading layout and
+    // the output names of a batch file, as the window host does them.
+    void ReloadPatternData() override { NsPslInit(); }
+    void RestoreLayoutFile() override { ::RestoreLayoutFile(); }
+    int WriteBatchOutputNames() override { return ::WriteBatchOutputNames(); }
 
     int PrepareNextBatchFile() override {
         stepStart_ = Clock::now();

@@ -4,7 +4,7 @@
 // installation's "Answers" (window programs run offscreen).
 #pragma once
 
-#include "workbench/chain/patternchoice.h"
+#include "workbench/results/headlesschoice.h"
 
 #include <cstdio>
 #include <string>

@@ -63,6 +63,7 @@ bool scanKzHits(std::string_view programPath, bool stopAtAngle90) {
 struct Flags {
     bool drawingWindowOpen = false;
     bool layoutEdited = false;
+    bool kzLayoutExists = false;
     bool batchNesting = false;
 };
 
@@ -149,6 +150,10 @@ bool& DrawingWindowOpen() {
 
 bool& LayoutEditedFlag() {
     return flags().layoutEdited;
+}
+
+bool& KzLayoutExists() {
+    return flags().kzLayoutExists;
 }
 
 bool& BatchNestingActive() {

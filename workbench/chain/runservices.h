@@ -47,6 +47,9 @@ bool& DrawingWindowOpen();
 // Set when the outside layout editor changed the layout during the pattern choice; the nesting
 // commands clear it before a run.
 bool& LayoutEditedFlag();
+// Set when the KZ part remover's unloading layout exists for the job (the unloading layout editor
+// ended with 1, or the pattern choice ran the KZ unloading).
+bool& KzLayoutExists();
 // Set while batch nesting runs: the part-file conversions show no messages.
 bool& BatchNestingActive();
 

@@ -40,6 +40,23 @@ class NestRunTest : public ::testing::Test {
         testsupport::linkStub(*inst, "FnPlace", {1});
         testsupport::linkStub(*inst, "FnFinish", {1});
         testsupport::linkStub(*inst, "NstPlan", {1});
+        testsupport::setStubFiles(*inst, "FnPlace", engineResult());
+    }
+
+    // What the engine leaves for the pattern choice: three patterns named after the nest, and
+    // the run's parts.
+    std::vector<testsupport::StubFile> engineResult() const {
+        const std::string data = inst->folder("FMS_DATA");
+        std::vector<fixtures::PatternDesc> patterns(3);
+        for (int i = 0; i < 3; ++i)
+            patterns[static_cast<std::size_t>(i)].name = "NCTDAT0" + std::to_string(i + 1);
+        std::vector<NsPtrnRecord> records;
+        for (const fixtures::PatternDesc& p : patterns)
+            records.push_back(fixtures::ptrnRecord(p));
+        fixtures::TmpDesc part;
+        part.programName = "C:~SYS\\~N001";
+        return {{data + "NSTPTRN.DAT", fixtures::countedFile(records)},
+                {data + "NSTTMP.DAT", fixtures::tmpBytes(fixtures::tmpRecords({part}))}};
     }
 
     testsupport::RunResult nestrun(std::vector<std::string> options) {
@@ -99,7 +116,9 @@ TEST_F(NestRunTest, TheMainRoadRunsEveryStepOnce) {
         r.nested = r.quantity;
         std::memcpy(at, &r, sizeof r);
     }
-    testsupport::setStubFiles(*inst, "FnPlace", {{data + "NSTPARTS.DAT", parts}});
+    std::vector<testsupport::StubFile> result = engineResult();
+    result.push_back({data + "NSTPARTS.DAT", parts});
+    testsupport::setStubFiles(*inst, "FnPlace", result);
 
     const testsupport::RunResult run = nestrun({});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -128,6 +147,40 @@ TEST_F(NestRunTest, TheMainRoadRunsEveryStepOnce) {
     EXPECT_NE(run.out.find("parts  6\n"), std::string::npos) << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+40\s+40\n)"))) << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(cover-f\s+10\s+10\n)"))) << run.out;
+}
+
+// The listed patterns go on: OK stores their selection in the engine's pattern file, and the
+// output list names every pattern's program after the name the engine gave it.
+TEST_F(NestRunTest, ThePatternChoiceStoresTheChosenPatterns) {
+    const testsupport::RunResult run = nestrun({"--patterns=1,3"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(steps(run.out),
+              (std::vector<std::string>{"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1",
+                                        "40 NSTPTRN 1", "50 FnFinish 1", "60 NstPlan 1"}));
+    const std::string bytes = inst->readFile(inst->folder("FMS_DATA") + "NSTPTRN.DAT");
+    ASSERT_EQ(bytes.size(), 4 + 3 * sizeof(NsPtrnRecord));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        NsPtrnRecord r;
+        std::memcpy(&r, bytes.data() + 4 + sizeof r * static_cast<std::size_t>(i), sizeof r);
+        EXPECT_EQ(nsfield::str(r.pattern_name), "~TEMP0" + std::to_string(i + 1));
+        EXPECT_EQ(r.present, i == 1 ? 0 : 1);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NE(run.out.find("    " + n + "  C:\\KTV9R\\OUT\\NCTDAT0" + n + ".GCD "),
+                  std::string::npos)
+            << run.out;
+    }
+
+    // Patterns the engine did not make: OK is refused, as Cancel.
+    freshInstallation();
+    const testsupport::RunResult none = nestrun({"--patterns=4"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(steps(none.out), (std::vector<std::string>{"10 FnStage 0", "20 NSTMATSL 1",
+                                                         "30 FnPlace 1", "40 NSTPTRN 3"}));
+    EXPECT_NE(none.err.find("At least one pattern has to be selected"), std::string::npos)
+        << none.err;
 }
 
 // Where a run would go round again, the second pattern choice answers Cancel; the options and

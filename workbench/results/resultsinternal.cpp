@@ -1,0 +1,67 @@
+// The result data's message box, question and text helpers.
+#include "workbench/results/resultsinternal.h"
+
+#include "outside/nstnotice/nstnotice.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace results {
+
+namespace {
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+void message(std::string_view text) {
+    // An empty caption shows the program's name, as the workbench's own boxes do.
+    notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
+}
+
+int askYesNo(std::string_view text) {
+    return notice::messageBox(text, "", notice::Buttons::YesNo, notice::Icon::Question);
+}
+
+int askOkCancel(std::string_view text) {
+    return notice::messageBox(text, "", notice::Buttons::OkCancel, notice::Icon::Question);
+}
+
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::vector<char> buffer(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+    if (n > 0)
+        std::vsnprintf(buffer.data(), buffer.size(), fmt, args);
+    va_end(args);
+    return buffer.data();
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = upperAscii(c);
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+} // namespace results
