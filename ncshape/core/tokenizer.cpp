@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -47,8 +48,9 @@ int numberStart(int& sign) {
 }
 
 // A length or an angle: digits into a float; after a point the divisor grows by 10 a digit;
-// without one the divisor is `plainDivisor`. Outside +-limit: error 3, value 1.0.
-float readReal(float plainDivisor, double limit) {
+// without one the divisor is `plainDivisor`. Outside +-limit: error 3, value 1.0. The limit is
+// compared as the float the value is, so that the largest value written (99999.99) still reads.
+float readReal(float plainDivisor, float limit) {
     int sign;
     int i = numberStart(sign);
     float digits = 0;
@@ -67,7 +69,7 @@ float readReal(float plainDivisor, double limit) {
     }
     gNc.cursor = i - 1;
     const float value = static_cast<float>(sign) * digits / (point ? divisor : plainDivisor);
-    if (!(value >= -limit && value <= limit)) {
+    if (!(std::fabs(value) <= limit)) {
         NcReportError(3);
         return 1.0f;
     }
@@ -261,11 +263,11 @@ int NcReadInt() {
 }
 
 float NcReadLength() {
-    return gNc.inchNumbers ? readReal(1000, 9999.999) : readReal(100, 99999.99);
+    return gNc.inchNumbers ? readReal(1000, 9999.999f) : readReal(100, 99999.99f);
 }
 
 float NcReadAngle() {
-    return readReal(100, 99999.99);
+    return readReal(100, 99999.99f);
 }
 
 void NcTokenizeBlockAs(std::string_view text, std::int32_t line, bool memory) {
