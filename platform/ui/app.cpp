@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <mutex>
@@ -184,6 +185,21 @@ int messageBox(std::string_view text, notice::Buttons buttons, notice::Icon icon
 int messageBox(std::string_view text, std::string_view caption, notice::Buttons buttons,
                notice::Icon icon) {
     return notice::messageBox(text, caption, buttons, icon);
+}
+
+namespace {
+std::atomic<int> gBeeps{0};
+}
+
+void beep(int /*hertz*/, int /*milliseconds*/) {
+    // The bell has no pitch or length of its own here; the beep still counts.
+    ++gBeeps;
+    if (QCoreApplication::instance() && onDisplay())
+        QApplication::beep();
+}
+
+int beepCount() {
+    return gBeeps.load();
 }
 
 int MessageBoxSink::show(const notice::Message& message) {

@@ -90,6 +90,11 @@ NST_EXPORT int messageBox(std::string_view text, std::string_view caption,
                           notice::Buttons buttons = notice::Buttons::Ok,
                           notice::Icon icon = notice::Icon::None);
 
+// A beep of a pitch and a length, as a program signals a refused click: the platform's bell on a
+// display, nothing offscreen. beepCount() counts every beep of the process (for tests).
+NST_EXPORT void beep(int hertz, int milliseconds);
+NST_EXPORT int beepCount();
+
 // The message-box sink that window programs install on a display: a modal box with the message's
 // caption (else the message caption above), buttons and icon.
 class NST_EXPORT MessageBoxSink : public notice::Sink {

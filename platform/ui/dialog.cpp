@@ -263,6 +263,22 @@ Rect Control::rect() const {
                 topLeft.y() + d_->widget->height()};
 }
 
+void Control::setRect(const Rect& r) {
+    if (d_ && d_->widget)
+        d_->widget->setGeometry(r.left, r.top, r.width(), r.height());
+}
+
+void Control::setFont(const draw::Font& font) {
+    if (!d_ || !d_->widget)
+        return;
+    QFont f(toQString(font.face));
+    f.setStyleHint(font.face.find("Roman") != std::string::npos ? QFont::Serif : QFont::SansSerif);
+    f.setPixelSize(std::max(1, font.height));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    d_->widget->setFont(f);
+}
+
 int Control::check() const {
     auto* b = button(d_);
     return b && b->isChecked() ? 1 : 0;
@@ -627,6 +643,7 @@ ControlHost::~ControlHost() {
         g->beforeEdit = nullptr;
         g->afterEdit = nullptr;
         g->keyDown = nullptr;
+        g->beforeMouseDown = nullptr;
         g->mouseDown = g->mouseUp = nullptr;
         g->cellChanged = g->selectionChanged = g->clicked = g->doubleClicked = nullptr;
     }
@@ -848,6 +865,10 @@ void ControlHost::onDoubleClicked(int id, std::function<void()> handler) {
     doubleClicked_[id] = std::move(handler);
 }
 
+void ControlHost::dispatchCommand(int id) {
+    dispatchClicked(id);
+}
+
 void ControlHost::dispatchClicked(int id) {
     auto it = clicked_.find(id);
     if (it != clicked_.end() && it->second) {
@@ -930,6 +951,13 @@ int Dialog::doModal() {
     int result = w->exec();
     running_ = false;
     return result;
+}
+
+void Dialog::setResizable(int minWidth, int minHeight) {
+    QWidget* w = widgetOf(*this);
+    w->setMinimumSize(minWidth, minHeight);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    static_cast<QDialog*>(w)->setSizeGripEnabled(false);
 }
 
 void Dialog::endDialog(int result) {

@@ -12,6 +12,7 @@
 // control keep their values.
 #pragma once
 
+#include "platform/draw/draw.h"
 #include "platform/nstexport.h"
 #include "platform/ui/window.h"
 
@@ -84,8 +85,11 @@ class NST_EXPORT Control {
     void show(bool visible = true);
     void setFocus();
     bool hasFocus() const;
-    // The control's rectangle in pixels of its host's client area.
+    // The control's rectangle in pixels of its host's client area; moving it there.
     Rect rect() const;
+    void setRect(const Rect& r);
+    // The control's font (the dialog font until set).
+    void setFont(const draw::Font& font);
 
     // Check boxes and radio buttons: 0 or 1.
     int check() const;
@@ -204,7 +208,9 @@ class NST_EXPORT ControlHost : public Window {
     int dluToPixelsX(int dlu) const;
     int dluToPixelsY(int dlu) const;
 
-    // Called by the toolkit layer when a control reports an event.
+    // Called by the toolkit layer when a control reports an event; menu commands go the way of
+    // button clicks.
+    void dispatchCommand(int id) override;
     void dispatchClicked(int id);
     void dispatchChanged(int id);
     void dispatchDoubleClicked(int id);
@@ -216,8 +222,8 @@ class NST_EXPORT ControlHost : public Window {
     virtual void exchange(DataExchange& dx);
     // The enabling rules of the window, in one place.
     virtual void enablingRules();
-    // A button click without a handler of its own (commands by id).
-    virtual void onCommand(int id);
+    // A button click or menu command without a handler of its own (commands by id).
+    void onCommand(int id) override;
 
   private:
     std::map<int, std::function<void()>> clicked_, changed_, doubleClicked_;
@@ -235,6 +241,8 @@ class NST_EXPORT Dialog : public ControlHost {
     int doModal();
     void endDialog(int result);
     bool running() const { return running_; }
+    // Lets the user size the dialog, down to a smallest width and height (pixels).
+    void setResizable(int minWidth, int minHeight);
 
   protected:
     // Called once before the dialog shows: default loads the controls and applies the enabling

@@ -3,6 +3,7 @@
 #include "platform/ui/grid.h"
 
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/gridtext/gridtext.h"
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uiprivate.h"
 
@@ -32,6 +33,7 @@ namespace {
 struct Cell {
     std::string text;
     CheckState check = CheckState::None;
+    bool bold = false;
     bool hasBack = false;
     bool hasFore = false;
     draw::Color back = 0;
@@ -44,6 +46,7 @@ struct Column {
     bool alignSet = false;
     Align align = Align::Left;
     std::string comboList;
+    std::string format;
 };
 
 locale_t cLocale() {
@@ -76,6 +79,9 @@ struct Grid::Impl {
     int fixedCols = 1;
     std::vector<std::vector<Cell>> cells;
     std::vector<Column> columns;
+    std::vector<std::string> rowData;
+    SelectionMode selectionMode = SelectionMode::Cells;
+    bool pressCancelled = false;
     bool editable = false;
     bool redraw = true;
     int mouseRow = -1;
@@ -91,6 +97,12 @@ struct Grid::Impl {
     GridDelegate* delegate = nullptr;
 
     bool inside(int r, int c) const { return r >= 0 && r < rows && c >= 0 && c < cols; }
+    std::string shown(int r, int c) const {
+        return gridtext::formatCell(columns[c].format, cells[r][c].text);
+    }
+    QFont boldFont() const;
+    // Asks beforeMouseDown; true when the press is to be ignored.
+    bool pressRefused(int button, int shift, QPoint p);
     bool dataCell(int r, int c) const {
         return r >= fixedRows && r < rows && c >= fixedCols && c < cols;
     }
@@ -122,8 +134,11 @@ class GridModel : public QAbstractTableModel {
         const Cell& cell = g_.cells[r][c];
         switch (role) {
         case Qt::DisplayRole:
+            return toQString(g_.shown(r, c));
         case Qt::EditRole:
             return toQString(cell.text);
+        case Qt::FontRole:
+            return cell.bold ? QVariant(g_.boldFont()) : QVariant();
         case Qt::CheckStateRole:
             if (cell.check == CheckState::None)
                 return QVariant();
@@ -153,7 +168,9 @@ class GridModel : public QAbstractTableModel {
         if (!g_.inside(r, c))
             return QVariant();
         if (role == Qt::DisplayRole)
-            return toQString(g_.cells[r][c].text);
+            return toQString(g_.shown(r, c));
+        if (role == Qt::FontRole)
+            return g_.cells[r][c].bold ? QVariant(g_.boldFont()) : QVariant();
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         return QVariant();
@@ -375,6 +392,13 @@ class GridView : public QTableView {
     }
 
     void mousePressEvent(QMouseEvent* e) override {
+        g_.pressCancelled = false;
+        if (g_.pressRefused(buttonCode(e->button()), shiftState(e->modifiers()),
+                            e->position().toPoint())) {
+            g_.pressCancelled = true;
+            e->accept();
+            return;
+        }
         track(e->position().toPoint());
         g_.pressRow = g_.mouseRow;
         g_.pressCol = g_.mouseCol;
@@ -385,6 +409,11 @@ class GridView : public QTableView {
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override {
+        if (g_.pressCancelled) {
+            g_.pressCancelled = false;
+            e->accept();
+            return;
+        }
         QPoint p = e->position().toPoint();
         track(p);
         QTableView::mouseReleaseEvent(e);
@@ -401,6 +430,12 @@ class GridView : public QTableView {
     }
 
     void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (g_.pressRefused(buttonCode(e->button()), shiftState(e->modifiers()),
+                            e->position().toPoint())) {
+            g_.pressCancelled = true;
+            e->accept();
+            return;
+        }
         track(e->position().toPoint());
         QTableView::mouseDoubleClickEvent(e);
         if (g_.facade->doubleClicked)
@@ -439,6 +474,16 @@ class GridView : public QTableView {
         }
         QPoint p = static_cast<QWidget*>(watched)->mapTo(this, local);
         int button = buttonCode(me->button()), shift = shiftState(me->modifiers());
+        if (t != QEvent::MouseButtonRelease) {
+            g_.pressCancelled = false;
+            if (g_.pressRefused(button, shift, p)) {
+                g_.pressCancelled = true;
+                return true;
+            }
+        } else if (g_.pressCancelled) {
+            g_.pressCancelled = false;
+            return true;
+        }
         if (t == QEvent::MouseButtonPress) {
             if (g_.facade->mouseDown)
                 g_.facade->mouseDown(button, shift, p.x(), p.y());
@@ -486,7 +531,22 @@ class GridView : public QTableView {
 
 } // namespace
 
+QFont Grid::Impl::boldFont() const {
+    QFont f = view ? view->font() : QFont();
+    f.setBold(true);
+    return f;
+}
+
+bool Grid::Impl::pressRefused(int button, int shift, QPoint p) {
+    if (!facade->beforeMouseDown)
+        return false;
+    bool cancel = false;
+    facade->beforeMouseDown(button, shift, p.x(), p.y(), cancel);
+    return cancel;
+}
+
 void Grid::Impl::resizeStore() {
+    rowData.resize(static_cast<std::size_t>(rows));
     cells.resize(static_cast<std::size_t>(rows));
     for (auto& row : cells)
         row.resize(static_cast<std::size_t>(cols));
@@ -615,6 +675,7 @@ Grid::~Grid() {
     beforeEdit = nullptr;
     afterEdit = nullptr;
     keyDown = nullptr;
+    beforeMouseDown = nullptr;
     mouseDown = mouseUp = nullptr;
     cellChanged = selectionChanged = clicked = doubleClicked = nullptr;
 }
@@ -936,6 +997,101 @@ int Grid::topRow() const {
 void Grid::setTopRow(int row) {
     Impl& g = *impl_;
     g.view->verticalScrollBar()->setValue(std::max(0, row - g.fixedRows));
+}
+
+void Grid::setColFormat(int col, std::string_view format) {
+    Impl& g = *impl_;
+    if (col < 0 || col >= g.cols)
+        return;
+    g.columns[col].format.assign(format);
+    if (g.redraw)
+        g.model->allChanged();
+}
+
+std::string Grid::colFormat(int col) const {
+    const Impl& g = *impl_;
+    return col >= 0 && col < g.cols ? g.columns[col].format : std::string();
+}
+
+std::string Grid::shownText(int row, int col) const {
+    const Impl& g = *impl_;
+    return g.inside(row, col) ? g.shown(row, col) : std::string();
+}
+
+void Grid::setCellBold(int row, int col, bool bold) {
+    Impl& g = *impl_;
+    if (!g.inside(row, col))
+        return;
+    g.cells[row][col].bold = bold;
+    g.changed(row, col);
+}
+
+bool Grid::cellBold(int row, int col) const {
+    const Impl& g = *impl_;
+    return g.inside(row, col) && g.cells[row][col].bold;
+}
+
+void Grid::setRowData(int row, std::string_view data) {
+    Impl& g = *impl_;
+    if (row >= 0 && row < g.rows)
+        g.rowData[row].assign(data);
+}
+
+std::string Grid::rowData(int row) const {
+    const Impl& g = *impl_;
+    return row >= 0 && row < g.rows ? g.rowData[row] : std::string();
+}
+
+void Grid::clearScrollable() {
+    Impl& g = *impl_;
+    for (int r = g.fixedRows; r < g.rows; ++r) {
+        for (int c = g.fixedCols; c < g.cols; ++c)
+            g.cells[r][c] = Cell();
+        g.rowData[r].clear();
+    }
+    if (g.redraw)
+        g.model->allChanged();
+}
+
+void Grid::sort(SortOrder order, int row, int col, int row2, int col2) {
+    Impl& g = *impl_;
+    int r1 = std::max(g.fixedRows, std::min(row, row2));
+    int r2 = std::min(g.rows - 1, std::max(row, row2));
+    int c1 = std::max(0, std::min(col, col2)), c2 = std::min(g.cols - 1, std::max(col, col2));
+    if (r1 >= r2 || c1 > c2)
+        return;
+    std::vector<std::vector<std::string>> keys;
+    for (int r = r1; r <= r2; ++r) {
+        std::vector<std::string> key;
+        for (int c = c1; c <= c2; ++c)
+            key.push_back(g.cells[r][c].text);
+        keys.push_back(std::move(key));
+    }
+    const std::vector<std::size_t> place =
+        gridtext::sortOrder(keys, order == SortOrder::GenericAscending);
+    std::vector<std::vector<Cell>> cells;
+    std::vector<std::string> data;
+    for (std::size_t i : place) {
+        cells.push_back(std::move(g.cells[r1 + static_cast<int>(i)]));
+        data.push_back(std::move(g.rowData[r1 + static_cast<int>(i)]));
+    }
+    for (std::size_t k = 0; k < place.size(); ++k) {
+        g.cells[r1 + static_cast<int>(k)] = std::move(cells[k]);
+        g.rowData[r1 + static_cast<int>(k)] = std::move(data[k]);
+    }
+    if (g.redraw)
+        g.model->allChanged();
+}
+
+void Grid::setSelectionMode(SelectionMode mode) {
+    Impl& g = *impl_;
+    g.selectionMode = mode;
+    g.view->setSelectionBehavior(mode == SelectionMode::ListBox ? QAbstractItemView::SelectRows
+                                                                : QAbstractItemView::SelectItems);
+}
+
+SelectionMode Grid::selectionMode() const {
+    return impl_->selectionMode;
 }
 
 void Grid::setEditable(bool editable) {

@@ -11,6 +11,10 @@
 // '0'..'9' 48-57, space 32, Delete 46, F1 112...) and a shift state (1 Shift, 2 Ctrl, 4 Alt).
 // Mouse buttons: 1 left, 2 right, 4 middle. mouseRow()/mouseCol() give the cell under the mouse
 // at the last mouse event (-1 outside the cells).
+//
+// Lists: a column may show its numbers through a display format ("######.000", platform/gridtext)
+// while its text stays as written; each row may carry a text of its own (row data); cells may be
+// bold; whole rows may be selected as in a list box; a range of rows sorts in the generic order.
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -54,6 +58,13 @@ enum class CheckState { None, Unchecked, Checked };
 enum class CellSetting { Checked = 0 };
 
 enum class Align { Left, Center, Right };
+
+// How the user selects: cells and ranges of cells, or whole rows as in a list box (a click
+// selects one row, Ctrl+click adds or removes a row, Shift+click a run of rows).
+enum class SelectionMode { Cells, ListBox };
+
+// The generic sort (platform/gridtext): numbers as numbers, dates as dates, texts without case.
+enum class SortOrder { GenericAscending, GenericDescending };
 
 // What beforeEdit may change about the edit about to start.
 struct EditRequest {
@@ -110,6 +121,24 @@ class NST_EXPORT Grid {
     void setColComboList(int col, std::string_view list);
     std::string colComboList(int col) const;
     void setFont(std::string_view face, int pointSize);
+    // The display format of the column's numbers; the cell's text() stays as written.
+    void setColFormat(int col, std::string_view format);
+    std::string colFormat(int col) const;
+    // The text as the cell shows it (through its column's format).
+    std::string shownText(int row, int col) const;
+    // Bold text in a cell (fixed cells too).
+    void setCellBold(int row, int col, bool bold);
+    bool cellBold(int row, int col) const;
+
+    // ---- rows ----
+    // A text kept with each row; it moves with the row when the rows are sorted.
+    void setRowData(int row, std::string_view data);
+    std::string rowData(int row) const;
+    // Clears the texts, marks, colours and row data of every cell that is not fixed.
+    void clearScrollable();
+    // Sorts rows row..row2 by the texts of columns col..col2, left to right; whole rows move
+    // (their fixed cell, marks and row data with them) and rows with equal keys keep their order.
+    void sort(SortOrder order, int row, int col, int row2, int col2);
 
     // ---- current cell, selection and highlighting ----
     int row() const; // current cell (-1 none)
@@ -127,6 +156,8 @@ class NST_EXPORT Grid {
     void setTopRow(int row);
 
     // ---- behaviour ----
+    void setSelectionMode(SelectionMode mode);
+    SelectionMode selectionMode() const;
     void setEditable(bool editable);
     bool editable() const;
     // Drawing on or off (off while a table is filled).
@@ -143,6 +174,9 @@ class NST_EXPORT Grid {
     std::function<void(int row, int col)> afterEdit;
     // key may be set to 0 to keep the grid from handling the key.
     std::function<void(int& key, int shift)> keyDown;
+    // Before a mouse button goes down on the grid (cells, fixed row or column): setting `cancel`
+    // keeps the grid from acting on the press (no selection change, no mouseDown, no click).
+    std::function<void(int button, int shift, int x, int y, bool& cancel)> beforeMouseDown;
     std::function<void(int button, int shift, int x, int y)> mouseDown;
     std::function<void(int button, int shift, int x, int y)> mouseUp;
     std::function<void()> cellChanged;      // the current cell moved

@@ -23,6 +23,7 @@ class Control;
 class ControlHost;
 class Grid;
 class PropertySheet;
+class MenuPopup;
 
 // The system's 8-bit texts are Windows-1252; a character that code page lacks becomes '?'.
 NST_EXPORT QString toQString(std::string_view bytes);
@@ -38,6 +39,8 @@ NST_EXPORT QTableView* viewOf(const Grid& grid);
 NST_EXPORT ControlHost* hostOf(const QWidget* widget);
 // The property sheet behind a window of ours (nullptr for other widgets).
 NST_EXPORT PropertySheet* sheetOf(const QWidget* widget);
+// The menu behind a pop-up menu widget of one of our windows (invalid for other widgets).
+NST_EXPORT MenuPopup popupOf(QWidget* widget);
 
 // The drawing context on a painter (an image, a window, a PDF page). Device coordinates are the
 // painter's own; the painter's transform is left as the identity.

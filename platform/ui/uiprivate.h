@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QMenu;
 
 namespace ui {
 
@@ -35,6 +37,11 @@ struct Window::Impl {
     virtual ~Impl();
 
     QPointer<QWidget> widget;
+    // The window object while it lives (the toolkit's events reach it through here).
+    Window* facade = nullptr;
+    std::unique_ptr<Menu> menu;
+    std::unique_ptr<StatusBar> statusBar;
+    QObject* events = nullptr;
     // Controls by id, in the order they were added.
     std::map<int, std::unique_ptr<Control::Data>> controls;
     std::vector<int> order;
@@ -46,7 +53,20 @@ struct Window::Impl {
     int baseX = 6;
     int baseY = 13;
     void measureFont();
+    // Moves every control down by `dy` pixels (below a new menu bar).
+    void shiftControls(int dy);
+    // Grows the window by `dy` pixels of height, fixed-size windows too.
+    void growBy(int dy);
 };
+
+// The widget of a menu bar and of a status bar (menu.cpp).
+QWidget* menuBarWidget(const Menu& menu);
+QWidget* statusBarWidget(const StatusBar& bar);
+std::unique_ptr<Menu> makeMenuBar(Window& window, const std::vector<MenuItem>& bar);
+std::unique_ptr<StatusBar> makeStatusBar(Window& window, const std::vector<StatusPane>& panes);
+QMenu* makePopupMenu(Window& window, const MenuItem& popup, QWidget* parent);
+// The command chosen in a pop-up menu made by makePopupMenu (0 none).
+int chosenCommand(QWidget* trackedMenu);
 
 // What the user may type into an edit field: at most `limit` characters (0 no limit), digits only
 // when asked. Like the original's limit, it holds for typing only; the program's own texts are

@@ -4,6 +4,7 @@
 
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/qtbridge.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTableView>
@@ -122,15 +124,26 @@ int answerOf(QMessageBox::StandardButton b) {
     }
 }
 
+// A pop-up menu that a window tracks (not the menus of a menu bar, nor sub-menus).
+bool isTrackedMenu(QWidget* w) {
+    return qobject_cast<QMenu*>(w) && w->property("nstTracked").toBool();
+}
+
 bool isDriven(QWidget* w) {
     if (!w || !w->isWindow())
         return false;
+    if (isTrackedMenu(w))
+        return true;
     Qt::WindowType t = w->windowType();
     return t == Qt::Dialog || t == Qt::Window || t == Qt::Sheet;
 }
 
 // Closes a window nobody drives: Cancel for dialogs and boxes.
 void closeWindow(QWidget* w) {
+    if (auto* menu = qobject_cast<QMenu*>(w)) {
+        menu->close();
+        return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
         if (QAbstractButton* b = box->escapeButton()) {
             b->click();
@@ -210,6 +223,23 @@ ui::ControlHost* Opened::host() const {
 
 ui::PropertySheet* Opened::sheet() const {
     return ui::sheetOf(window_);
+}
+
+ui::MenuPopup Opened::popupMenu() const {
+    return ui::popupOf(window_);
+}
+
+bool Opened::chooseMenuCommand(int id) const {
+    ui::MenuPopup popup = popupMenu();
+    if (!popup.valid()) {
+        ADD_FAILURE() << "window \"" << caption() << "\" is not a pop-up menu";
+        return false;
+    }
+    bool chosen = popup.choose(id);
+    if (!chosen)
+        ADD_FAILURE() << "the pop-up menu has no enabled command " << id;
+    closeWindow(window_);
+    return chosen;
 }
 
 bool Opened::isMessageBox() const {
@@ -306,7 +336,7 @@ class DriverFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (isDriven(w) && w->isModal()) {
+            if (isDriven(w) && (w->isModal() || isTrackedMenu(w))) {
                 QPointer<QWidget> guard(w);
                 // The step runs from the window's own event loop, once it is up.
                 QTimer::singleShot(0, this, [this, guard] {
@@ -320,6 +350,8 @@ class DriverFilter : public QObject {
 
     void check() {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && isTrackedMenu(QApplication::activePopupWidget()))
+            modal = QApplication::activePopupWidget();
         if (!modal) {
             lastActivity = std::chrono::steady_clock::now();
             return;

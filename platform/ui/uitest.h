@@ -17,6 +17,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/propsheet.h"
 
 #include <deque>
@@ -59,6 +60,11 @@ class Opened {
     ui::ControlHost* host() const;
     ui::PropertySheet* sheet() const;
     bool isMessageBox() const;
+    // A pop-up menu that a window tracks: its entries (the window enabled them as it opened).
+    ui::MenuPopup popupMenu() const;
+    // Chooses a command of the pop-up menu (also in its sub-menus) and closes the menu; the
+    // command then reaches the window. False (a test failure) when it is missing or disabled.
+    bool chooseMenuCommand(int id) const;
     // The text of a message box.
     std::string text() const;
 

@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QTimerEvent>
 
 #include <map>
@@ -28,6 +32,26 @@ class PostedMessage : public QEvent {
     unsigned message;
     std::intptr_t wParam;
     std::intptr_t lParam;
+};
+
+// The window's own events that its object handles: a new size keeps a menu bar as wide as the
+// window and reaches onSize.
+class WindowEvents : public QObject {
+  public:
+    WindowEvents(QObject* parent, Window::Impl* im) : QObject(parent), im_(im) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == im_->widget && event->type() == QEvent::Resize && im_->facade) {
+            QSize size = static_cast<QResizeEvent*>(event)->size();
+            if (im_->menu)
+                if (QWidget* bar = menuBarWidget(*im_->menu))
+                    bar->setGeometry(0, 0, size.width(), bar->sizeHint().height());
+            im_->facade->dispatchSize(size.width(), size.height());
+        }
+        return false;
+    }
+
+  private:
+    Window::Impl* im_;
 };
 
 } // namespace
@@ -144,9 +168,37 @@ void Window::Impl::measureFont() {
         baseY = 13;
 }
 
-Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+void Window::Impl::shiftControls(int dy) {
+    for (auto& entry : controls)
+        if (QWidget* w = entry.second->widget)
+            w->move(w->x(), w->y() + dy);
+    for (auto& label : labels)
+        if (QWidget* w = label->widget)
+            w->move(w->x(), w->y() + dy);
+}
 
-Window::~Window() = default;
+void Window::Impl::growBy(int dy) {
+    QWidget* w = widget;
+    const QSize size(w->width(), w->height() + dy);
+    if (w->minimumSize() == w->maximumSize()) {
+        w->setFixedSize(size);
+    } else {
+        w->setMinimumHeight(std::min(w->minimumHeight() + dy, size.height()));
+        w->resize(size);
+    }
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    impl_->facade = this;
+    if (impl_->widget) {
+        impl_->events = new WindowEvents(impl_->widget, impl_.get());
+        impl_->widget->installEventFilter(impl_->events);
+    }
+}
+
+Window::~Window() {
+    impl_->facade = nullptr;
+}
 
 void Window::setCaption(std::string_view text) {
     impl_->widget->setWindowTitle(toQString(text));
@@ -191,6 +243,110 @@ void Window::activate() {
     w->raise();
     w->activateWindow();
 }
+
+void Window::minimize() {
+    QWidget* w = impl_->widget->window();
+    w->showMinimized();
+}
+
+bool Window::minimized() const {
+    return impl_->widget->window()->isMinimized();
+}
+
+void Window::setTopmost(bool topmost) {
+    QWidget* w = impl_->widget->window();
+    // Changing a shown window's flags hides it; it is shown again as it was.
+    const bool wasVisible = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (wasVisible)
+        w->show();
+}
+
+void Window::centerWindow() {
+    QWidget* w = impl_->widget->window();
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect area = screen->availableGeometry();
+    QRect frame = w->frameGeometry();
+    w->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+Menu& Window::setMenu(const std::vector<MenuItem>& bar) {
+    if (impl_->menu)
+        if (QWidget* old = menuBarWidget(*impl_->menu)) {
+            const int h = old->height();
+            delete old;
+            impl_->shiftControls(-h);
+            impl_->growBy(-h);
+        }
+    impl_->menu = makeMenuBar(*this, bar);
+    QWidget* w = menuBarWidget(*impl_->menu);
+    const int h = w->sizeHint().height();
+    impl_->shiftControls(h);
+    impl_->growBy(h);
+    w->setGeometry(0, 0, impl_->widget->width(), h);
+    w->show();
+    return *impl_->menu;
+}
+
+Menu* Window::menu() const {
+    return impl_->menu.get();
+}
+
+int Window::trackPopupMenu(const MenuItem& popup, int x, int y) {
+    QPointer<QMenu> menu = makePopupMenu(*this, popup, impl_->widget);
+    menu->exec(impl_->widget->mapToGlobal(QPoint(x, y)));
+    const int id = menu ? chosenCommand(menu) : 0;
+    delete menu.data();
+    // As on the original, the command follows once the menu is gone.
+    if (id != 0)
+        dispatchCommand(id);
+    return id;
+}
+
+StatusBar& Window::createStatusBar(const std::vector<StatusPane>& panes) {
+    impl_->statusBar = makeStatusBar(*this, panes);
+    QWidget* bar = statusBarWidget(*impl_->statusBar);
+    const int h = bar->sizeHint().height();
+    const int top = impl_->widget->height();
+    impl_->growBy(h);
+    bar->setGeometry(0, top, impl_->widget->width(), h);
+    bar->show();
+    return *impl_->statusBar;
+}
+
+StatusBar* Window::statusBar() const {
+    return impl_->statusBar.get();
+}
+
+void Window::dispatchCommand(int id) {
+    onCommand(id);
+}
+
+void Window::dispatchInitMenuPopup(MenuPopup& popup) {
+    onInitMenuPopup(popup);
+}
+
+void Window::dispatchMenuSelect(int id) {
+    onMenuSelect(id);
+}
+
+void Window::dispatchSize(int cx, int cy) {
+    onSize(cx, cy);
+}
+
+void Window::onInitMenuPopup(MenuPopup&) {}
+
+void Window::onMenuSelect(int id) {
+    if (!impl_->statusBar)
+        return;
+    impl_->statusBar->setText(0, id == kMenuClosed ? loadString(kIdsIdleMessage) : menuPrompt(id));
+}
+
+void Window::onCommand(int) {}
+
+void Window::onSize(int, int) {}
 
 QWidget* widgetOf(const Window& window) {
     return window.impl().widget.data();

@@ -14,8 +14,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
+
+class Menu;
+class MenuPopup;
+struct MenuItem;
+class StatusBar;
+struct StatusPane;
 
 struct Rect {
     int left = 0;
@@ -77,12 +84,46 @@ class NST_EXPORT Window : public MessageTarget {
     Rect clientRect() const;
     // Raises a top-level window and gives it the focus (a second start's "activate").
     void activate();
+    // Shows a top-level window minimised; minimized() while it is.
+    void minimize();
+    bool minimized() const;
+    // Keeps a top-level window above all others, or lets it go back among them.
+    void setTopmost(bool topmost);
+    // Centres a top-level window on its screen.
+    void centerWindow();
+
+    // ---- menus and status bar (menu.h) ----
+    // Puts a menu bar at the top of the window: the controls move down by its height and the
+    // window grows by it.
+    Menu& setMenu(const std::vector<MenuItem>& bar);
+    Menu* menu() const;
+    // Shows a pop-up menu at a point of the window (pixels) and returns when it closed; a chosen
+    // command reaches onCommand then. Returns the command id, 0 when none was chosen.
+    int trackPopupMenu(const MenuItem& popup, int x, int y);
+    // Puts a status bar of panes at the bottom of the window, which grows by its height.
+    StatusBar& createStatusBar(const std::vector<StatusPane>& panes);
+    StatusBar* statusBar() const;
+
+    // Called by the toolkit layer (and by tests acting as the user).
+    virtual void dispatchCommand(int id);
+    void dispatchInitMenuPopup(MenuPopup& popup);
+    void dispatchMenuSelect(int id);
+    void dispatchSize(int cx, int cy);
 
     struct Impl;
     Impl& impl() const { return *impl_; }
 
   protected:
     explicit Window(std::unique_ptr<Impl> impl);
+    // A menu or sub-menu of the window is about to open: enable or disable its entries.
+    virtual void onInitMenuPopup(MenuPopup& popup);
+    // The highlighted menu command changed: 0 for a sub-menu or separator, kMenuClosed when the
+    // menu closed. The default shows the prompt in the status bar's first pane.
+    virtual void onMenuSelect(int id);
+    // A command: a menu entry chosen (and, in hosts of controls, a button without a handler).
+    virtual void onCommand(int id);
+    // The window's client area changed its size (pixels).
+    virtual void onSize(int cx, int cy);
 
   private:
     std::unique_ptr<Impl> impl_;

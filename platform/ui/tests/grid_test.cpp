@@ -9,7 +9,9 @@
 
 #include "testsupport/installation.h"
 
+#include <QFont>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -257,6 +259,111 @@ TEST_F(GridTest, ColoursOfCells) {
     EXPECT_EQ(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 224, 128));
     grid->clearCellColors();
     EXPECT_FALSE(m->index(0, 0).data(Qt::ForegroundRole).isValid());
+}
+
+// A list of the data manager's kind: numbers shown through their column's format, a text kept
+// with every row, bold numbers.
+TEST_F(GridTest, FormatsRowDataAndBoldCells) {
+    grid->setColFormat(2, "######.000");
+    grid->setText(1, 2, "1.600000");
+    grid->setText(2, 2, "0.500000");
+    grid->setRowData(1, "C:\\KTV9R\\OUT\\P1");
+    grid->setCellBold(1, 0, true);
+    grid->setCellBold(0, 2, true);
+    QAbstractItemModel* m = ui::viewOf(*grid)->model();
+    EXPECT_EQ(grid->text(1, 2), "1.600000");
+    EXPECT_EQ(grid->shownText(1, 2), "1.600");
+    EXPECT_EQ(m->index(0, 1).data().toString().toStdString(), "1.600");
+    EXPECT_EQ(m->index(1, 1).data().toString().toStdString(), ".500");
+    EXPECT_EQ(m->index(0, 1).data(Qt::EditRole).toString().toStdString(), "1.600000");
+    EXPECT_EQ(grid->shownText(1, 1), "PART1.GCD"); // no format: as written
+    EXPECT_EQ(grid->rowData(1), "C:\\KTV9R\\OUT\\P1");
+    EXPECT_EQ(grid->rowData(2), "");
+    EXPECT_TRUE(grid->cellBold(1, 0));
+    EXPECT_TRUE(m->headerData(0, Qt::Vertical, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m->headerData(1, Qt::Vertical, Qt::FontRole).isValid());
+    EXPECT_TRUE(m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    // Rows appended later carry no data; clearing keeps the fixed cells.
+    grid->setRows(8);
+    EXPECT_EQ(grid->rowData(7), "");
+    grid->clearScrollable();
+    EXPECT_EQ(grid->text(1, 1), "");
+    EXPECT_EQ(grid->rowData(1), "");
+    EXPECT_EQ(grid->text(1, 0), "001");
+    EXPECT_EQ(grid->text(0, 1), "File Name");
+    EXPECT_EQ(grid->checked(1, 4), ui::CheckState::None);
+}
+
+// The generic sort over a range: whole rows move with their number, marks and data; the rows
+// outside the range stay.
+TEST_F(GridTest, SortMovesWholeRowsInTheGenericOrder) {
+    const char* dates[] = {"", "01/02/00", "12/31/99", "01/02/00", "06/15/99", "12/31/99"};
+    for (int r = 1; r < 6; ++r) {
+        grid->setText(r, 3, dates[r]);
+        grid->setRowData(r, "ROW" + std::to_string(r));
+    }
+    grid->setCellBold(2, 1, true);
+    grid->setChecked(2, 4, ui::CheckState::Checked);
+    auto column = [&](int col) {
+        std::vector<std::string> out;
+        for (int r = 1; r < 6; ++r)
+            out.push_back(grid->text(r, col));
+        return out;
+    };
+    grid->sort(ui::SortOrder::GenericAscending, 1, 3, 5, 3);
+    EXPECT_EQ(column(3), (std::vector<std::string>{"06/15/99", "12/31/99", "12/31/99", "01/02/00",
+                                                   "01/02/00"}));
+    // Equal dates keep their order (rows 2 and 5, rows 1 and 3).
+    EXPECT_EQ(column(0), (std::vector<std::string>{"004", "002", "005", "001", "003"}));
+    EXPECT_EQ(grid->rowData(2), "ROW2");
+    EXPECT_EQ(grid->rowData(1), "ROW4");
+    EXPECT_TRUE(grid->cellBold(2, 1));
+    EXPECT_EQ(grid->checked(2, 4), ui::CheckState::Checked);
+    // Quantities as numbers, descending, over rows 1-3 only.
+    grid->sort(ui::SortOrder::GenericDescending, 1, 2, 3, 2);
+    EXPECT_EQ(column(2), (std::vector<std::string>{"50", "40", "20", "10", "30"}));
+    EXPECT_EQ(grid->rowData(1), "ROW5");
+}
+
+// A refused press changes nothing: no selection, no mouse events, no click; the header row too.
+TEST_F(GridTest, BeforeMouseDownMayRefuseThePress) {
+    bool refuse = true;
+    int refused = 0;
+    grid->beforeMouseDown = [&](int, int, int, int, bool& cancel) {
+        cancel = refuse;
+        refused += refuse ? 1 : 0;
+    };
+    std::vector<std::string> events;
+    grid->mouseDown = [&](int, int, int, int) { events.push_back("down"); };
+    grid->clicked = [&] { events.push_back("click"); };
+    grid->select(1, 1);
+    uitest::clickCell(*grid, 3, 2);
+    uitest::clickCell(*grid, 0, 2);
+    uitest::clickCell(*grid, 4, 0);
+    EXPECT_EQ(refused, 3);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(grid->row(), 1);
+    refuse = false;
+    uitest::clickCell(*grid, 3, 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "click"}));
+    EXPECT_EQ(grid->row(), 3);
+}
+
+// List-box selection: whole rows; a click takes one row, Ctrl+click adds or removes one.
+TEST_F(GridTest, ListBoxSelectionTakesWholeRows) {
+    grid->setSelectionMode(ui::SelectionMode::ListBox);
+    uitest::clickCell(*grid, 2, 1);
+    EXPECT_EQ(grid->selectedRows(), std::vector<int>{2});
+    uitest::clickCell(*grid, 4, 3, ui::kLeftButton, ui::kCtrlMask);
+    EXPECT_EQ(grid->selectedRows(), (std::vector<int>{2, 4}));
+    QItemSelectionModel* sm = ui::viewOf(*grid)->selectionModel();
+    EXPECT_TRUE(sm->isRowSelected(3, QModelIndex())); // every cell of row 4
+    uitest::clickCell(*grid, 2, 2, ui::kLeftButton, ui::kCtrlMask);
+    EXPECT_EQ(grid->selectedRows(), std::vector<int>{4});
+    uitest::clickCell(*grid, 3, 1);
+    EXPECT_EQ(grid->selectedRows(), std::vector<int>{3});
+    grid->select(1, 1, 2, 1);
+    EXPECT_EQ(grid->selectedRows(), (std::vector<int>{1, 2}));
 }
 
 } // namespace
