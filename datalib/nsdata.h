@@ -10,6 +10,7 @@
 
 #include "datalib/nsfield.h"
 #include "datalib/nsfnparts.h"
+#include "datalib/nshitorderqud.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"

@@ -107,6 +107,7 @@ const std::vector<FolderSetting>& defaultFolderSet() {
         {"LASER_OUT", "C:\\KTV9R\\LASER\\OUT"},
         {"FMS_BATCH", "C:\\KTV9R\\BATCH"},
         {"KTV9R_SCHEDULE", "C:\\KTV9R\\SCHEDULE"},
+        {"KTV9R_PMET", "C:\\KTV9R\\PMET\\"},
     };
     return set;
 }
@@ -117,6 +118,7 @@ const std::vector<FolderSetting>& punchFolderSet() {
         {"FMS_INP", "C:\\KTV9R\\INP"},
         {"FMS_OUT", "C:\\KTV9R\\OUT"},
         {"FMS_DATA", "C:\\KTV9R\\FMS\\DATA\\"},
+        {"KTV9R_PMET", "C:\\KTV9R\\PMET\\"},
     };
     return set;
 }
@@ -127,6 +129,7 @@ const std::vector<FolderSetting>& laserFolderSet() {
         {"FMS_INP", "C:\\KTV9R\\LASER\\INP"},
         {"FMS_OUT", "C:\\KTV9R\\LASER\\OUT"},
         {"FMS_DATA", "C:\\KTV9R\\LASER\\DATA\\"},
+        {"KTV9R_PMET", "C:\\KTV9R\\LASER\\PMET\\"},
     };
     return set;
 }

@@ -21,7 +21,9 @@ struct FolderSetting {
 // FMS_INP lies directly below KTV9R: the workbench stages part programs in its work base
 // (KTV9R + the last element of FMS_INP) under drive-relative names such as "C:~SYS\~N001", which
 // the programs of the chain resolve against FMS_INP, so the two must be one folder. The laser set
-// moves KTV9R along with its input folder for the same reason.
+// moves KTV9R along with its input folder for the same reason. After the eleven folders comes
+// KTV9R_PMET, the folder in which the path sort program looks for HITORDER.QUD: in both sets it is
+// KTV9R + "PMET\", where the workbench writes that file.
 const std::vector<FolderSetting>& defaultFolderSet();
 // The values that differ between the punch and the laser side ("File Path (Punch)",
 // "File Path (Laser)"); the punch set equals the default "File Path".

@@ -95,6 +95,7 @@ class Checker {
         checkMessages();
         checkFamilyLists(machine);
         checkInterpreterFiles();
+        checkSortSettingsFolder();
         NsLibraryError().value = 0;
     }
 
@@ -413,6 +414,21 @@ class Checker {
             if (!winpath::exists(path))
                 note("the wheel-tool list " + path + " is missing");
         }
+    }
+
+    // The workbench writes HITORDER.QUD under KTV9R + "PMET\\"; the path sort program reads it
+    // from the folder KTV9R_PMET. Two folders would lose the operator's sort settings.
+    void checkSortSettingsFolder() {
+        std::string qud;
+        NsMakeHitOrderQudPath(qud);
+        const std::string written = qud.substr(0, qud.rfind('\\') + 1);
+        const std::optional<std::string> pmet = NstRegi_getenv("KTV9R_PMET");
+        const std::optional<std::string> writtenHost = winpath::toHost(written);
+        const std::optional<std::string> pmetHost =
+            pmet ? winpath::toHost(*pmet) : std::optional<std::string>();
+        if (!writtenHost || !pmetHost || *writtenHost != *pmetHost)
+            note("the folder setting KTV9R_PMET (" + pmet.value_or("missing") +
+                 ") is not the folder " + written + " in which the workbench keeps HITORDER.QUD");
     }
 };
 

@@ -136,6 +136,18 @@ TEST(SampleValidator, ReportsEachKindOfBrokenInstallation) {
         {"the interpreter's configuration cut short",
          [](const std::string& k) { writeBytes(k + "/PERM/CONFIG.DAT", std::string(59, '\0')); },
          "CONFIG.DAT is missing or short"},
+        {"a path sort folder setting apart from the workbench's",
+         [](const std::string& k) {
+             const std::string settings = k.substr(0, k.size() - 8) + "/settings.ini";
+             std::string text = readBytes(settings);
+             const std::string from = "KTV9R_PMET=C:\\KTV9R\\PMET\\";
+             const std::size_t at = text.find(from);
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, from.size(), "KTV9R_PMET=C:\\KTV9R\\PERM\\");
+             writeBytes(settings, text);
+         },
+         "the folder setting KTV9R_PMET (C:\\KTV9R\\PERM\\) is not the folder "
+         "C:\\KTV9R\\PMET\\ in which the workbench keeps HITORDER.QUD"},
         {"a wheel-tool list gone",
          [](const std::string& k) { fs::remove(k + "/FMS/DATA/WheelToolMcodeNotCancel.dat"); },
          "WheelToolMcodeNotCancel.dat is missing"},
