@@ -169,8 +169,9 @@ int linkGreedyPath(int quadrant);
 
 // ---- strips ---------------------------------------------------------------------------------
 
-// How hit ranges are sorted: the system's quicksort as specified, or a sort by key that gives the
-// same arrangement outside band mode (it differs only in the order of coincident points).
+// How hit ranges are sorted: the system's quicksort as specified, or sorts by key. Outside band
+// mode they give the system's arrangement, but for the order of coincident points; in band mode
+// points of one coordinate within a band keep the order of the sort across the bands.
 enum class SortPolicy { System, Fast };
 
 struct StripPlan {
@@ -197,8 +198,7 @@ void sortHitRange(std::vector<int>& order, int lo, int hi, bool byX, bool descen
 std::int64_t bandWidthOf(int tool, int hvs);
 
 // Searches the strip count (and for 'S' the direction) with the shortest travel and returns the
-// final arrangement; `vertical` tells the direction chosen. Band mode always sorts the system's
-// way (the order of points of equal x within a band depends on it).
+// final arrangement; `vertical` tells the direction chosen.
 std::vector<int> orderByStrips(int hvs, int corner, bool band, std::int64_t bandWidth,
                                bool oneDirection, bool& vertical, SortPolicy policy);
 

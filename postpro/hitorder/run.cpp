@@ -10,8 +10,10 @@
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,10 +28,29 @@ constexpr std::uint32_t kCloseA = 0x500;
 constexpr std::uint32_t kOpenB = 1u << 26;
 constexpr std::uint32_t kCloseB = 1u << 27;
 
+// The input step file, read whole when it is opened: its lines are read in order from there, and
+// each tool's runs again from their offsets, without a seek and a read of the file for every run.
+struct Input {
+    FILE* file = nullptr;
+    std::string bytes;
+    std::size_t pos = 0;
+
+    // Copies up to n bytes from the position on; the number copied.
+    std::size_t read(void* out, std::size_t n) {
+        const std::size_t k = std::min(n, bytes.size() - std::min(pos, bytes.size()));
+        if (k > 0)
+            std::memcpy(out, bytes.data() + pos, k);
+        pos += k;
+        return k;
+    }
+};
+
 struct Files {
-    FILE* input = nullptr;
+    Input input;
     FILE* toolFile = nullptr;
     FILE* index = nullptr;
+    // The lines of the index file, written when it is closed (one write instead of one a line).
+    std::string indexText;
     std::string qudPath;
 };
 
@@ -165,10 +186,13 @@ void openIndex() {
     files().index = textfile::open(kIndexFile, "wt");
     if (!files().index)
         fatal("open tool index file error");
+    files().indexText.clear();
 }
 
 void writeIndexLine(int tool, long length, long offset) {
-    std::fprintf(files().index, "%d %ld %ld\n", tool, length, offset);
+    char line[64];
+    std::snprintf(line, sizeof line, "%d %ld %ld\n", tool, length, offset);
+    files().indexText += line;
 }
 
 struct IndexLine {
@@ -179,26 +203,30 @@ struct IndexLine {
 
 // The index of the group as written (lengths read back in full: a block may exceed 32767 bytes).
 std::vector<IndexLine> readIndex() {
-    FILE* f = textfile::open(kIndexFile, "rt");
-    if (!f)
+    std::string text;
+    if (!textfile::readAll(kIndexFile, text))
         fatal("open tool index file failed");
     std::vector<IndexLine> lines;
-    std::string text;
-    while (textfile::readLine(f, text)) {
+    for (std::string_view row : textfile::splitLines(text)) {
+        const std::string copy(row);
         IndexLine line;
         short tool = 0;
-        if (std::sscanf(text.c_str(), "%hd %ld %ld", &tool, &line.length, &line.offset) == 3) {
+        if (std::sscanf(copy.c_str(), "%hd %ld %ld", &tool, &line.length, &line.offset) == 3) {
             line.tool = tool;
             lines.push_back(line);
         }
     }
-    std::fclose(f);
     return lines;
 }
 
 // Reads a run of the group back from the input.
 std::vector<unsigned char> readRunBytes(const IndexLine& line) {
-    if (line.length < kNsSourceLineMin)
+    Input& in = files().input;
+    if (line.offset < 0)
+        fatal("fseek offset error");
+    const std::size_t at = sizeof(NsSourceHead) + static_cast<std::size_t>(line.offset);
+    if (line.length < kNsSourceLineMin || at > in.bytes.size() ||
+        static_cast<std::size_t>(line.length) > in.bytes.size() - at)
         fatal("read source buffer error");
     std::vector<unsigned char> bytes;
     try {
@@ -206,10 +234,8 @@ std::vector<unsigned char> readRunBytes(const IndexLine& line) {
     } catch (const std::bad_alloc&) {
         fatal("alloc error", "get_tool");
     }
-    FILE* in = files().input;
-    if (std::fseek(in, static_cast<long>(sizeof(NsSourceHead)) + line.offset, SEEK_SET) != 0)
-        fatal("fseek offset error");
-    if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size() || bytes[0] > bytes.size())
+    in.pos = at;
+    if (in.read(bytes.data(), bytes.size()) != bytes.size() || bytes[0] > bytes.size())
         fatal("read source buffer error");
     return bytes;
 }
@@ -217,7 +243,10 @@ std::vector<unsigned char> readRunBytes(const IndexLine& line) {
 // Orders the group whose runs INDEX.DAT lists: tool by tool in table order.
 void orderGroup() {
     State& s = state();
-    const std::vector<IndexLine> index = readIndex();
+    // The runs of each tool, in the order of the index file.
+    std::map<std::int16_t, std::vector<IndexLine>> byTool;
+    for (const IndexLine& line : readIndex())
+        byTool[static_cast<std::int16_t>(line.tool)].push_back(line);
     NsHitOrderQud qud;
     NsReadHitOrderQud(files().qudPath, qud);
     for (std::size_t t = 0; t < s.tools.size(); ++t) {
@@ -234,9 +263,11 @@ void orderGroup() {
                          (order.hvs == kHvsVertical || order.hvs == kHvsHorizontal);
         s.runs.clear();
         s.hits.clear();
-        for (const IndexLine& line : index)
-            if (static_cast<std::int16_t>(line.tool) == tool)
+        if (auto runs = byTool.find(tool); runs != byTool.end()) {
+            s.runs.reserve(runs->second.size());
+            for (const IndexLine& line : runs->second)
                 registerRun(addRun(readRunBytes(line)));
+        }
         orderTool(order);
     }
 }
@@ -244,19 +275,18 @@ void orderGroup() {
 // Reads one source line: length byte, skip byte, pattern and items. A short file or a length
 // outside 4..184 ends the program with the message of the field that could not be read.
 void readLine(std::vector<unsigned char>& line) {
-    FILE* in = files().input;
+    Input& in = files().input;
     unsigned char length = 0;
-    if (std::fread(&length, 1, 1, in) != 1 || length < kNsSourceLineMin ||
-        length > kNsSourceLineMax)
+    if (in.read(&length, 1) != 1 || length < kNsSourceLineMin || length > kNsSourceLineMax)
         fatal("read no of bytes error");
     line.assign(length, 0);
     line[0] = length;
-    if (std::fread(&line[1], 1, 1, in) != 1)
+    if (in.read(&line[1], 1) != 1)
         fatal("read block skip error");
-    if (std::fread(&line[2], 1, 2, in) != 2)
+    if (in.read(&line[2], 2) != 2)
         fatal("read pattern type error");
     const std::size_t want = length - kNsSourceLineMin;
-    const std::size_t got = want ? std::fread(&line[4], 1, want, in) : 0;
+    const std::size_t got = want ? in.read(&line[4], want) : 0;
     if (got == want)
         return;
     // The item in which the file ended.
@@ -297,11 +327,19 @@ LineFlags scanLine(const std::vector<unsigned char>& line) {
     return out;
 }
 
+// Writes the group's index lines and closes the file. A file that cannot be written would lose
+// the group's lines: that ends the program as a file that cannot be made does.
 void closeIndex() {
-    if (files().index) {
-        std::fclose(files().index);
-        files().index = nullptr;
-    }
+    Files& f = files();
+    if (!f.index)
+        return;
+    const bool written =
+        std::fwrite(f.indexText.data(), 1, f.indexText.size(), f.index) == f.indexText.size();
+    const bool closed = std::fclose(f.index) == 0;
+    f.index = nullptr;
+    f.indexText.clear();
+    if (!written || !closed)
+        fatal("open tool index file error");
 }
 
 } // namespace
@@ -334,9 +372,24 @@ int HitOrderMain(int argc, char** argv) {
         fatal("can't allocate VERTEX buffer");
     }
     openIndex();
-    f.input = textfile::open(argv[1], "rb");
-    if (!f.input)
+    f.input.file = textfile::open(argv[1], "rb");
+    if (!f.input.file)
         fatal("input file open error");
+    {
+        // A read error counts as a file too short for its head.
+        if (std::fseek(f.input.file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(f.input.file);
+            if (size > 0)
+                f.input.bytes.reserve(static_cast<std::size_t>(size));
+            std::rewind(f.input.file);
+        }
+        char block[65536];
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f.input.file)) > 0)
+            f.input.bytes.append(block, n);
+        if (std::ferror(f.input.file))
+            fatal("read used macros error");
+    }
     s.output = textfile::open(argv[2], "wb");
     if (!s.output)
         fatal("output file open error");
@@ -345,15 +398,15 @@ int HitOrderMain(int argc, char** argv) {
     std::int16_t macros = 0;
     std::uint16_t lineCount = 0;
     unsigned char rest[sizeof(NsSourceHead) - 4];
-    if (std::fread(&macros, 2, 1, f.input) != 1)
+    if (f.input.read(&macros, 2) != 2)
         fatal("read used macros error");
     if (std::fwrite(&macros, 2, 1, s.output) != 1)
         fatal("write used macros error");
-    if (std::fread(&lineCount, 2, 1, f.input) != 1)
+    if (f.input.read(&lineCount, 2) != 2)
         fatal("read no of lines error");
     if (std::fwrite(&lineCount, 2, 1, s.output) != 1)
         fatal("write no of lines error");
-    if (std::fread(rest, sizeof rest, 1, f.input) != 1)
+    if (f.input.read(rest, sizeof rest) != sizeof rest)
         fatal("read dummy error");
     if (std::fwrite(rest, sizeof rest, 1, s.output) != 1)
         fatal("write dummy error");
@@ -410,16 +463,12 @@ int HitOrderMain(int argc, char** argv) {
         }
         closeIndex();
         orderGroup();
-        if (std::fseek(f.input, static_cast<long>(sizeof(NsSourceHead)) + offset + length,
-                       SEEK_SET) != 0)
-            fatal("adjust in file error");
+        f.input.pos = sizeof(NsSourceHead) + static_cast<std::size_t>(offset + length);
         offset += length;
         if (std::fwrite(line.data(), 1, line.size(), s.output) != line.size())
             fatal("write source code error");
         buildToolTable();
-        f.index = textfile::open(kIndexFile, "wt");
-        if (!f.index)
-            fatal("open tool index file error");
+        openIndex();
     }
     // A block still open at the end is ordered with the last group, not dropped.
     if (blockLength > 0)
@@ -433,9 +482,9 @@ int HitOrderMain(int argc, char** argv) {
     const std::uint16_t outputCount = static_cast<std::uint16_t>(s.outputLines);
     if (std::fwrite(&outputCount, 2, 1, s.output) != 1)
         fatal("write no of lines error");
-    std::fclose(f.input);
+    std::fclose(f.input.file);
     std::fclose(f.toolFile);
-    f.input = f.toolFile = nullptr;
+    f.input.file = f.toolFile = nullptr;
     const bool closed = std::fclose(s.output) == 0;
     s.output = nullptr;
     if (!closed)

@@ -98,6 +98,38 @@ void arrangeSystem(std::vector<int>& order, const StripPlan& plan) {
     }
 }
 
+// Band mode by stable sorts: the points by the strip axis (ties keep their order), then each band
+// along it (points of one coordinate keep their order across the band). The system's quicksort
+// leaves such ties in the order its exchanges happen to give, and takes quadratic time on points
+// already in order, as the points of a program punched row by row are.
+void arrangeBandsFast(std::vector<int>& order, const StripPlan& plan) {
+    const std::vector<Hit>& hits = state().hits;
+    const Axes ax{plan.vertical};
+    const int n = static_cast<int>(order.size());
+    const bool aDesc = stripAxisDescending(plan);
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+        return aDesc ? ax.a(hits[l]) > ax.a(hits[r]) : ax.a(hits[l]) < ax.a(hits[r]);
+    });
+    bool desc = alongFirstDescending(plan);
+    const std::int64_t centre = plan.vertical ? plan.centreY : plan.centreX;
+    for (int i = 0; i < n;) {
+        const std::int64_t first = ax.a(hits[order[i]]);
+        int j = i;
+        while (j + 1 < n) {
+            const std::int64_t next = ax.a(hits[order[j + 1]]);
+            if ((aDesc ? first - next : next - first) > plan.bandWidth)
+                break;
+            ++j;
+        }
+        std::stable_sort(order.begin() + i, order.begin() + j + 1, [&](int l, int r) {
+            return desc ? ax.b(hits[l]) > ax.b(hits[r]) : ax.b(hits[l]) < ax.b(hits[r]);
+        });
+        if (!plan.oneDirection)
+            desc = !(ax.b(hits[order[j]]) < centre);
+        i = j + 1;
+    }
+}
+
 // The orders the fast arrangement starts from, sorted once per tool and direction: by the strip
 // axis, and by the axis along the strips then the strip axis (ties by table index).
 struct StripIndex {
@@ -163,11 +195,10 @@ void arrangeFast(std::vector<int>& order, const StripPlan& plan, const StripInde
     }
     for (int t = 1; t <= k; ++t)
         startOf[t + 1] += startOf[t];
-    {
-        std::vector<int> fill(startOf.begin(), startOf.end());
-        for (int p : index.byAlong)
-            order[fill[stripOf[p]]++] = p;
-    }
+    static thread_local std::vector<int> fill;
+    fill.assign(startOf.begin(), startOf.end());
+    for (int p : index.byAlong)
+        order[fill[stripOf[p]]++] = p;
     for (int t = 1; t <= k; ++t) {
         const int lo = startOf[t];
         const int hi = startOf[t + 1];
@@ -189,6 +220,16 @@ void arrangeFast(std::vector<int>& order, const StripPlan& plan, const StripInde
             i = j;
         }
     }
+}
+
+void arrangeWith(std::vector<int>& order, const StripPlan& plan, SortPolicy policy,
+                 const StripIndex& index) {
+    if (policy == SortPolicy::System)
+        arrangeSystem(order, plan);
+    else if (plan.band)
+        arrangeBandsFast(order, plan);
+    else
+        arrangeFast(order, plan, index);
 }
 
 } // namespace
@@ -228,22 +269,28 @@ void sortHitRange(std::vector<int>& order, int lo, int hi, bool byX, bool descen
 }
 
 void arrangeStrips(std::vector<int>& order, const StripPlan& plan, SortPolicy policy) {
-    if (plan.band || policy == SortPolicy::System) {
-        if (order.size() != state().hits.size()) {
-            order.resize(state().hits.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                order[i] = static_cast<int>(i);
-        }
-        arrangeSystem(order, plan);
-        return;
+    if (order.size() != state().hits.size()) {
+        order.resize(state().hits.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
     }
-    arrangeFast(order, plan, buildIndex(plan.vertical));
+    if (policy == SortPolicy::System)
+        arrangeSystem(order, plan);
+    else if (plan.band)
+        arrangeBandsFast(order, plan);
+    else
+        arrangeFast(order, plan, buildIndex(plan.vertical));
 }
 
 double measureTravel(const std::vector<int>& order) {
     const State& s = state();
-    static thread_local std::vector<unsigned char> met;
-    met.assign(s.runs.size(), 0);
+    // The try in which each run was met first (no clearing between the many tries of a tool).
+    static thread_local std::vector<unsigned> met;
+    static thread_local unsigned tryNumber = 0;
+    if (met.size() < s.runs.size() || ++tryNumber == 0) {
+        met.assign(std::max(met.size(), s.runs.size()), 0);
+        tryNumber = 1;
+    }
     double travel = 0.0;
     bool havePrevious = false;
     double px = 0.0;
@@ -253,13 +300,16 @@ double measureTravel(const std::vector<int>& order) {
         const Run& run = s.runs[h.run];
         int exit = p;
         if (run.hits == 2) {
-            if (met[h.run])
+            if (met[h.run] == tryNumber)
                 continue;
-            met[h.run] = 1;
+            met[h.run] = tryNumber;
             exit = p == run.firstHit ? p + 1 : run.firstHit;
         }
-        if (havePrevious)
-            travel += std::hypot(double(h.x) - px, double(h.y) - py);
+        if (havePrevious) {
+            const double dx = double(h.x) - px;
+            const double dy = double(h.y) - py;
+            travel += std::sqrt(dx * dx + dy * dy);
+        }
         px = s.hits[exit].x;
         py = s.hits[exit].y;
         havePrevious = true;
@@ -332,23 +382,20 @@ std::vector<int> orderByStrips(int hvs, int corner, bool band, std::int64_t band
         plan.centreY = minY + (maxY - minY) / 2;
     }
     plan.bandWidth = bandWidth;
-    const bool fast = !band && policy == SortPolicy::Fast;
+    const bool fast = policy == SortPolicy::Fast;
 
     // The strip count with the strictly shortest travel in one direction.
     auto search = [&](bool vert, double& best) {
         plan.vertical = vert;
         StripIndex index;
-        if (fast)
+        if (fast && !band)
             index = buildIndex(vert);
         best = 1e20;
         int bestK = 1;
         const int kMax = band ? 1 : kMaxStrips;
         for (int k = 1; k <= kMax; ++k) {
             plan.strips = k;
-            if (fast)
-                arrangeFast(order, plan, index);
-            else
-                arrangeSystem(order, plan);
+            arrangeWith(order, plan, policy, index);
             const double travel = measureTravel(order);
             if (travel < best) {
                 best = travel;
@@ -371,10 +418,7 @@ std::vector<int> orderByStrips(int hvs, int corner, bool band, std::int64_t band
     plan.vertical = vertical;
     plan.strips = vertical ? verticalK : horizontalK;
     plan.alternateRuns = true;
-    if (fast)
-        arrangeFast(order, plan, buildIndex(vertical));
-    else
-        arrangeSystem(order, plan);
+    arrangeWith(order, plan, policy, fast && !band ? buildIndex(vertical) : StripIndex{});
     return order;
 }
 

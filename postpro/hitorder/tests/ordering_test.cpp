@@ -263,6 +263,19 @@ TEST_F(Ordering, BandsRunOneWayWithOneDirectionPath) {
     }
 }
 
+// Points of one x within a band keep their order from the sort across the bands (here from the
+// top down); the system's quicksort would leave (0,95) before (0,100).
+TEST_F(Ordering, PointsOfOneCoordinateInABandKeepTheirOrderAcross) {
+    hitorder::State& s = hitorder::state();
+    s.settings.sortFlags = hitorder::kLinearParting | hitorder::kFixedPartingWidth;
+    s.settings.partingWidth = 10000;
+    addSingles({{0, 100000}, {50000, 97000}, {0, 95000}, {20000, 40000}, {20000, 30000}});
+    order(kHvsHorizontal, 0, true);
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{single(50000, 97000), single(0, 100000), single(0, 95000),
+                                        single(20000, 40000), single(20000, 30000)}));
+}
+
 TEST_F(Ordering, BandWidthOfATool) {
     hitorder::State& s = hitorder::state();
     auto entry = [](std::int16_t tool, std::int32_t x, std::int32_t y, std::int32_t angle,
