@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,31 @@ void resetState();
 
 // Shows the text with the name (a blank by default) and ends the process with exit code 3.
 [[noreturn]] void fatal(const char* text, const char* name = " ");
+
+// ---- source lines ---------------------------------------------------------------------------
+
+// Calls f(position, code) for every item of a line, code by code (the text item 38 spans 42
+// bytes, every other item 6); an item that runs past the line's length is not there.
+template <class F> void forEachItem(const unsigned char* line, F f) {
+    const int length = line[0];
+    for (int pos = 4; pos + 2 <= length;) {
+        std::int16_t code;
+        std::memcpy(&code, line + pos, sizeof code);
+        const int size = code == 38 ? 42 : 6;
+        if (pos + size > length)
+            return;
+        f(pos, code);
+        pos += size;
+    }
+}
+
+// The bounding box of the tool's hits and its centre (min + (max - min) / 2).
+struct HitBox {
+    std::int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::int64_t centreX() const { return minX + (maxX - minX) / 2; }
+    std::int64_t centreY() const { return minY + (maxY - minY) / 2; }
+};
+HitBox hitBox();
 
 // ---- numbers --------------------------------------------------------------------------------
 

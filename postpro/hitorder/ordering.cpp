@@ -176,6 +176,22 @@ void fatal(const char* text, const char* name) {
     process::exitProcess(3);
 }
 
+HitBox hitBox() {
+    const std::vector<Hit>& hits = state().hits;
+    HitBox box;
+    if (hits.empty())
+        return box;
+    box.minX = box.maxX = hits[0].x;
+    box.minY = box.maxY = hits[0].y;
+    for (const Hit& h : hits) {
+        box.minX = std::min<std::int64_t>(box.minX, h.x);
+        box.maxX = std::max<std::int64_t>(box.maxX, h.x);
+        box.minY = std::min<std::int64_t>(box.minY, h.y);
+        box.maxY = std::max<std::int64_t>(box.maxY, h.y);
+    }
+    return box;
+}
+
 int HvsOfLetter(char letter) {
     switch (letter) {
     case 'V':
@@ -255,17 +271,9 @@ void orderTool(ToolOrder order) {
     }
 
     if (!s.firstTool) {
-        std::int64_t minX = s.hits[0].x, maxX = minX, minY = s.hits[0].y, maxY = minY;
-        for (const Hit& h : s.hits) {
-            minX = std::min<std::int64_t>(minX, h.x);
-            maxX = std::max<std::int64_t>(maxX, h.x);
-            minY = std::min<std::int64_t>(minY, h.y);
-            maxY = std::max<std::int64_t>(maxY, h.y);
-        }
-        const std::int64_t cx = minX + (maxX - minX) / 2;
-        const std::int64_t cy = minY + (maxY - minY) / 2;
-        const bool left = s.posX < cx;
-        const bool below = s.posY < cy;
+        const HitBox box = hitBox();
+        const bool left = s.posX < box.centreX();
+        const bool below = s.posY < box.centreY();
         s.computedQuadrant = below ? (left ? 1 : 2) : (left ? 3 : 4);
     }
     const int defaultQuadrant = set.loader == kQnfLoader ? 3 : 4;

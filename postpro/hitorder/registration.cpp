@@ -29,18 +29,12 @@ struct Items {
     explicit Items(const unsigned char* line) {
         std::memset(value, 0, sizeof value);
         std::memset(present, 0, sizeof present);
-        const int length = std::min<int>(nssource::length(line), kNsSourceLineMax);
-        for (int pos = kNsSourceLineMin; pos + 2 <= length;) {
-            const int code = nssource::itemCode(line, pos);
-            const int size = code == kNsTextItem ? 2 + kNsTextItemLength : 6;
-            if (pos + size > length)
-                break;
+        forEachItem(line, [&](int pos, int code) {
             if (code >= 0 && code < kCodes && code != kNsTextItem) {
                 value[code] = nssource::itemValue(line, pos);
                 present[code] = true;
             }
-            pos += size;
-        }
+        });
     }
     std::int32_t operator()(int code) const { return value[code]; }
     bool has(int code) const { return present[code]; }
@@ -50,19 +44,6 @@ struct Items {
     // The low 16 bits of a count.
     int count(int code) const { return static_cast<std::int16_t>(value[code]); }
 };
-
-// Calls f(position, code) for every item of the line.
-template <class F> void forEachItem(unsigned char* line, F f) {
-    const int length = std::min<int>(nssource::length(line), kNsSourceLineMax);
-    for (int pos = kNsSourceLineMin; pos + 2 <= length;) {
-        const int code = nssource::itemCode(line, pos);
-        const int size = code == kNsTextItem ? 2 + kNsTextItemLength : 6;
-        if (pos + size > length)
-            return;
-        f(pos, code);
-        pos += size;
-    }
-}
 
 std::int32_t clamp32(double v) {
     if (std::isnan(v))

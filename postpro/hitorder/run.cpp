@@ -82,6 +82,22 @@ int optionValue(const char* name, int fallback) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
+// Reads `size` bytes at `offset` of a file into `record`; a file that cannot be opened, positioned
+// or read ends the program with the matching message.
+void readRecord(const std::string& path, long offset, void* record, std::size_t size,
+                const char* openError, const char* seekError, const char* readError) {
+    FILE* f = textfile::open(path, "rb");
+    if (!f)
+        fatal(openError);
+    const bool positioned = std::fseek(f, offset, SEEK_SET) == 0;
+    const bool read = positioned && std::fread(record, size, 1, f) == 1;
+    std::fclose(f);
+    if (!positioned)
+        fatal(seekError);
+    if (!read)
+        fatal(readError);
+}
+
 void readSettings() {
     Settings& set = state().settings;
     set.pathOptimize = optionValue("Enable path distance optimize", 0);
@@ -92,32 +108,19 @@ void readSettings() {
     std::string data;
     if (!NstGetRegistryCharStrValue("File Path", "FMS_DATA", data))
         fatal("HitOrder - Fail to get FMS_DATA from registry.");
-    FILE* f = textfile::open(withBackslash(data) + "NSTSETUP.DAT", "rb");
-    if (!f)
-        fatal("HitOrder - Fail to open NSTSETUP.DAT.");
     NsSetupRecord setup;
-    const bool read = std::fread(&setup, sizeof setup, 1, f) == 1;
-    std::fclose(f);
-    if (!read)
-        fatal("HitOrder - Fail to read NSTSETUP.DAT.");
+    readRecord(withBackslash(data) + "NSTSETUP.DAT", 0, &setup, sizeof setup,
+               "HitOrder - Fail to open NSTSETUP.DAT.", "HitOrder - Fail to read NSTSETUP.DAT.",
+               "HitOrder - Fail to read NSTSETUP.DAT.");
     set.sortFlags = setup.optimize;
     set.loader = setup.loader;
     set.partingWidth = setup.parting_deviation;
 
-    const std::string nstPr =
-        withBackslash(NstRegi_getenv("FMS_DATA").value_or("C:\\KTV9R\\FMS\\DATA\\")) + "NST.PR";
-    FILE* pr = textfile::open(nstPr, "rb");
-    if (!pr)
-        fatal("fopen NST.PR error");
-    if (std::fseek(pr, kNsNstPrMachineAt, SEEK_SET) != 0) {
-        std::fclose(pr);
-        fatal("fseek NST.PR error");
-    }
     _machine machine;
-    const bool machineRead = std::fread(&machine, sizeof machine, 1, pr) == 1;
-    std::fclose(pr);
-    if (!machineRead)
-        fatal("fread NST.PR error");
+    readRecord(withBackslash(NstRegi_getenv("FMS_DATA").value_or("C:\\KTV9R\\FMS\\DATA\\")) +
+                   "NST.PR",
+               kNsNstPrMachineAt, &machine, sizeof machine, "fopen NST.PR error",
+               "fseek NST.PR error", "fread NST.PR error");
     set.kalder = NsIsKalderMachine(machine.model, 8) != 0;
 
     files().qudPath =
@@ -310,25 +313,17 @@ struct LineFlags {
 
 LineFlags scanLine(const std::vector<unsigned char>& line) {
     LineFlags out;
-    const int length = line[0];
-    for (int pos = kNsSourceLineMin; pos + 2 <= length;) {
-        const int code = nssource::itemCode(line.data(), pos);
-        const int size = code == kNsTextItem ? 2 + kNsTextItemLength : 6;
-        if (pos + size > length)
-            break;
+    forEachItem(line.data(), [&](int pos, int code) {
         if (code == 37) {
             out.hasTool = true;
             out.tool = static_cast<std::int16_t>(nssource::itemValue(line.data(), pos));
         } else if (code == 101) {
             out.flags.push_back(static_cast<std::uint32_t>(nssource::itemValue(line.data(), pos)));
         }
-        pos += size;
-    }
+    });
     return out;
 }
 
-// Writes the group's index lines and closes the file. A file that cannot be written would lose
-// the group's lines: that ends the program as a file that cannot be made does.
 void closeIndex() {
     Files& f = files();
     if (!f.index)

@@ -44,6 +44,35 @@ bool withinBound(std::int64_t value, std::int64_t bound, bool descending) {
     return descending ? value >= bound : value <= bound;
 }
 
+// Band mode: the points sorted along the strip axis, then cut into bands of the band width from
+// each band's first point, each band sorted across, the next band's direction by where the last
+// one ended (or the first band's in the one-direction mode). `sort` sorts a range by x or y.
+template <class Sort> void arrangeBands(std::vector<int>& order, const StripPlan& plan, Sort sort) {
+    const std::vector<Hit>& hits = state().hits;
+    const Axes ax{plan.vertical};
+    const int n = static_cast<int>(order.size());
+    if (n == 0)
+        return;
+    const bool aDesc = stripAxisDescending(plan);
+    sort(order, 0, n - 1, plan.vertical, aDesc);
+    bool desc = alongFirstDescending(plan);
+    const std::int64_t centre = plan.vertical ? plan.centreY : plan.centreX;
+    for (int i = 0; i < n;) {
+        const std::int64_t first = ax.a(hits[order[i]]);
+        int j = i;
+        while (j + 1 < n) {
+            const std::int64_t next = ax.a(hits[order[j + 1]]);
+            if ((aDesc ? first - next : next - first) > plan.bandWidth)
+                break;
+            ++j;
+        }
+        sort(order, i, j, !plan.vertical, desc);
+        if (!plan.oneDirection)
+            desc = !(ax.b(hits[order[j]]) < centre);
+        i = j + 1;
+    }
+}
+
 // The system's arrangement: every sort done in place on the previous arrangement.
 void arrangeSystem(std::vector<int>& order, const StripPlan& plan) {
     const std::vector<Hit>& hits = state().hits;
@@ -51,28 +80,12 @@ void arrangeSystem(std::vector<int>& order, const StripPlan& plan) {
     const int n = static_cast<int>(order.size());
     if (n == 0)
         return;
-    const bool aDesc = stripAxisDescending(plan);
-    sortHitRange(order, 0, n - 1, plan.vertical, aDesc);
-
     if (plan.band) {
-        bool desc = alongFirstDescending(plan);
-        const std::int64_t centre = plan.vertical ? plan.centreY : plan.centreX;
-        for (int i = 0; i < n;) {
-            const std::int64_t first = ax.a(hits[order[i]]);
-            int j = i;
-            while (j + 1 < n) {
-                const std::int64_t next = ax.a(hits[order[j + 1]]);
-                if ((aDesc ? first - next : next - first) > plan.bandWidth)
-                    break;
-                ++j;
-            }
-            sortHitRange(order, i, j, !plan.vertical, desc);
-            if (!plan.oneDirection)
-                desc = !(ax.b(hits[order[j]]) < centre);
-            i = j + 1;
-        }
+        arrangeBands(order, plan, sortHitRange);
         return;
     }
+    const bool aDesc = stripAxisDescending(plan);
+    sortHitRange(order, 0, n - 1, plan.vertical, aDesc);
 
     const std::int64_t first = ax.a(hits[order[0]]);
     const std::int64_t height = std::llabs(first - ax.a(hits[order[n - 1]]));
@@ -98,36 +111,14 @@ void arrangeSystem(std::vector<int>& order, const StripPlan& plan) {
     }
 }
 
-// Band mode by stable sorts: the points by the strip axis (ties keep their order), then each band
-// along it (points of one coordinate keep their order across the band). The system's quicksort
-// leaves such ties in the order its exchanges happen to give, and takes quadratic time on points
-// already in order, as the points of a program punched row by row are.
-void arrangeBandsFast(std::vector<int>& order, const StripPlan& plan) {
+// Sorts order[lo..hi] by x or y with a stable sort: points of one coordinate keep their order.
+void stableSortRange(std::vector<int>& order, int lo, int hi, bool byX, bool descending) {
     const std::vector<Hit>& hits = state().hits;
-    const Axes ax{plan.vertical};
-    const int n = static_cast<int>(order.size());
-    const bool aDesc = stripAxisDescending(plan);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        return aDesc ? ax.a(hits[l]) > ax.a(hits[r]) : ax.a(hits[l]) < ax.a(hits[r]);
+    std::stable_sort(order.begin() + lo, order.begin() + hi + 1, [&](int l, int r) {
+        const std::int32_t a = byX ? hits[l].x : hits[l].y;
+        const std::int32_t b = byX ? hits[r].x : hits[r].y;
+        return descending ? a > b : a < b;
     });
-    bool desc = alongFirstDescending(plan);
-    const std::int64_t centre = plan.vertical ? plan.centreY : plan.centreX;
-    for (int i = 0; i < n;) {
-        const std::int64_t first = ax.a(hits[order[i]]);
-        int j = i;
-        while (j + 1 < n) {
-            const std::int64_t next = ax.a(hits[order[j + 1]]);
-            if ((aDesc ? first - next : next - first) > plan.bandWidth)
-                break;
-            ++j;
-        }
-        std::stable_sort(order.begin() + i, order.begin() + j + 1, [&](int l, int r) {
-            return desc ? ax.b(hits[l]) > ax.b(hits[r]) : ax.b(hits[l]) < ax.b(hits[r]);
-        });
-        if (!plan.oneDirection)
-            desc = !(ax.b(hits[order[j]]) < centre);
-        i = j + 1;
-    }
 }
 
 // The orders the fast arrangement starts from, sorted once per tool and direction: by the strip
@@ -227,7 +218,7 @@ void arrangeWith(std::vector<int>& order, const StripPlan& plan, SortPolicy poli
     if (policy == SortPolicy::System)
         arrangeSystem(order, plan);
     else if (plan.band)
-        arrangeBandsFast(order, plan);
+        arrangeBands(order, plan, stableSortRange);
     else
         arrangeFast(order, plan, index);
 }
@@ -277,7 +268,7 @@ void arrangeStrips(std::vector<int>& order, const StripPlan& plan, SortPolicy po
     if (policy == SortPolicy::System)
         arrangeSystem(order, plan);
     else if (plan.band)
-        arrangeBandsFast(order, plan);
+        arrangeBands(order, plan, stableSortRange);
     else
         arrangeFast(order, plan, buildIndex(plan.vertical));
 }
@@ -370,17 +361,9 @@ std::vector<int> orderByStrips(int hvs, int corner, bool band, std::int64_t band
     plan.band = band;
     plan.oneDirection = oneDirection;
     plan.alternateRuns = !oneDirection;
-    if (n > 0) {
-        std::int64_t minX = s.hits[0].x, maxX = minX, minY = s.hits[0].y, maxY = minY;
-        for (const Hit& h : s.hits) {
-            minX = std::min<std::int64_t>(minX, h.x);
-            maxX = std::max<std::int64_t>(maxX, h.x);
-            minY = std::min<std::int64_t>(minY, h.y);
-            maxY = std::max<std::int64_t>(maxY, h.y);
-        }
-        plan.centreX = minX + (maxX - minX) / 2;
-        plan.centreY = minY + (maxY - minY) / 2;
-    }
+    const HitBox box = hitBox();
+    plan.centreX = box.centreX();
+    plan.centreY = box.centreY();
     plan.bandWidth = bandWidth;
     const bool fast = policy == SortPolicy::Fast;
 
