@@ -1,15 +1,15 @@
 // hitorderjob: the jobs of the path sort benchmark and the travel of a sorted step file against a
 // reference tour (developer tool; run_bench.sh uses it).
 //
-//   hitorderjob write grid|random|sorted|parts   write the job's step file and machine/tool file
-//   into the
-//                                          installation of NST_INSTALL (FMS_TEMP\BENCH.SRC,
-//                                          OUT\BENCH.GMT) and its HITORDER.QUD ('S' or given)
-//   hitorderjob points INPUT              the number of points the program orders for the file
-//   hitorderjob travel INPUT OUTPUT       per tool and group: the travel of the output's order and
-//                                          of a reference tour over the same lines (nearest
-//                                          neighbour from the output's first line, then 2-opt
-//                                          until no move gains), and their ratio
+//   hitorderjob write JOB [HVS]         write the job's step file (empty, grid, random, sorted,
+//                                       parts) and machine/tool file into the installation of
+//                                       NST_INSTALL (FMS_TEMP\BENCH.SRC, OUT\BENCH.GMT), and
+//                                       HITORDER.QUD with HVS ('S' unless given; 'A' automatic)
+//   hitorderjob points INPUT            the number of points the program orders for the file
+//   hitorderjob travel INPUT OUTPUT     per tool and group: the travel of the output's order and
+//                                       of a reference tour over the same lines (nearest
+//                                       neighbour from the output's first line, then 2-opt until
+//                                       no move gains), and their ratio
 //
 // Paths are host paths for "travel". Exit 0, or 1 on a usage or file error.
 #include "datalib/nsdata.h"
@@ -122,7 +122,9 @@ int writeJob(const std::string& name, char hvs) {
     }
     std::string text;
     int tools = 1;
-    if (name == "grid") {
+    if (name == "empty") {
+        text = "# no lines\n";
+    } else if (name == "grid") {
         text = gridJob();
     } else if (name == "random" || name == "sorted") {
         text = randomJob(name == "sorted");
@@ -474,7 +476,7 @@ int main(int argc, char** argv) {
         return travel(argv[2], argv[3]);
     if (command == "points" && argc == 3)
         return points(argv[2]);
-    std::fprintf(stderr, "usage: hitorderjob write grid|random|sorted|parts [H|V|S|A]\n"
+    std::fprintf(stderr, "usage: hitorderjob write empty|grid|random|sorted|parts [H|V|S|A]\n"
                          "       hitorderjob travel INPUT OUTPUT\n"
                          "       hitorderjob points INPUT\n");
     return 1;

@@ -5,7 +5,7 @@
 # runs RUNS times (default 5) on one core (CPU, default 2) as ZonePost starts it, from the program
 # folder. Printed per job: the median wall and CPU time, the lines and points sorted, the time per
 # 10,000 points, and the travel of each tool's output against a reference tour (hitorderjob
-# travel). Jobs: the 100 x 100 perforation grid, 30,000 random hits, and the same hits listed bottom
+# travel). Jobs: a step file without lines (the cost of a start), the 100 x 100 perforation grid, 30,000 random hits, and the same hits listed bottom
 # up, with the tool sectioned (the sort direction file says 'S'), the same three with horizontal
 # bands of a fixed parting width of 20 mm, and 300 parts of 12 tools.
 set -euo pipefail
@@ -56,13 +56,14 @@ run_job() { # name job hvs sortflags [parting width in thousandths]
     echo "lines $lines, points sorted $points"
     echo "wall time median: $(printf '%s\n' "${times[@]}" | median) s (runs: ${times[*]})"
     echo "CPU time median: $cpuMedian s (runs: ${cpus[*]})"
-    echo "CPU time per 10,000 points: $(awk -v c="$cpuMedian" -v p="$points" \
+    [ "$points" -gt 0 ] && echo "CPU time per 10,000 points: $(awk -v c="$cpuMedian" -v p="$points" \
         'BEGIN { printf "%.4f", c * 10000 / p }') s"
     "$build/tests/hitorderjob" travel "$temp/BENCH.SRC" "$temp/BENCHOUT.SRC" |
         if [ "$job" = parts ]; then cat; else tail -n 1; fi
     unset NST_INSTALL
 }
 
+run_job empty empty S 0
 run_job grid grid S 0
 run_job random random S 0
 run_job sorted sorted S 0
