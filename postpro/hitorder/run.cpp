@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -210,14 +209,23 @@ std::vector<IndexLine> readIndex() {
     if (!textfile::readAll(kIndexFile, text))
         fatal("open tool index file failed");
     std::vector<IndexLine> lines;
-    for (std::string_view row : textfile::splitLines(text)) {
-        const std::string copy(row);
-        IndexLine line;
-        short tool = 0;
-        if (std::sscanf(copy.c_str(), "%hd %ld %ld", &tool, &line.length, &line.offset) == 3) {
-            line.tool = tool;
-            lines.push_back(line);
-        }
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    // Each line "tool length offset"; the text ends with a NUL, so the numbers read stop there.
+    for (const char* p = text.c_str(); *p != '\0';) {
+        char* end = nullptr;
+        const long tool = std::strtol(p, &end, 10);
+        const bool hasTool = end != p;
+        const char* q = end;
+        const long length = std::strtol(q, &end, 10);
+        const bool hasLength = end != q;
+        q = end;
+        const long offset = std::strtol(q, &end, 10);
+        if (hasTool && hasLength && end != q)
+            lines.push_back({static_cast<short>(tool), length, offset});
+        p = std::strchr(end, '\n');
+        if (!p)
+            break;
+        ++p;
     }
     return lines;
 }
@@ -247,9 +255,13 @@ std::vector<unsigned char> readRunBytes(const IndexLine& line) {
 void orderGroup() {
     State& s = state();
     // The runs of each tool, in the order of the index file.
-    std::map<std::int16_t, std::vector<IndexLine>> byTool;
-    for (const IndexLine& line : readIndex())
-        byTool[static_cast<std::int16_t>(line.tool)].push_back(line);
+    const std::vector<IndexLine> index = readIndex();
+    std::vector<std::pair<std::int16_t, int>> byTool;
+    byTool.reserve(index.size());
+    for (std::size_t i = 0; i < index.size(); ++i)
+        byTool.emplace_back(static_cast<std::int16_t>(index[i].tool), static_cast<int>(i));
+    std::stable_sort(byTool.begin(), byTool.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
     NsHitOrderQud qud;
     NsReadHitOrderQud(files().qudPath, qud);
     for (std::size_t t = 0; t < s.tools.size(); ++t) {
@@ -266,11 +278,10 @@ void orderGroup() {
                          (order.hvs == kHvsVertical || order.hvs == kHvsHorizontal);
         s.runs.clear();
         s.hits.clear();
-        if (auto runs = byTool.find(tool); runs != byTool.end()) {
-            s.runs.reserve(runs->second.size());
-            for (const IndexLine& line : runs->second)
-                registerRun(addRun(readRunBytes(line)));
-        }
+        auto run = std::lower_bound(byTool.begin(), byTool.end(), tool,
+                                    [](const auto& e, std::int16_t t) { return e.first < t; });
+        for (; run != byTool.end() && run->first == tool; ++run)
+            registerRun(addRun(readRunBytes(index[run->second])));
         orderTool(order);
     }
 }

@@ -126,6 +126,7 @@ void stableSortRange(std::vector<int>& order, int lo, int hi, bool byX, bool des
 struct StripIndex {
     std::vector<int> byStripAxis;
     std::vector<int> byAlong;
+    std::vector<std::int32_t> along; // the coordinate along the strips, in the order of byAlong
 };
 
 StripIndex buildIndex(bool vertical) {
@@ -149,6 +150,9 @@ StripIndex buildIndex(bool vertical) {
             return ax.a(hl) < ax.a(hr);
         return l < r;
     });
+    index.along.reserve(hits.size());
+    for (int p : index.byAlong)
+        index.along.push_back(ax.b(hits[p]));
     return index;
 }
 
@@ -186,22 +190,32 @@ void arrangeFast(std::vector<int>& order, const StripPlan& plan, const StripInde
     }
     for (int t = 1; t <= k; ++t)
         startOf[t + 1] += startOf[t];
+    // The points go to their strips in their order along the strips, each with its coordinate
+    // along them (for the runs of equal coordinates below).
     static thread_local std::vector<int> fill;
+    static thread_local std::vector<std::int32_t> along;
     fill.assign(startOf.begin(), startOf.end());
-    for (int p : index.byAlong)
-        order[fill[stripOf[p]]++] = p;
+    along.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const int p = index.byAlong[i];
+        const int at = fill[stripOf[p]]++;
+        order[at] = p;
+        along[at] = index.along[i];
+    }
     for (int t = 1; t <= k; ++t) {
         const int lo = startOf[t];
         const int hi = startOf[t + 1];
         if (lo == hi)
             continue;
         const bool desc = stripDescending(plan, t);
-        if (desc)
+        if (desc) {
             std::reverse(order.begin() + lo, order.begin() + hi);
+            std::reverse(along.begin() + lo, along.begin() + hi);
+        }
         bool runDesc = aDesc;
         for (int i = lo; i < hi;) {
             int j = i + 1;
-            while (j < hi && ax.b(hits[order[j]]) == ax.b(hits[order[i]]))
+            while (j < hi && along[j] == along[i])
                 ++j;
             // A run lies ascending on the strip axis, or descending once its strip was reversed.
             if (runDesc != desc)
@@ -211,6 +225,60 @@ void arrangeFast(std::vector<int>& order, const StripPlan& plan, const StripInde
             i = j;
         }
     }
+}
+
+// A point as the travel sees it: where it lies and the other point of its line (-1 for a single
+// hit), gathered once per tool.
+struct TravelPoint {
+    double x;
+    double y;
+    int partner;
+};
+
+std::vector<TravelPoint> travelPoints() {
+    const State& s = state();
+    std::vector<TravelPoint> points(s.hits.size());
+    for (std::size_t p = 0; p < s.hits.size(); ++p) {
+        const Hit& h = s.hits[p];
+        const Run& run = s.runs[h.run];
+        const int first = run.firstHit;
+        const int partner = run.hits == 2 ? (static_cast<int>(p) == first ? first + 1 : first) : -1;
+        points[p] = {double(h.x), double(h.y), partner};
+    }
+    return points;
+}
+
+double travelOf(const std::vector<int>& order, const std::vector<TravelPoint>& points) {
+    // The try in which each line's other point was met (no clearing between the tries).
+    static thread_local std::vector<unsigned> met;
+    static thread_local unsigned stamp = 0;
+    if (met.size() < points.size() || ++stamp == 0) {
+        met.assign(std::max(met.size(), points.size()), 0);
+        stamp = 1;
+    }
+    double travel = 0.0;
+    bool havePrevious = false;
+    double px = 0.0;
+    double py = 0.0;
+    for (int p : order) {
+        const TravelPoint& t = points[p];
+        int exit = p;
+        if (t.partner >= 0) {
+            if (met[p] == stamp)
+                continue; // the other end of a line already met
+            met[t.partner] = stamp;
+            exit = t.partner;
+        }
+        if (havePrevious) {
+            const double dx = t.x - px;
+            const double dy = t.y - py;
+            travel += std::sqrt(dx * dx + dy * dy);
+        }
+        px = points[exit].x;
+        py = points[exit].y;
+        havePrevious = true;
+    }
+    return travel;
 }
 
 void arrangeWith(std::vector<int>& order, const StripPlan& plan, SortPolicy policy,
@@ -274,38 +342,7 @@ void arrangeStrips(std::vector<int>& order, const StripPlan& plan, SortPolicy po
 }
 
 double measureTravel(const std::vector<int>& order) {
-    const State& s = state();
-    // The try in which each run was met first (no clearing between the many tries of a tool).
-    static thread_local std::vector<unsigned> met;
-    static thread_local unsigned tryNumber = 0;
-    if (met.size() < s.runs.size() || ++tryNumber == 0) {
-        met.assign(std::max(met.size(), s.runs.size()), 0);
-        tryNumber = 1;
-    }
-    double travel = 0.0;
-    bool havePrevious = false;
-    double px = 0.0;
-    double py = 0.0;
-    for (int p : order) {
-        const Hit& h = s.hits[p];
-        const Run& run = s.runs[h.run];
-        int exit = p;
-        if (run.hits == 2) {
-            if (met[h.run] == tryNumber)
-                continue;
-            met[h.run] = tryNumber;
-            exit = p == run.firstHit ? p + 1 : run.firstHit;
-        }
-        if (havePrevious) {
-            const double dx = double(h.x) - px;
-            const double dy = double(h.y) - py;
-            travel += std::sqrt(dx * dx + dy * dy);
-        }
-        px = s.hits[exit].x;
-        py = s.hits[exit].y;
-        havePrevious = true;
-    }
-    return travel;
+    return travelOf(order, travelPoints());
 }
 
 std::int64_t bandWidthOf(int tool, int hvs) {
@@ -366,6 +403,7 @@ std::vector<int> orderByStrips(int hvs, int corner, bool band, std::int64_t band
     plan.centreY = box.centreY();
     plan.bandWidth = bandWidth;
     const bool fast = policy == SortPolicy::Fast;
+    const std::vector<TravelPoint> points = travelPoints();
 
     // The strip count with the strictly shortest travel in one direction.
     auto search = [&](bool vert, double& best) {
@@ -379,7 +417,7 @@ std::vector<int> orderByStrips(int hvs, int corner, bool band, std::int64_t band
         for (int k = 1; k <= kMax; ++k) {
             plan.strips = k;
             arrangeWith(order, plan, policy, index);
-            const double travel = measureTravel(order);
+            const double travel = travelOf(order, points);
             if (travel < best) {
                 best = travel;
                 bestK = k;
