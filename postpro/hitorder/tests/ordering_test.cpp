@@ -135,6 +135,27 @@ TEST_F(Ordering, GreedyPathStartsInTheQuadrant) {
     }
 }
 
+TEST_F(Ordering, TheFirstToolStartsInTheLoadersCorner) {
+    struct Case {
+        int loader;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {2, {single(0, 10000), single(10000, 0), single(20000, 10000)}}, // "QNF-L/UL": top left
+        {0, {single(20000, 10000), single(10000, 0), single(0, 10000)}}, // any other: top right
+        {1, {single(20000, 10000), single(10000, 0), single(0, 10000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loader);
+        TearDown();
+        SetUp();
+        hitorder::state().settings.loader = static_cast<std::uint8_t>(c.loader);
+        addSingles({{0, 10000}, {20000, 10000}, {10000, 0}});
+        order(kHvsAuto);
+        EXPECT_EQ(written(), c.written);
+    }
+}
+
 TEST_F(Ordering, LaterToolWithoutQuadrantStartsAtThePathEndNearerThePosition) {
     struct Case {
         std::int32_t x, y;
