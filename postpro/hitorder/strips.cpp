@@ -121,26 +121,24 @@ void stableSortRange(std::vector<int>& order, int lo, int hi, bool byX, bool des
     });
 }
 
-// The orders the fast arrangement starts from, sorted once per tool and direction: by the strip
-// axis, and by the axis along the strips then the strip axis (ties by table index).
+// What the fast arrangement starts from, gathered once per tool and direction: the points in
+// order along the strips (then across, then by table index) with both their coordinates, and the
+// extent across the strips.
 struct StripIndex {
-    std::vector<int> byStripAxis;
     std::vector<int> byAlong;
-    std::vector<std::int32_t> along; // the coordinate along the strips, in the order of byAlong
+    std::vector<std::int32_t> along;  // the coordinate along the strips, in the order of byAlong
+    std::vector<std::int32_t> across; // the coordinate across them (the strip axis), likewise
+    std::int64_t lowest = 0;          // the smallest and largest coordinate across the strips
+    std::int64_t highest = 0;
 };
 
 StripIndex buildIndex(bool vertical) {
     const std::vector<Hit>& hits = state().hits;
     const Axes ax{vertical};
     StripIndex index;
-    index.byStripAxis.resize(hits.size());
+    index.byAlong.resize(hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i)
-        index.byStripAxis[i] = static_cast<int>(i);
-    index.byAlong = index.byStripAxis;
-    std::sort(index.byStripAxis.begin(), index.byStripAxis.end(), [&](int l, int r) {
-        const std::int32_t al = ax.a(hits[l]), ar = ax.a(hits[r]);
-        return al != ar ? al < ar : l < r;
-    });
+        index.byAlong[i] = static_cast<int>(i);
     std::sort(index.byAlong.begin(), index.byAlong.end(), [&](int l, int r) {
         const Hit& hl = hits[l];
         const Hit& hr = hits[r];
@@ -151,41 +149,45 @@ StripIndex buildIndex(bool vertical) {
         return l < r;
     });
     index.along.reserve(hits.size());
-    for (int p : index.byAlong)
+    index.across.reserve(hits.size());
+    for (int p : index.byAlong) {
         index.along.push_back(ax.b(hits[p]));
+        index.across.push_back(ax.a(hits[p]));
+    }
+    if (!hits.empty()) {
+        const auto [low, high] = std::minmax_element(index.across.begin(), index.across.end());
+        index.lowest = *low;
+        index.highest = *high;
+    }
     return index;
 }
 
-// The same arrangement in linear time per strip count: a point's strip follows from its
-// coordinate on the strip axis alone; distributing the points in order along the strips keeps
-// each strip sorted; reversing a strip or a run of equal coordinates gives its direction. Points
-// that coincide may come in another order than the system's sorts leave them.
+// The same arrangement in linear time per strip count. A point's strip follows from its
+// coordinate across the strips alone: with d its distance from the first point's coordinate and
+// h the extent, it lies within the boundary of strip s when d <= s h / k (integer division), so
+// its strip is the smallest such s, ceil(d k / h), at least 1. Distributing the points in their
+// order along the strips keeps each strip sorted; reversing a strip or a run of equal coordinates
+// gives its direction. Points that coincide may come in another order than the system's sorts
+// leave them.
 void arrangeFast(std::vector<int>& order, const StripPlan& plan, const StripIndex& index) {
-    const std::vector<Hit>& hits = state().hits;
-    const Axes ax{plan.vertical};
-    const int n = static_cast<int>(hits.size());
+    const int n = static_cast<int>(index.byAlong.size());
     order.resize(n);
     if (n == 0)
         return;
     const int k = plan.strips;
     const bool aDesc = stripAxisDescending(plan);
-    const std::int64_t lowest = ax.a(hits[index.byStripAxis.front()]);
-    const std::int64_t highest = ax.a(hits[index.byStripAxis.back()]);
-    const std::int64_t first = aDesc ? highest : lowest;
-    const std::int64_t height = highest - lowest;
+    const std::int64_t height = index.highest - index.lowest;
 
-    static thread_local std::vector<int> stripOf;
+    static thread_local std::vector<int> stripAt;
     static thread_local std::vector<int> startOf;
-    stripOf.assign(n, 0);
+    stripAt.resize(n);
     startOf.assign(k + 2, 0);
-    int s = 1;
-    std::int64_t bound = stripBound(first, height, s, k, aDesc);
     for (int i = 0; i < n; ++i) {
-        const int p = index.byStripAxis[aDesc ? n - 1 - i : i];
-        const std::int64_t value = ax.a(hits[p]);
-        while (s < k && !withinBound(value, bound, aDesc))
-            bound = stripBound(first, height, ++s, k, aDesc);
-        stripOf[p] = s;
+        const std::int64_t d =
+            aDesc ? index.highest - index.across[i] : index.across[i] - index.lowest;
+        const int s =
+            height == 0 ? 1 : std::max<int>(1, static_cast<int>((d * k + height - 1) / height));
+        stripAt[i] = s;
         ++startOf[s + 1];
     }
     for (int t = 1; t <= k; ++t)
@@ -197,9 +199,8 @@ void arrangeFast(std::vector<int>& order, const StripPlan& plan, const StripInde
     fill.assign(startOf.begin(), startOf.end());
     along.resize(n);
     for (int i = 0; i < n; ++i) {
-        const int p = index.byAlong[i];
-        const int at = fill[stripOf[p]]++;
-        order[at] = p;
+        const int at = fill[stripAt[i]]++;
+        order[at] = index.byAlong[i];
         along[at] = index.along[i];
     }
     for (int t = 1; t <= k; ++t) {
