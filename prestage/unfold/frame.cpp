@@ -1,70 +1,315 @@
-// The block frame as far as it stands today (a seam: the statement handlers replace it): a block
-// is split and tokenized, the head statements end there, a T word takes the tool, X and Y words
-// without a G word punch one hit, G50 ends the program, and any other G code is refused as
-// unsupported.
+// The block frame: what the converter does with one line of the part program between reading it
+// and running its statement: the QX start blocks, the E word, macro definitions, condition blocks,
+// the line memory, macro statements, tool, C, M and F words, sub-programs, the FS lines, contour
+// mode on and off, and the statement itself.
 #include "prestage/unfold/unfoldsteps.h"
 
-#include "outside/nstnotice/nstnotice.h"
-
-#include <cstdio>
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
-// A plain hit: the position moves by the X and Y words, and one single-hit record is emitted.
-void plainHit() {
+bool oneOf(int code, std::initializer_list<int> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// A kept line run again: its text may be replaced while it runs, and a comment left open by the
+// calling line does not swallow it.
+int replayKept(UnfoldStoredLine line) {
     UnfoldState& s = Unfold();
-    if (const UnfoldWord* x = UnfoldPresent('X')) {
-        const double v = UnfoldLengthValue(*x);
-        s.currentX = s.words.xIncremental ? s.currentX + v : v;
+    const bool openComment = s.openComment;
+    s.openComment = false;
+    UnfoldReplayBlock(line.text, line.lineNo);
+    s.openComment = openComment;
+    return s.status;
+}
+
+// A condition block: UE, UM or US opens a condition code, the matching VE, VM or VS closes it;
+// the open code travels with the lines that follow as item 104.
+void conditionBlock() {
+    UnfoldState& s = Unfold();
+    const char prefix = s.words.prefix;
+    const int base = prefix == 'S' ? 1000 : prefix == 'M' ? 3000 : 4000;
+    if (const UnfoldWord* u = UnfoldPresent('U')) {
+        if (s.condition != 0) {
+            UnfoldNumberedError(1004);
+            return;
+        }
+        s.condition = base + UnfoldIntegerValue(*u);
+    } else if (const UnfoldWord* v = UnfoldPresent('V')) {
+        if (s.condition != base + UnfoldIntegerValue(*v)) {
+            UnfoldNumberedError(1005);
+            return;
+        }
+        s.condition = 0;
     }
-    if (const UnfoldWord* y = UnfoldPresent('Y')) {
-        const double v = UnfoldLengthValue(*y);
-        s.currentY = s.words.yIncremental ? s.currentY + v : v;
+    s.statementFlags.item104 = static_cast<std::int16_t>(s.condition);
+}
+
+// The line memory: A n keeps the line in slot n (0-5), B n runs slot n (1-5) and ends the block.
+// True when the block ends here.
+bool lineMemory(const std::string& whole, int lineNo) {
+    UnfoldState& s = Unfold();
+    if (const UnfoldWord* a = UnfoldPresent('A')) {
+        const int n = UnfoldIntegerValue(*a);
+        if (n < 0 || n >= kUnfoldLineMemorySlots) {
+            UnfoldNumberedError(184);
+            return true;
+        }
+        s.lineMemory[n] = UnfoldStoredLine{whole, lineNo};
+        s.lineMemoryUsed[n] = true;
     }
-    s.pendingX = s.currentX;
-    s.pendingY = s.currentY;
-    s.record.kind = 1001;
-    UnfoldEmit();
+    const UnfoldWord* b = UnfoldPresent('B');
+    if (!b)
+        return false;
+    const int n = UnfoldIntegerValue(*b);
+    if (n < 1 || n >= kUnfoldLineMemorySlots) {
+        UnfoldNumberedError(184);
+        return true;
+    }
+    // An empty slot, or one that is running already (a line that would replay itself without
+    // end), has nothing to run.
+    const unsigned bit = 1u << n;
+    if (!s.lineMemoryUsed[n] || (s.lineMemoryActive & bit)) {
+        UnfoldNumberedError(320);
+        return true;
+    }
+    s.lineMemoryActive |= bit;
+    replayKept(s.lineMemory[n]);
+    s.lineMemoryActive &= ~bit;
+    return true;
+}
+
+// T and C words: the current tool, and the C state and angle of an index tool.
+void toolAndC(bool take) {
+    UnfoldState& s = Unfold();
+    const UnfoldWord* t = UnfoldPresent('T');
+    const UnfoldWord* c = UnfoldPresent('C');
+    const double angle = c ? UnfoldAngleValue(*c) : 0.0;
+    if (!take || s.status != 0)
+        return;
+    bool changed = false;
+    if (t) {
+        const std::int16_t tool = static_cast<std::int16_t>(UnfoldIntegerValue(*t));
+        if (tool != s.tool) {
+            // M12 mode keeps one tool once it has punched.
+            if (s.m12 && s.m12Count > 0) {
+                UnfoldNumberedError(144);
+                return;
+            }
+            s.previousTool = s.tool;
+            s.tool = tool;
+            changed = true;
+        }
+        if (std::find(s.usedTools.begin(), s.usedTools.end(), tool) == s.usedTools.end())
+            s.usedTools.push_back(tool);
+    }
+    const UnfoldSetup& setup = s.setup;
+    const bool index =
+        s.tool != 0 && (s.tool == setup.indexStation1 || s.tool == setup.indexStation2);
+    if (!index) {
+        s.cState = 0;
+        s.cValue = 0.0;
+        if (c)
+            UnfoldNumberedError(324);
+    } else if (c) {
+        s.cState = 1;
+        s.cValue = angle;
+    } else {
+        s.cState = -1;
+        if (changed)
+            s.cValue = 0.0;
+    }
+}
+
+// The block's M code, M12 mode and the end of a sub-program.
+void mWord(int statement) {
+    UnfoldState& s = Unfold();
+    s.mPresent = false;
+    s.mCode = 0;
+    const UnfoldWord* m = UnfoldPresent('M');
+    if (!m || oneOf(statement, {10, 20, 21, 50, 72, 75, 76, 93, 94, 98, 25, 27, 92}))
+        return;
+    int code = UnfoldIntegerValue(*m);
+    if (statement == 17)
+        code = -code;
+    s.mPresent = true;
+    s.mCode = code;
+    if (code == 13) {
+        s.m12 = false;
+    } else if (s.m12) {
+        UnfoldNumberedError(144);
+        return;
+    }
+    if (code == 12) {
+        s.m12 = true;
+        s.m12Count = 0;
+    }
+    if (code == 97) {
+        if (s.subprogramDepth == 0)
+            UnfoldNumberedError(325);
+        else
+            s.subprogramEnded = true;
+    }
+}
+
+// A record the block frame writes itself, without the emit step.
+void writeRecord(int kind, std::int32_t p1, std::int32_t p2 = 0) {
+    UnfoldRecord& r = Unfold().record;
+    r.kind = static_cast<std::int16_t>(kind);
+    for (std::int32_t& slot : r.p)
+        slot = 0;
+    r.p[1] = p1;
+    r.p[2] = p2;
+    UnfoldBlockWriter();
+}
+
+// FS machines: a pending E value and the M codes become lines of their own.
+void fsLines() {
+    UnfoldState& s = Unfold();
+    if (s.ePending) {
+        writeRecord(315, s.eValue);
+        s.ePending = false;
+    }
+    if (!s.mPresent)
+        return;
+    const int m = s.mCode;
+    // M103 and M104 set the laser condition with the contour statements' cut frame.
+    if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104))
+        writeRecord(316, m);
+    if (m == 100)
+        s.contour = true;
+}
+
+void statementStep(int statement, bool hasG) {
+    UnfoldState& s = Unfold();
+    s.statement = statement;
+    if (!s.contour && !oneOf(statement, {4, 25, 27, 92})) {
+        toolAndC(!oneOf(statement, {10, 20, 21, 72, 75, 76, 93, 94, 98}));
+        if (s.status != 0)
+            return;
+    }
+    mWord(statement);
+    if (s.status != 0)
+        return;
+    if (!s.contour && statement != 1)
+        if (const UnfoldWord* f = UnfoldPresent('F')) {
+            const int feed = UnfoldIntegerValue(*f);
+            if (feed > 4) {
+                UnfoldNumberedError(11);
+                return;
+            }
+            s.feedIndex = feed;
+        }
+    if (s.mPresent && s.mCode == 96) {
+        UnfoldSubprogram();
+        return;
+    }
+    if (s.setup.fs) {
+        fsLines();
+        if (s.status != 0)
+            return;
+    }
+    if (s.mPresent && (s.mCode == 100 || s.mCode == 101)) {
+        writeRecord(s.mCode, 0);
+        s.contour = s.mCode == 100;
+        return;
+    }
+    UnfoldFlagsBeforeStatement();
+    if (hasG) {
+        UnfoldDispatch();
+    } else if (s.contour) {
+        // A contour block without a G word repeats the last contour statement.
+        if (UnfoldPresent('X') || UnfoldPresent('Y') || UnfoldPresent('I') || UnfoldPresent('J') ||
+            UnfoldPresent('R')) {
+            s.statement = s.lastContour;
+            UnfoldDispatch();
+        }
+    } else if (UnfoldPresent('X') || UnfoldPresent('Y')) {
+        UnfoldPlainHit();
+    }
+    UnfoldFlagsAfterStatement();
 }
 
 } // namespace
 
+int UnfoldReplayBlock(std::string_view text, int lineNo) {
+    UnfoldState& s = Unfold();
+    const int outerLine = s.replayLineNo;
+    ++s.nesting;
+    s.replaying = true;
+    UnfoldBlock(text, lineNo);
+    --s.nesting;
+    s.replaying = s.nesting > 0;
+    s.replayLineNo = outerLine;
+    return s.status;
+}
+
 int UnfoldBlock(std::string_view text, int lineNo) {
     UnfoldState& s = Unfold();
-    s.lineNo = lineNo;
+    if (s.nesting > 0)
+        s.replayLineNo = lineNo;
+    else
+        s.lineNo = lineNo;
     std::string code, comment;
     if (UnfoldSplit(text, code, comment) == 0)
         return s.status;
+    // The whole text: the code and a comment that closed on this line.
+    const std::string whole = s.openComment ? code : code + comment;
     UnfoldTokenize(code);
+    if (s.status != 0)
+        return s.status;
+
+    // A QX machine skips the M0 blocks at the start of the program.
+    if (s.setup.qx && s.qxSkipping) {
+        const UnfoldWord* m = UnfoldPresent('M');
+        if (m && UnfoldIntegerValue(*m) == 0)
+            return s.status;
+        s.qxSkipping = false;
+    }
+    if (const UnfoldWord* e = UnfoldPresent('E')) {
+        s.ePending = true;
+        s.eValue = UnfoldIntegerValue(*e);
+    }
     if (s.words.zrn || s.words.trm)
         return s.status;
-    if (const UnfoldWord* t = UnfoldPresent('T'))
-        s.tool = static_cast<std::int16_t>(UnfoldIntegerValue(*t));
-    if (const UnfoldWord* g = UnfoldPresent('G')) {
-        const int statement = static_cast<std::int16_t>(UnfoldIntegerValue(*g));
-        s.record.kind = static_cast<std::int16_t>(statement);
-        if (statement == 50) {
-            s.programEnd = true;
-            UnfoldEndOfProgram();
-        } else {
-            char message[64];
-            std::snprintf(message, sizeof message, "\nUnsupported G-code %d", statement);
-            disp_error(message);
-            s.status = 1;
-        }
+
+    // An open macro definition keeps the lines of the program (not those run from elsewhere);
+    // a define-only definition runs none of them.
+    const bool prefixed = s.words.prefix != 0;
+    if (s.defining != 0 && s.nesting == 0 && (prefixed || !UnfoldPresent('V')))
+        if (UnfoldStoreMacroLine(whole, lineNo) != 0 || s.defineOnly)
+            return s.status;
+    if (prefixed) {
+        conditionBlock();
         return s.status;
     }
-    if (UnfoldPresent('X') || UnfoldPresent('Y'))
-        plainHit();
+    const UnfoldWord* g = UnfoldPresent('G');
+    const int statement = g ? static_cast<std::int16_t>(UnfoldIntegerValue(*g)) : -1;
+    if (statement != 6 && lineMemory(whole, lineNo))
+        return s.status;
+    if (s.status != 0)
+        return s.status;
+    if (UnfoldPresent('U') || UnfoldPresent('V') || (UnfoldPresent('W') && !g)) {
+        UnfoldMacroStatement();
+        return s.status;
+    }
+    if (s.defineOnly)
+        return s.status;
+    statementStep(statement, g != nullptr);
     return s.status;
 }
 
 void UnfoldEndOfProgram() {
     UnfoldState& s = Unfold();
+    UnfoldCombineFlush();
     s.record.kind = 50;
     UnfoldEmit();
 }
 
-void UnfoldWriteMacroBlocks() {}
-
 void UnfoldCompensationSetUp(int, double) {}
+
+// Replay of kept lines, for the macro and sub-program steps.
+int UnfoldReplayKept(const UnfoldStoredLine& line) {
+    return replayKept(line);
+}

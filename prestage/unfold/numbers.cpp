@@ -110,3 +110,14 @@ const NsToolEntry* UnfoldToolEntry(int tool) {
         return &setup.toolTable[position - 1];
     return nullptr;
 }
+
+const _tools* UnfoldToolRecord(int tool) {
+    const UnfoldSetup& setup = Unfold().setup;
+    for (const _tools& t : setup.tools)
+        if (t.tool_no == tool && tool != 0)
+            return &t;
+    const int position = tool % 100;
+    if (position >= 1 && position <= kNsToolTableSize && setup.tools[position - 1].tool_no != 0)
+        return &setup.tools[position - 1];
+    return nullptr;
+}

@@ -90,6 +90,7 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
         return kUnfoldSourceFailed;
     }
     s.source = source.file();
+    s.gcodePath = std::string(gcodePath);
     s.zrnGiven = s.trmGiven = false;
     s.zrnX = s.zrnY = s.zrnH = s.zrnV = 0;
     s.trmA = s.trmB = s.trmC = s.trmD = 0;

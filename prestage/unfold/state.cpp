@@ -17,6 +17,7 @@ void UnfoldResetConversion() {
     UnfoldState& s = Unfold();
     UnfoldState fresh;
     fresh.setup = s.setup;
+    fresh.gcodePath = s.gcodePath;
     fresh.zrnGiven = s.zrnGiven;
     fresh.zrnX = s.zrnX;
     fresh.zrnY = s.zrnY;

@@ -182,3 +182,28 @@ int UnfoldIntegerValue(const UnfoldWord& word) {
         return INT_MIN;
     return static_cast<int>(word.value);
 }
+
+bool UnfoldReadLength(char letter, double& into) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    if (!w)
+        return false;
+    into = UnfoldLengthValue(*w);
+    return true;
+}
+
+bool UnfoldReadAngle(char letter, double& into) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    if (!w)
+        return false;
+    into = UnfoldAngleValue(*w);
+    return true;
+}
+
+bool UnfoldReadCount(char letter, std::int16_t& into) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    if (!w)
+        return false;
+    // Counts are kept in 16 bits.
+    into = static_cast<std::int16_t>(UnfoldIntegerValue(*w));
+    return true;
+}

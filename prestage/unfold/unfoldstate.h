@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // ---- set-up ---------------------------------------------------------------------------------
 
@@ -105,10 +107,29 @@ struct UnfoldLine {
     int block = 0;         // the block current when it was built
 };
 
+// ---- the block frame's stores --------------------------------------------------------------
+
+// A line kept by the block frame: its whole text (code and closed comment) and its line number.
+struct UnfoldStoredLine {
+    std::string text;
+    int lineNo = 0;
+};
+
+constexpr int kUnfoldMacroSlots = 100;    // 1-99 (0 unused): 1-89 macros, 90-99 groups
+constexpr int kUnfoldGroupSize = 15;      // macro numbers of one group
+constexpr int kUnfoldLineMemorySlots = 6; // line memory A0-A5
+constexpr int kUnfoldCallDepth = 3;       // nested W calls
+constexpr int kUnfoldSubprogramDepth = 3; // nested M96 sub-programs
+
+// Bits of the hit-combining state.
+constexpr unsigned kCombineArmed = 1, kCombineHit = 2, kCombineLinear = 4, kCombineLine = 8,
+                   kCombineFurther = 16;
+
 // ---- the whole state ------------------------------------------------------------------------
 
 struct UnfoldState {
     UnfoldSetup setup;
+    std::string gcodePath; // the part program being converted (its folder holds VO sub-programs)
 
     // Reader.
     int lineNo = 0; // line number in the current pass
@@ -122,21 +143,114 @@ struct UnfoldState {
     bool trmGiven = false;
     std::int32_t trmA = 0, trmB = 0, trmC = 0, trmD = 0;
 
-    // What the handlers keep and emit reads.
-    int block = 0;        // the block lines are written to: 0 main program, 1-99 macros
-    int replayLineNo = 0; // line number of the stored line being replayed, 0 outside a replay
+    // Replays: a stored macro line, a line-memory line, a sub-program line or a macro written as a
+    // block at the end. Inside one the block's own number is line 2 of a numbered error.
+    int nesting = 0;      // replays in progress
+    int replayLineNo = 0; // line number of the line being replayed, 0 outside a replay
     bool replaying = false;
+
+    // Block frame.
+    int block = 0;          // the block lines are written to: 0 main program, 1-99 macros
+    int statement = -1;     // the block's statement code (its G word), -1 without one
+    bool mPresent = false;  // the block has an M code:
+    int mCode = 0;          // its value (negative for statement 17)
+    bool qxSkipping = true; // QX machines: the leading M0 blocks are still being skipped
+    bool ePending = false;  // an E word waits to be written (FS machines)
+    int eValue = 0;
+    int condition = 0; // the open condition block's code (0: none)
+    // Macros: the stored lines of slots 1-99, their text length, the groups 90-99 and, for
+    // machine kind 6, the number a macro was written with -> the slot it went to.
+    std::vector<UnfoldStoredLine> macro[kUnfoldMacroSlots];
+    int macroText[kUnfoldMacroSlots] = {};
+    int macroTextTotal = 0;
+    int group[10][kUnfoldGroupSize] = {};
+    int groupCount[10] = {};
+    int macroMap[kUnfoldMacroSlots] = {};
+    int defining = 0;        // the macro whose definition is open (0: none)
+    bool defineOnly = false; // its lines are stored, not run
+    int groupRecording = 0;  // the group being recorded (0: none)
+    int callDepth = 0;       // W calls in progress
+    int callLine[kUnfoldCallDepth + 1] = {};
+    UnfoldStoredLine lineMemory[kUnfoldLineMemorySlots];
+    bool lineMemoryUsed[kUnfoldLineMemorySlots] = {};
+    unsigned lineMemoryActive = 0; // bits of the slots being replayed
+    bool writingMacros = false;    // machine kind 6: the macros are being written as blocks
+    // Sub-programs (M96).
+    int subprogramDepth = 0;
+    bool subprogramEnded = false; // M97 was read
+
+    // Tool state.
     std::int16_t tool = 0;
-    std::int16_t cState = 0;
-    double cValue = 0.0;   // degrees
+    std::int16_t previousTool = 0;
+    std::int16_t cState = 0; // 1 index tool with a C word, -1 index tool without, 0 no index tool
+    double cValue = 0.0;     // degrees
+    std::vector<std::int16_t> usedTools; // the distinct tools, in order of first use
+    bool m12 = false;                    // M12 mode
+    int m12Count = 0;                    // records emitted in M12 mode
+    int feedIndex = 0;                   // the F word (1-4)
+
+    // Position model (program units). Absolute X and Y words refer to the origin = layout origin
+    // + origin offset.
     double currentX = 0.0; // the tool position after the last statement
     double currentY = 0.0;
     double pendingX = 0.0; // the start point the next emitted record takes
     double pendingY = 0.0;
-    bool contour = false;    // contour (laser cutting) mode
-    bool m12 = false;        // M12 mode
-    int m12Count = 0;        // records emitted in M12 mode
-    bool programEnd = false; // the G50 statement was processed
+    double originX = 0.0, originY = 0.0;
+    double layoutX = 0.0, layoutY = 0.0;       // layout origin: the current part of a G98 layout
+    double offsetX = 0.0, offsetY = 0.0;       // sum of the G93 offsets since the last G92
+    double referenceX = 0.0, referenceY = 0.0; // the last G92
+    bool programEnd = false;                   // the G50 statement was processed
+
+    // Macro-call states the handlers and the line builder read (set by the macro-call statements).
+    bool mirror = false; // a mirrored macro call runs
+    int mirrorType = 1;  // 1 none, 2 X, 3 Y, 4 both
+    double mirrorWidth = 0.0, mirrorHeight = 0.0;
+    bool rotation = false;      // a rotated macro call runs
+    double rotationAngle = 0.0; // degrees
+    double rotationCentreX = 0.0, rotationCentreY = 0.0;
+    double rotationOriginX = 0.0, rotationOriginY = 0.0; // the origin of the call
+    bool layoutGiven = false; // a G98 layout is in force: macros below 60 are only stored
+    double layoutPitchX = 0.0, layoutPitchY = 0.0;
+    int layoutCountX = 0, layoutCountY = 0; // further parts along X and Y
+    int startCorner = 1;
+
+    // Pattern parameters: each keeps its value until a word sets it again.
+    double circleRadius = 0.0; // G26, G29, G68, G78
+    double circleStart = 0.0;  // start angle of G26, G29, G68, G78
+    double arcStep = 0.0;      // G29 P; 360 / K after a G26 with an index tool and C word
+    std::int16_t holeCount = 0;
+    double linePitch = 0.0; // G28 I
+    double lineAngle = 0.0; // G28, G66, G69, G79 J
+    double gridPitchX = 0.0, gridPitchY = 0.0;
+    std::int16_t gridCountX = 0, gridCountY = 0;
+    double nibLength = 0.0;     // I of G66, G67 (X side), G69, G79
+    double nibSecond = 0.0;     // K of G66, J of G67 (Y side)
+    double toolP = 0.0;         // P of the nibbling statements (tool size, tool width)
+    double toolQ = 0.0;         // Q of G66, G67 (the second tool size)
+    double nibPitch = 0.0;      // Q of G68, G69, G78, G79
+    double arcAngle = 0.0;      // K of G68, G78
+    double nibD = 0.0;          // D of G68, G69, G78, G79
+    double d66 = 0.0;           // D of G66
+    double adjustedPitch = 0.0; // G68, G78: the pitch of the step calculation, for the line
+
+    // Contour mode (read by the line builder; set by the contour statements).
+    bool contour = false;
+    int lastContour = 0; // the statement a contour block without a G word repeats
+    double contourZ = 0.0;
+    double dwell = 0.0;
+
+    // Hit combining: state bits and the held values.
+    unsigned combine = 0;
+    double heldX = 0.0, heldY = 0.0; // the held hit
+    std::int16_t heldTool = 0, heldCState = 0;
+    double heldCValue = 0.0;
+    UnfoldRecord heldLinear; // the held linear statement's record
+    double heldLinearX = 0.0, heldLinearY = 0.0;
+    double heldLineX = 0.0, heldLineY = 0.0; // where the held line punching started
+    std::int16_t heldCount = 0;
+    double heldPitch = 0.0;
+    double heldAngle = 0.0;
+    int heldFeed = 0;
 
     // Writer.
     UnfoldRecord record;
@@ -170,6 +284,6 @@ UnfoldState& Unfold();
 // Every value of the state to its start, the set-up included.
 void UnfoldResetAll();
 // The conversion state to its start: every mode, position, flag and counter of the handlers, the
-// words and the writer (its head marked not yet written, its first call to come). The set-up, the
-// head statements' values and the source stream stay.
+// stored macros, the words and the writer (its head marked not yet written, its first call to
+// come). The set-up, the program's path, the head statements' values and the source stream stay.
 void UnfoldResetConversion();

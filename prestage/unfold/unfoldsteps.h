@@ -57,11 +57,32 @@ double UnfoldAngleValue(const UnfoldWord& word);
 // The value truncated toward zero (held to the int range).
 int UnfoldIntegerValue(const UnfoldWord& word);
 
-// ---- block frame (frame.cpp) ------------------------------------------------------------------
+// Word readers of the handlers: when the block holds the letter, its value goes to `into` (a
+// length, an angle, or a 16-bit count) and the result is true; otherwise `into` keeps its value.
+bool UnfoldReadLength(char letter, double& into);
+bool UnfoldReadAngle(char letter, double& into);
+bool UnfoldReadCount(char letter, std::int16_t& into);
 
-// What the converter does with one line of the part program (or one replayed stored line);
-// returns the status.
+// ---- block frame (frame.cpp, macros.cpp, subprogram.cpp) -------------------------------------
+
+// What the converter does with one line of the part program; returns the status. Inside a replay
+// (UnfoldReplayBlock) the number is the replayed line's.
 int UnfoldBlock(std::string_view text, int lineNo);
+// Runs a kept line (a stored macro line, a line-memory line, a sub-program line) as a block: its
+// number becomes line 2 of a numbered error, and no open macro definition stores it.
+int UnfoldReplayBlock(std::string_view text, int lineNo);
+// Runs a kept line (a copy: the slot may change while it runs) with the calling line's open
+// comment set aside.
+int UnfoldReplayKept(const UnfoldStoredLine& line);
+// Appends a block's whole text to the open macro definition (error 187 past the text limit).
+int UnfoldStoreMacroLine(const std::string& whole, int lineNo);
+// A block with a U or V word, or a W word without a G word: macro definitions, groups and calls.
+int UnfoldMacroStatement();
+// The stored lines of macro `slot` (1-89), or of every member of group `slot` (90-99), run as
+// blocks; stops at the first error.
+int UnfoldReplayMacro(int slot);
+// M96: the lines of the named sub-program run as blocks until its M97.
+int UnfoldSubprogram();
 // The end-of-program step after the main pass (also after a numbered error): the program end is
 // emitted, so the writer closes the file with its end line and head.
 void UnfoldEndOfProgram();
@@ -70,6 +91,71 @@ void UnfoldWriteMacroBlocks();
 // The cutter compensation of a block (G40, G41, G42 with its D value; D 0 of a G40 comes as -1),
 // handed over by the tokenizer.
 void UnfoldCompensationSetUp(int code, double d);
+// The M-code flags of a block: the marks on the pending line before its statement, the statement
+// bytes for the next line after it.
+void UnfoldFlagsBeforeStatement();
+void UnfoldFlagsAfterStatement();
+
+// ---- hit combining (combine.cpp) ----------------------------------------------------------------
+
+// Offers a statement of `kind` (1001 plain hit, 1 linear, 28 line punching, -13, any other) to
+// the hit combining: 1 when it was absorbed, 0 when it runs normally (after what was held has
+// been written).
+int UnfoldCombineOffer(int kind);
+// Writes what the combining holds and clears it (the armed bit stays).
+void UnfoldCombineFlush();
+
+// ---- dispatcher (dispatch.cpp) ------------------------------------------------------------------
+
+// Runs the statement of the block (Unfold().statement) by the statement table; returns the status.
+int UnfoldDispatch();
+
+// ---- position model and positioning statements (position.cpp) --------------------------------
+
+// The block's X and Y words move the current position (incremental axes from the current
+// position, absolute ones from the origin).
+void UnfoldUpdatePosition();
+// Inside a mirrored macro call: a point, an angle, the tool angle of an index tool with a C word.
+void UnfoldMirrorPoint(double& x, double& y);
+double UnfoldMirrorAngle(double degrees);
+void UnfoldMirrorToolAngle();
+// Inside a rotated macro call: a point placed about the call's centre.
+void UnfoldRotatePoint(double& x, double& y);
+// Whether a step of length d in direction `degrees` is longer than the machine's largest M12
+// pitch on either axis (a machine without a value has no limit).
+bool UnfoldStepTooLong(double d, double degrees);
+// The M12 pitch check of the pattern statements: in M12 mode and on a machine outside the KALDER
+// list, a step that is too long is numbered error 147. True when it was raised.
+bool UnfoldM12Check(double d, double degrees);
+// Whether the pending line is a single hit at the current position with the current tool (the
+// pattern that starts there may replace it).
+bool UnfoldMergesWithPendingHit();
+// Emits the record of a pattern statement: the current position mirrored in place (the line
+// builder reads it), the pending start `dx`, `dy` from it (an offset already in mirrored
+// directions), then the position put back.
+int UnfoldEmitMirrored(double dx = 0.0, double dy = 0.0);
+
+void UnfoldPlainHit();              // X or Y without a G word
+void UnfoldPositionOnly();          // G70, G74
+void UnfoldOriginMove();            // G72
+void UnfoldCoordinateReference();   // G92
+void UnfoldOriginOffset();          // G93
+void UnfoldPositionWithValues();    // G16
+void UnfoldEndOfProgramStatement(); // G50
+
+// ---- hole patterns (holes.cpp) ----------------------------------------------------------------
+
+void UnfoldCircleOfHoles(); // G26
+void UnfoldLineOfHoles();   // G28
+void UnfoldArcOfHoles();    // G29
+void UnfoldGridOfHoles();   // G36, G37
+
+// ---- nibbling (nibbling.cpp) ------------------------------------------------------------------
+
+void UnfoldOverlapLine();      // G66
+void UnfoldOverlapRectangle(); // G67
+void UnfoldNibbleArc();        // G68, G78
+void UnfoldNibbleLine();       // G69, G79
 
 // ---- emit and the block writer (writer.cpp) -----------------------------------------------------
 
@@ -120,6 +206,23 @@ struct UnfoldArcSteps {
 UnfoldArcSteps UnfoldArcDivision(double r, double arcDegrees, double p, double t, double largest);
 // The same, always on the outer radius r + t/2 with the pitch p.
 UnfoldArcSteps UnfoldOuterArcDivision(double r, double arcDegrees, double p, double t);
+
+// The tool record (the machine file's, merged with the tool file's) of a tool number, by the
+// same rule; null when there is none.
+const _tools* UnfoldToolRecord(int tool);
+
+// A statement parameter slot made of two 16-bit halves, and its halves.
+inline std::int32_t UnfoldHalves(int low, int high) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(high))
+                                         << 16 |
+                                     static_cast<std::uint16_t>(low));
+}
+inline std::int16_t UnfoldLow(std::int32_t slot) {
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(slot) & 0xffffu);
+}
+inline std::int16_t UnfoldHigh(std::int32_t slot) {
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(slot) >> 16);
+}
 
 // The handlers' tool table entry of a tool number: the entry with that number, else the entry at
 // position (number modulo 100), counted from 1; null when neither exists.

@@ -359,7 +359,12 @@ int UnfoldBlockWriter() {
         build();
         takeStatementFlags(false);
     }
-    if (s.pending.length >= kNsSourceLineMin && nssource::patternCode(s.pending.bytes) == 28)
-        writeEnd();
+    if (s.pending.length >= kNsSourceLineMin && nssource::patternCode(s.pending.bytes) == 28) {
+        // A program end met inside a macro written as a block is no end of the file.
+        if (s.writingMacros)
+            s.pending = UnfoldLine{};
+        else
+            writeEnd();
+    }
     return s.status;
 }

@@ -1,0 +1,100 @@
+// The statement dispatcher: the block's statement code selects one handler from the statement
+// table; a code without a handler stops the conversion with one message.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "outside/nstnotice/nstnotice.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kLastCode = 137;
+
+void noEffect() {}
+
+// A code without a handler: its message, and the conversion stops without a numbered error.
+void unsupported(int code) {
+    char message[64];
+    std::snprintf(message, sizeof message, "\nUnsupported G-code %d", code);
+    disp_error(message);
+    Unfold().status = 1;
+}
+
+// G21: metric words and values from here on.
+void metric() {
+    Unfold().setup.inch = false;
+}
+
+// G50: the end of the program, refused inside a rotated macro call.
+void programEnd() {
+    UnfoldState& s = Unfold();
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    s.programEnd = true;
+    UnfoldEndOfProgramStatement();
+}
+
+// G72: in contour mode a rapid move of its own pattern; otherwise an origin move without output.
+void originOrRapid() {
+    if (!Unfold().contour) {
+        UnfoldOriginMove();
+        return;
+    }
+    unsupported(72); // the contour rapid move has no handler yet
+}
+
+using Handler = void (*)();
+
+// The statement table: one handler per code, none for the codes the converter refuses. The
+// contour statements (0-4, 11-13, 24, 25, 27, 30, 32, 33, 61, 62, 64, 111-116, 126, 128, 129,
+// 136, 137) and the macro calls and layouts (73, 75-77, 98) take their rows here.
+struct Table {
+    Handler handler[kLastCode + 1] = {};
+    Table() {
+        for (int code : {5, 6, 10, 15, 20, 31})
+            handler[code] = noEffect;
+        handler[16] = UnfoldPositionWithValues;
+        handler[21] = metric;
+        handler[26] = UnfoldCircleOfHoles;
+        handler[28] = UnfoldLineOfHoles;
+        handler[29] = UnfoldArcOfHoles;
+        handler[36] = handler[37] = UnfoldGridOfHoles;
+        handler[50] = programEnd;
+        handler[66] = UnfoldOverlapLine;
+        handler[67] = UnfoldOverlapRectangle;
+        handler[68] = handler[78] = UnfoldNibbleArc;
+        handler[69] = handler[79] = UnfoldNibbleLine;
+        handler[70] = handler[74] = UnfoldPositionOnly;
+        handler[72] = originOrRapid;
+        handler[92] = UnfoldCoordinateReference;
+        handler[93] = UnfoldOriginOffset;
+    }
+};
+
+const Table& table() {
+    static const Table t;
+    return t;
+}
+
+} // namespace
+
+int UnfoldDispatch() {
+    UnfoldState& s = Unfold();
+    const int code = static_cast<std::int16_t>(s.statement);
+    const Handler handler = code >= 0 && code <= kLastCode ? table().handler[code] : nullptr;
+    if (!handler) {
+        unsupported(code);
+        return s.status;
+    }
+    // Whatever the hit combining holds is written before any other statement (the plain hit, the
+    // line of holes and the linear move offer themselves).
+    if (code != 28 && code != 1 && UnfoldCombineOffer(code))
+        return s.status;
+    for (std::int32_t& slot : s.record.p)
+        slot = 0;
+    s.record.kind = static_cast<std::int16_t>(code);
+    handler();
+    return s.status;
+}

@@ -1,0 +1,182 @@
+// Hole patterns: a circle (G26), a line (G28), an arc (G29) and a grid (G36 rows along X, G37
+// columns along Y) of holes punched with the current tool from one block.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "datalib/nssource.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double cosd(double degrees) {
+    return std::cos(degrees * kPi / 180.0);
+}
+double sind(double degrees) {
+    return std::sin(degrees * kPi / 180.0);
+}
+
+// The index-tool angle step limit of the machine (a machine without a value has none).
+bool angleStepTooLarge(double step) {
+    const UnfoldSetup& setup = Unfold().setup;
+    return setup.maxAngleStep > 0 && step > setup.maxAngleStep * 0.001;
+}
+
+// The M12 checks of the circle and the arc: the chord-like step along the circle, and the index
+// tool's angle step (lifted on a KALDER-list machine like the pitch).
+bool circleStepRefused(double radius, double step, double indexStep) {
+    const UnfoldState& s = Unfold();
+    if (!s.m12)
+        return false;
+    if (UnfoldM12Check(radius * step * kPi / 180.0, step))
+        return true;
+    if (s.cState != 0 && !s.setup.kalder && angleStepTooLarge(indexStep)) {
+        UnfoldNumberedError(148);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void UnfoldCircleOfHoles() {
+    UnfoldState& s = Unfold();
+    UnfoldReadLength('I', s.circleRadius);
+    UnfoldReadAngle('J', s.circleStart);
+    UnfoldReadCount('K', s.holeCount);
+    // A circle without holes has no angle step.
+    if (s.holeCount == 0) {
+        UnfoldNumberedError(3);
+        return;
+    }
+    const double step = 360.0 / s.holeCount;
+    if (circleStepRefused(s.circleRadius, step, step))
+        return;
+    // The mirrored start angle stays.
+    s.circleStart = UnfoldMirrorAngle(s.circleStart);
+    UnfoldMirrorToolAngle();
+    UnfoldRecord& r = s.record;
+    r.kind = 26;
+    r.p[1] = UnfoldLibraryLength(s.circleRadius);
+    r.p[2] = sRealToCenti(s.circleStart);
+    r.p[3] = UnfoldHalves(s.holeCount, 0);
+    UnfoldEmitMirrored();
+    if (s.cState == 1) {
+        s.arcStep = step;
+        s.cValue += (s.holeCount - 1) * step;
+    }
+}
+
+void UnfoldLineOfHoles() {
+    UnfoldState& s = Unfold();
+    UnfoldReadLength('I', s.linePitch);
+    UnfoldReadAngle('J', s.lineAngle);
+    UnfoldReadCount('K', s.holeCount);
+    if (s.linePitch < 0.0) {
+        s.lineAngle += 180.0;
+        s.linePitch = -s.linePitch;
+    }
+    if (UnfoldM12Check(s.linePitch, s.lineAngle))
+        return;
+    const double angle = s.lineAngle;
+    const std::int16_t count = s.holeCount;
+    s.lineAngle = UnfoldMirrorAngle(angle);
+    UnfoldMirrorToolAngle();
+    if (!UnfoldCombineOffer(28)) {
+        // The line starts at a single hit just punched here, or one pitch from the position.
+        const bool merge =
+            (s.setup.singleHits & kSingleHitG28) == 0 && UnfoldMergesWithPendingHit();
+        const double step = merge ? 0.0 : s.linePitch;
+        s.mergeRequest = merge;
+        UnfoldRecord& r = s.record;
+        r.kind = 28;
+        r.p[1] = UnfoldLibraryLength(s.linePitch);
+        r.p[2] = sRealToCenti(s.lineAngle);
+        r.p[3] = UnfoldHalves(count, 0);
+        UnfoldEmitMirrored(step * cosd(s.lineAngle), step * sind(s.lineAngle));
+    }
+    s.lineAngle = angle;
+    s.holeCount = count;
+    s.currentX += count * s.linePitch * cosd(angle);
+    s.currentY += count * s.linePitch * sind(angle);
+}
+
+void UnfoldArcOfHoles() {
+    UnfoldState& s = Unfold();
+    UnfoldReadLength('I', s.circleRadius);
+    UnfoldReadAngle('J', s.circleStart);
+    UnfoldReadAngle('P', s.arcStep);
+    UnfoldReadCount('K', s.holeCount);
+    if (circleStepRefused(s.circleRadius, s.arcStep, std::fabs(s.arcStep)))
+        return;
+    const double start = s.circleStart, step = s.arcStep;
+    s.circleStart = UnfoldMirrorAngle(start);
+    if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 3))
+        s.arcStep = -step;
+    UnfoldMirrorToolAngle();
+    UnfoldRecord& r = s.record;
+    r.kind = 29;
+    r.p[1] = UnfoldLibraryLength(s.circleRadius);
+    r.p[2] = sRealToCenti(s.circleStart);
+    r.p[3] = sRealToCenti(s.arcStep);
+    r.p[4] = UnfoldHalves(s.holeCount, 0);
+    UnfoldEmitMirrored();
+    s.circleStart = start;
+    s.arcStep = step;
+    // The position ends on the last hole.
+    const double total = (s.holeCount - 1) * step;
+    if (s.cState == 1)
+        s.cValue += total;
+    s.currentX += s.circleRadius * cosd(start + total);
+    s.currentY += s.circleRadius * sind(start + total);
+}
+
+void UnfoldGridOfHoles() {
+    UnfoldState& s = Unfold();
+    const bool rows = s.statement == 36;
+    UnfoldReadLength('I', s.gridPitchX);
+    UnfoldReadCount('P', s.gridCountX);
+    UnfoldReadLength('J', s.gridPitchY);
+    UnfoldReadCount('K', s.gridCountY);
+    if (s.m12 && !s.setup.kalder &&
+        (UnfoldStepTooLong(s.gridPitchX, 0.0) || UnfoldStepTooLong(s.gridPitchY, 90.0))) {
+        UnfoldNumberedError(147);
+        return;
+    }
+    const double pitchX = s.gridPitchX, pitchY = s.gridPitchY;
+    if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 4))
+        s.gridPitchX = -pitchX;
+    if (s.mirror && (s.mirrorType == 3 || s.mirrorType == 4))
+        s.gridPitchY = -pitchY;
+    UnfoldMirrorToolAngle();
+    double startX = 0.0, startY = 0.0;
+    if (s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37)) {
+        // The first hole was punched as a single hit: the grid starts one pitch on.
+        if (rows)
+            startX = s.gridPitchX;
+        else
+            startY = s.gridPitchY;
+    } else {
+        s.mergeRequest = UnfoldMergesWithPendingHit();
+    }
+    UnfoldRecord& r = s.record;
+    r.kind = static_cast<std::int16_t>(rows ? 36 : 37);
+    r.p[1] = UnfoldLibraryLength(s.gridPitchX);
+    r.p[2] = UnfoldHalves(s.gridCountX + 1, 0);
+    r.p[3] = UnfoldLibraryLength(s.gridPitchY);
+    r.p[4] = UnfoldHalves(s.gridCountY + 1, 0);
+    UnfoldEmitMirrored(startX, startY);
+    s.gridPitchX = pitchX;
+    s.gridPitchY = pitchY;
+    // The grid is walked in serpentine order.
+    if (rows) {
+        if (s.gridCountY % 2 == 0)
+            s.currentX += s.gridCountX * pitchX;
+        s.currentY += s.gridCountY * pitchY;
+    } else {
+        if (s.gridCountX % 2 == 0)
+            s.currentY += s.gridCountY * pitchY;
+        s.currentX += s.gridCountX * pitchX;
+    }
+}

@@ -1,0 +1,232 @@
+// Nibbling: overlapping hits of the current tool along a line with a two-size tool (G66), around a
+// rectangle (G67), along a line (G69, G79) and along an arc (G68, G78).
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "datalib/nssource.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double cosd(double degrees) {
+    return std::cos(degrees * kPi / 180.0);
+}
+double sind(double degrees) {
+    return std::sin(degrees * kPi / 180.0);
+}
+
+bool mirrorsOneAxis() {
+    const UnfoldState& s = Unfold();
+    return s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
+}
+
+// The pitch check of G68 and G69 (always) and of G78 and G79 (in M12 mode): a pitch that is not
+// positive, or a step longer than the largest M12 pitch, is error 147 outside the KALDER list.
+bool pitchRefused(bool always, double pitch, double degrees) {
+    const UnfoldState& s = Unfold();
+    if (!(always || s.m12) || s.setup.kalder)
+        return false;
+    if (pitch > 0.0 && !UnfoldStepTooLong(pitch, degrees))
+        return false;
+    UnfoldNumberedError(147);
+    return true;
+}
+
+// A pitch above the largest M12 pitch of the machine (none without a value).
+bool aboveLargestPitch(double pitch) {
+    const UnfoldSetup& setup = Unfold().setup;
+    return setup.maxPitch > 0 && std::fabs(pitch) > setup.maxPitch * 0.001;
+}
+
+void storeReal(std::int32_t* slots, double value) {
+    std::memcpy(slots, &value, sizeof value);
+}
+
+} // namespace
+
+void UnfoldOverlapLine() {
+    UnfoldState& s = Unfold();
+    UnfoldReadLength('I', s.nibLength);
+    UnfoldReadAngle('J', s.lineAngle);
+    UnfoldReadLength('P', s.toolP);
+    if (!UnfoldReadLength('Q', s.toolQ))
+        s.toolQ = s.toolP;
+    const bool second = UnfoldReadLength('K', s.nibSecond);
+    if (!second)
+        s.nibSecond = 0.0;
+    if (!UnfoldReadLength('D', s.d66))
+        s.d66 = 0.0;
+    if (s.m12 && !s.setup.kalder) {
+        int n = 0;
+        const double p1 = sPitchLengthNum(n, std::fabs(s.nibLength), s.toolP, s.d66);
+        const double p2 = second ? sPitchLengthNum(n, s.nibSecond, s.toolQ, 0.0) : 0.0;
+        if (UnfoldStepTooLong(p1, s.lineAngle) || UnfoldStepTooLong(p2, s.lineAngle)) {
+            UnfoldNumberedError(147);
+            return;
+        }
+    }
+    const double angle = s.lineAngle;
+    s.lineAngle = UnfoldMirrorAngle(angle);
+    if (mirrorsOneAxis()) {
+        // The tool sizes keep their mirrored signs.
+        s.toolP = -s.toolP;
+        s.toolQ = -s.toolQ;
+    }
+    UnfoldMirrorToolAngle();
+    double a = s.lineAngle, p = s.toolP, q = s.toolQ;
+    if (s.nibLength < 0.0) {
+        a += 180.0;
+        p = -p;
+        q = -q;
+    }
+    // The tool's near end sits D before the line start, its centre line half the cross size
+    // beside the line.
+    const double along = std::fabs(p) / 2.0 - s.d66, across = q / 2.0;
+    int nA = 0, nB = 0;
+    sPitchLengthNum(nA, std::fabs(s.nibLength), p, s.d66);
+    s.holeCount = static_cast<std::int16_t>(nA);
+    if (second) {
+        sPitchLengthNum(nB, s.nibSecond, q, 0.0);
+        s.holeCount = static_cast<std::int16_t>(nB);
+    }
+    UnfoldRecord& r = s.record;
+    r.kind = 66;
+    r.p[1] = sRealToCenti(a);
+    r.p[2] = UnfoldHalves(nA + 1, second ? nB + 1 : 1);
+    UnfoldEmitMirrored(along * cosd(a) - across * sind(a), along * sind(a) + across * cosd(a));
+    s.lineAngle = angle;
+    s.currentX += s.nibLength * cosd(angle);
+    s.currentY += s.nibLength * sind(angle);
+}
+
+void UnfoldOverlapRectangle() {
+    UnfoldState& s = Unfold();
+    UnfoldReadLength('I', s.nibLength);
+    UnfoldReadLength('J', s.nibSecond);
+    UnfoldReadLength('P', s.toolP);
+    if (!UnfoldReadLength('Q', s.toolQ))
+        s.toolQ = s.toolP;
+    int nX = 0, nY = 0;
+    if (s.m12 && !s.setup.kalder &&
+        (aboveLargestPitch(sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0)) ||
+         aboveLargestPitch(sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0)))) {
+        UnfoldNumberedError(147);
+        return;
+    }
+    // The mirror turns the sides for good.
+    if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 4))
+        s.nibLength = -s.nibLength;
+    if (s.mirror && (s.mirrorType == 3 || s.mirrorType == 4))
+        s.nibSecond = -s.nibSecond;
+    UnfoldMirrorToolAngle();
+    // The first hit sits half a tool inside the corner; the tool sizes take the sides' signs.
+    double dx = s.toolP / 2.0, dy = s.toolQ / 2.0;
+    if (!(s.nibLength > 0.0)) {
+        dx = -dx;
+        s.toolP = -s.toolP;
+    }
+    if (!(s.nibSecond > 0.0)) {
+        dy = -dy;
+        s.toolQ = -s.toolQ;
+    }
+    const double pitchX = sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0);
+    const double pitchY = sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0);
+    s.holeCount = static_cast<std::int16_t>(nY);
+    UnfoldRecord& r = s.record;
+    r.kind = 67;
+    storeReal(&r.p[3], pitchX * 1000.0);
+    r.p[5] = UnfoldHalves(nX + 1, 0);
+    storeReal(&r.p[7], pitchY * 1000.0);
+    r.p[9] = UnfoldHalves(nY + 1, 0);
+    UnfoldEmitMirrored(dx, dy);
+}
+
+void UnfoldNibbleLine() {
+    UnfoldState& s = Unfold();
+    const bool g69 = s.statement == 69;
+    UnfoldReadLength('I', s.nibLength);
+    UnfoldReadAngle('J', s.lineAngle);
+    UnfoldReadLength('P', s.toolP);
+    UnfoldReadLength('Q', s.nibPitch);
+    UnfoldReadLength('D', s.nibD);
+    if (pitchRefused(g69, s.nibPitch, s.lineAngle))
+        return;
+    const double angle = s.lineAngle;
+    s.lineAngle = UnfoldMirrorAngle(angle);
+    if (mirrorsOneAxis())
+        s.toolP = -s.toolP;
+    UnfoldMirrorToolAngle();
+    const double a = s.lineAngle + (s.nibLength < 0.0 ? 180.0 : 0.0);
+    // The first hit sits half a tool width beside the line, on the side the width's sign gives.
+    const double side = a + (s.toolP >= 0.0 ? 90.0 : -90.0);
+    const double half = std::fabs(s.toolP) / 2.0;
+    int n = 0;
+    sPitchAdjustNum(n, std::fabs(s.nibLength), s.nibPitch);
+    s.holeCount = static_cast<std::int16_t>(n);
+    UnfoldRecord& r = s.record;
+    r.kind = static_cast<std::int16_t>(g69 ? 69 : 79);
+    r.p[3] = sRealToCenti(a);
+    r.p[4] = UnfoldHalves(n + 1, 0);
+    UnfoldEmitMirrored(half * cosd(side), half * sind(side));
+    s.lineAngle = angle;
+    s.currentX += s.nibLength * cosd(angle);
+    s.currentY += s.nibLength * sind(angle);
+}
+
+void UnfoldNibbleArc() {
+    UnfoldState& s = Unfold();
+    const bool g68 = s.statement == 68;
+    UnfoldReadLength('I', s.circleRadius);
+    UnfoldReadAngle('J', s.circleStart);
+    UnfoldReadAngle('K', s.arcAngle);
+    UnfoldReadLength('P', s.toolP);
+    UnfoldReadLength('Q', s.nibPitch);
+    UnfoldReadLength('D', s.nibD);
+    if (pitchRefused(g68, s.nibPitch, s.arcAngle))
+        return;
+    // An arc angle of 0 gives no hits and the single hit of the line builder. Any other arc needs
+    // a positive pitch and an arc of some length, or its hit count would divide by 0.
+    UnfoldArcSteps steps;
+    const bool arc = sRealToCenti(s.arcAngle) != 0;
+    const double radius = g68 ? s.circleRadius : s.circleRadius + s.toolP / 2.0;
+    if (arc && (!(s.nibPitch > 0.0) || !(radius > 0.0))) {
+        UnfoldNumberedError(3);
+        return;
+    }
+    if (arc)
+        steps = g68 ? UnfoldArcDivision(s.circleRadius, s.arcAngle, s.nibPitch, s.toolP,
+                                        s.setup.maxPitch * 0.001)
+                    : UnfoldOuterArcDivision(s.circleRadius, s.arcAngle, s.nibPitch, s.toolP);
+    else
+        steps.pitch = s.nibPitch;
+    // The index tool's angle step, whichever way the arc runs.
+    if (s.cState != 0 && (g68 || (s.m12 && !s.setup.kalder)) && s.setup.maxAngleStep > 0 &&
+        std::fabs(steps.step) > s.setup.maxAngleStep * 0.001) {
+        UnfoldNumberedError(148);
+        return;
+    }
+    const double start = s.circleStart, arcAngle = s.arcAngle;
+    s.circleStart = UnfoldMirrorAngle(start);
+    if (mirrorsOneAxis()) {
+        s.arcAngle = -arcAngle;
+        steps.step = -steps.step;
+    }
+    UnfoldMirrorToolAngle();
+    s.holeCount = static_cast<std::int16_t>(steps.count);
+    s.adjustedPitch = steps.pitch;
+    UnfoldRecord& r = s.record;
+    r.kind = static_cast<std::int16_t>(g68 ? 68 : 78);
+    r.p[1] = UnfoldLibraryLength(s.circleRadius + s.toolP / 2.0);
+    r.p[2] = sRealToCenti(s.circleStart);
+    r.p[5] = UnfoldHalves(steps.count + 1, 0);
+    UnfoldEmitMirrored();
+    s.circleStart = start;
+    s.arcAngle = arcAngle;
+    if (s.cState == 1)
+        s.cValue += steps.count * steps.step;
+    s.currentX += s.circleRadius * cosd(start + arcAngle);
+    s.currentY += s.circleRadius * sind(start + arcAngle);
+}

@@ -1,0 +1,238 @@
+// The position model of the converter (origins, mirror and rotation of macro calls, the M12 pitch
+// limit, the merge with a pending hit) and the statements that only move the position or punch one
+// hit: the plain hit, G70/G74, G72, G92, G93, G16 and the program end G50.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "datalib/nssource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The current position mirrored in place for an emit, and put back afterwards.
+struct MirroredPosition {
+    double x, y;
+    MirroredPosition() {
+        UnfoldState& s = Unfold();
+        x = s.currentX;
+        y = s.currentY;
+        UnfoldMirrorPoint(s.currentX, s.currentY);
+    }
+    ~MirroredPosition() {
+        Unfold().currentX = x;
+        Unfold().currentY = y;
+    }
+};
+
+} // namespace
+
+void UnfoldUpdatePosition() {
+    UnfoldState& s = Unfold();
+    if (const UnfoldWord* x = UnfoldPresent('X')) {
+        const double v = UnfoldLengthValue(*x);
+        s.currentX = s.words.xIncremental ? s.currentX + v : s.originX + v;
+    }
+    if (const UnfoldWord* y = UnfoldPresent('Y')) {
+        const double v = UnfoldLengthValue(*y);
+        s.currentY = s.words.yIncremental ? s.currentY + v : s.originY + v;
+    }
+}
+
+void UnfoldMirrorPoint(double& x, double& y) {
+    const UnfoldState& s = Unfold();
+    if (!s.mirror)
+        return;
+    const double centreX = s.originX + s.mirrorWidth / 2.0;
+    const double centreY = s.originY + s.mirrorHeight / 2.0;
+    if (s.mirrorType == 2 || s.mirrorType == 4)
+        x = 2.0 * centreX - x;
+    if (s.mirrorType == 3 || s.mirrorType == 4)
+        y = 2.0 * centreY - y;
+}
+
+double UnfoldMirrorAngle(double degrees) {
+    const UnfoldState& s = Unfold();
+    if (!s.mirror)
+        return degrees;
+    switch (s.mirrorType) {
+    case 2:
+        return 180.0 - degrees;
+    case 3:
+        return -degrees;
+    case 4:
+        return degrees + 180.0;
+    default:
+        return degrees;
+    }
+}
+
+void UnfoldMirrorToolAngle() {
+    UnfoldState& s = Unfold();
+    // Not put back afterwards: the tool keeps the mirrored angle.
+    if (s.mirror && s.cState == 1)
+        s.cValue = UnfoldMirrorAngle(s.cValue);
+}
+
+void UnfoldRotatePoint(double& x, double& y) {
+    const UnfoldState& s = Unfold();
+    if (!s.rotation)
+        return;
+    const double a = s.rotationAngle * kPi / 180.0;
+    const double dx = x - s.rotationOriginX, dy = y - s.rotationOriginY;
+    x = s.rotationCentreX + dx * std::cos(a) - dy * std::sin(a);
+    y = s.rotationCentreY + dx * std::sin(a) + dy * std::cos(a);
+}
+
+bool UnfoldStepTooLong(double d, double degrees) {
+    const UnfoldSetup& setup = Unfold().setup;
+    // A machine file without a largest pitch sets no limit.
+    if (setup.maxPitch <= 0)
+        return false;
+    const double a = degrees * kPi / 180.0;
+    const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
+    return along > setup.maxPitch * 0.001;
+}
+
+bool UnfoldM12Check(double d, double degrees) {
+    const UnfoldState& s = Unfold();
+    if (!s.m12 || s.setup.kalder || !UnfoldStepTooLong(d, degrees))
+        return false;
+    UnfoldNumberedError(147);
+    return true;
+}
+
+bool UnfoldMergesWithPendingHit() {
+    const UnfoldState& s = Unfold();
+    const UnfoldLine& line = s.pending;
+    // A single hit: items 1, 2, then the trailer 15 and 37.
+    if (line.length < kNsSourceLineMin + 4 * 6 || nssource::patternCode(line.bytes) != 2)
+        return false;
+    // The position as the pattern's line will hold it: mirrored, and placed by a rotated call.
+    double px = s.currentX, py = s.currentY;
+    UnfoldMirrorPoint(px, py);
+    std::int32_t x, y;
+    if (s.rotation) {
+        UnfoldRotatePoint(px, py);
+        x = UnfoldCoordinate(px);
+        y = UnfoldCoordinate(py);
+    } else {
+        x = UnfoldLibraryLength(px);
+        y = UnfoldLibraryLength(py);
+    }
+    const int first = kNsSourceLineMin;
+    return nssource::itemValue(line.bytes, first) == x &&
+           nssource::itemValue(line.bytes, first + 6) == y &&
+           nssource::itemValue(line.bytes, first + 18) == s.tool;
+}
+
+int UnfoldEmitMirrored(double dx, double dy) {
+    UnfoldState& s = Unfold();
+    const MirroredPosition saved;
+    s.pendingX = s.currentX + dx;
+    s.pendingY = s.currentY + dy;
+    return UnfoldEmit();
+}
+
+void UnfoldPlainHit() {
+    UnfoldState& s = Unfold();
+    UnfoldUpdatePosition();
+    double x = s.currentX, y = s.currentY;
+    UnfoldMirrorPoint(x, y);
+    s.pendingX = x;
+    s.pendingY = y;
+    if (UnfoldCombineOffer(1001))
+        return;
+    s.record.kind = 1001;
+    UnfoldEmit();
+}
+
+void UnfoldPositionOnly() {
+    UnfoldState& s = Unfold();
+    UnfoldUpdatePosition();
+    if (!s.contour)
+        return; // a move without output
+    double x = s.currentX, y = s.currentY;
+    UnfoldMirrorPoint(x, y);
+    s.pendingX = x;
+    s.pendingY = y;
+    UnfoldEmit();
+}
+
+void UnfoldOriginMove() {
+    UnfoldUpdatePosition();
+}
+
+void UnfoldCoordinateReference() {
+    UnfoldState& s = Unfold();
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    if (const UnfoldWord* x = UnfoldPresent('X'))
+        s.referenceX = s.currentX = UnfoldLengthValue(*x);
+    if (const UnfoldWord* y = UnfoldPresent('Y'))
+        s.referenceY = s.currentY = UnfoldLengthValue(*y);
+    s.originX = s.originY = 0.0;
+    s.layoutX = s.layoutY = 0.0;
+    s.offsetX = s.offsetY = 0.0;
+    s.pendingX = s.currentX;
+    s.pendingY = s.currentY;
+    UnfoldEmit();
+}
+
+void UnfoldOriginOffset() {
+    UnfoldState& s = Unfold();
+    if (const UnfoldWord* x = UnfoldPresent('X')) {
+        const double v = UnfoldLengthValue(*x);
+        s.offsetX = s.words.xIncremental ? s.offsetX + v : v;
+        s.currentX = s.originX = s.layoutX + s.offsetX;
+    }
+    if (const UnfoldWord* y = UnfoldPresent('Y')) {
+        const double v = UnfoldLengthValue(*y);
+        s.offsetY = s.words.yIncremental ? s.offsetY + v : v;
+        s.currentY = s.originY = s.layoutY + s.offsetY;
+    }
+}
+
+void UnfoldPositionWithValues() {
+    UnfoldState& s = Unfold();
+    UnfoldRecord& r = s.record;
+    // I, J, P, Q as library lengths, K, M, F as integers: each a presence flag and its value.
+    static const char kLetters[7] = {'I', 'J', 'P', 'Q', 'K', 'M', 'F'};
+    for (int i = 0; i < 7; ++i) {
+        const UnfoldWord* w = UnfoldPresent(kLetters[i]);
+        r.p[1 + 2 * i] = w != nullptr;
+        r.p[2 + 2 * i] = !w      ? 0
+                         : i < 4 ? UnfoldLibraryLength(UnfoldLengthValue(*w))
+                                 : UnfoldIntegerValue(*w);
+    }
+    UnfoldUpdatePosition();
+    UnfoldEmitMirrored();
+}
+
+void UnfoldEndOfProgramStatement() {
+    UnfoldState& s = Unfold();
+    s.currentX = s.referenceX;
+    s.currentY = s.referenceY;
+    s.originX = s.originY = 0.0;
+    s.offsetX = s.offsetY = 0.0;
+    s.layoutX = s.layoutY = 0.0;
+    s.layoutGiven = false;
+    s.record.kind = 50;
+    // An M12 or M80 left open on the last line is closed there.
+    UnfoldFlags& pending = s.pendingFlags;
+    if (pending.line[2] & 1) {
+        pending.line[2] |= 4;
+        s.statementFlags.line[2] = 0;
+    }
+    if (pending.line[0] & 1) {
+        pending.line[0] |= 8;
+        s.statementFlags.line[0] = static_cast<std::uint8_t>((s.statementFlags.line[0] & ~1) | 16);
+    }
+    s.pendingX = s.currentX;
+    s.pendingY = s.currentY;
+    UnfoldEmit();
+}
