@@ -17,6 +17,7 @@ namespace {
 
 const std::string kSuite = NST_SOURCE_DIR "/prestage/unfold/tests/golden";
 const std::string kBad = NST_SOURCE_DIR "/prestage/unfold/tests/bad";
+const std::string kSamples = NST_SOURCE_DIR "/prestage/unfold/tests/samples";
 
 // Every message line of the expected ones is shown (the console sink writes them to standard
 // error).
@@ -48,6 +49,33 @@ TEST(UnfoldGolden, EveryCaseMatches) {
         EXPECT_EQ(unfoldtest::sourceInvariantProblem(*r.source), "");
         std::string text;
         sourceform::format(*r.source, text);
+        EXPECT_TRUE(golden::matches(c, "expected.txt", text));
+    }
+}
+
+// The sample part programs convert in the sample installation, with the tool files it made for
+// them, to the sources their folders hold.
+TEST(UnfoldSamples, EveryPartConverts) {
+    const std::string& root = unfoldtest::sampleInstallation();
+    ASSERT_FALSE(root.empty());
+    testsupport::Installation inst(root);
+    for (const golden::Case& c : golden::cases(kSamples, {"expected.txt"})) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(golden::complete(c));
+        const std::string inp = "C:\\KTV9R\\INP\\" + c.name;
+        testsupport::RunOptions options;
+        options.args = {inp + ".GCD", inp + ".GMT", inp + ".SRC"};
+        options.env = inst.environment();
+        options.cwd = inst.host("C:\\KTV9R\\FMS\\BIN\\");
+        const testsupport::RunResult r =
+            testsupport::runProgram(testsupport::builtProgram("NcUnfold"), options);
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string bytes = inst.readFile(inp + ".SRC");
+        EXPECT_EQ(unfoldtest::sourceInvariantProblem(bytes), "");
+        std::string text;
+        sourceform::format(bytes, text);
         EXPECT_TRUE(golden::matches(c, "expected.txt", text));
     }
 }

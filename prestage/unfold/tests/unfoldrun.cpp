@@ -43,6 +43,10 @@ std::string sampleFile(const std::string& relative) {
 
 } // namespace
 
+const std::string& sampleInstallation() {
+    return sampleRoot();
+}
+
 bool readSetup(const std::string& path, Setup& setup, int& exitCode,
                std::vector<std::string>& messages, std::string& error) {
     std::vector<testsupport::golden::Setting> settings;

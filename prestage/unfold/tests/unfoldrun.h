@@ -59,6 +59,10 @@ class UnfoldRun {
     testsupport::Installation inst_;
 };
 
+// The host folder of the sample installation (built once per test program by nstsample); empty
+// after a failure to build it.
+const std::string& sampleInstallation();
+
 // The form of a source file's bytes, the check of what every written source must be: its counted
 // lines read back through the shared readers (sReadSourceHeader / sReadSourceCode) and head bytes
 // 0-1 are the number of non-empty blocks. An empty text when it holds.
