@@ -1,12 +1,16 @@
-// Fuzzes the NC generator's source reading and conversion loop: random sources on a fixed part
-// machine/tool file. The selector picks the machine (a plain metric turret of family 6, or a
-// Kalder machine of family 200 in inch) and unloader mode 2 (repeated M blocks kept, "M360" with
-// NSTPTRN.QVT present); the rest is the source file. Every
-// error of a source ends the run through the generator's exit, which the harness catches.
+// Fuzzes the NC generator's source reading, conversion loop and statement handlers: random
+// sources on a fixed part machine/tool file. The selector picks the machine (bit 0: a plain
+// metric turret, or a Kalder machine in inch with its slot tables), unloader mode 2 (bit 1:
+// repeated M blocks kept, "M360" with NSTPTRN.QVT present), the controller (bits 2-3: the
+// machine's own, "480T", "5170N", "F-VOXA") and clamps with their positioning (bit 4); the rest
+// is the source file. Every error of a source ends the run through the generator's exit, which
+// the harness catches. A long program is no fault: the NC text goes into a stream that refuses
+// more than a bound, which ends the run as a failed write does.
 #include "fuzz/fuzzsupport.h"
 #include "ncgen/core/partfile.h"
 #include "ncgen/core/run.h"
 #include "ncgen/core/source.h"
+#include "ncgen/core/toolgeom.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,28 +19,91 @@
 
 namespace {
 
-std::string gmtBytes(bool kalder) {
+constexpr std::size_t kTextBound = 1 << 20;
+
+// The NC text of one input, refused beyond the bound.
+struct BoundedText {
+    std::string text;
+    bool cut = false;
+};
+
+ssize_t boundedWrite(void* cookie, const char* data, std::size_t size) {
+    auto* out = static_cast<BoundedText*>(cookie);
+    if (out->text.size() + size > kTextBound) {
+        out->cut = true;
+        return 0;
+    }
+    out->text.append(data, size);
+    return static_cast<ssize_t>(size);
+}
+
+_tools tool(int station, const char* shape, std::int32_t sizeX, std::int32_t sizeY) {
+    _tools t{};
+    t.tool_no = static_cast<std::int16_t>(station);
+    std::memcpy(t.shape, shape, 2);
+    t.size_x = sizeX;
+    t.size_y = sizeY;
+    return t;
+}
+
+std::string gmtBytes(bool kalder, unsigned controller, bool clamps) {
     NsGmtHead head{};
     std::memcpy(head.unit_text, kalder ? "INCH" : "METR", 4);
     head.thickness = kalder ? 60 : 1600;
-    head.clamp_x[0] = kalder ? 20000 : 400000;
-    head.tool_count = 3;
+    head.clamp_x[0] = clamps ? (kalder ? 20000 : 400000) : 0;
+    head.clamp_x[1] = clamps ? (kalder ? 50000 : 1400000) : 0;
     nsfield::setText(head.material, "SUS304");
     _machine machine{};
     nsfield::setText(machine.model, kalder ? "KAL1000" : "TP3015");
-    nsfield::setText(machine.controller, kalder ? "480T" : "0");
+    const char* const controllers[] = {kalder ? "480T" : "0", "480T", "5170N", "F-VOXA"};
+    nsfield::setText(machine.controller, controllers[controller & 3]);
     std::memcpy(machine.version, "2.50", 4);
     machine.station_count = 72;
+    machine.max_pitch = kalder ? 300 : 8000;
+    machine.max_angle_step = 10000;
+    machine.auto_index1 = 205;
+    machine.slot_side_angle = 1000;
+    machine.clamp_size1 = kalder ? 4000 : 100000;
+    machine.clamp_size2 = kalder ? 400 : 10000;
+    machine.x_high[0] = kalder ? 120000 : 3000000;
+    machine.y_high[0] = kalder ? 6000 : 150000;
+    _tools tools[] = {
+        tool(1, "RO", 10000, 0),     tool(105, "SQ", 10000, 0),    tool(205, "RE", 30000, 5000),
+        tool(206, "OB", 8000, 4000), tool(305, "SP", 20000, 4000), tool(306, "SP", 30000, 4000),
+        tool(1007, "RO", 10000, 0),
+    };
+    tools[2].auto_index = 'A';
+    std::memcpy(tools[4].sp_name, "?001", 4);
+    std::memcpy(tools[5].sp_name, "?002", 4);
+    std::memcpy(tools[5].slot_text, "SL1 ", 4);
+    std::memcpy(tools[5].numeric, "530", 3);
+    head.tool_count = static_cast<std::int16_t>(sizeof tools / sizeof tools[0]);
     std::string out(reinterpret_cast<const char*>(&head), sizeof head);
     out.append(reinterpret_cast<const char*>(&machine), sizeof machine);
-    for (int station : {1, 105, 1007}) {
-        _tools tool{};
-        tool.tool_no = static_cast<std::int16_t>(station);
-        std::memcpy(tool.shape, "RO", 2);
-        tool.size_x = 10000;
-        out.append(reinterpret_cast<const char*>(&tool), sizeof tool);
-    }
+    for (const _tools& t : tools)
+        out.append(reinterpret_cast<const char*>(&t), sizeof t);
     return out;
+}
+
+std::string slotTable() {
+    SlotKalRecord record{};
+    std::memcpy(record.slot_name, "SL1", 3);
+    SlotKalMaterial material{};
+    std::memcpy(material.material, "SUS304", 6);
+    material.thickness[0] = 60;
+    material.pitch[0] = 100;
+    material.max_length[0] = 1000;
+    std::memcpy(&record.materials[0], &material, sizeof material);
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string pitchTable() {
+    PitchKal table{};
+    for (int i = 0; i < 15; ++i) {
+        table.pitch[i] = 50 * (i + 1);
+        table.speed[i] = static_cast<std::int16_t>(10 + i);
+    }
+    return std::string(reinterpret_cast<const char*>(&table), sizeof table);
 }
 
 void prepareOnce() {
@@ -47,6 +114,10 @@ void prepareOnce() {
     fuzzsupport::writeFile(std::string(fuzzsupport::kBin) + "Kalder_list.dat",
                            "*KALDER MACHINE LIST\r\nKAL*\r\n*END KALDER MACHINE LIST\r\n");
     fuzzsupport::writeFile(std::string(fuzzsupport::kData) + "NSTPTRN.QVT", "");
+    fuzzsupport::writeFile(std::string(fuzzsupport::kTemp) + "SpToolNameList.txt",
+                           "2\r\n?001*SHR20X4\r\n?002*KALSLOT\r\n");
+    fuzzsupport::writeFile(std::string(fuzzsupport::kPerm) + "SLOT.KAL", slotTable());
+    fuzzsupport::writeFile(std::string(fuzzsupport::kPerm) + "PITCH.KAL", pitchTable());
 }
 
 } // namespace
@@ -57,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     const fuzzsupport::Split in = fuzzsupport::splitSelector(input, length);
     const bool kalder = (in.selector & 1) != 0;
     const std::string folder = fuzzsupport::kInp;
-    fuzzsupport::writeFile(folder + "FUZZ.GMT", gmtBytes(kalder));
+    fuzzsupport::writeFile(folder + "FUZZ.GMT",
+                           gmtBytes(kalder, (in.selector >> 2) & 3, (in.selector & 16) != 0));
     fuzzsupport::writeFile(folder + "FUZZ.SRC", in.data, in.size);
 
     gen_reset(comboGenVariant());
@@ -65,18 +137,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     job.jobFolder = folder;
     job.jobBase = "FUZZ";
     job.jobPath = folder + "FUZZ";
+    job.ncPath = job.jobPath + ".GCD";
     job.dataFolder = fuzzsupport::kData;
     job.unloaderMode2 = (in.selector & 2) != 0;
-    char* text = nullptr;
-    std::size_t size = 0;
-    FILE* nc = open_memstream(&text, &size);
+    BoundedText written;
+    cookie_io_functions_t io{};
+    io.write = boundedWrite;
+    FILE* nc = fopencookie(&written, "w", io);
+    fuzzsupport::expect(nc != nullptr, "the bounded NC stream opens");
+    std::setvbuf(nc, nullptr, _IONBF, 0);
     job.nc = nc;
+    bool finished = false;
     try {
         read_part_file();
         job.src = textfile::open(folder + "FUZZ.SRC", "rb");
         fuzzsupport::expect(job.src != nullptr, "the source just written opens");
         src_header();
         conversion();
+        finished = true;
     } catch (const GenExit& exit) {
         fuzzsupport::expect(exit.code == 3, "a failed run ends with exit code 3");
     }
@@ -85,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     job.src = nullptr;
     job.nc = nullptr;
     std::fclose(nc);
-    const std::string written(text, size);
-    std::free(text);
-    fuzzsupport::expect(written.empty() || written.back() == '\n', "the NC text holds whole lines");
-    fuzzsupport::expect(written.find('\0') == std::string::npos, "no NUL byte in the NC text");
+    fuzzsupport::expect(!finished || !written.cut, "a run cut at the bound does not finish");
+    const std::string& text = written.text;
+    fuzzsupport::expect(written.cut || text.empty() || text.back() == '\n',
+                        "the NC text holds whole lines");
+    fuzzsupport::expect(text.find('\0') == std::string::npos, "no NUL byte in the NC text");
     return 0;
 }

@@ -203,7 +203,7 @@ struct GenJob {
     bool laserTable = false;   // the laser head is selected on an FS controller
     bool multiplePart = false; // a multiple-part layout is open (pattern 23)
     float multipleX = 0.0f, multipleY = 0.0f;
-    bool pattern2MPending = false; // "M110" owed before the next line of another pattern
+    int mTool = 0; // the M-coded tool of the last pattern 2 hit (800 and up); "M110" ends it
     GenMacro macros[kGenBlocks]{};
     long totalSize = 0, totalBlocks = 0;
     int storageCounter = 0;

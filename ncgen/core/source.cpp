@@ -1,6 +1,7 @@
 // Source reading, the conversion loop and the pattern dispatch.
 #include "ncgen/core/source.h"
 
+#include "ncgen/core/handlers.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/statements.h"
@@ -262,9 +263,9 @@ void conversion() {
 int pat_dispatch() {
     GenJob& job = gen_job();
     const int pattern = current_pattern();
-    if (pattern != 2 && job.pattern2MPending) {
+    if (pattern != 2 && job.mTool != 0) {
         put_code_block("M110");
-        job.pattern2MPending = false;
+        job.mTool = 0;
     }
     if (pattern == 48) {
         std::int32_t head = 0;
@@ -287,10 +288,83 @@ int pat_dispatch() {
 }
 
 void run_handler(PatHandler handler) {
-    // The statement handlers are built on this core one pattern family at a time; a row whose
-    // handler is not built yet ends the run honestly instead of leaving its statement out.
-    (void)handler;
-    gen_not_available("Pattern " + std::to_string(current_pattern()));
+    using H = PatHandler;
+    switch (handler) {
+    case H::SingleHit:
+        return pt02_hit();
+    case H::LineOrSlot:
+        return pt03_line();
+    case H::Rectangle:
+        return pt04_rectangle();
+    case H::G16:
+        return pt05_g16();
+    case H::BoltCircle:
+        return pt06_bolt_circle();
+    case H::Reposition:
+        return pt08_reposition();
+    case H::MCode:
+        return pt09_mcode();
+    case H::G05:
+        return pt11_g05();
+    case H::Arc:
+        return pt13_arc();
+    case H::MoveWithoutPunching:
+        return pt15_move();
+    case H::LineByAngle:
+        return pt16_line();
+    case H::HolesAlongLine:
+        return pt18_line_holes();
+    case H::HolesAlongArc:
+        return pt19_arc_holes();
+    case H::ProgramStart:
+        return pt27_program_start();
+    case H::ProgramEnd:
+        return pt28_program_end();
+    case H::EndStatement:
+        return pt29_end_statement();
+    case H::RoundHole:
+        return pt30_circle();
+    case H::Grid:
+        return pt31_grid();
+    case H::G15:
+        return pt33_g15();
+    case H::Dwell:
+        return pt34_dwell();
+    case H::ShearProof:
+        return pt80_shear_proof();
+    case H::NibblingLine:
+        return pt81_nibbling_line();
+    case H::PunchingLine:
+        return pt82_punching_line();
+    case H::RepositionG25G27:
+        return pt83_reposition();
+    case H::MaterialSetup85:
+        return pt85_material();
+    case H::Marking:
+        return pt86_marking();
+    case H::MaterialSetup90:
+        return pt90_material();
+    case H::FeedMode:
+        return pt91_feed_mode();
+    case H::HitLine:
+        return pt92_hit_line();
+    case H::G170:
+        return pt170_g170();
+    case H::M692M693:
+        return pt192_m692();
+    case H::RapidWithTool:
+        return pt200_rapid();
+    case H::G01Move:
+        return pt201_g01();
+    case H::G02G03Move:
+        return pt202_arc_move();
+    case H::G00Block:
+        return pt203_g00();
+    default:
+        // Macro calls, multiple-part layouts and the laser statements are built with their own
+        // layers; until then such a row ends the run honestly instead of leaving it out.
+        gen_not_available("Pattern " + std::to_string(current_pattern()));
+    }
 }
 
 void macro_ctl(int n) {

@@ -96,13 +96,15 @@ TEST(ComboGenCommandLine, JobNamesAndTheSixArgumentForm) {
 TEST(ComboGenCommandLine, FailedRunLeavesNoNcText) {
     Job job;
     std::string error;
-    ASSERT_TRUE(job.prepare("pattern=2: 1=1000 2=1000 37=1\n", kEmptyMachine, "", error)) << error;
+    ASSERT_TRUE(
+        job.prepare("pattern=2: 1=1000 2=1000 37=1\npattern=10: 32=5\n", kEmptyMachine, "", error))
+        << error;
     const std::string gcd = std::string(genjob::kJob) + ".GCD";
     job.installation().writeFile(gcd, "EARLIER\r\n");
     const Result r = job.run("ComboGen", "/nest %JOB% 7");
     ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
     EXPECT_EQ(r.run.exitCode, 3);
-    EXPECT_EQ(r.run.err, "Pattern 2: not available.\n");
+    EXPECT_EQ(r.run.err, "Pattern 10: not available.\n");
     EXPECT_EQ(r.gcd, "EARLIER\r\n");
     const std::string folder = job.installation().host("C:\\JOBS");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -221,7 +221,8 @@ TEST_F(SourceTest, DispatchByTheTableOfTheSelectedHead) {
         {"pattern 306 on the punch head", false, "pattern=306:", ""},
         {"pattern 306 on the laser head", true, "pattern=306:", "Pattern 306: not available."},
         {"pattern 200 on the laser head", true, "pattern=200:", ""},
-        {"a punching row", false, "pattern=2: 1=1000 2=1000", "Pattern 2: not available."},
+        {"a row whose handler comes with the macros", false, "pattern=10: 32=5",
+         "Pattern 10: not available."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,15 +237,15 @@ TEST_F(SourceTest, DispatchByTheTableOfTheSelectedHead) {
 }
 
 TEST_F(SourceTest, PendingM110BeforeAnotherPattern) {
-    job().pattern2MPending = true;
-    setLine("pattern=2:");
-    failure([] { pat_dispatch(); });
-    EXPECT_TRUE(job().pattern2MPending);
+    job().mTool = 805;
+    setLine("pattern=2: 1=1000 2=1000 37=805");
+    pat_dispatch();
+    EXPECT_EQ(job().mTool, 805);
     setLine("pattern=12:");
     pat_dispatch();
     pat_dispatch();
-    EXPECT_FALSE(job().pattern2MPending);
-    EXPECT_EQ(joined(blocks()), "M110");
+    EXPECT_EQ(job().mTool, 0);
+    EXPECT_EQ(joined(blocks()), "X1.Y1.|M110");
 }
 
 TEST_F(SourceTest, HeadSelectionCallsTheHeadChangeStationOnce) {

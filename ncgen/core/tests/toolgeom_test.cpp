@@ -3,6 +3,7 @@
 // tables SLOT.KAL and PITCH.KAL with their read errors.
 #include "ncgen/core/tests/genfixture.h"
 #include "ncgen/core/toolgeom.h"
+#include "ncgen/tests/slottables.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
@@ -14,6 +15,8 @@ namespace {
 
 using fixtures::bytesOf;
 using gentest::GenTest;
+using slottables::SlotBlock;
+using slottables::slotRecord;
 
 class ToolGeomTest : public GenTest {
   protected:
@@ -141,30 +144,6 @@ TEST_F(ToolGeomTest, EndPoints) {
     gen_sincos(0, s, c);
     EXPECT_EQ(s, 0.0);
     EXPECT_EQ(c, 1.0);
-}
-
-// SLOT.KAL records from a description: name, then per material block its name, thicknesses,
-// pitches and maximum lengths (thousandths).
-struct SlotBlock {
-    const char* material;
-    std::vector<std::int32_t> thickness, pitch, maxLength;
-};
-
-std::string slotRecord(const char* name, const std::vector<SlotBlock>& blocks) {
-    SlotKalRecord record{};
-    std::memcpy(record.slot_name, name, std::min<std::size_t>(4, std::strlen(name)));
-    for (std::size_t b = 0; b < blocks.size() && b < 5; ++b) {
-        SlotKalMaterial m{};
-        std::memcpy(m.material, blocks[b].material,
-                    std::min<std::size_t>(6, std::strlen(blocks[b].material)));
-        for (std::size_t i = 0; i < blocks[b].thickness.size(); ++i) {
-            m.thickness[i] = blocks[b].thickness[i];
-            m.pitch[i] = blocks[b].pitch[i];
-            m.max_length[i] = blocks[b].maxLength[i];
-        }
-        std::memcpy(&record.materials[b], &m, sizeof m);
-    }
-    return bytesOf(record);
 }
 
 class SlotTablesTest : public ToolGeomTest {

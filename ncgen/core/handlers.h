@@ -1,0 +1,57 @@
+// The punching statement handlers. Each works on the current source line and the job state, writes
+// its blocks and returns; none stops the run: a fault inside a statement is written as an
+// "(ERR: ...)" comment in the NC text. The pattern tables name them through run_handler.
+#pragma once
+
+#include <cstdint>
+
+// Single hits and hole patterns.
+void pt02_hit();
+void pt06_bolt_circle();
+void pt18_line_holes();
+void pt19_arc_holes();
+void pt31_grid();
+
+// Lines: nibbling, punching, shear-proof cuts and the slot cut of Kalder slot tools.
+void pt16_line();
+void pt03_line(); // routes the line by its tool: slot cut, "SHR" tools as rectangles, the line
+void pt03_slotcut();
+
+// Rectangles, arcs and round holes.
+void pt04_rectangle();
+void pt13_arc();
+void pt30_circle();
+
+// Control, repositioning and plain move statements.
+void pt05_g16();
+void pt08_reposition();
+void pt09_mcode();
+void pt11_g05();
+void pt15_move();
+void pt27_program_start();
+void pt28_program_end();
+void pt29_end_statement();
+void pt33_g15();
+void pt34_dwell();
+void pt170_g170();
+void pt192_m692();
+void pt200_rapid();
+void pt201_g01();
+void pt202_arc_move();
+void pt203_g00();
+
+// Shear-proof cut, nibbling and punching lines, repositioning and the line of hits.
+void pt80_shear_proof();
+void pt81_nibbling_line();
+void pt82_punching_line();
+void pt83_reposition();
+void pt92_hit_line();
+
+// Marking, material set-up and feed mode.
+void pt85_material();
+void pt86_marking();
+void pt90_material();
+void pt91_feed_mode();
+// A marking code: four two-digit groups from the left, each 0 to 10 or 99, no non-zero group
+// after a zero group.
+bool marking_code_valid(std::int64_t code);

@@ -1,0 +1,170 @@
+// Bad input of the punching handlers: items absent, zero, negative or at the ends of their range,
+// counts of 0 and below, a station no tool carries. No handler stops the run or divides by zero
+// (the sanitizers of the test build watch every case); each writes what its statement gives.
+#include "ncgen/core/tests/handlerfixture.h"
+
+#include <limits>
+#include <map>
+#include <vector>
+
+namespace {
+
+using gentest::HandlerTest;
+
+// The items each punching pattern reads.
+const std::map<int, std::vector<int>>& itemsByPattern() {
+    static const std::map<int, std::vector<int>> items = {
+        {2, {1, 2, 15, 37, 75, 101, 102, 103, 211, 212}},
+        {3, {1, 2, 3, 4, 15, 19, 36, 37, 39, 75, 101, 103}},
+        {4, {1, 2, 5, 6, 11, 15, 35, 37, 39, 75, 101, 103}},
+        {5, {1, 2, 3, 4, 21, 31, 88, 101, 103}},
+        {6, {1, 2, 9, 12, 15, 16, 28, 37, 75, 101, 103}},
+        {8, {1, 2, 26, 44, 85, 101, 103}},
+        {9, {31, 101}},
+        {11, {1, 3, 87, 101, 103}},
+        {13, {1, 2, 8, 9, 12, 14, 15, 19, 37, 75, 101, 103}},
+        {15, {1, 2, 15, 37, 44, 101, 103}},
+        {16, {1, 2, 5, 11, 15, 19, 36, 37, 39, 75, 101, 103}},
+        {18, {1, 2, 3, 4, 15, 16, 30, 37, 75, 101, 103}},
+        {19, {1, 2, 9, 12, 14, 15, 16, 28, 37, 75, 101, 103}},
+        {27, {1, 2}},
+        {28, {}},
+        {29, {26, 31}},
+        {30, {1, 2, 8, 10, 19, 37, 75, 101, 103}},
+        {31, {1, 2, 11, 15, 17, 18, 21, 22, 30, 34, 37, 75, 101, 103}},
+        {33, {26, 31, 101}},
+        {34, {27}},
+        {80, {1, 2, 5, 6, 11, 15, 37, 39, 75, 81, 82, 101, 103}},
+        {81, {1, 2, 5, 11, 15, 19, 37, 75, 84, 101, 103}},
+        {82, {1, 2, 5, 11, 15, 19, 37, 75, 83, 84, 101, 103}},
+        {83, {26, 44, 101, 103}},
+        {85, {20, 83, 101, 103}},
+        {86, {1, 2, 21, 22, 37, 95, 96, 97, 101, 103}},
+        {90, {83, 93}},
+        {91, {91, 92}},
+        {92, {1, 2, 5, 11, 15, 19, 37, 92, 101, 103}},
+        {170, {354}},
+        {192, {}},
+        {200, {1, 2, 15, 37, 101, 103}},
+        {201, {103, 305, 328, 329}},
+        {202, {103, 305, 307, 308, 328, 329, 330, 331, 332, 355}},
+        {203, {}},
+    };
+    return items;
+}
+
+std::string lineOf(int pattern, const std::vector<int>& codes, std::int64_t value) {
+    std::string line = "pattern=" + std::to_string(pattern) + ":";
+    for (int code : codes)
+        line += " " + std::to_string(code) + "=" + std::to_string(value);
+    return line;
+}
+
+// The machines the lines run on: families, units, clamps (positioning on), CRVXJ.
+struct Machine {
+    const char* what;
+    int family;
+    bool metric;
+    bool clamps;
+};
+
+const Machine kMachines[] = {
+    {"family 6 metric with clamps", 6, true, true},
+    {"family 200 inch", 200, false, false},
+    {"family 3000 metric", 3000, true, false},
+};
+
+class BadInputTest : public HandlerTest {
+  protected:
+    void machine(const Machine& m) {
+        fresh();
+        job().family = m.family;
+        job().metric = m.metric;
+        if (m.clamps) {
+            job().clamps[0] = 400000;
+            job().clamps[1] = 1400000;
+            job().machine.clamp_size1 = 100000;
+            job().machine.clamp_size2 = 10000;
+            job().machine.x_high[0] = 3000000;
+            job().curStation = 1;
+            job().curX = 100.0f;
+            job().curY = 20.0f;
+        }
+    }
+    // Dispatches a line; false when the run ended.
+    bool dispatch(const std::string& line) {
+        setLine(line);
+        try {
+            pat_dispatch();
+        } catch (const GenExit&) {
+            return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(BadInputTest, NoHandlerStopsTheRun) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    for (const Machine& m : kMachines) {
+        for (const auto& [pattern, codes] : itemsByPattern()) {
+            // Loops of rings, passes and rows run as far as their counts: a grid gets counts of
+            // a thousand, the ends of the range go to the patterns without such loops.
+            const std::int64_t large = pattern == 31 ? 1000 : 1000000;
+            std::vector<std::string> lines = {lineOf(pattern, {}, 0)};
+            for (std::int64_t value :
+                 {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, -large, large})
+                lines.push_back(lineOf(pattern, codes, value));
+            if (pattern != 4 && pattern != 30 && pattern != 31)
+                for (std::int64_t value : {kMin, kMax})
+                    lines.push_back(lineOf(pattern, codes, value));
+            for (const std::string& line : lines) {
+                SCOPED_TRACE(std::string(m.what) + ": " + line);
+                machine(m);
+                EXPECT_TRUE(dispatch(line));
+                const std::string text = this->text();
+                EXPECT_TRUE(text.empty() || text.back() == '\n');
+                EXPECT_EQ(text.find('\0'), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST_F(BadInputTest, AStationNoToolCarries) {
+    const char* const lines[] = {
+        "pattern=2: 1=10000 2=10000 37=99",
+        "pattern=3: 1=10000 2=10000 3=50000 4=10000 37=99",
+        "pattern=4: 1=10000 2=10000 5=50000 6=30000 37=99",
+        "pattern=6: 1=10000 2=10000 9=20000 16=4 37=99",
+        "pattern=13: 1=10000 2=10000 9=20000 14=90000 37=99",
+        "pattern=15: 1=10000 2=10000 37=99",
+        "pattern=16: 1=10000 2=10000 5=50000 37=99",
+        "pattern=18: 1=10000 2=10000 3=50000 16=4 37=99",
+        "pattern=19: 1=10000 2=10000 9=20000 14=10000 16=4 37=99",
+        "pattern=30: 1=10000 2=10000 10=50000 37=99",
+        "pattern=31: 1=10000 2=10000 17=3 18=3 21=10000 22=10000 37=99",
+        "pattern=80: 1=10000 2=10000 5=50000 81=20000 82=5000 37=99",
+        "pattern=81: 1=10000 2=10000 5=50000 37=99",
+        "pattern=82: 1=10000 2=10000 5=50000 37=99",
+        "pattern=86: 1=10000 2=10000 21=1000 22=1000 95=0 37=99",
+        "pattern=92: 1=10000 2=10000 5=50000 19=2500 37=99",
+        "pattern=200: 1=10000 2=10000 37=99",
+    };
+    const std::string error = " (ERR: abnormal tool number entered)";
+    for (bool crvxj : {false, true}) {
+        for (const char* line : lines) {
+            SCOPED_TRACE(std::string(line) + (crvxj ? " on CRVXJ" : ""));
+            fresh();
+            job().crvxj = crvxj;
+            ASSERT_TRUE(dispatch(line));
+            const std::string text = this->text();
+            EXPECT_NE(text.find("T99"), std::string::npos) << text;
+            EXPECT_EQ(text.find(error) != std::string::npos, !crvxj) << text;
+            // The first tool record stands in for the missing one.
+            EXPECT_EQ(job().curTool, 0);
+            EXPECT_EQ(job().curStation, 0);
+        }
+    }
+}
+
+} // namespace

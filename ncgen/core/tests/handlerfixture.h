@@ -1,0 +1,66 @@
+// The fixture of the handler tests: a metric job of controller family 6 on a turret of a few tools
+// (1.6 mm sheet, nibbling pitch up to 8 mm, angle step up to 10 degrees, no clamps, so that no
+// positioning block comes between), whose lines run through the dispatcher one after another.
+//
+// Tools: 1 RO 10, 2 SQ 10, 3 RE 20 x 5, 4 OB 8 x 4, 5 RE 30 x 5 (auto-index), 6 SQ 10
+// (auto-index), 7 RO 20 (auto-index).
+#pragma once
+
+#include "ncgen/core/tests/genfixture.h"
+#include "testsupport/fixtures/machinefiles.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace gentest {
+
+class HandlerTest : public GenTest {
+  protected:
+    void SetUp() override {
+        GenTest::SetUp();
+        standardJob();
+    }
+
+    // The standard job of the fixture (also after a gen_reset in a table).
+    void standardJob() {
+        GenJob& j = job();
+        j.metric = true;
+        j.thickness = 1.6f;
+        j.unitStep = 3.175f;
+        j.maxPitch = 8.0f;
+        j.maxAngleStep = 10.0f;
+        j.family = 6;
+        j.material = "SPCC";
+        j.jobBase = "P01";
+        const _tools tools[] = {
+            fixtures::tool(1, 'A', "RO", 10.0),
+            fixtures::tool(2, 'A', "SQ", 10.0),
+            fixtures::tool(3, 'B', "RE", 20.0, 5.0),
+            fixtures::tool(4, 'A', "OB", 8.0, 4.0),
+            fixtures::tool(5, 'C', "RE", 30.0, 5.0, 0.0, 'A'),
+            fixtures::tool(6, 'C', "SQ", 10.0, 0.0, 0.0, 'A'),
+            fixtures::tool(7, 'C', "RO", 20.0, 0.0, 0.0, 'A'),
+        };
+        int i = 0;
+        for (const _tools& t : tools)
+            j.tools[i++] = t;
+    }
+
+    // A fresh job of the fixture with an empty NC text.
+    void fresh() {
+        gen_reset(comboGenVariant());
+        clearText();
+        standardJob();
+    }
+
+    // Dispatches the lines (readable source form) in order; the blocks written, joined by '|'.
+    std::string run(std::initializer_list<std::string> lines) {
+        for (const std::string& line : lines) {
+            setLine(line);
+            pat_dispatch();
+        }
+        return joined(blocks());
+    }
+};
+
+} // namespace gentest
