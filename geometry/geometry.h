@@ -1,0 +1,6 @@
+// The geometry library: one header for its callers.
+#pragma once
+
+#include "geometry/chains.h"
+#include "geometry/matrix.h"
+#include "geometry/primitives.h"
