@@ -165,6 +165,11 @@ G_Polyline::ArcParameters G_Polyline::GetArcParameters(std::size_t index) const 
 // accuracy > 0 (or 0 for the default) chooses the step by chord accuracy; otherwise the fixed
 // angle step `degrees` with at least `minimum` segments.
 void G_Polyline::ConvertArcsWith(double accuracy, double degrees, int minimum) {
+    // Every arc's end is the vertex after it, cyclically: read them all before moving any.
+    std::vector<ArcParameters> arcs(segments_.size());
+    for (std::size_t i = 0; i < segments_.size(); ++i)
+        if (segments_[i]->GetType() == 1)
+            arcs[i] = GetArcParameters(i);
     Segments converted;
     converted.reserve(segments_.size());
     for (std::size_t i = 0; i < segments_.size(); ++i) {
@@ -172,7 +177,7 @@ void G_Polyline::ConvertArcsWith(double accuracy, double degrees, int minimum) {
             converted.push_back(std::move(segments_[i]));
             continue;
         }
-        const ArcParameters a = GetArcParameters(i);
+        const ArcParameters& a = arcs[i];
         double step;
         double n;
         if (degrees > 0) {
@@ -257,7 +262,7 @@ void G_Polyline::Smooth(double tolerance) {
     const Point last = Mid(v(n - 2), v(n - 1));
     result.AddSegment(new Line_Seg(last.GetX(), last.GetY()));
     result.AddSegment(new Line_Seg(v(n - 1).GetX(), v(n - 1).GetY()));
-    segments_ = std::move(result.segments_);
+    TakeSegments(result);
     hasArc_ = 0;
 }
 
@@ -459,9 +464,7 @@ void G_Polygon::Smooth(double tolerance) {
         const Point p0 = Mid(u, v), p3 = Mid(v, w);
         FlattenBezier(result, p0, Mid(p0, v), Mid(p3, v), p3, tolerance);
     }
-    segments_.clear();
-    for (const auto& s : result.GetSegments())
-        segments_.emplace_back(s->Clone());
+    TakeSegments(result);
     hasArc_ = 0;
 }
 

@@ -158,6 +158,8 @@ class G_Polyline {
     // The vertex after segment i, wrapping from the last to the first.
     const Point& NextVertex(std::size_t i) const;
     void ConvertArcsWith(double accuracy, double degrees, int minimum);
+    // Takes over the other chain's segments in place of this one's.
+    void TakeSegments(G_Polyline& other) { segments_ = std::move(other.segments_); }
 
     Segments segments_;
     unsigned char hasArc_ = 0;

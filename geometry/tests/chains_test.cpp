@@ -104,6 +104,20 @@ TEST(G_PolylineTest, FullCircleOfTwoArcsAtTheDefaultAccuracy) {
     EXPECT_NEAR(circle.GetArea(), M_PI * 100, 0.02);
 }
 
+TEST(G_PolylineTest, ArcThatClosesAPolygonEndsAtTheFirstVertex) {
+    // A half disc: the diameter from (10, 0) to (-10, 0), then the arc over the top back to it.
+    G_Polygon half;
+    half.AddSegment(new Line_Seg(10, 0));
+    half.AddSegment(new Arc_Seg(-10, 0, 0, -10, 0, 0));
+    half.ConvertArcs(10);
+    const auto v = Vertices(half);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[0], Point(10, 0));
+    EXPECT_TRUE(v[1].Equal(Point(-10, 0), 1e-12));
+    EXPECT_LT(v[2].GetY(), 0); // counter-clockwise under the axis
+    EXPECT_NEAR(half.GetArea(), 100 * std::sqrt(2.0), 1e-9);
+}
+
 TEST(G_PolylineTest, CopyAppendsAndCarriesTheArcFlag) {
     G_Polyline source;
     source.AddSegment(new Arc_Seg(1, 0, 0, 1, 0, 0));
