@@ -2,5 +2,6 @@
 #pragma once
 
 #include "geometry/chains.h"
+#include "geometry/elements.h"
 #include "geometry/matrix.h"
 #include "geometry/primitives.h"
