@@ -140,10 +140,10 @@ TEST_F(ElementTest, PathHitTests) {
 }
 
 TEST_F(ElementTest, SmoothedPathHitTestEnds) {
-    Path smooth(Line({{0, 0}, {100, 0}, {100, 100}}));
+    Path smooth(Line({{0, 0}, {10, 0}, {10, 10}}));
     smooth.SetSmooth(1);
-    EXPECT_TRUE(smooth.PointOn(Point(25, 0)));
-    EXPECT_FALSE(smooth.PointOn(Point(100, 0))); // the corner is cut
+    EXPECT_TRUE(smooth.PointOn(Point(2.5, 0)));
+    EXPECT_FALSE(smooth.PointOn(Point(10, 0))); // the corner is cut
     EXPECT_EQ(smooth.GetPolyline()->GetCount(), 3u);
 }
 
