@@ -62,20 +62,6 @@ std::size_t unescape(std::string_view line, std::size_t pos, bool name, std::str
     return name ? std::string_view::npos : pos;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Closes a descriptor without disturbing errno.
 void closeQuietly(int fd) {
     int saved = errno;
@@ -101,10 +87,12 @@ std::string escape(std::string_view text, bool name) {
         char c = text[i];
         switch (c) {
         case '\\': {
-            // Doubled only where it would read as an escape, so that folders stay readable.
+            // Doubled only where it would read as an escape with what is written after it (a tab,
+            // CR or LF is written as an escape that begins with a backslash), so that folders
+            // stay readable.
             bool last = i + 1 == text.size();
-            bool beforeEscape =
-                !last && std::string_view("nrt\\=[;").find(text[i + 1]) != std::string_view::npos;
+            bool beforeEscape = !last && std::string_view("nrt\\=[;\n\r\t").find(text[i + 1]) !=
+                                             std::string_view::npos;
             out += (beforeEscape || (last && name)) ? "\\\\" : "\\";
             break;
         }
@@ -333,49 +321,27 @@ bool update(const std::string& hostPath, const std::function<bool(IniFile&)>& ch
             return false;
         }
     }
-    // Writers of one folder take turns; readers need no lock, because a file is only ever
-    // replaced whole by a rename.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    // Writers of one folder take turns from reading to replacing; readers need no lock, because a
+    // file is only ever replaced whole.
+    textfile::UpdateLock lock;
+    if (!lock.lockHostFolder(folder))
         return false;
-    while (::flock(dirFd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            closeQuietly(dirFd);
-            return false;
-        }
-    }
-
-    bool ok = false;
     IniFile file;
-    if (readFile(hostPath, file)) {
-        if (!change(file)) {
-            ok = true;
-        } else {
-            std::string temp = hostPath + ".XXXXXX";
-            int fd = ::mkstemp(temp.data());
-            if (fd >= 0) {
-                struct stat st;
-                mode_t mode = ::stat(hostPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-                bool written =
-                    writeAll(fd, file.serialize()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-                if (::close(fd) != 0)
-                    written = false;
-                if (written && ::rename(temp.c_str(), hostPath.c_str()) == 0) {
-                    ::fsync(dirFd);
-                    ok = true;
-                } else {
-                    int saved = errno;
-                    ::unlink(temp.c_str());
-                    errno = saved;
-                }
-            }
-        }
+    if (!readFile(hostPath, file))
+        return false;
+    if (!change(file))
+        return true;
+    textfile::Replacement out;
+    if (!out.beginHost(hostPath, "wb"))
+        return false;
+    const std::string bytes = file.serialize();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
+        const int err = errno ? errno : EIO;
+        out.abandon();
+        errno = err;
+        return false;
     }
-    int saved = errno;
-    ::flock(dirFd, LOCK_UN);
-    ::close(dirFd);
-    errno = saved;
-    return ok;
+    return out.commit();
 }
 
 } // namespace nstsettings::ini

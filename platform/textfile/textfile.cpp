@@ -6,8 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -384,38 +390,98 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+// True for ".<name>.XXXXXX", the temporary files of a replacement of `name`.
+bool isTempOf(const std::string& entry, const std::string& name) {
+    if (entry.size() != name.size() + 8 || entry[0] != '.' ||
+        entry.compare(1, name.size(), name) != 0 || entry[name.size() + 1] != '.')
+        return false;
+    for (std::size_t i = name.size() + 2; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of `name` in `folder` that a killed writer left: no writer holds
+// their lock and they are older than kStaleTempSeconds.
+void removeStaleTemps(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir)
+        return;
+    const int saved = errno;
+    const time_t now = time(nullptr);
+    while (dirent* e = readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (!isTempOf(entry, name))
+            continue;
+        const std::string path = folder + "/" + entry;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleTempSeconds &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        ::close(fd);
+    }
+    closedir(dir);
+    errno = saved;
+}
+
+} // namespace
+
 Replacement::~Replacement() {
     abandon();
 }
 
 bool Replacement::begin(std::string_view path, const char* modeText) {
     abandon();
-    auto mode = parseMode(modeText);
-    if (!mode || mode->kind != 'w') {
-        errno = EINVAL;
-        return false;
-    }
     // The existing file of any case is the one replaced; otherwise a new name in the given case.
     auto target = winpath::toHost(path, winpath::Resolve::Create);
     if (!target)
         return false;
+    return beginResolved(std::move(*target), modeText);
+}
+
+bool Replacement::beginHost(const std::string& hostPath, const char* modeText) {
+    abandon();
+    return beginResolved(hostPath, modeText);
+}
+
+bool Replacement::beginResolved(std::string target, const char* modeText) {
+    auto mode = parseMode(modeText);
+    if (!mode || mode->kind != 'w' || target.empty() || target.back() == '/') {
+        errno = EINVAL;
+        return false;
+    }
     mode_t permissions = newFileMode();
     struct stat st;
-    if (stat(target->c_str(), &st) == 0) {
+    if (stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             errno = EISDIR;
             return false;
         }
         permissions = st.st_mode & 07777;
     }
-    std::size_t slash = target->rfind('/');
-    std::string temp = target->substr(0, slash + 1) + "." + target->substr(slash + 1) + ".XXXXXX";
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    removeStaleTemps(folder, name);
+    std::string temp = folder + "/." + name + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    if (fchmod(fd, permissions) != 0) {
+    // The lock marks the file as in use until commit or abandon; a second descriptor keeps it
+    // while the stream's own is closed.
+    int lockFd = flock(fd, LOCK_EX | LOCK_NB) == 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (lockFd < 0 || fchmod(fd, permissions) != 0) {
         int err = errno;
         ::close(fd);
+        if (lockFd >= 0)
+            ::close(lockFd);
         unlink(temp.c_str());
         errno = err;
         return false;
@@ -425,13 +491,15 @@ bool Replacement::begin(std::string_view path, const char* modeText) {
     FILE* file = streamOver(fd, streamMode);
     if (!file) {
         int err = errno;
+        ::close(lockFd);
         unlink(temp.c_str());
         errno = err;
         return false;
     }
     file_ = file;
+    lockFd_ = lockFd;
     tempHost_ = std::move(temp);
-    targetHost_ = std::move(*target);
+    targetHost_ = std::move(target);
     return true;
 }
 
@@ -449,26 +517,21 @@ bool Replacement::commit() {
         err = errno ? errno : EIO;
     if (std::fclose(file) != 0 && err == 0)
         err = errno;
-    if (err == 0) {
-        int fd = ::open(tempHost_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || fsync(fd) != 0)
-            err = errno;
-        if (fd >= 0)
-            ::close(fd);
-    }
+    if (err == 0 && fsync(lockFd_) != 0)
+        err = errno;
     if (err == 0 && ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
         err = errno;
     if (err != 0) {
-        unlink(tempHost_.c_str());
-        tempHost_.clear();
-        targetHost_.clear();
+        abandon();
         errno = err;
         return false;
     }
+    ::close(lockFd_);
+    lockFd_ = -1;
     // The rename itself lasts once the folder is on disk.
     std::size_t slash = targetHost_.rfind('/');
-    int folder =
-        ::open(slash == 0 ? "/" : targetHost_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
+    int folder = ::open(slash == 0 ? "/" : targetHost_.substr(0, slash).c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         ::close(folder);
@@ -486,8 +549,102 @@ void Replacement::abandon() {
     }
     if (!tempHost_.empty())
         unlink(tempHost_.c_str());
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
     tempHost_.clear();
     targetHost_.clear();
+    errno = err;
+}
+
+// ---- writers' lock ----
+
+// One folder's lock in this process: the flock is taken once, by the first holder; the mutex
+// makes other threads wait and lets the holding thread take the lock again.
+struct UpdateLock::Holder {
+    std::recursive_mutex mutex;
+    int fd = -1;
+    int depth = 0;
+};
+
+namespace {
+
+std::mutex& holdersMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// The holders by folder identity; they live as long as the process (one per folder used).
+std::map<std::pair<dev_t, ino_t>, std::unique_ptr<UpdateLock::Holder>>& holders() {
+    static std::map<std::pair<dev_t, ino_t>, std::unique_ptr<UpdateLock::Holder>> map;
+    return map;
+}
+
+} // namespace
+
+UpdateLock::~UpdateLock() {
+    unlock();
+}
+
+bool UpdateLock::lock(std::string_view path) {
+    auto target = winpath::toHost(path, winpath::Resolve::Create);
+    if (!target)
+        return false;
+    const std::size_t slash = target->rfind('/');
+    return lockHostFolder(slash == 0 ? "/" : target->substr(0, slash));
+}
+
+bool UpdateLock::lockHostFolder(const std::string& hostFolder) {
+    unlock();
+    int fd = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    Holder* holder;
+    {
+        std::lock_guard<std::mutex> guard(holdersMutex());
+        auto& slot = holders()[{st.st_dev, st.st_ino}];
+        if (!slot)
+            slot = std::make_unique<Holder>();
+        holder = slot.get();
+    }
+    holder->mutex.lock();
+    if (holder->depth == 0) {
+        while (flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int err = errno;
+                ::close(fd);
+                holder->mutex.unlock();
+                errno = err;
+                return false;
+            }
+        }
+        holder->fd = fd;
+    } else {
+        ::close(fd);
+    }
+    ++holder->depth;
+    holder_ = holder;
+    return true;
+}
+
+void UpdateLock::unlock() {
+    if (!holder_)
+        return;
+    int err = errno;
+    if (--holder_->depth == 0) {
+        flock(holder_->fd, LOCK_UN);
+        ::close(holder_->fd);
+        holder_->fd = -1;
+    }
+    holder_->mutex.unlock();
+    holder_ = nullptr;
     errno = err;
 }
 

@@ -56,6 +56,12 @@ NST_EXPORT std::vector<std::string_view> splitLines(std::string_view text);
 // folder (".<name>.XXXXXX"), which is renamed over the target by commit(). The new file keeps the
 // permissions of the file it replaces. Destroying an uncommitted replacement removes the temporary
 // file and leaves the target as it was. The stream is in text mode unless the mode holds 'b'.
+//
+// Every rewrite of a file that a person or a later step relies on goes through this class, so
+// that a failed or killed writer never leaves a partial file: a writer checks every write and
+// commits only a complete file. A writer holds an exclusive flock on its temporary file while it
+// lives; begin() removes the temporary files of the same target that no writer holds any more
+// and that are older than a minute (left by a killed writer).
 class NST_EXPORT Replacement {
   public:
     Replacement() = default;
@@ -66,18 +72,55 @@ class NST_EXPORT Replacement {
     // Starts the replacement of `path` with a write mode ("w", "wb", "w+b"); false with errno set
     // when the folder does not exist or the temporary file cannot be made.
     bool begin(std::string_view path, const char* mode);
+    // The same on a host path (our own files, such as the settings files).
+    bool beginHost(const std::string& hostPath, const char* mode);
     FILE* file() const { return file_; }
     // Flushes, syncs, closes and renames the temporary file over the target (the existing target
     // of any case, else a new name in the given case). False with errno set; then the target is
-    // unchanged.
+    // unchanged. A write that failed earlier (a full disk) makes the commit fail.
     bool commit();
     // Drops the temporary file; the target stays as it was.
     void abandon();
 
   private:
+    bool beginResolved(std::string target, const char* mode);
     FILE* file_ = nullptr;
+    int lockFd_ = -1; // holds the flock that marks the temporary file as in use
     std::string tempHost_;
     std::string targetHost_;
+};
+
+// How old an unheld temporary file must be before begin() removes it: a writer takes its lock
+// right after making the file, so this only covers the moment in between.
+constexpr int kStaleTempSeconds = 60;
+
+// ---- writers' lock ----
+
+// Serialises the writers that read a file, change it and replace it (load to write), between
+// processes and threads, so that two of them never lose one another's update. The lock belongs
+// to the folder that holds the file (an flock on the folder itself), so every file of a folder
+// (an installation's settings, the data folder's lists) shares it. Readers need no lock: files
+// are only ever replaced whole. Within one process the lock is re-entrant on the thread that
+// holds it; other threads wait. Released by unlock() or the destructor.
+class NST_EXPORT UpdateLock {
+  public:
+    UpdateLock() = default;
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+
+    // Waits for the lock of the folder of the file `path` (Windows path text; the file need not
+    // exist). False with errno set when the folder does not exist.
+    bool lock(std::string_view path);
+    // The same for a host folder.
+    bool lockHostFolder(const std::string& hostFolder);
+    void unlock();
+    bool locked() const { return holder_ != nullptr; }
+
+    struct Holder; // one per folder and process (internal)
+
+  private:
+    Holder* holder_ = nullptr;
 };
 
 } // namespace textfile

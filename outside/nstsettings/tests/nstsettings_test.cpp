@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -62,6 +63,8 @@ const std::vector<RoundTrip>& roundTrips() {
         {"tab and blanks kept", "Option", "Blanks", "  \tpadded \t "},
         {"folder with backslashes", "File Path", "FMS_BIN", "C:\\KTV9R\\FMS\\BIN\\"},
         {"backslash before escape letters", "File Path", "X", "C:\\new\\table\\root\\\\n"},
+        {"backslash before a tab, CR or LF", "Option", "Controls", "C:\\\tX line1\\\nline2\\\r"},
+        {"name with a backslash before a line break", "Answers", "Sure\\\nNo\\\t", "v\\"},
         {"empty value", "Option", "Empty", ""},
         {"name with equals and line break", "Answers", "Delete a=b?\nSure", "Yes"},
         {"name with trailing backslash", "Option", "odd\\", "v"},
@@ -88,6 +91,31 @@ TEST(SettingsFile, ValuesRoundTripInBothLayers) {
             EXPECT_EQ(*v, c.value) << c.what;
         }
     }
+}
+
+// Names and values built from the characters the escapes deal with come back as they were set.
+TEST(SettingsFile, EveryMixOfEscapedCharactersRoundTrips) {
+    const unsigned seed = 19;
+    std::mt19937 rng(seed);
+    const std::string alphabet = std::string("\\\n\r\t=[;nrt] a") + '\xe9';
+    const auto text = [&](std::size_t maxLength) {
+        std::string t(rng() % (maxLength + 1), ' ');
+        for (char& c : t)
+            c = alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    Installation inst;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < 60; ++i) {
+        // A distinct name: the number goes in front, so that no case folding joins two.
+        std::string name = std::to_string(i) + "_" + text(6);
+        std::string value = text(8);
+        ASSERT_TRUE(nstsettings::set(Layer::User, "S", name, value)) << "seed " << seed;
+        values.emplace_back(name, value);
+    }
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(nstsettings::get(Layer::User, "S", name), value)
+            << "seed " << seed << " name " << name;
 }
 
 TEST(SettingsFile, FoldersAreWrittenAsTheyReadAndLinesStayOnePerValue) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -13,6 +15,10 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -389,6 +395,138 @@ TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
     EXPECT_FALSE(replacement.begin("C:\\NST.PR", "r"));
     EXPECT_EQ(errno, EINVAL);
     EXPECT_EQ(hostNames(), std::vector<std::string>{"NST.PR"});
+}
+
+// A writer killed before its commit leaves its temporary file; the next replacement of the same
+// target removes it once nobody holds it and it is old enough, and leaves every other file alone.
+TEST_F(TextfileTest, AReplacementRemovesTheStaleTemporaryFilesOfItsTarget) {
+    writeHost("NSTPARTS.DAT", "old");
+    const auto age = [this](const std::string& name, int seconds) {
+        const timeval past[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+        ASSERT_EQ(utimes((root_ + "/" + name).c_str(), past), 0);
+    };
+    // Left by killed writers: old and unheld.
+    writeHost(".NSTPARTS.DAT.a1B2c3", "partial");
+    age(".NSTPARTS.DAT.a1B2c3", textfile::kStaleTempSeconds + 5);
+    // Young (its writer may be between making and locking it), another target's, not our
+    // pattern.
+    writeHost(".NSTPARTS.DAT.Young1", "partial");
+    writeHost(".NSTQNTY.DAT.d4E5f6", "partial");
+    age(".NSTQNTY.DAT.d4E5f6", 3600);
+    writeHost(".NSTPARTS.DAT.toolong7", "x");
+    age(".NSTPARTS.DAT.toolong7", 3600);
+    writeHost("NSTPARTS.DAT.g7H8i9", "x");
+    age("NSTPARTS.DAT.g7H8i9", 3600);
+
+    // A live writer's temporary file is held, however old it is.
+    textfile::Replacement live;
+    ASSERT_TRUE(live.begin("C:\\NSTPARTS.DAT", "wb"));
+    std::vector<std::string> names = hostNames();
+    std::string liveTemp;
+    for (const std::string& n : names)
+        if (n.rfind(".NSTPARTS.DAT.", 0) == 0 && n != ".NSTPARTS.DAT.Young1" &&
+            n != ".NSTPARTS.DAT.toolong7")
+            liveTemp = n;
+    ASSERT_EQ(liveTemp.size(), std::string(".NSTPARTS.DAT.XXXXXX").size()) << liveTemp;
+    age(liveTemp, 3600);
+
+    textfile::Replacement next;
+    ASSERT_TRUE(next.begin("C:\\nstparts.dat", "wb"));
+    std::fputs("new", next.file());
+    ASSERT_TRUE(next.commit());
+    names = hostNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), ".NSTPARTS.DAT.a1B2c3"), 0);
+    for (const char* kept : {".NSTPARTS.DAT.Young1", ".NSTQNTY.DAT.d4E5f6",
+                             ".NSTPARTS.DAT.toolong7", "NSTPARTS.DAT.g7H8i9"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
+    EXPECT_EQ(std::count(names.begin(), names.end(), liveTemp), 1);
+    EXPECT_EQ(readHost("NSTPARTS.DAT"), "new");
+
+    // The live writer still commits, over the newer file.
+    std::fputs("live", live.file());
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(readHost("NSTPARTS.DAT"), "live");
+}
+
+TEST_F(TextfileTest, AFailedWriteKeepsTheTargetAndItsFolderClean) {
+    writeHost("settings.ini", "old");
+    textfile::Replacement replacement;
+    ASSERT_TRUE(replacement.beginHost(root_ + "/settings.ini", "wb"));
+    std::fputs("new", replacement.file());
+    // A write that failed (as on a full disk) leaves the stream's error flag.
+    char byte;
+    EXPECT_EQ(std::fread(&byte, 1, 1, replacement.file()), 0u);
+    ASSERT_TRUE(std::ferror(replacement.file()));
+    EXPECT_FALSE(replacement.commit());
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(readHost("settings.ini"), "old");
+
+    errno = 0;
+    EXPECT_FALSE(replacement.beginHost(root_ + "/", "wb"));
+    EXPECT_EQ(errno, EINVAL);
+}
+
+// Two processes that read, change and replace one file under the lock never lose an update.
+TEST_F(TextfileTest, TheUpdateLockSerialisesWritersOfOneFolder) {
+    const std::string counter = "C:\\COUNT.TXT";
+    writeHost("COUNT.TXT", "0");
+    const auto increment = [&] {
+        textfile::UpdateLock lock;
+        if (!lock.lock(counter))
+            return false;
+        std::string bytes;
+        if (!textfile::readAll(counter, bytes))
+            return false;
+        textfile::Replacement out;
+        if (!out.begin(counter, "wb"))
+            return false;
+        std::fprintf(out.file(), "%d", std::atoi(bytes.c_str()) + 1);
+        return out.commit();
+    };
+    constexpr int kRounds = 60;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = true;
+        for (int i = 0; i < kRounds; ++i)
+            ok = increment() && ok;
+        _exit(ok ? 0 : 1);
+    }
+    bool ok = true;
+    for (int i = 0; i < kRounds; ++i)
+        ok = increment() && ok;
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readHost("COUNT.TXT"), std::to_string(2 * kRounds));
+}
+
+TEST_F(TextfileTest, TheUpdateLockIsReentrantOnItsThreadAndMakesOtherThreadsWait) {
+    textfile::UpdateLock outer;
+    ASSERT_TRUE(outer.lock("C:\\A.DAT"));
+    {
+        textfile::UpdateLock inner; // the same folder, the same thread: no deadlock
+        ASSERT_TRUE(inner.lock("C:\\B.DAT"));
+        EXPECT_TRUE(inner.locked());
+    }
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        textfile::UpdateLock lock;
+        EXPECT_TRUE(lock.lock("C:\\C.DAT"));
+        entered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(entered) << "the folder is still held by the outer lock";
+    outer.unlock();
+    other.join();
+    EXPECT_TRUE(entered);
+
+    textfile::UpdateLock missing;
+    errno = 0;
+    EXPECT_FALSE(missing.lock("C:\\NOFOLDER\\X.DAT"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(missing.locked());
 }
 
 } // namespace
