@@ -227,8 +227,12 @@ int NsGetMessageText(char* out, std::size_t capacity, int number);
 // ---- count-prefixed record files -----------------------------------------------------------
 // A 4-byte count, then fixed-size records. Opening for reading opens the file of the path table
 // ("rb") and reads the count; a negative count, a count above `capacity` (the caller's table) or
-// a file too short for its count is reported as broken and the file is not opened. Creating opens
-// "wb" and writes count 0; NsClose_w_* writes the real count at offset 0 and closes. Failures of
+// a file too short for its count is reported as broken and the file is not opened. Creating writes
+// count 0 into a temporary file beside the file; NsClose_w_* writes the real count at offset 0 and
+// puts the temporary file in place of the file whole (a read close, NsClose_*, puts it in place
+// with the count it holds). A writer that fails or is killed before its close leaves the previous
+// file as it was, and a failed close keeps it too; a written stream is closed only through these
+// closes, never with fclose. Failures of
 // the NSTPARTS family store pending errors (9008, 9009, 9013, 9014); every other family shows the
 // path (open, close) or its own name (read, write) with the system error text at once.
 

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -109,6 +112,50 @@ Failure openCounted(const std::string& path, std::size_t recordSize, int capacit
     return Failure::None;
 }
 
+// The files being written: each stream writes a temporary file that its close puts in place of
+// the file whole, so that a killed or failed writer leaves the previous file as it was.
+std::mutex& pendingMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<FILE*, std::unique_ptr<textfile::Replacement>>& pendingWrites() {
+    static std::map<FILE*, std::unique_ptr<textfile::Replacement>> map;
+    return map;
+}
+
+std::unique_ptr<textfile::Replacement> takePending(FILE* stream) {
+    std::lock_guard<std::mutex> guard(pendingMutex());
+    auto it = pendingWrites().find(stream);
+    if (it == pendingWrites().end())
+        return nullptr;
+    std::unique_ptr<textfile::Replacement> r = std::move(it->second);
+    pendingWrites().erase(it);
+    return r;
+}
+
+// Creates the file with a count of 0 (as a replacement of the file); false with errno set.
+bool create(const std::string& path, FILE*& stream) {
+    stream = nullptr;
+    auto replacement = std::make_unique<textfile::Replacement>();
+    if (!replacement->begin(path, "wb"))
+        return false;
+    const std::int32_t zero = 0;
+    if (!nsdata::writeExact(replacement->file(), &zero, sizeof zero))
+        return false; // the replacement is dropped with errno kept
+    stream = replacement->file();
+    std::lock_guard<std::mutex> guard(pendingMutex());
+    pendingWrites()[stream] = std::move(replacement);
+    return true;
+}
+
+// Closes a stream of this file: a file being written is put in place as it stands (its count as
+// last written), any other stream is closed. False with errno set.
+bool closeStream(FILE* stream) {
+    if (std::unique_ptr<textfile::Replacement> replacement = takePending(stream))
+        return replacement->commit();
+    return std::fclose(stream) == 0;
+}
+
 int openRead(const Family& family, FILE*& stream, int& count, int capacity) {
     int err = 0;
     return openCounted(NsTablePath(family.path), family.recordSize, capacity, stream, count, err,
@@ -132,31 +179,15 @@ int readRecord(const Family& family, void* record, FILE* stream) {
 int closeRead(const Family& family, FILE* stream) {
     if (!stream)
         return 0;
-    if (std::fclose(stream) != 0) {
+    if (!closeStream(stream)) {
         nsdata::showFileError(NsTablePath(family.path), errno);
         return 0;
     }
     return 1;
 }
 
-// Creates the file with a count of 0; false with errno set.
-bool create(const std::string& path, FILE*& stream) {
-    stream = nullptr;
-    FILE* f = textfile::open(path, "wb");
-    if (!f)
-        return false;
-    const std::int32_t zero = 0;
-    if (!nsdata::writeExact(f, &zero, sizeof zero)) {
-        const int err = errno;
-        std::fclose(f);
-        errno = err;
-        return false;
-    }
-    stream = f;
-    return true;
-}
-
-// Writes the count at offset 0 and closes; false with errno set (the stream is closed anyway).
+// Writes the count at offset 0 and puts the file in place; false with errno set (the stream is
+// closed anyway; the previous file then stays).
 bool rewriteCountAndClose(FILE* stream, int count) {
     if (!stream) {
         errno = EBADF;
@@ -165,9 +196,16 @@ bool rewriteCountAndClose(FILE* stream, int count) {
     const std::int32_t n = count;
     int err = 0;
     if (std::fseek(stream, 0, SEEK_SET) != 0 || !nsdata::writeExact(stream, &n, sizeof n))
+        err = errno ? errno : EIO;
+    std::unique_ptr<textfile::Replacement> replacement = takePending(stream);
+    if (replacement) {
+        if (err != 0)
+            replacement->abandon();
+        else if (!replacement->commit())
+            err = errno;
+    } else if (std::fclose(stream) != 0 && err == 0) {
         err = errno;
-    if (std::fclose(stream) != 0 && err == 0)
-        err = errno;
+    }
     errno = err;
     return err == 0;
 }
@@ -221,7 +259,7 @@ int NsRead_NSTPARTS(NsPartsRecord& record, FILE* stream) {
 }
 
 int NsClose_NSTPARTS(FILE* stream) {
-    if (!stream || std::fclose(stream) != 0) {
+    if (!stream || !closeStream(stream)) {
         NsSetPendingError(kNsErrCloseParts, kNsErrValue);
         return 0;
     }

@@ -4,7 +4,14 @@
 
 #include "platform/textfile/textfile.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using datalibtest::bytesOf;
 using datalibtest::countedFile;
@@ -145,13 +152,16 @@ TEST_F(RecordFilesTest, ReadOnlyFamiliesReadTheirRecords) {
     readBack(kBlankRunRead, kNsNoLimit);
 }
 
-// A writer that stops before the closing rewrite leaves a file whose count reads 0.
+// A writer closed without its count (the engine's fatal exit closes its result files so) leaves
+// a file whose count reads 0; until then the previous file stays.
 TEST_F(RecordFilesTest, UnfinishedWriterLeavesCountZero) {
+    inst.writeFile(dataFile("NSTPTRN.DAT"), countedFile(1, std::vector<NsPtrnRecord>(1)));
     FILE* stream = nullptr;
     ASSERT_EQ(NsOpen_w_NSTPTRN(stream), 1);
     for (unsigned i = 0; i < 3; ++i)
         ASSERT_EQ(NsWrite_NSTPTRN(patterned<NsPtrnRecord>(i), stream), 1);
-    std::fclose(stream);
+    EXPECT_EQ(fileBytes("NSTPTRN.DAT"), countedFile(1, std::vector<NsPtrnRecord>(1)));
+    EXPECT_EQ(NsClose_NSTPTRN(stream), 1);
     const std::string bytes = fileBytes("NSTPTRN.DAT");
     EXPECT_EQ(bytes.size(), 4u + 3 * 128);
     EXPECT_EQ(bytes.substr(0, 4), int32Bytes(0));
@@ -276,6 +286,148 @@ TEST_F(RecordFilesTest, WriterFailuresNameThePath) {
     sink.clear();
     EXPECT_EQ(NsWrite_NSTQNTY(NsQntyRecord{}, nullptr), 0);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"NsWrite_NSTQNTY: Bad file descriptor"});
+}
+
+// ---- writers that die or fail half-way ----
+
+namespace {
+
+// Starts the slow parts writer in the installation; a file-size limit above 0 makes its writes
+// fail past that size, as a full disk would.
+// With `opened`, waits until the writer has begun to write (its "open" line).
+pid_t startPartsWriter(const testsupport::Installation& inst, int records, int stamp, int pause,
+                       rlim_t fileSizeLimit = 0, bool waitForOpen = false) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::size_t eq = entry.find('=');
+        env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : inst.environment())
+        env[name] = value;
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : env)
+        envText.push_back(name + "=" + value);
+    const std::string program = std::string(NST_TEST_BIN_DIR) + "/datalib_parts_writer";
+    std::vector<std::string> args = {program, std::to_string(records), std::to_string(stamp),
+                                     std::to_string(pause)};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its "open" line goes to the test when the test waits for it, else nowhere.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(waitForOpen ? out[1] : null, 1);
+        close(out[0]);
+        close(out[1]);
+        if (fileSizeLimit > 0) {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (waitForOpen && read(out[0], &c, 1) == 1 && c != '\n') {
+    }
+    close(out[0]);
+    return pid;
+}
+
+// The stamp of a whole parts file (every record stamped alike, the count matching the size); -1
+// for a partial or mixed file.
+int wholeFileStamp(const std::string& bytes) {
+    std::int32_t count = -1;
+    if (bytes.size() < sizeof count)
+        return -1;
+    std::memcpy(&count, bytes.data(), sizeof count);
+    if (count <= 0 || bytes.size() != sizeof count + count * sizeof(NsPartsRecord))
+        return -1;
+    int stamp = -1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        NsPartsRecord r;
+        std::memcpy(&r, bytes.data() + sizeof count + i * sizeof r, sizeof r);
+        if ((stamp >= 0 && r.quantity != stamp) || r.nested != i)
+            return -1;
+        stamp = r.quantity;
+    }
+    return stamp;
+}
+
+} // namespace
+
+// A writer killed at any moment leaves either the previous file or its own whole file.
+TEST_F(RecordFilesTest, AKilledPartsWriterNeverLeavesAPartialFile) {
+    configure();
+    const int kRecords = 120;
+    std::vector<NsPartsRecord> first(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        first[static_cast<std::size_t>(i)].quantity = 1;
+        first[static_cast<std::size_t>(i)].nested = i;
+    }
+    inst.writeFile(dataFile("NSTPARTS.DAT"), countedFile(kRecords, first));
+    const unsigned seed = 7;
+    std::mt19937 rng(seed);
+    int killedMidway = 0, finished = 0, lastStamp = 1;
+    for (int round = 2; round < 32; ++round) {
+        const pid_t pid = startPartsWriter(inst, kRecords, round, 300, 0, true);
+        ASSERT_GT(pid, 0);
+        usleep(static_cast<useconds_t>(rng() % 50000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::string bytes;
+        ASSERT_TRUE(textfile::readAll(dataFile("NSTPARTS.DAT"), bytes));
+        const int stamp = wholeFileStamp(bytes);
+        ASSERT_TRUE(stamp == lastStamp || stamp == round)
+            << "seed " << seed << " round " << round << ": stamp " << stamp;
+        (stamp == round ? finished : killedMidway) += 1;
+        lastStamp = stamp;
+    }
+    // Writers were killed in the middle of their writes: their temporary files are still there
+    // (too young to be removed).
+    int leftBehind = 0;
+    for (const auto& e : std::filesystem::directory_iterator(inst.host(inst.folder("FMS_DATA"))))
+        leftBehind += e.path().filename().string().rfind(".NSTPARTS.DAT.", 0) == 0 ? 1 : 0;
+    EXPECT_GT(leftBehind, 0) << finished << " writers finished, " << killedMidway << " did not";
+}
+
+// Writes that fail (a full disk) fail the writer and keep the previous file.
+TEST_F(RecordFilesTest, APartsWriterOnAFullDiskKeepsThePreviousFile) {
+    configure();
+    std::vector<NsPartsRecord> previous(5);
+    for (int i = 0; i < 5; ++i)
+        previous[static_cast<std::size_t>(i)].nested = i;
+    const std::string before = countedFile(5, previous);
+    inst.writeFile(dataFile("NSTPARTS.DAT"), before);
+    for (const rlim_t limit : {rlim_t{2}, rlim_t{4 + 3 * sizeof(NsPartsRecord)},
+                               rlim_t{4 + 99 * sizeof(NsPartsRecord) + 17}}) {
+        const pid_t pid = startPartsWriter(inst, 100, 9, 0, limit);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "limit " << limit;
+        std::string bytes;
+        ASSERT_TRUE(textfile::readAll(dataFile("NSTPARTS.DAT"), bytes));
+        EXPECT_EQ(bytes, before) << "limit " << limit;
+    }
+    // Without a limit the same writer replaces the file.
+    const pid_t pid = startPartsWriter(inst, 100, 9, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string bytes;
+    ASSERT_TRUE(textfile::readAll(dataFile("NSTPARTS.DAT"), bytes));
+    EXPECT_EQ(wholeFileStamp(bytes), 9);
 }
 
 // ---- NSTTMP.DAT into a table ----

@@ -1,4 +1,4 @@
-// Readers and the in-place writer of the part machine/tool files, and the tool-change test.
+// Readers and the writer of the part machine/tool files, and the tool-change test.
 #include "workbench/entry/gmtfile.h"
 
 #include "workbench/entry/entryinternal.h"
@@ -144,38 +144,40 @@ int ReadGmtToolList(std::string_view path) {
 }
 
 int WriteGmtToolList(std::string_view path) {
-    FILE* f = textfile::open(path, "r+b");
-    if (!f) {
+    // The file is read whole and replaced whole, so that a failed write keeps the old file.
+    std::string bytes;
+    if (!textfile::readAll(path, bytes)) {
         showPathMessage("open error: ", path);
         return 0;
     }
     NsGmtHead head;
-    _machine machine;
-    if (!readRecord(f, head) || head.tool_count < 0) {
-        std::fclose(f);
+    if (bytes.size() >= sizeof head)
+        std::memcpy(&head, bytes.data(), sizeof head);
+    if (bytes.size() < sizeof head || head.tool_count < 0) {
         showPathMessage("read error (header) : ", path);
         return 0;
     }
-    if (!readRecord(f, machine)) {
-        std::fclose(f);
+    if (bytes.size() < static_cast<std::size_t>(kNsGmtToolsAt)) {
         showPathMessage("read error (machine) : ", path);
         return 0;
     }
     const int count = head.tool_count;
     if (count > kNsToolTableSize) {
-        std::fclose(f);
         showTooMany(path, count);
         return 0;
     }
-    // The records follow the machine record directly; a seek between reading and writing an
-    // update stream is required by the C run-time.
-    bool ok = std::fseek(f, kNsGmtToolsAt, SEEK_SET) == 0;
-    if (ok && count > 0)
-        ok = std::fwrite(UsedTools().tools, sizeof(_tools), static_cast<std::size_t>(count), f) ==
-             static_cast<std::size_t>(count);
-    if (std::fclose(f) != 0)
-        ok = false;
+    // The records follow the machine record directly; what lies after them stays.
+    const std::size_t size = sizeof(_tools) * static_cast<std::size_t>(count);
+    if (bytes.size() < kNsGmtToolsAt + size)
+        bytes.resize(kNsGmtToolsAt + size);
+    if (count > 0)
+        std::memcpy(bytes.data() + kNsGmtToolsAt, UsedTools().tools, size);
+    textfile::Replacement out;
+    bool ok = out.begin(path, "wb") &&
+              std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size();
+    ok = ok && out.commit();
     if (!ok) {
+        out.abandon();
         showPathMessage("write error (used tool) : ", path);
         return 0;
     }
