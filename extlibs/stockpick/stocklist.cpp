@@ -5,7 +5,9 @@
 #include "datalib/nsdata.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -117,9 +119,8 @@ bool StockList::reserve(std::size_t records) {
     return true;
 }
 
-StockList::Load StockList::load(const MachineFacts& machine) {
-    records_.clear();
-    shown_.clear();
+StockList::Load StockList::readFile(std::vector<NsStockRecord>& out) const {
+    out.clear();
     const std::string& path = NsTablePath(NsPath::STOCKENROLL);
     // A file that opens but is refused by the reader holds a broken count; one that does not open
     // is missing (the list starts empty).
@@ -132,7 +133,14 @@ StockList::Load StockList::load(const MachineFacts& machine) {
     int count = 0;
     if (!NsOpen_r_STOCKENROLL(stream, count))
         return opens ? Load::Broken : Load::Missing;
-    if (!reserve(static_cast<std::size_t>(count))) {
+    bool room = static_cast<std::size_t>(count) <= allocationLimit_;
+    try {
+        if (room)
+            out.reserve(static_cast<std::size_t>(count));
+    } catch (const std::exception&) {
+        room = false;
+    }
+    if (!room) {
         NsClose_STOCKENROLL(stream);
         notice::messageBox(kInsufficientMemory, kMemoryCaption, notice::Buttons::Ok,
                            notice::Icon::Warning);
@@ -145,10 +153,30 @@ StockList::Load StockList::load(const MachineFacts& machine) {
             notice::messageBox(kReadFailed, kReadFailedCaption, notice::Buttons::Ok,
                                notice::Icon::Warning);
             NsClose_STOCKENROLL(stream);
-            records_.clear();
-            shown_.clear();
+            out.clear();
             return Load::Broken;
         }
+        out.push_back(r);
+    }
+    NsClose_STOCKENROLL(stream);
+    return Load::Loaded;
+}
+
+StockList::Load StockList::load(const MachineFacts& machine) {
+    records_.clear();
+    shown_.clear();
+    loaded_.clear();
+    touched_.clear();
+    const Load state = readFile(loaded_);
+    if (state != Load::Loaded)
+        return state;
+    if (!reserve(loaded_.size())) {
+        loaded_.clear();
+        notice::messageBox(kInsufficientMemory, kMemoryCaption, notice::Buttons::Ok,
+                           notice::Icon::Warning);
+        return Load::NoMemory;
+    }
+    for (NsStockRecord r : loaded_) {
         if (nsfield::text(r.material) == machine.material && r.thickness == machine.thickness) {
             shown_.push_back(records_.size());
         } else {
@@ -156,7 +184,7 @@ StockList::Load StockList::load(const MachineFacts& machine) {
         }
         records_.push_back(r);
     }
-    NsClose_STOCKENROLL(stream);
+    touched_.assign(records_.size(), false);
     return Load::Loaded;
 }
 
@@ -201,6 +229,8 @@ void StockList::edit(std::size_t recordIndex, const SheetValues& sheet) {
     if (recordIndex >= records_.size())
         return;
     NsStockRecord& r = records_[recordIndex];
+    if (recordIndex < touched_.size())
+        touched_[recordIndex] = true;
     r.sheet_x = sRealToMilli(sheet.x);
     r.sheet_y = sRealToMilli(sheet.y);
     r.trim = sRealToMilli(sheet.trim);
@@ -227,26 +257,59 @@ StockList::Verdict StockList::check(const std::vector<bool>& checked,
 }
 
 void StockList::applySelection(const std::vector<bool>& checked) {
-    for (std::size_t i = 0; i < shown_.size() && i < checked.size(); ++i)
-        records_[shown_[i]].selected = checked[i] ? 1 : 0;
+    for (std::size_t i = 0; i < shown_.size() && i < checked.size(); ++i) {
+        const std::size_t index = shown_[i];
+        const std::uint8_t selected = checked[i] ? 1 : 0;
+        if (records_[index].selected != selected && index < touched_.size())
+            touched_[index] = true;
+        records_[index].selected = selected;
+    }
+}
+
+std::vector<NsStockRecord> StockList::merged(const std::vector<NsStockRecord>& current) const {
+    const auto same = [](const NsStockRecord& a, const NsStockRecord& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const std::size_t loaded = std::min(loaded_.size(), records_.size());
+    std::vector<NsStockRecord> out;
+    out.reserve(current.size() + records_.size());
+    for (std::size_t i = 0; i < loaded; ++i) {
+        const bool theirs = i >= current.size() || !same(current[i], loaded_[i]);
+        if (!theirs || touched_[i])
+            out.push_back(records_[i]);
+        else if (i < current.size())
+            out.push_back(current[i]);
+    }
+    for (std::size_t i = loaded; i < current.size(); ++i)
+        out.push_back(current[i]); // added by another writer meanwhile
+    for (std::size_t i = loaded; i < records_.size(); ++i)
+        out.push_back(records_[i]); // added here
+    return out;
 }
 
 bool StockList::write(const std::string& caption) const {
     const std::string& path = NsTablePath(NsPath::STOCKENROLL);
+    // Other processes may have written the list since it was loaded: under the lock of its folder
+    // the list is read again and this list's changes are merged into it.
+    textfile::UpdateLock lock;
     textfile::Replacement file;
-    if (path.empty() || !file.begin(path, "wb")) {
+    if (path.empty() || !lock.lock(path) || !file.begin(path, "wb")) {
         notice::messageBox(kCannotUpdate, caption, notice::Buttons::Ok, notice::Icon::Warning);
         return false;
     }
+    std::vector<NsStockRecord> current;
+    if (winpath::exists(path) && readFile(current) != Load::Loaded)
+        return false; // the message was shown; the file stays as it is
+    const std::vector<NsStockRecord> records = merged(current);
     const std::int32_t zero = 0;
     if (!writeAll(file.file(), &zero, sizeof zero)) {
         showFileError(path, errno);
         return false;
     }
-    for (const NsStockRecord& r : records_)
+    for (const NsStockRecord& r : records)
         if (!NsWrite_STOCKENROLL(r, file.file()))
             return false; // the data library showed the failure; the old file stays
-    const std::int32_t count = static_cast<std::int32_t>(records_.size());
+    const std::int32_t count = static_cast<std::int32_t>(records.size());
     if (std::fseek(file.file(), 0, SEEK_SET) != 0 || !writeAll(file.file(), &count, sizeof count)) {
         showFileError(path, errno);
         return false;

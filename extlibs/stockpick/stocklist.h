@@ -98,6 +98,10 @@ class StockList {
     // replaces the old one only when the count and all records are written. False after a
     // message ("Can't open stockenroll.dat for updating" when the file cannot be made); the old
     // file is then unchanged.
+    // Another process may have written the list since load(): under the folder's update lock the
+    // file is read again and merged with this list: records added meanwhile stay (before the ones
+    // added here), a record changed meanwhile keeps that change unless it was edited or its check
+    // state changed here (then this list's record wins).
     bool write(const std::string& caption) const;
 
     // Tests: allocations of more records than this fail as memory running out would.
@@ -105,8 +109,13 @@ class StockList {
 
   private:
     bool reserve(std::size_t records);
+    // Reads every record of the file as it stands (the messages of load() on failure).
+    Load readFile(std::vector<NsStockRecord>& out) const;
+    std::vector<NsStockRecord> merged(const std::vector<NsStockRecord>& current) const;
     std::vector<NsStockRecord> records_;
     std::vector<std::size_t> shown_;
+    std::vector<NsStockRecord> loaded_; // the records as the file held them at load()
+    std::vector<bool> touched_;         // per loaded record: edited or its check state changed
     std::size_t allocationLimit_ = static_cast<std::size_t>(-1);
 };
 

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +297,80 @@ TEST_F(StockListTest, FailedWriteLeavesTheOldListWhole) {
     for (const auto& e : std::filesystem::directory_iterator(inst.host(inst.folder("FMS_DATA"))))
         files += e.path().filename().string().find("STOCKENROLL") != std::string::npos ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// A list written by another process after this one loaded keeps that writer's changes: its added
+// records and its edits of records this list left alone.
+TEST_F(StockListTest, WriteMergesWhatAnotherWriterChangedMeanwhile) {
+    writeStock({sheet("SPCC", 1.0, 1000.0), sheet("SPCC", 1.0, 1100.0), sheet("SUS304", 1.0)});
+    StockList mine, theirs;
+    ASSERT_EQ(mine.load(spcc1()), StockList::Load::Loaded);
+    ASSERT_EQ(theirs.load(spcc1()), StockList::Load::Loaded);
+    // The other writer adds a sheet, edits record 0 and unchecks record 1.
+    std::size_t row = 0;
+    stockpick::SheetValues added = theirs.newSheet(spcc1());
+    added.x = 2000;
+    added.y = 1200;
+    ASSERT_TRUE(theirs.add(added, row));
+    stockpick::SheetValues edited = added;
+    edited.x = 2500;
+    theirs.edit(0, edited);
+    theirs.applySelection({true, false, true});
+    ASSERT_TRUE(theirs.write(stockpick::kCaption));
+    // This one adds a sheet too and edits record 1.
+    stockpick::SheetValues own = mine.newSheet(spcc1());
+    own.x = 3000;
+    own.y = 1300;
+    ASSERT_TRUE(mine.add(own, row));
+    stockpick::SheetValues ownEdit = own;
+    ownEdit.x = 3500;
+    mine.edit(1, ownEdit);
+    ASSERT_TRUE(mine.write(stockpick::kCaption));
+
+    const std::vector<NsStockRecord> after = readStock();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0].sheet_x, 2500000) << "the other writer's edit stays";
+    EXPECT_EQ(after[1].sheet_x, 3500000) << "this list's edit wins on its own record";
+    EXPECT_EQ(nsfield::text(after[2].material), "SUS304");
+    EXPECT_EQ(after[3].sheet_x, 2000000) << "the other writer's sheet stays";
+    EXPECT_EQ(after[4].sheet_x, 3000000);
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// Two processes adding sheets at once lose none of them.
+TEST_F(StockListTest, WritersInTwoProcessesLoseNoSheet) {
+    writeStock({sheet("SPCC", 1.0)});
+    constexpr int kRounds = 25;
+    const auto addSheets = [](int first) {
+        bool ok = true;
+        for (int i = 0; i < kRounds; ++i) {
+            StockList list;
+            ok = list.load(spcc1()) == StockList::Load::Loaded && ok;
+            stockpick::SheetValues v = list.newSheet(spcc1());
+            v.x = first + i;
+            v.y = 1000;
+            std::size_t row = 0;
+            ok = list.add(v, row) && list.write(stockpick::kCaption) && ok;
+        }
+        return ok;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(addSheets(1000) ? 0 : 1);
+    const bool ok = addSheets(2000);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<int> xs;
+    for (const NsStockRecord& r : readStock())
+        xs.push_back(r.sheet_x / 1000);
+    EXPECT_EQ(xs.size(), 1u + 2 * kRounds);
+    for (int i = 0; i < kRounds; ++i) {
+        EXPECT_EQ(std::count(xs.begin(), xs.end(), 1000 + i), 1) << 1000 + i;
+        EXPECT_EQ(std::count(xs.begin(), xs.end(), 2000 + i), 1) << 2000 + i;
+    }
 }
 
 TEST_F(StockListTest, ListThatCannotBeMadeShowsItsMessage) {
