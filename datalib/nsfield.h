@@ -37,7 +37,9 @@ bool setText(char (&field)[N], std::string_view value,
     if (value.size() > room || value.find('\0') != std::string_view::npos)
         return false;
     std::memset(field, 0, N);
-    std::memcpy(field, value.data(), value.size());
+    // An empty view may carry no data pointer at all, which memcpy must never be given.
+    if (!value.empty())
+        std::memcpy(field, value.data(), value.size());
     return true;
 }
 

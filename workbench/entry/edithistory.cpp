@@ -88,33 +88,31 @@ void joinStep(int kind, int index, const PartsData& record) {
 
 // Such parts lie in the "~STORDEX" folder below the work base folder, where the workbench put
 // them: only there, and only for a plain name, are its files removed; a part of a folder of the
-// user that happens to have that name keeps its files.
+// user that happens to have that name keeps its files. The path is resolved first (both
+// separators, "." and ".."), so that a line naming a file elsewhere through our folder removes
+// nothing.
 void removeSetupDataFiles(const PartsData& record) {
-    const std::string path(nsfield::text(record.part_path));
-    const std::size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos)
-        return;
-    const std::string folder = path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    const std::size_t folderNameStart = folder.find_last_of("\\:");
-    const std::string folderName =
-        folderNameStart == std::string::npos ? folder : folder.substr(folderNameStart + 1);
-    if (!entry::equalsNoCase(folderName, "~STORDEX"))
-        return;
+    const std::string given(nsfield::text(record.part_path));
     const std::string& base = WorkbenchEntrySettings().workBaseFolder;
-    if (base.empty() || name.empty() || name.find_first_of("*?") != std::string::npos)
+    if (given.empty() || base.empty() || given.find_first_of("*?") != std::string::npos)
         return;
     const std::string own = winpath::absolute(base + "~STORDEX");
-    if (own.empty() || !entry::equalsNoCase(winpath::absolute(folder), own))
+    const std::string path = winpath::absolute(given);
+    const std::size_t slash = path.find_last_of('\\');
+    if (own.empty() || slash == std::string::npos ||
+        !entry::equalsNoCase(path.substr(0, slash), own))
         return;
-    // Every companion "name.*" goes: the folder is listed and each entry compared with the name
+    const std::string name = path.substr(slash + 1);
+    if (name.empty())
+        return;
+    // Every companion "name.*" goes: our folder is listed and each entry compared with the name
     // and its dot, without case, so that no wildcard of the line reaches the file system.
     const std::string prefix = name + ".";
-    for (const winpath::Entry& e : winpath::list(folder + "\\*")) {
+    for (const winpath::Entry& e : winpath::list(own + "\\*")) {
         if (e.folder || e.name.size() <= prefix.size() ||
             !entry::equalsNoCase(e.name.substr(0, prefix.size()), prefix))
             continue;
-        winpath::removeFile(folder + "\\" + e.name);
+        winpath::removeFile(own + "\\" + e.name);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "workbench/entry/entryedit.h"
 
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/staging.h"
 
 #include "platform/winpath/winpath.h"
 
@@ -200,9 +201,20 @@ void AddPartsFromList() {
             entry::messagef("The part path is too long\n%s", e.c_str());
             continue;
         }
+        // A parts-entry file separates its fields by commas and takes a line led by a blank or
+        // "(" for a comment: such a path could never be saved and loaded again.
+        if (!HasNoComma(e) || e.empty() || e[0] == ' ' || e[0] == '(') {
+            entry::messagef("The part path cannot be kept in a parts-entry file\n%s", e.c_str());
+            continue;
+        }
         PartInfo info;
         if (!readPartInfo(e, info))
             continue;
+        if (!HasNoComma(info.material)) {
+            entry::messagef("The material cannot be kept in a parts-entry file\n%s",
+                            info.material.c_str());
+            continue;
+        }
         const int at = ShiftPartsData(startRow - 1 + added);
         if (at < 0)
             continue;

@@ -3,6 +3,7 @@
 
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/partsdata.h"
+#include "workbench/entry/staging.h"
 
 #include "platform/textfile/textfile.h"
 
@@ -72,6 +73,42 @@ std::string entryLine(const PartsData& line, const std::string& machine) {
     return text;
 }
 
+bool holdsLineBreak(std::string_view text) {
+    return text.find_first_of("\n\r") != std::string_view::npos;
+}
+
+// Whether a line written for the record reads back as the same record, apart from what the 5.20
+// form is known to change (the name's commas and trailing blanks, the path's case after the
+// drive, the machine, a common cut of 0, the filler flag; the reader upper-cases the material and
+// extension, whose case no file lookup heeds). A field that holds the comma that separates
+// fields, a line break, a path that reads as a comment or a blank-led line, a lower-case common
+// cut (it reads back upper-case, another code) or a line past the reader's 255 characters would
+// change data silently: such a line is never written.
+bool readsBackTheSame(const PartsData& line, const std::string& text) {
+    const NsPartsRecord& r = line.record;
+    const std::string_view path = nsfield::text(line.part_path);
+    if (!HasNoComma(path) || holdsLineBreak(path) ||
+        (!path.empty() && (path[0] == ' ' || path[0] == '(')))
+        return false;
+    if (holdsLineBreak(nsfield::text(r.part_name)))
+        return false;
+    const std::string_view material = nsfield::text(r.material);
+    if (!HasNoComma(material) || holdsLineBreak(material) || material.size() > 6)
+        return false;
+    for (const char code : {r.common_cut, r.sequence})
+        if (code == ',' || code == '\n' || code == '\r')
+            return false;
+    if (r.common_cut >= 'a' && r.common_cut <= 'z')
+        return false;
+    if (line.source_mode != 0) {
+        const std::string_view ext = nsfield::text(line.extension);
+        if (holdsLineBreak(ext) || ext.size() > 3)
+            return false;
+    }
+    // The text without its line end must fit the reader's line.
+    return text.size() - 1 <= 255;
+}
+
 } // namespace
 
 int WriteMrpFile(std::string_view path) {
@@ -82,9 +119,25 @@ int WriteMrpFile(std::string_view path) {
     } else {
         const std::string machine = entry::currentMachineName();
         const PartsTable& table = CurrentParts();
+        // The current machine's name is written on every line: it must not break one.
+        if (!HasNoComma(machine) || holdsLineBreak(machine)) {
+            file.abandon();
+            entry::messagef("The machine name cannot be kept in a parts-entry file\n%s",
+                            machine.c_str());
+            return -1;
+        }
         bool ok = std::fputs("5.20\n", file.file()) >= 0;
-        for (int i = 0; ok && i < table.count; ++i)
-            ok = std::fputs(entryLine(table[i], machine).c_str(), file.file()) >= 0;
+        for (int i = 0; ok && i < table.count; ++i) {
+            const std::string text = entryLine(table[i], machine);
+            if (!readsBackTheSame(table[i], text)) {
+                // The old file stays; the line must be mended first.
+                file.abandon();
+                entry::messagef("Line %d cannot be kept in a parts-entry file\n%s", i + 1,
+                                std::string(nsfield::text(table[i].part_path)).c_str());
+                return -1;
+            }
+            ok = std::fputs(text.c_str(), file.file()) >= 0;
+        }
         if (!ok) {
             err = errno ? errno : EIO;
             file.abandon();

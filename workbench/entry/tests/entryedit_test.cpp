@@ -305,6 +305,72 @@ TEST_F(EntryEditTest, SetupDataPartsLoseOnlyTheirOwnFiles) {
     EXPECT_FALSE(inst.fileExists(own + ".NC"));
 }
 
+// A line whose path only seems to lie in our "~STORDEX" folder (a "/" separator, "..", an
+// extension that climbs out) never deletes a file outside it.
+TEST_F(EntryEditTest, SetupDataDeletionStaysInsideTheOwnFolder) {
+    WorkbenchEntrySettings().workBaseFolder = "C:\\KTV9R\\INP\\";
+    const std::vector<std::string> outside = {"C:\\KTV9R\\FMS\\DATA\\NSTSETUP.DAT",
+                                              "C:\\KTV9R\\INP\\PLATE-A.GCD",
+                                              "C:\\KTV9R\\INP\\PLATE-A.GMT",
+                                              "C:\\KTV9R\\PLATE-B.GMT",
+                                              "C:\\KTV9R\\INP.GMT",
+                                              "C:\\KTV9R\\INP\\PLB"};
+    for (const std::string& file : outside)
+        inst.writeFile(file, "keep");
+    const std::string inside = "C:\\KTV9R\\INP\\~STORDEX\\PART3";
+    inst.writeFile(inside + ".GMT", "x");
+    inst.writeFile(inside + ".GCD", "x");
+    struct Row {
+        const char* path;
+        const char* extension;
+    };
+    const Row rows[] = {
+        {"C:\\KTV9R\\INP\\~STORDEX\\../../FMS/DATA/NSTSETUP", "DAT"},
+        {"C:\\KTV9R\\INP\\~STORDEX\\..\\PLATE-A", ""},
+        {"C:/KTV9R/INP/~STORDEX/../PLATE-A", ""},
+        {"C:\\KTV9R\\INP\\~STORDEX\\X\\..\\..\\..\\PLATE-B", ""},
+        {"C:\\KTV9R\\INP\\~STORDEX\\.", ""},
+        {"C:\\KTV9R\\INP\\~STORDEX\\PART9", "\\..\\..\\PLB"},
+        // Inside the own folder with "/" separators: its files go as they should.
+        {"C:/KTV9R/INP/~STORDEX/./PART3", ""},
+    };
+    std::vector<PartsData> lines;
+    for (const Row& row : rows) {
+        PartsData line = Line{.path = row.path}.build();
+        ASSERT_TRUE(nsfield::setText(line.extension, row.extension));
+        lines.push_back(line);
+    }
+    addLines(lines);
+    for (int i = 0; i < CurrentParts().count; ++i)
+        grid.highlighted.push_back(i);
+    EXPECT_EQ(DeleteSelectedLines(), 1);
+    EXPECT_EQ(CurrentParts().count, 0);
+    for (const std::string& file : outside)
+        EXPECT_TRUE(inst.fileExists(file)) << file;
+    EXPECT_FALSE(inst.fileExists(inside + ".GMT"));
+    EXPECT_FALSE(inst.fileExists(inside + ".GCD"));
+}
+
+// Values a parts-entry file could not keep are refused when the part is added.
+TEST_F(EntryEditTest, PartsWhoseValuesAFileCannotKeepAreRefused) {
+    const std::string fine = part("C:\\PARTS\\FINE", ".GMT");
+    const std::string comma = part("C:\\PARTS\\A,B", ".GMT");
+    const std::string paren = "(OLD)\\P1"; // relative: refused before it is looked for
+    select({comma, paren, fine});
+    AddPartsFromList();
+    ASSERT_EQ(paths(), std::vector<std::string>{fine});
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                                "The part path cannot be kept in a parts-entry file\n" + comma,
+                                "The part path cannot be kept in a parts-entry file\n" + paren}));
+    sink.clear();
+    converter.info.material = "SP,CC";
+    select({fine});
+    AddPartsFromList();
+    EXPECT_EQ(CurrentParts().count, 1);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"The material cannot be kept in a parts-entry file\nSP,CC"});
+}
+
 TEST_F(EntryEditTest, SelectedFileListHoldsItsLimit) {
     ClearSelectedFiles();
     for (int i = 0; i < kMaxSelectedFiles; ++i)

@@ -2,8 +2,12 @@
 // trip through both, the limits, the format errors and the archive path beside a file.
 #include "workbench/entry/tests/fixture.h"
 
+#include "workbench/entry/entryinternal.h"
+
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <random>
 
 using entrytest::addLines;
 using entrytest::EntryTest;
@@ -351,6 +355,115 @@ TEST_F(MrpFileTest, ASequenceNeverSetIsWrittenAsAnEmptyField) {
     ASSERT_EQ(ReadMrpFile(mrp("out.mrp")), 0);
     EXPECT_EQ(line(0).record.sequence, 0);
     EXPECT_TRUE(sink.records().empty());
+}
+
+// A fixed-column line that ends before a column leaves that field empty.
+TEST_F(MrpFileTest, ShortFixedColumnLinesLeaveTheMissingFieldsEmpty) {
+    for (const char* file : {"4.00\nC:\\P1\n", "1.00\nC:\\P1  \n", "3.00\nX\n"}) {
+        ClearPartsTable();
+        ASSERT_EQ(read(file), 0) << file;
+        ASSERT_EQ(CurrentParts().count, 1) << file;
+        EXPECT_EQ(TEXT(line(0).record.part_name), "") << file;
+        EXPECT_EQ(TEXT(line(0).record.material), "") << file;
+        EXPECT_EQ(TEXT(line(0).record.machine), "") << file;
+    }
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// A line that would read back as other data (fields shifted by a comma, a path read as a comment
+// or a blank line, a lower-case common cut read as another code, a line too long for the reader)
+// is never written: the save fails with a message and the old file stays.
+TEST_F(MrpFileTest, LinesThatWouldReadBackDifferentlyAreNeverWritten) {
+    struct Row {
+        const char* what;
+        Line line;
+        std::string extension = "";
+    };
+    const std::vector<Row> rows = {
+        {"material with a comma", Line{.material = "SP,CC"}},
+        {"path with a comma", Line{.path = "C:\\A,B\\P1"}},
+        {"path that opens a comment", Line{.path = "(OLD)\\P1"}},
+        {"path led by a blank", Line{.path = " C:\\P1"}},
+        {"common cut comma", Line{.commonCut = ','}},
+        {"lower-case common cut", Line{.commonCut = 'y'}},
+        {"sequence comma", Line{.sequence = ','}},
+        {"name with a line break", Line{.name = "A\nB"}},
+        {"path with a line break", Line{.path = "C:\\P\r1"}},
+        {"line past 255 characters", Line{.path = "C:\\" + std::string(235, 'p')}},
+        {"extension the reader cuts", Line{}, "NCPX"},
+    };
+    const std::string old = "5.20\r\nC:\\old,Old,1,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
+    for (const Row& row : rows) {
+        inst.writeFile(mrp("keep.mrp"), old);
+        ClearPartsTable();
+        sink.clear();
+        PartsData good = Line{.path = "C:\\GOOD"}.build();
+        PartsData bad = row.line.build();
+        if (!row.extension.empty()) {
+            bad.source_mode = 1;
+            nsfield::setText(bad.extension, row.extension);
+        }
+        addLines({good, bad});
+        EXPECT_EQ(WriteMrpFile(mrp("keep.mrp")), -1) << row.what;
+        EXPECT_EQ(inst.readFile(mrp("keep.mrp")), old) << row.what;
+        ASSERT_EQ(sink.texts().size(), 1u) << row.what;
+        EXPECT_EQ(sink.texts()[0].rfind("Line 2 cannot be kept in a parts-entry file\n", 0), 0u)
+            << row.what << ": " << sink.texts()[0];
+    }
+}
+
+// Lines made of every character the 5.20 form treats specially are either refused or read back
+// as they were, apart from the changes the form is known to make.
+TEST_F(MrpFileTest, EveryWrittenLineReadsBackAsItWas) {
+    const unsigned seed = 5;
+    std::mt19937 rng(seed);
+    const std::string alphabet = "aZ9 ,(\n\\.-";
+    const auto randomText = [&](std::size_t maxLength) {
+        std::string t(rng() % (maxLength + 1), ' ');
+        for (char& c : t)
+            c = alphabet[rng() % alphabet.size()];
+        return t;
+    };
+    int written = 0, refused = 0;
+    inst.writeFile(mrp("r.mrp"), "");
+    for (int round = 0; round < 300; ++round) {
+        Line l;
+        l.path = "C:" + randomText(12);
+        l.name = randomText(20);
+        l.material = randomText(6);
+        l.commonCut = alphabet[rng() % alphabet.size()];
+        l.sequence = alphabet[rng() % alphabet.size()];
+        l.quantity = static_cast<std::int32_t>(rng() % 100);
+        ClearPartsTable();
+        sink.clear();
+        addLines({l.build()});
+        if (WriteMrpFile(mrp("r.mrp")) != 0) {
+            ++refused;
+            continue;
+        }
+        ++written;
+        const PartsData before = line(0);
+        ClearPartsTable();
+        ASSERT_EQ(ReadMrpFile(mrp("r.mrp")), 0);
+        ASSERT_EQ(CurrentParts().count, 1) << "seed " << seed << " round " << round;
+        const NsPartsRecord& a = before.record;
+        const NsPartsRecord& b = line(0).record;
+        std::string name(TEXT(a.part_name));
+        std::replace(name.begin(), name.end(), ',', '-');
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        name.resize(20, ' ');
+        const std::string path = TEXT(before.part_path);
+        EXPECT_EQ(TEXT(line(0).part_path), path.substr(0, 2) + entry::lower(path.substr(2)))
+            << "round " << round;
+        EXPECT_EQ(TEXT(b.part_name), name) << "round " << round;
+        EXPECT_EQ(TEXT(b.material), entry::upper(TEXT(a.material))) << "round " << round;
+        EXPECT_EQ(b.common_cut, a.common_cut) << "round " << round;
+        EXPECT_EQ(b.sequence, a.sequence) << "round " << round;
+        EXPECT_EQ(b.quantity, a.quantity) << "round " << round;
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(MrpFileTest, NumbersIgnoreACommaDecimalLocale) {
