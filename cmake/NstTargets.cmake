@@ -7,6 +7,13 @@
 # environment; children started through the process runner get the same options explicitly.
 include(CMakeParseArguments)
 
+# Under the sanitizers every program and test helper ends with 86 on a report, whoever starts it.
+if(NST_PROFILE STREQUAL "check")
+  add_library(nst_sanitizer_defaults OBJECT
+              ${CMAKE_CURRENT_LIST_DIR}/../platform/process/sanitizerdefaults.cpp)
+  set(NST_PROGRAM_DEFAULTS nst_sanitizer_defaults)
+endif()
+
 function(_nst_common target opt)
   target_compile_options(${target} PRIVATE ${opt})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -36,7 +43,7 @@ function(nst_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _nst_common(${name} "${NST_PRODUCT_OPT}")
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${NST_PROGRAM_DEFAULTS})
   set_property(GLOBAL APPEND PROPERTY NST_PROGRAMS ${name})
 endfunction()
 
@@ -45,7 +52,7 @@ function(nst_tool name)
   add_executable(${name} ${A_SOURCES})
   _nst_common(${name} "${NST_TEST_OPT}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${NST_PROGRAM_DEFAULTS})
 endfunction()
 
 # One test binary per module; the tests are discovered before each run, not at build time.

@@ -140,6 +140,10 @@ PostprocessorSettings& NsPostprocessorSettings();
 // The system's rounding to thousandths: (x + 0.00055) x 1000 for x >= 0, (x - 0.00055) x 1000
 // otherwise, truncated toward zero (a value beyond the int range gives the range's end).
 int sRealToMilli(double x);
+// A real truncated toward zero into the int range, as a C cast would where it is defined: a value
+// beyond the range gives the range's end and NaN gives 0 (a cast of those is undefined). Every
+// conversion of a real that comes from a file or a setting goes through it.
+int NsTruncateToInt(double x);
 // The same with 0.0055 and 100 (hundredths).
 int sRealToCenti(double x);
 double NsMilliToReal(int n);

@@ -12,17 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Truncation toward zero into the int range; a value beyond it gives the range's end, NaN 0.
-int truncateToInt(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 // The base-20 digit character of the rotation code ('0'-'9', then 'A'-'J').
 char codeDigit(int d) {
     return static_cast<char>(d < 10 ? 48 + d : 55 + d);
@@ -49,12 +38,22 @@ PostprocessorSettings& NsPostprocessorSettings() {
     return settings;
 }
 
+int NsTruncateToInt(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
 int sRealToMilli(double x) {
-    return truncateToInt(x >= 0.0 ? (x + 0.00055) * 1000.0 : (x - 0.00055) * 1000.0);
+    return NsTruncateToInt(x >= 0.0 ? (x + 0.00055) * 1000.0 : (x - 0.00055) * 1000.0);
 }
 
 int sRealToCenti(double x) {
-    return truncateToInt(x >= 0.0 ? (x + 0.0055) * 100.0 : (x - 0.0055) * 100.0);
+    return NsTruncateToInt(x >= 0.0 ? (x + 0.0055) * 100.0 : (x - 0.0055) * 100.0);
 }
 
 double NsMilliToReal(int n) {
@@ -64,7 +63,7 @@ double NsMilliToReal(int n) {
 int sRealToUnit(double x) {
     if (NsPostprocessorSettings().inch)
         return sRealToMilli(x);
-    return truncateToInt(10.0 * sRealToCenti(x));
+    return NsTruncateToInt(10.0 * sRealToCenti(x));
 }
 
 int sScaleShortToMilli(std::int16_t n) {

@@ -77,6 +77,8 @@ FILE* ptrn_file = nullptr;
 FILE* qnty_file = nullptr;
 FILE* loc_file = nullptr;
 FILE* fnloc_file = nullptr;
+// FNLOC.DAT is written into a temporary file that replaces the file whole at the end.
+static textfile::Replacement fnloc_replacement;
 int64_t step_area_calls = 0;
 
 namespace {
@@ -102,7 +104,8 @@ int32_t setting_trim(const char* name) {
     const std::optional<std::string> v = NstRegi_getenv(name);
     if (!v)
         return -1;
-    return static_cast<int32_t>(std::atof(v->c_str()) * 1000);
+    // A setting may hold any number: beyond the int range it saturates.
+    return NsTruncateToInt(std::atof(v->c_str()) * 1000);
 }
 
 bool any_regular_remaining() {
@@ -212,7 +215,7 @@ void read_lowest_qvt() {
     double real = 0;
     long value = 0;
     if (std::fscanf(f, "%lf,%ld\n", &real, &value) >= 1 && clamp_height < real * 1000)
-        clamp_height = static_cast<int32_t>(real * 1010);
+        clamp_height = NsTruncateToInt(real * 1010);
     std::fclose(f);
 }
 
@@ -324,7 +327,7 @@ void open_outputs() {
         Fatal_exit();
     std::string path;
     NsMakeDataPath("FNLOC.DAT", path);
-    fnloc_file = textfile::open(path, "wb");
+    fnloc_file = fnloc_replacement.begin(path, "wb") ? fnloc_replacement.file() : nullptr;
     if (fnloc_file == nullptr) {
         disp_system_error(path, errno, 3);
         Fatal_exit();
@@ -513,6 +516,11 @@ int Nest_main() {
 
     if (!Read_FNCONF(fnconf))
         Fatal_exit();
+    // The part spacing is a number of free cells: a negative one would let parts overlap.
+    if (fnconf.gap_a < 0 || fnconf.gap_b < 0) {
+        disp_error("The part spacing of FNCONF.DAT is negative.", 5);
+        Fatal_exit();
+    }
     grid_scale = fnconf.grid_scale > 0 ? fnconf.grid_scale : 1;
     gap_b = fnconf.gap_b;
     gap_a = fnconf.gap_a;
@@ -844,9 +852,8 @@ void Last_process() {
             disp_error("Last_process  FNLOC write num_rec failed.", 43);
             Fatal_exit();
         }
-        FILE* f = fnloc_file;
         fnloc_file = nullptr;
-        if (std::fclose(f) != 0) {
+        if (!fnloc_replacement.commit()) {
             disp_error("Last_process  FNLOC close failed.", 44);
             Fatal_exit();
         }
@@ -855,6 +862,10 @@ void Last_process() {
 }
 
 void Close_files() {
+    // A run that ends before its output files were made still leaves empty ones, so that no
+    // result of an earlier run is taken for this one's.
+    if (!outputs_opened)
+        open_outputs();
     // The record counts stay as the files were opened with (0).
     if (ptrn_file != nullptr && !NsClose_NSTPTRN(ptrn_file))
         NsReportPendingError();
@@ -865,7 +876,8 @@ void Close_files() {
     if (loc_file != nullptr && !NsClose_NSTLOC(loc_file))
         NsReportPendingError();
     loc_file = nullptr;
-    if (fnloc_file != nullptr && std::fclose(fnloc_file) != 0)
+    // Put in place with the count it was opened with (0), as the other result files.
+    if (fnloc_file != nullptr && !fnloc_replacement.commit())
         disp_error("Close_files  FNLOC failed.", 46);
     fnloc_file = nullptr;
     if (trace_file != nullptr)
@@ -902,6 +914,7 @@ int run_worker() {
     telm_switch = strcasecmp(command_line, "/TELM") == 0 ? 1 : 0;
     NsReadConfiguration();
     ptrn_file = qnty_file = loc_file = fnloc_file = nullptr;
+    fnloc_replacement.abandon();
     outputs_opened = false;
     patterns_fixed = patterns_accepted = 0;
     fnloc_count = ptrn_count = qnty_count = loc_count = 0;
@@ -1048,6 +1061,7 @@ void Reset_run_state() {
     patterns_fixed = patterns_accepted = 0;
     fnloc_count = ptrn_count = qnty_count = loc_count = 0;
     ptrn_file = qnty_file = loc_file = fnloc_file = nullptr;
+    fnloc_replacement.abandon();
     step_area_calls = 0;
     trial = TrialRecord{};
     trial.first_part = -1;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct CanaryCase {
@@ -49,6 +53,32 @@ INSTANTIATE_TEST_SUITE_P(Faults, Canary,
                          testing::Values(CanaryCase{"heap", "heap-buffer-overflow"},
                                          CanaryCase{"signed", "signed integer overflow"}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+// Started by anyone, without sanitizer options (a chain step, a user's shell), a program still
+// ends with 86 on a report, never with an exit code its caller could read as a result.
+TEST(Canary, WithoutOptionsAReportStillEndsWith86) {
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the canaries need the sanitizer build (check profile)";
+#endif
+    const std::string program = testsupport::builtProgram("nst_canary");
+    for (const char* mode : {"heap", "signed"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            unsetenv("ASAN_OPTIONS");
+            unsetenv("UBSAN_OPTIONS");
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program.c_str(), program.c_str(), mode, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << mode;
+        EXPECT_EQ(WEXITSTATUS(status), testsupport::kSanitizerExit) << mode;
+    }
+}
 
 TEST(Canary, CleanRunHasNoReport) {
     testsupport::RunOptions options;

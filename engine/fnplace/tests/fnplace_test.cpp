@@ -272,6 +272,58 @@ TEST(FnPlace, SheetBeyondSixteenBitCellsIsRefused) {
     EXPECT_NE(runLog(inst).find("32767"), std::string::npos) << runLog(inst);
 }
 
+// Configuration values out of any sensible range: a negative part spacing is refused with a
+// message (it would nest overlapping parts); huge trims and clamp heights saturate instead of
+// converting out of range. No run ends in a sanitizer report, and a refused run leaves no result
+// of an earlier run behind.
+TEST(FnPlace, OutOfRangeConfigurationIsRefusedOrSaturates) {
+    struct Row {
+        const char* what;
+        void (*change)(Job&);
+        const char* setting;   // a "File Path" setting, name=value
+        const char* lowestQvt; // the text of _lowesty.qvt
+        int exitCode;
+        const char* message; // in the run log
+    };
+    const Row rows[] = {
+        {"negative spacing a", [](Job& j) { j.fnconf.gap_a = -1; }, nullptr, nullptr, 3,
+         "The part spacing of FNCONF.DAT is negative."},
+        {"negative spacing b", [](Job& j) { j.fnconf.gap_b = -32768; }, nullptr, nullptr, 3,
+         "The part spacing of FNCONF.DAT is negative."},
+        {"huge left trim", [](Job&) {}, "LEFT_TRIMMING=1e10", nullptr, 11, nullptr},
+        {"huge right trim", [](Job&) {}, "RIGHT_TRIMMING=-1e300", nullptr, 5, nullptr},
+        {"huge clamp height", [](Job& j) { j.setup.unloader = 2; }, nullptr, "1e300,0\n", 11,
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        testsupport::Installation inst;
+        Job job = squaresJob();
+        job.batch = true;
+        row.change(job);
+        enginejob::writeJob(inst, job);
+        if (row.setting) {
+            const std::string text = row.setting;
+            const std::size_t eq = text.find('=');
+            inst.setMachine("File Path", text.substr(0, eq), text.substr(eq + 1));
+        }
+        if (row.lowestQvt)
+            inst.writeFile(inst.folder("FMS_TEMP") + "_lowesty.qvt", row.lowestQvt);
+        // The result of an earlier run.
+        inst.writeFile(inst.folder("FMS_DATA") + "NSTPTRN.DAT",
+                       std::string("\1\0\0\0", 4) + std::string(sizeof(NsPtrnRecord), 'x'));
+        const testsupport::RunResult run = runFnPlace(inst);
+        ASSERT_TRUE(run.clean()) << row.what << "\n" << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.what << "\n" << runLog(inst);
+        if (row.message) {
+            EXPECT_NE(runLog(inst).find(row.message), std::string::npos) << runLog(inst);
+        }
+        if (row.exitCode == 3)
+            expectEmptyResult(inst);
+        const nestvalidate::Report report = validate(inst);
+        EXPECT_TRUE(report.ok()) << row.what << "\n" << report.text();
+    }
+}
+
 TEST(FnPlace, MixedJobPassesTheValidator) {
     testsupport::Installation inst;
     Job job; // the shop's configuration: 3 mm between parts, 30 mm clamp height
