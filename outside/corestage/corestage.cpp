@@ -6,10 +6,12 @@
 #include "datalib/nsfield.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace corestage {
 
@@ -97,6 +99,22 @@ bool ReadRunGrid(GridSpec& grid) {
     return true;
 }
 
+// Whether a path resolves to a file below the input folder on its own drive, where the workbench
+// stages the parts; work names are ours, and one that climbs out ("Z:..\\..\\x") names no file
+// of the job.
+bool insideWorkFolder(const std::string& name, const std::string& path) {
+    std::string folder;
+    NsMakeInpPath(name.substr(0, 2), folder);
+    std::string root = winpath::absolute(folder);
+    const std::string resolved = winpath::absolute(path);
+    if (root.empty() || resolved.empty())
+        return false;
+    if (root.back() != '\\')
+        root += '\\';
+    return resolved.size() > root.size() &&
+           strncasecmp(resolved.c_str(), root.c_str(), root.size()) == 0;
+}
+
 bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
     parts.clear();
     std::string material;
@@ -129,6 +147,10 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
             name += std::string_view(r.work_name + 2,
                                      ::strnlen(r.work_name + 2, sizeof r.work_name - 2));
             NsMakeInpPath(name, part.path);
+            if (!insideWorkFolder(name, part.path)) {
+                show(name + ": the work name lies outside the work folder.");
+                return false;
+            }
             const bool laser = laser_kind(code.machine_kind);
             part.program = part.path + (laser ? ".lcd" : ".gcd");
             part.toolFile = part.path + (laser ? ".lmt" : ".gmt");

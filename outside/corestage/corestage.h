@@ -52,7 +52,8 @@ struct JobPart {
 // The parts still to nest, regular then filler, as the launcher lists them: the first regular
 // part fixes material and thickness, a filler part of another one is passed over, so is a part
 // that is fully nested, marked missing (orientation code 31) or whose program or tool file
-// cannot be read. False after a message when a parts file cannot be read.
+// cannot be read. False after a message when a parts file cannot be read or a work name resolves
+// outside the input folder of its drive.
 bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts);
 
 // Where the outline of a part comes from: its true outline in the frame of its part program.

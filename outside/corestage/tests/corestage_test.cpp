@@ -223,6 +223,23 @@ TEST_F(CoreStageJob, ExitCodes) {
     EXPECT_NE(r.err.find("FNCONF.DAT"), std::string::npos) << r.err;
 }
 
+// Work names that climb out of the work folder are refused: nothing is written beside a program
+// elsewhere.
+TEST_F(CoreStageJob, WorkNamesOutsideTheWorkFolderAreRefused) {
+    for (const char* name : {"C:..\\..\\OUT\\P", "C:~SYS\\..\\..\\P", "C:/../P"}) {
+        JobPartDesc bad = part(0, false, 1, 10, 10);
+        bad.part.workName = name;
+        writeParts({bad}, false);
+        const std::string base = kInp + std::string(name).substr(2);
+        const testsupport::RunResult r = run("000");
+        EXPECT_EQ(r.exitCode, -2) << name << r.err;
+        EXPECT_NE(r.err.find("the work name lies outside the work folder"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(inst.fileExists(base + ".tcd")) << name;
+        EXPECT_FALSE(inst.fileExists(base + ".se")) << name;
+    }
+}
+
 // The sample installation's job: the three files, read back through the data library's and the
 // engine's readers, the names of the geometry those of the part records.
 TEST(CoreStageSample, PreparesTheSampleJob) {
