@@ -7,6 +7,7 @@
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,8 +87,9 @@ KeptMachine& kept() {
 }
 
 int spawnWith(std::string_view name, const char* a1, const char* a2, const char* a3) {
-    ChdirFmsBin();
     const std::string program = upper(name) + ".EXE";
+    if (!ChdirFmsBin())
+        return -1;
     const int code = a3 ? spawnlp_hide(0, program.c_str(), program.c_str(), a1 ? a1 : "",
                                        a2 ? a2 : "", a3, static_cast<const char*>(nullptr))
                         : spawnlp_hide(0, program.c_str(), program.c_str(), a1 ? a1 : "",
@@ -123,8 +125,16 @@ int ChdirFmsBin() {
     std::string folder = NsFolderText(NsFolder::FMS_BIN);
     if (folder.empty())
         folder = NstRegi_getenv("FMS_BIN").value_or("");
-    if (!folder.empty())
-        winpath::setCurrentFolder(folder);
+    // Programs are started from the current folder: when the program folder cannot be entered,
+    // the step must stop, or a program of whatever folder is current (the input folder) would run.
+    if (folder.empty()) {
+        message(std::string("FMS_BIN: ") + std::strerror(ENOENT));
+        return 0;
+    }
+    if (!winpath::setCurrentFolder(folder)) {
+        message(folder + ": " + std::strerror(errno));
+        return 0;
+    }
     return 1;
 }
 

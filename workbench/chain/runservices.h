@@ -22,11 +22,12 @@ int CheckFileName(std::string_view text);
 
 // ---- program folder and program start --------------------------------------------------------
 
-// Makes the program folder (FMS_BIN) the current drive and folder; always 1.
+// Makes the program folder (FMS_BIN) the current drive and folder; 1, or 0 after the folder with
+// the system's error text when it is not set or cannot be entered.
 int ChdirFmsBin();
 // From the program folder, starts `name` (upper-cased, with ".EXE") with two or three arguments,
 // waits for it and returns its exit code; -1 after "Error Execute (spawnlp)\n%s" when it could not
-// be started.
+// be started, and -1 without starting anything when the program folder cannot be entered.
 int SpawnProgram2(std::string_view name, const char* arg1, const char* arg2);
 int SpawnProgram3(std::string_view name, const char* arg1, const char* arg2, const char* arg3);
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace {
 
 class RunServicesTest : public ::testing::Test {
@@ -59,6 +62,21 @@ TEST_F(RunServicesTest, ProgramFolderAndProgramStart) {
     EXPECT_EQ(winpath::currentFolder(), "C:\\KTV9R\\FMS\\BIN");
     EXPECT_EQ(SpawnProgram2("nosuch", "a", "b"), -1);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Error Execute (spawnlp)\nNOSUCH.EXE"});
+}
+
+// A program folder that cannot be entered stops the start: a program of that name in the folder
+// that happens to be current (the input folder) never runs.
+TEST_F(RunServicesTest, AProgramFolderThatCannotBeEnteredStartsNothing) {
+    const std::string planted = inst.folder("FMS_INP") + "CORESTAGE.EXE";
+    inst.writeFile(planted, "#!/bin/sh\ntouch ran\nexit 0\n");
+    ASSERT_EQ(chmod(inst.host(planted).c_str(), 0755), 0);
+    winpath::setCurrentFolder(inst.folder("FMS_INP"));
+    std::filesystem::remove_all(inst.host(inst.folder("FMS_BIN")));
+    EXPECT_EQ(ChdirFmsBin(), 0);
+    EXPECT_EQ(SpawnProgram2("corestage", "a", "b"), -1);
+    EXPECT_FALSE(inst.fileExists(inst.folder("FMS_INP") + "ran"));
+    const std::string text = "C:\\KTV9R\\FMS\\BIN\\: No such file or directory";
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{text, text}));
 }
 
 TEST_F(RunServicesTest, PartRemoverSections) {
