@@ -198,9 +198,11 @@ class Builder {
         std::error_code ec;
         const fs::path root(o_.root);
         if (fs::exists(root, ec) && !fs::is_empty(root, ec)) {
-            // Only a previous installation is replaced; any other content stays untouched.
-            if (!fs::exists(root / "settings.ini", ec))
-                return fail(o_.root + " is neither empty nor an installation");
+            // Only an installation this generator made (its marker file) is replaced; any other
+            // content, a hand-made installation included, stays untouched.
+            if (!fs::is_regular_file(root / kMarker, ec))
+                return fail(o_.root + " is neither empty nor a sample installation (no " + kMarker +
+                            "): remove it or choose another folder");
             for (const char* part : {"settings.ini", "users", "C"})
                 fs::remove_all(root / part, ec);
             if (ec)
@@ -209,6 +211,10 @@ class Builder {
         fs::create_directories(root, ec);
         if (ec)
             return fail("cannot make " + o_.root + ": " + ec.message());
+        // The marker first, so that a build that stops half-way can be replaced by the next one.
+        std::ofstream marker(root / kMarker);
+        if (!(marker << "made by nstsample\n"))
+            return fail("cannot write " + (root / kMarker).string());
         o_.root = fs::absolute(root).lexically_normal().string();
         while (o_.root.size() > 1 && o_.root.back() == '/')
             o_.root.pop_back();

@@ -15,7 +15,12 @@ struct BuildOptions {
     std::string programFolder; // executables linked into FMS_BIN (empty: none)
 };
 
-// Builds the installation. False with `error` naming the source or file at fault.
+// The file by which the generator knows an installation it made: only such a folder (or an
+// empty one) is ever replaced.
+constexpr const char* kMarker = ".nstsample";
+
+// Builds the installation. False with `error` naming the source or file at fault; a folder that
+// is neither empty nor holds the marker is refused untouched.
 bool buildInstallation(const BuildOptions& options, std::string& error);
 
 // What the installation holds, in a shop's words: the machine and its turret, the stock sheets,

@@ -88,6 +88,9 @@ class Checker {
         }
         checkFnConf();
         const bool machine = checkMachine();
+        if (machine)
+            checkPathData();
+        checkFileNameLists();
         checkPartFiles(machine);
         checkJob(machine);
         if (machine)
@@ -147,6 +150,58 @@ class Checker {
         if (machine_.size_x <= 0 || machine_.size_y <= 0)
             note("the machine " + machineName_ + " has no table size");
         return true;
+    }
+
+    // The machine's folder data (<name>.Pcnf): the output, schedule and batch folders of the
+    // settings and the tooling file, one line each, as making the machine current reads them.
+    void checkPathData() {
+        std::string path;
+        NsMakePermPath(machineName_ + ".Pcnf", path);
+        const std::optional<std::string> bytes = readWin(path);
+        const std::vector<std::string_view> lines =
+            bytes ? textfile::splitLines(*bytes) : std::vector<std::string_view>{};
+        if (lines.size() != 4) {
+            note("the folder data " + path +
+                 " of the current machine is missing or does not hold four lines");
+            return;
+        }
+        const struct {
+            const char* setting;
+            const char* what;
+        } folders[] = {
+            {"FMS_OUT", "output"}, {"KTV9R_SCHEDULE", "schedule"}, {"FMS_BATCH", "batch"}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string value = NstRegi_getenv(folders[i].setting).value_or("");
+            if (lines[i] != value)
+                note(machineName_ + ".Pcnf: its " + folders[i].what + " folder " +
+                     std::string(lines[i]) + " differs from the " + folders[i].setting +
+                     " setting " + value);
+        }
+        if (lines[3] != "." && !winpath::exists(lines[3]))
+            note(machineName_ + ".Pcnf: its tooling file " + std::string(lines[3]) + " is missing");
+    }
+
+    // The staging's file-name lists: the count line of each must match its lines.
+    void checkFileNameLists() {
+        for (const char* name : {"FileNameList.txt", "FileNameList_Ext.txt",
+                                 "FileNameListFiller.txt", "FileNameListFiller_Ext.txt"}) {
+            std::string path;
+            NsMakeDataPath(name, path);
+            const std::optional<std::string> bytes = readWin(path);
+            if (!bytes) {
+                note("the file-name list " + path + " is missing");
+                continue;
+            }
+            const std::vector<std::string_view> lines = textfile::splitLines(*bytes);
+            const std::string countText = lines.empty() ? "" : std::string(lines[0]);
+            char* end = nullptr;
+            const long count = std::strtol(countText.c_str(), &end, 10);
+            const std::size_t records = lines.empty() ? 0 : lines.size() - 1;
+            if (countText.empty() || *end != '\0' || count < 0 ||
+                static_cast<std::size_t>(count) != records)
+                note(std::string(name) + ": its count " + countText + " differs from its " +
+                     std::to_string(records) + " lines");
+        }
     }
 
     // Every part machine/tool file in the input folder (and its work folders).

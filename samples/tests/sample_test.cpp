@@ -210,8 +210,22 @@ TEST(SampleInstallation, ARebuildReplacesAnInstallationButNoOtherFolder) {
     fs::create_directories(options.root);
     sampletest::writeBytes(options.root + "/notes.txt", "mine");
     EXPECT_FALSE(sample::buildInstallation(options, error));
-    EXPECT_NE(error.find("neither empty nor an installation"), std::string::npos) << error;
+    EXPECT_NE(error.find("neither empty nor a sample installation"), std::string::npos) << error;
     EXPECT_EQ(readBytes(options.root + "/notes.txt"), "mine");
+
+    // An installation (or any folder with a settings file) that the generator did not make keeps
+    // all it holds.
+    options.root = folder.path() + "/handmade";
+    for (const char* sub : {"/C/Documents", "/users/me"})
+        fs::create_directories(options.root + sub);
+    sampletest::writeBytes(options.root + "/settings.ini", "[Option]\n");
+    sampletest::writeBytes(options.root + "/C/Documents/thesis.txt", "years of work");
+    sampletest::writeBytes(options.root + "/users/me/settings.ini", "x");
+    EXPECT_FALSE(sample::buildInstallation(options, error));
+    EXPECT_NE(error.find("neither empty nor a sample installation"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(options.root + "/C/Documents/thesis.txt"), "years of work");
+    EXPECT_EQ(readBytes(options.root + "/settings.ini"), "[Option]\n");
+    EXPECT_EQ(readBytes(options.root + "/users/me/settings.ini"), "x");
 
     options.root = folder.path() + "/bad";
     options.sources = folder.path() + "/nosources";

@@ -107,6 +107,23 @@ TEST(SampleValidator, ReportsEachKindOfBrokenInstallation) {
         {"a library message without its text",
          [](const std::string& k) { dropLines(k + "/FMS/BIN/WFDERROR.MSG", "9302"); },
          "WFDERROR.MSG has no text for message 9302"},
+        {"the machine's folder data gone",
+         [](const std::string& k) { fs::remove(k + "/PERM/M1.Pcnf"); },
+         "the folder data C:\\KTV9R\\PERM\\M1.Pcnf of the current machine is missing or does "
+         "not hold four lines"},
+        {"folder data naming another output folder",
+         [](const std::string& k) {
+             const std::string p = k + "/PERM/M1.Pcnf";
+             writeBytes(p, "C:\\ELSEWHERE" + readBytes(p).substr(readBytes(p).find('\r')));
+         },
+         "M1.Pcnf: its output folder C:\\ELSEWHERE differs from the FMS_OUT setting"},
+        {"a file-name list whose count disagrees with its lines",
+         [](const std::string& k) {
+             const std::string p = k + "/FMS/DATA/FileNameList.txt";
+             const std::string bytes = readBytes(p);
+             writeBytes(p, "9" + bytes.substr(bytes.find_first_of("\r\n")));
+         },
+         "FileNameList.txt: its count 9 differs from its"},
         {"a batch code without its text",
          [](const std::string& k) { dropLines(k + "/FMS/BIN/BATERROR.MSG", "0 "); },
          "BATERROR.MSG has no text for code 0"},
