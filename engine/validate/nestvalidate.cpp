@@ -143,6 +143,8 @@ Report Validate_nest_result() {
         if (summary.name.size() >= sizeof p.pattern_name)
             fault(fmt("pattern %d: its name fills the NSTPTRN name field without a terminator",
                       number));
+        if (summary.name.empty())
+            fault(fmt("pattern %d: its name is empty", number));
         summary.sheetX = p.sheet_x;
         summary.sheetY = p.sheet_y;
         summary.sheets = p.sheet_count;

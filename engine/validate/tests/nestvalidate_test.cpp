@@ -115,6 +115,21 @@ TEST_F(ValidatorTest, PatternNameWithoutTerminator) {
     EXPECT_TRUE(reports("pattern 1: its name fills the NSTPTRN name field without a terminator"));
 }
 
+TEST_F(ValidatorTest, EmptyPatternNameOrMachine) {
+    patch("NSTPTRN.DAT", [](std::string& b) { std::memset(&b[4], 0, 9); });
+    EXPECT_TRUE(reports("pattern 1: its name is empty"));
+
+    // The program judges no result without the machine it was nested for.
+    inst.writeFile(data + "NST.PR", "");
+    testsupport::RunOptions options;
+    options.env = inst.environment();
+    const testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nestvalidate"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("NST.PR cannot be read"), std::string::npos) << run.err;
+}
+
 TEST_F(ValidatorTest, LocationsAndQuantitiesDisagree) {
     patch("NSTQNTY.DAT", [](std::string& b) { put32(b, 4 + 4, 3); });
     EXPECT_TRUE(reports("the locations hold"));
