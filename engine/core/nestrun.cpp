@@ -100,14 +100,6 @@ void trace(const char* line) {
     std::fflush(trace_file);
 }
 
-int32_t setting_trim(const char* name) {
-    const std::optional<std::string> v = NstRegi_getenv(name);
-    if (!v)
-        return -1;
-    // A setting may hold any number: beyond the int range it saturates.
-    return NsTruncateToInt(std::atof(v->c_str()) * 1000);
-}
-
 bool any_regular_remaining() {
     for (int i = 0; i < regular_count; ++i)
         if (remaining_qty[i] > 0)
@@ -202,21 +194,6 @@ void read_growth() {
             Fatal_exit();
         }
     }
-}
-
-void read_lowest_qvt() {
-    if (NsConfiguration().unloader != 2)
-        return;
-    std::string path;
-    NsMakeTempPath("_lowesty.qvt", path);
-    FILE* f = textfile::open(path, "r");
-    if (f == nullptr)
-        return;
-    double real = 0;
-    long value = 0;
-    if (std::fscanf(f, "%lf,%ld\n", &real, &value) >= 1 && clamp_height < real * 1000)
-        clamp_height = NsTruncateToInt(real * 1010);
-    std::fclose(f);
 }
 
 void build_group_list() {
@@ -370,6 +347,29 @@ void Set_batch_status(int code) {
 }
 
 // ---- trims and the sheet area ----
+
+int32_t setting_trim(const char* name) {
+    const std::optional<std::string> v = NstRegi_getenv(name);
+    if (!v)
+        return -1;
+    // A setting may hold any number: beyond the int range it saturates.
+    return NsTruncateToInt(std::atof(v->c_str()) * 1000);
+}
+
+void read_lowest_qvt() {
+    if (NsConfiguration().unloader != 2)
+        return;
+    std::string path;
+    NsMakeTempPath("_lowesty.qvt", path);
+    FILE* f = textfile::open(path, "r");
+    if (f == nullptr)
+        return;
+    double real = 0;
+    long value = 0;
+    if (std::fscanf(f, "%lf,%ld\n", &real, &value) >= 1 && clamp_height < real * 1000)
+        clamp_height = NsTruncateToInt(real * 1010);
+    std::fclose(f);
+}
 
 int32_t AdjustTrimForPrecut(int32_t trim, int32_t fallback) {
     if (trim < 0)

@@ -138,6 +138,11 @@ extern uint8_t variable_best_saved;
 
 // ---- the run ----
 
+// The set-up's readers of a trim setting ("LEFT_TRIMMING", "RIGHT_TRIMMING": thousandths of the
+// setting's real, saturated to the int range; -1 without it) and, with the QVT unloader, of the
+// clamp height in _lowesty.qvt (raises clamp_height).
+int32_t setting_trim(const char* name);
+void read_lowest_qvt();
 // The worker body: set-up, pattern loop, closing. Returns the exit code of the run (a fatal exit
 // inside returns 3 after closing the files).
 int Nest_thread();

@@ -403,6 +403,11 @@ int Read_lowest_laser() {
         disp_error("Read_lowest_laser parts_name error.", 13);
         return 0;
     }
+    // One record per part of the job: a file of another job would give the parts wrong heights.
+    if (count != part_count) {
+        disp_error("Read_lowest_laser record count error.", 13);
+        return 0;
+    }
     return 1;
 }
 

@@ -403,6 +403,16 @@ TEST_F(PartFiles, LaserRecordsKeptAsRead) {
     write(kLpCombi, bytes.cut(4 + 324 + 100));
     EXPECT_EQ(Read_lowest_laser(), 0);
     EXPECT_EQ(texts(), std::vector<std::string>{"Read_lowest_laser parts_name error."});
+    // A file whose count is not the job's (another job's file, a broken count) is refused.
+    for (const int32_t count : {1, 3, -1}) {
+        sink.clear();
+        std::string other = bytes.str();
+        std::memcpy(other.data(), &count, 4);
+        write(kLpCombi, other);
+        EXPECT_EQ(Read_lowest_laser(), 0) << count;
+        EXPECT_EQ(texts(), std::vector<std::string>{"Read_lowest_laser record count error."})
+            << count;
+    }
 }
 
 TEST_F(PartFiles, ClampHeightsInCells) {
