@@ -306,25 +306,21 @@ TEST_F(StockListTest, WriteMergesWhatAnotherWriterChangedMeanwhile) {
     StockList mine, theirs;
     ASSERT_EQ(mine.load(spcc1()), StockList::Load::Loaded);
     ASSERT_EQ(theirs.load(spcc1()), StockList::Load::Loaded);
+    const auto sized = [](const StockList& list, double x) {
+        stockpick::SheetValues v = list.newSheet(spcc1());
+        v.x = x;
+        v.y = 1200;
+        return v;
+    };
     // The other writer adds a sheet, edits record 0 and unchecks record 1.
     std::size_t row = 0;
-    stockpick::SheetValues added = theirs.newSheet(spcc1());
-    added.x = 2000;
-    added.y = 1200;
-    ASSERT_TRUE(theirs.add(added, row));
-    stockpick::SheetValues edited = added;
-    edited.x = 2500;
-    theirs.edit(0, edited);
+    ASSERT_TRUE(theirs.add(sized(theirs, 2000), row));
+    theirs.edit(0, sized(theirs, 2500));
     theirs.applySelection({true, false, true});
     ASSERT_TRUE(theirs.write(stockpick::kCaption));
     // This one adds a sheet too and edits record 1.
-    stockpick::SheetValues own = mine.newSheet(spcc1());
-    own.x = 3000;
-    own.y = 1300;
-    ASSERT_TRUE(mine.add(own, row));
-    stockpick::SheetValues ownEdit = own;
-    ownEdit.x = 3500;
-    mine.edit(1, ownEdit);
+    ASSERT_TRUE(mine.add(sized(mine, 3000), row));
+    mine.edit(1, sized(mine, 3500));
     ASSERT_TRUE(mine.write(stockpick::kCaption));
 
     const std::vector<NsStockRecord> after = readStock();
