@@ -5,6 +5,7 @@
 #include "datalib/nsdata.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/textfile/textfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,8 @@ void setUp() {
     done = true;
     static SilentSink sink;
     notice::setSink(&sink);
+    // The installation is thrown away: its files need not reach the disk.
+    textfile::setDurableCommits(false);
     makeInstallation();
 }
 

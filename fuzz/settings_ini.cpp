@@ -1,5 +1,5 @@
 // Fuzzes the settings files: the input is the per-user settings.ini, read through every section
-// and entry, rewritten by a change and read again (nothing may change but the changed value), and
+// and entry, rewritten with one entry more and read again (nothing else may change), and
 // a name and value made of its bytes round-trip through the writer's escapes.
 #include "fuzz/fuzzsupport.h"
 #include "outside/nstsettings/nstsettings.h"
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -48,13 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
             fuzzsupport::expect(nstsettings::get(Layer::User, section, name) == value,
                                 "a listed entry reads back by its name");
 
-    // A rewrite (setting a value that is there already) keeps every section and entry.
-    if (!before.empty() && !before.front().second.empty()) {
-        const auto& [section, entries] = before.front();
-        fuzzsupport::expect(
-            nstsettings::set(Layer::User, section, entries.front().first, entries.front().second),
-            "an entry read can be written back");
-        fuzzsupport::expect(everything() == before, "a rewrite keeps every entry");
+    // A rewrite (a new entry in a section of its own, added at the end) keeps every section and
+    // entry the file had.
+    bool taken = false;
+    for (const auto& section : before)
+        taken = taken || strcasecmp(section.first.c_str(), "Fuzz rewrite") == 0;
+    if (!taken) {
+        fuzzsupport::expect(nstsettings::set(Layer::User, "Fuzz rewrite", "n", "v"),
+                            "a file read can be rewritten");
+        Entries expected = before;
+        expected.push_back({"Fuzz rewrite", {{"n", "v"}}});
+        fuzzsupport::expect(everything() == expected, "a rewrite keeps every entry");
     }
 
     // A name and a value made of the input's bytes come back as they were set.

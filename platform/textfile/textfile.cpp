@@ -4,6 +4,7 @@
 
 #include "platform/winpath/winpath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -433,6 +434,19 @@ void removeStaleTemps(const std::string& folder, const std::string& name) {
 
 } // namespace
 
+namespace {
+
+std::atomic<bool>& durable() {
+    static std::atomic<bool> flag{true};
+    return flag;
+}
+
+} // namespace
+
+void setDurableCommits(bool on) {
+    durable() = on;
+}
+
 Replacement::~Replacement() {
     abandon();
 }
@@ -517,7 +531,7 @@ bool Replacement::commit() {
         err = errno ? errno : EIO;
     if (std::fclose(file) != 0 && err == 0)
         err = errno;
-    if (err == 0 && fsync(lockFd_) != 0)
+    if (err == 0 && durable() && fsync(lockFd_) != 0)
         err = errno;
     if (err == 0 && ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
         err = errno;
@@ -530,8 +544,9 @@ bool Replacement::commit() {
     lockFd_ = -1;
     // The rename itself lasts once the folder is on disk.
     std::size_t slash = targetHost_.rfind('/');
-    int folder = ::open(slash == 0 ? "/" : targetHost_.substr(0, slash).c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = durable() ? ::open(slash == 0 ? "/" : targetHost_.substr(0, slash).c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : -1;
     if (folder >= 0) {
         fsync(folder);
         ::close(folder);

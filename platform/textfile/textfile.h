@@ -90,6 +90,11 @@ class NST_EXPORT Replacement {
     std::string targetHost_;
 };
 
+// Whether commit() waits for the file and its folder to reach the disk (the default). A process
+// whose files are thrown away when it ends (the fuzz harnesses) turns it off to run faster; the
+// replacement stays atomic.
+NST_EXPORT void setDurableCommits(bool durable);
+
 // How old an unheld temporary file must be before begin() removes it: a writer takes its lock
 // right after making the file, so this only covers the moment in between.
 constexpr int kStaleTempSeconds = 60;
