@@ -124,11 +124,13 @@ void startOnChannel(CKWBView* view, int channel, const char* name,
     ChainState& s = Chain();
     ChainHost& h = host();
     setStepName(name);
+    bool inProgramFolder = true;
     if (fromZcpBin)
         winpath::setCurrentFolder(ZcpBinFolder());
     else
-        ChdirFmsBin();
-    process::Child* child = h.StartProgram(name, args, kind);
+        inProgramFolder = ChdirFmsBin() != 0;
+    // A program folder that cannot be entered fails the start: nothing of the current folder runs.
+    process::Child* child = inProgramFolder ? h.StartProgram(name, args, kind) : nullptr;
     if (!child) {
         // A start that fails is reported, not passed over in silence; no timer is set.
         s.stepResult = -1;

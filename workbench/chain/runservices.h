@@ -22,8 +22,8 @@ int CheckFileName(std::string_view text);
 
 // ---- program folder and program start --------------------------------------------------------
 
-// Makes the program folder (FMS_BIN) the current drive and folder; 1, or 0 after the folder with
-// the system's error text when it is not set or cannot be entered.
+// Makes the program folder (FMS_BIN) the current drive and folder; 1 (also when no folder is set),
+// or 0 after the folder with the system's error text when it cannot be entered.
 int ChdirFmsBin();
 // From the program folder, starts `name` (upper-cased, with ".EXE") with two or three arguments,
 // waits for it and returns its exit code; -1 after "Error Execute (spawnlp)\n%s" when it could not

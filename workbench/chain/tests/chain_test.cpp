@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 namespace {
@@ -461,6 +463,23 @@ TEST(ExecutionChain, AfterANestingRunTheProgramFolderIsCurrent) {
         host.run(mode);
         EXPECT_EQ(winpath::currentFolder(), "C:\\KTV9R\\FMS\\BIN");
     }
+}
+
+// A program folder that cannot be entered fails the first start: no program of the current
+// folder runs, and the chain stops with the folder's message.
+TEST(ExecutionChain, AProgramFolderThatCannotBeEnteredStartsNothing) {
+    testsupport::Installation inst;
+    winpath::setCurrentFolder(inst.folder("FMS_INP"));
+    std::filesystem::remove_all(inst.host(inst.folder("FMS_BIN")));
+    FakeHost host;
+    host.exits = normalExits();
+    host.run(1);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "FnStage"), 0);
+    EXPECT_NE(joined(host.trace()).find("msg C:\\KTV9R\\FMS\\BIN\\: No such file or directory"),
+              std::string::npos)
+        << joined(host.trace());
+    EXPECT_EQ(Chain().stepResult, -1);
+    EXPECT_EQ(Chain().lastEnd, ChainEnd::Stopped);
 }
 
 TEST(ExecutionChain, AStartThatFailsLeavesNoTimerAndAPollWithoutTimerClosesTheProgram) {
