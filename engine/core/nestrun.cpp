@@ -862,10 +862,6 @@ void Last_process() {
 }
 
 void Close_files() {
-    // A run that ends before its output files were made still leaves empty ones, so that no
-    // result of an earlier run is taken for this one's.
-    if (!outputs_opened)
-        open_outputs();
     // The record counts stay as the files were opened with (0).
     if (ptrn_file != nullptr && !NsClose_NSTPTRN(ptrn_file))
         NsReportPendingError();
@@ -1018,8 +1014,20 @@ int run_worker() {
 
 } // namespace
 
+namespace {
+
+// The fatal exit's closing in a run: a run that ends before its output files were made still
+// leaves empty ones, so that no result of an earlier run is taken for this one's.
+void close_run_files() {
+    if (!outputs_opened)
+        open_outputs();
+    Close_files();
+}
+
+} // namespace
+
 int Nest_thread() {
-    Set_fatal_close_files(Close_files);
+    Set_fatal_close_files(close_run_files);
     Set_fatal_throws(true);
     int code = kExitFatal;
     try {
