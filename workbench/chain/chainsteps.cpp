@@ -378,7 +378,9 @@ int RunTrayRizeroAuto() {
         message("Failed to read FNCONF.DAT");
         return 0;
     }
-    ChdirFmsBin();
+    // As a program that cannot be started: nothing of the current folder may run instead.
+    if (!ChdirFmsBin())
+        return -1;
     host().BeginWaitCursor();
     const int code =
         host().RunProgramAndWait("TrayRizero.exe", {unitArgument(), kzModeArgument(fnconf), "1",

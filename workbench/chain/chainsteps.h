@@ -25,7 +25,8 @@ int StartKzUnloading();
 // The KZ unloading run on OK of the pattern-choice dialog: reads FNCONF.DAT ("Failed to read
 // FNCONF.DAT", 0), makes FMS_BIN current and, with the wait cursor shown, runs "TrayRizero.exe"
 // with the unit, the mode ("3" for KZ type 2, else "0"), "1", the KZ parameter file in double
-// quotes and "/a" and waits for it: its exit code.
+// quotes and "/a" and waits for it: its exit code; -1 when FMS_BIN cannot be entered (nothing
+// runs).
 int RunTrayRizeroAuto();
 
 // The KZ parameter file of the current machine: <KTV9R>\PERM\<machine name>.KZP.

@@ -654,6 +654,15 @@ TEST(ExecutionChain, TheSynchronousKzRunOnOk) {
                               "TrayRizero.exe 0 0 1 \"C:\\KTV9R\\PERM\\M2.KZP\" /a (waited)",
                               ".EndWaitCursor"}));
     EXPECT_EQ(winpath::currentFolder(), "C:\\KTV9R\\FMS\\BIN");
+
+    // Without the program folder nothing starts: the run fails as a start that failed, after the
+    // folder's message.
+    host.calls.clear();
+    winpath::setCurrentFolder(inst.folder("FMS_INP"));
+    std::filesystem::remove_all(inst.host(inst.folder("FMS_BIN")));
+    EXPECT_EQ(RunTrayRizeroAuto(), -1);
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"msg C:\\KTV9R\\FMS\\BIN\\: No such file or directory"}));
     NsResetLibraryState();
 }
 
