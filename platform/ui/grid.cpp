@@ -20,6 +20,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <clocale>
@@ -447,6 +448,20 @@ class GridView : public QTableView {
         QTableView::mouseMoveEvent(e);
     }
 
+    void wheelEvent(QWheelEvent* e) override {
+        if (!g_.facade->mouseWheel) {
+            QTableView::wheelEvent(e);
+            return;
+        }
+        // A notch is 120; finer wheels add up to whole notches.
+        wheelRest_ += e->angleDelta().y();
+        const int notches = wheelRest_ / 120;
+        wheelRest_ -= notches * 120;
+        if (notches != 0)
+            g_.facade->mouseWheel(notches, shiftState(e->modifiers()));
+        e->accept();
+    }
+
     // Clicks on the fixed row and column report their cell as the grid's mouse row and column.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == corner_ && event->type() == QEvent::Paint) {
@@ -500,6 +515,8 @@ class GridView : public QTableView {
     }
 
   private:
+    int wheelRest_ = 0;
+
     void paintCorner() {
         QStyleOptionHeader option;
         option.initFrom(corner_);

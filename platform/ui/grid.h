@@ -183,6 +183,9 @@ class NST_EXPORT Grid {
     std::function<void()> selectionChanged; // the selected range or highlighted rows changed
     std::function<void()> clicked;
     std::function<void()> doubleClicked;
+    // The mouse wheel over the cells: notches away from the user (towards: negative) and the
+    // shift state. When set it takes the wheel in place of the grid's own scrolling.
+    std::function<void(int notches, int shift)> mouseWheel;
 
     struct Impl;
     Impl& impl() const { return *impl_; }

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,9 @@ bool editCell(ui::Grid& grid, int row, int col, std::string_view text) {
         QTest::keyClicks(edit, ui::toQString(text));
         QTest::keyClick(edit, Qt::Key_Return);
     }
+    // The editor takes Enter by a queued commit: let it run rather than leave it for a later
+    // event loop, where it would find its editor gone.
+    QApplication::processEvents();
     if (grid.editing())
         grid.finishEdit();
     return true;
@@ -482,6 +486,16 @@ void clickCell(ui::Grid& grid, int row, int col, int button, int shift) {
     }
     QRect r = view->visualRect(modelIndex(grid, row, col));
     QTest::mouseClick(view->viewport(), b, m, r.center());
+}
+
+void wheelGrid(ui::Grid& grid, int notches) {
+    QTableView* view = ui::viewOf(grid);
+    // The view lays its rows out (and sets its scroll range) from the event loop.
+    QApplication::processEvents();
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, notches * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
 }
 
 void doubleClickCell(ui::Grid& grid, int row, int col) {

@@ -121,5 +121,7 @@ void pressKey(ui::Grid& grid, int key, int shift = 0);
 // row, column 0 the row-number column.
 void clickCell(ui::Grid& grid, int row, int col, int button = ui::kLeftButton, int shift = 0);
 void doubleClickCell(ui::Grid& grid, int row, int col);
+// Turns the mouse wheel over the grid's cells by whole notches (away from the user: positive).
+void wheelGrid(ui::Grid& grid, int notches);
 
 } // namespace uitest

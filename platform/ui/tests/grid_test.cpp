@@ -1,7 +1,7 @@
 // Tests of the grid control: edits through the before- and after-edit hooks (a numbers-only
 // column refuses "1a" and the old text comes back), edit length and lists, check-box cells,
 // widths in twips and their profile, the header format, keys, mouse rows and columns on the fixed
-// row, highlighted rows and the redraw switch.
+// row, the wheel, highlighted rows and the redraw switch.
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/qtbridge.h"
@@ -204,6 +204,19 @@ TEST_F(GridTest, MouseOnTheFixedRowAndColumn) {
     EXPECT_EQ(grid->row(), 4);
     uitest::doubleClickCell(*grid, 2, 1);
     EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(GridTest, WheelGoesToItsHandlerOrScrollsTheGrid) {
+    grid->setRows(60);
+    uitest::wheelGrid(*grid, -2);
+    EXPECT_GT(grid->topRow(), 1) << "without a handler the grid scrolls itself";
+    grid->setTopRow(1);
+    std::vector<int> notches;
+    grid->mouseWheel = [&](int n, int) { notches.push_back(n); };
+    uitest::wheelGrid(*grid, -3);
+    uitest::wheelGrid(*grid, 1);
+    EXPECT_EQ(notches, (std::vector<int>{-3, 1}));
+    EXPECT_EQ(grid->topRow(), 1) << "the handler takes the wheel";
 }
 
 TEST_F(GridTest, SelectionRangeAndHighlightedRows) {
