@@ -665,12 +665,16 @@ TEST_F(PatternChoiceTest, BrokenLayoutFiles) {
 
 TEST_F(PatternChoiceTest, HeadlessAnswers) {
     using K = PatternAnswer::Kind;
+    const std::string kBack = "Post processor has completed for the nested partterns.\nAre you "
+                              "sure you want to return to blank sheet selection ?";
     struct Case {
         const char* what;
         PatternAnswer answer;
         int result;
         std::vector<std::uint8_t> selection; // NSTPTRN.DAT +48 afterwards; empty: untouched
         std::vector<std::string> messages;
+        bool backFromScheduling = false;
+        int reply = 0; // the scripted answer to the question, if any
     } cases[] = {
         {"OK on all", {K::OkAll, {}}, 1, {1, 1, 1}, {}},
         {"OK on 1 and 3", {K::OkListed, {3, 1}}, 1, {1, 0, 1}, {}},
@@ -681,6 +685,15 @@ TEST_F(PatternChoiceTest, HeadlessAnswers) {
          {"At least one pattern has to be selected"}},
         {"Cancel", {K::Cancel, {}}, 3, {}, {}},
         {"back to the blank-sheet selection", {K::BackToStock, {}}, 100, {}, {}},
+        {"back after scheduling, Yes",
+         {K::BackToStock, {}},
+         100,
+         {},
+         {kBack},
+         true,
+         notice::kIdYes},
+        // Nobody is left to answer the dialog.
+        {"back after scheduling, No", {K::BackToStock, {}}, 3, {}, {kBack}, true, notice::kIdNo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -688,8 +701,12 @@ TEST_F(PatternChoiceTest, HeadlessAnswers) {
             fixtures::writePatterns(inst, named({"NCTDAT01", "NCTDAT02", "NCTDAT03"}));
         const std::string before = inst.readFile(engine);
         sink.clear();
+        Chain().backFromScheduling = c.backFromScheduling;
+        if (c.reply)
+            sink.script(c.reply);
         EXPECT_EQ(RunChoosePatternHeadless(c.answer), c.result);
         EXPECT_EQ(sink.texts(), c.messages);
+        EXPECT_EQ(Chain().backFromScheduling, c.backFromScheduling && c.reply == notice::kIdNo);
         if (c.selection.empty()) {
             EXPECT_EQ(inst.readFile(engine), before);
             continue;
@@ -700,6 +717,30 @@ TEST_F(PatternChoiceTest, HeadlessAnswers) {
             EXPECT_EQ(stored[i].present, c.selection[i]) << i;
             EXPECT_EQ(nsfield::str(stored[i].pattern_name), "~TEMP0" + std::to_string(i + 1));
         }
+    }
+}
+
+// An unloading conflict needs a person in the unloading layout editor: whatever "Answers" says,
+// the headless OK is refused as Cancel and the engine's pattern file stays.
+TEST_F(PatternChoiceTest, HeadlessOkRefusedByAnUnloadingConflict) {
+    configure([](NsSetupRecord& s) { s.unloader = 4; });
+    writeParts();
+    kzReady();
+    writeLayout({layoutLine(1, "BRACKET-L", 0)});
+    fakeParts() = {pick(1, 0, 2)};
+    for (int reply : {notice::kIdOk, notice::kIdCancel}) {
+        SCOPED_TRACE(reply);
+        const std::string engine =
+            fixtures::writePatterns(inst, named({"NCTDAT01", "NCTDAT02", "NCTDAT03"}));
+        const std::string before = inst.readFile(engine);
+        chaintest::FakeHost host(false);
+        sink.clear();
+        sink.script(reply);
+        EXPECT_EQ(RunChoosePatternHeadless({PatternAnswer::Kind::OkAll, {}}), 3);
+        ASSERT_EQ(sink.texts().size(), 1u);
+        EXPECT_NE(sink.texts()[0].find("BRACKET-L (angle=90)"), std::string::npos);
+        EXPECT_TRUE(host.trace().empty());
+        EXPECT_EQ(inst.readFile(engine), before);
     }
 }
 
