@@ -660,4 +660,33 @@ TEST_F(Statements, HitCombining) {
     EXPECT_EQ(UnfoldCombineOffer(-13), 0);
 }
 
+// FS machines: a pending E value and the M codes become lines of their own (315, 316); M100 and
+// M101 write the contour mode switch (pattern 48) on every machine.
+TEST_F(Statements, FsLinesAndContourSwitch) {
+    Unfold().setup.fs = true;
+    EXPECT_EQ(program({"T101", "E5 X1.", "M08", "M100", "M101", "G50"}), 0);
+    EXPECT_EQ(endLines(), "  [1] pattern=315 len=10 res=0: 362=5\n"
+                          "  [2] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
+                          "  [3] pattern=316 len=10 res=0: 301=8\n"
+                          "  [4] pattern=316 len=10 res=0: 301=100\n"
+                          "  [5] pattern=48 len=10 res=0: 62=1\n"
+                          "  [6] pattern=48 len=10 res=0: 62=0\n"
+                          "  [7] pattern=28 len=4 res=0:\n");
+    start();
+    EXPECT_EQ(program({"T101", "E5 X1.", "M08", "M100", "M101", "G50"}), 0);
+    EXPECT_EQ(endLines(), "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
+                          "  [2] pattern=48 len=10 res=0: 62=1\n"
+                          "  [3] pattern=48 len=10 res=0: 62=0\n"
+                          "  [4] pattern=28 len=4 res=0:\n");
+}
+
+// A QX machine skips the M0 blocks at the start of the program, and only those.
+TEST_F(Statements, QxSkipsTheLeadingM0Blocks) {
+    Unfold().setup.qx = true;
+    EXPECT_EQ(program({"M0", "M00 X3. T101", "X1. T101", "M0", "X2.", "G50"}), 0);
+    EXPECT_EQ(endLines(), "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
+                          "  [2] pattern=2 len=34 res=0: 1=2000 2=0 15=0 37=101 211=0\n"
+                          "  [3] pattern=28 len=4 res=0:\n");
+}
+
 } // namespace

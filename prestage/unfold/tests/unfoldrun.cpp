@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -65,6 +66,19 @@ bool readSetup(const std::string& path, Setup& setup, int& exitCode,
             setup.blockDelete = s.value == "yes";
         } else if (s.key == "option" && !s.value.empty()) {
             setup.options.push_back(s.value);
+        } else if ((s.key == "controller" || s.key == "model") && !s.value.empty() &&
+                   s.value.size() <= 8) {
+            (s.key == "controller" ? setup.controller : setup.model) = s.value;
+        } else if (s.key == "file" && s.value.find(' ') != std::string::npos) {
+            const std::size_t blank = s.value.rfind(' ');
+            const std::string from = std::filesystem::path(path).parent_path().string() + "/" +
+                                     s.value.substr(blank + 1);
+            if (!std::filesystem::exists(from)) {
+                error = where + from + " does not exist";
+                return false;
+            }
+            setup.files.emplace_back(s.value.substr(0, s.value.find(' ')),
+                                     testsupport::golden::readFile(from));
         } else if (s.key == "exit") {
             exitCode = std::atoi(s.value.c_str());
         } else if (s.key == "message") {
@@ -98,6 +112,14 @@ void UnfoldRun::prepare(const std::string& name, const std::string& program, con
     std::memcpy(&machine, par.data(), std::min(par.size(), sizeof machine));
     if (setup.inch)
         std::memcpy(machine.unit, "ENGL", 4);
+    if (setup.controller) {
+        std::memset(machine.controller, 0, sizeof machine.controller);
+        std::memcpy(machine.controller, setup.controller->data(), setup.controller->size());
+    }
+    if (setup.model) {
+        std::memset(machine.model, 0, sizeof machine.model);
+        std::memcpy(machine.model, setup.model->data(), setup.model->size());
+    }
     std::string parBytes = par;
     std::memcpy(parBytes.data(), &machine, std::min(par.size(), sizeof machine));
     if (setup.writeMachineFile)
@@ -130,6 +152,8 @@ void UnfoldRun::prepare(const std::string& name, const std::string& program, con
     if (setup.writeToolFile)
         inst_.writeFile(kInp + name + ".GMT", gmt);
     inst_.writeFile(gcdPath(name), program);
+    for (const auto& [winPath, bytes] : setup.files)
+        inst_.writeFile(winPath, bytes);
 }
 
 Result UnfoldRun::convert(const std::string& name, const std::string& program, const Setup& setup,

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace unfoldtest {
@@ -23,12 +24,17 @@ struct Setup {
     std::optional<char> toolFileUnit; // a unit letter of the tool file other than the machine's
     bool writeMachineFile = true;
     bool writeToolFile = true;
+    std::optional<std::string> controller; // the machine record's controller text
+    std::optional<std::string> model;      // the machine record's model name
+    // Further files of the installation: Windows path -> bytes (sub-programs).
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 // Reads a golden case's or a bad program's set-up keys into `setup`: machine NAME, unit mm|inch,
-// kind N, block-delete yes|no, option /Mn (repeatable). The keys exit and message are the test's
-// expectations and are returned through `exitCode` and `messages`. False with `error` on an
-// unknown key or value.
+// kind N, block-delete yes|no, option /Mn (repeatable), controller TEXT, model TEXT, file WINPATH
+// NAME (the file NAME beside the set-up file written to WINPATH; repeatable). The keys exit and
+// message are the test's expectations and are returned through `exitCode` and `messages`. False
+// with `error` on an unknown key or value.
 bool readSetup(const std::string& path, Setup& setup, int& exitCode,
                std::vector<std::string>& messages, std::string& error);
 
