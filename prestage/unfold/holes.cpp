@@ -10,13 +10,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double cosd(double degrees) {
-    return std::cos(degrees * kPi / 180.0);
-}
-double sind(double degrees) {
-    return std::sin(degrees * kPi / 180.0);
-}
-
 // The index-tool angle step limit of the machine (a machine without a value has none).
 bool angleStepTooLarge(double step) {
     const UnfoldSetup& setup = Unfold().setup;
@@ -94,12 +87,12 @@ void UnfoldLineOfHoles() {
         r.p[1] = UnfoldLibraryLength(s.linePitch);
         r.p[2] = sRealToCenti(s.lineAngle);
         r.p[3] = UnfoldHalves(count, 0);
-        UnfoldEmitMirrored(step * cosd(s.lineAngle), step * sind(s.lineAngle));
+        UnfoldEmitMirrored(step * UnfoldCos(s.lineAngle), step * UnfoldSin(s.lineAngle));
     }
     s.lineAngle = angle;
     s.holeCount = count;
-    s.currentX += count * s.linePitch * cosd(angle);
-    s.currentY += count * s.linePitch * sind(angle);
+    s.currentX += count * s.linePitch * UnfoldCos(angle);
+    s.currentY += count * s.linePitch * UnfoldSin(angle);
 }
 
 void UnfoldArcOfHoles() {
@@ -128,8 +121,8 @@ void UnfoldArcOfHoles() {
     const double total = (s.holeCount - 1) * step;
     if (s.cState == 1)
         s.cValue += total;
-    s.currentX += s.circleRadius * cosd(start + total);
-    s.currentY += s.circleRadius * sind(start + total);
+    s.currentX += s.circleRadius * UnfoldCos(start + total);
+    s.currentY += s.circleRadius * UnfoldSin(start + total);
 }
 
 void UnfoldGridOfHoles() {

@@ -9,15 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double cosd(double degrees) {
-    return std::cos(degrees * kPi / 180.0);
-}
-double sind(double degrees) {
-    return std::sin(degrees * kPi / 180.0);
-}
-
 bool mirrorsOneAxis() {
     const UnfoldState& s = Unfold();
     return s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
@@ -96,10 +87,11 @@ void UnfoldOverlapLine() {
     r.kind = 66;
     r.p[1] = sRealToCenti(a);
     r.p[2] = UnfoldHalves(nA + 1, second ? nB + 1 : 1);
-    UnfoldEmitMirrored(along * cosd(a) - across * sind(a), along * sind(a) + across * cosd(a));
+    UnfoldEmitMirrored(along * UnfoldCos(a) - across * UnfoldSin(a),
+                       along * UnfoldSin(a) + across * UnfoldCos(a));
     s.lineAngle = angle;
-    s.currentX += s.nibLength * cosd(angle);
-    s.currentY += s.nibLength * sind(angle);
+    s.currentX += s.nibLength * UnfoldCos(angle);
+    s.currentY += s.nibLength * UnfoldSin(angle);
 }
 
 void UnfoldOverlapRectangle() {
@@ -170,10 +162,10 @@ void UnfoldNibbleLine() {
     r.kind = static_cast<std::int16_t>(g69 ? 69 : 79);
     r.p[3] = sRealToCenti(a);
     r.p[4] = UnfoldHalves(n + 1, 0);
-    UnfoldEmitMirrored(half * cosd(side), half * sind(side));
+    UnfoldEmitMirrored(half * UnfoldCos(side), half * UnfoldSin(side));
     s.lineAngle = angle;
-    s.currentX += s.nibLength * cosd(angle);
-    s.currentY += s.nibLength * sind(angle);
+    s.currentX += s.nibLength * UnfoldCos(angle);
+    s.currentY += s.nibLength * UnfoldSin(angle);
 }
 
 void UnfoldNibbleArc() {
@@ -227,6 +219,6 @@ void UnfoldNibbleArc() {
     s.arcAngle = arcAngle;
     if (s.cState == 1)
         s.cValue += steps.count * steps.step;
-    s.currentX += s.circleRadius * cosd(start + arcAngle);
-    s.currentY += s.circleRadius * sind(start + arcAngle);
+    s.currentX += s.circleRadius * UnfoldCos(start + arcAngle);
+    s.currentY += s.circleRadius * UnfoldSin(start + arcAngle);
 }

@@ -57,6 +57,14 @@ double UnfoldHypotenuse(double a, double b) {
     return sHypot(a, b);
 }
 
+double UnfoldCos(double degrees) {
+    return std::cos(degrees * kPi / 180.0);
+}
+
+double UnfoldSin(double degrees) {
+    return std::sin(degrees * kPi / 180.0);
+}
+
 double UnfoldLeg(double a, double b) {
     return std::sqrt(a * a - b * b);
 }

@@ -193,6 +193,9 @@ double UnfoldDirection(double a, double b);
 // (r cos(angle) + x0, r sin(angle) + y0), the angle in degrees.
 void UnfoldPolar(double& x, double& y, double r, double degrees, double x0, double y0);
 double UnfoldHypotenuse(double a, double b);
+// Cosine and sine of an angle in degrees.
+double UnfoldCos(double degrees);
+double UnfoldSin(double degrees);
 double UnfoldLeg(double a, double b);
 
 // Hits along an arc of radius r and angle A (degrees) with pitch p, tool size t and the machine's
