@@ -5,6 +5,7 @@
 
 #include "platform/textfile/textfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,34 +30,37 @@ bool headValues(const char letters[4], std::int32_t* out[4], int missing) {
 } // namespace
 
 bool UnfoldLineReader::open(std::string_view path) {
-    close();
-    file_ = textfile::open(path, "r");
-    return file_ != nullptr;
-}
-
-bool UnfoldLineReader::next(std::string& piece) {
-    if (!file_ || !textfile::readLinePiece(file_, piece, kLineBuffer - 1))
+    text_.clear();
+    at_ = 0;
+    failed_ = false;
+    FILE* file = textfile::open(path, "r");
+    if (!file)
         return false;
-    // Every later step reads the piece as a C string.
-    const std::size_t nul = piece.find('\0');
-    if (nul != std::string::npos)
-        piece.resize(nul);
+    // One read of the text mode stream: its CR LF already read as LF, as getc would give them.
+    char buffer[8192];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text_.append(buffer, n);
+    failed_ = std::ferror(file) != 0;
+    std::fclose(file);
     return true;
 }
 
-bool UnfoldLineReader::failed() const {
-    return file_ && std::ferror(file_) != 0;
-}
-
-void UnfoldLineReader::rewind() {
-    if (file_)
-        std::rewind(file_);
-}
-
-void UnfoldLineReader::close() {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+bool UnfoldLineReader::next(std::string& piece) {
+    if (at_ >= text_.size())
+        return false;
+    // Up to and including the line feed, at most the buffer's 299 characters.
+    const char* from = text_.data() + at_;
+    const std::size_t limit = std::min(kLineBuffer - 1, text_.size() - at_);
+    const void* lf = std::memchr(from, '\n', limit);
+    const std::size_t length =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : limit;
+    // Every later step reads the piece as a C string.
+    const void* nul = std::memchr(from, '\0', length);
+    piece.assign(from,
+                 nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - from) : length);
+    at_ += length;
+    return true;
 }
 
 int UnfoldHeadStatement() {
@@ -127,7 +131,6 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
     else if (r.status != 0)
         result = r.record.error > 0 ? r.record.error : kUnfoldStopped;
     s.source = nullptr;
-    reader.close();
     if (result == kUnfoldSourceFailed) {
         // What was written stays behind: the target keeps its old content.
         source.abandon();

@@ -14,25 +14,22 @@
 
 // A part program read as the C run-time reads it in text mode, in the pieces of a 300-character
 // line buffer: up to 299 characters or through the line feed, whichever comes first, each piece
-// counting as a line. A piece ends at its first NUL byte for every later step.
+// counting as a line. A piece ends at its first NUL byte for every later step. The text is read
+// once, through the text-file layer, and both passes take their pieces from memory.
 class UnfoldLineReader {
   public:
-    UnfoldLineReader() = default;
-    ~UnfoldLineReader() { close(); }
-    UnfoldLineReader(const UnfoldLineReader&) = delete;
-    UnfoldLineReader& operator=(const UnfoldLineReader&) = delete;
-
-    // Opens the file; false with errno set when it cannot be opened.
+    // Opens and reads the file; false with errno set when it cannot be opened. A read error
+    // keeps the text before it (failed() then tells).
     bool open(std::string_view path);
-    // The next piece (without its terminating NUL); false at the end of the text or on a read
-    // error (failed() then tells).
+    // The next piece (without its terminating NUL); false at the end of the text.
     bool next(std::string& piece);
-    bool failed() const;
-    void rewind();
-    void close();
+    bool failed() const { return failed_; }
+    void rewind() { at_ = 0; }
 
   private:
-    FILE* file_ = nullptr;
+    std::string text_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
 };
 
 // Splits a line into its code text and comment text (the open-comment flag of the state carries

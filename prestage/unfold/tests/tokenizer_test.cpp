@@ -1,12 +1,16 @@
 // Tests of the reader's split and tokenizer and of the word values.
 #include "prestage/unfold/unfoldsteps.h"
 
+#include "platform/textfile/textfile.h"
+#include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -234,6 +238,41 @@ TEST_F(Tokenizer, WordValues) {
         EXPECT_EQ(Unfold().status, c.error3 ? 1 : 0) << c.code;
         EXPECT_EQ(Unfold().record.error, c.error3 ? 3 : 0) << c.code;
     }
+}
+
+// The reader's pieces are those of a 300-byte line buffer filled from the text mode stream: CR LF
+// reads as LF, a long line comes in pieces of 299, a piece ends at a NUL, the last line may have
+// no line end; both passes read the same pieces.
+TEST_F(Tokenizer, ReaderPiecesAreThoseOfTheLineBuffer) {
+    testsupport::TempFolder folder;
+    const std::string host = folder.path() + "/p.gcd";
+    static const char kNul[] = "\nX2.\0X3.\r\n\r\n";
+    const std::string text = "X1. Y1. T103\r\n" + std::string(700, '7') +
+                             std::string(kNul, sizeof kNul - 1) + std::string(299, 'A') +
+                             "\nLONE\rCR\n" + std::string(5, '\0') + "\nG50";
+    std::ofstream(host, std::ios::binary) << text;
+    const std::string path = "Z:" + host;
+
+    std::vector<std::string> expected;
+    FILE* stream = textfile::open(path, "r");
+    ASSERT_NE(stream, nullptr);
+    std::string piece;
+    while (textfile::readLinePiece(stream, piece, 299))
+        expected.push_back(piece.substr(0, piece.find('\0')));
+    std::fclose(stream);
+    ASSERT_EQ(expected.size(), 11u); // 1, 3 of the long line, 1, 1, 2 of the 299, 1, 1, 1
+
+    UnfoldLineReader reader;
+    ASSERT_TRUE(reader.open(path));
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> pieces;
+        while (reader.next(piece))
+            pieces.push_back(piece);
+        EXPECT_EQ(pieces, expected) << "pass " << pass;
+        reader.rewind();
+    }
+    EXPECT_FALSE(reader.failed());
+    EXPECT_FALSE(reader.open("Z:" + folder.path() + "/missing.gcd"));
 }
 
 } // namespace
