@@ -5,7 +5,9 @@
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/gmtdescription.h"
 #include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/textlists.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -84,6 +86,7 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     NsNstPrHead nstPrHead{};
     std::string kalderList = "*KALDER MACHINE LIST\r\n";
     std::vector<std::string> dataFiles;
+    std::vector<std::string> spTools;
     bool noSetup = false, noNstPr = false, noSource = false, noGmt = false;
     long sourceCut = -1, gmtCut = -1;
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
@@ -127,6 +130,10 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             kalderList += rest + "\r\n";
         } else if (key == "data_file") {
             dataFiles.push_back(rest);
+        } else if (key == "sp_tool" && !rest.empty()) {
+            char number[8];
+            std::snprintf(number, sizeof number, "?%03d*", static_cast<int>(spTools.size()) + 1);
+            spTools.push_back(number + rest);
         } else if (key == "batch") {
             nstPrHead.batch = 1;
         } else if (key == "no_setup") {
@@ -186,6 +193,9 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
                     kalderList + "*END KALDER MACHINE LIST\r\n");
     for (const std::string& name : dataFiles)
         inst_.writeFile(inst_.folder("FMS_DATA") + name, "");
+    if (!spTools.empty())
+        inst_.writeFile(inst_.folder("FMS_TEMP") + "SpToolNameList.txt",
+                        fixtures::countedList(spTools));
     if (!noNstPr) {
         // The current machine: the job's machine record and tools, empty stations after them.
         std::string nstPr = fixtures::bytesOf(nstPrHead) + fixtures::bytesOf(gmt.machine);
