@@ -162,6 +162,12 @@ void job_setup(int argc) {
     if (!job.output.begin(job.ncPath, "w"))
         gen_fail(job.ncPath, " file open error\n");
     job.nc = job.output.file();
+    // The text-mode stream hands every write to the file at once; the NC text is only written,
+    // never read back or sought, so it is gathered in a stdio buffer instead (a write error then
+    // shows when the text is committed).
+    // (A buffer of our own: the C library keeps an unbuffered stream so when given none.)
+    static char ncBuffer[1 << 16];
+    std::setvbuf(job.nc, ncBuffer, _IOFBF, sizeof ncBuffer);
 
     print_text("\n");
     putProgramHeader();

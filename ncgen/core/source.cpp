@@ -163,7 +163,10 @@ void src_header() {
             // A length that cannot hold the line's own head is broken wherever it stands.
             if (length < kNsSourceLineMin)
                 sourceFail(".SRC file read error ... number of bytes (src_read)\n");
-            if (std::fseek(job.src, length - 1, SEEK_CUR) != 0)
+            // Read past the line rather than seek: a seek costs a system call each. A line cut
+            // short by the end of the file is found when the lines are read, as after a seek.
+            unsigned char rest[256];
+            if (std::fread(rest, 1, length - 1u, job.src) != length - 1u && std::ferror(job.src))
                 sourceFail(".SRC file seek error ... src_header 2\n");
         }
         if (std::ftell(job.src) <= 0)

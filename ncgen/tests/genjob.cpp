@@ -131,7 +131,7 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
         } else if (key == "data_file") {
             dataFiles.push_back(rest);
         } else if (key == "sp_tool" && !rest.empty()) {
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "?%03d*", static_cast<int>(spTools.size()) + 1);
             spTools.push_back(number + rest);
         } else if (key == "batch") {

@@ -1,0 +1,211 @@
+// ncgenbench: the speed benchmark of the NC program generator (developer tool).
+//
+//   ncgenbench [RUNS] [CPU] [PROGRAM]
+//
+// Writes a synthetic full sheet (3000 x 1500 mm, 300 parts of 200 source lines each: hits, hole
+// rows, bolt circles, grids, rectangles, nibbled lines, round holes, and a repositioning before
+// every column of parts; fixed seed) as the job C:\JOBS\P01 of a fresh installation, runs the
+// release build's PROGRAM (default ComboGen) RUNS times (default 5) pinned to core CPU (default
+// 2), and prints the source lines, the NC blocks, the median wall time, the source lines and NC
+// blocks per second and the largest peak memory of a run. Exit 0, or 1 when a run fails
+// (the generator ends a finished run with 1).
+#include "ncgen/tests/genjob.h"
+#include "testsupport/processrunner.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 20; // parts along X, 150 mm apart
+constexpr int kRows = 15;    // parts along Y, 100 mm apart
+constexpr int kCellX = 150000;
+constexpr int kCellY = 100000;
+
+// The turret of the sheet: round, square, rectangle and obround tools, one auto-index rectangle.
+const char* const kMachine = "unit METR\n"
+                             "thickness 1.6\n"
+                             "blank 3000 1500\n"
+                             "clamps 500 1500\n"
+                             "clamp_size 80 30\n"
+                             "material SPCC\n"
+                             "model TP3015\n"
+                             "controller 0\n"
+                             "nibble 8 10\n"
+                             "reach 3000 1500\n"
+                             "safe_x 0 3000\n"
+                             "tool 101 A RO 3\n"
+                             "tool 102 A RO 5\n"
+                             "tool 103 A RO 10\n"
+                             "tool 104 A SQ 10\n"
+                             "tool 201 B RE 20 5\n"
+                             "tool 202 B OB 8 4\n"
+                             "tool 305 C RE 30 5 0 A\n";
+
+std::string num(long v) {
+    return std::to_string(v);
+}
+
+// One part of 200 lines at its cell's corner (x0, y0), thousandths of a millimetre.
+void writePart(std::string& text, long x0, long y0, std::mt19937& random) {
+    std::uniform_int_distribution<long> jitter(0, 2000);
+    // 150 hits: a perforation of 15 x 10 holes, two tools.
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 15; ++c)
+            text += "pattern=2: 1=" + num(x0 + 10000 + c * 5000) +
+                    " 2=" + num(y0 + 10000 + r * 4000 + jitter(random) / 10) +
+                    " 37=" + (r % 2 == 0 ? "101" : "102") + "\n";
+    // 10 rows of holes.
+    for (int i = 0; i < 10; ++i)
+        text += "pattern=18: 1=" + num(x0 + 90000) + " 2=" + num(y0 + 10000 + i * 4000) +
+                " 3=" + num(x0 + 130000 + jitter(random)) + " 4=" + num(y0 + 10000 + i * 4000) +
+                " 16=8 37=102\n";
+    // 5 bolt circles.
+    for (int i = 0; i < 5; ++i)
+        text += "pattern=6: 1=" + num(x0 + 15000 + i * 25000) + " 2=" + num(y0 + 60000) +
+                " 9=8000 12=" + num(jitter(random) * 10) + " 16=6 37=101\n";
+    // 5 grids, two of them turned.
+    for (int i = 0; i < 5; ++i)
+        text += "pattern=31: 1=" + num(x0 + 10000 + i * 25000) + " 2=" + num(y0 + 72000) +
+                " 11=" + (i % 3 == 0 ? "30000" : "0") + " 17=4 18=3 21=3000 22=3000 34=72 37=101\n";
+    // 10 rectangles: small, narrow and wide.
+    for (int i = 0; i < 10; ++i) {
+        const long length = i % 3 == 0 ? 12000 : 20000 + jitter(random) * 5;
+        const long width = i % 3 == 1 ? 8000 : 16000;
+        text += "pattern=4: 1=" + num(x0 + 5000 + i * 14000) + " 2=" + num(y0 + 84000) +
+                " 5=" + num(length / 2) + " 6=" + num(width / 2) + " 11=0 37=104\n";
+    }
+    // 10 nibbled lines.
+    for (int i = 0; i < 10; ++i)
+        text += "pattern=16: 1=" + num(x0 + 2000) + " 2=" + num(y0 + 2000 + i * 9000) +
+                " 5=" + num(40000 + jitter(random)) + " 11=" + (i % 2 == 0 ? "0" : "30000") +
+                " 37=103\n";
+    // 8 round holes.
+    for (int i = 0; i < 8; ++i)
+        text += "pattern=30: 1=" + num(x0 + 20000 + i * 15000) + " 2=" + num(y0 + 95000) +
+                " 10=" + num(6000 + jitter(random) * 10) + " 37=103\n";
+    // 2 slots of the auto-index tool.
+    for (int i = 0; i < 2; ++i)
+        text += "pattern=3: 1=" + num(x0 + 140000) + " 2=" + num(y0 + 20000 + i * 40000) +
+                " 3=" + num(x0 + 140000) + " 4=" + num(y0 + 50000 + i * 40000) + " 37=305\n";
+}
+
+std::string sheetSource(long& lines) {
+    std::mt19937 random(20260531);
+    std::string text = "pattern=27: 1=3000000 2=1500000\n";
+    lines = 1;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c > 0) {
+            // Repositioning before every column past the first.
+            text += "pattern=8: 1=" + num(c * kCellX) + " 2=100000 26=0\n";
+            ++lines;
+        }
+        for (int r = 0; r < kRows; ++r) {
+            writePart(text, static_cast<long>(c) * kCellX, static_cast<long>(r) * kCellY, random);
+            lines += 200;
+        }
+    }
+    text += "pattern=28:\n";
+    return text;
+}
+
+struct Run {
+    double wall = 0;
+    double cpu = 0; // user + system
+    long peakKb = 0;
+    int status = -1;
+};
+
+Run runOnce(const std::string& program, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env, int cpu) {
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            _exit(126);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    run.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+              usage.ru_stime.tv_usec * 1e-6;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int cpu = argc > 2 ? std::atoi(argv[2]) : 2;
+    const std::string name = argc > 3 ? argv[3] : "ComboGen";
+    long lines = 0;
+    const std::string source = sheetSource(lines);
+    genjob::Job job;
+    std::string error;
+    if (!job.prepare(source, kMachine, "", error)) {
+        std::fprintf(stderr, "ncgenbench: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string program = testsupport::builtProgram(name);
+    const std::vector<std::string> args = genjob::arguments(job, "/nest %JOB% 1");
+    const auto env = job.installation().environment();
+    std::vector<Run> results;
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        results.push_back(runOnce(program, args, env, cpu));
+        // A finished run ends with 1.
+        if (results.back().status != 1) {
+            std::fprintf(stderr, "ncgenbench: %s ended with %d\n", name.c_str(),
+                         results.back().status);
+            return 1;
+        }
+    }
+    const std::string gcd = job.installation().readFile(std::string(genjob::kJob) + ".GCD");
+    const long blocks = static_cast<long>(std::count(gcd.begin(), gcd.end(), '\n'));
+    std::vector<double> walls, cpus;
+    long peak = 0;
+    for (const Run& r : results) {
+        walls.push_back(r.wall);
+        cpus.push_back(r.cpu);
+        peak = std::max(peak, r.peakKb);
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    const double median = walls[walls.size() / 2];
+    std::printf("source lines %ld, NC lines %ld, NC bytes %zu\n", lines, blocks, gcd.size());
+    std::printf("wall time median %.3f s (runs:", median);
+    for (const Run& r : results)
+        std::printf(" %.3f", r.wall);
+    std::printf(")\n");
+    std::printf("CPU time median %.3f s (user + system)\n", cpus[cpus.size() / 2]);
+    std::printf("source lines per second %.0f, NC blocks per second %.0f\n", lines / median,
+                blocks / median);
+    std::printf("peak memory %.1f MB\n", peak / 1024.0);
+    return 0;
+}
