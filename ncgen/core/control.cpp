@@ -262,29 +262,9 @@ void pt192_m692() {
 }
 
 void pt200_rapid() {
-    GenJob& job = gen_job();
     const PunchFrame f = shortFrameStart();
-    if (f.x.found || f.y.found) {
-        const float x = item_length(f.x, job.curX);
-        const float y = item_length(f.y, job.curY);
-        if ((f.toolAngle.found && f.toolAngle.value != job.curAngle) ||
-            (f.station.found && f.station.value != job.curStation))
-            job.lastKind = -1;
-        tool_select(f.station.found, f.station.value);
-        frame_position(f, x, y, f.itemAngle());
-        if (job.lastKind != 0)
-            put_text("G00");
-        put_xy(x, y);
-    } else if (f.station.found) {
-        job.curStation = 0;
-    }
-    frame_tool_words(f, f.itemAngle());
-    // A tool angle alone is no move.
-    if (!job.block.empty() && job.block[0] == 'C')
-        job.block.clear();
-    else
-        put_block_c();
-    job.lastKind = 0;
+    frame_point_block(f, -1, true);
+    gen_job().lastKind = 0;
 }
 
 void pt201_g01() {

@@ -143,3 +143,27 @@ void put_feed_mode_g01(std::int32_t feed) {
 bool axis_angle(double degrees) {
     return degrees == 0.0 || degrees == 90.0 || degrees == 180.0 || degrees == 270.0;
 }
+
+void frame_point_block(const PunchFrame& f, int changedKind, bool rapid) {
+    GenJob& job = gen_job();
+    if (f.x.found || f.y.found) {
+        const float x = item_length(f.x, job.curX);
+        const float y = item_length(f.y, job.curY);
+        if ((f.toolAngle.found && f.toolAngle.value != job.curAngle) ||
+            (f.station.found && f.station.value != job.curStation))
+            job.lastKind = changedKind;
+        tool_select(f.station.found, f.station.value);
+        frame_position(f, x, y, f.itemAngle());
+        if (rapid && job.lastKind != 0)
+            put_text("G00");
+        put_xy(x, y);
+    } else if (f.station.found) {
+        job.curStation = 0;
+    }
+    frame_tool_words(f, f.itemAngle());
+    // A tool angle alone is neither a hit nor a move.
+    if (!job.block.empty() && job.block[0] == 'C')
+        job.block.clear();
+    else
+        put_block_c();
+}

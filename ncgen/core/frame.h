@@ -70,6 +70,13 @@ void frame_position(const PunchFrame& frame, double x, double y, ToolAngle angle
 // The tool words of the punching block.
 void frame_tool_words(const PunchFrame& frame, ToolAngle angle);
 
+// The point of a hit (pattern 2) or a rapid move (pattern 200): when item 1 or 2 is given, a new
+// tool angle or station sets the last-statement kind to `changedKind` (so that the words are
+// written in full), the tool is selected and positioned, "G00" comes first when `rapid` and the
+// kind is not 0, then the X/Y words; without a point a given station is called again. The tool
+// words follow; a block of a tool angle alone is dropped, any other is written.
+void frame_point_block(const PunchFrame& frame, int changedKind, bool rapid);
+
 // The current tool's record and whether it sits in an auto-index station.
 const _tools& frame_tool();
 bool frame_tool_is_ai();

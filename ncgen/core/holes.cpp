@@ -83,22 +83,7 @@ void pt02_hit() {
             put_code_block("M110");
             job.mTool = 0;
         }
-        if (f.x.found || f.y.found) {
-            if ((f.toolAngle.found && f.toolAngle.value != job.curAngle) ||
-                (f.station.found && f.station.value != job.curStation))
-                job.lastKind = 0;
-            tool_select(f.station.found, f.station.value);
-            frame_position(f, x, y, f.itemAngle());
-            put_xy(x, y);
-        } else if (f.station.found) {
-            job.curStation = 0;
-        }
-        frame_tool_words(f, f.itemAngle());
-        // A tool angle alone punches nothing.
-        if (!job.block.empty() && job.block[0] == 'C')
-            job.block.clear();
-        else
-            put_block_c();
+        frame_point_block(f, 0, false);
         frame_end(f);
     }
     if (job.unloaderMode2 && feed102.found)

@@ -10,30 +10,9 @@
 namespace {
 
 using gentest::HandlerTest;
+using gentest::Sequence;
 
-struct Sequence {
-    const char* what;
-    std::function<void(GenJob&)> setup; // may be empty
-    std::vector<std::string> lines;
-    const char* expected;
-};
-
-class ControlTest : public HandlerTest {
-  protected:
-    void check(const std::vector<Sequence>& sequences) {
-        for (const Sequence& s : sequences) {
-            SCOPED_TRACE(s.what);
-            fresh();
-            if (s.setup)
-                s.setup(job());
-            for (const std::string& line : s.lines) {
-                setLine(line);
-                pat_dispatch();
-            }
-            EXPECT_EQ(gentest::joined(blocks()), s.expected);
-        }
-    }
-};
+class ControlTest : public HandlerTest {};
 
 TEST_F(ControlTest, Statements) {
     check({

@@ -9,28 +9,9 @@
 namespace {
 
 using gentest::HandlerTest;
+using gentest::Sequence;
 
-struct CutCase {
-    const char* what;
-    std::function<void(GenJob&)> setup; // may be empty
-    std::string line;
-    const char* expected;
-};
-
-class CuttingTest : public HandlerTest {
-  protected:
-    void check(const std::vector<CutCase>& cases) {
-        for (const CutCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            fresh();
-            if (c.setup)
-                c.setup(job());
-            setLine(c.line);
-            pat_dispatch();
-            EXPECT_EQ(gentest::joined(blocks()), c.expected);
-        }
-    }
-};
+class CuttingTest : public HandlerTest {};
 
 TEST_F(CuttingTest, ShearProofCuts) {
     const std::string cut = "pattern=80: 1=100000 2=50000 5=100000 11=0 37=3 81=20000 82=5000";

@@ -9,10 +9,29 @@
 #include "ncgen/core/tests/genfixture.h"
 #include "testsupport/fixtures/machinefiles.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gentest {
+
+// The source lines of a case: one line or several.
+struct Lines : std::vector<std::string> {
+    Lines(std::string line) : std::vector<std::string>{std::move(line)} {}
+    Lines(const char* line) : Lines(std::string(line)) {}
+    Lines(std::initializer_list<std::string> lines) : std::vector<std::string>(lines) {}
+};
+
+// One case of a handler table: its lines dispatched in a fresh job after its set-up, and the
+// blocks they write joined by '|'.
+struct Sequence {
+    const char* what;
+    std::function<void(GenJob&)> setup; // may be empty
+    Lines lines;
+    const char* expected;
+};
 
 class HandlerTest : public GenTest {
   protected:
@@ -51,6 +70,21 @@ class HandlerTest : public GenTest {
         gen_reset(comboGenVariant());
         clearText();
         standardJob();
+    }
+
+    // Runs every case of a table in a fresh job.
+    void check(const std::vector<Sequence>& sequences) {
+        for (const Sequence& s : sequences) {
+            SCOPED_TRACE(s.what);
+            fresh();
+            if (s.setup)
+                s.setup(job());
+            for (const std::string& line : s.lines) {
+                setLine(line);
+                pat_dispatch();
+            }
+            EXPECT_EQ(joined(blocks()), s.expected);
+        }
     }
 
     // Dispatches the lines (readable source form) in order; the blocks written, joined by '|'.

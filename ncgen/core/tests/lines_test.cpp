@@ -14,28 +14,9 @@
 namespace {
 
 using gentest::HandlerTest;
+using gentest::Sequence;
 
-struct LineCase {
-    const char* what;
-    std::function<void(GenJob&)> setup; // may be empty
-    std::string line;
-    const char* expected;
-};
-
-class LinesTest : public HandlerTest {
-  protected:
-    void check(const std::vector<LineCase>& cases) {
-        for (const LineCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            fresh();
-            if (c.setup)
-                c.setup(job());
-            setLine(c.line);
-            pat_dispatch();
-            EXPECT_EQ(gentest::joined(blocks()), c.expected);
-        }
-    }
-};
+class LinesTest : public HandlerTest {};
 
 void family(GenJob& j, int f) {
     j.family = f;

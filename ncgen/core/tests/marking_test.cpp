@@ -9,6 +9,7 @@
 namespace {
 
 using gentest::HandlerTest;
+using gentest::Sequence;
 
 TEST(MarkingCode, GroupsOfTwoDigits) {
     struct Case {
@@ -25,29 +26,7 @@ TEST(MarkingCode, GroupsOfTwoDigits) {
         EXPECT_EQ(marking_code_valid(c.code), c.valid) << c.code;
 }
 
-struct Sequence {
-    const char* what;
-    std::function<void(GenJob&)> setup; // may be empty
-    std::vector<std::string> lines;
-    const char* expected;
-};
-
-class MarkingTest : public HandlerTest {
-  protected:
-    void check(const std::vector<Sequence>& sequences) {
-        for (const Sequence& s : sequences) {
-            SCOPED_TRACE(s.what);
-            fresh();
-            if (s.setup)
-                s.setup(job());
-            for (const std::string& line : s.lines) {
-                setLine(line);
-                pat_dispatch();
-            }
-            EXPECT_EQ(gentest::joined(blocks()), s.expected);
-        }
-    }
-};
+class MarkingTest : public HandlerTest {};
 
 TEST_F(MarkingTest, MarkingStatements) {
     const std::string mark = "pattern=86: 1=10000 2=20000 21=5000 22=6000 37=1";

@@ -10,28 +10,9 @@
 namespace {
 
 using gentest::HandlerTest;
+using gentest::Sequence;
 
-struct OutlineCase {
-    const char* what;
-    std::function<void(GenJob&)> setup; // may be empty
-    std::string line;
-    const char* expected;
-};
-
-class OutlinesTest : public HandlerTest {
-  protected:
-    void check(const std::vector<OutlineCase>& cases) {
-        for (const OutlineCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            fresh();
-            if (c.setup)
-                c.setup(job());
-            setLine(c.line);
-            pat_dispatch();
-            EXPECT_EQ(gentest::joined(blocks()), c.expected);
-        }
-    }
-};
+class OutlinesTest : public HandlerTest {};
 
 TEST_F(OutlinesTest, Rectangles) {
     const char* const wide = "G72X100.Y100.|G66I50.J180.P-10.Q-10.K20.T1";
