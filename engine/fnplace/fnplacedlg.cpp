@@ -130,8 +130,11 @@ bool CFnPlaceDlg::onInitDialog() {
             code = e.code;
         }
         workerState_ = code;
+        if (endWithWorker_)
+            postMessage(kWorkerEndMessage);
     });
-    setTimer(kTimerId, 1000);
+    if (!endWithWorker_)
+        setTimer(kTimerId, pollMs_);
     published = this;
     return true;
 }
@@ -145,11 +148,14 @@ void CFnPlaceDlg::onCancel() {
 void CFnPlaceDlg::onTimer(int id) {
     if (id != kTimerId)
         return;
-    const int state = workerState_.load();
-    if (state == process::kStillActive)
+    if (workerState_.load() == process::kStillActive)
         return;
-    exitCode_ = state;
     killTimer(kTimerId);
+    endWithWorkerCode();
+}
+
+void CFnPlaceDlg::endWithWorkerCode() {
+    exitCode_ = workerState_.load();
     if (thread_.joinable())
         thread_.join();
     published = nullptr;
@@ -181,6 +187,10 @@ std::intptr_t CFnPlaceDlg::onMessage(unsigned message, std::intptr_t wParam, std
         question_pending = 0;
         return 0;
     }
+    case kWorkerEndMessage:
+        if (exitCode_ == kRunning)
+            endWithWorkerCode();
+        return 0;
     case kNoticeMessage: {
         auto* request = reinterpret_cast<NoticeRequest*>(lParam);
         request->answer = previous_sink != nullptr ? previous_sink->show(*request->message)

@@ -2,7 +2,7 @@
 // polls it once a second, and the part-too-big question. The worker talks to the dialog only by
 // messages: WM_USER+5 shows the progress text, WM_USER+6 asks the question (the worker then polls
 // the question-pending flag in 500 ms sleeps), WM_USER+7 carries a message box that the worker
-// shows on a display.
+// shows on a display; without a display WM_USER+8 tells the dialog that the worker ended.
 #pragma once
 
 #include "platform/ui/dialog.h"
@@ -17,6 +17,8 @@ namespace fnplace {
 constexpr unsigned kProgressMessage = ui::kUserMessage + 5;
 constexpr unsigned kQuestionMessage = ui::kUserMessage + 6;
 constexpr unsigned kNoticeMessage = ui::kUserMessage + 7;
+// Posted by the worker as it ends, when the dialog ends with its worker (our own message).
+constexpr unsigned kWorkerEndMessage = ui::kUserMessage + 8;
 
 // The worker exit code while the worker runs.
 constexpr int kRunning = 999;
@@ -53,6 +55,11 @@ class CFnPlaceDlg : public ui::Dialog {
     std::string shownText() const;
     // Without a display the question is answered as a console program answers it.
     void setAnswerWithoutDialog(bool on) { answerWithoutDialog_ = on; }
+    // Without a display nobody watches the one-second poll: the dialog ends as soon as the worker
+    // ends. Set before doModal.
+    void setEndWithWorker(bool on) { endWithWorker_ = on; }
+    // The poll of the worker's state (one second; tests lengthen it).
+    void setPollInterval(int ms) { pollMs_ = ms; }
 
   protected:
     bool onInitDialog() override;
@@ -66,6 +73,10 @@ class CFnPlaceDlg : public ui::Dialog {
     std::atomic<int> workerState_;
     int exitCode_ = kRunning;
     bool answerWithoutDialog_ = false;
+    bool endWithWorker_ = false;
+    int pollMs_ = 1000;
+
+    void endWithWorkerCode();
 };
 
 // The worker's side of the frame: the hooks the engine calls and the state it shares with the

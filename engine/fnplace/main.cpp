@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
 
     fnplace::CFnPlaceDlg dialog(Nest_thread);
     dialog.setAnswerWithoutDialog(!app.hasDisplay());
+    // The pause after each pattern and the one-second poll let a person read the progress; without
+    // a display the program ends with its worker.
+    dialog.setEndWithWorker(!app.hasDisplay());
+    if (!app.hasDisplay())
+        progress_pause_ms = 0;
     fnplace::installWorkerHooks(dialog);
     dialog.doModal();
     const int code = dialog.exitCode();

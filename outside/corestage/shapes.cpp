@@ -284,7 +284,127 @@ CellRaster FreedByHole(const std::vector<FnCell>& ring, int w, int h, bool& brok
     return freed;
 }
 
-CellOutline OutlineOfCells(const CellRaster& m) {
+namespace {
+
+// A region's cells in a frame of the raster: `x0`, `y0` its corner in the raster, `cells` the
+// frame's own raster.
+struct FramedRaster {
+    int x0 = 0, y0 = 0;
+    CellRaster cells;
+};
+
+// The ring: the free cells beside a region, in row order, in the region's frame.
+std::vector<FnCell> ring_around(const CellRaster& r) {
+    const int w = r.width(), h = r.height();
+    std::vector<FnCell> ring;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (r.at(x, y))
+                continue;
+            for (const auto& d : kSide)
+                if (r.get(x + d[0], y + d[1])) {
+                    ring.push_back(FnCell{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+                    break;
+                }
+        }
+    return ring;
+}
+
+// True when the engine's marking of the ring frees the region's cells only.
+bool frees_only(const std::vector<FnCell>& ring, const CellRaster& r) {
+    bool broken = false;
+    const CellRaster freed = FreedByHole(ring, r.width(), r.height(), broken);
+    if (broken)
+        return false;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            if (freed.at(x, y) && !r.at(x, y))
+                return false;
+    return true;
+}
+
+// The hole outlines of the free regions an outline encloses. Each region is worked on in the box
+// of its cells grown by the one cell its ring takes (HoleFrame::RegionBox), or in the whole
+// raster (HoleFrame::WholeRaster): the ring, the engine's marking and the largest rectangle lie in
+// that box, so both give the same outlines, the first in time linear in the raster.
+std::vector<FnBound> hole_outlines(const CellRaster& m, const CellRaster& outside,
+                                   HoleFrame frame) {
+    const int w = m.width(), h = m.height();
+    std::vector<FnBound> holes;
+    CellRaster seen(w, h);
+    std::vector<FnCell> region;
+    std::vector<std::pair<int, int>> stack;
+    for (int y0 = 0; y0 < h; ++y0) {
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (m.at(x0, y0) || outside.at(x0, y0) || seen.at(x0, y0))
+                continue;
+            region.clear();
+            stack.assign(1, {x0, y0});
+            seen.set(x0, y0);
+            int bx0 = x0, bx1 = x0, by0 = y0, by1 = y0;
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                region.push_back(FnCell{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+                bx0 = std::min(bx0, x);
+                bx1 = std::max(bx1, x);
+                by0 = std::min(by0, y);
+                by1 = std::max(by1, y);
+                for (const auto& d : kSide) {
+                    const int nx = x + d[0], ny = y + d[1];
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && !m.at(nx, ny) &&
+                        !seen.at(nx, ny)) {
+                        seen.set(nx, ny);
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+            // An enclosed region never touches the raster's edge, so its grown box lies inside.
+            FramedRaster r;
+            if (frame == HoleFrame::RegionBox) {
+                r.x0 = bx0 - 1;
+                r.y0 = by0 - 1;
+                r.cells = CellRaster(bx1 - bx0 + 3, by1 - by0 + 3);
+            } else {
+                r.cells = CellRaster(w, h);
+            }
+            for (const FnCell& c : region)
+                r.cells.set(c.x - r.x0, c.y - r.y0);
+
+            // The engine frees what lies between the ring's extremes row by row and column by
+            // column; a region it would overshoot is narrowed to its largest rectangle.
+            std::vector<FnCell> ring = ring_around(r.cells);
+            long freedCells = static_cast<long>(region.size());
+            if (!frees_only(ring, r.cells)) {
+                const CellRect rect = largest_rectangle(r.cells);
+                CellRaster inner(r.cells.width(), r.cells.height());
+                for (int y = rect.y; y < rect.y + rect.h; ++y)
+                    for (int x = rect.x; x < rect.x + rect.w; ++x)
+                        inner.set(x, y);
+                ring = ring_around(inner);
+                freedCells = static_cast<long>(rect.w) * rect.h;
+                if (freedCells == 0 || !frees_only(ring, inner))
+                    continue;
+            }
+            int xmin = w, xmax = -1, ymin = h, ymax = -1;
+            for (FnCell& c : ring) {
+                c.x = static_cast<int16_t>(c.x + r.x0);
+                c.y = static_cast<int16_t>(c.y + r.y0);
+                xmin = std::min<int>(xmin, c.x);
+                xmax = std::max<int>(xmax, c.x);
+                ymin = std::min<int>(ymin, c.y);
+                ymax = std::max<int>(ymax, c.y);
+            }
+            holes.push_back(
+                bound_of(ring, xmax - xmin + 1, ymax - ymin + 1, static_cast<int32_t>(freedCells)));
+        }
+    }
+    return holes;
+}
+
+} // namespace
+
+CellOutline OutlineOfCells(const CellRaster& m, HoleFrame frame) {
     const int w = m.width(), h = m.height();
     CellOutline result;
     if (m.empty())
@@ -311,84 +431,7 @@ CellOutline OutlineOfCells(const CellRaster& m) {
     }
     result.outer = bound_of(cells, w, h, enclosed);
 
-    // Holes: the regions of free cells the outline encloses.
-    CellRaster seen(w, h);
-    for (int y0 = 0; y0 < h; ++y0) {
-        for (int x0 = 0; x0 < w; ++x0) {
-            if (m.at(x0, y0) || outside.at(x0, y0) || seen.at(x0, y0))
-                continue;
-            CellRaster region(w, h);
-            long regionCells = 0;
-            std::vector<std::pair<int, int>> stack{{x0, y0}};
-            seen.set(x0, y0);
-            while (!stack.empty()) {
-                auto [x, y] = stack.back();
-                stack.pop_back();
-                region.set(x, y);
-                ++regionCells;
-                for (const auto& d : kSide) {
-                    const int nx = x + d[0], ny = y + d[1];
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && !m.at(nx, ny) &&
-                        !seen.at(nx, ny)) {
-                        seen.set(nx, ny);
-                        stack.emplace_back(nx, ny);
-                    }
-                }
-            }
-            // The ring: the cells beside the region. The engine frees what lies between the
-            // ring's extremes row by row and column by column; a region it would overshoot is
-            // narrowed to its largest rectangle.
-            auto ring_around = [&](const CellRaster& r) {
-                std::vector<FnCell> ring;
-                CellRaster mark(w, h);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        if (r.at(x, y))
-                            continue;
-                        for (const auto& d : kSide)
-                            if (r.get(x + d[0], y + d[1]) && !mark.at(x, y)) {
-                                mark.set(x, y);
-                                ring.push_back(
-                                    FnCell{static_cast<int16_t>(x), static_cast<int16_t>(y)});
-                            }
-                    }
-                return ring;
-            };
-            auto frees_only = [&](const std::vector<FnCell>& ring, const CellRaster& r) {
-                bool broken = false;
-                const CellRaster freed = FreedByHole(ring, w, h, broken);
-                if (broken)
-                    return false;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        if (freed.at(x, y) && !r.at(x, y))
-                            return false;
-                return true;
-            };
-            std::vector<FnCell> ring = ring_around(region);
-            long freedCells = regionCells;
-            if (!frees_only(ring, region)) {
-                const CellRect rect = largest_rectangle(region);
-                CellRaster inner(w, h);
-                for (int y = rect.y; y < rect.y + rect.h; ++y)
-                    for (int x = rect.x; x < rect.x + rect.w; ++x)
-                        inner.set(x, y);
-                ring = ring_around(inner);
-                freedCells = static_cast<long>(rect.w) * rect.h;
-                if (freedCells == 0 || !frees_only(ring, inner))
-                    continue;
-            }
-            int xmin = w, xmax = -1, ymin = h, ymax = -1;
-            for (const FnCell& c : ring) {
-                xmin = std::min<int>(xmin, c.x);
-                xmax = std::max<int>(xmax, c.x);
-                ymin = std::min<int>(ymin, c.y);
-                ymax = std::max<int>(ymax, c.y);
-            }
-            result.holes.push_back(
-                bound_of(ring, xmax - xmin + 1, ymax - ymin + 1, static_cast<int32_t>(freedCells)));
-        }
-    }
+    result.holes = hole_outlines(m, outside, frame);
     return result;
 }
 
@@ -442,65 +485,248 @@ bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::
         out.shapes.push_back(std::move(turned));
         out.cells.push_back(std::move(cells));
     }
-    const CellRaster& first = out.cells.front();
-    const int w = first.width(), h = first.height();
     p.area = static_cast<uint32_t>(p.shapes.front().outer.area);
+    return MakeCombination(out, grid, error);
+}
 
-    // Two copies of orientation 0 side by side: the combination, which is also the first pair of
-    // the x array (the engine takes the positions of a combination's copies from there).
-    const int pitchX = w + grid.gap_b, pitchY = h + grid.gap_a;
-    if (!fits_int16(2L * pitchX) || !fits_int16(2L * pitchY)) {
-        error = "part " + desc.name + " is too large for the arrays of the grid";
+namespace {
+
+// Rows of bits of a raster, for the pair's raster test.
+class BitRows {
+  public:
+    BitRows(int width, int height)
+        : words_((std::max(width, 0) + 63) / 64),
+          bits_(static_cast<size_t>(words_) * static_cast<size_t>(std::max(height, 0)), 0) {}
+    void set(int x, int y) {
+        bits_[static_cast<size_t>(y) * static_cast<size_t>(words_) + static_cast<size_t>(x / 64)] |=
+            std::uint64_t{1} << (x % 64);
+    }
+    int words() const { return words_; }
+    const std::uint64_t* row(int y) const {
+        return bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words_);
+    }
+    // The 64 cells of row y from column x on (cells left of 0 or past the width are clear).
+    std::uint64_t from(int y, int x) const {
+        const std::uint64_t* r = row(y);
+        const int first = x >= 0 ? x / 64 : -((63 - x) / 64), shift = x - first * 64;
+        auto word = [&](int i) { return i >= 0 && i < words_ ? r[i] : std::uint64_t{0}; };
+        if (shift == 0)
+            return word(first);
+        return (word(first) >> shift) | (word(first + 1) << (64 - shift));
+    }
+
+  private:
+    int words_;
+    std::vector<std::uint64_t> bits_;
+};
+
+// Everything an outline holds: its material and what its holes leave free.
+CellRaster filled(const CellRaster& material) {
+    const CellRaster out = outside_of(material);
+    CellRaster in(material.width(), material.height());
+    for (int y = 0; y < material.height(); ++y)
+        for (int x = 0; x < material.width(); ++x)
+            in.set(x, y, !out.at(x, y));
+    return in;
+}
+
+constexpr int kAround[8][2] = {{0, 1},  {-1, 1}, {-1, 0}, {-1, -1},
+                               {0, -1}, {1, -1}, {1, 0},  {1, 1}};
+
+// The second member as the engine tests a part against placed material: its outline cells with
+// the spacing laid out in every direction that leaves the shape, and its material, in a frame
+// starting n = the larger spacing left of and below its box. The spacing is the grid's along
+// each axis (gap_b along x, gap_a along y, as the arrays' pitches keep it) and the smaller one
+// along the diagonals.
+BitRows pair_mask(const CellRaster& inside, const std::vector<FnCell>& outline,
+                  const GridSpec& grid) {
+    const int n = std::max<int>(grid.gap_a, grid.gap_b);
+    BitRows mask(inside.width() + 2 * n, inside.height() + 2 * n);
+    for (int y = 0; y < inside.height(); ++y)
+        for (int x = 0; x < inside.width(); ++x)
+            if (inside.at(x, y))
+                mask.set(x + n, y + n);
+    for (const FnCell& c : outline) {
+        mask.set(c.x + n, c.y + n);
+        for (const auto& d : kAround) {
+            if (inside.get(c.x + d[0], c.y + d[1]))
+                continue;
+            const int reach = d[0] == 0   ? grid.gap_a
+                              : d[1] == 0 ? grid.gap_b
+                                          : std::min<int>(grid.gap_a, grid.gap_b);
+            for (int k = 1; k <= reach; ++k)
+                mask.set(c.x + k * d[0] + n, c.y + k * d[1] + n);
+        }
+    }
+    return mask;
+}
+
+// True when the mask (its frame at dx - n, dy - n from the first member's box) meets no cell of
+// the first member.
+bool pair_clear(const BitRows& first, int firstHeight, const BitRows& mask, int maskHeight, int n,
+                int dx, int dy) {
+    for (int r = 0; r < maskHeight; ++r) {
+        const int y = r - n + dy;
+        if (y < 0 || y >= firstHeight)
+            continue;
+        const std::uint64_t* m = mask.row(r);
+        for (int k = 0; k < mask.words(); ++k)
+            if (m[k] != 0 && (m[k] & first.from(y, dx - n + k * 64)) != 0)
+                return false;
+    }
+    return true;
+}
+
+// The index of the orientation a half turn from the first one; -1 when the part has none.
+int half_turn_of_first(const std::vector<FnShape>& shapes) {
+    for (size_t k = 1; k < shapes.size(); ++k) {
+        const double turn = (shapes[k].value3 - shapes[0].value3) / 10000.0;
+        const double rest = std::remainder(turn - std::numbers::pi, 2.0 * std::numbers::pi);
+        if (std::fabs(rest) < 1e-3)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+// A pair: its members, the box they make.
+struct Pair {
+    FnPlacement first, second;
+    long width = 0, height = 0;
+};
+
+// The pair of the second member put at (dx, dy) from the first.
+Pair pair_at(int firstShape, int wa, int ha, int secondShape, int wb, int hb, int dx, int dy) {
+    const int x0 = std::min(0, dx), y0 = std::min(0, dy);
+    return Pair{FnPlacement{static_cast<int16_t>(firstShape), static_cast<int16_t>(-x0),
+                            static_cast<int16_t>(-y0)},
+                FnPlacement{static_cast<int16_t>(secondShape), static_cast<int16_t>(dx - x0),
+                            static_cast<int16_t>(dy - y0)},
+                std::max(wa, dx + wb) - x0, std::max(ha, dy + hb) - y0};
+}
+
+bool smaller(const Pair& a, const Pair& b) {
+    return a.width * a.height < b.width * b.height ||
+           (a.width * a.height == b.width * b.height && a.width < b.width);
+}
+
+// The smallest pair of the turned member moved along x (`alongX`) or along y from the first, at
+// an offset the raster test passes; offsets towards right and up are tried first.
+Pair best_pair(const CellRaster& a, const BitRows& first, int second, const CellRaster& b,
+               const BitRows& mask, int n, bool alongX) {
+    const int wa = a.width(), ha = a.height(), wb = b.width(), hb = b.height();
+    const int up = alongX ? wa + n : ha + n, down = alongX ? wb + n : hb + n;
+    Pair best;
+    bool found = false;
+    auto consider = [&](int step) {
+        const int dx = alongX ? step : 0, dy = alongX ? 0 : step;
+        const Pair pair = pair_at(0, wa, ha, second, wb, hb, dx, dy);
+        if ((!found || smaller(pair, best)) && pair_clear(first, ha, mask, hb + 2 * n, n, dx, dy)) {
+            best = pair;
+            found = true;
+        }
+    };
+    for (int step = 0; step <= up; ++step)
+        consider(step);
+    for (int step = -1; step >= -down; --step)
+        consider(step);
+    return best;
+}
+
+FnArray array_record(int pitch, const FnPlacement& a, const FnPlacement& b, int across) {
+    return FnArray{static_cast<int16_t>(pitch),
+                   static_cast<int16_t>(pitch),
+                   a.shape,
+                   b.shape,
+                   a.x,
+                   a.y,
+                   b.x,
+                   b.y,
+                   0,
+                   static_cast<int16_t>(across),
+                   0,
+                   0};
+}
+
+} // namespace
+
+bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
+    FnPart& p = out.part;
+    if (out.cells.empty() || out.cells.size() != p.shapes.size()) {
+        error = "part " + p.name + " has no orientations";
         return false;
     }
-    CellRaster pair(w + pitchX, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (first.at(x, y)) {
-                pair.set(x, y);
-                pair.set(x + pitchX, y);
-            }
+    const int turned = half_turn_of_first(p.shapes);
+    const CellRaster& first = out.cells.front();
+    const int w = first.width(), h = first.height();
+
+    // The pair beside (along x) and above (along y) the first orientation; the smaller one is
+    // the combination.
+    Pair besides = pair_at(0, w, h, 0, w, h, w + grid.gap_b, 0);
+    Pair above = pair_at(0, w, h, 0, w, h, 0, h + grid.gap_a);
+    if (turned > 0) {
+        const CellRaster& second = out.cells[static_cast<size_t>(turned)];
+        const int n = std::max<int>(grid.gap_a, grid.gap_b);
+        const CellRaster firstInside = filled(first);
+        BitRows firstBits(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (firstInside.at(x, y))
+                    firstBits.set(x, y);
+        const BitRows mask =
+            pair_mask(filled(second), p.shapes[static_cast<size_t>(turned)].outer.cells, grid);
+        besides = best_pair(first, firstBits, turned, second, mask, n, true);
+        above = best_pair(first, firstBits, turned, second, mask, n, false);
+    }
+    const Pair& combination = turned > 0 && smaller(above, besides) ? above : besides;
+    const FnPlacement m1 = combination.first, m2 = combination.second;
+    const long W = combination.width, H = combination.height;
+    const long pitchX = W + grid.gap_b, pitchY = H + grid.gap_a;
+    const long stackPitch = above.height + grid.gap_a, stackColumns = above.width + grid.gap_b;
+    if (!fits_int16(pitchX) || !fits_int16(pitchY) || !fits_int16(stackPitch) ||
+        !fits_int16(stackColumns)) {
+        error = "part " + p.name + " is too large for the arrays of the grid";
+        return false;
+    }
+
+    // The pair's outline, from the material of both members.
+    CellRaster pair(static_cast<int>(W), static_cast<int>(H));
+    for (const FnPlacement& m : {m1, m2}) {
+        const CellRaster& cells = out.cells[static_cast<size_t>(m.shape)];
+        for (int y = 0; y < cells.height(); ++y)
+            for (int x = 0; x < cells.width(); ++x)
+                if (cells.at(x, y))
+                    pair.set(x + m.x, y + m.y);
+    }
     int32_t pairArea = 0;
     std::vector<FnCell> pairCells = outer_cells(pair, outside_of(pair), pairArea);
     p.combination.outline = bound_of(pairCells, pair.width(), pair.height(), pairArea);
     p.combination.fill_ratio = fill_ratio(2.0 * out.area, pair.width(), pair.height(), grid.cell);
-    p.combination.members = {FnPlacement{0, 0, 0}, FnPlacement{0, static_cast<int16_t>(pitchX), 0}};
+    p.combination.members = {m1, m2};
 
-    // Plain arrays: every item orientation 0, the items of a row one pitch apart (pitch A and B
-    // step over two items), rows one pitch apart.
-    p.x_array = FnArray{static_cast<int16_t>(2 * pitchX),
-                        static_cast<int16_t>(2 * pitchX),
-                        0,
-                        0,
-                        0,
-                        0,
-                        static_cast<int16_t>(pitchX),
-                        0,
-                        0,
-                        static_cast<int16_t>(pitchY),
-                        0,
-                        0};
-    p.y_array = FnArray{static_cast<int16_t>(2 * pitchY),
-                        static_cast<int16_t>(2 * pitchY),
-                        0,
-                        0,
-                        0,
-                        0,
-                        0,
-                        static_cast<int16_t>(pitchY),
-                        0,
-                        static_cast<int16_t>(pitchX),
-                        0,
-                        0};
+    // The x array: rows of the combination. The y array: columns of the pair one above the
+    // other.
+    p.x_array = array_record(static_cast<int>(pitchX), m1, m2, static_cast<int>(pitchY));
+    p.y_array = array_record(static_cast<int>(stackPitch), above.first, above.second,
+                             static_cast<int>(stackColumns));
     const double c = to_unit(grid.cell);
-    const double px = pitchX * c, py = pitchY * c;
-    out.real.combi_loc1[0] = out.real.combi_loc1[1] = 0.0;
-    out.real.combi_loc2[0] = px;
-    out.real.combi_loc2[1] = 0.0;
-    const double xa[8] = {2 * px, 2 * px, 0.0, 0.0, px, 0.0, 0.0, py};
-    const double ya[8] = {2 * py, 2 * py, 0.0, 0.0, 0.0, py, px, 0.0};
-    std::copy(std::begin(xa), std::end(xa), out.real.x_array);
-    std::copy(std::begin(ya), std::end(ya), out.real.y_array);
+    auto real_array = [&](const FnArray& a, double* r, bool xDirection) {
+        const double across = a.row_pitch * c;
+        const double v[8] = {a.pitch_a * c,
+                             a.pitch_b * c,
+                             a.offset_a_x * c,
+                             a.offset_a_y * c,
+                             a.offset_b_x * c,
+                             a.offset_b_y * c,
+                             xDirection ? 0.0 : across,
+                             xDirection ? across : 0.0};
+        std::copy(std::begin(v), std::end(v), r);
+    };
+    out.real.combi_loc1[0] = m1.x * c;
+    out.real.combi_loc1[1] = m1.y * c;
+    out.real.combi_loc2[0] = m2.x * c;
+    out.real.combi_loc2[1] = m2.y * c;
+    real_array(p.x_array, out.real.x_array, true);
+    real_array(p.y_array, out.real.y_array, false);
     return true;
 }
 

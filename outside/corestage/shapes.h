@@ -1,7 +1,7 @@
 // Builds the engine's view of one part from its true outline: a raster of every orientation the
 // part's rotation rule allows, the outlines of cells with their holes, fill ratios and areas, a
-// combination of two copies side by side and plain arrays (pitch = size plus the spacing, shape A
-// = shape B), in cells for FNPARTS.DAT and in lengths for FNPARTSR.DAT.
+// combination of two orientations nested as a pair and arrays of it, in cells for FNPARTS.DAT and
+// in lengths for FNPARTSR.DAT.
 #pragma once
 
 #include "datalib/nsrecords.h"
@@ -52,6 +52,19 @@ struct BuiltPart {
 // engine's 16-bit cell numbers.
 bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::string& error);
 
+// The combination and the arrays of a built part, from the orientations it holds (BuildPart
+// calls it; a caller that drops orientations afterwards calls it again). A pair is the first
+// orientation and the one a half turn from it, when the part holds both: the second is moved
+// along one axis to every offset at which the engine's raster test (its outline with the spacing
+// laid outwards, and its material) finds no cell of the first, and the offset whose box is
+// smallest wins (ties: the smaller width, then right or up of the first). Without the half turn
+// a pair is two copies of the first orientation at the box pitch. The combination is the smaller
+// of the turned pair along x and along y, or the copies side by side; the x array is rows of the
+// combination (the engine takes the positions of a combination's copies from its offsets), the y
+// array columns of the pair along y. False with `error` when the pitches do not fit the grid's cell
+// numbers.
+bool MakeCombination(BuiltPart& part, const GridSpec& grid, std::string& error);
+
 // The outline of cells of a raster's material as the engine wants it, with its holes: the
 // outer outline holds the material cells that touch the outside (the holes filled), together
 // with any material cell that the engine's interior fill would not reach from its seeds; each
@@ -60,7 +73,10 @@ struct CellOutline {
     FnBound outer;
     std::vector<FnBound> holes;
 };
-CellOutline OutlineOfCells(const CellRaster& material);
+// Where each hole region is worked out: in the box of its own cells (time linear in the raster),
+// or in the whole raster (the plain form, kept to show that both give the same outlines).
+enum class HoleFrame { RegionBox, WholeRaster };
+CellOutline OutlineOfCells(const CellRaster& material, HoleFrame frame = HoleFrame::RegionBox);
 
 // What the engine's interior fill makes of an outline in a box: the outline cells set, then the
 // four-neighbour fill from its seeds. Empty when it finds no first seed (the engine then leaves

@@ -81,6 +81,20 @@ TEST_F(FnPlaceWindows, ProgressDialogShowsItsControlsWhileTheWorkerRuns) {
     EXPECT_EQ(driver.pending(), 0u);
 }
 
+TEST_F(FnPlaceWindows, WithoutADisplayTheDialogEndsWithItsWorker) {
+    // With a poll of a minute, only the worker's own word can end the dialog in time.
+    release_worker = 0;
+    fnplace::CFnPlaceDlg dialog(waitingWorker);
+    dialog.setEndWithWorker(true);
+    dialog.setPollInterval(60000);
+    driver.then([](uitest::Opened&) { release_worker = 1; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dialog.doModal(), 5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(dialog.exitCode(), 5);
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
 TEST_F(FnPlaceWindows, PartTooBigQuestionShowsThePartAndBothAnswers) {
     struct Case {
         const char* what;

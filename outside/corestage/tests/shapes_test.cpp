@@ -300,4 +300,256 @@ TEST(BuildPart, RefusesWhatTheGridCannotHold) {
     EXPECT_NE(error.find("no area"), std::string::npos) << error;
 }
 
+namespace pairs {
+
+// Paints both members' material into the pair's box: no cell twice, and no cell of one member
+// within the spacing of the other along x (gap_b) and y (gap_a).
+void expect_pair_apart(const BuiltPart& b, const GridSpec& grid, const std::string& what) {
+    const FnCombination& c = b.part.combination;
+    ASSERT_EQ(c.members.size(), 2u) << what;
+    const int W = c.outline.width, H = c.outline.height;
+    std::vector<int> owner(static_cast<size_t>(W) * static_cast<size_t>(H), -1);
+    auto at = [&](int x, int y) -> int& {
+        return owner[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+    };
+    for (int k = 0; k < 2; ++k) {
+        const FnPlacement& m = c.members[static_cast<size_t>(k)];
+        const CellRaster& cells = b.cells[static_cast<size_t>(m.shape)];
+        ASSERT_LE(m.x + cells.width(), W) << what;
+        ASSERT_LE(m.y + cells.height(), H) << what;
+        for (int y = 0; y < cells.height(); ++y)
+            for (int x = 0; x < cells.width(); ++x)
+                if (cells.at(x, y)) {
+                    ASSERT_EQ(at(x + m.x, y + m.y), -1)
+                        << what << " painted twice at " << x + m.x << "," << y + m.y;
+                    at(x + m.x, y + m.y) = k;
+                }
+    }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (at(x, y) != 1)
+                continue;
+            for (int d = 1; d <= grid.gap_b; ++d)
+                for (int sx : {-d, d})
+                    if (x + sx >= 0 && x + sx < W) {
+                        ASSERT_NE(at(x + sx, y), 0) << what << " closer than gap_b at " << x;
+                    }
+            for (int d = 1; d <= grid.gap_a; ++d)
+                for (int sy : {-d, d})
+                    if (y + sy >= 0 && y + sy < H) {
+                        ASSERT_NE(at(x, y + sy), 0) << what << " closer than gap_a at " << y;
+                    }
+        }
+}
+
+// The engine takes a combination's copies from the x array's offsets and lays arrays out from the
+// real-valued record: both agree with the members.
+void expect_arrays_follow_the_pair(const BuiltPart& b, const GridSpec& grid,
+                                   const std::string& what) {
+    const FnPart& p = b.part;
+    const FnPlacement& m1 = p.combination.members[0];
+    const FnPlacement& m2 = p.combination.members[1];
+    const double c = static_cast<double>(grid.cell) / kLengthPerUnit;
+    EXPECT_EQ(p.x_array.shape_a, m1.shape) << what;
+    EXPECT_EQ(p.x_array.shape_b, m2.shape) << what;
+    EXPECT_EQ(p.x_array.pitch_a, p.combination.outline.width + grid.gap_b) << what;
+    EXPECT_EQ(p.x_array.row_pitch, p.combination.outline.height + grid.gap_a) << what;
+    EXPECT_EQ(b.real.x_array[2], m1.x * c) << what;
+    EXPECT_EQ(b.real.x_array[3], m1.y * c) << what;
+    EXPECT_EQ(b.real.x_array[4], m2.x * c) << what;
+    EXPECT_EQ(b.real.x_array[5], m2.y * c) << what;
+    EXPECT_EQ(b.real.combi_loc2[0], m2.x * c) << what;
+    EXPECT_EQ(b.real.combi_loc2[1], m2.y * c) << what;
+}
+
+Ring right_triangle(Length w, Length h) {
+    return {Point{0, 0}, Point{w, 0}, Point{0, h}};
+}
+
+TEST(MakeCombination, RightTriangleAndItsHalfTurnNestAsARectangle) {
+    struct Row {
+        int shapes;
+        GridSpec grid;
+        int turned; // the half turn's shape index
+    };
+    for (const Row& r :
+         std::vector<Row>{{2, {kMm, 0, 0}, 1}, {4, {kMm, 2, 3}, 2}, {8, {kMm, 3, 3}, 4}}) {
+        const std::string what = std::to_string(r.shapes) + " shapes, gaps " +
+                                 std::to_string(r.grid.gap_a) + "/" + std::to_string(r.grid.gap_b);
+        PartSpec desc;
+        desc.name = "TRIANGLE";
+        desc.quantity = 10;
+        desc.outline = Outline{right_triangle(100 * kMm, 50 * kMm), {}};
+        desc.shape_count = r.shapes;
+        BuiltPart b;
+        std::string error;
+        ASSERT_TRUE(BuildPart(desc, r.grid, b, error)) << error;
+        const FnCombination& c = b.part.combination;
+        ASSERT_EQ(c.members.size(), 2u);
+        EXPECT_EQ(c.members[0].shape, 0) << what;
+        EXPECT_EQ(c.members[1].shape, r.turned) << what;
+        // A single triangle fills half its box, the pair nearly all of its own.
+        const int single = b.part.shapes[0].fill_ratio;
+        EXPECT_NEAR(single, 5000, 10) << what;
+        EXPECT_GE(c.fill_ratio, 2 * single * 9 / 10) << what;
+        // The half turn slides beside or above the first until the hypotenuses' stairs of cells
+        // keep the spacing (along the diagonals too, which a slope of 1 in 2 makes longer).
+        EXPECT_LE(c.outline.width, 100 + 3 * r.grid.gap_b + 4) << what;
+        EXPECT_LE(c.outline.height, 50 + 3 * r.grid.gap_a + 4) << what;
+        EXPECT_TRUE(c.outline.width == 100 || c.outline.height == 50) << what;
+        expect_pair_apart(b, r.grid, what);
+        expect_arrays_follow_the_pair(b, r.grid, what);
+    }
+}
+
+TEST(MakeCombination, NoTurnedPairWithoutTheHalfTurn) {
+    const GridSpec grid{kMm, 2, 3};
+    PartSpec desc;
+    desc.name = "TRIANGLE";
+    desc.quantity = 4;
+    desc.outline = Outline{right_triangle(40 * kMm, 20 * kMm), {}};
+    auto expect_copies = [&](const BuiltPart& b, const std::string& what) {
+        const FnCombination& c = b.part.combination;
+        ASSERT_EQ(c.members.size(), 2u) << what;
+        EXPECT_EQ(c.members[0].shape, 0) << what;
+        EXPECT_EQ(c.members[1].shape, 0) << what;
+        EXPECT_EQ(c.members[1].x, 43) << what; // the box pitch
+        EXPECT_EQ(c.members[1].y, 0) << what;
+        EXPECT_EQ(c.outline.width, 83) << what;
+        EXPECT_EQ(b.part.y_array.offset_b_y, 22) << what; // copies one above the other
+        EXPECT_EQ(b.part.y_array.pitch_a, 44) << what;
+        expect_arrays_follow_the_pair(b, grid, what);
+    };
+    BuiltPart b;
+    std::string error;
+    desc.shape_count = 1; // the rule forbids turning
+    ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
+    expect_copies(b, "no turn");
+
+    // Orientations dropped after the build (the half turn among them): the pair is made again
+    // from what is left.
+    for (int shapes : {2, 4}) {
+        desc.shape_count = shapes;
+        ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
+        const size_t half = static_cast<size_t>(shapes / 2);
+        b.part.shapes.erase(b.part.shapes.begin() + static_cast<std::ptrdiff_t>(half));
+        b.cells.erase(b.cells.begin() + static_cast<std::ptrdiff_t>(half));
+        b.shapes.erase(b.shapes.begin() + static_cast<std::ptrdiff_t>(half));
+        ASSERT_TRUE(MakeCombination(b, grid, error)) << error;
+        expect_copies(b, "half turn dropped of " + std::to_string(shapes));
+    }
+}
+
+TEST(MakeCombination, RandomPairsNeverOverlap) {
+    const unsigned seed = 11;
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 40; ++round) {
+        Ring ring;
+        const int n = 3 + static_cast<int>(rng() % 10);
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307 * i / n;
+            const double r = std::uniform_real_distribution<double>(8.0, 30.0)(rng);
+            ring.push_back(Point{std::llround((30 + r * std::cos(a)) * kMm * 0.7),
+                                 std::llround((30 + r * std::sin(a)) * kMm * 0.7)});
+        }
+        PartSpec desc;
+        desc.name = "BLOB";
+        desc.quantity = 2;
+        desc.outline = Outline{ring, {}};
+        desc.shape_count = round % 2 ? 2 : 4;
+        const GridSpec grid{kMm / 2, static_cast<std::int16_t>(rng() % 4),
+                            static_cast<std::int16_t>(rng() % 4)};
+        BuiltPart b;
+        std::string error;
+        const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+        ASSERT_TRUE(BuildPart(desc, grid, b, error)) << what << error;
+        EXPECT_NE(b.part.combination.members[1].shape, 0) << what;
+        expect_pair_apart(b, grid, what);
+        expect_arrays_follow_the_pair(b, grid, what);
+    }
+}
+
+} // namespace pairs
+
+namespace holes {
+
+void expect_same_bound(const FnBound& a, const FnBound& b, const std::string& what) {
+    EXPECT_EQ(a.width, b.width) << what;
+    EXPECT_EQ(a.height, b.height) << what;
+    EXPECT_EQ(a.area, b.area) << what;
+    ASSERT_EQ(a.cells.size(), b.cells.size()) << what;
+    for (size_t i = 0; i < a.cells.size(); ++i) {
+        ASSERT_EQ(a.cells[i].x, b.cells[i].x) << what << " cell " << i;
+        ASSERT_EQ(a.cells[i].y, b.cells[i].y) << what << " cell " << i;
+    }
+}
+
+void expect_same_outlines(const CellRaster& m, const std::string& what) {
+    const CellOutline fast = OutlineOfCells(m, HoleFrame::RegionBox);
+    const CellOutline plain = OutlineOfCells(m, HoleFrame::WholeRaster);
+    expect_same_bound(fast.outer, plain.outer, what + " outer");
+    ASSERT_EQ(fast.holes.size(), plain.holes.size()) << what;
+    for (size_t i = 0; i < fast.holes.size(); ++i)
+        expect_same_bound(fast.holes[i], plain.holes[i], what + " hole " + std::to_string(i));
+}
+
+Ring diamond(Length cx, Length cy, Length s) {
+    return {Point{cx - s, cy}, Point{cx, cy - s}, Point{cx + s, cy}, Point{cx, cy + s}};
+}
+
+TEST(OutlineOfCells, HolesInTheirOwnBoxAreTheWholeRastersHoles) {
+    // A plate with many holes of every kind: squares, diamonds, slots, holes too small for a ring
+    // inside, and a U-shaped and a ring-shaped cut-out the engine would overshoot.
+    Outline plate{rect(0, 0, 160 * kMm, 90 * kMm), {}};
+    for (int i = 0; i < 14; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const Length x = (6 + 11 * i) * kMm, y = (6 + 12 * j) * kMm;
+            switch ((i + j) % 4) {
+            case 0:
+                plate.holes.push_back(rect(x - 3 * kMm, y - 3 * kMm, x + 3 * kMm, y + 3 * kMm));
+                break;
+            case 1:
+                plate.holes.push_back(diamond(x, y, 4 * kMm));
+                break;
+            case 2:
+                plate.holes.push_back(rect(x - 4 * kMm, y - kMm, x + 4 * kMm, y + kMm));
+                break;
+            default:
+                plate.holes.push_back(rect(x - kMm / 2, y - kMm / 2, x + kMm / 2, y + kMm / 2));
+            }
+        }
+    const CellRaster plateCells = Rasterise(plate, kMm);
+    expect_same_outlines(plateCells, "plate");
+    EXPECT_GT(OutlineOfCells(plateCells).holes.size(), 60u);
+    for (int k : {1, 2, 3})
+        expect_same_outlines(Rasterise(TurnOutline(plate, k, 8), kMm),
+                             "plate turned " + std::to_string(k));
+
+    const std::vector<std::vector<std::string>> pictures = {
+        {"############", "#....##....#", "#....##....#", "#....##....#", "#..........#",
+         "#..........#", "############"},
+        {"#########", "#.......#", "#.......#", "#..###..#", "#..###..#", "#..###..#", "#.......#",
+         "#.......#", "#########"},
+    };
+    for (size_t i = 0; i < pictures.size(); ++i)
+        expect_same_outlines(from_picture(pictures[i]), "picture " + std::to_string(i));
+
+    const unsigned seed = 5;
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 30; ++round) {
+        Outline part{rect(0, 0, 60 * kMm, 50 * kMm), {}};
+        const int n = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < n; ++i) {
+            const Length cx = std::uniform_int_distribution<Length>(8, 52)(rng) * kMm;
+            const Length cy = std::uniform_int_distribution<Length>(8, 42)(rng) * kMm;
+            part.holes.push_back(
+                diamond(cx, cy, std::uniform_int_distribution<Length>(kMm, 7 * kMm)(rng)));
+        }
+        expect_same_outlines(Rasterise(part, kMm),
+                             "seed " + std::to_string(seed) + " round " + std::to_string(round));
+    }
+}
+
+} // namespace holes
+
 } // namespace
