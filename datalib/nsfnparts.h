@@ -67,7 +67,8 @@ struct NsFnPartHead {
     };
     std::int32_t quantity;     // 44
     std::uint32_t area;        // 48: part area in cells (the engine orders the parts by it)
-    std::int16_t rotationFlag; // 52: nonzero lets a part of two shapes use its second one
+    std::int16_t rotationFlag; // 52: nonzero lets a part of two shapes use its second one; post:
+                               //     the array corner mode (1 columns, 2 rows, 3 both)
     std::int16_t shapes;       // 54: number of shapes (orientations): 1, 2, 4 or 8
 };
 static_assert(sizeof(NsFnPartHead) == 56);

@@ -1,7 +1,6 @@
 // Seams: what later pieces of the post-processor replace (outside/README.md lists each). Until
-// then the zone division divides nothing, no macros are made, the path sort keeps the order of
-// the division, the join copies the step files in a plain order, and the layout editor exchange
-// is not available.
+// then the path sort keeps the order of the division, the join copies the step files in a plain
+// order, and the layout editor exchange is not available.
 #include "postpro/zonepost/zonepost.h"
 
 #include "outside/nstnotice/nstnotice.h"
@@ -9,11 +8,6 @@
 using namespace zonepost;
 
 namespace {
-
-ZoneDivision& installedDivision() {
-    static ZoneDivision division = nullptr;
-    return division;
-}
 
 // Copies one step file into the sorted source, its tool becoming the current tool; the sheet is
 // first moved to the position of the file's zone and clamp class.
@@ -54,24 +48,6 @@ int joinStep(int zone, int window, int step, int level) {
 }
 
 } // namespace
-
-ZoneDivision SetZoneDivision(ZoneDivision division) {
-    const ZoneDivision previous = installedDivision();
-    installedDivision() = division;
-    return previous;
-}
-
-int fndivprt() {
-    if (installedDivision())
-        return installedDivision()();
-    disp_error("fndivprt is not available here.");
-    zp.zones.numZones = 0;
-    return 1;
-}
-
-int fnFlushMacros() {
-    return 1;
-}
 
 int sCallHitOrder(int sourceStep, int destinationStep, int /*pathSortFlag*/) {
     StepState& s = zp.steps;
@@ -128,10 +104,6 @@ int fnCatSortedSrc() {
     }
     return result;
 }
-
-void fnResetCommonCutLib() {}
-
-void fnFreeCommonCutLib() {}
 
 int LeExportDataToLE_C_NoRes() {
     disp_error("LeExportDataToLE_C_NoRes is not available here.");

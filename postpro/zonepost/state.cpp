@@ -1,6 +1,8 @@
 // The program's one state, its reset, the message helpers and the line builder.
 #include "postpro/zonepost/zonepost.h"
 
+#include "postpro/zonepost/division.h"
+
 #include "outside/nstnotice/nstnotice.h"
 
 #include <cstdarg>
@@ -12,6 +14,7 @@ namespace zonepost {
 ZonePostState zp;
 
 void ResetZonePostState() {
+    ResetDivisionState();
     fnCloseAllStepFiles();
     if (zp.sortFile)
         std::fclose(zp.sortFile);

@@ -12,6 +12,8 @@
 // - runstate.cpp: the resumable run state TSSRGBL.;
 // - patternbreak.cpp, areabreak.cpp: the pattern break into runs of one zone and clamp class;
 // - sortedsrc.cpp: the sorted source writer;
+// - the zone division (division.h): division.cpp, divloc.cpp, divnames.cpp, divpart.cpp,
+//   divlaser.cpp, macros.cpp, commonline.cpp;
 // - seams.cpp: what later pieces of the post-processor replace (see outside/README.md).
 #pragma once
 
@@ -416,21 +418,27 @@ int sStoreTnoCmd(int tool);
 int sCloseSortSrc();
 int sLmpPadMcode();
 
-// ---- seams (seams.cpp) --------------------------------------------------------------------------
+// ---- zone division (division.h)
+// ------------------------------------------------------------------
 
 // The zone division of the layout: 1 success (the number of zones set), 0 failure.
 int fndivprt();
-// Installs a zone division in place of the stand-in (tests); returns the previous one.
+// Installs a division in place of the zone division (tests of the later steps); returns the
+// previous one.
 using ZoneDivision = int (*)();
 ZoneDivision SetZoneDivision(ZoneDivision division);
 // The macros appended to the sorted source: 1 or 0.
 int fnFlushMacros();
+// The common-line library: forgotten at the run start, released at its end.
+void fnResetCommonCutLib();
+void fnFreeCommonCutLib();
+
+// ---- seams (seams.cpp) --------------------------------------------------------------------------
+
 // The path sort of one step's files into another's: 0 or -1.
 int sCallHitOrder(int sourceStep, int destinationStep, int pathSortFlag);
 // The join of the step files into the sorted source: 0 or non-zero.
 int fnCatSortedSrc();
-void fnResetCommonCutLib();
-void fnFreeCommonCutLib();
 
 // The layout editor exchange (ArrangeLink) as the post-processor calls it.
 int LeExportDataToLE_C_NoRes();

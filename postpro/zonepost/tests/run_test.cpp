@@ -27,8 +27,11 @@ class ZonePostRunTest : public ZonePostTest {
     }
     static std::string program() { return testsupport::builtProgram("ZonePost"); }
 
-    // A job the program can run (the seam divides nothing: the program start and the END line).
-    void installJob(const Job& job = Job()) { writeJob(inst, job); }
+    // A job the program can run, with the path-order program in the program folder.
+    void installJob(const Job& job = Job()) {
+        writeJob(inst, job);
+        inst.linkProgram(testsupport::builtProgram("standins"), "FnPathOrder");
+    }
 
     std::string output() const { return inst.folder("FMS_OUT") + "\\NCTDAT01.SRC"; }
 
@@ -84,7 +87,7 @@ TEST_F(ZonePostRunTest, WrongArgumentCountsShowTheUsage) {
 }
 
 // Options stand anywhere, in any case, and do not count as arguments: a full run ends with 1 and
-// writes the pattern's sorted source.
+// writes the pattern's sorted source, the part's hit divided into it.
 TEST_F(ZonePostRunTest, OptionsAnywhere) {
     installJob();
     const testsupport::RunResult r = run({"2500", "/p1", "1250", "1", "/Combi2x", "NCTDAT01", "1"});
@@ -98,8 +101,10 @@ TEST_F(ZonePostRunTest, OptionsAnywhere) {
         << plain.out;
     EXPECT_TRUE(contains(plain.err, "zonepost - nest_type=2 machine_type=0 data_type=0"))
         << plain.err;
+    // The default nest's one hit, moved to the part's place (10, 10).
     EXPECT_EQ(fileLines(inst, output()),
               (std::vector<std::string>{"pattern=27 len=16 res=0: 1=3000000 2=1500000",
+                                        "pattern=2 len=22 res=0: 1=60000 2=35000 37=107",
                                         "pattern=28 len=4 res=0:"}));
 }
 

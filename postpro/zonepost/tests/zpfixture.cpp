@@ -5,6 +5,44 @@
 
 namespace zptest {
 
+Nest defaultNest() {
+    Nest nest;
+    nest.parts = {fixtures::rectanglePart("C:~SYS\\~N001", 100, 50)};
+    nest.locations = {fixtures::fnLocRecord(1, 1, 0, 10.0, 10.0, 100.0, 50.0)};
+    nest.programs = {{tempProgram("~N001.P00"), "pattern=2: 1=50000 2=25000 37=107\npattern=28:"}};
+    return nest;
+}
+
+std::string tempProgram(const std::string& name) {
+    return "C:\\KTV9R\\FMS\\TEMP\\" + name;
+}
+
+void writeNest(const testsupport::Installation& inst, const Nest& nest) {
+    fixtures::writeFnParts(inst, nest.parts);
+    const std::string variants = inst.folder("FMS_DATA") + "FNPARTSR.DAT";
+    if (!nest.variants.empty())
+        fixtures::writeFnPartsR(inst, nest.variants);
+    else if (inst.fileExists(variants))
+        std::filesystem::remove(inst.host(variants));
+    fixtures::writeFnLoc(inst, nest.locations);
+    NsPtrnRecord pattern{};
+    nsfield::setText(pattern.pattern_name, "NCTDAT01");
+    pattern.sheet_count = nest.sheets;
+    pattern.present = 1;
+    inst.writeFile(inst.folder("FMS_DATA") + "NSTPTRN.DAT",
+                   fixtures::countedFile(std::vector<NsPtrnRecord>{pattern}));
+    std::string list;
+    for (const fixtures::FnPartDesc& p : nest.parts) {
+        NsSrcListRecord r;
+        NsMakeSrcListRecord(r, "C:\\KTV9R\\INP\\" + p.name.substr(2), 'P');
+        r.rotation_index = -1;
+        list.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    inst.writeFile(inst.folder("FMS_TEMP") + "NSTSRLST.DAT", list);
+    for (const auto& [path, text] : nest.programs)
+        fixtures::writeSource(inst, path, text);
+}
+
 std::vector<std::string> fileLines(const testsupport::Installation& inst,
                                    const std::string& winPath) {
     std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include "postpro/zonepost/zonepost.h"
 
 #include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/sourcefiles.h"
@@ -75,8 +76,28 @@ inline _machine m1Record(const fixtures::MachineDesc& desc = m1Desc()) {
     return m;
 }
 
-// What a test installs: NST.PR (head and machine record), NSTSETUP.DAT, FNCONF.DAT and the part
-// shapes NSTTMP.DAT.
+// The nest of the job's pattern 1 as the engine and the preprocessor leave it: the part shapes
+// (FNPARTS.DAT, the variants FNPARTSR.DAT when given), the placements (FNLOC.DAT, lengths in mm
+// with fixtures::fnLocRecord), the sheets of the pattern (NSTPTRN.DAT), the part programs (hit
+// lists or sources, in their readable form, by Windows path) and the list of part programs
+// NSTSRLST.DAT (one record a part).
+struct Nest {
+    std::vector<fixtures::FnPartDesc> parts;
+    std::vector<r_cPart> variants;
+    std::vector<NsFnLocRecord> locations;
+    std::vector<std::pair<std::string, std::string>> programs;
+    int sheets = 1;
+};
+
+// The default nest: part 1 "C:~SYS\~N001", a 100 x 50 rectangle (1 mm cells) at (10, 10), its
+// hit list ~N001.P00 one hit at its centre with tool 107.
+Nest defaultNest();
+
+// A hit list or source of FMS_TEMP by its file name ("~N001.P00").
+std::string tempProgram(const std::string& name);
+
+// What a test installs: NST.PR (head and machine record), NSTSETUP.DAT, FNCONF.DAT, the part
+// shapes NSTTMP.DAT, the nest and the message file with the division's messages.
 struct Job {
     fixtures::MachineDesc desc = m1Desc();
     _machine machine = m1Record();
@@ -89,7 +110,11 @@ struct Job {
     NsSetupRecord setup = fixtures::setupRecord();
     NsFnConfRecord fnconf = fixtures::fnConfRecord();
     std::vector<fixtures::TmpDesc> parts = {{"C:\\KTV9R\\INP\\~SYS\\~N001", "PLATE-A"}};
+    Nest nest = defaultNest();
 };
+
+// Writes the nest's files into the installation.
+void writeNest(const testsupport::Installation& inst, const Nest& nest);
 
 // The bytes of NST.PR with the job's own machine record.
 inline std::string nstPrBytes(const Job& job) {
@@ -108,13 +133,22 @@ inline void writeFamilyLists(const testsupport::Installation& inst) {
     inst.writeFile(bin + "Corvel_list.dat", "*CORVEL MACHINE LIST\n*END CORVEL MACHINE LIST\n");
 }
 
+// The texts of the division's numbered messages (a message file of the tests).
+constexpr const char* kText966 = "Zone division without progress";
+constexpr const char* kText967 = "Section longer than the stroke:";
+constexpr const char* kText973 = "More than five sequence levels";
+
 inline void writeJob(const testsupport::Installation& inst, const Job& job) {
     if (!inst.fileExists(inst.folder("FMS_BIN") + "Corvel_list.dat"))
         writeFamilyLists(inst);
+    inst.writeFile(inst.folder("FMS_BIN") + "NSTERROR.MSG", std::string("966  ") + kText966 +
+                                                                "\n967  " + kText967 + "\n973  " +
+                                                                kText973 + "\n");
     inst.writeFile(inst.folder("FMS_DATA") + "NST.PR", nstPrBytes(job));
     fixtures::writeSetup(inst, job.setup);
     fixtures::writeFnConf(inst, job.fnconf);
     fixtures::writeTmp(inst, fixtures::tmpRecords(job.parts));
+    writeNest(inst, job.nest);
 }
 
 // A source line from its readable form ("pattern=2: 1=15000 2=15000 37=101").
