@@ -96,6 +96,11 @@ bool openPattern() {
         if (!fnLoadQvtBin())
             return false;
     }
+    // The macros of an earlier pattern are not this pattern's: the macro file starts anew.
+    std::string macros;
+    NsMakeTempPath("fnmacro.src", macros);
+    if (winpath::exists(macros))
+        winpath::removeFile(macros);
     char text[1024] = {};
     NsGetMessageText(text, sizeof text, 966);
     dv.text966 = text;

@@ -67,9 +67,9 @@ int new_macro_no(long& position) {
         position = 0;
         return 0;
     }
-    position = sizeof(NsSourceHead);
-    if (dv.macroFile && std::fseek(dv.macroFile, 0, SEEK_END) == 0)
-        position = std::ftell(dv.macroFile);
+    // The file is written in order and a take-back moves back to where its macro began, so the
+    // current position is the end of the kept macros (bytes beyond it are written over).
+    position = dv.macroFile ? std::ftell(dv.macroFile) : static_cast<long>(sizeof(NsSourceHead));
     ++head.block_count;
     return head.block_count;
 }
@@ -90,7 +90,7 @@ int fnStoreMacroSrc(const unsigned char* line, int number) {
         return 0;
     if (!dv.macroFile && !createMacroFile())
         return 0;
-    if (std::fseek(dv.macroFile, 0, SEEK_END) != 0 || !sWriteSourceCode(line, dv.macroFile)) {
+    if (!sWriteSourceCode(line, dv.macroFile)) {
         zpSystemError(kMacroFile, errno != 0 ? errno : EIO);
         return 0;
     }

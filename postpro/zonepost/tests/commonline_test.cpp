@@ -1,0 +1,206 @@
+// The names of a placement's programs (hit lists by rotation code, sources, common-line blocks,
+// the second head, .MIT, .QVT), the common-line helpers and the common-line step of a pattern
+// around NSTSRLST.DAT with the common-line library not installed.
+#include "postpro/zonepost/tests/divtest.h"
+
+#include "testsupport/recordingstub.h"
+
+#include <filesystem>
+
+using namespace zptest;
+using namespace zonepost;
+
+namespace {
+
+std::string code(char letter, std::int32_t rotation) {
+    std::string out;
+    sMake3CharCode(out, letter, rotation);
+    return out;
+}
+
+std::string temp(const std::string& name, const std::string& extension) {
+    std::string out;
+    NsMakeTempPathExt(name, extension.c_str(), out);
+    return out;
+}
+
+} // namespace
+
+// Every program name of a placement, compared with the names the data library's helpers build.
+TEST_F(DivisionTest, ProgramNamesOfAPlacement) {
+    Job job;
+    fixtures::FnPartDesc turned = fixtures::rectanglePart("C:~SYS\\~N001", 100, 50, 1, true);
+    turned.shapes[1].value3 = 15708;
+    fixtures::FnPartDesc half = fixtures::rectanglePart("C:~SYS\\~N002", 100, 50, 1, true);
+    half.number = 2;
+    half.shapes[1].value3 = 31416;
+    job.nest.parts = {turned, half};
+    start(job);
+    dv.parts.assign(kNsMaxFnParts, cPart{});
+    ASSERT_EQ(NsLoad_FNPARTS(dv.partCount, dv.parts.data(), 0), 1);
+
+    struct Case {
+        const char* what;
+        int dataType;
+        int machineType;
+        cPloc record;
+        int kind;
+        std::string expected;
+    };
+    auto rec = [](int part, int shape) {
+        cPloc r{};
+        r.part = static_cast<std::int16_t>(part);
+        r.shape = static_cast<std::int16_t>(shape);
+        return r;
+    };
+    cPloc array = rec(1, 0);
+    array.arrayFlags = 91;
+    cPloc offset = rec(1, 1);
+    offset.offsetFlag = 1;
+    offset.rotation = 7854;
+    cPloc block = rec(10001, 0);
+    cPloc zcs = rec(1, 0);
+    zcs.clId = 3;
+    zcs.clCountX = 2;
+    zcs.clCountY = 1;
+    std::string rsr, osr, mit;
+    NsMakeTempOsrRsrPath(rsr, "~N001", 1);
+    NsMakeTempOsrRsrPath(osr, "~N001", 0);
+    NsSetExtension(mit, temp("~N001", code('L', 15708)), ".MIT");
+    std::string qvt90 = temp("~N001", "QVT");
+    NsAddNameSuffix(qvt90, "90");
+    std::string qvt180 = temp("~N002", "QVT");
+    NsAddNameSuffix(qvt180, "180");
+    const Case cases[] = {
+        {"a single part not turned", 0, 0, rec(1, 0), 0, temp("~N001", code('P', 0))},
+        {"a turned shape", 0, 0, rec(1, 1), 0, temp("~N001", code('P', 15708))},
+        {"an array element with flags", 0, 0, array, 0, temp("~N001", code('C', 0))},
+        {"a shape offset: the placement's own rotation", 0, 0, offset, 0,
+         temp("~N001", code('P', 7854))},
+        {"a common-line block", 0, 0, block, 0, "C:\\KTV9R\\FMS\\TEMP\\~N001.1"},
+        {"source of shape 0", 1, 0, rec(1, 0), 0, rsr},
+        {"source of a turned shape", 1, 0, rec(1, 1), 0, osr},
+        {"a common-line group's source", 1, 0, zcs, 0,
+         "C:\\KTV9R\\FMS\\TEMP\\~N001-C03-002X001.ZCS"},
+        {"second head of machine type 3", 0, 3, rec(1, 1), 1, temp("~N001", code('T', 15708))},
+        {"second head of machine type 1", 0, 1, rec(1, 1), 1, temp("~N001", code('L', 15708))},
+        {"second head with a shape offset", 0, 3, offset, 1, temp("~N001", code('L', 7854))},
+        {"the laser companion", 1, 1, rec(1, 1), 2, mit},
+        {"unloader program, a quarter turn", 0, 0, rec(1, 1), 3, qvt90},
+        {"unloader program, the half turn of a part of two shapes", 0, 0, rec(2, 1), 3, qvt180},
+        {"unloader program, not turned", 0, 0, rec(1, 0), 3, temp("~N001", "QVT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zp.run.dataType = static_cast<std::uint8_t>(c.dataType);
+        zp.run.machineType = static_cast<std::uint8_t>(c.machineType);
+        std::string name;
+        ASSERT_TRUE(fnPartProgramName(c.record, c.kind, name));
+        EXPECT_EQ(name, c.expected);
+    }
+    EXPECT_EQ(temp("~N001", code('P', 15708)), "C:\\KTV9R\\FMS\\TEMP\\~N001.P4A");
+    EXPECT_EQ(qvt180, "C:\\KTV9R\\FMS\\TEMP\\~N002180.QVT");
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// The rotated source name: 90 degrees gives P4A (4 x 20 + 10), 45 degrees P25; the laser letter
+// L; -1 degree (a digit -1, '/') is refused with the part and the angle; other negative digits
+// keep their characters.
+TEST_F(DivisionTest, RotatedSourceNames) {
+    start();
+    struct Case {
+        int punch;
+        std::int32_t rotation;
+        const char* name; // nullptr: refused
+    };
+    const Case cases[] = {
+        {1, 15708, "C:\\KTV9R\\FMS\\TEMP\\PLATE.P4A"},
+        {1, 7854, "C:\\KTV9R\\FMS\\TEMP\\PLATE.P25"},
+        {0, 0, "C:\\KTV9R\\FMS\\TEMP\\PLATE.L00"},
+        {1, -349, "C:\\KTV9R\\FMS\\TEMP\\PLATE.P0."},
+        {1, -175, nullptr},
+        {1, -3665, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        sink.clear();
+        std::string out;
+        EXPECT_EQ(fnMakeAngleSrcName(c.punch, out, "D:\\JOB\\PLATE", c.rotation),
+                  c.name != nullptr);
+        if (c.name) {
+            EXPECT_EQ(out, c.name);
+        } else {
+            ASSERT_EQ(sink.texts().size(), 1u);
+            EXPECT_NE(sink.texts()[0].find("Part PLATE cannot be placed at " +
+                                           std::to_string(sRadToDegRounded(c.rotation)) +
+                                           " degrees"),
+                      std::string::npos)
+                << sink.texts()[0];
+        }
+    }
+}
+
+// The common-line helpers: the group's source name and the four counts of a request by kind.
+TEST_F(DivisionTest, CommonLineSourceNamesAndCounts) {
+    start();
+    std::string name;
+    MakeZcsName(name, "C:~SYS\\~N001", 2, 3, 12, 1);
+    EXPECT_EQ(name, "C:\\KTV9R\\FMS\\TEMP\\~N001-C02-003X012.ZCS");
+    MakeZcsName(name, "BRACKET", 14, 120, 1, 0);
+    EXPECT_EQ(name, "C:\\KTV9R\\FMS\\TEMP\\BRACKET-C14-120X001");
+    struct Case {
+        int kind;
+        std::int32_t counts[4];
+    };
+    const Case cases[] = {{1, {5, 1, 1, 7}}, {4, {5, 1, 1, 7}}, {2, {1, 7, 5, 1}},
+                          {6, {1, 7, 5, 1}}, {3, {5, 7, 1, 1}}, {0, {5, 7, 1, 1}}};
+    for (const Case& c : cases) {
+        ZrnPatternRequest request{};
+        SetCommonLineToolSize(c.kind, 5, 7, request);
+        EXPECT_EQ(request.kind, c.kind);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(request.counts[k], c.counts[k]) << "kind " << c.kind << " count " << k;
+    }
+}
+
+// A pattern without common-line groups leaves NSTSRLST.DAT as it was, byte for byte, and starts no
+// punchsplit; its copy NSTSRLST_SAVE.DAT is the list as it was.
+TEST_F(DivisionTest, PatternWithoutCommonLineGroups) {
+    Job job;
+    ASSERT_EQ(divide(job, 2500.0), 1);
+    const std::string list = inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST.DAT");
+    ASSERT_EQ(list.size(), sizeof(NsSrcListRecord));
+    testsupport::linkStub(inst, "punchsplit", {testsupport::StubAnswer(1)});
+    ResetZonePostState();
+    ASSERT_EQ(divide(job, 2500.0), 1);
+    EXPECT_EQ(inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST.DAT"), list);
+    EXPECT_EQ(inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST_SAVE.DAT"), list);
+    EXPECT_TRUE(testsupport::stubLines(inst).empty());
+}
+
+// A common-line group needs the common-line library, which is not installed: without ZCP_BIN, or
+// with it (the library is taken from there without changing the current folder), no source is
+// made and the division fails; NSTSRLST.DAT is restored.
+TEST_F(DivisionTest, CommonLineGroupWithoutTheLibrary) {
+    Job job;
+    job.nest.locations[0].clGroup = 2;
+    job.nest.locations[0].clCount1 = 3;
+    job.nest.locations[0].clCount2 = 1;
+    for (bool zcpBin : {false, true}) {
+        SCOPED_TRACE(zcpBin ? "ZCP_BIN set" : "no ZCP_BIN");
+        if (zcpBin)
+            inst.setMachine("File Path", "ZCP_BIN", "C:\\KTV9R\\ZCP\\BIN");
+        EXPECT_EQ(divide(job, 2500.0), 0);
+        const std::string cwd = std::filesystem::current_path().string();
+        EXPECT_EQ(cwd, inst.host(inst.folder("FMS_BIN")).substr(0, cwd.size()));
+        EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                                    zcpBin ? "Fatal error:Fail to load CommonCutLib library"
+                                           : "Fatal error:Fail to get ZCP_BIN from registry",
+                                    "GenCommonLineSRC - fail to generate SRC file"}));
+        EXPECT_EQ(inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST.DAT"),
+                  inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST_SAVE.DAT"));
+        EXPECT_EQ(zp.zones.numZones, 0);
+        ResetZonePostState();
+        sink.clear();
+    }
+}
