@@ -20,10 +20,6 @@ namespace {
 // The library's state of the run: loaded at most once (never here) and released at the end.
 bool libraryLoaded = false;
 
-int errnoOr(int fallback) {
-    return errno != 0 ? errno : fallback;
-}
-
 bool sameTextIgnoringCase(const char* a, const std::string& b) {
     return strcasecmp(a, b.c_str()) == 0;
 }

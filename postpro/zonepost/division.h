@@ -21,6 +21,7 @@
 
 #include "datalib/nsfnparts.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -163,6 +164,11 @@ bool fnHasHead(int head);
 // Whether the division makes the unloader lines of the QVT bin unloader (step 11).
 bool fnDividesUnloaderLines();
 
+// The error of the last failed call, or `fallback` when the call set none.
+inline int errnoOr(int fallback) {
+    return errno != 0 ? errno : fallback;
+}
+
 } // namespace zonepost
 
 // ---- zone division (division.cpp) --------------------------------------------------------------
@@ -222,6 +228,9 @@ int fndivtap_tmp(unsigned char* line, int window, int level);
 int fndivtap_closetmp();
 int fndivtap_store();
 int fnAdjustG70Y(unsigned char* line);
+// The sequence level after a raise of a program's level: at most 4; beyond it message 973, once
+// per program.
+int fnRaiseSeqLevel(int level);
 // 1 when a line of the program has any of bits 24-26 in item 101.
 int fnHasTrapHits(const std::string& program);
 // Opens a program of a placement and checks its head: the open stream and the line count, or

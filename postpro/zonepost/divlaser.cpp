@@ -17,10 +17,6 @@ using namespace zonepost;
 
 namespace {
 
-int errnoOr(int fallback) {
-    return errno != 0 ? errno : fallback;
-}
-
 // Where the lines of the placement being divided go when they are stored directly.
 struct LaserTarget {
     const cPloc* record = nullptr;
@@ -88,16 +84,6 @@ int closeRun(LevelRun& run) {
         return reset_macro_no(number, run.position);
     }
     return reset_macro_no(run.number, run.position);
-}
-
-int raiseLevel(int level) {
-    if (level < kSeqLevels - 1)
-        return level + 1;
-    if (!dv.shown973) {
-        NsFMSError(973);
-        dv.shown973 = 1;
-    }
-    return kSeqLevels - 1;
 }
 
 // A section mark of the second head's program: its length and X.
@@ -246,7 +232,7 @@ int fndivprt_laser(const std::string& program, const cPloc& record, int wide) {
             (itemOf(line, 62) & 0xffff) == 0) {
             if (!closeRun(levelRun))
                 return 0;
-            dv.level = raiseLevel(dv.level);
+            dv.level = fnRaiseSeqLevel(dv.level);
             startRun(levelRun, macros);
             continue;
         }
@@ -357,6 +343,9 @@ int fndivprt_qvt(const std::string& program, const cPloc& record) {
         ++stored;
     }
     std::fclose(f);
+    // This unloader kind takes a program without lines as done.
+    if (stored == 0 && zp.mach.fnconf.kz_type == 2)
+        stored = 1;
     return stored;
 }
 

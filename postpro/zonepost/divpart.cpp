@@ -16,10 +16,6 @@ using namespace zonepost;
 
 namespace {
 
-int errnoOr(int fallback) {
-    return errno != 0 ? errno : fallback;
-}
-
 std::int32_t machineInt(std::size_t offset) {
     std::int32_t v;
     std::memcpy(&v, reinterpret_cast<const unsigned char*>(&zp.mach.machine) + offset, sizeof v);
@@ -48,17 +44,6 @@ void putItem(unsigned char* line, int code, std::int32_t value) {
     std::memcpy(line + line[0], &c, sizeof c);
     std::memcpy(line + line[0] + 2, &value, sizeof value);
     line[0] = static_cast<unsigned char>(line[0] + 6);
-}
-
-// The sequence level after a raise: at most 4, message 973 once per program beyond it.
-int raiseLevel(int level) {
-    if (level < kSeqLevels - 1)
-        return level + 1;
-    if (!dv.shown973) {
-        NsFMSError(973);
-        dv.shown973 = 1;
-    }
-    return kSeqLevels - 1;
 }
 
 enum class BlockState { None, AfterTrap, InBlock };
@@ -103,6 +88,16 @@ bool isRearTool(std::int32_t tool) {
 }
 
 } // namespace
+
+int fnRaiseSeqLevel(int level) {
+    if (level < kSeqLevels - 1)
+        return level + 1;
+    if (!dv.shown973) {
+        NsFMSError(973);
+        dv.shown973 = 1;
+    }
+    return kSeqLevels - 1;
+}
 
 FILE* fnOpenProgram(const char* routine, const std::string& program, int& lineCount) {
     errno = 0;
@@ -294,7 +289,7 @@ int fndivprt_normblk(const std::string& program, const cPloc& record, int wide) 
             continue;
         if (pattern == 48 && dv.sequenceOption) {
             if (hasItem(line, 62) && (itemOf(line, 62) & 0xffff) == 0)
-                dv.level = raiseLevel(dv.level);
+                dv.level = fnRaiseSeqLevel(dv.level);
             continue;
         }
         if (!sIsShiftablePattern(pattern) && pattern != 34)

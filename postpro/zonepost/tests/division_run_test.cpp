@@ -192,6 +192,15 @@ TEST_F(DivisionRunTest, BadInputEndsWith3) {
              i.writeFile(i.folder("FMS_DATA") + "qvtbin.dat", bytes);
          },
          "fnLoadQvtBin - C:\\KTV9R\\FMS\\DATA\\qvtbin.dat is broken: 601 records"},
+        {"KZ part removal (unloader 4)", [](Job& j) { j.setup.unloader = 4; }, nullptr,
+         "fndivprt - The division of KZ part-removal layouts (unloader 4 and 5) is not available "
+         "here."},
+        {"the unloader punch of machine type 5",
+         [](Job& j) {
+             nsfield::setText(j.machine.model, "CRVXJ30", nsfield::Terminator::Optional);
+         },
+         nullptr,
+         "fndivprt - The unloader punch division of machine type 5 is not available here."},
         {"a bin file shorter than its count", [](Job& j) { j.setup.unloader = 2; },
          [](const testsupport::Installation& i) {
              std::string bytes(2 + sizeof(QvtBinRecord), '\0');

@@ -283,3 +283,77 @@ TEST_F(DivisionTest, PathOrderCall) {
         sink.clear();
     }
 }
+
+// Machine type 3: the second head's window is the first head's shifted by the head offset (used
+// from 5 % of the stroke on). A part the offset head cannot reach in zone 1 waits; zone 2 starts
+// at its X less the offset, held so that the sheet's end is the second head's upper. Under 5 %
+// the offset is not used and both heads take the part in zone 1.
+TEST_F(DivisionTest, SecondHeadWindowOfMachineType3) {
+    struct Case {
+        std::int32_t headOffset;
+        std::vector<std::int32_t> offsets;
+        int secondHeadZone;
+    };
+    const Case cases[] = {{-500000, {0, 1500000}, 2}, {-100000, {0}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headOffset);
+        Job job = jobOf({part(1, 100, 50)}, {at(1, 2600, 10, 100)},
+                        {{hitList(1), oneHit()}, {hitList(1, "T00"), oneHit()}});
+        job.machine.type_letter = 'Y';
+        job.machine.head_offset_x = c.headOffset;
+        ASSERT_EQ(divide(job, 4000.0), 1) << ::testing::PrintToString(sink.texts());
+        ASSERT_EQ(zp.run.machineType, 3);
+        ASSERT_EQ(zp.zones.numZones, static_cast<int>(c.offsets.size()));
+        for (std::size_t z = 0; z < c.offsets.size(); ++z)
+            EXPECT_EQ(zp.zones.repoList[z + 1], c.offsets[z]) << "zone " << z + 1;
+        const std::string placed = " section=0 x=2600000 y=10000 size=100000x50000";
+        EXPECT_EQ(described(1, 0), std::vector<std::string>{"part=1 shape=0 zone=1" + placed});
+        const std::string zone = std::to_string(c.secondHeadZone);
+        EXPECT_EQ(described(c.secondHeadZone, 1),
+                  std::vector<std::string>{"part=1 shape=0 zone=" + zone + placed});
+        EXPECT_EQ(keptLines(kLaserStep, c.secondHeadZone),
+                  withLengths({"pattern=2: 1=2610000 2=20000 37=107"}));
+        ResetZonePostState();
+        sink.clear();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "LOCZN*.DAT");
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "F*.SRC");
+    }
+}
+
+// The scrap range (machine type 4's scrap cut, here set on a punch-laser machine) raises the
+// pattern's right edge and adds a record of part -1 at its X after the pattern's records: it waits
+// for zone 2, where both heads store it and its zone is kept for the join; no program is read for
+// it. A range inside the parts' right edge (not forced) is dropped.
+TEST_F(DivisionTest, ScrapRangeRecord) {
+    struct Case {
+        std::int32_t range;
+        std::vector<std::int32_t> offsets;
+        int flag; // the flag after the division
+    };
+    const Case cases[] = {{3500000, {0, 1000000}, 1}, {150000, {0}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        Job job = jobOf({part(1, 100, 50)}, {at(1, 100, 10, 100)},
+                        {{hitList(1), oneHit()}, {hitList(1, "L00"), oneHit()}});
+        job.machine.type_letter = 'L';
+        prepare(job, 4000.0);
+        ASSERT_EQ(zp.run.machineType, 1);
+        zp.run.scrapRange = c.range;
+        zp.run.scrapRangeFlag = 1;
+        ASSERT_EQ(fndivprt(), 1) << ::testing::PrintToString(sink.texts());
+        EXPECT_EQ(zp.run.scrapRangeFlag, c.flag);
+        ASSERT_EQ(zp.zones.numZones, static_cast<int>(c.offsets.size()));
+        for (std::size_t z = 0; z < c.offsets.size(); ++z)
+            EXPECT_EQ(zp.zones.repoList[z + 1], c.offsets[z]) << "zone " << z + 1;
+        if (c.flag) {
+            const std::vector<std::string> scrap = {
+                "part=-1 shape=0 zone=2 section=0 x=3500000 y=0 size=0x0"};
+            EXPECT_EQ(described(2, 0), scrap);
+            EXPECT_EQ(described(2, 1), scrap);
+            EXPECT_EQ(zp.zones.scrapRangeZone, 2);
+        }
+        ResetZonePostState();
+        sink.clear();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "LOCZN*.DAT");
+    }
+}

@@ -21,17 +21,7 @@ Job onePart(const std::string& program) {
     return job;
 }
 
-class StepDivisionTest : public DivisionTest {
-  protected:
-    // The run's initialisation as divide() does it, without dividing: a test changes the run's
-    // state before it calls fndivprt().
-    void prepare(const Job& job, double sheetX = 2500.0) {
-        start(job, sheetX, 1250.0);
-        inst.linkProgram(testsupport::builtProgram("standins"), "FnPathOrder");
-        ASSERT_EQ(::chdir(inst.host(inst.folder("FMS_BIN")).c_str()), 0);
-        zp.run.debugLevel = 3;
-    }
-};
+class StepDivisionTest : public DivisionTest {};
 
 } // namespace
 
@@ -288,4 +278,100 @@ TEST_F(StepDivisionTest, ScrapStripAndScrapPunch) {
                            "pattern=2: 1=3000000 2=201500 15=0 37=112 211=0"}));
     EXPECT_EQ(keptLines(SOURCE_BREAK_STEP, 2),
               withLengths({"pattern=2: 1=3003000 2=201500 15=0 37=112 211=0"}));
+}
+
+// A ZRN pattern of source files places a part with the left and right margins of its NSTTMP.DAT
+// record (halved on a scrap-strip machine): 2950 + 40 + 20 passes the upper limit of 3000, so the
+// part waits for zone 2, which starts at its left edge 2940 held so that the sheet's end plus
+// one inch is the zone's upper; with the halved margins it ends at 3000 and stays in zone 1. The
+// stored size is the part's own.
+TEST_F(StepDivisionTest, MarginsOfAZrnPlacement) {
+    struct Case {
+        int scrapStrip; // NSTSETUP.DAT +253
+        std::vector<std::int32_t> offsets;
+        int zone;
+    };
+    const Case cases[] = {{0, {0, 1025400}, 2}, {1, {0}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scrapStrip);
+        Job job;
+        job.setup.nest_type = 1;
+        job.setup.legacy_flags = static_cast<std::uint8_t>(c.scrapStrip);
+        job.nest.parts = {part(1, 40, 50)};
+        job.nest.locations = {fixtures::fnLocRecord(1, 1, 0, 2950, 100, 40, 50)};
+        job.nest.programs = {{tempProgram("~N001.RSR"), "pattern=2: 1=20000 2=25000 37=107\n"
+                                                        "pattern=28:"}};
+        prepare(job, 4000.0);
+        if (c.scrapStrip)
+            inst.writeFile(inst.folder("FMS_TEMP") + "FNLOC.FAK",
+                           fixtures::fnLocBytes(job.nest.locations));
+        ASSERT_EQ(zp.run.dataType, 1);
+        zp.tmp[0].trim_x0 = 10000;
+        zp.tmp[0].trim_x1 = 20000;
+        ASSERT_EQ(fndivprt(), 1) << ::testing::PrintToString(sink.texts());
+        ASSERT_EQ(zp.zones.numZones, static_cast<int>(c.offsets.size()));
+        for (std::size_t z = 0; z < c.offsets.size(); ++z)
+            EXPECT_EQ(zp.zones.repoList[z + 1], c.offsets[z]) << "zone " << z + 1;
+        EXPECT_EQ(described(c.zone),
+                  std::vector<std::string>{"part=1 shape=0 zone=" + std::to_string(c.zone) +
+                                           " section=0 x=2950000 y=100000 size=40000x50000"});
+        EXPECT_EQ(keptLines(SOURCE_BREAK_STEP, c.zone),
+                  withLengths({"pattern=2: 1=2970000 2=125000 37=107"}));
+        ResetZonePostState();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "LOCZN*.DAT");
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "F*.SRC");
+    }
+}
+
+// A ZRN scrap-strip pattern drops the source lines of item 94 = 100 of a turned part (its OSR
+// program) when the pattern's own copy of the program ("~N001.1") can be read; without the copy
+// every line stays.
+TEST_F(StepDivisionTest, ScrapLinesDroppedWithThePatternCopy) {
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "with the copy" : "without the copy");
+        Job job;
+        job.setup.nest_type = 1;
+        job.setup.legacy_flags = 1;
+        fixtures::FnPartDesc turned = fixtures::rectanglePart("C:~SYS\\~N001", 100, 50, 1, true);
+        turned.number = 1;
+        job.nest.parts = {turned};
+        job.nest.locations = {fixtures::fnLocRecord(1, 1, 1, 100, 100, 50, 100)};
+        job.nest.programs = {{tempProgram("~N001.OSR"), "pattern=2: 1=10000 2=10000 37=107 94=100\n"
+                                                        "pattern=2: 1=20000 2=10000 37=107 94=7\n"
+                                                        "pattern=28:"}};
+        if (copy)
+            job.nest.programs.push_back({tempProgram("~N001.1"), "pattern=28:"});
+        prepare(job);
+        inst.writeFile(inst.folder("FMS_TEMP") + "FNLOC.FAK",
+                       fixtures::fnLocBytes(job.nest.locations));
+        ASSERT_EQ(fndivprt(), 1) << ::testing::PrintToString(sink.texts());
+        std::vector<std::string> expected = {"pattern=2: 1=120000 2=110000 37=107 94=7"};
+        if (!copy)
+            expected.insert(expected.begin(), "pattern=2: 1=110000 2=110000 37=107 94=100");
+        EXPECT_EQ(keptLines(SOURCE_BREAK_STEP), withLengths(expected));
+        ResetZonePostState();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "~N001.*");
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "F*.SRC");
+    }
+}
+
+// An unloader program without lines fails its part, unless FNCONF.DAT +44 is 2, which takes such a
+// program as done.
+TEST_F(StepDivisionTest, UnloaderProgramWithoutLines) {
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        Job job = onePart("pattern=2: 1=10000 2=10000 37=107\npattern=28:");
+        job.setup.unloader = 2;
+        job.fnconf.kz_type = static_cast<std::uint8_t>(kind);
+        job.nest.programs.push_back({tempProgram("~N001.QVT"), "pattern=28:"});
+        prepare(job);
+        EXPECT_EQ(fndivprt(), kind == 2 ? 1 : 0);
+        EXPECT_EQ(sink.texts(),
+                  kind == 2 ? std::vector<std::string>{}
+                            : std::vector<std::string>{
+                                  "fndivprt_part - C:\\KTV9R\\FMS\\TEMP\\~N001.QVT gives no "
+                                  "unloading line."});
+        ResetZonePostState();
+        sink.clear();
+    }
 }

@@ -51,14 +51,20 @@ void DivisionTest::TearDown() {
     ZonePostTest::TearDown();
 }
 
-int DivisionTest::divide(const Job& job, double sheetX, double sheetY, bool pathOrder) {
+void DivisionTest::prepare(const Job& job, double sheetX, double sheetY, bool pathOrder) {
     start(job, sheetX, sheetY);
     if (::testing::Test::HasFatalFailure())
-        return -1;
+        return;
     if (pathOrder)
         inst.linkProgram(testsupport::builtProgram("standins"), "FnPathOrder");
     EXPECT_EQ(::chdir(inst.host(inst.folder("FMS_BIN")).c_str()), 0);
     zonepost::zp.run.debugLevel = 3;
+}
+
+int DivisionTest::divide(const Job& job, double sheetX, double sheetY, bool pathOrder) {
+    prepare(job, sheetX, sheetY, pathOrder);
+    if (::testing::Test::HasFatalFailure())
+        return -1;
     return fndivprt();
 }
 

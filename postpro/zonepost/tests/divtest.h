@@ -27,8 +27,11 @@ class DivisionTest : public ZonePostTest {
     void TearDown() override;
 
     // Installs the job with FnPathOrder in the program folder (unless a test links its own),
-    // makes that folder current, runs the run's initialisation for the sheet with debug level 3
-    // and divides the pattern.
+    // makes that folder current and runs the run's initialisation for the sheet with debug level
+    // 3; a test may change the run's state before it calls fndivprt().
+    void prepare(const Job& job, double sheetX = 2500.0, double sheetY = 1250.0,
+                 bool pathOrder = true);
+    // prepare(), then divides the pattern.
     int divide(const Job& job, double sheetX, double sheetY = 1250.0, bool pathOrder = true);
 
     // The records of a kept location file; empty when there is none.

@@ -141,3 +141,37 @@ TEST_F(DivisionTest, MacrosKeptBySection) {
     EXPECT_EQ(set_macro_no_loc(first, 1, 3, 5), 0);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"set_macro_no_loc - invalid seqlvl 5\n"});
 }
+
+// With the MIT switch the .MIT companion's lines follow the laser program's: into its macro when
+// one is open (machine type 1: one laser line and one companion line make a macro of two), else
+// moved into the laser step (machine type 6 keeps no macros).
+TEST_F(DivisionTest, CompanionLinesOfTheLaserProgram) {
+    for (int type : {1, 6}) {
+        SCOPED_TRACE(type);
+        Job job = laserJob();
+        job.nest.locations.resize(1);
+        job.nest.programs.push_back({tempProgram("~N001.MIT"), "pattern=301: 307=20000 308=5000\n"
+                                                               "pattern=28:"});
+        prepare(job);
+        zp.run.machineType = static_cast<std::uint8_t>(type);
+        zp.run.mit = 1;
+        ASSERT_EQ(fndivprt(), 1) << ::testing::PrintToString(sink.texts());
+        if (type == 1) {
+            EXPECT_EQ(keptLines(kLaserStep), withLengths({"pattern=7: 23=100000 24=100000 29=1"}));
+            const std::string macros = inst.readFile(tempProgram("fnmacro.src"));
+            NsSourceHead head;
+            ASSERT_EQ(macros.size(), sizeof head + 32);
+            std::memcpy(&head, macros.data(), sizeof head);
+            EXPECT_EQ(head.block_count, 1);
+            EXPECT_EQ(head.line_count[1], 2);
+            EXPECT_EQ(macros.substr(sizeof head), lineBytes("pattern=301: 307=10000 308=10000") +
+                                                      lineBytes("pattern=301: 307=20000 308=5000"));
+        } else {
+            EXPECT_EQ(keptLines(kLaserStep), withLengths({"pattern=301: 307=110000 308=110000",
+                                                          "pattern=301: 307=120000 308=105000"}));
+            EXPECT_FALSE(inst.fileExists(tempProgram("fnmacro.src")));
+        }
+        ResetZonePostState();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "F*.SRC");
+    }
+}
