@@ -146,6 +146,57 @@ TEST_F(DivisionTest, SectionsOfAWidePartInTheirStepFiles) {
                            "pattern=2: 1=4600000 2=125000 37=107"}));
 }
 
+// The laser program of a wide part on machine type 1 has its sections at absolute positions: a
+// section is the run of lines that ends at the mark carrying its X; what follows the last mark is
+// the last section. Each section's lines go to the laser step of its zone.
+TEST_F(DivisionTest, SectionsOfAWideLaserPart) {
+    const std::string marks = "pattern=8: 1=0 2=0 26=2000000\n"
+                              "pattern=301: 307=3000000 308=25000\n"
+                              "pattern=8: 1=2000000 2=0 26=2000000\n"
+                              "pattern=301: 307=4500000 308=25000\n"
+                              "pattern=28:";
+    Job job = jobOf({part(1, 5000, 50)}, {at(1, 100, 100, 5000)},
+                    {{hitList(1), "pattern=28:"},
+                     {hitList(1, "L00"), "pattern=301: 307=1000000 308=25000\n" + marks}});
+    job.machine.type_letter = 'L';
+    ASSERT_EQ(divide(job, 6000.0), 1) << ::testing::PrintToString(sink.texts());
+    ASSERT_EQ(zp.run.machineType, 1);
+    EXPECT_EQ(described(1, 1), std::vector<std::string>{"part=1 shape=0 zone=1 section=0 x=100000 "
+                                                        "y=100000 size=5000000x50000"});
+    EXPECT_EQ(described(2, 1),
+              (std::vector<std::string>{
+                  "part=1 shape=0 zone=2 section=2000000 x=100000 y=100000 size=5000000x50000",
+                  "part=1 shape=0 zone=-2 section=4000000 x=100000 y=100000 size=5000000x50000"}));
+    EXPECT_EQ(keptLines(kLaserStep, 1), withLengths({"pattern=301: 307=1100000 308=125000"}));
+    EXPECT_EQ(keptLines(kLaserStep, 2), withLengths({"pattern=301: 307=3100000 308=125000",
+                                                     "pattern=301: 307=4600000 308=125000"}));
+}
+
+// In a Combi pattern (nest type 3) a part is placed only when its program can be read from the
+// input folder (a G-code program unless NSTSETUP.DAT +248 takes sources): part 2 has none and is
+// neither stored nor waiting.
+TEST_F(DivisionTest, CombiPatternsNeedThePartProgram) {
+    for (bool sources : {false, true}) {
+        SCOPED_TRACE(sources ? "sources" : "G-code programs");
+        Job job = jobOf({part(1, 100, 50), part(2, 100, 50)},
+                        {at(1, 100, 10, 100), at(2, 2800, 10, 100)});
+        job.setup.nest_type = 3;
+        job.setup.source_input = sources ? 1 : 0;
+        prepare(job, 4000.0);
+        std::string program;
+        NsMakeInpPathExt("C:~SYS\\~N001", sources ? "SRC" : "GCD", program);
+        inst.writeFile(program, "%\n");
+        ASSERT_EQ(fndivprt(), 1) << ::testing::PrintToString(sink.texts());
+        EXPECT_EQ(zp.zones.numZones, 1);
+        EXPECT_EQ(described(1), std::vector<std::string>{"part=1 shape=0 zone=1 section=0 x=100000 "
+                                                         "y=10000 size=100000x50000"});
+        ResetZonePostState();
+        sink.clear();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "LOCZN*.DAT");
+        std::filesystem::remove(inst.host(program));
+    }
+}
+
 // The leftmost waiting part cannot be reached by any reposition: two zones with one window end the
 // division with message 966 and the incomplete flag (exit 9; in a batch run the batch text too).
 TEST_F(DivisionTest, NoProgressStopsWithMessage966) {
