@@ -146,6 +146,28 @@ TEST_F(DivisionTest, SectionsOfAWidePartInTheirStepFiles) {
                            "pattern=2: 1=4600000 2=125000 37=107"}));
 }
 
+// FNCONF.DAT +21 (window parts nested later) clears the window flag of every placement: the part
+// is stored and divided as an ordinary one.
+TEST_F(DivisionTest, WindowFlagClearedByTheConfiguration) {
+    for (int later : {0, 1}) {
+        SCOPED_TRACE(later);
+        NsFnLocRecord window = at(1, 100, 10, 100);
+        window.windowFill = 1;
+        Job job = jobOf({part(1, 100, 50)}, {window});
+        job.fnconf.window_nest_later = static_cast<std::uint8_t>(later);
+        ASSERT_EQ(divide(job, 2500.0), 1) << ::testing::PrintToString(sink.texts());
+        EXPECT_EQ(described(1),
+                  std::vector<std::string>{"part=1 shape=0 zone=1 section=0 x=100000 y=10000 "
+                                           "size=100000x50000" +
+                                           std::string(later ? "" : " window=1")});
+        EXPECT_EQ(keptLines(SOURCE_BREAK_STEP, 1, 0, later ? 0 : 1),
+                  withLengths({"pattern=2: 1=110000 2=20000 37=107"}));
+        ResetZonePostState();
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "LOCZN*.DAT");
+        NsDeleteFiles(inst.folder("FMS_TEMP") + "F*.SRC");
+    }
+}
+
 // The laser program of a wide part on machine type 1 has its sections at absolute positions: a
 // section is the run of lines that ends at the mark carrying its X; what follows the last mark is
 // the last section. Each section's lines go to the laser step of its zone.
