@@ -283,17 +283,19 @@ TEST_F(StepDivisionTest, ScrapStripAndScrapPunch) {
 // A ZRN pattern of source files places a part with the left and right margins of its NSTTMP.DAT
 // record (halved on a scrap-strip machine): 2950 + 40 + 20 passes the upper limit of 3000, so the
 // part waits for zone 2, which starts at its left edge 2940 held so that the sheet's end plus
-// one inch is the zone's upper; with the halved margins it ends at 3000 and stays in zone 1. The
-// stored size is the part's own.
+// one inch is the zone's upper; with the halved margins it ends at 3000 and stays in zone 1. On a
+// sheet of the stroke's length (the zone's upper is the sheet's end) a part passing the sheet's
+// end is stored. The stored size is the part's own.
 TEST_F(StepDivisionTest, MarginsOfAZrnPlacement) {
     struct Case {
         int scrapStrip; // NSTSETUP.DAT +253
+        double sheetX;
         std::vector<std::int32_t> offsets;
         int zone;
     };
-    const Case cases[] = {{0, {0, 1025400}, 2}, {1, {0}, 1}};
+    const Case cases[] = {{0, 4000.0, {0, 1025400}, 2}, {1, 4000.0, {0}, 1}, {0, 3000.0, {0}, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scrapStrip);
+        SCOPED_TRACE(std::to_string(c.scrapStrip) + " " + std::to_string(c.sheetX));
         Job job;
         job.setup.nest_type = 1;
         job.setup.legacy_flags = static_cast<std::uint8_t>(c.scrapStrip);
@@ -301,7 +303,7 @@ TEST_F(StepDivisionTest, MarginsOfAZrnPlacement) {
         job.nest.locations = {fixtures::fnLocRecord(1, 1, 0, 2950, 100, 40, 50)};
         job.nest.programs = {{tempProgram("~N001.RSR"), "pattern=2: 1=20000 2=25000 37=107\n"
                                                         "pattern=28:"}};
-        prepare(job, 4000.0);
+        prepare(job, c.sheetX);
         if (c.scrapStrip)
             inst.writeFile(inst.folder("FMS_TEMP") + "FNLOC.FAK",
                            fixtures::fnLocBytes(job.nest.locations));

@@ -175,3 +175,14 @@ TEST_F(DivisionTest, CompanionLinesOfTheLaserProgram) {
         NsDeleteFiles(inst.folder("FMS_TEMP") + "F*.SRC");
     }
 }
+
+// The laser lines of machine type 1 keep absolute positions in ten-thousandths in an inch job: the
+// placement's location is moved by ten times its value.
+TEST_F(DivisionTest, InchLaserLinesMovedInTenThousandths) {
+    Job job = laserJob();
+    job.nest.locations.resize(1);
+    prepare(job);
+    zp.run.inch = 1;
+    ASSERT_EQ(fndivprt(), 1) << ::testing::PrintToString(sink.texts());
+    EXPECT_EQ(keptLines(kLaserStep), withLengths({"pattern=301: 307=1010000 308=1010000"}));
+}
