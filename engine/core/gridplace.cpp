@@ -10,6 +10,7 @@
 #include "engine/core/trialstate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -23,9 +24,10 @@ using Word = aGrid::Word;
 // The engine's working buffers: they keep their storage from call to call, so the sweep itself
 // allocates nothing.
 std::vector<int32_t> flood_stack;
-std::vector<int32_t> col_run; // open-space column counting
+std::vector<int32_t> col_run; // open-space column counting: the first row of a column's run
 std::vector<int32_t> col_best;
 std::vector<int32_t> col_count;
+std::vector<Word> col_open; // the columns whose run goes on, a bit each
 aGrid area_work;   // the area raster of Grid_nest_area, Grid_nest_window and Grid_nest_strip
 aGrid search_work; // the frame search copy of Place_combi
 
@@ -193,24 +195,43 @@ void profile_lines(const aGrid& raster, HpartsShape& s) {
     }
 }
 
-// The column profile of the area over rows first .. last.
+// The column profile of the area over rows first .. last. Rows are read a word at a time: a
+// column costs work only where its run of free cells starts or ends, so wide empty or full
+// stretches of a sheet pass at 64 columns a step.
 void count_columns(const aGrid& area, OpenSpace& p, int32_t first, int32_t last) {
-    const int32_t w = area.width();
+    const int32_t w = area.width(), words = area.row_words();
     col_run.assign(static_cast<size_t>(w), 0);
     col_best.assign(static_cast<size_t>(w), 0);
     col_count.assign(static_cast<size_t>(w), 0);
-    int32_t* run = col_run.data();
+    col_open.assign(static_cast<size_t>(std::max(words, 0)), 0);
+    int32_t* start = col_run.data();
     int32_t* best = col_best.data();
     int32_t* cnt = col_count.data();
+    Word* open = col_open.data();
+    const Word lastWord = w % 64 == 0 ? ~Word{0} : (Word{1} << (w % 64)) - 1;
+    auto close = [&](int32_t x, int32_t y) {
+        const int32_t length = y - start[x];
+        cnt[x] += length;
+        best[x] = std::max(best[x], length);
+    };
     for (int32_t y = first; y <= last; ++y) {
         const Word* r = area.row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t bit = static_cast<int32_t>((r[x >> 6] >> (x & 63)) & 1);
-            cnt[x] += bit;
-            run[x] = bit ? run[x] + 1 : 0;
-            best[x] = std::max(best[x], run[x]);
+        for (int32_t k = 0; k < words; ++k) {
+            const Word bits = k == words - 1 ? r[k] & lastWord : r[k];
+            for (Word changed = bits ^ open[k]; changed != 0; changed &= changed - 1) {
+                const int b = std::countr_zero(changed);
+                const int32_t x = k * 64 + b;
+                if ((bits >> b) & 1)
+                    start[x] = y;
+                else
+                    close(x, y);
+            }
+            open[k] = bits;
         }
     }
+    for (int32_t k = 0; k < words; ++k)
+        for (Word left = open[k]; left != 0; left &= left - 1)
+            close(k * 64 + std::countr_zero(left), last + 1);
     for (int32_t x = 0; x < w && x < static_cast<int32_t>(p.col.size()); ++x) {
         p.col[static_cast<size_t>(x)] =
             ProfileEntry{static_cast<int16_t>(cnt[x]), static_cast<int16_t>(best[x])};

@@ -260,6 +260,59 @@ TEST_F(GridPlace, ProfilesOfAnOrientationAndAnArea) {
     EXPECT_EQ(profile.col[6].longest, 3);
 }
 
+// The column profiles (free cells and the longest free run of each column, over the whole area
+// and over a band of rows) agree with a cell-by-cell count on random areas of every width, with
+// long empty and full stretches and scattered cells.
+TEST_F(GridPlace, ColumnProfilesCountEveryCell) {
+    const unsigned seed = 23;
+    std::mt19937 rng(seed);
+    grid_scale = 1;
+    for (int round = 0; round < 40; ++round) {
+        const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 40);
+        aGrid area(w, h);
+        area.fill(0);
+        const int density = static_cast<int>(rng() % 101);
+        for (int y = 0; y < h; ++y) {
+            const int kind = static_cast<int>(rng() % 4); // empty row, full row, stretches, cells
+            for (int x = 0; x < w; ++x) {
+                const bool on = kind == 0   ? false
+                                : kind == 1 ? true
+                                : kind == 2 ? (x / 70 + y) % 2 == 0
+                                            : static_cast<int>(rng() % 100) < density;
+                if (on)
+                    area.set_cell(x, y);
+            }
+        }
+        const int first = static_cast<int>(rng() % h);
+        const int rows = static_cast<int>(rng() % (h - first + 1));
+        OpenSpace whole, band;
+        Open_space(area, CellPos{static_cast<int16_t>(w), static_cast<int16_t>(h)}, whole, 1);
+        band = whole;
+        Open_space_band(area, band, first, rows);
+        const int bandLast = std::min(first + rows, h - 1);
+        for (int x = 0; x < w; ++x) {
+            int count = 0, run = 0, longest = 0, bandCount = 0, bandRun = 0, bandLongest = 0;
+            for (int y = 0; y < h; ++y) {
+                const bool on = area.bit(x, y);
+                count += on;
+                run = on ? run + 1 : 0;
+                longest = std::max(longest, run);
+                if (y >= first && y <= bandLast) {
+                    bandCount += on;
+                    bandRun = on ? bandRun + 1 : 0;
+                    bandLongest = std::max(bandLongest, bandRun);
+                }
+            }
+            const std::string what = "seed " + std::to_string(seed) + " round " +
+                                     std::to_string(round) + " column " + std::to_string(x);
+            ASSERT_EQ(whole.col[static_cast<size_t>(x)].filled, count) << what;
+            ASSERT_EQ(whole.col[static_cast<size_t>(x)].longest, longest) << what;
+            ASSERT_EQ(band.col[static_cast<size_t>(x)].filled, bandCount) << what;
+            ASSERT_EQ(band.col[static_cast<size_t>(x)].longest, bandLongest) << what;
+        }
+    }
+}
+
 // The small-part threshold of windows and free rectangles is 30 times the smallest part area held
 // to 16 bits: from 1093 cells on it stays at the largest 16-bit value instead of wrapping to a
 // small or negative size that would switch the rule off for large parts.
