@@ -265,11 +265,30 @@ bool InstallationSpec(double mmPerUnit, JobSpec& desc) {
     return true;
 }
 
+bool WriteStripSetUp(std::string& error) {
+    NsFnConfRecord conf{};
+    if (!NsRead_NSTSETUP() || !Read_FNCONF(conf)) {
+        error = "the configuration records cannot be read";
+        return false;
+    }
+    conf.gap_a = conf.gap_b = 0;
+    NsSetupRecord& setup = NsConfiguration();
+    setup.part_gap_x = setup.part_gap_y = 0;
+    setup.bottom_trim = 0;
+    if (!NsWrite_NSTSETUP() || !Write_FNCONF(conf) || NsReadConfiguration() != 1) {
+        error = "the configuration records cannot be written";
+        return false;
+    }
+    return true;
+}
+
 bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& args,
                        int& exitCode) {
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--strip") == 0) {
+            args.strip = true;
+        } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             args.scale = std::strtod(argv[++i], nullptr);
             usage = usage || args.scale <= 0;
         } else if (args.path.empty()) {
@@ -279,7 +298,8 @@ bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& a
         }
     }
     if (usage || args.path.empty()) {
-        std::fprintf(stderr, "usage: %s <instance.json> [--scale <millimetres per unit>]\n", tool);
+        std::fprintf(
+            stderr, "usage: %s <instance.json> [--scale <millimetres per unit>] [--strip]\n", tool);
         exitCode = 2;
         return false;
     }

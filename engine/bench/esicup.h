@@ -79,13 +79,20 @@ bool WriteJob(const Job& job, std::string& error);
 // loaded; false after a message.
 bool InstallationSpec(double mmPerUnit, JobSpec& desc);
 
+// The strip-packing set-up of the published figures: no spacing between parts (FNCONF gaps and
+// NSTSETUP part gaps 0) and no clamp dead zone along the sheet's bottom edge (NSTSETUP bottom
+// trim 0). The configuration must be loaded; it is written back and read again. False with
+// `error`.
+bool WriteStripSetUp(std::string& error);
+
 // The start shared by the instance tools, `<tool> <instance.json> [--scale <millimetres per
-// unit>]`: the command line, then the installation with its configuration loaded. `scale` is 0 when
-// not given. False with the exit code to end with: 2 after the usage line, -1 without an
+// unit>] [--strip]`: the command line, then the installation with its configuration loaded. `scale`
+// is 0 when not given. False with the exit code to end with: 2 after the usage line, -1 without an
 // installation.
 struct ToolArguments {
     std::string path;
     double scale = 0.0;
+    bool strip = false; // --strip: the strip-packing set-up (WriteStripSetUp) first
 };
 bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& args, int& exitCode);
 

@@ -2,8 +2,10 @@
 // FMS_DATA folder (NSTTMP.DAT, FNPARTS.DAT, FNPARTSR.DAT and one stock sheet in STOCKENROLL.DAT),
 // rastered at the grid of its free-shape configuration.
 //
-//   esicup2job <instance.json> [--scale <millimetres per unit>]
+//   esicup2job <instance.json> [--scale <millimetres per unit>] [--strip]
 //
+// With --strip the installation's configuration is set to the strip-packing set-up first (no
+// spacing, no clamp dead zone).
 // Exit codes: 0 written, 1 the instance cannot be converted or written, 2 usage, -1 no
 // installation.
 #include "datalib/nsdata.h"
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     if (args.scale <= 0) {
         std::fprintf(stderr, "esicup2job: no scale known for %s; give --scale\n",
                      instance.name.c_str());
+        return 1;
+    }
+    if (args.strip && !esicup::WriteStripSetUp(error)) {
+        std::fprintf(stderr, "esicup2job: %s\n", error.c_str());
         return 1;
     }
     esicup::JobSpec desc;

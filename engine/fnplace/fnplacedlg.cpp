@@ -72,10 +72,6 @@ int part_too_big(const char* name) {
 
 } // namespace
 
-std::string partTooBigText(const std::string& partName) {
-    return "This part is too big for any of selected blank sheets.\nPart : " + partName;
-}
-
 // ---- dialog 129 ----
 
 CPartTooBigDlg::CPartTooBigDlg(const std::string& partName)
@@ -171,13 +167,7 @@ std::intptr_t CFnPlaceDlg::onMessage(unsigned message, std::intptr_t wParam, std
     case kQuestionMessage: {
         int result = 0;
         if (answerWithoutDialog_) {
-            notice::Message m;
-            m.kind = notice::Kind::Question;
-            m.text = partTooBigText(part_name);
-            m.caption = "Nesting - Part is Too Big";
-            m.buttons = notice::Buttons::OkCancel;
-            m.icon = notice::Icon::Question;
-            result = notice::show(m) == notice::kIdOk ? 1 : 0;
+            result = askPartTooBig(part_name);
         } else {
             CPartTooBigDlg dlg(part_name);
             dlg.doModal();

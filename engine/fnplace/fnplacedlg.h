@@ -5,6 +5,7 @@
 // shows on a display; without a display WM_USER+8 tells the dialog that the worker ended.
 #pragma once
 
+#include "engine/fnplace/question.h"
 #include "platform/ui/dialog.h"
 
 #include <atomic>
@@ -23,9 +24,6 @@ constexpr unsigned kWorkerEndMessage = ui::kUserMessage + 8;
 // The worker exit code while the worker runs.
 constexpr int kRunning = 999;
 constexpr int kTimerId = 1;
-
-// The part-too-big question: the message box text a display-less run answers.
-std::string partTooBigText(const std::string& partName);
 
 // Dialog 129, "Nesting - Part is Too Big".
 class CPartTooBigDlg : public ui::Dialog {

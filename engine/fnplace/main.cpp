@@ -1,5 +1,5 @@
-// FnPlace: the free-shape nesting program of the execution chain. It shows the progress window,
-// runs the engine on its worker thread and ends with the worker's exit code.
+// FnPlaceWindow: the window host of FnPlace, which FnPlace becomes on a display. It shows the
+// progress window, runs the engine on its worker thread and ends with the worker's exit code.
 #include "engine/core/nestrun.h"
 #include "engine/fnplace/fnplacedlg.h"
 #include "platform/ui/app.h"

@@ -4,6 +4,7 @@
 #include "engine/core/nestrun.h"
 #include "engine/testjob/jobbuilder.h"
 #include "engine/validate/nestvalidate.h"
+#include "testsupport/recordingstub.h"
 
 #include <gtest/gtest.h>
 
@@ -455,16 +456,61 @@ TEST(FnPlace, PatternNamesFitEightCharactersAndStayDistinct) {
     pattern_prefix[0] = 0;
 }
 
-TEST(FnPlace, ExportsTheErrorReport) {
-    FILE* nm = popen(("nm -D " + testsupport::builtProgram("FnPlace")).c_str(), "r");
-    ASSERT_NE(nm, nullptr);
+std::string commandOutput(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
     std::string out;
+    if (pipe == nullptr)
+        return out;
     char buf[4096];
     size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, nm)) > 0)
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
         out.append(buf, n);
-    pclose(nm);
-    EXPECT_NE(out.find(" T NsReportError"), std::string::npos);
+    pclose(pipe);
+    return out;
+}
+
+TEST(FnPlace, ExportsTheErrorReport) {
+    for (const char* program : {"FnPlace", "FnPlaceWindow"})
+        EXPECT_NE(
+            commandOutput("nm -D " + testsupport::builtProgram(program)).find(" T NsReportError"),
+            std::string::npos)
+            << program;
+}
+
+// Without a display FnPlace runs the engine itself: the window library, whose loading alone costs
+// more than a small job, is no library of the program.
+TEST(FnPlace, LinksNoWindowLibrary) {
+    const std::string libraries = commandOutput("ldd " + testsupport::builtProgram("FnPlace"));
+    EXPECT_NE(libraries.find("libNstNotice"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libNstUi"), std::string::npos) << libraries;
+}
+
+// On a display FnPlace becomes its window host, in the same process and with its command line;
+// the window host's exit code is the program's.
+TEST(FnPlace, OnADisplayItBecomesItsWindowHost) {
+    testsupport::Installation inst;
+    enginejob::writeJob(inst, squaresJob());
+    testsupport::linkStub(inst, "FnPlaceWindow", {testsupport::StubAnswer(5)});
+    // A platform named, or none named and a display set (an empty value is none).
+    for (const auto& [platform, display] :
+         std::vector<std::pair<std::string, std::string>>{{"xcb", ""}, {"", ":7"}}) {
+        SCOPED_TRACE(platform + display);
+        testsupport::RunOptions options;
+        options.args = {"/TELM"};
+        options.env = inst.environment();
+        options.env["QT_QPA_PLATFORM"] = platform;
+        options.env["DISPLAY"] = display;
+        options.env["WAYLAND_DISPLAY"] = "";
+        options.cwd = inst.host(inst.folder("FMS_BIN"));
+        options.timeoutSeconds = 120;
+        const testsupport::RunResult run =
+            testsupport::runProgram(testsupport::builtProgram("FnPlace"), options);
+        EXPECT_EQ(run.exitCode, 5) << run.err;
+    }
+    const std::vector<std::string> lines = testsupport::stubLines(inst);
+    EXPECT_EQ(lines, (std::vector<std::string>{"FnPlaceWindow /TELM", "FnPlaceWindow /TELM"}));
 }
 
 } // namespace

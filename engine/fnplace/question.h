@@ -1,0 +1,21 @@
+// The part-too-big question as a program without a window asks it, and the start of FnPlace that
+// decides between its window host and a run without one. No window library is linked here.
+#pragma once
+
+#include <string>
+
+namespace fnplace {
+
+// The part-too-big question: the message box text a display-less run answers.
+std::string partTooBigText(const std::string& partName);
+
+// Asks the question through the message sink, as a console program asks: 1 "Skip This Part"
+// (OK), 0 "Quit Nesting".
+int askPartTooBig(const std::string& partName);
+
+// True when the program gets a window: the window layer runs on a display unless the platform
+// named (QT_QPA_PLATFORM) is "offscreen" or "minimal", or none is named and neither DISPLAY nor
+// WAYLAND_DISPLAY is set (then it chooses offscreen itself).
+bool windowWanted();
+
+} // namespace fnplace
