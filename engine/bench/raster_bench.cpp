@@ -124,6 +124,22 @@ void BM_RowProfiles(benchmark::State& state) {
 }
 BENCHMARK(BM_RowProfiles);
 
+// The open space of the sheet: the row and the column profiles the raster placement counts for
+// every area it fills (the column counts are the larger part).
+void BM_OpenSpace(benchmark::State& state) {
+    load_sheet();
+    aGrid g(kSheetW, kSheetH);
+    g.fill(1);
+    int32_t counter = 0;
+    occupy_placed(g, CellPos{0, 0}, CellPos{kSheetW, kSheetH}, counter);
+    OpenSpace profile;
+    for (auto _ : state) {
+        Open_space(g, CellPos{kSheetW, kSheetH}, profile, 0);
+        benchmark::DoNotOptimize(profile.max_col_free);
+    }
+}
+BENCHMARK(BM_OpenSpace)->Unit(benchmark::kMillisecond);
+
 void BM_RowProfilesCellByCell(benchmark::State& state) {
     load_sheet();
     aGrid g(kSheetW, kSheetH);

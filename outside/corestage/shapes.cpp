@@ -674,10 +674,18 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
                     firstBits.set(x, y);
         const BitRows mask =
             pair_mask(filled(second), p.shapes[static_cast<size_t>(turned)].outer.cells, grid);
-        besides = best_pair(first, firstBits, turned, second, mask, n, true);
-        above = best_pair(first, firstBits, turned, second, mask, n, false);
+        // A turned pair no smaller than the copies (a rectangle's) leaves the copies as they are.
+        const Pair turnedBesides = best_pair(first, firstBits, turned, second, mask, n, true);
+        const Pair turnedAbove = best_pair(first, firstBits, turned, second, mask, n, false);
+        if (turnedBesides.width * turnedBesides.height < besides.width * besides.height)
+            besides = turnedBesides;
+        if (turnedAbove.width * turnedAbove.height < above.width * above.height)
+            above = turnedAbove;
     }
-    const Pair& combination = turned > 0 && smaller(above, besides) ? above : besides;
+    const bool aboveTurned = above.second.shape != 0;
+    const Pair& combination =
+        aboveTurned && above.width * above.height < besides.width * besides.height ? above
+                                                                                   : besides;
     const FnPlacement m1 = combination.first, m2 = combination.second;
     const long W = combination.width, H = combination.height;
     const long pitchX = W + grid.gap_b, pitchY = H + grid.gap_a;

@@ -53,16 +53,17 @@ struct BuiltPart {
 bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::string& error);
 
 // The combination and the arrays of a built part, from the orientations it holds (BuildPart
-// calls it; a caller that drops orientations afterwards calls it again). A pair is the first
-// orientation and the one a half turn from it, when the part holds both: the second is moved
-// along one axis to every offset at which the engine's raster test (its outline with the spacing
-// laid outwards, and its material) finds no cell of the first, and the offset whose box is
-// smallest wins (ties: the smaller width, then right or up of the first). Without the half turn
-// a pair is two copies of the first orientation at the box pitch. The combination is the smaller
-// of the turned pair along x and along y, or the copies side by side; the x array is rows of the
-// combination (the engine takes the positions of a combination's copies from its offsets), the y
-// array columns of the pair along y. False with `error` when the pitches do not fit the grid's cell
-// numbers.
+// calls it; a caller that drops orientations afterwards calls it again). A plain pair is two
+// copies of the first orientation at the box pitch, side by side or one above the other. When the
+// part holds the first orientation and the one a half turn from it, the turned one is moved along
+// x, and along y, to every offset at which the engine's raster test (its outline with the spacing
+// laid outwards, and its material) finds no cell of the first; the offset whose box is smallest
+// wins (ties: the smaller width, then right or up of the first), and it replaces the plain pair
+// of that axis when its box is smaller. The combination is the pair along y when that one is
+// turned and smaller than the pair along x, else the pair along x (two copies side by side
+// without a turned pair); the x array is rows of the combination (the engine takes the positions
+// of a combination's copies from its offsets), the y array columns of the pair along y. False with
+// `error` when the pitches do not fit the grid's cell numbers.
 bool MakeCombination(BuiltPart& part, const GridSpec& grid, std::string& error);
 
 // The outline of cells of a raster's material as the engine wants it, with its holes: the
