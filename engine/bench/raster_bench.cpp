@@ -106,12 +106,18 @@ void BM_PaintPlacedPartsCellByCell(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPlacedPartsCellByCell);
 
-void BM_RowProfiles(benchmark::State& state) {
+// The sheet with its placed parts painted in.
+aGrid placed_sheet() {
     load_sheet();
     aGrid g(kSheetW, kSheetH);
     g.fill(1);
     int32_t counter = 0;
     occupy_placed(g, CellPos{0, 0}, CellPos{kSheetW, kSheetH}, counter);
+    return g;
+}
+
+void BM_RowProfiles(benchmark::State& state) {
+    const aGrid g = placed_sheet();
     for (auto _ : state) {
         int64_t sum = 0;
         for (int y = 0; y < kSheetH; ++y) {
@@ -127,11 +133,7 @@ BENCHMARK(BM_RowProfiles);
 // The open space of the sheet: the row and the column profiles the raster placement counts for
 // every area it fills (the column counts are the larger part).
 void BM_OpenSpace(benchmark::State& state) {
-    load_sheet();
-    aGrid g(kSheetW, kSheetH);
-    g.fill(1);
-    int32_t counter = 0;
-    occupy_placed(g, CellPos{0, 0}, CellPos{kSheetW, kSheetH}, counter);
+    const aGrid g = placed_sheet();
     OpenSpace profile;
     for (auto _ : state) {
         Open_space(g, CellPos{kSheetW, kSheetH}, profile, 0);
@@ -141,11 +143,7 @@ void BM_OpenSpace(benchmark::State& state) {
 BENCHMARK(BM_OpenSpace)->Unit(benchmark::kMillisecond);
 
 void BM_RowProfilesCellByCell(benchmark::State& state) {
-    load_sheet();
-    aGrid g(kSheetW, kSheetH);
-    g.fill(1);
-    int32_t counter = 0;
-    occupy_placed(g, CellPos{0, 0}, CellPos{kSheetW, kSheetH}, counter);
+    const aGrid g = placed_sheet();
     for (auto _ : state) {
         int64_t sum = 0;
         for (int y = 0; y < kSheetH; ++y) {

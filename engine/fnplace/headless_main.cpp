@@ -30,14 +30,7 @@ int main(int argc, char** argv) {
     }
     if (!notice::requireInstallation())
         return -1;
-    // The whole command line is kept; only "/TELM" (without regard to case) means anything.
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            line += ' ';
-        line += argv[i];
-    }
-    std::snprintf(command_line, sizeof command_line, "%s", line.c_str());
+    fnplace::keepCommandLine(argc, argv);
     // Nobody reads the progress: no pause after each pattern.
     progress_pause_ms = 0;
     part_too_big_hook = ask_part_too_big;

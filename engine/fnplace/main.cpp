@@ -11,14 +11,7 @@ int main(int argc, char** argv) {
     ui::Application app(argc, argv, "FnPlace");
     if (!app.ok())
         return app.status();
-    // The whole command line is kept; only "/TELM" (without regard to case) means anything.
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            line += ' ';
-        line += argv[i];
-    }
-    std::snprintf(command_line, sizeof command_line, "%s", line.c_str());
+    fnplace::keepCommandLine(argc, argv);
 
     fnplace::CFnPlaceDlg dialog(Nest_thread);
     dialog.setAnswerWithoutDialog(!app.hasDisplay());

@@ -1,8 +1,10 @@
 // The part-too-big question without a window and the display test of the start.
 #include "engine/fnplace/question.h"
 
+#include "engine/core/nestrun.h"
 #include "outside/nstnotice/nstnotice.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -31,6 +33,16 @@ bool windowWanted() {
     if (!platform.empty())
         return !platform.starts_with("offscreen") && !platform.starts_with("minimal");
     return !value("DISPLAY").empty() || !value("WAYLAND_DISPLAY").empty();
+}
+
+void keepCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    std::snprintf(command_line, sizeof command_line, "%s", line.c_str());
 }
 
 } // namespace fnplace

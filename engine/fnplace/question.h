@@ -18,4 +18,8 @@ int askPartTooBig(const std::string& partName);
 // WAYLAND_DISPLAY is set (then it chooses offscreen itself).
 bool windowWanted();
 
+// Keeps the whole command line for the engine (only "/TELM", without regard to case, means
+// anything).
+void keepCommandLine(int argc, char** argv);
+
 } // namespace fnplace

@@ -426,6 +426,15 @@ TEST(MakeCombination, NoTurnedPairWithoutTheHalfTurn) {
     ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
     expect_copies(b, "no turn");
 
+    // A rectangle's half turn nests no tighter than a copy: the copies stay.
+    PartSpec plate = desc;
+    plate.outline = Outline{rect(0, 0, 40 * kMm, 20 * kMm), {}};
+    plate.shape_count = 2;
+    ASSERT_TRUE(BuildPart(plate, grid, b, error)) << error;
+    EXPECT_EQ(b.part.combination.members[1].shape, 0);
+    EXPECT_EQ(b.part.combination.members[1].x, 43);
+    EXPECT_EQ(b.part.y_array.shape_b, 0);
+
     // Orientations dropped after the build (the half turn among them): the pair is made again
     // from what is left.
     for (int shapes : {2, 4}) {
