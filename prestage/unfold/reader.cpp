@@ -33,6 +33,7 @@ bool UnfoldLineReader::open(std::string_view path) {
     text_.clear();
     at_ = 0;
     failed_ = false;
+    error_ = 0;
     FILE* file = textfile::open(path, "r");
     if (!file)
         return false;
@@ -42,6 +43,7 @@ bool UnfoldLineReader::open(std::string_view path) {
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text_.append(buffer, n);
     failed_ = std::ferror(file) != 0;
+    error_ = failed_ ? errno : 0;
     std::fclose(file);
     return true;
 }
@@ -124,7 +126,7 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
     const UnfoldState& r = Unfold();
     int result = 0;
     if (reader.failed()) {
-        s.fileErrno = errno ? errno : EIO;
+        s.fileErrno = reader.error() ? reader.error() : EIO;
         result = kUnfoldGcodeFailed;
     } else if (r.status == -1 || r.status == -2)
         result = r.status;

@@ -24,12 +24,14 @@ class UnfoldLineReader {
     // The next piece (without its terminating NUL); false at the end of the text.
     bool next(std::string& piece);
     bool failed() const { return failed_; }
+    int error() const { return error_; } // the system error of a failed read
     void rewind() { at_ = 0; }
 
   private:
     std::string text_;
     std::size_t at_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 // Splits a line into its code text and comment text (the open-comment flag of the state carries
