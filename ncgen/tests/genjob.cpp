@@ -1,6 +1,8 @@
 // A generator job in a fresh installation.
 #include "ncgen/tests/genjob.h"
 
+#include "ncgen/tests/slottables.h"
+
 #include "datalib/tools/sourceform.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/gmtdescription.h"
@@ -87,6 +89,8 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     std::string kalderList = "*KALDER MACHINE LIST\r\n";
     std::vector<std::string> dataFiles;
     std::vector<std::string> spTools;
+    std::string slotRecords;
+    std::vector<std::pair<std::int32_t, std::int16_t>> pitchRows;
     bool noSetup = false, noNstPr = false, noSource = false, noGmt = false;
     long sourceCut = -1, gmtCut = -1;
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
@@ -130,6 +134,21 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             kalderList += rest + "\r\n";
         } else if (key == "data_file") {
             dataFiles.push_back(rest);
+        } else if (key == "slot_kal") {
+            double thickness = 0, pitch = 0, maxLength = 0;
+            std::string slot, material;
+            if (!(values >> slot >> material >> thickness >> pitch >> maxLength))
+                return bad();
+            slotRecords +=
+                slottables::slotRecord(slot.c_str(), {{material.c_str(),
+                                                       {fixtures::thousandths(thickness)},
+                                                       {fixtures::thousandths(pitch)},
+                                                       {fixtures::thousandths(maxLength)}}});
+        } else if (key == "pitch_kal") {
+            double pitch = 0;
+            if (!(values >> pitch >> a))
+                return bad();
+            pitchRows.emplace_back(fixtures::thousandths(pitch), static_cast<std::int16_t>(a));
         } else if (key == "sp_tool" && !rest.empty()) {
             char number[16];
             std::snprintf(number, sizeof number, "?%03d*", static_cast<int>(spTools.size()) + 1);
@@ -193,6 +212,11 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
                     kalderList + "*END KALDER MACHINE LIST\r\n");
     for (const std::string& name : dataFiles)
         inst_.writeFile(inst_.folder("FMS_DATA") + name, "");
+    const std::string perm = inst_.folder("KTV9R") + "\\PERM\\";
+    if (!slotRecords.empty())
+        inst_.writeFile(perm + "SLOT.KAL", slotRecords);
+    if (!pitchRows.empty())
+        inst_.writeFile(perm + "PITCH.KAL", slottables::pitchTable(pitchRows));
     if (!spTools.empty())
         inst_.writeFile(inst_.folder("FMS_TEMP") + "SpToolNameList.txt",
                         fixtures::countedList(spTools));

@@ -14,6 +14,8 @@
 //   kalder_list LINE                           a line of the Kalder machine list
 //   data_file NAME                             an empty file in FMS_DATA (NSTPTRN.QVT)
 //   sp_tool FULLNAME                           the next record of SpToolNameList.txt ("?001*...")
+//   slot_kal SLOT MATERIAL THICK PITCH MAXLEN  a record of PERM\SLOT.KAL (lengths in the unit)
+//   pitch_kal PITCH SPEED                      a row of PERM\PITCH.KAL
 //   batch 1                                    NST.PR marks a batch run
 //   no_setup | no_nstpr | no_source | no_gmt   leaves that file out
 //   source_cut N | gmt_cut N                   cuts the file after N bytes
