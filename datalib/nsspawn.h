@@ -18,6 +18,7 @@
 #include "platform/process/process.h"
 
 #include <string>
+#include <vector>
 
 // The command line holds at most this many characters (plus its terminator).
 constexpr int kNsCommandLineMax = 1535;
@@ -33,6 +34,8 @@ int spawnlp_hide(int mode, const char* program, const char* arg0, ...) __attribu
 // same on this platform: children inherit standard output and error).
 process::Child* spawnlp_win_hide(const char* program, ...) __attribute__((sentinel));
 process::Child* spawnlp_win(const char* program, ...) __attribute__((sentinel));
+// spawnlp_win with the arguments in a vector, for callers that build them.
+process::Child* spawnlp_win(const char* program, const std::vector<std::string>& args);
 
 // 0 while the child runs (the platform reports 259 for a running child), 1 when it has ended (its
 // exit code stored), -1 without a child.

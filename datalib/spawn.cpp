@@ -106,6 +106,13 @@ process::Child* spawnlp_win(const char* program, ...) {
     return startChild("spawnlp_win()", program, args);
 }
 
+process::Child* spawnlp_win(const char* program, const std::vector<std::string>& args) {
+    std::vector<const char*> pointers;
+    for (const std::string& a : args)
+        pointers.push_back(a.c_str());
+    return startChild("spawnlp_win()", program, pointers);
+}
+
 int NsPollProcessExit(process::Child* child, int& exitCode) {
     if (!child)
         return -1;

@@ -180,4 +180,17 @@ std::vector<std::size_t> sortOrder(const std::vector<std::vector<std::string>>& 
     return order;
 }
 
+std::vector<std::size_t> sortRows(int firstRow, int lastRow, int firstCol, int lastCol,
+                                  const std::function<std::string(int, int)>& text,
+                                  bool ascending) {
+    std::vector<std::vector<std::string>> keys;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        std::vector<std::string> key;
+        for (int c = firstCol; c <= lastCol; ++c)
+            key.push_back(text(r, c));
+        keys.push_back(std::move(key));
+    }
+    return sortOrder(keys, ascending);
+}
+
 } // namespace gridtext

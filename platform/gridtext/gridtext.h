@@ -15,6 +15,7 @@
 #include "platform/nstexport.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,24 @@ NST_EXPORT int compareGeneric(std::string_view a, std::string_view b);
 // that goes to place k.
 NST_EXPORT std::vector<std::size_t> sortOrder(const std::vector<std::vector<std::string>>& keys,
                                               bool ascending);
+
+// The order of rows firstRow..lastRow sorted by the texts of columns firstCol..lastCol;
+// `text(row, col)` gives a cell's text. Result[k] is the offset from firstRow of the row that
+// goes to place firstRow + k.
+NST_EXPORT std::vector<std::size_t> sortRows(int firstRow, int lastRow, int firstCol, int lastCol,
+                                             const std::function<std::string(int, int)>& text,
+                                             bool ascending);
+
+// Moves the items of a sorted range into their places: items[first + k] becomes the old
+// items[first + order[k]].
+template <class T>
+void applyOrder(std::vector<T>& items, int first, const std::vector<std::size_t>& order) {
+    std::vector<T> moved;
+    moved.reserve(order.size());
+    for (std::size_t i : order)
+        moved.push_back(std::move(items[static_cast<std::size_t>(first) + i]));
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        items[static_cast<std::size_t>(first) + k] = std::move(moved[k]);
+}
 
 } // namespace gridtext

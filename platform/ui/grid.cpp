@@ -1077,25 +1077,11 @@ void Grid::sort(SortOrder order, int row, int col, int row2, int col2) {
     int c1 = std::max(0, std::min(col, col2)), c2 = std::min(g.cols - 1, std::max(col, col2));
     if (r1 >= r2 || c1 > c2)
         return;
-    std::vector<std::vector<std::string>> keys;
-    for (int r = r1; r <= r2; ++r) {
-        std::vector<std::string> key;
-        for (int c = c1; c <= c2; ++c)
-            key.push_back(g.cells[r][c].text);
-        keys.push_back(std::move(key));
-    }
-    const std::vector<std::size_t> place =
-        gridtext::sortOrder(keys, order == SortOrder::GenericAscending);
-    std::vector<std::vector<Cell>> cells;
-    std::vector<std::string> data;
-    for (std::size_t i : place) {
-        cells.push_back(std::move(g.cells[r1 + static_cast<int>(i)]));
-        data.push_back(std::move(g.rowData[r1 + static_cast<int>(i)]));
-    }
-    for (std::size_t k = 0; k < place.size(); ++k) {
-        g.cells[r1 + static_cast<int>(k)] = std::move(cells[k]);
-        g.rowData[r1 + static_cast<int>(k)] = std::move(data[k]);
-    }
+    const std::vector<std::size_t> place = gridtext::sortRows(
+        r1, r2, c1, c2, [&g](int r, int c) { return g.cells[r][c].text; },
+        order == SortOrder::GenericAscending);
+    gridtext::applyOrder(g.cells, r1, place);
+    gridtext::applyOrder(g.rowData, r1, place);
     if (g.redraw)
         g.model->allChanged();
 }
