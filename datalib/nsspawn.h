@@ -34,8 +34,9 @@ int spawnlp_hide(int mode, const char* program, const char* arg0, ...) __attribu
 // same on this platform: children inherit standard output and error).
 process::Child* spawnlp_win_hide(const char* program, ...) __attribute__((sentinel));
 process::Child* spawnlp_win(const char* program, ...) __attribute__((sentinel));
-// spawnlp_win with the arguments in a vector, for callers that build them.
-process::Child* spawnlp_win(const char* program, const std::vector<std::string>& args);
+// spawnlp_win with the arguments in a vector, for callers that build them (a name of its own, so
+// that spawnlp_win stays one function that callers can pass around).
+process::Child* spawnvp_win(const char* program, const std::vector<std::string>& args);
 
 // 0 while the child runs (the platform reports 259 for a running child), 1 when it has ended (its
 // exit code stored), -1 without a child.

@@ -106,7 +106,7 @@ process::Child* spawnlp_win(const char* program, ...) {
     return startChild("spawnlp_win()", program, args);
 }
 
-process::Child* spawnlp_win(const char* program, const std::vector<std::string>& args) {
+process::Child* spawnvp_win(const char* program, const std::vector<std::string>& args) {
     std::vector<const char*> pointers;
     for (const std::string& a : args)
         pointers.push_back(a.c_str());

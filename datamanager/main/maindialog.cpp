@@ -556,7 +556,7 @@ bool MainDialogCore::StartWatchedProgram(const char* program, const std::vector<
     host_.enableControl(kIdcMode, false);
     host_.enableControl(kCmdReturn, false);
     host_.enableControl(kCmdFolderButton, false);
-    process::Child* child = spawnlp_win(program, args);
+    process::Child* child = spawnvp_win(program, args);
     if (!child) {
         if (!failureText.empty())
             disp_error(failureText.c_str());
