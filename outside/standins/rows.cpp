@@ -9,11 +9,9 @@ namespace standins {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"NstPlan", 1},     {"NsStage", 1},
-        {"NsPlace", 3},     {"BlankRun", 3},
-        {"BlankFinish", 3}, {"FnSketch", 0},
-        {"NsSketch", 0},    {"ArrangeDesk", 0},
-        {"TrayRizero", 0},  {"FnPathOrder", 1, FnPathOrderAction},
+        {"NsStage", 1},     {"NsPlace", 3},    {"BlankRun", 3},
+        {"BlankFinish", 3}, {"FnSketch", 0},   {"NsSketch", 0},
+        {"ArrangeDesk", 0}, {"TrayRizero", 0}, {"FnPathOrder", 1, FnPathOrderAction},
     };
     return table;
 }

@@ -202,6 +202,11 @@ int beepCount() {
     return gBeeps.load();
 }
 
+void pumpMessages() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 int MessageBoxSink::show(const notice::Message& message) {
     ensureToolkit();
     using notice::Buttons;

@@ -95,6 +95,10 @@ NST_EXPORT int messageBox(std::string_view text, std::string_view caption,
 NST_EXPORT void beep(int hertz, int milliseconds);
 NST_EXPORT int beepCount();
 
+// Runs every event that waits in the program's queue (a program's own message pump while it
+// waits for something without returning to its event loop).
+NST_EXPORT void pumpMessages();
+
 // The message-box sink that window programs install on a display: a modal box with the message's
 // caption (else the message caption above), buttons and icon.
 class NST_EXPORT MessageBoxSink : public notice::Sink {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -206,6 +207,26 @@ std::vector<std::string> checkControls(const ui::ControlHost& host,
         if (e.label && c.text() != *e.label)
             failures.push_back("control " + id + " says \"" + c.text() + "\", not \"" + *e.label +
                                "\"");
+    }
+    return failures;
+}
+
+std::vector<std::string> checkLabels(QWidget* window, const std::vector<std::string>& texts) {
+    std::vector<std::string> failures;
+    for (const std::string& text : texts) {
+        bool found = false;
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (ui::fromQString(l->text()) != text)
+                continue;
+            found = true;
+            if (!l->isVisible())
+                failures.push_back("label \"" + text + "\" is not visible");
+            const QRect at(l->mapTo(window, QPoint(0, 0)), l->size());
+            if (l->width() <= 0 || l->height() <= 0 || !window->rect().contains(at))
+                failures.push_back("label \"" + text + "\" does not lie inside the window");
+        }
+        if (!found)
+            failures.push_back("no label \"" + text + "\"");
     }
     return failures;
 }

@@ -49,6 +49,8 @@ struct ExpectedControl {
 // one line each (empty: all right).
 std::vector<std::string> checkControls(const ui::ControlHost& host,
                                        const std::vector<ExpectedControl>& expected);
+// Labels without an id: each text is shown by a visible label inside the window; the failures.
+std::vector<std::string> checkLabels(QWidget* window, const std::vector<std::string>& texts);
 
 // A window that opened, as a step sees it.
 class Opened {

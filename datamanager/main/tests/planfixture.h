@@ -6,6 +6,7 @@
 #include "datalib/nsdata.h"
 #include "datamanager/main/commands.h"
 #include "datamanager/main/maindialog.h"
+#include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/schedulefiles.h"
@@ -17,6 +18,7 @@
 
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +133,18 @@ inline std::int64_t utc(int year, int month, int day, int hour = 12, int minute 
     t.tm_sec = second;
     return static_cast<std::int64_t>(timegm(&t));
 }
+
+// Makes a folder the program folder (the current folder) for the life of the object.
+class ProgramFolder {
+  public:
+    explicit ProgramFolder(const std::string& folder) : old_(std::filesystem::current_path()) {
+        EXPECT_TRUE(winpath::setCurrentFolder(folder));
+    }
+    ~ProgramFolder() { std::filesystem::current_path(old_); }
+
+  private:
+    std::filesystem::path old_;
+};
 
 // A menu of the host as the enabling sees it.
 class TestMenu : public nstplan::MenuView {

@@ -282,18 +282,6 @@ TEST_F(StartTest, Find) {
     }
 }
 
-// The program folder is the current folder while programs are started.
-class ProgramFolder {
-  public:
-    explicit ProgramFolder(const std::string& folder) : old_(std::filesystem::current_path()) {
-        EXPECT_TRUE(winpath::setCurrentFolder(folder));
-    }
-    ~ProgramFolder() { std::filesystem::current_path(old_); }
-
-  private:
-    std::filesystem::path old_;
-};
-
 // While a started program runs, a grid click and closing beep and are refused and every command
 // is disabled; when it ends the controls come back and the window comes up.
 TEST_F(StartTest, TheWatchOverAStartedProgram) {

@@ -106,12 +106,13 @@ TEST(Standins, NamesAreFoundWithoutCaseFolderOrExeEnding) {
         const char* row; // nullptr: no row
     };
     const Case cases[] = {
-        {"NstPlan", "NstPlan"},
-        {"NSTPLAN.EXE", "NstPlan"},
+        {"NsStage", "NsStage"},
+        {"NSSTAGE.EXE", "NsStage"},
         {"/x/y/trayrizero", "TrayRizero"},
         {"C:\\BIN\\BlankFinish.exe", "BlankFinish"},
         {"FNPATHORDER.EXE", "FnPathOrder"},
-        {"NstPlan.exe.exe", nullptr},
+        {"NsStage.exe.exe", nullptr},
+        {"NstPlan", nullptr}, // a program of its own
         {"standins", nullptr},
         {"", nullptr},
     };

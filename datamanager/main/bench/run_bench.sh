@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The timed runs of the data manager's listing: usage "datamanager/main/bench/run_bench.sh BUILD
+# [RUNS] [COUNT]" with a release build folder (cmake -S . -B release-x -G Ninja
+# -DNST_PROFILE=release -DNST_BUILD_TESTS=ON; targets NstPlan nstsample nstplanbench). A sample
+# installation gets COUNT patterns (default 2048) in its output folder, dated backwards; then
+# (1) the listing and date sort as the data manager runs them at start, in-process, RUNS times
+# (default 9): median and slowest; (2) the whole program without a display, a plain start that
+# lists, logs every row and ends: median wall time of RUNS starts.
+set -euo pipefail
+build="$(cd "${1:?usage: run_bench.sh BUILD [RUNS] [COUNT]}" && pwd)"
+runs="${2:-9}"
+count="${3:-2048}"
+work="$(mktemp -d /tmp/nstplanbench.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+"$build/bin/nstsample" "$work/inst" >/dev/null
+export NST_INSTALL="$work/inst"
+export TZ=UTC
+export QT_QPA_PLATFORM=offscreen
+"$build/tests/nstplanbench" write "$count"
+"$build/tests/nstplanbench" list "$runs"
+
+bin="$work/inst/C/KTV9R/FMS/BIN"
+times=()
+for ((i = 0; i < runs; i++)); do
+    rm -f "$work/inst/C/KTV9R/FMS/TEMP/run.log"
+    (cd "$bin" && /usr/bin/time -f "%e" -o "$work/time" ./NstPlan >/dev/null 2>&1)
+    times+=("$(cat "$work/time")")
+done
+rows=$(grep -c $'\t' "$work/inst/C/KTV9R/FMS/TEMP/run.log" || true)
+median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
+echo "NstPlan without a display: $rows rows logged, median ${median} s wall ($runs runs)"
