@@ -68,6 +68,25 @@ TEST_F(PlanWindowTest, MainDialogInBothModesAndTheScheduleChoice) {
         EXPECT_EQ(dialog.statusBar()->text(0), "Ready");
         w.screenshot("nstplan-main-storage");
 
+        // Sizing: the list keeps its top and 10 pixels each side and ends 30 above the bottom;
+        // the status bar starts 10 from the left; the window is never narrower than 200 pixels.
+        const int top = dialog.item(kIdcGrid).rect().top;
+        w.window()->resize(900, 520);
+        QTest::qWait(20);
+        const ui::Rect client = dialog.clientRect();
+        const ui::Rect list = dialog.item(kIdcGrid).rect();
+        EXPECT_EQ(list.top, top);
+        EXPECT_EQ(list.left, 10);
+        EXPECT_EQ(list.right, client.width() - 10);
+        EXPECT_EQ(list.bottom, client.height() - 30);
+        EXPECT_EQ(dialog.statusBar()->rect().left, 10);
+        EXPECT_EQ(dialog.statusBar()->rect().bottom, client.height());
+        w.window()->resize(100, 520);
+        QTest::qWait(20);
+        EXPECT_GE(dialog.clientRect().width(), 200);
+        w.window()->resize(900, 520);
+        QTest::qWait(20);
+
         // Enter in the grid ends nothing.
         w.pressKey(ui::kKeyReturn);
         EXPECT_TRUE(w.visible());
