@@ -24,8 +24,9 @@ bin="$work/inst/C/KTV9R/FMS/BIN"
 times=()
 for ((i = 0; i < runs; i++)); do
     rm -f "$work/inst/C/KTV9R/FMS/TEMP/run.log"
-    (cd "$bin" && /usr/bin/time -f "%e" -o "$work/time" ./NstPlan >/dev/null 2>&1)
-    times+=("$(cat "$work/time")")
+    # A plain start ends as "&Exit", with 1.
+    (cd "$bin" && /usr/bin/time -f "%e" -o "$work/time" ./NstPlan >/dev/null 2>&1) || true
+    times+=("$(tail -1 "$work/time")")
 done
 rows=$(grep -c $'\t' "$work/inst/C/KTV9R/FMS/TEMP/run.log" || true)
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
