@@ -19,13 +19,82 @@
 // error text, when an interpreter error was reported, in gNcKeep.errorText), else
 // ExecuteProgram's.
 int NcInterpretProgram(std::string_view path);
+// Set-up and the reading pass only: the records as the handlers left them (the execution loop
+// rewrites their index words). -1 on failure, else 0.
+int NcReadProgram(std::string_view path);
 
-// The step after the set-up: the reading pass over the whole program; -1 when it stopped on an
-// error, else 0.
+// The step after the set-up: the reading pass over the whole program, then the execution loop;
+// -1 when the reading stopped on an error, else RunCommands' result.
 int ExecuteProgram();
 
-// Frees what a run leaves: the per-line table and the command store.
+// Frees what a run leaves: every line's primitive groups and tool state, the per-line table and
+// the command store.
 void NcFreeRunBuffers();
+
+// ---- execution loop ----------------------------------------------------------------------
+
+// Walks the command store up to its end record, turning each record into primitive groups filed
+// under its program line. 0.
+int RunCommands();
+// Fills the tool state of a record from the tool table: 1 when the tool was not found or has no
+// shape, else 0. May turn a record of tool 408 into class 16.
+std::int16_t LookupBlockTool(CommandRecord& record, ToolState& tool);
+// The shape-table index of a two-letter shape code (any case); 86 after message 86.
+std::int16_t FindShapeCode(const char* code);
+// Appends a group to the current list; the group takes the array. Null when no memory is left
+// (the array is then freed).
+PrimNode* AddPrimNode(DrawPrimRecord* prims, int count, int refX, int refY);
+// Files the current list, the tool state copy and the record under a line (index = line - 1);
+// false, with nothing filed, when the list is empty or no line has that index.
+bool StoreBlockResult(int lineIndex, CommandRecord* record, ToolState* tool);
+// A primitive array for a generator (freed with its group); null when no memory is left.
+DrawPrimRecord* NcNewPrims(int count);
+// Frees a list of groups with their arrays.
+void NcFreePrimNodes(PrimNode* head);
+
+// ---- tool shapes -------------------------------------------------------------------------
+
+enum ShapeIndex : std::int16_t {
+    kShapeRO,
+    kShapeSQ,
+    kShapeRE,
+    kShapeOB,
+    kShapeSD,
+    kShapeDD,
+    kShapeRC,
+    kShapeTR,
+    kShapeCP,
+    kShapeCR,
+    kShapeSP,
+    kShapeBlank,
+    kShapeSS,
+    kShapeCount
+};
+// The outline generator computes a tool's key points into the outline store; the hit generator
+// places them at one hit (rotation w in 0.01 degree) and emits one group.
+using OutlineGenerator = void (*)(const ToolState& tool);
+using HitGenerator = void (*)(int x, int y, int w, const ToolState& tool);
+struct ShapeEntry {
+    const char* code;
+    OutlineGenerator outline;
+    HitGenerator hit;
+};
+// The 13 shapes in index order, ended by an entry whose code is null.
+extern const ShapeEntry ShapeTable[kShapeCount + 1];
+// A point turned about the origin by w (0.01 degree) with the cosine table.
+OutlineStore::Point rot(int x, int y, int w);
+// One hit of the tool state's shape; 0 (the hit checks are off in this library).
+std::int16_t PunchHit(int x, int y, int w, const ToolState& tool, int check);
+
+// ---- hit expansion -----------------------------------------------------------------------
+
+// Each: (record, tool state, hit-check switch) -> 0 or the first non-zero hit result.
+int NcSingleHit(const CommandRecord& record, const ToolState& tool, int check);
+int NcLineOfHits(const CommandRecord& record, const ToolState& tool, int check);
+int NcHolesOnLine(const CommandRecord& record, const ToolState& tool, int check);
+int NcGridInRows(const CommandRecord& record, const ToolState& tool, int check);
+int NcGridInColumns(const CommandRecord& record, const ToolState& tool, int check);
+int NcLayoutLines(const CommandRecord& record, const ToolState& tool, int check);
 
 // ---- set-up --------------------------------------------------------------------------------
 
@@ -181,5 +250,7 @@ bool NcCountReplay();
 constexpr int kNcDefaultReplayLimit = 1000000;
 void NcSetStoreCapacity(int records);
 void NcSetReplayLimit(int lines);
+// Tests: a function run after the execution loop, before the results are read (null: none).
+void NcSetAfterRunHook(void (*hook)());
 // Forgets the kept state (cosine table, tap table, switches, error text, limits).
 void NcResetKeptState();

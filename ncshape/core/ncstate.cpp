@@ -50,8 +50,3 @@ void NcSetReplayLimit(int lines) {
 void NcResetKeptState() {
     gNcKeep = NcKeptState{};
 }
-
-void NcFreeRunBuffers() {
-    gNc.blocks.release();
-    gNc.store.release();
-}

@@ -12,6 +12,7 @@
 #include "datalib/nsmachinerecords.h"
 #include "ncshape/core/blockresult.h"
 #include "ncshape/core/commandrecord.h"
+#include "ncshape/core/primnode.h"
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,31 @@ struct PatternWords {
 struct CallLevel {
     std::int32_t callerLine = 0;
     int list = 0;
+};
+
+// The outline of the last refreshed tool: key points and a radius in record units, turned by
+// the tool's mounting angle. The circle shapes keep their radius in p[0].x.
+struct OutlineStore {
+    struct Point {
+        int x = 0, y = 0;
+    };
+    std::array<Point, 12> p{};
+    int r = 0;
+    // A rounded- or concave-corner tool whose corner radius is too large: its hits draw the
+    // plain rectangle of its sizes (the corner points would be the previous tool's).
+    bool rectangle = false;
+};
+
+// The execution loop's state.
+struct NcExecState {
+    int curX = 0, curY = 0; // current position, record units
+    int recordIndex = 0;    // the record under execution
+    bool offsetClamp = false;
+    int simplify = 0; // the switch as read at the start of the loop
+    ToolState tool;
+    OutlineStore outline;
+    PrimNode* tail = nullptr; // last group of the current list
+    std::string spToolName;   // the special-tool name of the last "SP" lookup
 };
 
 struct NcRunState {
@@ -197,6 +223,9 @@ struct NcRunState {
     int callDepth = 0;       // 0 to 3
     std::array<CallLevel, 5> calls{};
     std::array<PatternMemory, 6> memories{}; // 1 to 5
+
+    // ---- execution ------------------------------------------------------------------------
+    NcExecState exec;
 };
 
 struct NcKeptState {
@@ -209,6 +238,7 @@ struct NcKeptState {
     std::string errorText;        // the last error report's text
     int storeCapacity = CommandStore::kDefaultCapacity;
     int replayLimit = 0; // 0: the default (see NcReplayLimit)
+    void (*afterRun)() = nullptr;
 };
 
 extern NcRunState gNc;

@@ -357,7 +357,3 @@ int NcReadingPass() {
     NcFreeStoredLists();
     return s.error ? 0 : 1;
 }
-
-int ExecuteProgram() {
-    return NcReadingPass() ? 0 : -1;
-}

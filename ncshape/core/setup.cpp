@@ -294,6 +294,8 @@ int NcLoadCosTable() {
 }
 
 int NcSetUp(std::string_view path) {
+    // What the last run left is freed before its state is replaced.
+    NcFreeRunBuffers();
     gNc = NcRunState{};
     gNc.store.setCapacity(gNcKeep.storeCapacity);
     gNc.store.clear();
@@ -310,4 +312,10 @@ int NcInterpretProgram(std::string_view path) {
     if (!NcSetUp(path))
         return -1;
     return ExecuteProgram();
+}
+
+int NcReadProgram(std::string_view path) {
+    if (!NcSetUp(path))
+        return -1;
+    return NcReadingPass() ? 0 : -1;
 }

@@ -76,13 +76,15 @@ class NcTest : public ::testing::Test {
         return inst.folder("FMS_INP") + "\\" + name;
     }
 
-    // Writes the program and its machine/tool file into the input folder and interprets it.
-    int run(const std::string& program, const std::string& name = "PART.GCD") {
+    // Writes the program and its machine/tool file into the input folder and reads it into
+    // records (`execute`: and runs the execution loop over them).
+    int run(const std::string& program, const std::string& name = "PART.GCD",
+            bool execute = false) {
         const std::string path = inputFile(name);
         inst.writeFile(path, program);
         inst.writeFile(NcMachineFilePath(path), machineFile());
         NcFreeRunBuffers();
-        return NcInterpretProgram(path);
+        return execute ? NcInterpretProgram(path) : NcReadProgram(path);
     }
 
     int count() const { return gNc.store.size(); }

@@ -190,7 +190,7 @@ Outcome interpret(const std::string& name, const std::string& program, const std
     writeWinFile(path, program);
     writeWinFile(NcMachineFilePath(path), gmtBytes(m));
 
-    const int result = NcInterpretProgram(path);
+    const int result = NcReadProgram(path);
     std::string text = NcStoreText(gNc.store);
     text += "result " + std::to_string(result) + "\n";
     for (const std::string& shown : sink.texts())
@@ -284,9 +284,37 @@ TEST(NcShapeDump, ListsTheRecordsOfAProgram) {
     r = testsupport::runProgram(program, options);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("usage: ncshape-dump --records PROG", 0), 0u);
-    options.args = {"--blocks", "X"};
+    options.args = {"--block", "X"};
     r = testsupport::runProgram(program, options);
     EXPECT_EQ(r.exitCode, 2);
+}
+
+// The exported model as the developer tool prints it through the shared library.
+TEST(NcShapeDump, ListsTheBlocksOfAProgram) {
+    const std::string program = testsupport::builtProgram("ncshape-dump");
+    testsupport::RunOptions options;
+    options.env = {{"NST_INSTALL", sampleRoot()}};
+    options.cwd = sampleRoot() + "/C/KTV9R/FMS/BIN";
+
+    options.args = {"--blocks", "C:\\KTV9R\\INP\\FLANGE-C.GCD"};
+    testsupport::RunResult r = testsupport::runProgram(program, options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Sheet 160 x 160 mm; the first corner hole of tool 107 (D10) at X15. Y15. on line 6.
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "file C:\\KTV9R\\INP\\FLANGE-C metric 1 sheet 16.0000 16.0000");
+    EXPECT_NE(
+        r.out.find("block 6 pattern 101 angle 0.0000 at 1.5000 1.5000 \"G90 X15. Y15. T107\"\n"
+                   "  tool type 1 dims 1.0000 1.0000 angle 0.0000 station 107 ai 0\n"
+                   "  shape selected 0 at 1.5000 1.5000\n"
+                   "    circle centre 1.5000 1.5000 radius 0.5000\n"),
+        std::string::npos)
+        << r.out;
+
+    options.args = {"--blocks", "C:\\KTV9R\\INP\\GOLDEN\\NOTHERE.GCD"};
+    r = testsupport::runProgram(program, options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
 } // namespace

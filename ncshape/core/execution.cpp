@@ -1,0 +1,332 @@
+// The execution loop: each command record is turned into primitive groups by the generator of
+// its class and filed, with the tool it was executed with, under its program line.
+#include "ncshape/core/ncshapecore.h"
+
+#include "datalib/nslists.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The class-16 tool sizes: the two ints of CONFIG.DAT at bytes 14 and 18 (converted for metric
+// programs at set-up). Nothing else reads them.
+std::int32_t configInt(std::size_t at) {
+    std::int32_t v;
+    std::memcpy(&v, &gNc.config[at], 4);
+    return v;
+}
+
+bool isLaserClass(int cls) {
+    switch (cls) {
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 111:
+    case 112:
+    case 113:
+    case 114:
+    case 115:
+    case 116:
+    case 126:
+    case 128:
+    case 129:
+    case 136:
+    case 137:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Classes whose generator draws the tool's outline: the outline is refreshed for the record's
+// tool first.
+bool drawsOutline(int cls) {
+    switch (cls) {
+    case 16:
+    case 101:
+    case 22:
+    case 79:
+    case 26:
+    case 28:
+    case 29:
+    case 36:
+    case 37:
+    case 66:
+    case 67:
+    case 68:
+    case 78:
+    case 69:
+    case 74:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void refreshOutline(const ToolState& tool) {
+    if (tool.shape >= 0 && tool.shape < kShapeCount)
+        ShapeTable[tool.shape].outline(tool);
+}
+
+// Runs the generator of the record's class. The clamp, repositioning, arc, nibbling, mark and
+// marking generators and the laser cuts are dispatched and draw nothing yet.
+void dispatch(CommandRecord& r, ToolState& copy) {
+    NcExecState& e = gNc.exec;
+    const ToolState& tool = e.tool;
+    const int cls = r.cls;
+    if (isLaserClass(cls)) {
+        copy.shape = -1;
+        return;
+    }
+    if (drawsOutline(cls))
+        refreshOutline(tool);
+    switch (cls) {
+    case 0: {
+        const auto p = paramsOf<LaserMoveParams>(r);
+        e.curX = p.endX;
+        e.curY = p.endY;
+        break;
+    }
+    case 16:
+    case 101:
+        NcSingleHit(r, tool, 0);
+        break;
+    case 22:
+    case 79:
+        NcLineOfHits(r, tool, 0);
+        break;
+    case 69:
+        if (e.simplify != 1)
+            NcLineOfHits(r, tool, 0);
+        break;
+    case 28:
+        NcHolesOnLine(r, tool, 0);
+        break;
+    case 36:
+        NcGridInRows(r, tool, 0);
+        break;
+    case 37:
+        NcGridInColumns(r, tool, 0);
+        break;
+    case 98:
+        NcLayoutLines(r, tool, 0);
+        break;
+    case 5:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 66:
+    case 67:
+    case 68:
+    case 70:
+    case 74:
+    case 78:
+    case 102:
+    case 103:
+        break;
+    default:
+        NcInternalError(74);
+        break;
+    }
+}
+
+} // namespace
+
+std::int16_t FindShapeCode(const char* code) {
+    for (int i = 0; ShapeTable[i].code; ++i) {
+        const char* c = ShapeTable[i].code;
+        if (std::toupper(static_cast<unsigned char>(code[0])) == c[0] &&
+            std::toupper(static_cast<unsigned char>(code[1])) == c[1])
+            return static_cast<std::int16_t>(i);
+    }
+    NcInternalError(86);
+    return 86;
+}
+
+std::int16_t LookupBlockTool(CommandRecord& record, ToolState& tool) {
+    NcRunState& s = gNc;
+    if (record.cls == 5 || record.cls == 25 || record.cls == 27 || record.cls == 98)
+        return 0;
+    if (record.tool == 408)
+        record.cls = 16;
+    if (record.cls == 16) {
+        const std::int32_t sizeS = configInt(14), sizeT = configInt(18);
+        tool.station = 1;
+        tool.sizeClass = 2;
+        if (sizeS == 0) {
+            tool.shape = kShapeBlank;
+            return 1;
+        }
+        tool.dim1 = sizeS;
+        tool.cycle = 1;
+        tool.shape = sizeT == 0 ? kShapeSQ : kShapeRE;
+        tool.dim2 = sizeT == 0 ? sizeS : sizeT;
+        record.tool = 299;
+        return 0;
+    }
+    const _tools* entry = nullptr;
+    for (int i = 0; i < s.toolCount && !entry; ++i)
+        if (s.tools[static_cast<std::size_t>(i)].tool_no == record.tool)
+            entry = &s.tools[static_cast<std::size_t>(i)];
+    if (!entry) {
+        tool.shape = kShapeBlank;
+        tool.sizeClass = 1;
+        return record.cls == 70 ? 0 : 1;
+    }
+    tool.station = static_cast<std::int16_t>(entry->station - 'A');
+    tool.shape = FindShapeCode(entry->shape);
+    // A shape code outside the table draws the blank shape's mark.
+    if (tool.shape < 0 || tool.shape >= kShapeCount)
+        tool.shape = kShapeBlank;
+    tool.dim1 = entry->size_x;
+    tool.dim2 = tool.shape == kShapeRO || tool.shape == kShapeSQ ? entry->size_x : entry->size_y;
+    if (tool.shape == kShapeSP) {
+        std::string name;
+        if (NsFindSpToolInGsp(s.programPath, record.tool, 0, name) != 1)
+            name.assign(entry->sp_name, strnlen(entry->sp_name, sizeof entry->sp_name));
+        s.exec.spToolName = name.substr(0, 255);
+        std::memset(tool.spName, 0, sizeof tool.spName);
+        std::memcpy(tool.spName, s.exec.spToolName.data(),
+                    std::min(sizeof tool.spName, s.exec.spToolName.size()));
+    }
+    tool.angle = entry->angle + (record.index != 0 ? record.cAngle : 0);
+    tool.dim3 = entry->size3;
+    tool.dim4 = entry->size4;
+    int sizeClass;
+    if (s.variant89) {
+        sizeClass = record.tool - 1;
+    } else {
+        const int h = record.tool / 100;
+        sizeClass = h == 5 || h == 6 ? 1 : h - 1;
+    }
+    tool.sizeClass = static_cast<std::int16_t>(sizeClass < 0 ? 1 : sizeClass);
+    tool.cycle = entry->cycle;
+    if (tool.shape == kShapeBlank) {
+        tool.sizeClass = 1;
+        return 1;
+    }
+    return 0;
+}
+
+DrawPrimRecord* NcNewPrims(int count) {
+    return new (std::nothrow) DrawPrimRecord[static_cast<std::size_t>(count)];
+}
+
+PrimNode* AddPrimNode(DrawPrimRecord* prims, int count, int refX, int refY) {
+    PrimNode* node = new (std::nothrow) PrimNode;
+    if (!node) {
+        delete[] prims;
+        return nullptr;
+    }
+    node->count = count;
+    node->refX = refX;
+    node->refY = refY;
+    node->prims = prims;
+    NcExecState& e = gNc.exec;
+    if (!gNc.blocks.currentNodes)
+        gNc.blocks.currentNodes = node;
+    else
+        e.tail->next = node;
+    e.tail = node;
+    return node;
+}
+
+void NcFreePrimNodes(PrimNode* head) {
+    while (head) {
+        PrimNode* next = head->next;
+        delete[] head->prims;
+        delete head;
+        head = next;
+    }
+}
+
+bool StoreBlockResult(int lineIndex, CommandRecord* record, ToolState* tool) {
+    BlockResultTable& table = gNc.blocks;
+    // A record whose line has no entry (0, or past the lines read) files nothing.
+    if (!table.currentNodes || lineIndex < 0 || lineIndex >= table.count())
+        return false;
+    BlockResult& entry = table.at(lineIndex);
+    // An earlier record of the same line gives way to the last one that drew.
+    NcFreePrimNodes(entry.primitives);
+    delete entry.toolState;
+    entry.primitives = table.currentNodes;
+    entry.toolState = tool;
+    entry.command = record;
+    table.currentNodes = nullptr;
+    gNc.exec.tail = nullptr;
+    return true;
+}
+
+int RunCommands() {
+    NcRunState& s = gNc;
+    NcExecState& e = s.exec;
+    e.simplify = gNcKeep.simplify;
+    e.recordIndex = 0;
+    if (s.store.empty() || s.store.at(0).cls == 50)
+        return 0;
+    for (; e.recordIndex < s.store.size(); ++e.recordIndex) {
+        CommandRecord& r = s.store.at(e.recordIndex);
+        if (r.cls == 50)
+            break;
+        if (r.skip == 1)
+            continue;
+        const std::uint16_t index = static_cast<std::uint16_t>(r.index);
+        e.offsetClamp = (index & kOffsetClampBit) != 0;
+        r.index = static_cast<std::int16_t>(index & ~kOffsetClampBit);
+        if (r.index == 2)
+            r.index = -1;
+        e.tool = ToolState{};
+        LookupBlockTool(r, e.tool);
+
+        NcFreePrimNodes(s.blocks.currentNodes);
+        s.blocks.currentNodes = nullptr;
+        e.tail = nullptr;
+        ToolState* copy = new (std::nothrow) ToolState(e.tool);
+        if (!copy)
+            continue;
+        dispatch(r, *copy);
+        if (!StoreBlockResult(r.line - 1, &r, copy)) {
+            delete copy;
+            NcFreePrimNodes(s.blocks.currentNodes);
+            s.blocks.currentNodes = nullptr;
+            e.tail = nullptr;
+        }
+    }
+    return 0;
+}
+
+int ExecuteProgram() {
+    if (!NcReadingPass())
+        return -1;
+    const int result = RunCommands();
+    if (gNcKeep.afterRun)
+        gNcKeep.afterRun();
+    return result;
+}
+
+void NcFreeRunBuffers() {
+    BlockResultTable& table = gNc.blocks;
+    for (int i = 0; i < table.count(); ++i) {
+        BlockResult& entry = table.at(i);
+        NcFreePrimNodes(entry.primitives);
+        delete entry.toolState;
+        entry.primitives = nullptr;
+        entry.toolState = nullptr;
+        entry.command = nullptr;
+    }
+    NcFreePrimNodes(table.currentNodes);
+    gNc.exec.tail = nullptr;
+    table.release();
+    gNc.store.release();
+}
+
+void NcSetAfterRunHook(void (*hook)()) {
+    gNcKeep.afterRun = hook;
+}

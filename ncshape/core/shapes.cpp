@@ -1,0 +1,270 @@
+// The tool-shape table: per shape the outline generator (key points of the tool, once per
+// record) and the hit generator (the outline placed at one hit as one primitive group).
+#include "ncshape/core/ncshapecore.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using Point = OutlineStore::Point;
+
+OutlineStore& store() {
+    return gNc.exec.outline;
+}
+
+void put(int i, int x, int y, int a) {
+    store().p[static_cast<std::size_t>(i)] = rot(x, y, a);
+}
+
+// Point i of the store placed at a hit.
+Point at(int i, int x, int y, int w) {
+    const Point q = store().p[static_cast<std::size_t>(i)];
+    if (w == 0)
+        return {x + q.x, y + q.y};
+    const Point t = rot(q.x, q.y, w);
+    return {x + t.x, y + t.y};
+}
+
+DrawPrimRecord line(Point from, Point to) {
+    DrawPrimRecord r{};
+    r.type = kPrimLine;
+    r.a = from.x;
+    r.b = from.y;
+    r.c = to.x;
+    r.d = to.y;
+    return r;
+}
+
+DrawPrimRecord arc(Point centre, Point from, Point to, int radius = 0) {
+    DrawPrimRecord r{};
+    r.type = kPrimArc;
+    r.a = centre.x;
+    r.b = centre.y;
+    r.c = from.x;
+    r.d = from.y;
+    r.e = to.x;
+    r.f = to.y;
+    r.r = radius;
+    return r;
+}
+
+Point midpoint(Point a, Point b) {
+    return {static_cast<int>((std::int64_t{a.x} + b.x) / 2),
+            static_cast<int>((std::int64_t{a.y} + b.y) / 2)};
+}
+
+void emit(std::initializer_list<DrawPrimRecord> prims, int x, int y) {
+    DrawPrimRecord* array = NcNewPrims(static_cast<int>(prims.size()));
+    if (!array)
+        return;
+    int n = 0;
+    for (const DrawPrimRecord& p : prims)
+        array[n++] = p;
+    AddPrimNode(array, n, x, y);
+}
+
+// ---- outline generators --------------------------------------------------------------------
+
+void noOutline(const ToolState&) {}
+
+void roundOutline(const ToolState& t) {
+    store().p[0] = {t.dim1 / 2, 0};
+}
+
+void pointOutline(const ToolState&) {
+    store().p[0] = {gNc.metric ? 5 : 10, 0};
+}
+
+// The four corners of a box of half sizes hx, hy: lower left, upper left, upper right, lower
+// right.
+void boxOutline(int hx, int hy, int a) {
+    put(0, -hx, -hy, a);
+    put(1, -hx, hy, a);
+    put(2, hx, hy, a);
+    put(3, hx, -hy, a);
+}
+
+void squareOutline(const ToolState& t) {
+    boxOutline(t.dim1 / 2, t.dim1 / 2, t.angle);
+}
+
+void rectangleOutline(const ToolState& t) {
+    boxOutline(t.dim1 / 2, t.dim2 / 2, t.angle);
+}
+
+void obroundOutline(const ToolState& t) {
+    boxOutline((t.dim1 - t.dim2) / 2, t.dim2 / 2, t.angle);
+}
+
+void singleDOutline(const ToolState& t) {
+    // d2 is the distance from the far side of the circle to the flat.
+    const double product = static_cast<double>(t.dim2) * (static_cast<double>(t.dim1) - t.dim2);
+    const int c = product > 0 ? static_cast<int>(std::sqrt(product)) : 0;
+    const int yf = t.dim2 - t.dim1 / 2;
+    put(0, -c, yf, t.angle);
+    put(1, c, yf, t.angle);
+}
+
+void doubleDOutline(const ToolState& t) {
+    // d2 is the distance between the flats, which lie along x before the turn.
+    const double product =
+        static_cast<double>(t.dim1) * t.dim1 - static_cast<double>(t.dim2) * t.dim2;
+    const int c = (product > 0 ? static_cast<int>(std::sqrt(product)) : 0) / 2;
+    boxOutline(c, t.dim2 / 2, t.angle);
+}
+
+void triangleOutline(const ToolState& t) {
+    put(0, -(t.dim1 / 2), t.dim2 / 2, t.angle);
+    put(1, -(t.dim1 / 2), -(t.dim2 / 2), t.angle);
+    put(2, t.dim1 / 2, 0, t.angle);
+}
+
+// A corner tool whose corner radius does not fit: after the message its hits draw the
+// rectangle of its sizes.
+void cornerRadiusTooLarge(int message, int d1, int d2, int a) {
+    NcInternalError(message);
+    boxOutline(d1 / 2, d2 / 2, a);
+    store().rectangle = true;
+}
+
+void roundedCornersOutline(const ToolState& t) {
+    const int r = t.dim3, hx = t.dim1 / 2, hy = t.dim2 / 2;
+    if (!(2 * std::int64_t{r} < t.dim2 && 2 * std::int64_t{r} < t.dim1)) {
+        cornerRadiusTooLarge(71, t.dim1, t.dim2, t.angle);
+        return;
+    }
+    const int a = t.angle;
+    put(0, hx - r, -hy, a), put(1, hx, r - hy, a), put(2, hx - r, r - hy, a);
+    put(3, hx, hy - r, a), put(4, hx - r, hy, a), put(5, hx - r, hy - r, a);
+    put(6, r - hx, hy, a), put(7, -hx, hy - r, a), put(8, r - hx, hy - r, a);
+    put(9, -hx, r - hy, a), put(10, r - hx, -hy, a), put(11, r - hx, r - hy, a);
+    store().r = r;
+}
+
+void concaveCornersOutline(const ToolState& t) {
+    const int d2 = t.dim2 == 0 ? t.dim1 : t.dim2;
+    const int r = t.dim3, hx = t.dim1 / 2, hy = d2 / 2;
+    if (!(2 * std::int64_t{r} < d2 && 2 * std::int64_t{r} < t.dim1)) {
+        cornerRadiusTooLarge(70, t.dim1, d2, t.angle);
+        return;
+    }
+    const int a = t.angle;
+    put(0, hx - r, -hy, a), put(1, hx, r - hy, a), put(2, hx, -hy, a);
+    put(3, hx, hy - r, a), put(4, hx - r, hy, a), put(5, hx, hy, a);
+    put(6, r - hx, hy, a), put(7, -hx, hy - r, a), put(8, -hx, hy, a);
+    put(9, -hx, r - hy, a), put(10, r - hx, -hy, a), put(11, -hx, -hy, a);
+    store().r = r;
+}
+
+// ---- hit generators ------------------------------------------------------------------------
+
+void noHit(int, int, int, const ToolState&) {}
+
+void circleHit(int x, int y, int, const ToolState&) {
+    DrawPrimRecord c{};
+    c.type = kPrimCircle;
+    c.a = x;
+    c.b = y;
+    c.r = store().p[0].x;
+    emit({c}, x, y);
+}
+
+void boxHit(int x, int y, int w, const ToolState&) {
+    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w), p3 = at(3, x, y, w);
+    emit({line(p2, p1), line(p1, p0), line(p0, p3), line(p3, p2)}, x, y);
+}
+
+void obroundHit(int x, int y, int w, const ToolState&) {
+    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w), p3 = at(3, x, y, w);
+    emit({line(p2, p1), arc(midpoint(p1, p0), p1, p0), line(p0, p3), arc(midpoint(p3, p2), p3, p2)},
+         x, y);
+}
+
+void singleDHit(int x, int y, int w, const ToolState&) {
+    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w);
+    emit({line(p1, p0), arc({x, y}, p0, p1)}, x, y);
+}
+
+void doubleDHit(int x, int y, int w, const ToolState&) {
+    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w), p3 = at(3, x, y, w);
+    emit({line(p2, p1), arc({x, y}, p1, p0), line(p0, p3), arc({x, y}, p3, p2)}, x, y);
+}
+
+void triangleHit(int x, int y, int w, const ToolState&) {
+    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w);
+    emit({line(p0, p1), line(p1, p2), line(p2, p0)}, x, y);
+}
+
+void roundedCornersHit(int x, int y, int w, const ToolState& t) {
+    if (store().rectangle) {
+        boxHit(x, y, w, t);
+        return;
+    }
+    Point p[12];
+    for (int i = 0; i < 12; ++i)
+        p[i] = at(i, x, y, w);
+    const int r = store().r;
+    emit({line(p[4], p[6]), arc(p[8], p[6], p[7], r), line(p[7], p[9]), arc(p[11], p[9], p[10], r),
+          line(p[10], p[0]), arc(p[2], p[0], p[1], r), line(p[1], p[3]), arc(p[5], p[3], p[4], r)},
+         x, y);
+}
+
+void concaveCornersHit(int x, int y, int w, const ToolState& t) {
+    if (store().rectangle) {
+        boxHit(x, y, w, t);
+        return;
+    }
+    Point p[12];
+    for (int i = 0; i < 12; ++i)
+        p[i] = at(i, x, y, w);
+    const int r = store().r;
+    emit({line(p[6], p[4]), arc(p[5], p[4], p[3], r), line(p[3], p[1]), arc(p[2], p[1], p[0], r),
+          line(p[0], p[10]), arc(p[11], p[10], p[9], r), line(p[9], p[7]),
+          arc(p[8], p[7], p[6], r)},
+         x, y);
+}
+
+void blankHit(int x, int y, int, const ToolState&) {
+    emit({line({x - 500, y - 500}, {x + 500, y + 500}),
+          line({x - 500, y + 500}, {x + 500, y - 500})},
+         x, y);
+}
+
+// Every outline generator starts from a store that draws its own points.
+template <OutlineGenerator G> void fresh(const ToolState& t) {
+    store().rectangle = false;
+    G(t);
+}
+
+} // namespace
+
+// "SP" draws nothing and "SS" draws its bounding rectangle until the special-tool outlines are
+// read from their files.
+const ShapeEntry ShapeTable[kShapeCount + 1] = {
+    {"RO", fresh<roundOutline>, circleHit},
+    {"SQ", fresh<squareOutline>, boxHit},
+    {"RE", fresh<rectangleOutline>, boxHit},
+    {"OB", fresh<obroundOutline>, obroundHit},
+    {"SD", fresh<singleDOutline>, singleDHit},
+    {"DD", fresh<doubleDOutline>, doubleDHit},
+    {"RC", fresh<roundedCornersOutline>, roundedCornersHit},
+    {"TR", fresh<triangleOutline>, triangleHit},
+    {"CP", fresh<pointOutline>, circleHit},
+    {"CR", fresh<concaveCornersOutline>, concaveCornersHit},
+    {"SP", noOutline, noHit},
+    {"  ", noOutline, blankHit},
+    {"SS", fresh<rectangleOutline>, boxHit},
+    {nullptr, nullptr, nullptr},
+};
+
+OutlineStore::Point rot(int x, int y, int w) {
+    const std::int64_t c = cosT(w), s = sinT(w);
+    return {static_cast<int>((x * c - y * s) / 16384), static_cast<int>((y * c + x * s) / 16384)};
+}
+
+std::int16_t PunchHit(int x, int y, int w, const ToolState& tool, int) {
+    if (tool.shape >= 0 && tool.shape < kShapeCount)
+        ShapeTable[tool.shape].hit(x, y, w, tool);
+    return 0;
+}

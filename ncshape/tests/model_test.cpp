@@ -1,0 +1,325 @@
+// The exported model: primitives, shapes, tools and blocks, and NcShapeLib's analysis of a part
+// program.
+#include "ncshape/ncshapelib.h"
+#include "ncshape/tests/fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using nctest::tool;
+
+struct Box {
+    double xmin, ymin, xmax, ymax;
+};
+
+Box boxOf(drawPrim::Prim& p) {
+    Box b{};
+    p.CalcBoundingBox(b.xmin, b.ymin, b.xmax, b.ymax);
+    return b;
+}
+
+void expectBox(const Box& b, double xmin, double ymin, double xmax, double ymax) {
+    EXPECT_NEAR(b.xmin, xmin, 1e-9);
+    EXPECT_NEAR(b.ymin, ymin, 1e-9);
+    EXPECT_NEAR(b.xmax, xmax, 1e-9);
+    EXPECT_NEAR(b.ymax, ymax, 1e-9);
+}
+
+// An arc of radius 1 about (0, 0) between two angles in degrees.
+drawPrim::CircArc arcBetween(double from, double to) {
+    const double k = 3.141592653589793 / 180;
+    return drawPrim::CircArc(std::cos(from * k), std::sin(from * k), std::cos(to * k),
+                             std::sin(to * k), 0, 0);
+}
+
+TEST(DrawPrim, ArcBoxesTakeTheQuadrantPointsTheyPass) {
+    drawPrim::CircArc full(3, 2, 3, 2, 1, 2); // end at its start: a full turn
+    expectBox(boxOf(full), -1, 0, 3, 4);
+    EXPECT_DOUBLE_EQ(full.r, 2);
+
+    drawPrim::CircArc small = arcBetween(350, 10);
+    const Box b = boxOf(small);
+    EXPECT_NEAR(b.xmax, 1, 1e-12); // the 0-degree point
+    EXPECT_NEAR(b.ymax, std::sin(10 * 3.141592653589793 / 180), 1e-12);
+
+    drawPrim::CircArc large = arcBetween(10, 350);
+    const Box c = boxOf(large);
+    expectBox(c, -1, -1, std::cos(10 * 3.141592653589793 / 180), 1); // 90, 180, 270, not 0
+
+    // A quadrant point at an end is covered by the end itself.
+    drawPrim::CircArc quarter(1, 0, 0, 1, 0, 0);
+    expectBox(boxOf(quarter), 0, 0, 1, 1);
+
+    drawPrim::Circ circle(1, 2, 0.5);
+    expectBox(boxOf(circle), 0.5, 1.5, 1.5, 2.5);
+    drawPrim::Line line(3, -1, -2, 4);
+    expectBox(boxOf(line), -2, -1, 3, 4);
+}
+
+TEST(DrawPrim, MidPointsKindsAndClones) {
+    double x, y;
+    arcBetween(350, 10).GetMidPoint(x, y);
+    EXPECT_NEAR(x, 1, 1e-12);
+    EXPECT_NEAR(y, 0, 1e-12);
+    drawPrim::CircArc(0, 1, 0, 1, 0, 0).GetMidPoint(x, y); // a full turn from 90 degrees
+    EXPECT_NEAR(x, 0, 1e-12);
+    EXPECT_NEAR(y, -1, 1e-12);
+
+    drawPrim::CircArc arc(1, 0, 0, 1, 0, 0);
+    drawPrim::Prim* copy = arc.Clone();
+    EXPECT_EQ(copy->Type(), drawPrim::ARC);
+    EXPECT_DOUBLE_EQ(static_cast<drawPrim::CircArc*>(copy)->ey, 1);
+    delete copy;
+    EXPECT_EQ(drawPrim::Circ().Type(), drawPrim::CIRCLE);
+    EXPECT_EQ(drawPrim::Line(0, 0, 1, 1).Type(), drawPrim::LINE);
+}
+
+TEST(DrawPrim, PointsAreEqualOnlyStrictlyWithinTheTolerance) {
+    const drawPrim::Point p(1, 2);
+    EXPECT_EQ(p.Equal(p, 0), 0);
+    EXPECT_EQ(p.Equal(drawPrim::Point(1.05, 1.95), 0.1f), 1);
+    EXPECT_EQ(p.Equal(drawPrim::Point(1.5, 2), 0.5f), 0);
+    drawPrim::Point q;
+    q.Set(3, 4);
+    EXPECT_EQ(q.GetX(), 3);
+    EXPECT_EQ(q.GetY(), 4);
+}
+
+TEST(Tool, DimensionsStationAndAutoIndexFlag) {
+    Tool ai(12, 3.0, 0.5, 90.0, 1);
+    EXPECT_EQ(ai.IsAITool(), -1);
+    EXPECT_TRUE(static_cast<const Tool&>(ai).IsAITool());
+    Tool fixed(13, 3.0, 0.5, 90.0, 0);
+    EXPECT_EQ(fixed.IsAITool(), 0);
+    EXPECT_FALSE(static_cast<const Tool&>(fixed).IsAITool());
+    EXPECT_EQ(fixed.Type(), Tool::NONE);
+    double d1, d2, a;
+    ai.GetDimension(d1, d2, a);
+    EXPECT_EQ(d1, 3.0);
+    EXPECT_EQ(d2, 0.5);
+    EXPECT_EQ(a, 90.0);
+    ai.SetType(Tool::RE);
+    ai.SetStationNo(14);
+    Tool* clone = ai.Clone();
+    EXPECT_EQ(clone->IsAITool(), -1); // a copy keeps the flag
+    EXPECT_EQ(clone->Type(), Tool::RE);
+    EXPECT_EQ(clone->StationNo(), 14);
+    delete clone;
+    EXPECT_EQ(Tool().Angle(), 0);
+}
+
+// ---- the analysis ---------------------------------------------------------------------------
+
+class Analysis : public nctest::NcTest {
+  protected:
+    void TearDown() override {
+        NcSetAfterRunHook(nullptr);
+        NcTest::TearDown();
+    }
+    // Writes a program and its machine/tool file; its path.
+    std::string write(const std::string& program, const std::string& name = "PART.GCD") {
+        const std::string path = inputFile(name);
+        inst.writeFile(path, program);
+        inst.writeFile(NcMachineFilePath(path), machineFile());
+        return path;
+    }
+    std::vector<GCode*> blocks(const NcShapeLib& lib) const {
+        return {lib.GetGCodeList().begin(), lib.GetGCodeList().end()};
+    }
+};
+
+// The entry of the line of the first record of a class (null when there is none).
+BlockResult* entryOf(int cls) {
+    for (int i = 0; i < gNc.store.size(); ++i)
+        if (gNc.store.at(i).cls == cls)
+            return &gNc.blocks.at(gNc.store.at(i).line - 1);
+    return nullptr;
+}
+
+// Files one group of `prims` under the entry as if the record had drawn it.
+void file(BlockResult& entry, CommandRecord& record, std::vector<DrawPrimRecord> prims) {
+    NcFreePrimNodes(entry.primitives);
+    entry.primitives = nullptr;
+    DrawPrimRecord* array = nullptr;
+    if (!prims.empty()) {
+        array = NcNewPrims(static_cast<int>(prims.size()));
+        std::copy(prims.begin(), prims.end(), array);
+    }
+    entry.primitives = new PrimNode{static_cast<int>(prims.size()), 0, 0, array, nullptr};
+    if (!entry.toolState)
+        entry.toolState = new ToolState{};
+    entry.command = &record;
+}
+
+TEST_F(Analysis, BlocksToolsAndShapesOfAProgram) {
+    tools.push_back(tool(230, 'C', "RE", 30000, 5000, 90000, 'A'));
+    const std::string path = write("(PART)\nG92X100.Y50.\nG90X10.Y20.T230C15.\nX20.Y20.T101\n"
+                                   "G50\n");
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(path.c_str()), 1);
+    EXPECT_STREQ(lib.FileName(), path.substr(0, path.size() - 4).c_str());
+    EXPECT_EQ(lib.metric, 1);
+    const auto b = blocks(lib);
+    ASSERT_EQ(b.size(), 5u);
+    EXPECT_STREQ(b[0]->GetGCodesString(), "(PART)\n");
+    EXPECT_EQ(b[0]->GetPatternType(), -1);
+    EXPECT_EQ(b[0]->tool, nullptr);
+    EXPECT_EQ(b[2]->GetPatternType(), 101);
+    EXPECT_DOUBLE_EQ(b[2]->Angle(), 15.0);
+    EXPECT_DOUBLE_EQ(b[2]->x, 1.0); // class 101: the record's position in centimetres
+    EXPECT_DOUBLE_EQ(b[2]->y, 2.0);
+    ASSERT_NE(b[2]->tool, nullptr);
+    const Tool& t = *b[2]->tool;
+    EXPECT_EQ(t.Type(), Tool::RE);
+    EXPECT_EQ(t.StationNo(), 230);
+    EXPECT_DOUBLE_EQ(t.dim1, 0.5); // dimension 1 from the second size
+    EXPECT_DOUBLE_EQ(t.dim2, 3.0);
+    EXPECT_DOUBLE_EQ(t.Angle(), 105.0);
+    EXPECT_TRUE(t.IsAITool());
+    ASSERT_EQ(b[2]->GetShapes().size(), 1u);
+    const GCodePrims& shape = *b[2]->GetShapes().front();
+    EXPECT_FALSE(shape.IsSelect());
+    EXPECT_DOUBLE_EQ(shape.x, 1.0);
+    EXPECT_EQ(shape.GetPrimList().size(), 4u);
+    EXPECT_EQ(b[3]->tool->Type(), Tool::RO);
+    EXPECT_FALSE(b[3]->tool->IsAITool());
+    EXPECT_EQ(b[3]->IsLaserCut(), 0);
+    EXPECT_EQ(lib.HasLaser(), 0);
+    EXPECT_EQ(lib.LaserEnd(), 0);
+}
+
+TEST_F(Analysis, SheetSizeAndUnitComeFromTheHead) {
+    head.sheet_x = 1250000; // thousandths of a millimetre: 1250 mm
+    head.sheet_y = 2500000;
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(write("G50\n").c_str()), 1);
+    EXPECT_EQ(lib.metric, 1);
+    EXPECT_DOUBLE_EQ(lib.sheetWidth, 125.0); // centimetres
+    EXPECT_DOUBLE_EQ(lib.sheetHeight, 250.0);
+    inch();
+    head.sheet_x = 48000; // thousandths of an inch
+    ASSERT_EQ(lib.AnalyzeGCode(write("G50\n").c_str()), 1);
+    EXPECT_EQ(lib.metric, 0);
+    EXPECT_DOUBLE_EQ(lib.sheetWidth, 48.0);
+}
+
+TEST_F(Analysis, FileNamesLoseTheExtensionOfTheirFileNameOnly) {
+    NcShapeLib lib;
+    EXPECT_EQ(lib.FileName(), nullptr);
+    const std::string dotted = inputFile("P1.GCD");
+    ASSERT_EQ(lib.AnalyzeGCode(write("G50\n", "P1.GCD").c_str()), 1);
+    EXPECT_EQ(std::string(lib.FileName()), dotted.substr(0, dotted.size() - 4));
+    lib.Reset();
+    EXPECT_EQ(lib.FileName(), nullptr);
+    EXPECT_TRUE(lib.GetGCodeList().empty());
+}
+
+TEST_F(Analysis, RepositioningAndMarkBlocksKeepNoPattern) {
+    NcSetAfterRunHook([] {
+        // The mark draws nothing yet: give its line a group as its generator will.
+        if (BlockResult* e = entryOf(70))
+            file(*e, gNc.store.at(0), {DrawPrimRecord{kPrimLine, 0, 0, 1, 1, 0, 0, 0}});
+    });
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(write("G70X10.Y10.T101\nG25X100.\nG27X50.\nG50\n").c_str()), 1);
+    ASSERT_EQ(gNcKeep.afterRun != nullptr, true);
+    for (GCode* b : blocks(lib)) {
+        EXPECT_EQ(b->GetPatternType(), -1) << b->GetGCodesString();
+        EXPECT_EQ(b->HasShape(), 0);
+        EXPECT_EQ(b->tool, nullptr);
+    }
+}
+
+TEST_F(Analysis, TinyCirclesMakeEmptyShapesAndSeparatorsSelectWhatFollows) {
+    tools.push_back(tool(110, 'A', "RO", 20)); // radius 1 unit
+    NcSetAfterRunHook([] {
+        // A separator first, as the special-tool check pass leaves it.
+        BlockResult& e = gNc.blocks.at(1);
+        e.primitives = new PrimNode{0, 0, 0, nullptr, e.primitives};
+    });
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T110\nX2.Y2.T101\nG50\n").c_str()), 1);
+    const auto b = blocks(lib);
+    ASSERT_EQ(b[0]->GetShapes().size(), 1u);
+    EXPECT_TRUE(b[0]->GetShapes().front()->GetPrimList().empty());
+    EXPECT_EQ(b[0]->HasShape(), 1);
+    ASSERT_EQ(b[1]->GetShapes().size(), 1u);
+    EXPECT_TRUE(b[1]->GetShapes().front()->IsSelect());
+}
+
+TEST_F(Analysis, LaserCutsAndTheLaserEnd) {
+    NcSetAfterRunHook([] {
+        // The first hit as a laser line cut (the laser generators come later).
+        BlockResult& e = gNc.blocks.at(0);
+        gNc.store.at(0).cls = 1;
+        file(e, gNc.store.at(0), {DrawPrimRecord{kPrimLaserLine, 0, 0, 100, 0, 0, 0, 0}});
+    });
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T101\nG50\n").c_str()), 1);
+    EXPECT_EQ(lib.blocks.front()->IsLaserCut(), 1);
+    EXPECT_EQ(lib.HasLaser(), 1);
+    EXPECT_EQ(lib.LaserEnd(), 1);
+    ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T101\nX2.Y2.\nG50\n").c_str()), 1);
+    EXPECT_EQ(lib.HasLaser(), 1);
+    EXPECT_EQ(lib.LaserEnd(), 0); // the last block with a shape is a punch hit
+}
+
+TEST_F(Analysis, FailuresShowTheirTextAndKeepThePreviousResult) {
+    NcShapeLib lib;
+    const std::string good = write("X1.Y1.T101\nG50\n", "GOOD.GCD");
+    ASSERT_EQ(lib.AnalyzeGCode(good.c_str()), 1);
+    const std::string name = lib.FileName();
+
+    // An interpreter error: its text.
+    sink.clear();
+    EXPECT_EQ(lib.AnalyzeGCode(write("X1.Y1.T101\nW5\n", "BAD.GCD").c_str()), 0);
+    ASSERT_EQ(sink.texts().size(), 1u);
+    EXPECT_NE(sink.texts()[0].find("(188) \n"), std::string::npos) << sink.texts()[0];
+    EXPECT_EQ(sink.records()[0].message.caption, "NcShapeLib");
+    EXPECT_EQ(lib.FileName(), name);
+    EXPECT_EQ(lib.GetGCodeList().size(), 2u);
+
+    // A failure without an error text (no machine/tool file): the general text, not the last
+    // analysis' error.
+    sink.clear();
+    const std::string lonely = inputFile("LONELY.GCD");
+    inst.writeFile(lonely, "G50\n");
+    EXPECT_EQ(lib.AnalyzeGCode(lonely.c_str()), 0);
+    ASSERT_FALSE(sink.texts().empty());
+    EXPECT_EQ(sink.texts().back(),
+              "Fail to convert gcode to drawing primitives\nPosible error in gcd/gmt files.");
+    EXPECT_EQ(lib.FileName(), name);
+
+    // A primitive of an unknown type: its message, and the previous blocks and name stay.
+    NcSetAfterRunHook([] {
+        file(gNc.blocks.at(0), gNc.store.at(0), {DrawPrimRecord{7, 0, 0, 0, 0, 0, 0, 0}});
+    });
+    sink.clear();
+    EXPECT_EQ(lib.AnalyzeGCode(write("X5.Y5.T101\nX6.\nX7.\nG50\n", "ODD.GCD").c_str()), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Invalid drawing primitive"});
+    EXPECT_EQ(lib.FileName(), name);
+    EXPECT_EQ(lib.GetGCodeList().size(), 2u);
+    EXPECT_EQ(gNc.blocks.count(), 0); // the interpreter's buffers are freed in every case
+    EXPECT_EQ(gNc.store.size(), 0);
+}
+
+TEST_F(Analysis, AThousandAnalysesLeaveNothingBehind) {
+    // Under the sanitizers a leak of any run fails the test program.
+    const std::string good = write("X1.Y1.T305\nX2.Y2.T101\nX3.\nG50\n", "GOOD.GCD");
+    const std::string bad = write("X1.Y1.T101\nX2.\nW5\n", "BAD.GCD");
+    NcShapeLib lib;
+    lib.CheckSpTool();
+    lib.Simplify();
+    int succeeded = 0;
+    for (int i = 0; i < 1000; ++i)
+        succeeded += lib.AnalyzeGCode((i % 2 ? bad : good).c_str());
+    EXPECT_EQ(succeeded, 500);
+    EXPECT_EQ(lib.GetGCodeList().size(), 4u);
+    EXPECT_EQ(gNcKeep.checkSpTool, 1);
+    lib.Reset();
+    EXPECT_EQ(gNcKeep.checkSpTool, 0);
+    EXPECT_EQ(gNcKeep.simplify, 1); // never switched off
+}
+
+} // namespace
