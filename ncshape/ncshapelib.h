@@ -1,11 +1,13 @@
 // The interpreter's exported object model: one GCode per program block, with its Tool and its
 // shapes (GCodePrims), each shape a list of drawing primitives. Lengths are the interpreter's
 // integers times 0.001 (inches, or centimetres for a metric program); angles in degrees.
-// NcShapeLib owns every object it hands out; callers read through const references.
+// NcShapeLib owns every object it hands out; callers read through const references. The
+// objects come from the library's own storage: a copy made by Clone is freed with delete.
 #pragma once
 
 #include "platform/nstexport.h"
 
+#include <cstddef>
 #include <list>
 
 namespace drawPrim {
@@ -28,6 +30,8 @@ class NST_EXPORT Point {
 
 class NST_EXPORT Prim {
   public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
     virtual ~Prim();
     virtual PRIM_TYPE Type() const = 0;
     virtual Prim* Clone() = 0;
@@ -85,6 +89,8 @@ class NST_EXPORT GCodePrims {
     GCodePrims() : selected(false), x(0), y(0) {}
     GCodePrims(const GCodePrims&) = delete;
     GCodePrims& operator=(const GCodePrims&) = delete;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
     virtual ~GCodePrims();
     // Appends a primitive; the shape owns it.
     void AddPrim(drawPrim::Prim* prim);
@@ -121,6 +127,8 @@ class NST_EXPORT Tool {
     }
     Tool(const Tool& other) = default;
     Tool& operator=(const Tool& other) = default;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
     virtual ~Tool();
     // A copy owned by the caller.
     Tool* Clone() const;
@@ -148,6 +156,8 @@ class NST_EXPORT GCode {
   public:
     GCode(const GCode&) = delete;
     GCode& operator=(const GCode&) = delete;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
     virtual ~GCode();
     int GetPatternType() const { return patternType; }
     const char* GetGCodesString() const { return text; }

@@ -4,14 +4,16 @@
 #pragma once
 
 #include "ncshape/core/commandrecord.h"
+#include "ncshape/core/runarena.h"
 
-#include <vector>
+#include <string_view>
 
 struct PrimNode;  // the primitive groups of a line (execution loop)
 struct ToolState; // the tool of a record (execution loop)
 
 struct BlockResult {
-    char text[256] = {};              // the line as read (at most 127 characters with its line end)
+    const char* text = "";            // the line as read (at most 127 characters with its line
+                                      // end), NUL-terminated; held by the table
     PrimNode* primitives = nullptr;   // first group of the line, or null
     ToolState* toolState = nullptr;   // the tool state filed with the primitives (owned), or null
     CommandRecord* command = nullptr; // the record that drew them (in the store, not owned)
@@ -21,17 +23,20 @@ struct BlockResult {
 
 class BlockResultTable {
   public:
-    // Appends a copy of the entry; its index, or -1 when no memory is left.
-    int append(const BlockResult& entry);
-    int count() const { return static_cast<int>(entries_.size()); }
-    BlockResult& at(int index) { return entries_[static_cast<std::size_t>(index)]; }
-    const BlockResult& at(int index) const { return entries_[static_cast<std::size_t>(index)]; }
-    // Drops every entry and its room. Whoever filed primitives and tool states frees them first.
+    // Appends a copy of the entry with a copy of the text; its index, or -1 when no memory is
+    // left.
+    int append(const BlockResult& entry, std::string_view text);
+    int count() const { return entries_.size(); }
+    BlockResult& at(int index) { return entries_.at(index); }
+    const BlockResult& at(int index) const { return entries_.at(index); }
+    // Drops every entry, its text and everything filed under it.
     void release();
 
     // The primitive groups of the record under execution (the generators append to it).
     PrimNode* currentNodes = nullptr;
+    // The texts, primitive groups, primitive arrays and tool state copies of the run.
+    RunArena arena;
 
   private:
-    std::vector<BlockResult> entries_;
+    BlockArray<BlockResult, 256> entries_;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "datalib/nsrecords.h"
+#include "ncshape/core/runarena.h"
 
 #include <cstdint>
 #include <cstring>
@@ -279,12 +280,11 @@ template <class P> void setParams(CommandRecord& record, const P& p) {
     std::memcpy(record.params, &p, sizeof(P));
 }
 
-// The command store: records are only appended. It starts with room for kInitialRecords and
-// grows up to its capacity; the last place is kept for the end or error record, so that the
+// The command store: records are only appended, in blocks, so a record never moves. It grows up
+// to its capacity; the last place is kept for the end or error record, so that the
 // store always ends in class 50 (a full store is error 339).
 class CommandStore {
   public:
-    static constexpr int kInitialRecords = 1000;
     // Far above real programs (a sheet of 200 000 hits); 62 bytes a record.
     static constexpr int kDefaultCapacity = 1 << 20;
 
@@ -298,9 +298,9 @@ class CommandStore {
     void setCapacity(int capacity);
 
     // The index of the last appended record, -1 when empty.
-    int lastIndex() const { return static_cast<int>(records_.size()) - 1; }
-    int size() const { return static_cast<int>(records_.size()); }
-    bool empty() const { return records_.empty(); }
+    int lastIndex() const { return records_.size() - 1; }
+    int size() const { return records_.size(); }
+    bool empty() const { return records_.size() == 0; }
 
     // Room for an ordinary record (the last place stays free), and for an end or error record.
     bool roomForRecord() const { return size() < capacity_ - 1; }
@@ -309,11 +309,11 @@ class CommandStore {
     // Appends a zero-filled record and returns it; the caller checked the room.
     CommandRecord& append();
 
-    CommandRecord& at(int index) { return records_[static_cast<std::size_t>(index)]; }
-    const CommandRecord& at(int index) const { return records_[static_cast<std::size_t>(index)]; }
-    CommandRecord& last() { return records_.back(); }
+    CommandRecord& at(int index) { return records_.at(index); }
+    const CommandRecord& at(int index) const { return records_.at(index); }
+    CommandRecord& last() { return records_.at(records_.size() - 1); }
 
   private:
-    std::vector<CommandRecord> records_;
+    BlockArray<CommandRecord, 256> records_;
     int capacity_ = kDefaultCapacity;
 };

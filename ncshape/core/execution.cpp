@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -16,32 +15,6 @@ std::int32_t configInt(std::size_t at) {
     std::int32_t v;
     std::memcpy(&v, &gNc.config[at], 4);
     return v;
-}
-
-bool isLaserClass(int cls) {
-    switch (cls) {
-    case 1:
-    case 2:
-    case 3:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 111:
-    case 112:
-    case 113:
-    case 114:
-    case 115:
-    case 116:
-    case 126:
-    case 128:
-    case 129:
-    case 136:
-    case 137:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Classes whose generator draws the tool's outline: the outline is refreshed for the record's
@@ -80,7 +53,7 @@ void dispatch(CommandRecord& r, ToolState& copy) {
     NcExecState& e = gNc.exec;
     const ToolState& tool = e.tool;
     const int cls = r.cls;
-    if (isLaserClass(cls)) {
+    if (NcIsLaserClass(cls)) {
         copy.shape = -1;
         return;
     }
@@ -138,6 +111,32 @@ void dispatch(CommandRecord& r, ToolState& copy) {
 }
 
 } // namespace
+
+bool NcIsLaserClass(int cls) {
+    switch (cls) {
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 111:
+    case 112:
+    case 113:
+    case 114:
+    case 115:
+    case 116:
+    case 126:
+    case 128:
+    case 129:
+    case 136:
+    case 137:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::int16_t FindShapeCode(const char* code) {
     for (int i = 0; ShapeTable[i].code; ++i) {
@@ -216,15 +215,23 @@ std::int16_t LookupBlockTool(CommandRecord& record, ToolState& tool) {
 }
 
 DrawPrimRecord* NcNewPrims(int count) {
-    return new (std::nothrow) DrawPrimRecord[static_cast<std::size_t>(count)];
+    if (count <= 0)
+        return nullptr;
+    const std::size_t bytes = sizeof(DrawPrimRecord) * static_cast<std::size_t>(count);
+    void* array = gNc.blocks.arena.allocate(bytes);
+    if (array)
+        std::memset(array, 0, bytes);
+    return static_cast<DrawPrimRecord*>(array);
+}
+
+PrimNode* NcNewPrimNode() {
+    return gNc.blocks.arena.make<PrimNode>();
 }
 
 PrimNode* AddPrimNode(DrawPrimRecord* prims, int count, int refX, int refY) {
-    PrimNode* node = new (std::nothrow) PrimNode;
-    if (!node) {
-        delete[] prims;
+    PrimNode* node = NcNewPrimNode();
+    if (!node)
         return nullptr;
-    }
     node->count = count;
     node->refX = refX;
     node->refY = refY;
@@ -238,24 +245,14 @@ PrimNode* AddPrimNode(DrawPrimRecord* prims, int count, int refX, int refY) {
     return node;
 }
 
-void NcFreePrimNodes(PrimNode* head) {
-    while (head) {
-        PrimNode* next = head->next;
-        delete[] head->prims;
-        delete head;
-        head = next;
-    }
-}
-
 bool StoreBlockResult(int lineIndex, CommandRecord* record, ToolState* tool) {
     BlockResultTable& table = gNc.blocks;
     // A record whose line has no entry (0, or past the lines read) files nothing.
     if (!table.currentNodes || lineIndex < 0 || lineIndex >= table.count())
         return false;
+    // An earlier record of the same line gives way to the last one that drew (its groups stay
+    // in the run's storage until the run's buffers are freed).
     BlockResult& entry = table.at(lineIndex);
-    // An earlier record of the same line gives way to the last one that drew.
-    NcFreePrimNodes(entry.primitives);
-    delete entry.toolState;
     entry.primitives = table.currentNodes;
     entry.toolState = tool;
     entry.command = record;
@@ -285,19 +282,20 @@ int RunCommands() {
         e.tool = ToolState{};
         LookupBlockTool(r, e.tool);
 
-        NcFreePrimNodes(s.blocks.currentNodes);
         s.blocks.currentNodes = nullptr;
         e.tail = nullptr;
-        ToolState* copy = new (std::nothrow) ToolState(e.tool);
-        if (!copy)
+        ToolState copy = e.tool;
+        dispatch(r, copy);
+        if (!s.blocks.currentNodes)
             continue;
-        dispatch(r, *copy);
-        if (!StoreBlockResult(r.line - 1, &r, copy)) {
-            delete copy;
-            NcFreePrimNodes(s.blocks.currentNodes);
-            s.blocks.currentNodes = nullptr;
-            e.tail = nullptr;
+        // Records of one tool file one copy between them (the copies are never changed).
+        if (!e.filedTool || std::memcmp(e.filedTool, &copy, sizeof copy) != 0) {
+            e.filedTool = s.blocks.arena.make<ToolState>();
+            if (!e.filedTool)
+                continue;
+            *e.filedTool = copy;
         }
+        StoreBlockResult(r.line - 1, &r, e.filedTool);
     }
     return 0;
 }
@@ -312,18 +310,8 @@ int ExecuteProgram() {
 }
 
 void NcFreeRunBuffers() {
-    BlockResultTable& table = gNc.blocks;
-    for (int i = 0; i < table.count(); ++i) {
-        BlockResult& entry = table.at(i);
-        NcFreePrimNodes(entry.primitives);
-        delete entry.toolState;
-        entry.primitives = nullptr;
-        entry.toolState = nullptr;
-        entry.command = nullptr;
-    }
-    NcFreePrimNodes(table.currentNodes);
+    gNc.blocks.release();
     gNc.exec.tail = nullptr;
-    table.release();
     gNc.store.release();
 }
 

@@ -27,8 +27,8 @@ int NcReadProgram(std::string_view path);
 // -1 when the reading stopped on an error, else RunCommands' result.
 int ExecuteProgram();
 
-// Frees what a run leaves: every line's primitive groups and tool state, the per-line table and
-// the command store.
+// Frees what a run leaves: the per-line table with every line's text, primitive groups and tool
+// state, and the command store.
 void NcFreeRunBuffers();
 
 // ---- execution loop ----------------------------------------------------------------------
@@ -36,21 +36,22 @@ void NcFreeRunBuffers();
 // Walks the command store up to its end record, turning each record into primitive groups filed
 // under its program line. 0.
 int RunCommands();
+// Whether a class is a laser cut (its blocks have no punch tool).
+bool NcIsLaserClass(int cls);
 // Fills the tool state of a record from the tool table: 1 when the tool was not found or has no
 // shape, else 0. May turn a record of tool 408 into class 16.
 std::int16_t LookupBlockTool(CommandRecord& record, ToolState& tool);
 // The shape-table index of a two-letter shape code (any case); 86 after message 86.
 std::int16_t FindShapeCode(const char* code);
-// Appends a group to the current list; the group takes the array. Null when no memory is left
-// (the array is then freed).
+// Appends a group to the current list; the group takes the array. Null when no memory is left.
 PrimNode* AddPrimNode(DrawPrimRecord* prims, int count, int refX, int refY);
 // Files the current list, the tool state copy and the record under a line (index = line - 1);
 // false, with nothing filed, when the list is empty or no line has that index.
 bool StoreBlockResult(int lineIndex, CommandRecord* record, ToolState* tool);
-// A primitive array for a generator (freed with its group); null when no memory is left.
+// A zero-filled primitive array and a zero-filled group from the run's storage (freed with the
+// run's buffers); null when no memory is left.
 DrawPrimRecord* NcNewPrims(int count);
-// Frees a list of groups with their arrays.
-void NcFreePrimNodes(PrimNode* head);
+PrimNode* NcNewPrimNode();
 
 // ---- tool shapes -------------------------------------------------------------------------
 

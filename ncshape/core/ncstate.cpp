@@ -2,6 +2,7 @@
 #include "ncshape/core/ncshapecore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 NcRunState gNc;
@@ -9,11 +10,10 @@ NcKeptState gNcKeep;
 
 void CommandStore::clear() {
     records_.clear();
-    records_.reserve(static_cast<std::size_t>(std::min(kInitialRecords, capacity_)));
 }
 
 void CommandStore::release() {
-    std::vector<CommandRecord>().swap(records_);
+    records_.release();
 }
 
 void CommandStore::setCapacity(int capacity) {
@@ -21,21 +21,27 @@ void CommandStore::setCapacity(int capacity) {
 }
 
 CommandRecord& CommandStore::append() {
-    records_.push_back(CommandRecord{});
-    return records_.back();
+    CommandRecord* r = records_.append();
+    if (!r)
+        throw std::bad_alloc();
+    return *r;
 }
 
-int BlockResultTable::append(const BlockResult& entry) {
-    try {
-        entries_.push_back(entry);
-    } catch (const std::bad_alloc&) {
+int BlockResultTable::append(const BlockResult& entry, std::string_view text) {
+    char* copy = static_cast<char*>(arena.allocate(text.size() + 1));
+    BlockResult* e = copy ? entries_.append() : nullptr;
+    if (!e)
         return -1;
-    }
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    *e = entry;
+    e->text = copy;
     return count() - 1;
 }
 
 void BlockResultTable::release() {
-    std::vector<BlockResult>().swap(entries_);
+    entries_.release();
+    arena.release();
     currentNodes = nullptr;
 }
 

@@ -86,8 +86,9 @@ struct NcExecState {
     int simplify = 0; // the switch as read at the start of the loop
     ToolState tool;
     OutlineStore outline;
-    PrimNode* tail = nullptr; // last group of the current list
-    std::string spToolName;   // the special-tool name of the last "SP" lookup
+    PrimNode* tail = nullptr;       // last group of the current list
+    ToolState* filedTool = nullptr; // the tool state copy filed last
+    std::string spToolName;         // the special-tool name of the last "SP" lookup
 };
 
 struct NcRunState {

@@ -4,6 +4,7 @@
 
 #include "platform/textfile/textfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,31 @@ char at(int i) {
 
 bool readPiece(FILE* file, std::string& piece) {
     return textfile::readLinePiece(file, piece, kLinePiece);
+}
+
+// The whole program through the text-mode stream in large reads: the stream is unbuffered (so
+// that its offsets are the file's), which costs a call per character; read whole, it may buffer.
+void readWhole(FILE* file, std::string& text) {
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+}
+
+// The next piece of the text from `at`: at most kLinePiece characters, up to and including a line
+// end (as readPiece cuts them).
+bool nextPiece(const std::string& text, std::size_t& at, std::string& piece) {
+    if (at >= text.size())
+        return false;
+    const std::size_t limit = std::min(kLinePiece, text.size() - at);
+    const void* end = std::memchr(text.data() + at, '\n', limit);
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - (text.data() + at)) + 1
+            : limit;
+    piece.assign(text, at, length);
+    at += length;
+    return true;
 }
 
 // Storage modes 2 and 3, and 4 once a layout is set, store blocks without executing them.
@@ -330,14 +356,18 @@ int NcReadingPass() {
         NcFileMessage("Fail to open file ", s.programPath);
         return 0;
     }
+    // A read error ends the program where it came, as a piece-wise read would.
+    std::string program;
+    readWhole(file, program);
+    std::fclose(file);
     s.commandClass = 0;
     s.cursor = 0;
     std::int32_t read = 0;
     std::string piece;
-    while (readPiece(file, piece)) {
+    std::size_t at = 0;
+    while (nextPiece(program, at, piece)) {
         ++read;
         BlockResult entry;
-        std::memcpy(entry.text, piece.data(), piece.size());
         entry.startX = s.curX;
         entry.startY = s.curY;
         s.lineNo = read;
@@ -347,12 +377,11 @@ int NcReadingPass() {
             NcTokenizeBlock(piece, read);
         if (s.error)
             break;
-        if (s.blocks.append(entry) < 0) {
+        if (s.blocks.append(entry, piece) < 0) {
             NcReportError(339);
             break;
         }
     }
-    std::fclose(file);
     NcEndOfProgram();
     NcFreeStoredLists();
     return s.error ? 0 : 1;

@@ -196,7 +196,15 @@ void triangleHit(int x, int y, int w, const ToolState&) {
     emit({line(p0, p1), line(p1, p2), line(p2, p0)}, x, y);
 }
 
-void roundedCornersHit(int x, int y, int w, const ToolState& t) {
+// The eight primitives of a corner tool, by point index: a line from a to b, or an arc about a
+// from b to c with the corner radius.
+struct CornerStep {
+    bool isArc;
+    int a, b, c;
+};
+
+void cornersHit(int x, int y, int w, const ToolState& t, const CornerStep (&steps)[8]) {
+    // A corner radius that did not fit: the plain rectangle.
     if (store().rectangle) {
         boxHit(x, y, w, t);
         return;
@@ -204,25 +212,28 @@ void roundedCornersHit(int x, int y, int w, const ToolState& t) {
     Point p[12];
     for (int i = 0; i < 12; ++i)
         p[i] = at(i, x, y, w);
-    const int r = store().r;
-    emit({line(p[4], p[6]), arc(p[8], p[6], p[7], r), line(p[7], p[9]), arc(p[11], p[9], p[10], r),
-          line(p[10], p[0]), arc(p[2], p[0], p[1], r), line(p[1], p[3]), arc(p[5], p[3], p[4], r)},
-         x, y);
+    DrawPrimRecord* array = NcNewPrims(8);
+    if (!array)
+        return;
+    for (int i = 0; i < 8; ++i) {
+        const CornerStep& s = steps[i];
+        array[i] = s.isArc ? arc(p[s.a], p[s.b], p[s.c], store().r) : line(p[s.a], p[s.b]);
+    }
+    AddPrimNode(array, 8, x, y);
+}
+
+void roundedCornersHit(int x, int y, int w, const ToolState& t) {
+    static constexpr CornerStep steps[8] = {{false, 4, 6, 0},  {true, 8, 6, 7},   {false, 7, 9, 0},
+                                            {true, 11, 9, 10}, {false, 10, 0, 0}, {true, 2, 0, 1},
+                                            {false, 1, 3, 0},  {true, 5, 3, 4}};
+    cornersHit(x, y, w, t, steps);
 }
 
 void concaveCornersHit(int x, int y, int w, const ToolState& t) {
-    if (store().rectangle) {
-        boxHit(x, y, w, t);
-        return;
-    }
-    Point p[12];
-    for (int i = 0; i < 12; ++i)
-        p[i] = at(i, x, y, w);
-    const int r = store().r;
-    emit({line(p[6], p[4]), arc(p[5], p[4], p[3], r), line(p[3], p[1]), arc(p[2], p[1], p[0], r),
-          line(p[0], p[10]), arc(p[11], p[10], p[9], r), line(p[9], p[7]),
-          arc(p[8], p[7], p[6], r)},
-         x, y);
+    static constexpr CornerStep steps[8] = {{false, 6, 4, 0}, {true, 5, 4, 3},   {false, 3, 1, 0},
+                                            {true, 2, 1, 0},  {false, 0, 10, 0}, {true, 11, 10, 9},
+                                            {false, 9, 7, 0}, {true, 8, 7, 6}};
+    cornersHit(x, y, w, t, steps);
 }
 
 void blankHit(int x, int y, int, const ToolState&) {

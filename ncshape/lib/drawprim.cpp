@@ -1,6 +1,9 @@
 // The exported primitives, shapes, tools and blocks.
 #include "ncshape/ncshapelib.h"
 
+#include "ncshape/core/ncshapecore.h"
+#include "ncshape/lib/modelpool.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +39,14 @@ double sweep(double a, double b) {
 int Point::Equal(const Point& other, float tolerance) const {
     const double t = tolerance;
     return other.x - t < x && x < other.x + t && other.y - t < y && y < other.y + t ? 1 : 0;
+}
+
+void* Prim::operator new(std::size_t size) {
+    return NcModelAllocate(size);
+}
+
+void Prim::operator delete(void* p, std::size_t size) {
+    NcModelFree(p, size);
 }
 
 Prim::~Prim() = default;
@@ -115,6 +126,14 @@ void CircArc::GetMidPoint(double& x, double& y) const {
 
 } // namespace drawPrim
 
+void* GCodePrims::operator new(std::size_t size) {
+    return NcModelAllocate(size);
+}
+
+void GCodePrims::operator delete(void* p, std::size_t size) {
+    NcModelFree(p, size);
+}
+
 GCodePrims::~GCodePrims() {
     Clear();
 }
@@ -129,46 +148,43 @@ void GCodePrims::Clear() {
     prims.clear();
 }
 
+void* Tool::operator new(std::size_t size) {
+    return NcModelAllocate(size);
+}
+
+void Tool::operator delete(void* p, std::size_t size) {
+    NcModelFree(p, size);
+}
+
 Tool::~Tool() = default;
 
 Tool* Tool::Clone() const {
     return new Tool(*this);
 }
 
+void* GCode::operator new(std::size_t size) {
+    return NcModelAllocate(size);
+}
+
+void GCode::operator delete(void* p, std::size_t size) {
+    NcModelFree(p, size);
+}
+
+// The text comes from the same storage, by its length.
 GCode::GCode(const char* blockText)
-    : patternType(-1), text(strdup(blockText)), tool(nullptr), angle(0), x(0), y(0) {}
+    : patternType(-1), text(nullptr), tool(nullptr), angle(0), x(0), y(0) {
+    const std::size_t size = std::strlen(blockText) + 1;
+    text = static_cast<char*>(NcModelAllocate(size));
+    std::memcpy(text, blockText, size);
+}
 
 GCode::~GCode() {
     for (GCodePrims* shape : shapes)
         delete shape;
     delete tool;
-    std::free(text);
+    NcModelFree(text, std::strlen(text) + 1);
 }
 
 short GCode::IsLaserCut() const {
-    if (shapes.empty())
-        return 0;
-    switch (patternType) {
-    case 1:
-    case 2:
-    case 3:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 111:
-    case 112:
-    case 113:
-    case 114:
-    case 115:
-    case 116:
-    case 126:
-    case 128:
-    case 129:
-    case 136:
-    case 137:
-        return 1;
-    default:
-        return 0;
-    }
+    return !shapes.empty() && NcIsLaserClass(patternType) ? 1 : 0;
 }

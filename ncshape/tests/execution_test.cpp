@@ -80,6 +80,39 @@ class Execution : public nctest::NcTest {
     }
 };
 
+// ---- the run's storage ---------------------------------------------------------------------
+
+TEST(RunStorage, ElementsStayInPlaceAndIndexAcrossBlocks) {
+    BlockArray<CommandRecord, 256> records;
+    CommandRecord* first = records.append();
+    ASSERT_NE(first, nullptr);
+    first->x = -1;
+    // Blocks of 256, 512, 1024: the last index of each block and the first of the next.
+    for (int i = 1; i < 2000; ++i)
+        records.append()->x = i;
+    EXPECT_EQ(records.size(), 2000);
+    EXPECT_EQ(&records.at(0), first);
+    for (int i : {255, 256, 767, 768, 1791, 1792, 1999})
+        EXPECT_EQ(+records.at(i).x, i);
+    records.clear();
+    EXPECT_EQ(+records.append()->x, 0); // a reused place is value-initialised again
+    records.release();
+    EXPECT_EQ(records.size(), 0);
+
+    RunArena arena;
+    auto* small = static_cast<char*>(arena.allocate(3));
+    auto* aligned = static_cast<char*>(arena.allocate(8));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % alignof(std::max_align_t), 0u);
+    EXPECT_GE(aligned - small, 3);
+    // Larger than a block: a block of its own, written end to end.
+    const std::size_t large = 8u << 20;
+    auto* big = static_cast<char*>(arena.allocate(large));
+    ASSERT_NE(big, nullptr);
+    std::memset(big, 1, large);
+    EXPECT_EQ(arena.make<ToolState>()->dim1, 0);
+    arena.release();
+}
+
 // ---- the loop -----------------------------------------------------------------------------
 
 TEST_F(Execution, AProgramWhoseFirstRecordEndsItFilesNothing) {
@@ -345,7 +378,6 @@ TEST_F(Execution, HitRotationTurnsOutlinesButNotCirclesOrTheBlankMark) {
         EXPECT_EQ(PunchHit(100, 100, c.w, t, 0), 0);
         ASSERT_NE(gNc.blocks.currentNodes, nullptr);
         EXPECT_EQ(groupText(*gNc.blocks.currentNodes), c.expected);
-        NcFreePrimNodes(gNc.blocks.currentNodes);
         gNc.blocks.currentNodes = nullptr;
     }
     // The table rotation truncates towards zero.

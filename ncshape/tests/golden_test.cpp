@@ -11,14 +11,21 @@
 //   block-delete Y|N         block-delete switch of the head
 //   tool <n> <station> <shape> <x> [<y>] <angle> <A|->   a station (sizes in the unit, angle
 //                            in degrees), replacing the station of that number
+//   corner <n> <radius>      the corner radius (third size, in the unit) of station n
 //   wheel <M code>...        wheel-tool M codes of McodeList.dat
 // Sub-program files O*.GCD of a case folder are copied to the SUBPROGS folder of the input folder.
+// A case folder that also holds blocks.txt is run a second time through NcShapeLib: blocks.txt is
+// the listing of the blocks, tools and shapes (as ncshape-dump --blocks prints it), the result
+// and the messages shown.
 #include "ncshape/core/ncshapecore.h"
+#include "ncshape/ncshapelib.h"
+#include "ncshape/tools/blockdump.h"
 #include "ncshape/tools/recorddump.h"
 
 #include "datalib/nsdata.h"
 #include "prestage/wheeltool/wheeltool.h"
 #include "samples/src/installscope.h"
+#include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/golden.h"
 #include "testsupport/installation.h"
@@ -115,6 +122,20 @@ bool applySetting(MachineSetup& m, const golden::Setting& s, std::string& error)
             *same = t;
         else
             m.tools.push_back(t);
+    } else if (s.key == "corner") {
+        int number = 0;
+        double radius = 0;
+        if (!(words >> number >> radius)) {
+            error = "a corner line has a station and a radius";
+            return false;
+        }
+        auto t = std::find_if(m.tools.begin(), m.tools.end(),
+                              [&](const _tools& x) { return x.tool_no == number; });
+        if (t == m.tools.end()) {
+            error = "no station " + std::to_string(number);
+            return false;
+        }
+        t->size3 = fixtures::thousandths(radius);
     } else {
         error = "unknown setting " + s.key;
         return false;
@@ -163,9 +184,10 @@ struct Outcome {
     CommandRecord last{};
 };
 
-// Runs a program of a case folder in the sample installation.
+// Runs a program of a case folder in the sample installation: its records as the reading pass
+// left them, or (`blocks`) its analysis through NcShapeLib.
 Outcome interpret(const std::string& name, const std::string& program, const std::string& setupPath,
-                  const std::string& folder) {
+                  const std::string& folder, bool blocks = false) {
     Outcome out;
     sample::InstallationScope scope(sampleRoot());
     EXPECT_TRUE(scope.ok()) << scope.error();
@@ -190,6 +212,14 @@ Outcome interpret(const std::string& name, const std::string& program, const std
     writeWinFile(path, program);
     writeWinFile(NcMachineFilePath(path), gmtBytes(m));
 
+    if (blocks) {
+        NcShapeLib lib;
+        out.result = lib.AnalyzeGCode(path.c_str());
+        out.text = NcBlocksText(lib) + "result " + std::to_string(out.result) + "\n";
+        for (const std::string& shown : sink.texts())
+            out.text += "message " + shown + "\n";
+        return out;
+    }
     const int result = NcReadProgram(path);
     std::string text = NcStoreText(gNc.store);
     text += "result " + std::to_string(result) + "\n";
@@ -217,6 +247,11 @@ TEST_P(NcGolden, Records) {
     const Outcome out =
         interpret(c.name, golden::readFile(c.file("in.gcd")), c.file("setup.txt"), c.folder);
     EXPECT_TRUE(golden::matches(c, "expected.txt", out.text));
+    if (fs::exists(c.file("blocks.txt"))) {
+        const Outcome model = interpret(c.name, golden::readFile(c.file("in.gcd")),
+                                        c.file("setup.txt"), c.folder, true);
+        EXPECT_TRUE(golden::matches(c, "blocks.txt", model.text));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreter, NcGolden,
@@ -315,6 +350,31 @@ TEST(NcShapeDump, ListsTheBlocksOfAProgram) {
     r = testsupport::runProgram(program, options);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+// The review picture of a sample part: a PNG of the width asked for.
+TEST(NcShapePicture, PaintsASamplePartIntoAPng) {
+    const std::string program = testsupport::builtProgram("ncshape-picture");
+    testsupport::TempFolder folder;
+    const std::string png = folder.path() + "/flange.png";
+    testsupport::RunOptions options;
+    options.env = {{"NST_INSTALL", sampleRoot()}, {"QT_QPA_PLATFORM", "offscreen"}};
+    options.cwd = sampleRoot() + "/C/KTV9R/FMS/BIN";
+    options.args = {"C:\\KTV9R\\INP\\FLANGE-C.GCD", png, "400"};
+    testsupport::RunResult r = testsupport::runProgram(program, options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string bytes = golden::readFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // The width in the header, big-endian at byte 16.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[18]) * 256 + static_cast<unsigned char>(bytes[19]),
+              400);
+
+    options.args = {"C:\\KTV9R\\INP\\GOLDEN\\NOTHERE.GCD", png};
+    EXPECT_EQ(testsupport::runProgram(program, options).exitCode, 1);
+    options.args = {"ONLY-ONE"};
+    EXPECT_EQ(testsupport::runProgram(program, options).exitCode, 2);
 }
 
 } // namespace

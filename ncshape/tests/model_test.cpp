@@ -2,6 +2,7 @@
 // program.
 #include "ncshape/ncshapelib.h"
 #include "ncshape/tests/fixture.h"
+#include "ncshape/tools/blockpicture.h"
 
 #include <cmath>
 
@@ -139,16 +140,12 @@ BlockResult* entryOf(int cls) {
 
 // Files one group of `prims` under the entry as if the record had drawn it.
 void file(BlockResult& entry, CommandRecord& record, std::vector<DrawPrimRecord> prims) {
-    NcFreePrimNodes(entry.primitives);
-    entry.primitives = nullptr;
-    DrawPrimRecord* array = nullptr;
-    if (!prims.empty()) {
-        array = NcNewPrims(static_cast<int>(prims.size()));
-        std::copy(prims.begin(), prims.end(), array);
-    }
-    entry.primitives = new PrimNode{static_cast<int>(prims.size()), 0, 0, array, nullptr};
+    DrawPrimRecord* array = NcNewPrims(static_cast<int>(prims.size()));
+    std::copy(prims.begin(), prims.end(), array);
+    entry.primitives = NcNewPrimNode();
+    *entry.primitives = PrimNode{static_cast<int>(prims.size()), 0, 0, array, nullptr};
     if (!entry.toolState)
-        entry.toolState = new ToolState{};
+        entry.toolState = gNc.blocks.arena.make<ToolState>();
     entry.command = &record;
 }
 
@@ -236,7 +233,9 @@ TEST_F(Analysis, TinyCirclesMakeEmptyShapesAndSeparatorsSelectWhatFollows) {
     NcSetAfterRunHook([] {
         // A separator first, as the special-tool check pass leaves it.
         BlockResult& e = gNc.blocks.at(1);
-        e.primitives = new PrimNode{0, 0, 0, nullptr, e.primitives};
+        PrimNode* separator = NcNewPrimNode();
+        separator->next = e.primitives;
+        e.primitives = separator;
     });
     NcShapeLib lib;
     ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T110\nX2.Y2.T101\nG50\n").c_str()), 1);
@@ -320,6 +319,36 @@ TEST_F(Analysis, AThousandAnalysesLeaveNothingBehind) {
     lib.Reset();
     EXPECT_EQ(gNcKeep.checkSpTool, 0);
     EXPECT_EQ(gNcKeep.simplify, 1); // never switched off
+}
+
+// The review picture paints each primitive kind, a selected shape in red: a mapping of 10 pixels
+// per centimetre with the world origin at device (0, 100), y upwards.
+TEST_F(Analysis, ThePicturePaintsEveryPrimitiveKind) {
+    tools.push_back(tool(304, 'C', "OB", 20000, 8000));
+    NcSetAfterRunHook([] {
+        // The first hit's group marked as a check outline: a separator before it.
+        PrimNode* separator = NcNewPrimNode();
+        separator->next = gNc.blocks.at(0).primitives;
+        gNc.blocks.at(0).primitives = separator;
+    });
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T101\nX5.Y5.T304\nG50\n").c_str()), 1);
+    // The round hit: centre 0.1 cm, radius 0.15; the obround 2 x 0.8 cm about 0.5 cm.
+    double xmin, ymin, xmax, ymax;
+    ASSERT_TRUE(NcBlocksBox(lib, xmin, ymin, xmax, ymax));
+    EXPECT_NEAR(xmin, -0.5, 1e-9);
+    EXPECT_NEAR(ymin, -0.05, 1e-9);
+    EXPECT_NEAR(xmax, 1.5, 1e-9);
+    EXPECT_NEAR(ymax, 0.9, 1e-9);
+    draw::Recorder dc;
+    draw::Mapping map;
+    map.set(10, 0, 0, 0, 100);
+    NcPaintBlocks(lib, dc, map);
+    EXPECT_EQ(dc.calls(),
+              (std::vector<std::string>{"brush null", "pen #dc0000 0 solid",
+                                        "ellipse -0.5 97.5 2.5 100.5", "pen #0000a0 0 solid",
+                                        "move 11 91", "line -1 91", "arc -1 95 4 90 180",
+                                        "move -1 99", "line 11 99", "arc 11 95 4 -90 180"}));
 }
 
 } // namespace
