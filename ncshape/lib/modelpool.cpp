@@ -6,7 +6,12 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NC_MODEL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(NC_MODEL_ASAN)
 #define NC_MODEL_POOL 0
 #else
 #define NC_MODEL_POOL 1
