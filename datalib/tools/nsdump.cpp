@@ -893,6 +893,16 @@ std::string kindOfName(const std::string& path) {
     return {};
 }
 
+// The kinds --kind= takes, in the order of the usage.
+struct KindName {
+    const char* kind;
+};
+const KindName kKinds[] = {
+    {"nstsetup"}, {"fnconf"},  {"nstparts"}, {"stockenroll"}, {"blankrun"}, {"nstzrn"},
+    {"nsttmp"},   {"nstqnty"}, {"nstptrn"},  {"nstloc"},      {"sch"},      {"batptrnerr"},
+    {"nstsrlst"}, {"nstpr"},   {"par"},      {"gmt"},         {"cploc"},    {"src"},
+};
+
 // Dumps one file; false when it is unreadable, of unknown kind or broken.
 bool dump(const std::string& path, std::string kind) {
     if (kind.empty())
@@ -951,6 +961,22 @@ bool dump(const std::string& path, std::string kind) {
     return false;
 }
 
+void usage(FILE* out) {
+    std::fputs("usage: nsdump [--kind=KIND] FILE...\n"
+               "  Prints a nest data file field by field (host paths). The kind follows from the\n"
+               "  file name; --kind= forces one of:\n",
+               out);
+    std::string line = "   ";
+    for (const KindName& k : kKinds) {
+        if (line.size() + std::strlen(k.kind) > 90) {
+            std::fprintf(out, "%s\n", line.c_str());
+            line = "   ";
+        }
+        line += std::string(" ") + k.kind;
+    }
+    std::fprintf(out, "%s\n", line.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -961,13 +987,17 @@ int main(int argc, char** argv) {
         if (arg.rfind("--kind=", 0) == 0)
             kind = arg.substr(7);
         else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: nsdump [--kind=KIND] FILE...\n");
+            usage(stdout);
             return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "nsdump: unknown option %s\n", arg.c_str());
+            usage(stderr);
+            return 1;
         } else
             files.push_back(arg);
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: nsdump [--kind=KIND] FILE...\n");
+        usage(stderr);
         return 1;
     }
     bool ok = true;

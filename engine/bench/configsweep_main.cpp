@@ -32,6 +32,9 @@ namespace {
 
 constexpr int kStillRunning = 259;
 
+const char kUsage[] = "usage: configsweep [--pairs] [--only <n>] [--limit <seconds>] "
+                      "[<instance.json>]\n";
+
 // FnPlace's exit code, or nullopt when it ran past the limit and was killed.
 std::optional<int> run_engine(int limitSeconds, double& seconds) {
     const auto start = std::chrono::steady_clock::now();
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
     size_t only = 0;
     std::string instancePath;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--pairs") == 0) {
             pairs = true;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
@@ -78,9 +85,7 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] != '-' && instancePath.empty()) {
             instancePath = argv[i];
         } else {
-            std::fputs("usage: configsweep [--pairs] [--only <n>] [--limit <seconds>] "
-                       "[<instance.json>]\n",
-                       stderr);
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }

@@ -286,11 +286,19 @@ bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& a
                        int& exitCode) {
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: %s <instance.json> [--scale <millimetres per unit>] [--strip]\n",
+                        tool);
+            exitCode = 0;
+            return false;
+        }
         if (std::strcmp(argv[i], "--strip") == 0) {
             args.strip = true;
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             args.scale = std::strtod(argv[++i], nullptr);
             usage = usage || args.scale <= 0;
+        } else if (argv[i][0] == '-') {
+            usage = true; // an option of no meaning here, not an instance file
         } else if (args.path.empty()) {
             args.path = argv[i];
         } else {

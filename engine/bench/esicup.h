@@ -87,8 +87,8 @@ bool WriteStripSetUp(std::string& error);
 
 // The start shared by the instance tools, `<tool> <instance.json> [--scale <millimetres per
 // unit>] [--strip]`: the command line, then the installation with its configuration loaded. `scale`
-// is 0 when not given. False with the exit code to end with: 2 after the usage line, -1 without an
-// installation.
+// is 0 when not given. False with the exit code to end with: 2 after the usage line, 0 after --help
+// or -h, -1 without an installation.
 struct ToolArguments {
     std::string path;
     double scale = 0.0;

@@ -38,7 +38,7 @@ run_job() { # name check-instance setup-command...
     local times=() mems=() cpus=()
     for ((i = 0; i < runs; i++)); do
         (cd "$bin" && QT_QPA_PLATFORM=offscreen /usr/bin/time -f "%e %M %U %S" -o "$work/time" \
-            ./FnPlace >"$work/out" 2>"$work/err") || true
+            ./FnPlace --verbose >"$work/out" 2>"$work/err") || true
         read -r t m u k < <(tail -n 1 "$work/time")
         times+=("$t"); mems+=("$m"); cpus+=("$(awk -v u="$u" -v k="$k" 'BEGIN { printf "%.2f", u + k }')")
     done

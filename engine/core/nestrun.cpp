@@ -80,6 +80,7 @@ FILE* fnloc_file = nullptr;
 // FNLOC.DAT is written into a temporary file that replaces the file whole at the end.
 static textfile::Replacement fnloc_replacement;
 int64_t step_area_calls = 0;
+bool print_step_area_calls = false;
 
 namespace {
 
@@ -978,10 +979,12 @@ int run_worker() {
             trace("call Fix_pattern");
             Fix_pattern(patterns_fixed, best);
             trace("return Fix_pattern");
-            // A diagnostic line for the benchmark; nothing reads it.
-            std::printf("pattern %d: %lld Step_area_nest calls\n", patterns_fixed,
-                        static_cast<long long>(step_area_calls));
-            std::fflush(stdout);
+            // A diagnostic line for the benchmark; nothing else reads it.
+            if (print_step_area_calls) {
+                std::printf("pattern %d: %lld Step_area_nest calls\n", patterns_fixed,
+                            static_cast<long long>(step_area_calls));
+                std::fflush(stdout);
+            }
             Show_progress(patterns_fixed);
             int32_t after = 0;
             for (int i = 0; i < part_count; ++i)

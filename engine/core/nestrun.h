@@ -99,8 +99,10 @@ extern FILE* ptrn_file;
 extern FILE* qnty_file;
 extern FILE* loc_file;
 extern FILE* fnloc_file;
-// Step_area_nest calls of the run (for the benchmark).
+// Step_area_nest calls of the run (for the benchmark); printed per pattern on standard output
+// when print_step_area_calls is set (FnPlace --verbose).
 extern int64_t step_area_calls;
+extern bool print_step_area_calls;
 
 // ---- the trial and the best pattern ----
 

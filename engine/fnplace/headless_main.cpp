@@ -23,6 +23,9 @@ int ask_part_too_big(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const int own = fnplace::takeOwnOptions(argc, argv);
+    if (own >= 0)
+        return own;
     if (fnplace::windowWanted()) {
         process::replace("FnPlaceWindow", std::vector<std::string>(argv + 1, argv + argc));
         nstlog::warn(std::string("FnPlaceWindow cannot be started (") + std::strerror(errno) +

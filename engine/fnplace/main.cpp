@@ -2,12 +2,13 @@
 // progress window, runs the engine on its worker thread and ends with the worker's exit code.
 #include "engine/core/nestrun.h"
 #include "engine/fnplace/fnplacedlg.h"
+#include "engine/fnplace/question.h"
 #include "platform/ui/app.h"
 
-#include <cstdio>
-#include <string>
-
 int main(int argc, char** argv) {
+    const int own = fnplace::takeOwnOptions(argc, argv);
+    if (own >= 0)
+        return own;
     ui::Application app(argc, argv, "FnPlace");
     if (!app.ok())
         return app.status();

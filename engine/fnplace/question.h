@@ -18,8 +18,13 @@ int askPartTooBig(const std::string& partName);
 // WAYLAND_DISPLAY is set (then it chooses offscreen itself).
 bool windowWanted();
 
-// Keeps the whole command line for the engine (only "/TELM", without regard to case, means
-// anything).
+// Our own options, taken before anything else: --help or -h prints the usage and gives 0;
+// --verbose sets print_step_area_calls; any other dash word (the system passes words such as
+// "/TELM") is refused with the usage and gives 2. -1 to go on.
+int takeOwnOptions(int argc, char** argv);
+
+// Keeps the whole command line for the engine, without our own options (only "/TELM", without
+// regard to case, means anything).
 void keepCommandLine(int argc, char** argv);
 
 } // namespace fnplace

@@ -1,6 +1,7 @@
 // nestvalidate: validates the nest result of the installation (NST_INSTALL) and prints its
-// patterns. Exit 0 when the result is sound, 1 with the faults on standard error (also when the
-// current machine NST.PR cannot be read), -1 when the installation cannot be opened.
+// patterns and a one-line verdict. Exit 0 when the result is sound, 1 with the faults on standard
+// error (also when the current machine NST.PR cannot be read), 2 for a wrong command line, -1 when
+// the installation cannot be opened.
 #include "datalib/nsdata.h"
 #include "engine/validate/nestvalidate.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -8,7 +9,30 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+const char kUsage[] =
+    "usage: nestvalidate [--quiet]\n"
+    "  Checks the nest result in the data folder of the installation named by NST_INSTALL\n"
+    "  (patterns, quantities and part locations against the job that was nested), prints the\n"
+    "  patterns and a verdict; --quiet prints the faults only. Exit 0 no fault, 1 faults.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--quiet") != 0) {
+            std::fprintf(stderr, "nestvalidate: unknown argument %s\n", argv[i]);
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        quiet = true;
+    }
     if (!notice::requireInstallation())
         return -1;
     NsReadConfiguration();
@@ -19,7 +43,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const nestvalidate::Report report = nestvalidate::Validate_nest_result();
-    const bool quiet = argc > 1 && std::strcmp(argv[1], "--quiet") == 0;
     if (!quiet)
         std::fputs(nestvalidate::Describe(report).c_str(), stdout);
     if (!report.ok()) {

@@ -24,13 +24,26 @@ namespace {
 
 using nstsettings::Layer;
 
+const char kUsage[] = "usage: nstsettings get [--machine|--user] SECTION NAME\n"
+                      "       nstsettings set [--machine|--user] SECTION NAME VALUE\n"
+                      "       nstsettings remove [--machine|--user] SECTION NAME\n"
+                      "       nstsettings list [--machine|--user] [SECTION]\n"
+                      "  The settings of the installation named by NST_INSTALL; without a layer,\n"
+                      "  get and list show the user's value over the machine-wide one, set and\n"
+                      "  remove change the user's layer.\n";
+
 int usage() {
-    std::fputs("usage: nstsettings get [--machine|--user] SECTION NAME\n"
-               "       nstsettings set [--machine|--user] SECTION NAME VALUE\n"
-               "       nstsettings remove [--machine|--user] SECTION NAME\n"
-               "       nstsettings list [--machine|--user] [SECTION]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A missing value or section is said, so that exit 1 does not pass unexplained.
+int notSet(const std::string& section, const std::string& name) {
+    if (name.empty())
+        std::fprintf(stderr, "nstsettings: there is no section [%s]\n", section.c_str());
+    else
+        std::fprintf(stderr, "nstsettings: %s is not set in [%s]\n", name.c_str(), section.c_str());
+    return 1;
 }
 
 void print(const std::string& text) {
@@ -51,6 +64,10 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
     std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::optional<Layer> layer;
     std::vector<std::string> args;
     for (int i = 2; i < argc; ++i) {
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
         else if (!(value = nstsettings::get(Layer::User, args[0], args[1])))
             value = nstsettings::get(Layer::Machine, args[0], args[1]);
         if (!value)
-            return 1;
+            return notSet(args[0], args[1]);
         print(*value);
         return 0;
     }
@@ -98,7 +115,7 @@ int main(int argc, char** argv) {
     if (command == "remove") {
         Layer target = layer.value_or(Layer::User);
         if (!nstsettings::get(target, args[0], args[1]))
-            return 1;
+            return notSet(args[0], args[1]);
         if (!nstsettings::remove(target, args[0], args[1])) {
             std::fprintf(stderr, "nstsettings: cannot write the settings: %s\n",
                          std::strerror(errno));
@@ -137,5 +154,5 @@ int main(int argc, char** argv) {
             print(nstsettings::escape(name, true) + "=" + nstsettings::escape(value, false));
         }
     }
-    return found ? 0 : 1;
+    return found ? 0 : notSet(args[0], "");
 }

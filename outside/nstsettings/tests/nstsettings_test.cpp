@@ -494,20 +494,22 @@ TEST(Tool, ListsAndExitCodes) {
     r = tool(inst, {"list", "--machine"});
     EXPECT_NE(r.out.find("File Path (Laser)\n"), std::string::npos) << r.out;
 
+    // A failing exit always says why on standard error.
     struct Case {
         std::vector<std::string> args;
         int exitCode;
+        const char* err;
     };
     const Case cases[] = {
-        {{"get", "Option", "Missing"}, 1},
-        {{"remove", "Option", "Missing"}, 1},
-        {{"list", "No such section"}, 1},
-        {{}, 2},
-        {{"get", "Option"}, 2},
-        {{"set", "Option", "A"}, 2},
-        {{"frobnicate", "a", "b"}, 2},
-        {{"list", "a", "b"}, 2},
-        {{"get", "--machine", "--user", "Option", "A"}, 2},
+        {{"get", "Option", "Missing"}, 1, "nstsettings: Missing is not set in [Option]\n"},
+        {{"remove", "Option", "Missing"}, 1, "nstsettings: Missing is not set in [Option]\n"},
+        {{"list", "No such section"}, 1, "nstsettings: there is no section [No such section]\n"},
+        {{}, 2, "usage: nstsettings get"},
+        {{"get", "Option"}, 2, "usage: nstsettings get"},
+        {{"set", "Option", "A"}, 2, "usage: nstsettings get"},
+        {{"frobnicate", "a", "b"}, 2, "usage: nstsettings get"},
+        {{"list", "a", "b"}, 2, "usage: nstsettings get"},
+        {{"get", "--machine", "--user", "Option", "A"}, 2, "usage: nstsettings get"},
     };
     for (const Case& c : cases) {
         r = tool(inst, c.args);
@@ -516,6 +518,8 @@ TEST(Tool, ListsAndExitCodes) {
         for (const std::string& a : c.args)
             shown += a + " ";
         EXPECT_EQ(r.exitCode, c.exitCode) << shown;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
     }
 
     testsupport::RunOptions options;

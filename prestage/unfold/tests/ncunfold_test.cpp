@@ -32,13 +32,21 @@ TEST(NcUnfold, VersionBannerAndUsage) {
 
     const std::string usage =
         "\n\n\aUsage: NcUnfold in_GCDname in_GMTname out_SRCname [options...]\n";
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"A.GCD"}, {"A.GCD", "A.GMT"}, {"/ver", "x"}, {"--help"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"A.GCD"}, {"A.GCD", "A.GMT"}, {"/ver", "x"}}) {
         r = run.run(args);
         ASSERT_TRUE(r.clean()) << r.err;
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
     }
+    // Asked for, the usage comes on standard output with the same exit code and no message.
+    r = run.run({"--help"});
+    ASSERT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out.rfind("Usage: NcUnfold in_GCDname in_GMTname out_SRCname [options...]\n", 0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 // Exit 0 after a conversion; argument 2 is never read: the tool file is found beside the
