@@ -2,10 +2,13 @@
 #include "datalib/nsinternal.h"
 
 #include "outside/nstnotice/nstnotice.h"
+#include "platform/winpath/winpath.h"
 
 #include <cerrno>
 #include <cstring>
 #include <locale.h>
+#include <optional>
+#include <strings.h>
 
 namespace nsdata {
 
@@ -21,11 +24,56 @@ std::string systemErrorText(int err) {
     return std::strerror(err);
 }
 
+namespace {
+
+// The step of a nesting run that writes a file the later steps read, for the hint on a missing
+// one.
+const char* writtenBy(std::string_view name) {
+    struct Row {
+        const char* name;
+        const char* step;
+    };
+    static const Row rows[] = {
+        {"NSTTMP.DAT", "CoreStage (the free-shape preprocessor)"},
+        {"FNPARTS.DAT", "CoreStage (the free-shape preprocessor)"},
+        {"FNPARTSR.DAT", "CoreStage (the free-shape preprocessor)"},
+        {"NSTPTRN.DAT", "FnPlace (the nesting engine)"},
+        {"NSTQNTY.DAT", "FnPlace (the nesting engine)"},
+        {"NSTLOC.DAT", "FnPlace (the nesting engine)"},
+        {"FNLOC.DAT", "FnPlace (the nesting engine)"},
+        {"NSTPARTS.DAT", "the Nesting command (nestrun JOB.mrp)"},
+        {"NST.PR", "the Nesting command (nestrun JOB.mrp)"},
+    };
+    for (const Row& row : rows)
+        if (name.size() == std::strlen(row.name) &&
+            strncasecmp(name.data(), row.name, name.size()) == 0)
+            return row.step;
+    return nullptr;
+}
+
+// Beside the message: the host file of a Windows path, and for a missing file of a run the step
+// that writes it.
+void noteHostFile(std::string_view subject, int err) {
+    if (subject.find('\\') == std::string_view::npos)
+        return;
+    const std::optional<std::string> host = winpath::toHost(subject, winpath::Resolve::Create);
+    std::string text = "  " + std::string(subject) + " is the host file " +
+                       (host ? *host : std::string("(no folder of this host)"));
+    const std::size_t cut = subject.find_last_of("\\:");
+    const char* step = err == ENOENT ? writtenBy(subject.substr(cut + 1)) : nullptr;
+    if (step)
+        text += std::string("; it is written by ") + step + ": run that step first";
+    notice::note(text);
+}
+
+} // namespace
+
 void showFileError(std::string_view subject, int err) {
     std::string text(subject);
     text += ": ";
     text += systemErrorText(err);
     disp_error(text.c_str());
+    noteHostFile(subject, err);
     errno = err;
 }
 

@@ -100,11 +100,48 @@ TEST(NsDump, BrokenAndUnknownFiles) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(hasLine(run.out, "broken: negative count")) << run.out;
 
-    const std::string unknown = folder.path() + "/README.TXT";
-    writeHost(unknown, "x");
+    // A file of no known name is shown as text when it holds text, else refused.
+    const std::string text = folder.path() + "/README.TXT";
+    writeHost(text, "first\r\nsecond");
+    run = nsdump({text});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "    1 first\\r")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "    2 second   (no line end)")) << run.out;
+    const std::string unknown = folder.path() + "/UNKNOWN.BIN";
+    writeHost(unknown, std::string("x\0y", 3));
     run = nsdump({unknown});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("unknown kind"), std::string::npos) << run.err;
+}
+
+// FNLOC.DAT field by field; the interpreter's error texts by number.
+TEST(NsDump, EngineLocationsAndErrorTexts) {
+    testsupport::TempFolder folder;
+    std::string fnloc = int32Bytes(1) + std::string(124, '\0');
+    const std::int16_t pattern = 2, part = 3;
+    const std::int32_t x = 5000;
+    std::memcpy(&fnloc[4], &pattern, 2);
+    std::memcpy(&fnloc[4 + 4], &part, 2);
+    std::memcpy(&fnloc[4 + 76], &x, 4);
+    const std::string path = folder.path() + "/FNLOC.DAT";
+    writeHost(path, fnloc);
+    testsupport::RunResult run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "  +0 pattern = 2")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +4 part = 3")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +76 x = 5000")) << run.out;
+
+    std::string errors(3 * 81, '\0');
+    errors[81] = 5;
+    std::memcpy(&errors[82], "Error", 5);
+    const std::string err = folder.path() + "/GCODE.ERR";
+    writeHost(err, errors);
+    run = nsdump({err});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "[1] \"Error\"")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "2 empty records not shown")) << run.out;
+    writeHost(err, errors + "x");
+    EXPECT_EQ(nsdump({err}).exitCode, 1);
 }
 
 // A schedule file of the old form has 388-byte records; the fields beyond them are not shown.

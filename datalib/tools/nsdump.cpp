@@ -6,8 +6,9 @@
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
 // *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, the zone
 // location files LOCZN*.DAT and ULOZN*.DAT, and the source files *.SRC, *.TRC, *.LRC, *.PRC,
-// *.QVT); --kind forces one of: nstsetup fnconf nstparts stockenroll blankrun nstzrn nsttmp nstqnty
-// nstptrn nstloc sch batptrnerr nstsrlst nstpr par gmt cploc src. Source files are shown in their
+// *.QVT, FNLOC.DAT, GCODE.ERR), any other file that holds text line by line, and the engine's part
+// geometry and the interpreter's set-up blocks as bytes; --kind forces one of the kinds the usage
+// lists. Source files are shown in their
 // readable form (datalib/tools/sourceform.h), headed by a comment line, so that the output builds
 // the same source again. Each other line is "+offset name = value"; texts are quoted with C
 // escapes, reserved bytes are shown in hex. A count that does not fit the file is reported and only
@@ -589,6 +590,30 @@ std::string value(const unsigned char* p, const Field& f) {
     return {};
 }
 
+// FNLOC.DAT: the pattern, the engine's placed entry (part from 1, cell position, orientation,
+// box in cells, entry type, array data, window-fill flag) and its position and size on the sheet
+// in thousandths.
+constexpr std::size_t kFnlocRecord = 124;
+const std::vector<Field> kFnloc = {
+    {"pattern", 0, 2, Type::Signed},
+    {"reserved_2", 2, 2, Type::Bytes},
+    {"part", 4, 2, Type::Signed},
+    {"cell_x", 6, 2, Type::Signed},
+    {"cell_y", 8, 2, Type::Signed},
+    {"shape", 10, 2, Type::Signed},
+    {"cells_x", 12, 2, Type::Signed},
+    {"cells_y", 14, 2, Type::Signed},
+    {"type", 16, 4, Type::Signed},
+    {"array", 20, 16, Type::Bytes},
+    {"window_fill", 36, 1, Type::Unsigned},
+    {"reserved_37", 37, 39, Type::Bytes},
+    {"x", 76, 4, Type::Signed},
+    {"y", 80, 4, Type::Signed},
+    {"size_x", 84, 4, Type::Signed},
+    {"size_y", 88, 4, Type::Signed},
+    {"reserved_92", 92, 32, Type::Bytes},
+};
+
 // Prints the fields of one record that lie within `size` bytes.
 void printRecord(const unsigned char* p, std::size_t size, const std::vector<Field>& fields,
                  const char* indent) {
@@ -890,7 +915,102 @@ std::string kindOfName(const std::string& path) {
     for (const char* ext : {".SRC", ".TRC", ".LRC", ".PRC", ".QVT"})
         if (endsWith(name, ext))
             return "src";
+    if (name == "FNLOC.DAT")
+        return "fnloc";
+    if (name == "GCODE.ERR")
+        return "gcodeerr";
+    // The engine's part geometry and the interpreter's set-up blocks: shown as bytes.
+    for (const char* block :
+         {"FNPARTS.DAT", "FNPARTSR.DAT", "CONFIG.DAT", "CONFIG-S.DAT", "COSTABLE.DAT"})
+        if (name == block)
+            return "bytes";
     return {};
+}
+
+// Text files (part programs, message files, lists, parts-entry files, settings, logs) hold no NUL
+// and few control characters.
+bool looksLikeText(const std::string& bytes) {
+    std::size_t control = 0;
+    for (unsigned char c : bytes) {
+        if (c == 0)
+            return false;
+        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != 0x1a)
+            ++control;
+    }
+    return control * 100 <= bytes.size();
+}
+
+// Line by line, numbered; a CR before the line end and other control bytes shown escaped.
+bool dumpText(const std::string& bytes) {
+    std::size_t line = 0, at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = bytes.size();
+        std::string shown;
+        for (std::size_t i = at; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (c == '\r')
+                shown += "\\r";
+            else if (c < 0x20 && c != '\t') {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                shown += hex;
+            } else
+                shown += static_cast<char>(c);
+        }
+        std::printf("%5zu %s%s\n", ++line, shown.c_str(), last ? "   (no line end)" : "");
+        at = end + 1;
+    }
+    return true;
+}
+
+// Rows of 32 bytes in hex; rows with no byte set are counted, not shown.
+bool dumpBytes(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t zeroRows = 0;
+    for (std::size_t row = 0; row < bytes.size(); row += 32) {
+        const std::size_t n = std::min<std::size_t>(32, bytes.size() - row);
+        if (allZero(p + row, n)) {
+            ++zeroRows;
+            continue;
+        }
+        std::printf("  +%zu", row);
+        for (std::size_t i = 0; i < n; ++i)
+            std::printf(" %02x", p[row + i]);
+        std::printf("\n");
+    }
+    if (zeroRows)
+        std::printf("%zu rows of zero bytes not shown\n", zeroRows);
+    return true;
+}
+
+// The interpreter's error texts: records of 81 bytes (a length byte and the text), numbered from
+// 0; empty records are counted.
+bool dumpGcodeErr(const std::string& bytes) {
+    constexpr std::size_t kRecord = 81;
+    std::size_t empty = 0;
+    for (std::size_t k = 0; k * kRecord < bytes.size(); ++k) {
+        const std::size_t at = k * kRecord;
+        if (at + kRecord > bytes.size()) {
+            std::printf("broken: %zu bytes after the last whole record\n", bytes.size() - at);
+            return false;
+        }
+        const std::size_t length = static_cast<unsigned char>(bytes[at]);
+        if (length == 0) {
+            ++empty;
+            continue;
+        }
+        if (length > kRecord - 1) {
+            std::printf("[%zu] broken: length %zu\n", k, length);
+            return false;
+        }
+        std::printf("[%zu] \"%s\"\n", k, bytes.substr(at + 1, length).c_str());
+    }
+    if (empty)
+        std::printf("%zu empty records not shown\n", empty);
+    return true;
 }
 
 // The kinds --kind= takes, in the order of the usage.
@@ -898,9 +1018,10 @@ struct KindName {
     const char* kind;
 };
 const KindName kKinds[] = {
-    {"nstsetup"}, {"fnconf"},  {"nstparts"}, {"stockenroll"}, {"blankrun"}, {"nstzrn"},
-    {"nsttmp"},   {"nstqnty"}, {"nstptrn"},  {"nstloc"},      {"sch"},      {"batptrnerr"},
-    {"nstsrlst"}, {"nstpr"},   {"par"},      {"gmt"},         {"cploc"},    {"src"},
+    {"nstsetup"}, {"fnconf"},   {"nstparts"}, {"stockenroll"}, {"blankrun"}, {"nstzrn"},
+    {"nsttmp"},   {"nstqnty"},  {"nstptrn"},  {"nstloc"},      {"sch"},      {"batptrnerr"},
+    {"nstsrlst"}, {"nstpr"},    {"par"},      {"gmt"},         {"cploc"},    {"src"},
+    {"fnloc"},    {"gcodeerr"}, {"bytes"},    {"text"},
 };
 
 // Dumps one file; false when it is unreadable, of unknown kind or broken.
@@ -913,6 +1034,8 @@ bool dump(const std::string& path, std::string kind) {
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kind.empty() && looksLikeText(bytes))
+        kind = "text";
     if (kind == "src") {
         // A comment line, so that the whole output is the form itself.
         std::printf("# %s: src, %zu bytes\n", path.c_str(), bytes.size());
@@ -957,6 +1080,14 @@ bool dump(const std::string& path, std::string kind) {
         return dumpGmt(bytes);
     if (kind == "cploc")
         return dumpCounted(bytes, sizeof(cPloc), kPloc);
+    if (kind == "fnloc")
+        return dumpCounted(bytes, kFnlocRecord, kFnloc);
+    if (kind == "gcodeerr")
+        return dumpGcodeErr(bytes);
+    if (kind == "bytes")
+        return dumpBytes(bytes);
+    if (kind == "text")
+        return dumpText(bytes);
     std::fprintf(stderr, "nsdump: unknown kind of file %s (use --kind=)\n", path.c_str());
     return false;
 }

@@ -907,9 +907,13 @@ int Next_program_code() {
 namespace {
 
 int run_worker() {
-    trace_file = textfile::open("temp.txt", "w");
     telm_switch = strcasecmp(command_line, "/TELM") == 0 ? 1 : 0;
     NsReadConfiguration();
+    // The trace goes into the program folder, the current folder of every start the chain makes,
+    // not into whatever folder the engine was started from.
+    std::string tracePath;
+    NsMakeBinPath("temp.txt", tracePath);
+    trace_file = textfile::open(tracePath, "w");
     ptrn_file = qnty_file = loc_file = fnloc_file = nullptr;
     fnloc_replacement.abandon();
     outputs_opened = false;

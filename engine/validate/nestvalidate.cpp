@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
 
 namespace nestvalidate {
 
@@ -22,6 +24,7 @@ namespace {
 struct FnlocRecord {
     int16_t pattern;
     aNestPart entry;
+    int32_t x, y; // the entry's position on the sheet, thousandths
 };
 
 template <class R, class Open, class Read, class Close>
@@ -53,6 +56,20 @@ std::string fmt(const char* format, ...) {
     std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
     return buf;
+}
+
+// A part of the job as its user knows it: the part name, then the work copy the engine read
+// ("PANEL-B [~N002]").
+std::string part_label(int index) {
+    std::string name = nsfield::str(parts_list[index].part_name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::string copy = nsfield::str(parts_list[index].program_name);
+    const size_t cut = copy.find_last_of("\\:/");
+    if (cut != std::string::npos)
+        copy.erase(0, cut + 1);
+    if (name.empty())
+        return copy;
+    return copy.empty() || copy == name ? name : name + " [" + copy + "]";
 }
 
 } // namespace
@@ -129,6 +146,8 @@ Report Validate_nest_result() {
         std::memcpy(&f.pattern, r, 2);
         std::memset(&f.entry, 0, sizeof f.entry);
         std::memcpy(&f.entry, r + 4, 33);
+        std::memcpy(&f.x, r + 76, 4);
+        std::memcpy(&f.y, r + 80, 4);
         fnloc.push_back(f);
     }
 
@@ -160,8 +179,7 @@ Report Validate_nest_result() {
                 if (q.part >= 1 && q.part <= part_count) {
                     used[static_cast<size_t>(q.part - 1)] +=
                         static_cast<int64_t>(q.per_sheet) * p.sheet_count;
-                    summary.parts.push_back(
-                        {nsfield::str(parts_list[q.part - 1].part_name), q.per_sheet});
+                    summary.parts.push_back({part_label(q.part - 1), q.per_sheet});
                 } else {
                     fault(fmt("pattern %d: quantity record of part %d, not a part of the job",
                               number, q.part));
@@ -200,6 +218,7 @@ Report Validate_nest_result() {
             aNestPart e = f.entry;
             e.part = static_cast<int16_t>(it->second);
             const aPart& part = Fparts[static_cast<size_t>(e.part)];
+            const std::string label = part_label(it->second);
             if (e.shape < 0 || e.shape >= part.shape_count ||
                 (e.type != 0 && e.type != 1 && e.type != 2 && e.type != 3)) {
                 fault(fmt("pattern %d: FNLOC record %zu has shape %d of type %d", number, i + 1,
@@ -249,7 +268,7 @@ Report Validate_nest_result() {
                             if (!outsideShown)
                                 fault(fmt("pattern %d: FNLOC record %zu (%s) leaves the usable "
                                           "area at cell (%d, %d)",
-                                          number, i + 1, part.name, X, Y));
+                                          number, i + 1, label.c_str(), X, Y));
                             outsideShown = true;
                             continue;
                         }
@@ -258,11 +277,11 @@ Report Validate_nest_result() {
                             if (c == record)
                                 fault(fmt("pattern %d: FNLOC record %zu (%s): its copies "
                                           "overlap at cell (%d, %d)",
-                                          number, i + 1, part.name, X, Y));
+                                          number, i + 1, label.c_str(), X, Y));
                             else
                                 fault(fmt("pattern %d: FNLOC record %zu (%s) overlaps another "
                                           "part, FNLOC record %d, at cell (%d, %d)",
-                                          number, i + 1, part.name, c, X, Y));
+                                          number, i + 1, label.c_str(), c, X, Y));
                             overlapShown = true;
                         }
                         c = record;
@@ -279,16 +298,46 @@ Report Validate_nest_result() {
             }
             if (painted != copies)
                 fault(fmt("pattern %d: FNLOC record %zu (%s) stands for %d copies, %d are laid out",
-                          number, i + 1, part.name, copies, painted));
+                          number, i + 1, label.c_str(), copies, painted));
         }
+        // Part numbers of NSTQNTY.DAT count the job's parts from 1.
+        auto numbered = [&](int part) {
+            return part >= 1 && part <= part_count ? part_label(part - 1)
+                                                   : "part " + std::to_string(part);
+        };
         for (const auto& [part, n] : copiesByPart)
             if (perSheet[part] != n)
-                fault(fmt("pattern %d: the locations hold %d copies of part %d, NSTQNTY.DAT %d",
-                          number, n, part, perSheet[part]));
+                fault(fmt("pattern %d: the locations hold %d copies of %s, NSTQNTY.DAT %d", number,
+                          n, numbered(part).c_str(), perSheet[part]));
         for (const auto& [part, n] : perSheet)
             if (copiesByPart.find(part) == copiesByPart.end())
-                fault(fmt("pattern %d: NSTQNTY.DAT names %d copies of part %d without locations",
-                          number, n, part));
+                fault(fmt("pattern %d: NSTQNTY.DAT names %d copies of %s without locations", number,
+                          n, numbered(part).c_str()));
+
+        // NSTLOC.DAT, which the later steps read, must say where FNLOC.DAT says: every NSTLOC
+        // record of the pattern lies where an FNLOC record of its part lies (a rotated twin's
+        // number names the same part).
+        std::multiset<std::tuple<int, int32_t, int32_t>> fnlocAt;
+        for (const FnlocRecord& f : fnloc) {
+            auto it = byFnparts.find(f.entry.part - 1);
+            if (f.pattern == number && it != byFnparts.end())
+                fnlocAt.insert({part_number[it->second] + 1, f.x, f.y});
+        }
+        int locRecord = 0;
+        for (const NsLocRecord& l : locations) {
+            ++locRecord;
+            if (l.pattern != number)
+                continue;
+            const int part = l.part > part_count ? l.part - part_count : l.part;
+            const auto at = fnlocAt.find({part, l.x, l.y});
+            if (at != fnlocAt.end()) {
+                fnlocAt.erase(at);
+                continue;
+            }
+            fault(fmt("pattern %d: NSTLOC record %d (%s) at (%.3f, %.3f) mm: FNLOC.DAT has no "
+                      "copy of that part there",
+                      number, locRecord, numbered(part).c_str(), l.x / 1000.0, l.y / 1000.0));
+        }
 
         const double sheetArea = static_cast<double>(w) * h;
         if (sheetArea > 0) {
@@ -307,8 +356,7 @@ Report Validate_nest_result() {
     }
     for (int i = 0; i < part_count; ++i)
         if (used[static_cast<size_t>(i)] > parts_list[i].quantity)
-            fault(fmt("part %d (%s): %lld copies nested, quantity %d", i + 1,
-                      nsfield::str(parts_list[i].part_name).c_str(),
+            fault(fmt("%s: %lld copies nested, quantity %d", part_label(i).c_str(),
                       static_cast<long long>(used[static_cast<size_t>(i)]),
                       parts_list[i].quantity));
     return report;
@@ -324,6 +372,19 @@ std::string Describe(const Report& report) {
             out += fmt("    %-20s x %d\n", c.name.c_str(), c.copies);
     }
     return out;
+}
+
+std::string Verdict(const Report& report) {
+    long long copies = 0;
+    for (const PatternSummary& p : report.patterns)
+        for (const PartCopies& c : p.parts)
+            copies += static_cast<long long>(c.copies) * p.sheets;
+    const size_t n = report.patterns.size();
+    const size_t faults = report.faults.size();
+    return fmt("%zu pattern%s, %lld copies, %s\n", n, n == 1 ? "" : "s", copies,
+               faults == 0   ? "no fault"
+               : faults == 1 ? "1 fault"
+                             : fmt("%zu faults", faults).c_str());
 }
 
 } // namespace nestvalidate

@@ -10,7 +10,9 @@
 // - a stored yield differs from the yield recomputed from the part locations;
 // - a pattern name fills its field without a terminator (8 characters are the most);
 // - a pattern's NSTLOC and NSTQNTY counts differ from its records, FNLOC.DAT's count from its
-//   records, or the copies of the locations from the quantity records.
+//   records, or the copies of the locations from the quantity records;
+// - an NSTLOC record lies where no FNLOC record of its part lies.
+// Parts are named by their part name with the work copy in brackets ("PANEL-B [~N002]").
 //
 // It uses the engine's part reading and painting and so changes the engine's global tables: run
 // it after a run, never during one. The data library's configuration must be read.
@@ -51,5 +53,9 @@ Report Validate_nest_result();
 
 // The patterns one per line: name, sheet, sheets cut, yield, parts and copies.
 std::string Describe(const Report& report);
+
+// One line: "3 patterns, 132 copies, no fault" (copies over all sheets cut), or the number of
+// faults.
+std::string Verdict(const Report& report);
 
 } // namespace nestvalidate

@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     const nestvalidate::Report report = nestvalidate::Validate_nest_result();
     if (!quiet)
         std::fputs(nestvalidate::Describe(report).c_str(), stdout);
-    if (!report.ok()) {
+    if (!report.ok())
         std::fputs(report.text().c_str(), stderr);
-        return 1;
-    }
-    return 0;
+    if (!quiet)
+        std::fputs(nestvalidate::Verdict(report).c_str(), stdout);
+    return report.ok() ? 0 : 1;
 }

@@ -229,6 +229,11 @@ int showOnConsole(const Message& message) {
     return answer;
 }
 
+void note(std::string_view text) {
+    toStderr(text);
+    appendRunLog(text);
+}
+
 bool appendRunLog(std::string_view text) {
     std::string folder;
     if (!NstGetRegistryCharStrValue("File Path", "FMS_TEMP", folder) || folder.empty())

@@ -87,6 +87,10 @@ NST_EXPORT bool scriptedAnswer(const Message& message, int& answer);
 // by the closing answer (or the strict-answers exit).
 NST_EXPORT int showOnConsole(const Message& message);
 
+// A line for the person at the console beside a message (where a file lies on this host, which
+// step makes it): standard error and the run log only, never a box and never a recorded message.
+NST_EXPORT void note(std::string_view text);
+
 // Appends one line to the run log FMS_TEMP + "run.log" ("YYYY-MM-DD hh:mm:ss program text", line
 // breaks of the text shown as \n); false when FMS_TEMP is unknown or the log cannot be written.
 NST_EXPORT bool appendRunLog(std::string_view text);

@@ -16,9 +16,20 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -41,9 +52,78 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
-// Without a display, and when nobody named a platform, the program runs offscreen.
+// Whether an X server answers at DISPLAY ("[host]:N[.S]"): its local socket, or its TCP port
+// for a host name (as over a forwarded connection), tried for at most two seconds.
+bool displayReachable(const std::string& display) {
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = display.substr(0, colon);
+    const int number = std::atoi(display.c_str() + colon + 1);
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        // The abstract socket first (what the server listens on), then the file.
+        for (bool abstract : {true, false}) {
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+            const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
+                                                            path.size() + (abstract ? 1 : 0));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0;
+            ::close(fd);
+            if (ok)
+                return true;
+        }
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
+        return false;
+    bool ok = false;
+    for (addrinfo* a = found; a && !ok; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+            ok = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            ok = ::poll(&p, 1, 2000) == 1 &&
+                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+// The toolkit wants a private run-time folder and warns on every start without one: the one it
+// would take itself, made private to this user.
+void provideRuntimeFolder() {
+    if (envSet("XDG_RUNTIME_DIR"))
+        return;
+    const std::string folder = "/tmp/runtime-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 0777) == 0700)
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+// Without a display, and when nobody named a platform, the program runs offscreen; so it does
+// when DISPLAY names a display that does not answer (the toolkit would abort on it).
 void choosePlatform() {
-    if (!envSet("QT_QPA_PLATFORM") && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY"))
+    provideRuntimeFolder();
+    if (envSet("QT_QPA_PLATFORM") || envSet("WAYLAND_DISPLAY"))
+        return;
+    if (!envSet("DISPLAY") || !displayReachable(std::getenv("DISPLAY")))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 

@@ -10,8 +10,8 @@
 //       return app.exec();
 //   }
 //
-// Without a display (neither DISPLAY nor WAYLAND_DISPLAY, and no QT_QPA_PLATFORM given) the
-// program runs on the offscreen platform and answers questions as a console program does (the
+// Without a display (neither DISPLAY nor WAYLAND_DISPLAY, or a DISPLAY whose server does not
+// answer, and no QT_QPA_PLATFORM given) the program runs on the offscreen platform and answers questions as a console program does (the
 // "Answers" section, else the closing answer; see NstNotice); with a display every message goes to
 // a message box. The start-up resets LC_NUMERIC to "C" after the toolkit set the user's locale, so
 // numbers are written and read with a point.

@@ -106,3 +106,48 @@ TEST(ProgramHelp, OurProgramsRefuseAnUnknownOption) {
 }
 
 } // namespace
+
+namespace {
+
+// nsdump knows every file of the sample installation after a nesting run (FnPlace with a display
+// that does not answer).
+TEST(ProgramHelp, NsdumpShowsEveryFileOfTheInstallation) {
+    Sample sample;
+    for (const char* step : {"CoreStage 000", "FnPlace"}) {
+        const std::string s = step;
+        const std::size_t blank = s.find(' ');
+        testsupport::RunOptions options;
+        if (blank != std::string::npos)
+            options.args = {s.substr(blank + 1)};
+        // A display that does not answer and no run-time folder: FnPlace runs as without a
+        // display, without a word about either.
+        options.env = {{"NST_INSTALL", sample.root},
+                       {"DISPLAY", ":99"},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"QT_QPA_PLATFORM", ""},
+                       {"XDG_RUNTIME_DIR", ""}};
+        options.cwd = sample.bin;
+        const testsupport::RunResult r =
+            testsupport::runProgram(sample.bin + "/" + s.substr(0, blank), options);
+        ASSERT_TRUE(r.clean()) << step << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, blank == std::string::npos ? 1 : 0) << step << r.err;
+        EXPECT_EQ(r.err, "") << step;
+        EXPECT_EQ(r.out.find("Step_area_nest"), std::string::npos) << step << r.out;
+    }
+    int files = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(sample.root)) {
+        if (e.is_symlink() || !e.is_regular_file())
+            continue;
+        ++files;
+        testsupport::RunOptions options;
+        options.args = {e.path().string()};
+        const testsupport::RunResult r =
+            testsupport::runProgram(testsupport::builtProgram("nsdump"), options);
+        ASSERT_TRUE(r.clean()) << e.path() << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, 0) << e.path() << "\n" << r.err << r.out.substr(0, 2000);
+        EXPECT_EQ(r.err, "") << e.path();
+    }
+    EXPECT_GT(files, 40);
+}
+
+} // namespace

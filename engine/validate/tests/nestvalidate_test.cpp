@@ -15,6 +15,7 @@ namespace {
 struct ValidatorTest : testing::Test {
     testsupport::Installation inst;
     std::string data;
+    std::string sound; // NSTLOC.DAT as FnPlace wrote it
 
     // A pattern of 10 x 10 squares on a plain 100 x 50 sheet and 5 x 5 squares around them.
     void SetUp() override {
@@ -35,6 +36,7 @@ struct ValidatorTest : testing::Test {
         ASSERT_TRUE(run.clean()) << run.err;
         ASSERT_EQ(run.exitCode, 1);
         data = inst.folder("FMS_DATA");
+        sound = inst.readFile(data + "NSTLOC.DAT");
     }
 
     nestvalidate::Report validate() {
@@ -128,6 +130,44 @@ TEST_F(ValidatorTest, EmptyPatternNameOrMachine) {
     ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("NST.PR cannot be read"), std::string::npos) << run.err;
+}
+
+TEST_F(ValidatorTest, LocationRecordMovedAwayFromItsPart) {
+    // NSTLOC.DAT's second record (an SQ5 at 40 mm) 1 mm to the right of where FNLOC.DAT has it.
+    patch("NSTLOC.DAT", [](std::string& b) {
+        int32_t x;
+        std::memcpy(&x, &b[4 + 64 + 4], 4);
+        put32(b, 4 + 64 + 4, x + 1000);
+    });
+    EXPECT_TRUE(reports("pattern 1: NSTLOC record 2 (SQ5) at (41.000, 0.000) mm: FNLOC.DAT has no "
+                        "copy of that part there"));
+    // The same position under another part's number.
+    inst.writeFile(data + "NSTLOC.DAT", sound);
+    patch("NSTLOC.DAT",
+          [](std::string& b) { put16(b, 4 + 64 + 2, get16(b, 4 + 64 + 2) == 1 ? 2 : 1); });
+    EXPECT_TRUE(reports("pattern 1: NSTLOC record 2 (SQ"));
+}
+
+TEST_F(ValidatorTest, ProgramPrintsItsVerdict) {
+    testsupport::RunOptions options;
+    options.env = inst.environment();
+    testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nestvalidate"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string verdict = "1 pattern, 28 copies, no fault\n";
+    ASSERT_GE(run.out.size(), verdict.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - verdict.size()), verdict) << run.out;
+
+    // With faults the verdict counts them; the faults go to standard error.
+    patch("NSTLOC.DAT",
+          [](std::string& b) { put16(b, 4 + 64 + 2, get16(b, 4 + 64 + 2) == 1 ? 2 : 1); });
+    run = testsupport::runProgram(testsupport::builtProgram("nestvalidate"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("1 pattern, 28 copies, 1 fault\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("NSTLOC record 2"), std::string::npos) << run.err;
 }
 
 TEST_F(ValidatorTest, LocationsAndQuantitiesDisagree) {
