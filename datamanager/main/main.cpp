@@ -6,9 +6,32 @@
 #include "datamanager/main/nstplandlg.h"
 #include "platform/ui/app.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+namespace {
+
+const char kUsage[] =
+    "usage: NstPlan [EnableReverse | PrintOnly]\n"
+    "  The nesting data manager of the installation named by NST_INSTALL: lists the stored\n"
+    "  patterns or one schedule. Exit 1 \"Exit\", 2 back to the pattern choice.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Our own options first; the system's words are searched in the whole command line.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "NstPlan: unknown option %s\n", argv[i]);
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
     ui::Application app(argc, argv, "NstPlan");
     if (!app.ok())
         return app.status();
