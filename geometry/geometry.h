@@ -3,5 +3,6 @@
 
 #include "geometry/chains.h"
 #include "geometry/elements.h"
+#include "geometry/lists.h"
 #include "geometry/matrix.h"
 #include "geometry/primitives.h"

@@ -1,0 +1,423 @@
+// The Boolean kit on the clipping library: operands become regions on the integer grid, the
+// groups combine by the kit code, and every outer contour of the result comes back as one polygon
+// with its holes joined by link edges. The crossing test is exact on the integers.
+#include "geometry/boolengine.h"
+
+#include "geometry/primitives.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using ClipperLib::Path;
+using ClipperLib::Paths;
+using ClipperLib::PolyNode;
+using ClipperLib::PolyTree;
+using Int128 = __int128;
+
+// The largest coordinate the clipping library accepts; it also keeps the exact orientation test
+// of the crossing test inside 128 bits.
+constexpr double kCoordinateLimit = 4.6e18;
+
+int engines = 0;
+
+// Link kinds of the result edges.
+constexpr std::int32_t kOuterEdge = 0;
+constexpr std::int32_t kLinkEdge = 1;
+constexpr std::int32_t kHoleEdge = 2;
+
+Int128 Cross(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
+             const ClipperLib::IntPoint& c) {
+    return Int128(b.X - a.X) * Int128(c.Y - a.Y) - Int128(b.Y - a.Y) * Int128(c.X - a.X);
+}
+
+int Sign(Int128 v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// True for a convex polygon that winds once: its region is the same by any fill rule.
+bool IsConvexSimple(const Path& p) {
+    const std::size_t n = p.size();
+    if (n < 3)
+        return false;
+    int turn = 0;
+    int xChanges = 0;
+    int lastDx = 0;
+    int firstDx = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = p[i];
+        const auto& b = p[(i + 1) % n];
+        const auto& c = p[(i + 2) % n];
+        const int s = Sign(Cross(a, b, c));
+        if (s == 0) {
+            // A straight continuation is fine, a turn back is not.
+            const Int128 dot =
+                Int128(b.X - a.X) * Int128(c.X - b.X) + Int128(b.Y - a.Y) * Int128(c.Y - b.Y);
+            if (dot <= 0)
+                return false;
+        } else if (turn == 0) {
+            turn = s;
+        } else if (s != turn) {
+            return false;
+        }
+        const int dx = b.X > a.X ? 1 : (b.X < a.X ? -1 : 0);
+        if (dx != 0) {
+            if (firstDx == 0)
+                firstDx = dx;
+            else if (dx != lastDx)
+                ++xChanges;
+            lastDx = dx;
+        }
+    }
+    if (lastDx != 0 && firstDx != 0 && lastDx != firstDx)
+        ++xChanges;
+    return turn != 0 && xChanges == 2;
+}
+
+// The operand's region by the even-odd rule, outer contours counter-clockwise, holes clockwise.
+Paths Region(const Path& p) {
+    if (IsConvexSimple(p)) {
+        Path q = p;
+        if (!ClipperLib::Orientation(q))
+            ClipperLib::ReversePath(q);
+        return {q};
+    }
+    ClipperLib::Clipper c;
+    c.AddPath(p, ClipperLib::ptSubject, true);
+    Paths out;
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return out;
+}
+
+Paths Regions(const std::vector<BoolEngine::IntPath>& group) {
+    Paths out;
+    for (const auto& path : group) {
+        Path p;
+        p.reserve(path.size());
+        for (const auto& v : path)
+            p.emplace_back(v.x, v.y);
+        Paths r = Region(p);
+        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+    }
+    return out;
+}
+
+// The union of a group's regions, merged pairwise up a tree: neighbours in list order lie close
+// together, so every merge stays small instead of one sweep over thousands of overlapping edges.
+Paths GroupRegion(const std::vector<BoolEngine::IntPath>& group) {
+    constexpr std::size_t kLeaf = 32;
+    std::vector<Paths> pieces;
+    for (std::size_t i = 0; i < group.size(); i += kLeaf) {
+        const std::vector<BoolEngine::IntPath> leaf(
+            group.begin() + static_cast<std::ptrdiff_t>(i),
+            group.begin() + static_cast<std::ptrdiff_t>(std::min(group.size(), i + kLeaf)));
+        pieces.push_back(Regions(leaf));
+    }
+    while (pieces.size() > 1) {
+        std::vector<Paths> merged;
+        for (std::size_t i = 0; i < pieces.size(); i += 2) {
+            if (i + 1 == pieces.size()) {
+                merged.push_back(std::move(pieces[i]));
+                break;
+            }
+            ClipperLib::Clipper c;
+            c.AddPaths(pieces[i], ClipperLib::ptSubject, true);
+            c.AddPaths(pieces[i + 1], ClipperLib::ptSubject, true);
+            Paths out;
+            c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            merged.push_back(std::move(out));
+        }
+        pieces = std::move(merged);
+    }
+    return pieces.empty() ? Paths() : std::move(pieces[0]);
+}
+
+Int128 Distance2(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
+    const Int128 dx = Int128(a.X) - b.X, dy = Int128(a.Y) - b.Y;
+    return dx * dx + dy * dy;
+}
+
+std::size_t Nearest(const Path& path, const ClipperLib::IntPoint& p) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (Distance2(path[i], p) < Distance2(path[best], p))
+            best = i;
+    }
+    return best;
+}
+
+class ResultBuilder {
+  public:
+    ResultBuilder(std::vector<std::unique_ptr<G_Polygon>>& out, double factor)
+        : out_(out), factor_(factor) {}
+
+    void AddTree(const PolyTree& tree) {
+        for (const PolyNode* child : tree.Childs)
+            AddOuter(*child);
+    }
+
+  private:
+    // The outer contour counter-clockwise; for each hole a link from the outer vertex nearest to
+    // it, the hole clockwise and closed, and the link back. Islands inside holes stand alone.
+    void AddOuter(const PolyNode& node) {
+        Path outer = node.Contour;
+        if (outer.size() < 3)
+            return;
+        if (!ClipperLib::Orientation(outer))
+            ClipperLib::ReversePath(outer);
+        std::vector<Path> holes;
+        for (const PolyNode* hole : node.Childs) {
+            if (hole->Contour.size() >= 3) {
+                holes.push_back(hole->Contour);
+                if (ClipperLib::Orientation(holes.back()))
+                    ClipperLib::ReversePath(holes.back());
+            }
+            for (const PolyNode* island : hole->Childs)
+                AddOuter(*island);
+        }
+        auto polygon = std::make_unique<G_Polygon>();
+        if (holes.empty()) {
+            for (const auto& v : outer)
+                Add(*polygon, v, kOuterEdge);
+        } else {
+            // The leftmost vertex of the first hole picks the outer vertex all links start from.
+            const auto leftmost = std::min_element(
+                holes[0].begin(), holes[0].end(), [](const auto& a, const auto& b) {
+                    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+                });
+            const std::size_t start = Nearest(outer, *leftmost);
+            std::rotate(outer.begin(), outer.begin() + static_cast<std::ptrdiff_t>(start),
+                        outer.end());
+            for (const auto& v : outer)
+                Add(*polygon, v, kOuterEdge);
+            for (Path& hole : holes) {
+                const std::size_t h = Nearest(hole, outer[0]);
+                std::rotate(hole.begin(), hole.begin() + static_cast<std::ptrdiff_t>(h),
+                            hole.end());
+                Add(*polygon, outer[0], kLinkEdge);
+                for (const auto& v : hole)
+                    Add(*polygon, v, kHoleEdge);
+                Add(*polygon, hole[0], kLinkEdge);
+            }
+            polygon->SetState(1);
+        }
+        out_.push_back(std::move(polygon));
+    }
+
+    void Add(G_Polygon& polygon, const ClipperLib::IntPoint& v, std::int32_t kind) const {
+        auto* s =
+            new Line_Seg(static_cast<double>(v.X) / factor_, static_cast<double>(v.Y) / factor_);
+        s->SetLinkKind(kind);
+        polygon.AddSegment(s);
+    }
+
+    std::vector<std::unique_ptr<G_Polygon>>& out_;
+    double factor_;
+};
+
+double BoxArea(const G_Polygon& p) {
+    BoundingBox box;
+    p.CalcBoundingBox(box);
+    return (box.GetMax().GetX() - box.GetMin().GetX()) *
+           (box.GetMax().GetY() - box.GetMin().GetY());
+}
+
+// An edge of the crossing test with its box.
+struct Edge {
+    ClipperLib::IntPoint a, b;
+    std::int64_t minX, maxX, minY, maxY;
+    int group;
+};
+
+bool OnSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
+               const ClipperLib::IntPoint& p) {
+    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+           p.Y <= std::max(a.Y, b.Y);
+}
+
+// Exact: the two closed segments share a point.
+bool Meet(const Edge& e, const Edge& f) {
+    const int o1 = Sign(Cross(e.a, e.b, f.a));
+    const int o2 = Sign(Cross(e.a, e.b, f.b));
+    const int o3 = Sign(Cross(f.a, f.b, e.a));
+    const int o4 = Sign(Cross(f.a, f.b, e.b));
+    if (o1 * o2 < 0 && o3 * o4 < 0)
+        return true;
+    return (o1 == 0 && OnSegment(e.a, e.b, f.a)) || (o2 == 0 && OnSegment(e.a, e.b, f.b)) ||
+           (o3 == 0 && OnSegment(f.a, f.b, e.a)) || (o4 == 0 && OnSegment(f.a, f.b, e.b));
+}
+
+} // namespace
+
+KitSettings MakeKitSettings(const BoolSettings& settings) {
+    const double s = 1 / settings.GetGrid();
+    const double unit = s * 100;
+    KitSettings k;
+    if (settings.GetGrid() >= settings.GetMarge()) {
+        CurrentMessage().Warning("MARGE smaller than GRID", "ElementList::Operation");
+        k.marge = s * 1000;
+    } else {
+        k.marge = settings.GetMarge() * unit;
+    }
+    k.grid = 100;
+    k.scale = s;
+    k.ringWidth = GetBoolFixedLength(1) * unit;
+    k.length5 = GetBoolFixedLength(2) * unit;
+    k.correction = settings.GetCorrection() * unit;
+    k.length7 = GetBoolFixedLength(3) * unit;
+    k.value8 = GetBoolFixedLength(4);
+    return k;
+}
+
+BoolEngine::BoolEngine() {
+    ++engines;
+}
+
+BoolEngine::~BoolEngine() {
+    --engines;
+}
+
+int BoolEngine::LiveCount() {
+    return engines;
+}
+
+double BoolEngine::Factor() const {
+    return static_cast<double>(settings_.grid) * settings_.scale;
+}
+
+template <class F> auto BoolEngine::Guarded(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        CurrentMessage().Warning(text.c_str(), "error");
+        throw BoolAlgebraException(text.c_str(), "error", 9, 0);
+    }
+}
+
+void BoolEngine::AddPolygon(int group, const G_Polygon& polygon) {
+    Guarded([&] {
+        const double factor = Factor();
+        IntPath path;
+        path.reserve(polygon.GetCount());
+        for (const auto& s : polygon.GetSegments()) {
+            const double x = std::round(s->GetX() * factor);
+            const double y = std::round(s->GetY() * factor);
+            if (!(std::fabs(x) <= kCoordinateLimit && std::fabs(y) <= kCoordinateLimit))
+                throw ClipperLib::clipperException("Coordinate outside allowed range");
+            path.push_back({static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)});
+        }
+        groups_[group == 0 ? 0 : 1].push_back(std::move(path));
+    });
+}
+
+bool BoolEngine::Run(int kitCode, int) {
+    return Guarded([&] {
+        results_.clear();
+        next_ = 0;
+        ResultBuilder builder(results_, Factor());
+        const Paths a = GroupRegion(groups_[0]);
+        const Paths b = GroupRegion(groups_[1]);
+        switch (kitCode) {
+        case kKitUnion:
+        case kKitIntersection:
+        case kKitExclusiveOr:
+        case kKitAMinusB:
+        case kKitBMinusA: {
+            const ClipperLib::ClipType type[] = {ClipperLib::ctUnion, ClipperLib::ctIntersection,
+                                                 ClipperLib::ctXor, ClipperLib::ctDifference,
+                                                 ClipperLib::ctDifference};
+            ClipperLib::Clipper c;
+            c.AddPaths(kitCode == kKitBMinusA ? b : a, ClipperLib::ptSubject, true);
+            c.AddPaths(kitCode == kKitBMinusA ? a : b, ClipperLib::ptClip, true);
+            PolyTree tree;
+            c.Execute(type[kitCode], tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            builder.AddTree(tree);
+            break;
+        }
+        case kKitCorrection:
+        case kKitRing:
+        case kKitSmooth:
+            // Each operand on its own: a part outline and its hole outlines stay apart.
+            for (const auto* group : {&groups_[0], &groups_[1]}) {
+                for (const auto& path : *group) {
+                    Paths region = Regions({path});
+                    PolyTree tree;
+                    if (kitCode == kKitCorrection) {
+                        ClipperLib::ClipperOffset offset;
+                        offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+                        offset.Execute(tree, settings_.correction);
+                    } else if (kitCode == kKitRing) {
+                        Paths grown, shrunk;
+                        ClipperLib::ClipperOffset offset;
+                        offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+                        offset.Execute(grown, settings_.ringWidth / 2);
+                        offset.Execute(shrunk, -settings_.ringWidth / 2);
+                        ClipperLib::Clipper c;
+                        c.AddPaths(grown, ClipperLib::ptSubject, true);
+                        c.AddPaths(shrunk, ClipperLib::ptClip, true);
+                        c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero,
+                                  ClipperLib::pftNonZero);
+                    } else {
+                        ClipperLib::CleanPolygons(region, settings_.ringWidth);
+                        ClipperLib::Clipper c;
+                        c.AddPaths(region, ClipperLib::ptSubject, true);
+                        c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero,
+                                  ClipperLib::pftNonZero);
+                    }
+                    builder.AddTree(tree);
+                }
+            }
+            break;
+        default:
+            return false;
+        }
+        // Smallest box first: inserted one by one at the head of a list, the largest ends first.
+        std::stable_sort(results_.begin(), results_.end(),
+                         [](const auto& x, const auto& y) { return BoxArea(*x) < BoxArea(*y); });
+        return true;
+    });
+}
+
+G_Polygon* BoolEngine::NextResult() {
+    if (next_ >= results_.size())
+        return nullptr;
+    return results_[next_++].release();
+}
+
+bool BoolEngine::Crossing() const {
+    std::vector<Edge> edges;
+    for (int g = 0; g < 2; ++g) {
+        for (const auto& path : groups_[g]) {
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const IntPath::value_type& p = path[i];
+                const IntPath::value_type& q = path[(i + 1) % path.size()];
+                edges.push_back(Edge{{p.x, p.y},
+                                     {q.x, q.y},
+                                     std::min(p.x, q.x),
+                                     std::max(p.x, q.x),
+                                     std::min(p.y, q.y),
+                                     std::max(p.y, q.y),
+                                     g});
+            }
+        }
+    }
+    // A sweep over x: each edge meets only the other group's edges whose x range still reaches it.
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& e, const Edge& f) { return e.minX < f.minX; });
+    std::vector<const Edge*> active[2];
+    for (const Edge& e : edges) {
+        auto& others = active[1 - e.group];
+        std::erase_if(others, [&](const Edge* f) { return f->maxX < e.minX; });
+        for (const Edge* f : others) {
+            if (f->maxY >= e.minY && f->minY <= e.maxY && Meet(e, *f))
+                return true;
+        }
+        active[e.group].push_back(&e);
+    }
+    return false;
+}
