@@ -2,6 +2,7 @@
 #include "datamanager/main/maindialog.h"
 
 #include "datalib/nsdata.h"
+#include "datalib/nsformat.h"
 #include "datamanager/main/commands.h"
 #include "datamanager/main/strings.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,16 +52,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buffer[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, ap);
-    va_end(ap);
-    return buffer;
-}
-
 void box(const std::string& text, const char* caption, notice::Icon icon) {
     notice::messageBox(text, caption, notice::Buttons::Ok, icon);
 }
@@ -72,10 +62,10 @@ std::string timeStudyText(const NsSchHead& head) {
     const int nct = head.punch_time;
     const int shear = head.shear_time;
     if (head.shear_pattern != 0)
-        return format("%3d'%2d\"", shear / 60, shear % 60);
+        return NsFormat("%3d'%2d\"", shear / 60, shear % 60);
     if (shear == 0)
-        return format("%3d'%2d\"", nct / 60, nct % 60);
-    return format("%3d'%2d\" +%3d'%2d\"", nct / 60, nct % 60, shear / 60, shear % 60);
+        return NsFormat("%3d'%2d\"", nct / 60, nct % 60);
+    return NsFormat("%3d'%2d\" +%3d'%2d\"", nct / 60, nct % 60, shear / 60, shear % 60);
 }
 
 double versionNumber(const std::string& version) {
@@ -208,7 +198,7 @@ void MainDialogCore::SetUpGrid() {
 void MainDialogCore::NumberRows(int n) {
     ListGrid& g = grid();
     for (int r = 1; r <= n && r < g.rows(); ++r) {
-        g.setText(r, kColNumber, format("%03d", r));
+        g.setText(r, kColNumber, NsFormat("%03d", r));
         g.setCellBold(r, kColNumber, true);
     }
 }
@@ -259,20 +249,21 @@ bool MainDialogCore::FillPatternRow(int row, const std::string& name, const std:
         g.setRows(row + 1);
     g.setRowData(row, path.substr(0, path.rfind('.')));
     g.setText(row, kColName, upper(name));
-    g.setText(row, kColShelf, format("%d", head.shelf));
-    g.setText(row, kColQuantity, format("%d", head.pattern_quantity));
+    g.setText(row, kColShelf, NsFormat("%d", head.shelf));
+    g.setText(row, kColQuantity, NsFormat("%d", head.pattern_quantity));
     g.setText(row, kColMaterial, nsfield::str(head.material));
-    g.setText(row, kColThickness, format("%f", NsMilliToReal(head.thickness)));
-    g.setText(row, kColSizeX, format("%f", NsMilliToReal(head.sheet_x)));
-    g.setText(row, kColSizeY, format("%f", NsMilliToReal(head.sheet_y)));
+    g.setText(row, kColThickness, NsFormat("%f", NsMilliToReal(head.thickness)));
+    g.setText(row, kColSizeX, NsFormat("%f", NsMilliToReal(head.sheet_x)));
+    g.setText(row, kColSizeY, NsFormat("%f", NsMilliToReal(head.sheet_y)));
     g.setText(row, kColTimeStudy, timeStudyText(head));
-    g.setText(row, kColRatio, format("%f", NsMilliToReal(head.ratio)));
-    g.setText(row, kColGross, format("%f", NsMilliToReal(head.gross_ratio)));
+    g.setText(row, kColRatio, NsFormat("%f", NsMilliToReal(head.ratio)));
+    g.setText(row, kColGross, NsFormat("%f", NsMilliToReal(head.gross_ratio)));
     g.setText(row, kColDate,
-              dated ? format("%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100)
-                    : std::string());
+              dated
+                  ? NsFormat("%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100)
+                  : std::string());
     g.setText(row, kColTime,
-              dated ? format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec)
+              dated ? NsFormat("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec)
                     : std::string());
     return true;
 }
@@ -292,8 +283,8 @@ int MainDialogCore::ListStoragePatterns() {
             continue;
         if (static_cast<int>(names.size()) >= kMaxListedFiles) {
             if (!warned)
-                disp_error(
-                    format("Sorry !!\nNo more than %d files in folder ", kMaxListedFiles).c_str());
+                disp_error(NsFormat("Sorry !!\nNo more than %d files in folder ", kMaxListedFiles)
+                               .c_str());
             warned = true;
             continue;
         }

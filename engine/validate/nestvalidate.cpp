@@ -2,6 +2,7 @@
 #include "engine/validate/nestvalidate.h"
 
 #include "datalib/nsdata.h"
+#include "datalib/nsformat.h"
 #include "engine/core/fnstate.h"
 #include "engine/core/geometry.h"
 #include "engine/core/nesttable.h"
@@ -10,7 +11,6 @@
 #include "platform/textfile/textfile.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -46,16 +46,6 @@ bool read_all(std::vector<R>& out, Open open, Read read, Close close) {
 
 int32_t thousandths(double v) {
     return static_cast<int32_t>((v + (v < 0 ? -0.00055 : 0.00055)) * 1000);
-}
-
-std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* format, ...) {
-    char buf[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    return buf;
 }
 
 // A part of the job as its user knows it: the part name, then the work copy the engine read
@@ -138,7 +128,7 @@ Report Validate_nest_result() {
     std::memcpy(&fnlocCount, bytes.data(), 4);
     const size_t records = (bytes.size() - 4) / 124;
     if ((bytes.size() - 4) % 124 != 0 || static_cast<size_t>(fnlocCount) != records)
-        fault(fmt("FNLOC.DAT: count %d, but %zu records of 124 bytes", fnlocCount, records));
+        fault(NsFormat("FNLOC.DAT: count %d, but %zu records of 124 bytes", fnlocCount, records));
     std::vector<FnlocRecord> fnloc;
     for (size_t i = 0; i < records; ++i) {
         const char* r = bytes.data() + 4 + 124 * i;
@@ -160,10 +150,10 @@ Report Validate_nest_result() {
         summary.number = number;
         summary.name = nsfield::str(p.pattern_name);
         if (summary.name.size() >= sizeof p.pattern_name)
-            fault(fmt("pattern %d: its name fills the NSTPTRN name field without a terminator",
-                      number));
+            fault(NsFormat("pattern %d: its name fills the NSTPTRN name field without a terminator",
+                           number));
         if (summary.name.empty())
-            fault(fmt("pattern %d: its name is empty", number));
+            fault(NsFormat("pattern %d: its name is empty", number));
         summary.sheetX = p.sheet_x;
         summary.sheetY = p.sheet_y;
         summary.sheets = p.sheet_count;
@@ -181,19 +171,19 @@ Report Validate_nest_result() {
                         static_cast<int64_t>(q.per_sheet) * p.sheet_count;
                     summary.parts.push_back({part_label(q.part - 1), q.per_sheet});
                 } else {
-                    fault(fmt("pattern %d: quantity record of part %d, not a part of the job",
-                              number, q.part));
+                    fault(NsFormat("pattern %d: quantity record of part %d, not a part of the job",
+                                   number, q.part));
                 }
             }
         for (const NsLocRecord& l : locations)
             if (l.pattern == number)
                 ++locs;
         if (locs != p.location_count)
-            fault(fmt("pattern %d: NSTPTRN names %d locations, NSTLOC.DAT holds %d", number,
-                      p.location_count, locs));
+            fault(NsFormat("pattern %d: NSTPTRN names %d locations, NSTLOC.DAT holds %d", number,
+                           p.location_count, locs));
         if (kinds != p.kind_count)
-            fault(fmt("pattern %d: NSTPTRN names %d quantity records, NSTQNTY.DAT holds %d", number,
-                      p.kind_count, kinds));
+            fault(NsFormat("pattern %d: NSTPTRN names %d quantity records, NSTQNTY.DAT holds %d",
+                           number, p.kind_count, kinds));
 
         // Repaint every copy of the pattern into one grid of the sheet, each cell naming the
         // FNLOC record that covers it. A copy's material is its outline as the engine paints it
@@ -211,8 +201,8 @@ Report Validate_nest_result() {
                 continue;
             auto it = byFnparts.find(f.entry.part - 1);
             if (it == byFnparts.end()) {
-                fault(fmt("pattern %d: FNLOC record %zu names FNPARTS part %d, not in the job",
-                          number, i + 1, f.entry.part));
+                fault(NsFormat("pattern %d: FNLOC record %zu names FNPARTS part %d, not in the job",
+                               number, i + 1, f.entry.part));
                 continue;
             }
             aNestPart e = f.entry;
@@ -221,8 +211,8 @@ Report Validate_nest_result() {
             const std::string label = part_label(it->second);
             if (e.shape < 0 || e.shape >= part.shape_count ||
                 (e.type != 0 && e.type != 1 && e.type != 2 && e.type != 3)) {
-                fault(fmt("pattern %d: FNLOC record %zu has shape %d of type %d", number, i + 1,
-                          e.shape, e.type));
+                fault(NsFormat("pattern %d: FNLOC record %zu has shape %d of type %d", number,
+                               i + 1, e.shape, e.type));
                 continue;
             }
             const int32_t copies = e.copies();
@@ -244,8 +234,8 @@ Report Validate_nest_result() {
             auto paint = [&](int16_t shapeIndex, CellPos at) {
                 ++painted;
                 if (shapeIndex < 0 || shapeIndex >= part.shape_count) {
-                    fault(fmt("pattern %d: FNLOC record %zu has a copy of shape %d", number, i + 1,
-                              shapeIndex));
+                    fault(NsFormat("pattern %d: FNLOC record %zu has a copy of shape %d", number,
+                                   i + 1, shapeIndex));
                     return;
                 }
                 const aShape& shape = part.shape(shapeIndex);
@@ -266,22 +256,23 @@ Report Validate_nest_result() {
                         const int32_t X = at.x + x, Y = at.y + y;
                         if (X < lowTrim || Y < lowTrim || X >= w - trim || Y >= h - trim) {
                             if (!outsideShown)
-                                fault(fmt("pattern %d: FNLOC record %zu (%s) leaves the usable "
-                                          "area at cell (%d, %d)",
-                                          number, i + 1, label.c_str(), X, Y));
+                                fault(
+                                    NsFormat("pattern %d: FNLOC record %zu (%s) leaves the usable "
+                                             "area at cell (%d, %d)",
+                                             number, i + 1, label.c_str(), X, Y));
                             outsideShown = true;
                             continue;
                         }
                         int32_t& c = owner[static_cast<size_t>(Y) * w + X];
                         if (c != 0 && !overlapShown) {
                             if (c == record)
-                                fault(fmt("pattern %d: FNLOC record %zu (%s): its copies "
-                                          "overlap at cell (%d, %d)",
-                                          number, i + 1, label.c_str(), X, Y));
+                                fault(NsFormat("pattern %d: FNLOC record %zu (%s): its copies "
+                                               "overlap at cell (%d, %d)",
+                                               number, i + 1, label.c_str(), X, Y));
                             else
-                                fault(fmt("pattern %d: FNLOC record %zu (%s) overlaps another "
-                                          "part, FNLOC record %d, at cell (%d, %d)",
-                                          number, i + 1, label.c_str(), c, X, Y));
+                                fault(NsFormat("pattern %d: FNLOC record %zu (%s) overlaps another "
+                                               "part, FNLOC record %d, at cell (%d, %d)",
+                                               number, i + 1, label.c_str(), c, X, Y));
                             overlapShown = true;
                         }
                         c = record;
@@ -297,8 +288,9 @@ Report Validate_nest_result() {
                                                                       paint);
             }
             if (painted != copies)
-                fault(fmt("pattern %d: FNLOC record %zu (%s) stands for %d copies, %d are laid out",
-                          number, i + 1, label.c_str(), copies, painted));
+                fault(NsFormat(
+                    "pattern %d: FNLOC record %zu (%s) stands for %d copies, %d are laid out",
+                    number, i + 1, label.c_str(), copies, painted));
         }
         // Part numbers of NSTQNTY.DAT count the job's parts from 1.
         auto numbered = [&](int part) {
@@ -307,12 +299,12 @@ Report Validate_nest_result() {
         };
         for (const auto& [part, n] : copiesByPart)
             if (perSheet[part] != n)
-                fault(fmt("pattern %d: the locations hold %d copies of %s, NSTQNTY.DAT %d", number,
-                          n, numbered(part).c_str(), perSheet[part]));
+                fault(NsFormat("pattern %d: the locations hold %d copies of %s, NSTQNTY.DAT %d",
+                               number, n, numbered(part).c_str(), perSheet[part]));
         for (const auto& [part, n] : perSheet)
             if (copiesByPart.find(part) == copiesByPart.end())
-                fault(fmt("pattern %d: NSTQNTY.DAT names %d copies of %s without locations", number,
-                          n, numbered(part).c_str()));
+                fault(NsFormat("pattern %d: NSTQNTY.DAT names %d copies of %s without locations",
+                               number, n, numbered(part).c_str()));
 
         // NSTLOC.DAT, which the later steps read, must say where FNLOC.DAT says: every NSTLOC
         // record of the pattern lies where an FNLOC record of its part lies (a rotated twin's
@@ -334,9 +326,9 @@ Report Validate_nest_result() {
                 fnlocAt.erase(at);
                 continue;
             }
-            fault(fmt("pattern %d: NSTLOC record %d (%s) at (%.3f, %.3f) mm: FNLOC.DAT has no "
-                      "copy of that part there",
-                      number, locRecord, numbered(part).c_str(), l.x / 1000.0, l.y / 1000.0));
+            fault(NsFormat("pattern %d: NSTLOC record %d (%s) at (%.3f, %.3f) mm: FNLOC.DAT has no "
+                           "copy of that part there",
+                           number, locRecord, numbered(part).c_str(), l.x / 1000.0, l.y / 1000.0));
         }
 
         const double sheetArea = static_cast<double>(w) * h;
@@ -346,30 +338,30 @@ Report Validate_nest_result() {
             const int32_t gross = thousandths(yield);
             const int32_t net = gross - thousandths(holeArea / sheetArea * 100);
             if (std::abs(gross - p.gross_yield) > 1)
-                fault(fmt("pattern %d: yield %d stored, %d from its locations", number,
-                          p.gross_yield, gross));
+                fault(NsFormat("pattern %d: yield %d stored, %d from its locations", number,
+                               p.gross_yield, gross));
             if (std::abs(net - p.net_yield) > 1)
-                fault(fmt("pattern %d: net yield %d stored, %d from its locations", number,
-                          p.net_yield, net));
+                fault(NsFormat("pattern %d: net yield %d stored, %d from its locations", number,
+                               p.net_yield, net));
         }
         report.patterns.push_back(summary);
     }
     for (int i = 0; i < part_count; ++i)
         if (used[static_cast<size_t>(i)] > parts_list[i].quantity)
-            fault(fmt("%s: %lld copies nested, quantity %d", part_label(i).c_str(),
-                      static_cast<long long>(used[static_cast<size_t>(i)]),
-                      parts_list[i].quantity));
+            fault(NsFormat("%s: %lld copies nested, quantity %d", part_label(i).c_str(),
+                           static_cast<long long>(used[static_cast<size_t>(i)]),
+                           parts_list[i].quantity));
     return report;
 }
 
 std::string Describe(const Report& report) {
     std::string out;
     for (const PatternSummary& p : report.patterns) {
-        out += fmt("%-9s sheet %.1f x %.1f  sheets %d  yield %.3f %%  net %.3f %%\n",
-                   p.name.c_str(), p.sheetX / 1000.0, p.sheetY / 1000.0, p.sheets,
-                   p.grossYield / 1000.0, p.netYield / 1000.0);
+        out += NsFormat("%-9s sheet %.1f x %.1f  sheets %d  yield %.3f %%  net %.3f %%\n",
+                        p.name.c_str(), p.sheetX / 1000.0, p.sheetY / 1000.0, p.sheets,
+                        p.grossYield / 1000.0, p.netYield / 1000.0);
         for (const PartCopies& c : p.parts)
-            out += fmt("    %-20s x %d\n", c.name.c_str(), c.copies);
+            out += NsFormat("    %-20s x %d\n", c.name.c_str(), c.copies);
     }
     return out;
 }
@@ -381,10 +373,10 @@ std::string Verdict(const Report& report) {
             copies += static_cast<long long>(c.copies) * p.sheets;
     const size_t n = report.patterns.size();
     const size_t faults = report.faults.size();
-    return fmt("%zu pattern%s, %lld copies, %s\n", n, n == 1 ? "" : "s", copies,
-               faults == 0   ? "no fault"
-               : faults == 1 ? "1 fault"
-                             : fmt("%zu faults", faults).c_str());
+    return NsFormat("%zu pattern%s, %lld copies, %s\n", n, n == 1 ? "" : "s", copies,
+                    faults == 0   ? "no fault"
+                    : faults == 1 ? "1 fault"
+                                  : NsFormat("%zu faults", faults).c_str());
 }
 
 } // namespace nestvalidate

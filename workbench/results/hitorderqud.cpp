@@ -1,6 +1,7 @@
 // HITORDER.QUD read into and written from the workbench's per-tool slots.
 #include "workbench/results/hitorderqud.h"
 
+#include "datalib/nsformat.h"
 #include "workbench/results/resultsinternal.h"
 
 #include "datalib/nshitorderqud.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kLowSlots = 99;
 
 void report(const char* format, const std::string& path) {
-    results::message(results::format(format, path.c_str()));
+    results::message(NsFormat(format, path.c_str()));
 }
 
 void clear(HitOrderSlots& s) {

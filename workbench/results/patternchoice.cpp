@@ -2,6 +2,7 @@
 // and the checks of OK.
 #include "workbench/results/patternchoice.h"
 
+#include "datalib/nsformat.h"
 #include "workbench/chain/chain.h"
 #include "workbench/chain/chainsteps.h"
 #include "workbench/chain/runservices.h"
@@ -32,7 +33,7 @@ NsPtrnRecord& record(int index) {
 }
 
 std::string thousandths(std::int32_t value) {
-    return results::format("%.3f", value / 1000.0);
+    return NsFormat("%.3f", value / 1000.0);
 }
 
 bool kzUnloader() {
@@ -78,13 +79,13 @@ std::string PatternChoice::cellText(int row, int col) const {
     const NsPtrnRecord& r = record(patternIndex(row));
     switch (col) {
     case kPcolNumber:
-        return results::format("%3d", row);
+        return NsFormat("%3d", row);
     case kPcolName:
         return names_[static_cast<std::size_t>(patternIndex(row))];
     case kPcolShelf:
-        return results::format("%d", r.shelf);
+        return NsFormat("%d", r.shelf);
     case kPcolQuantity:
-        return results::format("%d", r.sheet_count);
+        return NsFormat("%d", r.sheet_count);
     case kPcolMaterial:
         return nsfield::str(r.material).substr(0, 6);
     case kPcolThickness:
@@ -135,7 +136,7 @@ void PatternChoice::refresh() {
 }
 
 std::string PatternChoice::usageText() const {
-    return results::format("%.3f%%", RoundToThousandth(usage_) / 1000.0);
+    return NsFormat("%.3f%%", RoundToThousandth(usage_) / 1000.0);
 }
 
 bool PatternChoice::kzUnloadEnabled() const {
@@ -220,7 +221,7 @@ bool PatternChoice::renameAllTextAcceptable(const std::string& text) const {
     const int digits = patternCount() >= 100 ? 3 : 2;
     const int longest = kOutputNameMax - digits;
     if (static_cast<int>(text.size()) > longest) {
-        results::message(results::format(
+        results::message(NsFormat(
             "Error:\nThe filename you specified is too long (at most %d characters) !", longest));
         return false;
     }
@@ -234,7 +235,7 @@ void PatternChoice::renameAll(const std::string& text) {
     for (int i = 0; i < patternCount(); ++i) {
         std::string old;
         outputOf(record(i), folders[static_cast<std::size_t>(i)], old);
-        names[static_cast<std::size_t>(i)] = results::format("%s%02d", base.c_str(), i + 1);
+        names[static_cast<std::size_t>(i)] = NsFormat("%s%02d", base.c_str(), i + 1);
     }
     writeOutputNames(folders, names);
 }
@@ -255,7 +256,7 @@ void PatternChoice::drawLayout(int row) {
     if (LayoutEditedFlag())
         results::message("If parts are rotated and saved using Edit Layout, then Draw Layout may "
                          "not show rotated parts correctly in nested pattern(s).");
-    StartPatternDrawing(results::format("%d", row).c_str(), 0);
+    StartPatternDrawing(NsFormat("%d", row).c_str(), 0);
 }
 
 void PatternChoice::editLayout() {
@@ -281,7 +282,7 @@ bool PatternChoice::kzParameterFileExists() const {
     const std::string path = KzParameterFile();
     if (winpath::exists(path))
         return true;
-    results::message(results::format("File does not exist. \n%s ", path.c_str()));
+    results::message(NsFormat("File does not exist. \n%s ", path.c_str()));
     return false;
 }
 
@@ -370,11 +371,11 @@ PatternChoice::OkAnswer PatternChoice::ok() {
         std::string name;
         int angle = 0;
         if (firstUncoveredAngle(list, name, angle)) {
-            const std::string question = results::format(
-                "Found a conflict in KZ unloading location. \nPlease assign at least one "
-                "unloading location \nfor every part at different nested angles. \n%s "
-                "(angle=%d) \n\nDo you want to assign unloading location? \n",
-                name.c_str(), angle);
+            const std::string question =
+                NsFormat("Found a conflict in KZ unloading location. \nPlease assign at least one "
+                         "unloading location \nfor every part at different nested angles. \n%s "
+                         "(angle=%d) \n\nDo you want to assign unloading location? \n",
+                         name.c_str(), angle);
             return results::askOkCancel(question) == notice::kIdOk ? OkAnswer::AssignUnloading
                                                                    : OkAnswer::StayOpen;
         }

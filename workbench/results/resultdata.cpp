@@ -2,6 +2,7 @@
 // of NSTPTRN.DAT.
 #include "workbench/results/resultdata.h"
 
+#include "datalib/nsformat.h"
 #include "workbench/chain/chain.h"
 #include "workbench/entry/gmtfile.h"
 #include "workbench/results/resultsinternal.h"
@@ -49,7 +50,7 @@ int writeScheduleOutputNames(const PatternTable& table) {
     NsGetScheduleName(schedule);
     const std::string folder = outputFolder();
     for (int i = 0; i < table.count(); ++i) {
-        const std::string name = results::format("%s%02d", schedule.c_str(), i + 1);
+        const std::string name = NsFormat("%s%02d", schedule.c_str(), i + 1);
         NsAddRealOutput(nsfield::str(table.records[i].pattern_name).c_str(), folder.c_str(),
                         nullptr, name.c_str());
     }
@@ -66,7 +67,7 @@ int writeWorkNames(PatternTable& table) {
     const std::string folder = outputFolder();
     for (int i = 0; i < table.count(); ++i) {
         NsPtrnRecord& record = table.records[i];
-        const std::string work = results::format("%s%02d", kWorkNamePrefix, i + 1);
+        const std::string work = NsFormat("%s%02d", kWorkNamePrefix, i + 1);
         NsAddRealOutput(work.c_str(), folder.c_str(), nullptr,
                         nsfield::str(record.pattern_name).c_str());
         nsfield::setText(record.pattern_name, work);

@@ -3,7 +3,6 @@
 
 #include "outside/nstnotice/nstnotice.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
@@ -28,20 +27,6 @@ int askYesNo(std::string_view text) {
 
 int askOkCancel(std::string_view text) {
     return notice::messageBox(text, "", notice::Buttons::OkCancel, notice::Icon::Question);
-}
-
-std::string format(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::vector<char> buffer(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-    if (n > 0)
-        std::vsnprintf(buffer.data(), buffer.size(), fmt, args);
-    va_end(args);
-    return buffer.data();
 }
 
 std::string upper(std::string_view text) {

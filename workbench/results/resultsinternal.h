@@ -1,5 +1,5 @@
 // Private helpers of the result data and the pattern-choice document: the workbench's message
-// box and question, printf-style texts and ASCII case.
+// box and question and ASCII case.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@ void message(std::string_view text);
 // A question in the workbench's message box: YesNo or OkCancel; the answer (notice::kIdYes...).
 int askYesNo(std::string_view text);
 int askOkCancel(std::string_view text);
-// printf into a string.
-std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 std::string upper(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);

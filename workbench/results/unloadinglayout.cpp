@@ -2,6 +2,7 @@
 // empty layout.
 #include "workbench/results/unloadinglayout.h"
 
+#include "datalib/nsformat.h"
 #include "workbench/results/resultsinternal.h"
 
 #include "datalib/nsdata.h"
@@ -110,9 +111,9 @@ int ReadRvaneLayoutFile(std::vector<RvaneLayoutEntry>& table) {
     }
     if (count < 0 || count > kRvaneLayoutMax) {
         std::fclose(f);
-        results::message(results::format(
-            "File Read Error: \nRVANE_LAYOUT.DAT\n%s\nNumber of Line is incorrect = %d",
-            path.c_str(), count));
+        results::message(
+            NsFormat("File Read Error: \nRVANE_LAYOUT.DAT\n%s\nNumber of Line is incorrect = %d",
+                     path.c_str(), count));
         return 0;
     }
     for (int i = 0; i < count; ++i) {
@@ -130,7 +131,7 @@ int ReadRvaneLayoutFile(std::vector<RvaneLayoutEntry>& table) {
             return 0;
         }
         if (!hasAngle)
-            results::message(results::format(
+            results::message(NsFormat(
                 "This file does not include rotation angle. (OLD version) \n%s ", path.c_str()));
         table.push_back(std::move(e));
     }
