@@ -108,6 +108,7 @@ class Circle : public Shape {
     void ToPolygon(G_Polygon& out, double accuracy) const override;
 
     Point* GetCentre() { return &centre_; }
+    const Point* GetCentre() const { return &centre_; }
     void SetCentre(double x, double y) { centre_.Set(x, y); }
     double GetRadius() const { return radius_; }
     void SetRadius(double radius) { radius_ = radius; }

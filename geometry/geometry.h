@@ -2,7 +2,9 @@
 #pragma once
 
 #include "geometry/chains.h"
+#include "geometry/drawdriver.h"
 #include "geometry/elements.h"
 #include "geometry/lists.h"
 #include "geometry/matrix.h"
 #include "geometry/primitives.h"
+#include "geometry/wnddriver.h"
