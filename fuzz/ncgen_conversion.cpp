@@ -138,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     job.jobBase = "FUZZ";
     job.jobPath = folder + "FUZZ";
     job.ncPath = job.jobPath + ".GCD";
+    job.mwkPath = job.jobPath + ".MWK";
     job.dataFolder = fuzzsupport::kData;
     job.unloaderMode2 = (in.selector & 2) != 0;
     BoundedText written;

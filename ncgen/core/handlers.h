@@ -47,6 +47,12 @@ void pt82_punching_line();
 void pt83_reposition();
 void pt92_hit_line();
 
+// Macro calls with an offset, the sub-program call, multiple-part layouts and symmetric calls.
+void pt07_macro_call();
+void pt10_subprog_call();
+void pt23_multi_part();
+void pt38_symmetry();
+
 // Marking, material set-up and feed mode.
 void pt85_material();
 void pt86_marking();

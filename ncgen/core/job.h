@@ -138,6 +138,11 @@ struct GenMacro {
     long size = 0;   // share of the controller memory; negative while it is the macro written last
     long blocks = 0;
     int split = 0; // -1 when the macro was cut into several storages
+    // The first target point of its text and the tool there, and where its text ends; all
+    // relative to the call point (the macro's text is written in its own coordinates).
+    float entryX = 0.0f, entryY = 0.0f;
+    int entryStation = 0;
+    float endX = 0.0f, endY = 0.0f;
 };
 
 struct GenJob {
@@ -202,11 +207,17 @@ struct GenJob {
     int previousPattern = 0;
     bool laserTable = false;   // the laser head is selected on an FS controller
     bool multiplePart = false; // a multiple-part layout is open (pattern 23)
-    float multipleX = 0.0f, multipleY = 0.0f;
+    // The layout as last written with "G98" (thousandths): origin, pitches, counts; and the
+    // offset of the part a plain-text layout writes next.
+    std::int32_t multipleX = 0, multipleY = 0;
+    std::int32_t multiplePitchX = 0, multiplePitchY = 0;
+    std::int32_t multipleCountX = 0, multipleCountY = 0;
+    std::int32_t partOffsetX = 0, partOffsetY = 0;
     int mTool = 0; // the M-coded tool of the last pattern 2 hit (800 and up); "M110" ends it
     GenMacro macros[kGenBlocks]{};
     long totalSize = 0, totalBlocks = 0;
     int storageCounter = 0;
+    bool macroLaserSeen = false; // a laser line (301-305) was met in a macro of the run
 
     // The NC text.
     textfile::Replacement output;

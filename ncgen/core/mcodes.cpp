@@ -228,3 +228,14 @@ void put_kalder_start(bool thicknessGiven, std::int32_t thickness, bool codeGive
     put_code_block("M13");
     job.lastKind = 6;
 }
+
+void put_auto_index_off() {
+    GenJob& job = gen_job();
+    if (!job.autoIndex)
+        return;
+    put_code_block(job.kalder             ? "M691"
+                   : job.mcodeFamily == 1 ? "M81"
+                   : job.mcodeFamily == 2 ? "M85"
+                                          : "M83");
+    job.autoIndex = 0;
+}

@@ -17,3 +17,6 @@ void put_feed_hi(std::int32_t value103);
 // "G06" A<thickness> B<material code>, then "M13"; the last statement kind becomes 6.
 void put_kalder_start(bool thicknessGiven, std::int32_t thickness, bool codeGiven,
                       std::int32_t code);
+// The block that switches the auto-index state off ("M691" on Kalder machines, else by the punch
+// M-code family "M81", "M85" or "M83"), when it is on.
+void put_auto_index_off();

@@ -8,6 +8,7 @@
 #include "ncgen/core/tools.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/winpath/winpath.h"
 
 #include <cstdio>
 #include <cstring>
@@ -229,6 +230,9 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
             std::fclose(job.mwk);
             job.mwk = nullptr;
         }
+        // Nothing of a failed run stays behind, the working file of a macro neither.
+        if (job.macroWriting || !job.mwkPath.empty())
+            winpath::removeFile(job.mwkPath);
         job.nc = nullptr;
         job.output.abandon();
         return exit.code;

@@ -2,6 +2,7 @@
 #include "ncgen/core/source.h"
 
 #include "ncgen/core/handlers.h"
+#include "ncgen/core/macros.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/statements.h"
@@ -255,8 +256,8 @@ void conversion() {
         }
         if (job.multiplePart && pattern != 23) {
             job.multiplePart = false;
-            job.multipleX = 0.0f;
-            job.multipleY = 0.0f;
+            job.multipleX = 0;
+            job.multipleY = 0;
             put_code_block("G98X0Y0");
         }
         pat_dispatch();
@@ -363,13 +364,17 @@ void run_handler(PatHandler handler) {
         return pt202_arc_move();
     case H::G00Block:
         return pt203_g00();
+    case H::MacroCallOffset:
+        return pt07_macro_call();
+    case H::SubprogramCall:
+        return pt10_subprog_call();
+    case H::MultiplePart:
+        return pt23_multi_part();
+    case H::SymmetricCalls:
+        return pt38_symmetry();
     default:
-        // Macro calls, multiple-part layouts and the laser statements are built with their own
-        // layers; until then such a row ends the run honestly instead of leaving it out.
+        // The laser statements are built with their own layer; until then such a row ends the
+        // run honestly instead of leaving it out.
         gen_not_available("Pattern " + std::to_string(current_pattern()));
     }
-}
-
-void macro_ctl(int n) {
-    gen_not_available("Macro " + std::to_string(n) + " (stored sub-program)");
 }

@@ -29,9 +29,6 @@ void run_handler(PatHandler handler);
 // The handler row of a pattern in a table; nullptr when the table has none.
 const PatRow* find_row(const PatTable& table, int pattern);
 
-// Writes macro n at its first call and handles the call line.
-void macro_ctl(int n);
-
 // ComboGen's pattern tables: A by default, B while the laser head of an FS controller is selected.
 extern const PatTable kComboTableA;
 extern const PatTable kComboTableB;

@@ -97,14 +97,14 @@ TEST(ComboGenCommandLine, FailedRunLeavesNoNcText) {
     Job job;
     std::string error;
     ASSERT_TRUE(
-        job.prepare("pattern=2: 1=1000 2=1000 37=1\npattern=10: 32=5\n", kEmptyMachine, "", error))
+        job.prepare("pattern=2: 1=1000 2=1000 37=1\npattern=301:\n", kEmptyMachine, "", error))
         << error;
     const std::string gcd = std::string(genjob::kJob) + ".GCD";
     job.installation().writeFile(gcd, "EARLIER\r\n");
     const Result r = job.run("ComboGen", "/nest %JOB% 7");
     ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
     EXPECT_EQ(r.run.exitCode, 3);
-    EXPECT_EQ(r.run.err, "Pattern 10: not available.\n");
+    EXPECT_EQ(r.run.err, "Pattern 301: not available.\n");
     EXPECT_EQ(r.gcd, "EARLIER\r\n");
     const std::string folder = job.installation().host("C:\\JOBS");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -174,6 +174,12 @@ TEST_P(ComboGenBad, FailsWithItsMessage) {
     EXPECT_EQ(r.run.exitCode, std::stoi(readCaseFile(c, "exit.txt")));
     EXPECT_EQ(r.run.err, job.expand(readCaseFile(c, "message.txt")));
     EXPECT_EQ(r.gcd, "EARLIER\r\n");
+    // Neither the macro working file nor a sub-program piece of the run is left.
+    const std::string folder = job.installation().host("C:\\JOBS");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

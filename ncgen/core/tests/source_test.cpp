@@ -221,8 +221,6 @@ TEST_F(SourceTest, DispatchByTheTableOfTheSelectedHead) {
         {"pattern 306 on the punch head", false, "pattern=306:", ""},
         {"pattern 306 on the laser head", true, "pattern=306:", "Pattern 306: not available."},
         {"pattern 200 on the laser head", true, "pattern=200:", ""},
-        {"a row whose handler comes with the macros", false, "pattern=10: 32=5",
-         "Pattern 10: not available."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,17 +336,6 @@ TEST_F(SourceTest, ConversionLoopBlocks) {
     open("pattern=12:\npattern=90:\n");
     src_header();
     EXPECT_TRUE(job().pattern90);
-}
-
-TEST_F(SourceTest, FirstCallOfAMacro) {
-    open("pattern=23: 29=5 25=1\nblock 5\npattern=12:\n");
-    src_header();
-    EXPECT_EQ(failure([] { conversion(); }), "Macro 5 (stored sub-program): not available.");
-    // A stored macro's call goes to its handler.
-    open("pattern=23: 29=5 25=1\nblock 5\npattern=12:\n");
-    src_header();
-    job().macros[5].storage = 1;
-    EXPECT_EQ(failure([] { conversion(); }), "Pattern 23: not available.");
 }
 
 } // namespace

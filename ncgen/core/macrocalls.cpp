@@ -1,0 +1,353 @@
+// Macro calls, symmetric calls, multiple-part layouts and the sub-program call. The macro writer
+// hands one call line to these handlers several times, each time in another macro phase
+// (job.macroPhase): 'U'/'V' start and end a storage, 'S'/'T' the storages of a cut macro, 'P'/'Q'
+// a macro written as plain text, 'R' keeps the position only, 'W' calls a stored macro.
+//
+// The laser side of these statements (cutter compensation, head raise, the laser rapid move to
+// the call point) belongs to the laser statements; the laser-table flag is never on without them.
+#include "ncgen/core/frame.h"
+#include "ncgen/core/handlers.h"
+#include "ncgen/core/job.h"
+#include "ncgen/core/macros.h"
+#include "ncgen/core/mcodes.h"
+#include "ncgen/core/ncwords.h"
+#include "ncgen/core/positioning.h"
+#include "ncgen/core/statements.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The items of a call line.
+struct CallItems {
+    PunchFrame frame;
+    SrcItem macro;             // 29
+    std::int32_t x = 0, y = 0; // 23, 24: offset or origin (thousandths)
+};
+
+CallItems callItems() {
+    CallItems c;
+    c.frame = frame_items();
+    c.macro = src_item(29);
+    c.x = src_item(23).value;
+    c.y = src_item(24).value;
+    return c;
+}
+
+void feedAndMcodesBefore(const CallItems& c) {
+    if (c.frame.feed.found)
+        put_feed_hi(c.frame.feed.value);
+    frame_mcodes(c.frame);
+}
+
+void mcodesAfter(const CallItems& c) {
+    put_mcodes_after_c(c.frame.flags.value, c.frame.dwell.found, c.frame.dwell.value);
+}
+
+void wordBlock(const char* letter, int value) {
+    put_text(letter);
+    put_word_c("", value, 0, 0.0, 1, kWordRaw);
+    put_block_c();
+}
+
+void g93Block(std::int32_t x, std::int32_t y) {
+    put_g93(x, y);
+    put_block_c();
+}
+
+// The positioning before a stored macro's text runs: to its entry point, with the tool that
+// stands there; the position afterwards is where the text ends.
+void positionAtCall(const GenMacro& macro, double x, double y, double entryX, double entryY,
+                    double endX, double endY) {
+    GenJob& job = gen_job();
+    const int station = job.curStation;
+    job.curStation = macro.entryStation;
+    put_position_punch(x + entryX, y + entryY, false, 0, false, 0);
+    job.curStation = station;
+    job.curX = static_cast<float>(x + endX);
+    job.curY = static_cast<float>(y + endY);
+}
+
+// The pattern of the next source line, read ahead and put back; false at the end of the file.
+bool nextLinePattern(int& pattern) {
+    FILE* src = gen_job().src;
+    if (!src)
+        return false;
+    const long at = std::ftell(src);
+    unsigned char head[4];
+    const bool read = at >= 0 && std::fread(head, 1, sizeof head, src) == sizeof head;
+    if (at >= 0)
+        std::fseek(src, at, SEEK_SET);
+    if (!read)
+        return false;
+    std::int16_t code = 0;
+    std::memcpy(&code, head + 2, sizeof code);
+    pattern = code;
+    return true;
+}
+
+const GenMacro& macroOf(const CallItems& c) {
+    return gen_job().macros[c.macro.value];
+}
+
+} // namespace
+
+void pt07_macro_call() {
+    GenJob& job = gen_job();
+    const CallItems c = callItems();
+    if (!c.macro.found)
+        return;
+    const char phase = job.macroPhase;
+    const int n = macro_storage_word(c.macro.value);
+    if (phase == 'W' || phase == 'R') {
+        const GenMacro& macro = macroOf(c);
+        positionAtCall(macro, c.x * 0.001, c.y * 0.001, macro.entryX, macro.entryY, macro.endX,
+                       macro.endY);
+        if (phase == 'R')
+            return;
+    }
+    if (phase == 'P' || phase == 'S' || phase == 'U' || phase == 'W') {
+        feedAndMcodesBefore(c);
+        if (job.multipleX != 0 || job.multipleY != 0) {
+            put_code_block("G98X0Y0");
+            job.multipleX = 0;
+            job.multipleY = 0;
+        }
+        if (phase != 'S')
+            g93Block(c.x, c.y);
+    }
+    if (phase == 'V' || phase == 'T')
+        put_auto_index_off();
+    if (phase == 'S' || phase == 'U')
+        wordBlock("U", n);
+    else if (phase == 'T' || phase == 'V')
+        wordBlock("V", n);
+    else if (phase == 'W')
+        wordBlock("W", n);
+    if (phase == 'T' || phase == 'V') {
+        // Storage numbers 60-89 of family 6 only store; the others run as they are stored.
+        if (job.multiplePart || job.family == 200 || job.family == 3000 ||
+            (job.family == 6 && n >= 60 && n <= 89))
+            wordBlock("W", n);
+    }
+    switch (phase) {
+    case 'T':
+    case 'V':
+        mcodesAfter(c);
+        break;
+    case 'W':
+    case 'Q': {
+        if (phase == 'W')
+            macro_size_settled(c.macro.value);
+        // A run of calls keeps its offset until the last of them.
+        int next = 0;
+        if (!nextLinePattern(next) || next != 7)
+            g93Block(0, 0);
+        mcodesAfter(c);
+        break;
+    }
+    default:
+        break;
+    }
+    job.curStation = 0;
+}
+
+void pt38_symmetry() {
+    GenJob& job = gen_job();
+    const CallItems c = callItems();
+    if (!c.macro.found)
+        return;
+    const int n = macro_storage_word(c.macro.value);
+    bool quadrant[4];
+    for (int q = 0; q < 4; ++q)
+        quadrant[q] = src_item(40 + q).found;
+    char phase = job.macroPhase;
+    if (phase == 'W' || phase == 'R' || phase == 'T') {
+        for (int q = 0; q < 4; ++q) {
+            if (!quadrant[q])
+                continue;
+            // Quadrant 2 mirrors X, 3 mirrors Y, 4 both.
+            const double sx = (q == 1 || q == 3) ? -1.0 : 1.0;
+            const double sy = (q == 2 || q == 3) ? -1.0 : 1.0;
+            const GenMacro& macro = macroOf(c);
+            positionAtCall(macro, c.x * 0.001, c.y * 0.001, sx * macro.entryX, sy * macro.entryY,
+                           sx * macro.endX, sy * macro.endY);
+            break;
+        }
+        if (phase == 'R')
+            return;
+    }
+    if (phase == 'S')
+        phase = job.macroPhase = 'U';
+    if (phase == 'T')
+        phase = job.macroPhase = 'V';
+    if (phase == 'U' || phase == 'W')
+        feedAndMcodesBefore(c);
+    if (phase == 'V')
+        put_auto_index_off();
+    if (phase == 'U' || phase == 'V')
+        wordBlock(phase == 'U' ? "U" : "V", n);
+    if (phase == 'V' || phase == 'W') {
+        g93Block(c.x, c.y);
+        bool written = false;
+        for (int q = 0; q < 4; ++q) {
+            if (!quadrant[q])
+                continue;
+            if (written)
+                put_g93(0, 0);
+            put_g73(q + 1, n);
+            put_block_c();
+            written = true;
+        }
+        if (written) {
+            g93Block(0, 0);
+            if (phase == 'W')
+                macro_size_settled(c.macro.value);
+        }
+        mcodesAfter(c);
+    }
+    job.curStation = 0;
+}
+
+void pt23_multi_part() {
+    GenJob& job = gen_job();
+    const CallItems c = callItems();
+    if (!c.macro.found)
+        return;
+    const int m = c.macro.value;
+    const int n = macro_storage_word(m);
+    const std::int32_t countX = src_item(17).value;
+    const std::int32_t countY = src_item(18).value;
+    const std::int32_t pitchX = src_item(21).value;
+    const std::int32_t pitchY = src_item(22).value;
+    const char direction = item_letter(src_item(34));
+    char phase = job.macroPhase;
+    if (phase == 'R' || phase == 'T' || phase == 'W') {
+        job.curX = 0.0f;
+        job.curY = 0.0f;
+        if (phase == 'R')
+            return;
+    }
+    std::int32_t q = src_item(25).value;
+    // A single row or column has no far side across it.
+    if (direction == 'H' && countY == 1 && (q == 3 || q == 4))
+        q -= 2;
+    if (direction == 'V' && countX == 1 && (q == 2 || q == 4))
+        q -= 1;
+    const bool farX = q == 2 || q == 4;
+    const bool farY = q == 3 || q == 4;
+
+    if (phase == 'P' || phase == 'U' || phase == 'W') {
+        feedAndMcodesBefore(c);
+        if (phase == 'P') {
+            job.partOffsetX = c.x - job.multipleX + (farX ? pitchX * (countX - 1) : 0);
+            job.partOffsetY = c.y - job.multipleY + (farY ? pitchY * (countY - 1) : 0);
+            if (job.partOffsetX != 0 || job.partOffsetY != 0)
+                g93Block(job.partOffsetX, job.partOffsetY);
+        } else if (!(job.multiplePart && job.multipleX == c.x && job.multipleY == c.y &&
+                     job.multiplePitchX == pitchX && job.multiplePitchY == pitchY &&
+                     job.multipleCountX == countX && job.multipleCountY == countY)) {
+            put_g98(c.x, c.y, pitchX, pitchY, countX, countY);
+            put_block_c();
+            job.multiplePart = true;
+            job.multipleX = c.x;
+            job.multipleY = c.y;
+            job.multiplePitchX = pitchX;
+            job.multiplePitchY = pitchY;
+            job.multipleCountX = countX;
+            job.multipleCountY = countY;
+        }
+    }
+    if (phase == 'S')
+        phase = job.macroPhase = 'U';
+    if (phase == 'T')
+        phase = job.macroPhase = 'V';
+    if (q == 0) {
+        job.multiplePart = false;
+        if (phase == 'U')
+            job.macros[m].storage = 0;
+        job.curStation = 0;
+        return;
+    }
+    if (phase == 'P') {
+        job.curStation = 0;
+        return;
+    }
+    if (phase == 'V') {
+        put_auto_index_off();
+        if (job.toolMCode != 500) {
+            put_code_block("M500");
+            job.toolMCode = 500;
+        }
+    }
+    if (phase == 'U' || phase == 'V') {
+        wordBlock(phase == 'U' ? "U" : "V", n);
+        if (phase == 'U') {
+            job.curStation = 0;
+            return;
+        }
+    }
+    if (phase == 'Q') {
+        // The parts after the first, row by row (or column by column), turning at each end.
+        const bool columns = direction == 'V';
+        const std::int32_t stepAlong =
+            columns ? (farY ? -pitchY : pitchY) : (farX ? -pitchX : pitchX);
+        const std::int32_t stepAcross =
+            columns ? (farX ? -pitchX : pitchX) : (farY ? -pitchY : pitchY);
+        const std::int32_t lines = columns ? countX : countY;
+        const std::int32_t parts = columns ? countY : countX;
+        std::int32_t along = columns ? job.partOffsetY : job.partOffsetX;
+        std::int32_t across = columns ? job.partOffsetX : job.partOffsetY;
+        std::int32_t step = stepAlong;
+        for (std::int32_t line = 0; line < lines; ++line) {
+            if (line > 0)
+                across += stepAcross;
+            for (std::int32_t part = 0; part < parts; ++part) {
+                if (line == 0 && part == 0)
+                    continue;
+                if (part > 0)
+                    along += step;
+                job.partOffsetX = columns ? across : along;
+                job.partOffsetY = columns ? along : across;
+                g93Block(job.partOffsetX, job.partOffsetY);
+                mwk_copy();
+            }
+            step = -step;
+        }
+        g93Block(0, 0);
+        mcodesAfter(c);
+        job.curStation = 0;
+        return;
+    }
+    if (phase == 'V' || phase == 'W') {
+        if (countX > 1 || countY > 1) {
+            if (direction == 'V')
+                put_g76(n, q);
+            else
+                put_g75(n, q);
+        } else {
+            put_text("W");
+            put_word_c("", n, 0, 0.0, 1, kWordRaw);
+        }
+        if (q < 0 || q > 4)
+            put_text(" (ERR: Q# must be 1,2,3,4 only)");
+        put_block_c();
+        if (phase == 'W')
+            macro_size_settled(m);
+        mcodesAfter(c);
+    }
+    job.curStation = 0;
+}
+
+void pt10_subprog_call() {
+    const CallItems c = callItems();
+    const SrcItem program = src_item(32);
+    if (!program.found)
+        return;
+    feedAndMcodesBefore(c);
+    char text[32];
+    std::snprintf(text, sizeof text, "M96P%04ld", static_cast<long>(program.value));
+    put_code_block(text);
+    mcodesAfter(c);
+}

@@ -1,0 +1,320 @@
+// Macros and the working file.
+#include "ncgen/core/macros.h"
+
+#include "ncgen/core/job.h"
+#include "ncgen/core/ncwords.h"
+#include "ncgen/core/source.h"
+#include "ncgen/core/statements.h"
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+int macroNumberOfCallLine() {
+    std::int32_t value = 0;
+    bool found = false;
+    src_get_item(29, value, found);
+    if (found)
+        return value;
+    src_get_item(325, value, found);
+    return found && value >= 1 && value <= 99 ? value : 0;
+}
+
+// The call line handed to the dispatcher in a macro phase.
+void dispatchInPhase(char phase) {
+    gen_job().macroPhase = phase;
+    put_block_tool_mark();
+    pat_dispatch();
+}
+
+// "U" k and "V" k: an empty storage erases what the controller held under that number.
+void eraseStorage(int k) {
+    put_text("U");
+    put_word_c("", k, 0, 0.0, 1, kWordRaw);
+    put_block_c();
+    put_text("V");
+    put_word_c("", k, 0, 0.0, 1, kWordRaw);
+    put_block_c();
+}
+
+void eraseMacro(int m) {
+    GenJob& job = gen_job();
+    GenMacro& macro = job.macros[m];
+    eraseStorage(macro_storage_word(m));
+    job.totalSize -= macro.size;
+    job.totalBlocks -= macro.blocks;
+    macro = GenMacro{};
+}
+
+void restoreCallLine(const unsigned char (&line)[kGenLineMax], int items) {
+    GenJob& job = gen_job();
+    std::memcpy(job.line, line, sizeof job.line);
+    job.itemCount = items;
+    job.skip = job.line[1] != 0;
+}
+
+void rememberEntryPoint(GenMacro& macro) {
+    const GenJob& job = gen_job();
+    if (job.macroTargetKept) {
+        macro.entryX = job.macroTargetX;
+        macro.entryY = job.macroTargetY;
+        macro.entryStation = job.macroTargetStation;
+    }
+    macro.endX = job.curX;
+    macro.endY = job.curY;
+}
+
+// The source lines of macro n's block, read from its start.
+void seekBlock(int n, const char* failure) {
+    GenJob& job = gen_job();
+    if (std::fseek(job.src, job.blockOffset[n], SEEK_SET) != 0)
+        gen_fail(job.jobBase, failure);
+}
+
+bool memoryFull() {
+    const GenJob& job = gen_job();
+    return job.sizeCount > job.machine.macro_capacity ||
+           (job.family == 3000 && job.blockCount >= 50);
+}
+
+void restartCounters() {
+    GenJob& job = gen_job();
+    job.sizeCount = macro_start_size();
+    job.blockCount = 5;
+}
+
+} // namespace
+
+long macro_start_size() {
+    return gen_job().family == 6 ? 80 : 10;
+}
+
+int macro_storage_word(int m) {
+    const GenJob& job = gen_job();
+    if (job.family == 6 && !job.corvel)
+        return m;
+    return m >= 1 && m < kGenBlocks ? job.macros[m].storage : 0;
+}
+
+void macro_size_settled(int m) {
+    GenJob& job = gen_job();
+    if (m >= 1 && m < kGenBlocks && job.macros[m].size < 0)
+        job.macros[m].size = -job.macros[m].size;
+}
+
+void subprog_slot_assign(int n) {
+    GenJob& job = gen_job();
+    for (int m = 1; m < kGenBlocks; ++m) {
+        GenMacro& other = job.macros[m];
+        if (m == n || other.storage != job.storageCounter)
+            continue;
+        job.totalSize -= other.size;
+        job.totalBlocks -= other.blocks;
+        other.storage = 0;
+        other.size = 0;
+        other.blocks = 0;
+    }
+    job.macros[n].storage = job.storageCounter;
+}
+
+void macro_ctl(int n) {
+    GenJob& job = gen_job();
+    const int callPattern = current_pattern();
+    if (callPattern == 23) {
+        std::int32_t corner = 0;
+        bool found = false;
+        src_get_item(25, corner, found);
+        if (corner == 0) {
+            // A layout without a corner places nothing: no macro is written for it.
+            dispatchInPhase('U');
+            job.macroPhase = 'W';
+            return;
+        }
+    }
+    for (GenMacro& macro : job.macros) {
+        if (macro.size < 0)
+            macro.size = -macro.size;
+        if (macro.blocks < 0)
+            macro.blocks = -macro.blocks;
+    }
+
+    job.macroWriting = true;
+    job.mwk = textfile::open(job.mwkPath, "wt");
+    if (!job.mwk)
+        gen_fail(job.mwkPath, " file open error ... macro_ctl\n");
+    // The text-mode stream would hand every block to the file at once.
+    static char mwkBuffer[1 << 16];
+    std::setvbuf(job.mwk, mwkBuffer, _IOFBF, sizeof mwkBuffer);
+
+    const float savedX = job.curX;
+    const float savedY = job.curY;
+    const long afterCall = std::ftell(job.src);
+    unsigned char callLine[kGenLineMax];
+    std::memcpy(callLine, job.line, sizeof callLine);
+    const int callItems = job.itemCount;
+
+    int storage = job.storageCounter + 1;
+    const int wrap = job.corvel ? 89 : (job.family == 6 ? 99 : 5);
+    if (storage > wrap)
+        storage = 1;
+    job.storageCounter = storage;
+
+    // A macro that switches to the laser head cannot be kept in the punch controller's memory.
+    bool storable = callPattern == 38 || !job.laserTable;
+    seekBlock(n, ".SRC file seek error ... macro_ctl 1\n");
+    if (callPattern != 38) {
+        for (int i = 0; i < job.blockLines[n]; ++i) {
+            src_read();
+            if (current_pattern() == 48)
+                storable = false;
+        }
+    }
+
+    restoreCallLine(callLine, callItems);
+    int m = macroNumberOfCallLine();
+    if (m == 0)
+        m = n;
+    subprog_slot_assign(m);
+    GenMacro& macro = job.macros[m];
+
+    const long keptSize = job.totalSize;
+    const long keptBlocks = job.totalBlocks;
+    restartCounters();
+    job.counting = true;
+    job.macroPhase = 'W';
+    job.macroTargetKept = false;
+
+    seekBlock(n, ".SRC file seek error ... macro_ctl 3\n");
+    for (int i = 0; i < job.blockLines[n]; ++i) {
+        src_read();
+        const int pattern = current_pattern();
+        if (!job.macroLaserSeen) {
+            if ((pattern == 330 || pattern == 331) && !job.fs)
+                job.conditionSwitch = 1;
+            if (pattern >= 301 && pattern <= 305)
+                job.macroLaserSeen = true;
+        }
+        put_block_tool_mark();
+        pat_dispatch();
+        if (!memoryFull())
+            continue;
+        if (!storable) {
+            macro.storage = -1;
+            restartCounters();
+            continue;
+        }
+        restoreCallLine(callLine, callItems);
+        job.totalSize += job.sizeCount;
+        job.totalBlocks += job.blockCount;
+        restartCounters();
+        macro.split = -1;
+        if (i + 1 < job.blockLines[n]) {
+            rememberEntryPoint(macro);
+            dispatchInPhase('T');
+            dispatchInPhase('S');
+            job.macroPhase = 'W';
+        }
+    }
+    rememberEntryPoint(macro);
+    restoreCallLine(callLine, callItems);
+    job.counting = false;
+    job.macroPhase = 'W';
+
+    if (macro.storage == -1) {
+        job.totalSize = keptSize;
+        job.totalBlocks = keptBlocks;
+    } else {
+        const long netSize = job.sizeCount - macro_start_size();
+        const long netBlocks = job.blockCount - 5;
+        job.totalSize += netSize;
+        job.totalBlocks += netBlocks;
+        macro.size = -netSize;
+        macro.blocks = -netBlocks;
+    }
+
+    if (std::fseek(job.src, afterCall, SEEK_SET) != 0)
+        gen_fail(job.jobBase, ".SRC file seek error ... macro_ctl 4\n");
+    if (macro.storage != -1) {
+        job.curX = savedX;
+        job.curY = savedY;
+    }
+
+    FILE* mwk = job.mwk;
+    job.mwk = nullptr;
+    const bool closed = std::fclose(mwk) == 0;
+    job.macroWriting = false;
+    if (!closed)
+        gen_fail(job.mwkPath, " file write error\n");
+    dispatchInPhase('R');
+    macro_merge();
+    job.macroPhase = 'W';
+}
+
+void macro_merge() {
+    GenJob& job = gen_job();
+    const long limit = job.machine.macro_capacity;
+    int m = 1;
+    while (job.totalSize > limit) {
+        while (m < kGenBlocks && job.macros[m].size <= 0)
+            ++m;
+        if (m >= kGenBlocks)
+            break;
+        eraseMacro(m);
+        if (job.totalSize < 0 || job.totalBlocks < 0)
+            break;
+    }
+    if (m >= kGenBlocks || job.totalSize < 0 || job.totalBlocks < 0) {
+        job.totalSize = 0;
+        job.totalBlocks = 0;
+    }
+    if (job.family == 3000) {
+        m = 1;
+        while (job.totalBlocks > 50) {
+            while (m < kGenBlocks && job.macros[m].blocks <= 0)
+                ++m;
+            if (m >= kGenBlocks)
+                break;
+            GenMacro& macro = job.macros[m];
+            eraseStorage(macro.storage);
+            job.totalSize -= macro.size;
+            job.totalBlocks -= macro.blocks;
+            macro = GenMacro{};
+        }
+        if (m >= kGenBlocks || job.totalSize < 0 || job.totalBlocks < 0) {
+            job.totalSize = 0;
+            job.totalBlocks = 0;
+        }
+    }
+
+    const int called = macroNumberOfCallLine();
+    const bool inline_ = called != 0 && job.macros[called].storage == -1;
+    dispatchInPhase(inline_ ? 'P' : 'U');
+    mwk_copy();
+    if (inline_)
+        job.macros[called].storage = 0;
+    dispatchInPhase(inline_ ? 'Q' : 'V');
+    winpath::removeFile(job.mwkPath);
+
+    for (int k = 1; k < kGenBlocks; ++k) {
+        if (job.macros[k].split != -1)
+            continue;
+        eraseStorage(macro_storage_word(k));
+        job.macros[k] = GenMacro{};
+        job.totalSize = 0;
+        job.totalBlocks = 0;
+    }
+}
+
+void mwk_copy() {
+    GenJob& job = gen_job();
+    FILE* mwk = textfile::open(job.mwkPath, "rt");
+    if (!mwk)
+        gen_fail(job.mwkPath, " file open error ... mwk_copy_delete\n");
+    std::string line;
+    while (textfile::readLine(mwk, line))
+        print_text(line.c_str());
+    std::fclose(mwk);
+}
