@@ -42,17 +42,24 @@ void originOrRapid() {
         UnfoldOriginMove();
         return;
     }
-    unsupported(72); // the contour rapid move has no handler yet
+    UnfoldContourStatement();
 }
 
 using Handler = void (*)();
 
-// The statement table: one handler per code, none for the codes the converter refuses. The
-// contour statements (0-4, 11-13, 24, 25, 27, 30, 32, 33, 61, 62, 64, 111-116, 126, 128, 129,
-// 136, 137) and the macro calls and layouts (73, 75-77, 98) take their rows here.
+// The statement table: one handler per code, none for the codes the converter refuses.
 struct Table {
     Handler handler[kLastCode + 1] = {};
     Table() {
+        for (int code : {0,  1,  2,  3,  4,  11, 12,  13,  24,  25,  27,
+                         30, 32, 33, 61, 62, 64, 126, 128, 129, 136, 137})
+            handler[code] = UnfoldContourStatement;
+        for (int code = 111; code <= 116; ++code)
+            handler[code] = UnfoldFramedStatement;
+        handler[73] = UnfoldMirroredCall;
+        handler[75] = handler[76] = UnfoldLayoutCall;
+        handler[77] = UnfoldRotatedCall;
+        handler[98] = UnfoldLayout;
         for (int code : {5, 6, 10, 15, 20, 31})
             handler[code] = noEffect;
         handler[16] = UnfoldPositionWithValues;

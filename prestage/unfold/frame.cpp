@@ -174,8 +174,13 @@ void fsLines() {
     if (!s.mPresent)
         return;
     const int m = s.mCode;
-    // M103 and M104 set the laser condition with the contour statements' cut frame.
-    if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104))
+    // M103 and M104 switch the beam with a cut-frame line: on with the B word and the A word's
+    // condition, off with the Z word and the angle of the M code that follows M104 (0 or 180).
+    if (m == 103)
+        UnfoldCutFrame(0, 1, -1);
+    else if (m == 104)
+        UnfoldCutFrame(0, 0, s.words.secondM ? s.words.secondMCode : -1);
+    else if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104))
         writeRecord(316, m);
     if (m == 100)
         s.contour = true;
@@ -184,6 +189,11 @@ void fsLines() {
 void statementStep(int statement, bool hasG) {
     UnfoldState& s = Unfold();
     s.statement = statement;
+    if (s.words.compCode != 0) {
+        UnfoldCompensationSetUp(s.words.compCode, s.words.compD);
+        if (s.status != 0)
+            return;
+    }
     if (!s.contour && !oneOf(statement, {4, 25, 27, 92})) {
         toolAndC(!oneOf(statement, {10, 20, 21, 72, 75, 76, 93, 94, 98}));
         if (s.status != 0)
@@ -306,8 +316,6 @@ void UnfoldEndOfProgram() {
     s.record.kind = 50;
     UnfoldEmit();
 }
-
-void UnfoldCompensationSetUp(int, double) {}
 
 // Replay of kept lines, for the macro and sub-program steps.
 int UnfoldReplayKept(const UnfoldStoredLine& line) {

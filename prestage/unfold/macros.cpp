@@ -226,19 +226,37 @@ int UnfoldMacroStatement() {
 
 int UnfoldReplayMacro(int slot) {
     UnfoldState& s = Unfold();
-    s.callLine[s.callDepth] = s.nesting > 0 ? s.replayLineNo : s.lineNo;
-    ++s.callDepth;
-    for (int member : members(slot)) {
-        // A copy: a line of the macro may redefine it while it runs.
-        const std::vector<UnfoldStoredLine> lines = s.macro[member];
-        for (const UnfoldStoredLine& line : lines) {
-            if (s.status != 0)
-                break;
-            UnfoldReplayKept(line);
-        }
-    }
+    UnfoldEnterCall();
+    for (int member : members(slot))
+        UnfoldReplayMacroLines(member);
     --s.callDepth;
     return s.status;
+}
+
+void UnfoldEnterCall() {
+    UnfoldState& s = Unfold();
+    s.callLine[s.callDepth] = s.nesting > 0 ? s.replayLineNo : s.lineNo;
+    ++s.callDepth;
+}
+
+int UnfoldReplayMacroLines(int slot) {
+    UnfoldState& s = Unfold();
+    // A copy: a line of the macro may redefine it while it runs.
+    const std::vector<UnfoldStoredLine> lines = s.macro[slot];
+    for (const UnfoldStoredLine& line : lines) {
+        if (s.status != 0)
+            break;
+        UnfoldReplayKept(line);
+    }
+    return s.status;
+}
+
+std::vector<int> UnfoldMacroMembers(int slot) {
+    return members(slot);
+}
+
+int UnfoldMacroSlot(int n) {
+    return slotOf(n);
 }
 
 void UnfoldWriteMacroBlocks() {

@@ -139,11 +139,9 @@ void UnfoldTokenize(std::string_view code) {
         word.point = point;
         word.value = value;
     }
-    if (w.compCode != 0) {
-        if (w.compCode == 40 && w.compD == 0.0f)
-            w.compD = -1.0f;
-        UnfoldCompensationSetUp(w.compCode, w.compD);
-    }
+    // The compensation goes to its set-up when the block runs (the block frame).
+    if (w.compCode == 40 && w.compD == 0.0f)
+        w.compD = -1.0f;
 }
 
 // ---- word values ------------------------------------------------------------------------------

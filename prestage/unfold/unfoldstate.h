@@ -209,10 +209,13 @@ struct UnfoldState {
     double rotationAngle = 0.0; // degrees
     double rotationCentreX = 0.0, rotationCentreY = 0.0;
     double rotationOriginX = 0.0, rotationOriginY = 0.0; // the origin of the call
+    double rotationOffsetX = 0.0, rotationOffsetY = 0.0; // the centre from the origin (G77 X, Y)
     bool layoutGiven = false; // a G98 layout is in force: macros below 60 are only stored
+    double layoutFirstX = 0.0, layoutFirstY = 0.0; // the first part's position (G98 X, Y)
     double layoutPitchX = 0.0, layoutPitchY = 0.0;
     int layoutCountX = 0, layoutCountY = 0; // further parts along X and Y
     int startCorner = 1;
+    bool layoutRunning = false; // a G75 or G76 walks the layout
 
     // Pattern parameters: each keeps its value until a word sets it again.
     double circleRadius = 0.0; // G26, G29, G68, G78

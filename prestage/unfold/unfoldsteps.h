@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- reader (reader.cpp) ----------------------------------------------------------------------
 
@@ -80,6 +81,20 @@ int UnfoldMacroStatement();
 // The stored lines of macro `slot` (1-89), or of every member of group `slot` (90-99), run as
 // blocks; stops at the first error.
 int UnfoldReplayMacro(int slot);
+// A macro call begins: the calling line is kept and the call depth (W calls and the G73, G75,
+// G76 and G77 calls together) goes up by one; the caller lowers it again.
+void UnfoldEnterCall();
+// The stored lines of one macro slot run as blocks, without changing the call depth.
+int UnfoldReplayMacroLines(int slot);
+// The macros of a number: the macro itself (below 90) or the members of the group, in order.
+std::vector<int> UnfoldMacroMembers(int slot);
+// The slot of a macro number as the program wrote it (machine kind 6 renumbers).
+int UnfoldMacroSlot(int n);
+// G73, G75, G76, G77 and G98 (macrocalls.cpp).
+void UnfoldMirroredCall(); // G73
+void UnfoldLayout();       // G98
+void UnfoldLayoutCall();   // G75, G76
+void UnfoldRotatedCall();  // G77
 // M96: the lines of the named sub-program run as blocks until its M97.
 int UnfoldSubprogram();
 // The end-of-program step after the main pass (also after a numbered error): the program end is
@@ -87,9 +102,6 @@ int UnfoldSubprogram();
 void UnfoldEndOfProgram();
 // Machine kind 6 at the program end: the stored macros written as blocks 1 to 89.
 void UnfoldWriteMacroBlocks();
-// The cutter compensation of a block (G40, G41, G42 with its D value; D 0 of a G40 comes as -1),
-// handed over by the tokenizer.
-void UnfoldCompensationSetUp(int code, double d);
 // The M-code flags of a block: the marks on the pending line before its statement, the statement
 // bytes for the next line after it.
 void UnfoldFlagsBeforeStatement();
@@ -155,6 +167,21 @@ void UnfoldOverlapLine();      // G66
 void UnfoldOverlapRectangle(); // G67
 void UnfoldNibbleArc();        // G68, G78
 void UnfoldNibbleLine();       // G69, G79
+
+// ---- contour statements (contour.cpp) -----------------------------------------------------------
+
+// The contour statement of the record's kind (G00-G04, G11-G13, G24, G25, G27, G30, G32, G33,
+// G61, G62, G64, G72 in contour mode, G126, G128, G129, G136, G137); outside contour mode they
+// do nothing.
+void UnfoldContourStatement();
+// G111-G116: the cut frame before and after, the statement between in contour mode only.
+void UnfoldFramedStatement();
+// The cut-frame line (kind 31): a 1 for the frame of a statement, 0 for M103/M104; b 1 switches
+// on (the B word, the A word's condition), 0 off (the Z word, c the angle value or -1).
+void UnfoldCutFrame(int a, int b, int c);
+// The cutter compensation of a block (G40, G41, G42 with its D value; D 0 of a G40 comes as -1):
+// in contour mode its line (kind 40-42).
+void UnfoldCompensationSetUp(int code, double d);
 
 // ---- emit and the block writer (writer.cpp) -----------------------------------------------------
 

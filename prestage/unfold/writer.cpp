@@ -273,27 +273,42 @@ void writeEnd() {
         s.headWritten = true;
 }
 
+// The statement bytes go with the line just built: they replace the pending line's bytes, or on a
+// merged hit are ORed into them. Afterwards statement byte 1 keeps only its lasting bits (M80 open,
+// M82/M83) and byte 3 its M12 mode; the contour values go into a line that carries item 336 and
+// start again from 0.
 void takeStatementFlags(bool merge) {
     UnfoldState& s = Unfold();
-    if (!merge) {
-        s.pendingFlags = s.statementFlags;
-        return;
-    }
     UnfoldFlags& p = s.pendingFlags;
-    const UnfoldFlags& f = s.statementFlags;
-    for (int i = 0; i < 4; ++i)
-        p.line[i] |= f.line[i];
-    p.item102High |= f.item102High;
-    p.item102Low |= f.item102Low;
-    p.item103 |= f.item103;
-    p.item104 |= f.item104;
-    p.toolM |= f.toolM;
-    p.m68x |= f.m68x;
-    p.m69x |= f.m69x;
-    p.m00 |= f.m00;
-    p.m80 |= f.m80;
-    p.lFlag |= f.lFlag;
-    p.path |= f.path;
+    UnfoldFlags& f = s.statementFlags;
+    const bool contourItem = s.pending.requestB;
+    const std::uint8_t previousM80 = p.m80;
+    UnfoldFlags taken = f;
+    if (!contourItem)
+        taken.m00 = taken.m80 = taken.lFlag = taken.path = 0;
+    else if ((previousM80 & 5) == 5)
+        taken.m80 = 0;
+    if (!merge) {
+        p = taken;
+    } else {
+        for (int i = 0; i < 4; ++i)
+            p.line[i] |= taken.line[i];
+        p.item102High |= taken.item102High;
+        p.item102Low |= taken.item102Low;
+        p.item103 |= taken.item103;
+        p.item104 |= taken.item104;
+        p.toolM |= taken.toolM;
+        p.m68x |= taken.m68x;
+        p.m69x |= taken.m69x;
+        p.m00 |= taken.m00;
+        p.m80 |= taken.m80;
+        p.lFlag |= taken.lFlag;
+        p.path |= taken.path;
+    }
+    f.line[0] &= 0xc1;
+    f.line[2] &= static_cast<std::uint8_t>(~6u);
+    if (contourItem)
+        f.m00 = f.m80 = f.lFlag = f.path = 0;
 }
 
 } // namespace

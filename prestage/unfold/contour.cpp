@@ -1,0 +1,482 @@
+// The contour statements (between M100 and M101): motion G00-G03 and G72, the dwell G04, the
+// statements with sets of numeric words, cutter compensation G40-G42, the path flags G61, G62,
+// G64 and the cut frame around G111-G116 and for M103/M104. They fill the record and hand it to
+// the writer at once: tool, C state and angle of the record stay as they are and no tool trailer
+// follows.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "datalib/nssource.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+Point mirrored(double x, double y) {
+    UnfoldMirrorPoint(x, y);
+    return {x, y};
+}
+
+Point mirroredCurrent() {
+    const UnfoldState& s = Unfold();
+    return mirrored(s.currentX, s.currentY);
+}
+
+UnfoldRecord& record() {
+    return Unfold().record;
+}
+
+void clearSlots() {
+    for (std::int32_t& p : record().p)
+        p = 0;
+}
+
+// A length word as a coordinate value; 0 when absent.
+std::int32_t lengthWord(char letter) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldCoordinate(UnfoldLengthValue(*w)) : 0;
+}
+
+std::int32_t integerWord(char letter, std::int32_t absent) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldIntegerValue(*w) : absent;
+}
+
+// An angle in thousandths of a degree within one turn.
+std::int32_t milliAngle(double degrees) {
+    return static_cast<std::int32_t>(sRealToCenti(degrees) % 36000 * 10);
+}
+
+// An angle word mirrored like the positions of a mirrored call; 0 when absent.
+double mirroredAngle(char letter) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldMirrorAngle(UnfoldAngleValue(*w)) : 0.0;
+}
+
+enum class Feed { Motion, WordSet, Frame }; // G01-G03, G11-G13, G111-G114
+
+// The F word as the lines carry it. The product keeps the word's 32-bit precision, so F2.3 gives
+// 230 and not 229.
+std::int32_t feedWord(Feed group, std::int32_t absent) {
+    const UnfoldWord* w = UnfoldPresent('F');
+    if (!w)
+        return absent;
+    const double f = UnfoldAngleValue(*w); // a feed: without a point in hundredths
+    if (!Unfold().setup.inch)
+        return static_cast<std::int32_t>(
+            static_cast<float>(f * (group == Feed::Motion ? 100.0 : 1000.0)));
+    switch (group) {
+    case Feed::Motion:
+        return sRealToCenti(f);
+    case Feed::WordSet:
+        return UnfoldCoordinate(f) * (w->point ? 1 : 100);
+    case Feed::Frame:
+    default:
+        return UnfoldCoordinate(f) * (w->point ? 10 : 1000);
+    }
+}
+
+// The Z value of the motion and word-set statements: the block's Z word, 0 without one.
+void readZ() {
+    UnfoldState& s = Unfold();
+    const UnfoldWord* z = UnfoldPresent('Z');
+    s.contourZ = z ? UnfoldLengthValue(*z) : 0.0;
+}
+
+// The record with its start point goes straight to the writer (a rotated call places the point
+// through the pending start). Nothing is written after an error.
+void write(const Point& at) {
+    UnfoldState& s = Unfold();
+    if (s.status != 0)
+        return;
+    s.pendingX = at.x;
+    s.pendingY = at.y;
+    record().x = UnfoldCoordinate(at.x);
+    record().y = UnfoldCoordinate(at.y);
+    UnfoldBlockWriter();
+}
+
+bool positionGiven() {
+    return UnfoldPresent('X') || UnfoldPresent('Y');
+}
+
+// G00 and G72 in contour mode.
+void rapid() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    UnfoldUpdatePosition();
+    readZ();
+    record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
+    if (record().kind == 0)
+        s.lastContour = 0;
+    write(mirroredCurrent());
+}
+
+void linear() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    const Point start = mirroredCurrent();
+    UnfoldUpdatePosition();
+    readZ();
+    const Point end = mirroredCurrent();
+    std::int32_t* p = record().p;
+    p[1] = UnfoldCoordinate(end.x);
+    p[2] = UnfoldCoordinate(end.y);
+    p[3] = integerWord('S', -1);
+    p[4] = feedWord(Feed::Motion, -1);
+    p[5] = integerWord('P', -1);
+    p[6] = integerWord('Q', -1);
+    s.lastContour = 1;
+    // A held hit may take this move into a line-punching pattern.
+    s.pendingX = start.x;
+    s.pendingY = start.y;
+    if (UnfoldCombineOffer(1))
+        return;
+    write(start);
+}
+
+void arc() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    const bool clockwise = record().kind == 2;
+    const Point start{s.currentX, s.currentY};
+    UnfoldUpdatePosition();
+    readZ();
+    const Point end{s.currentX, s.currentY};
+    Point centre = start;
+    if (const UnfoldWord* rw = UnfoldPresent('R')) {
+        const double r = UnfoldLengthValue(*rw);
+        const Point m{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0};
+        const double h = UnfoldHypotenuse(m.x - start.x, m.y - start.y);
+        const double l = UnfoldDirection(end.x - m.x, end.y - m.y);
+        // A radius shorter than half the chord gives no arc: refused before any line.
+        if (std::fabs(r) <= h - 0.001) {
+            UnfoldNumberedError(3);
+            return;
+        }
+        const double used = std::fabs(std::fabs(r) - h) >= 0.001 ? h : std::fabs(r);
+        const double d = std::sqrt(r * r - used * used);
+        const double u = (r > 0.0) == clockwise ? l - 90.0 : l + 90.0;
+        centre = {m.x + d * UnfoldCos(u), m.y + d * UnfoldSin(u)};
+    } else {
+        if (const UnfoldWord* i = UnfoldPresent('I'))
+            centre.x += UnfoldLengthValue(*i);
+        if (const UnfoldWord* j = UnfoldPresent('J'))
+            centre.y += UnfoldLengthValue(*j);
+    }
+    const Point ms = mirrored(start.x, start.y);
+    const Point me = mirrored(end.x, end.y);
+    const Point mc = mirrored(centre.x, centre.y);
+    std::int32_t* p = record().p;
+    p[1] = UnfoldCoordinate(me.x);
+    p[2] = UnfoldCoordinate(me.y);
+    p[3] = UnfoldCoordinate(mc.x);
+    p[4] = UnfoldCoordinate(mc.y);
+    p[5] = integerWord('S', -1);
+    p[6] = feedWord(Feed::Motion, -1);
+    p[7] = integerWord('P', -1);
+    p[8] = integerWord('Q', -1);
+    s.lastContour = record().kind;
+    write(ms);
+}
+
+void dwell() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    UnfoldReadLength('X', s.dwell); // absent: the previous dwell
+    write(mirroredCurrent());
+}
+
+// G11, G12, G13: the position stays; X and Y are not read.
+void wordSet() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    std::int32_t* p = record().p;
+    p[1] = lengthWord('I');
+    p[2] = lengthWord('J');
+    p[3] = UnfoldAngleCode(mirroredAngle('K'));
+    p[4] = lengthWord('R');
+    p[5] = lengthWord('H');
+    p[6] = lengthWord('E');
+    p[7] = integerWord('L', 0);
+    p[8] = integerWord('S', 0);
+    p[9] = integerWord('P', 0);
+    p[10] = integerWord('Q', 0);
+    p[11] = feedWord(Feed::WordSet, 0);
+    p[12] = integerWord('D', 0);
+    readZ();
+    write(mirroredCurrent());
+}
+
+void g24() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    std::int32_t* p = record().p;
+    p[1] = integerWord('S', -1);
+    const UnfoldWord* r = UnfoldPresent('R');
+    p[2] = r ? sRealToMilli(UnfoldLengthValue(*r)) : -1;
+    p[3] = integerWord('L', -1);
+    p[4] = integerWord('Q', -1);
+    p[5] = integerWord('P', -1);
+    if (p[3] == 1)
+        s.statementFlags.lFlag |= 1; // into item 336 of this statement's own line
+    write(mirroredCurrent());
+}
+
+// G25, G27: X is a length; the position does not move.
+void g25() {
+    if (!Unfold().contour)
+        return;
+    record().p[1] = lengthWord('X');
+    write(mirroredCurrent());
+}
+
+void g30() {
+    if (!Unfold().contour)
+        return;
+    record().p[1] = integerWord('P', 0);
+    record().p[2] = lengthWord('R');
+    write(mirroredCurrent());
+}
+
+void g32() {
+    if (!Unfold().contour)
+        return;
+    std::int32_t* p = record().p;
+    if (UnfoldPresent('P')) {
+        p[1] = UnfoldHalves(1, 0);
+        p[2] = lengthWord('P');
+    }
+    if (UnfoldPresent('L')) {
+        p[3] = UnfoldHalves(1, 0);
+        p[4] = integerWord('L', 0);
+    }
+    write(mirroredCurrent());
+}
+
+void g33() {
+    if (Unfold().contour)
+        write(mirroredCurrent());
+}
+
+// G61, G62, G64: a path flag on the pending line and one for the next.
+void pathFlags() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    const int code = record().kind;
+    const unsigned first = code == 61 ? 0 : code == 62 ? 4 : 2;
+    s.pendingFlags.path |= static_cast<std::uint8_t>(1u << first);
+    s.statementFlags.path |= static_cast<std::uint8_t>(2u << first);
+}
+
+// G111-G114: the position moves; I, J, K, R or C, H, Q and the integer words.
+void frameWordSet() {
+    const int code = record().kind;
+    UnfoldUpdatePosition();
+    std::int32_t* p = record().p;
+    p[1] = lengthWord('I');
+    p[3] = milliAngle(mirroredAngle('K'));
+    if (code == 114) {
+        p[2] = integerWord('J', 0);
+        p[4] = lengthWord('R');
+    } else {
+        p[2] = lengthWord('J');
+        p[4] = UnfoldPresent('C') ? -std::abs(lengthWord('C')) : std::abs(lengthWord('R'));
+        p[10] = integerWord('Q', 0);
+    }
+    p[5] = lengthWord('H');
+    p[6] = lengthWord('Q');
+    p[7] = integerWord('A', -1);
+    p[8] = integerWord('S', 0);
+    p[9] = integerWord('P', 0);
+    p[11] = feedWord(Feed::Frame, 0);
+    p[12] = integerWord('D', 0);
+    readZ();
+    write(mirroredCurrent());
+}
+
+void g115() {
+    UnfoldUpdatePosition();
+    std::int32_t* p = record().p;
+    p[1] = lengthWord('I') / 10;
+    p[2] = lengthWord('J');
+    p[3] = milliAngle(mirroredAngle('K'));
+    p[4] = lengthWord('R');
+    p[5] = lengthWord('H');
+    p[6] = lengthWord('Q');
+    p[7] = integerWord('A', -1);
+    write(mirroredCurrent());
+}
+
+// G126, G129: the circle of G26/G29 (radius, start angle, count) set and written.
+void circle() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    record().noPosition = !positionGiven();
+    UnfoldUpdatePosition();
+    UnfoldReadLength('I', s.circleRadius);
+    UnfoldReadLength('J', s.circleStart); // read as a length
+    UnfoldReadCount('K', s.holeCount);
+    std::int32_t* p = record().p;
+    p[1] = UnfoldCoordinate(s.circleRadius);
+    p[2] = milliAngle(UnfoldMirrorAngle(s.circleStart));
+    if (record().kind == 129) {
+        p[3] = milliAngle(mirroredAngle('P'));
+        p[4] = UnfoldHalves(s.holeCount, 0);
+    } else {
+        p[3] = UnfoldHalves(s.holeCount, 0);
+    }
+    write(mirroredCurrent());
+}
+
+void g128() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    record().noPosition = !positionGiven();
+    UnfoldUpdatePosition();
+    std::int32_t* p = record().p;
+    p[1] = lengthWord('I');
+    p[2] = milliAngle(mirroredAngle('J'));
+    UnfoldReadCount('K', s.holeCount);
+    p[3] = UnfoldHalves(s.holeCount + 1, 0);
+    write(mirroredCurrent());
+}
+
+void g136() {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    record().noPosition = !positionGiven();
+    UnfoldUpdatePosition();
+    std::int32_t* p = record().p;
+    p[2] = lengthWord('I');
+    p[4] = lengthWord('J');
+    const float q = static_cast<float>(milliAngle(mirroredAngle('Q')));
+    std::memcpy(&p[1], &q, sizeof q); // kept as a real number
+    if (const UnfoldWord* k = UnfoldPresent('K'))
+        p[5] = UnfoldHalves(UnfoldIntegerValue(*k) + 1, 0);
+    if (const UnfoldWord* w = UnfoldPresent('P'))
+        p[3] = UnfoldHalves(UnfoldIntegerValue(*w) + 1, 0);
+    write(mirroredCurrent());
+}
+
+} // namespace
+
+void UnfoldCutFrame(int a, int b, int c) {
+    UnfoldRecord& r = record();
+    const std::int16_t code = r.kind;
+    r.kind = 31;
+    clearSlots();
+    r.p[1] = a == 1 ? 0 : 1;
+    if (b == 1) {
+        r.p[2] = integerWord('B', -1);
+        r.p[3] = 1;
+        const int value = integerWord('A', -1); // the block's A word: the condition of the cut
+        r.p[4] = value == 0 ? 0 : value > 0 ? value + 1 : 1;
+    } else {
+        r.p[2] = integerWord('Z', 0);
+        r.p[3] = 0;
+        r.p[4] = c == 0 ? 1 : c == 180 ? 2 : 0;
+    }
+    write(mirroredCurrent());
+    if (a == 1 && b == 1)
+        r.kind = code;
+}
+
+void UnfoldContourStatement() {
+    switch (record().kind) {
+    case 0:
+    case 72:
+        rapid();
+        break;
+    case 1:
+        linear();
+        break;
+    case 2:
+    case 3:
+        arc();
+        break;
+    case 4:
+        dwell();
+        break;
+    case 11:
+    case 12:
+    case 13:
+        wordSet();
+        break;
+    case 24:
+        g24();
+        break;
+    case 25:
+    case 27:
+        g25();
+        break;
+    case 30:
+        g30();
+        break;
+    case 32:
+        g32();
+        break;
+    case 33:
+        g33();
+        break;
+    case 61:
+    case 62:
+    case 64:
+        pathFlags();
+        break;
+    case 126:
+    case 129:
+        circle();
+        break;
+    case 128:
+        g128();
+        break;
+    case 136:
+    case 137:
+        g136();
+        break;
+    default:
+        break;
+    }
+}
+
+void UnfoldFramedStatement() {
+    UnfoldState& s = Unfold();
+    const std::int16_t code = record().kind;
+    UnfoldCutFrame(1, 1, -1);
+    if (s.status == 0 && s.contour) {
+        clearSlots();
+        record().kind = code;
+        record().noPosition = !positionGiven();
+        if (code <= 114)
+            frameWordSet();
+        else
+            g115();
+    }
+    UnfoldCutFrame(1, 0, -1);
+}
+
+void UnfoldCompensationSetUp(int code, double d) {
+    UnfoldState& s = Unfold();
+    if (!s.contour || s.status != 0)
+        return;
+    record().kind = static_cast<std::int16_t>(code);
+    clearSlots();
+    record().p[1] = UnfoldHalves(static_cast<int>(d), 0);
+    write(mirroredCurrent());
+}

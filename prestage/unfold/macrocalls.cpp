@@ -1,0 +1,290 @@
+// The statements that replay stored macros: G73 mirrored, G98 and G75/G76 over a multi-part
+// layout (row by row or column by column, in serpentine order), G77 rotated about a centre. On
+// machine kind 6 G73, G75 and G76 write a macro reference line instead and the later stages
+// expand it. Replayed lines run through the block frame like the program's own.
+#include "prestage/unfold/unfoldsteps.h"
+
+namespace {
+
+int integerWord(char letter, int otherwise) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldIntegerValue(*w) : otherwise;
+}
+
+// The macro number of a G73 (layoutCall false) or a G75/G76 (true): the slot, or 0 after a
+// numbered error. An empty macro or group is 199 for G73 and 192 for the layout calls; the depth
+// check comes before the number range for G73 and after it for the layout calls.
+int macroNumber(bool layoutCall) {
+    UnfoldState& s = Unfold();
+    const int n = integerWord('W', 0);
+    if (n == 0 || (s.setup.kind == 6 && (n < 0 || n >= kUnfoldMacroSlots))) {
+        UnfoldNumberedError(186);
+        return 0;
+    }
+    const int slot = UnfoldMacroSlot(n);
+    const bool tooDeep = s.callDepth >= kUnfoldCallDepth;
+    if (!layoutCall && tooDeep) {
+        UnfoldNumberedError(122);
+        return 0;
+    }
+    bool empty;
+    if (slot >= 1 && slot <= 89) {
+        empty = s.macro[slot].empty();
+    } else if (slot >= 90 && slot <= 99) {
+        empty = s.groupCount[slot - 90] == 0;
+    } else {
+        UnfoldNumberedError(186);
+        return 0;
+    }
+    if (empty) {
+        UnfoldNumberedError(layoutCall ? 192 : 199);
+        return 0;
+    }
+    if (layoutCall && tooDeep) {
+        UnfoldNumberedError(122);
+        return 0;
+    }
+    return slot;
+}
+
+// Machine kind 6: one macro reference line per macro of the number, in place of the replay.
+void referenceLines(int slot) {
+    UnfoldState& s = Unfold();
+    const std::int16_t kind = s.record.kind;
+    for (int member : UnfoldMacroMembers(slot)) {
+        if (s.status != 0)
+            break;
+        for (std::int32_t& p : s.record.p)
+            p = 0;
+        s.record.kind = kind;
+        s.record.p[1] = member;
+        s.pendingX = s.originX;
+        s.pendingY = s.originY;
+        UnfoldEmit();
+    }
+}
+
+void toOrigin() {
+    UnfoldState& s = Unfold();
+    s.currentX = s.originX;
+    s.currentY = s.originY;
+}
+
+void layoutOrigin() {
+    UnfoldState& s = Unfold();
+    s.originX = s.offsetX + s.layoutX;
+    s.originY = s.offsetY + s.layoutY;
+}
+
+} // namespace
+
+void UnfoldMirroredCall() {
+    UnfoldState& s = Unfold();
+    if (s.mirror || s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    UnfoldReadLength('X', s.mirrorWidth);
+    UnfoldReadLength('Y', s.mirrorHeight);
+    s.mirrorType = integerWord('Q', s.mirrorType);
+    const int slot = macroNumber(false);
+    if (slot == 0)
+        return;
+    if (s.setup.kind == 6) {
+        referenceLines(slot);
+    } else {
+        UnfoldEnterCall();
+        s.mirror = true;
+        toOrigin();
+        for (int member : UnfoldMacroMembers(slot))
+            UnfoldReplayMacroLines(member);
+        --s.callDepth;
+        s.mirror = false;
+    }
+    toOrigin();
+}
+
+void UnfoldLayout() {
+    UnfoldState& s = Unfold();
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    if (s.layoutRunning) {
+        UnfoldNumberedError(196);
+        return;
+    }
+    s.layoutGiven = true;
+    UnfoldReadLength('X', s.layoutFirstX);
+    UnfoldReadLength('Y', s.layoutFirstY);
+    UnfoldReadLength('I', s.layoutPitchX);
+    UnfoldReadLength('J', s.layoutPitchY);
+    s.layoutCountX = integerWord('P', s.layoutCountX);
+    s.layoutCountY = integerWord('K', s.layoutCountY);
+    // Kind 5 keeps its parts at the layout origin: the layout line tells the rest.
+    if (s.setup.kind != 5) {
+        s.layoutX = s.layoutFirstX;
+        s.layoutY = s.layoutFirstY;
+    }
+    s.pendingX = s.layoutX;
+    s.pendingY = s.layoutY;
+    UnfoldRecord& r = s.record;
+    r.p[1] = UnfoldCoordinate(s.layoutPitchX);
+    r.p[3] = UnfoldCoordinate(s.layoutPitchY);
+    r.p[2] = UnfoldHalves(s.layoutCountX + 1, 0);
+    r.p[4] = UnfoldHalves(s.layoutCountY + 1, 0);
+    if (s.setup.kind == 5)
+        UnfoldEmit();
+    layoutOrigin();
+    toOrigin();
+}
+
+void UnfoldLayoutCall() {
+    UnfoldState& s = Unfold();
+    const bool rows = s.record.kind == 75; // G75 walks rows along X, G76 columns along Y
+    const int kind = s.setup.kind;
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    if (kind == 0) {
+        UnfoldNumberedError(193);
+        return;
+    }
+    if (s.defining != 0 || s.groupRecording != 0) {
+        UnfoldNumberedError(194);
+        return;
+    }
+    if (kind != 1 && (rows ? s.layoutCountX : s.layoutCountY) == 0) {
+        UnfoldNumberedError(196);
+        return;
+    }
+    s.startCorner = integerWord('Q', s.startCorner);
+    const int slot = macroNumber(true);
+    if (slot == 0)
+        return;
+    const int corner = s.startCorner;
+    // A single row cannot start at a far row, nor a single column at a far column; a corner
+    // outside 1-4 names no corner at all (the kinds that walk from corner 1 ignore it).
+    const bool farRow = rows ? (s.layoutCountY == 0 && (corner == 3 || corner == 4))
+                             : (s.layoutCountX == 0 && (corner == 2 || corner == 4));
+    const bool usesCorner = kind != 1 && kind != 2 && kind != 5;
+    if ((kind != 1 && farRow) || (usesCorner && (corner < 1 || corner > 4))) {
+        UnfoldNumberedError(197);
+        return;
+    }
+    if (kind == 6) {
+        referenceLines(slot);
+        return;
+    }
+
+    UnfoldEnterCall();
+    s.layoutRunning = true;
+    const double savedX = s.layoutX, savedY = s.layoutY;
+    int inner = rows ? s.layoutCountX : s.layoutCountY;
+    int outer = rows ? s.layoutCountY : s.layoutCountX;
+    const double farX = s.layoutX + s.layoutPitchX * s.layoutCountX;
+    const double farY = s.layoutY + s.layoutPitchY * s.layoutCountY;
+    double stepX = s.layoutPitchX, stepY = s.layoutPitchY;
+    switch (usesCorner ? corner : 1) {
+    case 2:
+        stepX = -stepX;
+        s.layoutX = farX;
+        break;
+    case 3:
+        stepY = -stepY;
+        s.layoutY = farY;
+        break;
+    case 4:
+        stepX = -stepX;
+        stepY = -stepY;
+        s.layoutX = farX;
+        s.layoutY = farY;
+        break;
+    default:
+        break;
+    }
+    const double innerX = rows ? stepX : 0.0, innerY = rows ? 0.0 : stepY;
+    const double outerX = rows ? 0.0 : stepX, outerY = rows ? stepY : 0.0;
+    int start = 0;
+    if (kind == 1 || kind == 5) {
+        inner = outer = 0; // one part: the later stages repeat it
+    } else if (kind == 2) {
+        // The part at the start corner is not replayed.
+        s.layoutX += innerX;
+        s.layoutY += innerY;
+        start = 1;
+    }
+    const double fromX = s.layoutX, fromY = s.layoutY;
+    for (int member : UnfoldMacroMembers(slot)) {
+        s.layoutX = fromX;
+        s.layoutY = fromY;
+        double dx = innerX, dy = innerY;
+        int first = start;
+        for (int o = 0; o <= outer && s.status == 0; ++o) {
+            for (int i = first; i <= inner && s.status == 0; ++i) {
+                layoutOrigin();
+                toOrigin();
+                UnfoldReplayMacroLines(member);
+                if (i < inner) {
+                    s.layoutX += dx;
+                    s.layoutY += dy;
+                }
+            }
+            // Serpentine: the next row (column) runs back.
+            dx = -dx;
+            dy = -dy;
+            first = 0;
+            if (o < outer) {
+                s.layoutX += outerX;
+                s.layoutY += outerY;
+            }
+        }
+    }
+    --s.callDepth;
+    s.layoutX = savedX;
+    s.layoutY = savedY;
+    layoutOrigin();
+    s.layoutRunning = false;
+}
+
+void UnfoldRotatedCall() {
+    UnfoldState& s = Unfold();
+    if (s.mirror || s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    const int n = integerWord('W', 0);
+    if (n < 1 || n > 89) {
+        UnfoldNumberedError(186);
+        return;
+    }
+    const int slot = UnfoldMacroSlot(n);
+    if (s.callDepth >= kUnfoldCallDepth) {
+        UnfoldNumberedError(122);
+        return;
+    }
+    if (slot < 1 || slot > 89 || s.macro[slot].empty()) {
+        UnfoldNumberedError(199);
+        return;
+    }
+    if (const UnfoldWord* x = UnfoldPresent('X')) {
+        const double v = UnfoldLengthValue(*x);
+        s.rotationOffsetX = s.words.xIncremental ? s.rotationOffsetX + v : v;
+    }
+    if (const UnfoldWord* y = UnfoldPresent('Y')) {
+        const double v = UnfoldLengthValue(*y);
+        s.rotationOffsetY = s.words.yIncremental ? s.rotationOffsetY + v : v;
+    }
+    UnfoldReadAngle('J', s.rotationAngle);
+    s.rotationOriginX = s.originX;
+    s.rotationOriginY = s.originY;
+    s.rotationCentreX = s.originX + s.rotationOffsetX;
+    s.rotationCentreY = s.originY + s.rotationOffsetY;
+    UnfoldEnterCall();
+    s.rotation = true;
+    UnfoldReplayMacroLines(slot);
+    --s.callDepth;
+    toOrigin();
+    s.rotation = false;
+}

@@ -1,0 +1,199 @@
+// Tests of the contour statements: what each writes in contour mode and outside it, the arc
+// centre, the feed words, cutter compensation and the cut frames.
+#include "prestage/unfold/tests/statementsfixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Contour = unfoldtest::StatementsFixture;
+
+// Whole programs and every line they write (machine M1 in millimetres).
+TEST_F(Contour, Lines) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> program;
+        const char* lines;
+    } cases[] = {
+        {"G00 and G01 outside contour mode write nothing",
+         {"T101", "X1.", "G00 X5.", "G01 X10.", "G50"},
+         "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
+         "  [2] pattern=28 len=4 res=0:\n"},
+        {"rapid moves: X only, Y with Z, G72 keeps its pattern",
+         {"M100", "G00 X5.", "G00 Y2. Z5.0", "G72 X1. Z3.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=300 len=16 res=0: 307=5000 336=0\n"
+         "  [3] pattern=321 len=22 res=0: 308=2000 337=5000 336=0\n"
+         "  [4] pattern=314 len=22 res=0: 307=1000 337=3000 336=0\n"
+         "  [5] pattern=48 len=10 res=0: 62=0\n"},
+        {"dwell, then the previous dwell",
+         {"M100", "G04 X1.5", "G04", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=313 len=16 res=0: 323=15000 336=0\n"
+         "  [3] pattern=313 len=16 res=0: 323=15000 336=0\n"
+         "  [4] pattern=48 len=10 res=0: 62=0\n"},
+        {"linear moves without and with every word; a block without G repeats G01",
+         {"M100", "G01 X10.", "G01 X20. Y5. Z2. S3 F1.5 P4 Q5", "Y7.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=10000 329=0 336=0\n"
+         "  [3] pattern=301 len=64 res=0: 307=10000 308=0 328=20000 329=5000 337=2000 303=3 "
+         "305=150 350=4 351=5 336=0\n"
+         "  [4] pattern=301 len=34 res=0: 307=20000 308=5000 328=20000 329=7000 336=0\n"
+         "  [5] pattern=48 len=10 res=0: 62=0\n"},
+        {"compensation: D 1-31 only; G40 without D",
+         {"M100", "G41 D5", "G40", "G40 D32", "G42 D31", "M101", "G41 D5"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=318 len=22 res=0: 324=41 304=5 336=0\n"
+         "  [3] pattern=318 len=16 res=0: 324=40 336=0\n"
+         "  [4] pattern=318 len=16 res=0: 324=40 336=0\n"
+         "  [5] pattern=318 len=22 res=0: 324=42 304=31 336=0\n"
+         "  [6] pattern=48 len=10 res=0: 62=0\n"},
+        {"G11 reads no X and Y; the position stays",
+         {"M100", "G01 X5. Y5.", "G11 X50. Y60. I2. K30. L2 H1.", "G01 X6.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=5000 329=5000 336=0\n"
+         "  [3] pattern=303 len=46 res=0: 307=5000 308=5000 309=2000 311=30000 312=0 349=2 336=0\n"
+         "  [4] pattern=301 len=34 res=0: 307=5000 308=5000 328=6000 329=5000 336=0\n"
+         "  [5] pattern=48 len=10 res=0: 62=0\n"},
+        {"G111 outside contour mode: the two cut-frame lines and nothing between",
+         {"T101", "G111 X5. A2 Z3.", "G50"},
+         "  [1] pattern=331 len=22 res=0: 352=0 354=1 355=3\n"
+         "  [2] pattern=331 len=28 res=0: 352=0 353=3 354=0 355=0\n"
+         "  [3] pattern=28 len=4 res=0:\n"},
+        {"G111 and G114 between their frames; G114 never writes 306",
+         {"M100", "G111 X1. Q5 S2 P3 I4. R-2.", "G114 X2. Q5 S2 R-2.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
+         "  [3] pattern=303 len=70 res=0: 302=3 303=2 306=5 307=1000 308=0 309=4000 311=0 312=50 "
+         "313=2000 349=-1 336=0\n"
+         "  [4] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
+         "  [5] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
+         "  [6] pattern=306 len=46 res=0: 303=2 307=2000 308=0 311=0 312=50 349=-1 336=0\n"
+         "  [7] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
+         "  [8] pattern=48 len=10 res=0: 62=0\n"},
+        {"G24, G25 (X is a length), G30, G32 with and without words, G33",
+         {"M100", "G01 X3. Y4.", "G24 S3 R1.5 Q2 P4", "G25 X7.", "G30 P2 R1.5", "G32 P1.5 L3",
+          "G32", "G33", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=3000 329=4000 336=0\n"
+         "  [3] pattern=330 len=34 res=0: 303=3 323=1500 350=4 351=2 336=0\n"
+         "  [4] pattern=312 len=28 res=0: 307=3000 308=4000 322=7000 336=0\n"
+         "  [5] pattern=332 len=22 res=0: 347=2 348=1500 336=0\n"
+         "  [6] pattern=333 len=22 res=0: 337=1500 349=3 336=0\n"
+         "  [7] pattern=333 len=10 res=0: 336=0\n"
+         "  [8] pattern=334 len=10 res=0: 336=0\n"
+         "  [9] pattern=48 len=10 res=0: 62=0\n"},
+        {"G115-G137 leave no line of their own",
+         {"M100", "G01 X1.", "G126 I5.", "G115 X2.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=1000 329=0 336=0\n"
+         "  [3] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
+         "  [4] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
+         "  [5] pattern=48 len=10 res=0: 62=0\n"},
+    };
+    for (const Case& c : cases) {
+        start();
+        EXPECT_EQ(program(c.program), 0) << c.what;
+        EXPECT_EQ(endLines(), c.lines) << c.what;
+    }
+    // The position after them: G01 outside contour mode does not move, G11 and G25 do not.
+    start();
+    program({"T101", "X1.", "G00 X5.", "G01 X10. Y3."});
+    expectNear(Unfold().currentX, 1.0, "outside contour mode");
+    start();
+    program({"M100", "G01 X5. Y5.", "G11 X50. Y60.", "G25 X7.", "G04 X3."});
+    expectNear(Unfold().currentX, 5.0, "G11, G25, G04");
+    expectNear(Unfold().currentY, 5.0, "G11, G25, G04");
+}
+
+// The centre of G02/G03 from R (both signs) or from I and J, as items 330 and 331.
+TEST_F(Contour, ArcCentres) {
+    struct Case {
+        const char* arc;
+        const char* centre;
+    } cases[] = {
+        {"G03 X0 Y10. R10.", " 330=-8660 331=5000 332=1 "},
+        {"G02 X0 Y10. R10.", " 330=8660 331=5000 332=0 "},
+        {"G03 X10. Y0 I5.", " 330=5000 331=0 332=1 "},
+        {"G02 X10. Y0 R5.", " 330=5000 331=0 332=0 "},
+        {"G02 X10. Y0 R-5.", " 330=5000 331=0 332=0 "},
+        {"G02 X10. Y0 R10.", " 330=5000 331=-8660 332=0 "},
+        {"G02 X10. Y0 R-10.", " 330=5000 331=8660 332=0 "},
+        {"G03 X10. Y0 R-10.", " 330=5000 331=-8660 332=1 "},
+        {"G02 X10. Y0 R4.9995", " 330=5000 331=0 332=0 "},
+        {"G02 X10. Y10. J10.", " 330=0 331=10000 332=0 "},
+    };
+    for (const Case& c : cases) {
+        start();
+        EXPECT_EQ(program({"M100", c.arc, "M101"}), 0) << c.arc;
+        const std::string form = end();
+        EXPECT_NE(form.find(c.centre), std::string::npos) << c.arc << "\n" << form;
+    }
+    // A radius shorter than half the chord is refused, and no line is written for the arc.
+    for (const char* arc : {"G02 X10. Y0 R4.99", "G03 X10. Y0 R-1."}) {
+        start();
+        EXPECT_EQ(program({"M100", arc, "G50"}), 1) << arc;
+        EXPECT_EQ(Unfold().record.error, 3) << arc;
+        EXPECT_EQ(endLines(), "  [1] pattern=48 len=10 res=0: 62=1\n") << arc;
+    }
+}
+
+// The F word of the motion, word-set and framed statements, metric and inch, with and without a
+// decimal point.
+TEST_F(Contour, Feeds) {
+    struct Case {
+        bool inch;
+        const char* block;
+        const char* item;
+    } cases[] = {
+        {false, "G01 X1. F1.5", " 305=150 "},  {false, "G01 X1. F2.3", " 305=230 "},
+        {false, "G01 X1. F250", " 305=250 "},  {false, "G11 F2.5", " 305=2500 "},
+        {false, "G111 F2.5", " 305=2500 "},    {true, "G01 X1. F2.5", " 305=250 "},
+        {true, "G01 X1. F250", " 305=250 "},   {true, "G11 F2.5", " 305=25000 "},
+        {true, "G11 F250", " 305=2500000 "},   {true, "G111 F2.5", " 305=250000 "},
+        {true, "G111 F250", " 305=25000000 "},
+    };
+    for (const Case& c : cases) {
+        start(c.inch);
+        EXPECT_EQ(program({"M100", c.block, "M101"}), 0) << c.block;
+        const std::string form = end();
+        EXPECT_NE(form.find(c.item), std::string::npos) << c.block << "\n" << form;
+    }
+}
+
+// The no-position flag of G111-G137; G126 sets the circle of a later G26 only in contour mode.
+TEST_F(Contour, NoPositionAndCircleParameters) {
+    program({"M100", "G111 I1."});
+    EXPECT_EQ(Unfold().record.noPosition, 1);
+    program({"G111 X1."});
+    EXPECT_EQ(Unfold().record.noPosition, 0);
+
+    start();
+    EXPECT_EQ(program({"T101", "G26 I10. J0 K4", "G126 I5. J30. K8", "G26"}), 0);
+    EXPECT_EQ(Unfold().circleRadius, 10.0);
+    start();
+    EXPECT_EQ(program({"T101", "G26 I10. J0 K4", "M100", "G126 I5. J30. K8", "M101", "G26"}), 0);
+    EXPECT_EQ(Unfold().circleRadius, 5.0);
+    EXPECT_EQ(Unfold().circleStart, 30.0);
+    EXPECT_EQ(Unfold().holeCount, 8);
+}
+
+// M103 and M104 on an FS machine: the cut frame switching the beam on (the A condition) and off
+// (Z, the M code after M104). A B word is the line memory's in this converter, so item 353 of a
+// beam-on line never comes from a program.
+TEST_F(Contour, BeamSwitchingOnFsMachines) {
+    Unfold().setup.fs = true;
+    EXPECT_EQ(program({"M103 A0", "M104 M180 Z10.", "M103 A3", "M104 M00", "M104"}), 0);
+    EXPECT_EQ(endLines(), "  [1] pattern=331 len=22 res=0: 352=1 354=1 355=0\n"
+                          "  [2] pattern=331 len=28 res=0: 352=1 353=10 354=0 355=2\n"
+                          "  [3] pattern=331 len=22 res=0: 352=1 354=1 355=4\n"
+                          "  [4] pattern=331 len=28 res=0: 352=1 353=0 354=0 355=1\n"
+                          "  [5] pattern=331 len=28 res=0: 352=1 353=0 354=0 355=0\n");
+    // Elsewhere M103 and M104 write nothing.
+    start();
+    EXPECT_EQ(program({"M103 A1", "M104 M180"}), 0);
+    EXPECT_EQ(endLines(), "");
+}
+
+} // namespace
