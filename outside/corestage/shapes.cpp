@@ -5,6 +5,7 @@
 #include "datalib/nsfield.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -647,6 +648,91 @@ FnArray array_record(int pitch, const FnPlacement& a, const FnPlacement& b, int 
                    0};
 }
 
+// One orientation as the pair and lattice tests see it: its material (holes filled) and its mask
+// (outline with the spacing laid outwards, and material).
+struct Tested {
+    int width = 0, height = 0;
+    BitRows bits{0, 0};
+    BitRows mask{0, 0};
+};
+
+Tested tested_of(const CellRaster& cells, const FnShape& shape, const GridSpec& grid) {
+    Tested t;
+    t.width = cells.width();
+    t.height = cells.height();
+    const CellRaster inside = filled(cells);
+    t.bits = BitRows(t.width, t.height);
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            if (inside.at(x, y))
+                t.bits.set(x, y);
+    t.mask = pair_mask(inside, shape.outer.cells, grid);
+    return t;
+}
+
+// Copies of a pair repeated at whole-cell offsets: a copy of the pair at (ox, oy) from another
+// keeps the spacing from every member of it.
+class PairRepeat {
+  public:
+    PairRepeat(const Pair& pair, const std::vector<const Tested*>& byShape, int n)
+        : members_{pair.first, pair.second}, byShape_(byShape), n_(n), width_(pair.width),
+          height_(pair.height) {}
+
+    bool clear_at(int ox, int oy) const {
+        for (const FnPlacement& a : members_)
+            for (const FnPlacement& b : members_) {
+                const Tested& ta = *byShape_[static_cast<size_t>(a.shape)];
+                const Tested& tb = *byShape_[static_cast<size_t>(b.shape)];
+                const int dx = b.x + ox - a.x, dy = b.y + oy - a.y;
+                if (dx - n_ >= ta.width || dx + tb.width + n_ <= 0 || dy - n_ >= ta.height ||
+                    dy + tb.height + n_ <= 0)
+                    continue;
+                if (!pair_clear(ta.bits, ta.height, tb.mask, tb.height + 2 * n_, n_, dx, dy))
+                    return false;
+            }
+        return true;
+    }
+
+    // The smallest pitch along x (or along y) at which a row of copies keeps the spacing; never
+    // more than the box pitch `boxPitch`.
+    int row_pitch(bool alongX, int boxPitch) const {
+        const long extent = alongX ? width_ : height_;
+        for (int p = 1; p < boxPitch; ++p) {
+            bool ok = true;
+            for (long k = 1; ok && k * p < extent + n_; ++k)
+                ok = alongX ? clear_at(static_cast<int>(k * p), 0)
+                            : clear_at(0, static_cast<int>(k * p));
+            if (ok)
+                return p;
+        }
+        return boxPitch;
+    }
+
+    // The smallest distance across the rows at which the next row of copies (pitch `pitch`
+    // along) keeps the spacing from this one; never more than `boxPitch`.
+    int across_pitch(bool alongX, int pitch, int boxPitch) const {
+        const long along = alongX ? width_ : height_, across = alongX ? height_ : width_;
+        const long reach = (along + n_) / pitch + 1;
+        for (int q = 1; q < boxPitch; ++q) {
+            bool ok = true;
+            for (long m = 1; ok && m * q < across + n_; ++m)
+                for (long k = -reach; ok && k <= reach; ++k) {
+                    const int a = static_cast<int>(k * pitch), c = static_cast<int>(m * q);
+                    ok = alongX ? clear_at(a, c) : clear_at(c, a);
+                }
+            if (ok)
+                return q;
+        }
+        return boxPitch;
+    }
+
+  private:
+    std::array<FnPlacement, 2> members_;
+    const std::vector<const Tested*>& byShape_;
+    int n_;
+    long width_, height_;
+};
+
 } // namespace
 
 bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
@@ -657,26 +743,32 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
     }
     const int turned = half_turn_of_first(p.shapes);
     const CellRaster& first = out.cells.front();
-    const int w = first.width(), h = first.height();
+    const int n = std::max<int>(grid.gap_a, grid.gap_b);
 
-    // The pair beside (along x) and above (along y) the first orientation; the smaller one is
-    // the combination.
-    Pair besides = pair_at(0, w, h, 0, w, h, w + grid.gap_b, 0);
-    Pair above = pair_at(0, w, h, 0, w, h, 0, h + grid.gap_a);
+    // The tests of the orientations the pairs use, by shape index.
+    std::vector<Tested> tests;
+    tests.reserve(2);
+    std::vector<const Tested*> byShape(p.shapes.size(), nullptr);
+    tests.push_back(tested_of(first, p.shapes.front(), grid));
+    byShape[0] = &tests.back();
+    if (turned > 0) {
+        tests.push_back(tested_of(out.cells[static_cast<size_t>(turned)],
+                                  p.shapes[static_cast<size_t>(turned)], grid));
+        byShape[static_cast<size_t>(turned)] = &tests.back();
+    }
+    const Tested& t0 = *byShape[0];
+
+    // The pair beside (along x) and above (along y) the first orientation: two copies as close
+    // as the raster test lets them (at the box pitch for a rectangle), or the first and its half
+    // turn where their box is smaller; the smaller one is the combination.
+    Pair besides = best_pair(first, t0.bits, 0, first, t0.mask, n, true);
+    Pair above = best_pair(first, t0.bits, 0, first, t0.mask, n, false);
     if (turned > 0) {
         const CellRaster& second = out.cells[static_cast<size_t>(turned)];
-        const int n = std::max<int>(grid.gap_a, grid.gap_b);
-        const CellRaster firstInside = filled(first);
-        BitRows firstBits(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (firstInside.at(x, y))
-                    firstBits.set(x, y);
-        const BitRows mask =
-            pair_mask(filled(second), p.shapes[static_cast<size_t>(turned)].outer.cells, grid);
+        const Tested& t1 = *byShape[static_cast<size_t>(turned)];
         // A turned pair no smaller than the copies (a rectangle's) leaves the copies as they are.
-        const Pair turnedBesides = best_pair(first, firstBits, turned, second, mask, n, true);
-        const Pair turnedAbove = best_pair(first, firstBits, turned, second, mask, n, false);
+        const Pair turnedBesides = best_pair(first, t0.bits, turned, second, t1.mask, n, true);
+        const Pair turnedAbove = best_pair(first, t0.bits, turned, second, t1.mask, n, false);
         if (turnedBesides.width * turnedBesides.height < besides.width * besides.height)
             besides = turnedBesides;
         if (turnedAbove.width * turnedAbove.height < above.width * above.height)
@@ -695,6 +787,15 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
         error = "part " + p.name + " is too large for the arrays of the grid";
         return false;
     }
+    // The arrays repeat their pair as tightly as the raster test allows: a row at the smallest
+    // pitch, the next row at the smallest distance from it (the box pitches for a rectangle).
+    const PairRepeat rows(combination, byShape, n);
+    const int rowPitch = rows.row_pitch(true, static_cast<int>(pitchX));
+    const int rowAcross = rows.across_pitch(true, rowPitch, static_cast<int>(pitchY));
+    const PairRepeat columns(above, byShape, n);
+    const int columnPitch = columns.row_pitch(false, static_cast<int>(stackPitch));
+    const int columnAcross =
+        columns.across_pitch(false, columnPitch, static_cast<int>(stackColumns));
 
     // The pair's outline, from the material of both members.
     CellRaster pair(static_cast<int>(W), static_cast<int>(H));
@@ -713,9 +814,8 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
 
     // The x array: rows of the combination. The y array: columns of the pair one above the
     // other.
-    p.x_array = array_record(static_cast<int>(pitchX), m1, m2, static_cast<int>(pitchY));
-    p.y_array = array_record(static_cast<int>(stackPitch), above.first, above.second,
-                             static_cast<int>(stackColumns));
+    p.x_array = array_record(rowPitch, m1, m2, rowAcross);
+    p.y_array = array_record(columnPitch, above.first, above.second, columnAcross);
     const double c = to_unit(grid.cell);
     auto real_array = [&](const FnArray& a, double* r, bool xDirection) {
         const double across = a.row_pitch * c;

@@ -302,48 +302,97 @@ TEST(BuildPart, RefusesWhatTheGridCannotHold) {
 
 namespace pairs {
 
-// Paints both members' material into the pair's box: no cell twice, and no cell of one member
-// within the spacing of the other along x (gap_b) and y (gap_a).
-void expect_pair_apart(const BuiltPart& b, const GridSpec& grid, const std::string& what) {
-    const FnCombination& c = b.part.combination;
-    ASSERT_EQ(c.members.size(), 2u) << what;
-    const int W = c.outline.width, H = c.outline.height;
+// A copy of an orientation at a place, as the engine lays pairs and arrays out.
+struct Copy {
+    int shape = 0;
+    int x = 0, y = 0;
+};
+
+// Paints every copy's material: no cell twice, and no cell of one copy within the spacing of
+// another along x (gap_b) and y (gap_a).
+void expect_apart(const BuiltPart& b, const GridSpec& grid, const std::vector<Copy>& copies,
+                  const std::string& what) {
+    int W = 0, H = 0;
+    for (const Copy& k : copies) {
+        const CellRaster& cells = b.cells[static_cast<size_t>(k.shape)];
+        ASSERT_GE(k.x, 0) << what;
+        ASSERT_GE(k.y, 0) << what;
+        W = std::max(W, k.x + cells.width());
+        H = std::max(H, k.y + cells.height());
+    }
     std::vector<int> owner(static_cast<size_t>(W) * static_cast<size_t>(H), -1);
     auto at = [&](int x, int y) -> int& {
         return owner[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
     };
-    for (int k = 0; k < 2; ++k) {
-        const FnPlacement& m = c.members[static_cast<size_t>(k)];
+    for (size_t k = 0; k < copies.size(); ++k) {
+        const Copy& m = copies[k];
         const CellRaster& cells = b.cells[static_cast<size_t>(m.shape)];
-        ASSERT_LE(m.x + cells.width(), W) << what;
-        ASSERT_LE(m.y + cells.height(), H) << what;
         for (int y = 0; y < cells.height(); ++y)
             for (int x = 0; x < cells.width(); ++x)
                 if (cells.at(x, y)) {
                     ASSERT_EQ(at(x + m.x, y + m.y), -1)
                         << what << " painted twice at " << x + m.x << "," << y + m.y;
-                    at(x + m.x, y + m.y) = k;
+                    at(x + m.x, y + m.y) = static_cast<int>(k);
                 }
     }
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            if (at(x, y) != 1)
+            const int k = at(x, y);
+            if (k < 0)
                 continue;
+            auto apart = [&](int ox, int oy) {
+                return ox < 0 || ox >= W || oy < 0 || oy >= H || at(ox, oy) < 0 || at(ox, oy) == k;
+            };
             for (int d = 1; d <= grid.gap_b; ++d)
-                for (int sx : {-d, d})
-                    if (x + sx >= 0 && x + sx < W) {
-                        ASSERT_NE(at(x + sx, y), 0) << what << " closer than gap_b at " << x;
-                    }
+                for (int sx : {-d, d}) {
+                    ASSERT_TRUE(apart(x + sx, y))
+                        << what << " closer than gap_b at " << x << "," << y;
+                }
             for (int d = 1; d <= grid.gap_a; ++d)
-                for (int sy : {-d, d})
-                    if (y + sy >= 0 && y + sy < H) {
-                        ASSERT_NE(at(x, y + sy), 0) << what << " closer than gap_a at " << y;
-                    }
+                for (int sy : {-d, d}) {
+                    ASSERT_TRUE(apart(x, y + sy))
+                        << what << " closer than gap_a at " << x << "," << y;
+                }
         }
 }
 
+// Both members of the combination in its box.
+void expect_pair_apart(const BuiltPart& b, const GridSpec& grid, const std::string& what) {
+    const FnCombination& c = b.part.combination;
+    ASSERT_EQ(c.members.size(), 2u) << what;
+    std::vector<Copy> copies;
+    for (const FnPlacement& m : c.members) {
+        const CellRaster& cells = b.cells[static_cast<size_t>(m.shape)];
+        ASSERT_LE(m.x + cells.width(), c.outline.width) << what;
+        ASSERT_LE(m.y + cells.height(), c.outline.height) << what;
+        copies.push_back(Copy{m.shape, m.x, m.y});
+    }
+    expect_apart(b, grid, copies, what);
+}
+
+// Three rows of four pairs of an array (x array: rows along x; y array: columns along y), laid
+// out from its record as the engine lays arrays out.
+void expect_array_apart(const BuiltPart& b, const GridSpec& grid, bool xArray,
+                        const std::string& what) {
+    const FnArray& a = xArray ? b.part.x_array : b.part.y_array;
+    ASSERT_EQ(a.staggered, 0) << what;
+    std::vector<Copy> copies;
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 4; ++i) {
+            const int alongA = i * a.pitch_a, alongB = i * a.pitch_b, across = row * a.row_pitch;
+            if (xArray) {
+                copies.push_back(Copy{a.shape_a, a.offset_a_x + alongA, a.offset_a_y + across});
+                copies.push_back(Copy{a.shape_b, a.offset_b_x + alongB, a.offset_b_y + across});
+            } else {
+                copies.push_back(Copy{a.shape_a, a.offset_a_x + across, a.offset_a_y + alongA});
+                copies.push_back(Copy{a.shape_b, a.offset_b_x + across, a.offset_b_y + alongB});
+            }
+        }
+    expect_apart(b, grid, copies, what + (xArray ? " (x array)" : " (y array)"));
+}
+
 // The engine takes a combination's copies from the x array's offsets and lays arrays out from the
-// real-valued record: both agree with the members.
+// real-valued record: both agree with the members, and no array is looser than the pair's box.
 void expect_arrays_follow_the_pair(const BuiltPart& b, const GridSpec& grid,
                                    const std::string& what) {
     const FnPart& p = b.part;
@@ -352,14 +401,21 @@ void expect_arrays_follow_the_pair(const BuiltPart& b, const GridSpec& grid,
     const double c = static_cast<double>(grid.cell) / kLengthPerUnit;
     EXPECT_EQ(p.x_array.shape_a, m1.shape) << what;
     EXPECT_EQ(p.x_array.shape_b, m2.shape) << what;
-    EXPECT_EQ(p.x_array.pitch_a, p.combination.outline.width + grid.gap_b) << what;
-    EXPECT_EQ(p.x_array.row_pitch, p.combination.outline.height + grid.gap_a) << what;
+    EXPECT_LE(p.x_array.pitch_a, p.combination.outline.width + grid.gap_b) << what;
+    EXPECT_EQ(p.x_array.pitch_b, p.x_array.pitch_a) << what;
+    EXPECT_LE(p.x_array.row_pitch, p.combination.outline.height + grid.gap_a) << what;
+    EXPECT_EQ(b.real.x_array[0], p.x_array.pitch_a * c) << what;
     EXPECT_EQ(b.real.x_array[2], m1.x * c) << what;
     EXPECT_EQ(b.real.x_array[3], m1.y * c) << what;
     EXPECT_EQ(b.real.x_array[4], m2.x * c) << what;
     EXPECT_EQ(b.real.x_array[5], m2.y * c) << what;
+    EXPECT_EQ(b.real.x_array[7], p.x_array.row_pitch * c) << what;
+    EXPECT_EQ(b.real.y_array[0], p.y_array.pitch_a * c) << what;
+    EXPECT_EQ(b.real.y_array[6], p.y_array.row_pitch * c) << what;
     EXPECT_EQ(b.real.combi_loc2[0], m2.x * c) << what;
     EXPECT_EQ(b.real.combi_loc2[1], m2.y * c) << what;
+    expect_array_apart(b, grid, true, what);
+    expect_array_apart(b, grid, false, what);
 }
 
 Ring right_triangle(Length w, Length h) {
@@ -447,6 +503,51 @@ TEST(MakeCombination, NoTurnedPairWithoutTheHalfTurn) {
         ASSERT_TRUE(MakeCombination(b, grid, error)) << error;
         expect_copies(b, "half turn dropped of " + std::to_string(shapes));
     }
+}
+
+TEST(MakeCombination, ArraysRepeatThePairCloserThanItsBox) {
+    // A chevron stacks into the one below it: its rows need less than its height.
+    const Ring chevron{Point{0, 0},
+                       Point{30 * kMm, 15 * kMm},
+                       Point{60 * kMm, 0},
+                       Point{60 * kMm, 12 * kMm},
+                       Point{30 * kMm, 27 * kMm},
+                       Point{0, 12 * kMm}};
+    for (const GridSpec& grid : {GridSpec{kMm, 0, 0}, GridSpec{kMm, 2, 3}}) {
+        const std::string what =
+            "gaps " + std::to_string(grid.gap_a) + "/" + std::to_string(grid.gap_b);
+        PartSpec desc;
+        desc.name = "CHEVRON";
+        desc.quantity = 12;
+        desc.outline = Outline{chevron, {}};
+        desc.shape_count = 1;
+        BuiltPart b;
+        std::string error;
+        ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
+        const FnPart& p = b.part;
+        const int h = p.shapes[0].outer.height;
+        EXPECT_LE(p.x_array.row_pitch, 12 + grid.gap_a + 3) << what;
+        // The pair one above the other nests too, and so do its repeats.
+        EXPECT_LE(p.y_array.offset_b_y - p.y_array.offset_a_y, 12 + grid.gap_a + 3) << what;
+        EXPECT_LT(p.y_array.pitch_a, 2 * (h + grid.gap_a)) << what;
+        expect_pair_apart(b, grid, what);
+        expect_arrays_follow_the_pair(b, grid, what);
+    }
+
+    // A rectangle's arrays keep the box pitches.
+    const GridSpec grid{kMm, 2, 3};
+    PartSpec plate;
+    plate.name = "PLATE";
+    plate.quantity = 12;
+    plate.outline = Outline{rect(0, 0, 40 * kMm, 20 * kMm), {}};
+    plate.shape_count = 2;
+    BuiltPart b;
+    std::string error;
+    ASSERT_TRUE(BuildPart(plate, grid, b, error)) << error;
+    EXPECT_EQ(b.part.x_array.pitch_a, 2 * 40 + 2 * 3);
+    EXPECT_EQ(b.part.x_array.row_pitch, 20 + 2);
+    EXPECT_EQ(b.part.y_array.pitch_a, 2 * (20 + 2));
+    EXPECT_EQ(b.part.y_array.row_pitch, 40 + 3);
 }
 
 TEST(MakeCombination, RandomPairsNeverOverlap) {
