@@ -759,25 +759,43 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
     const Tested& t0 = *byShape[0];
 
     // The pair beside (along x) and above (along y) the first orientation: two copies as close
-    // as the raster test lets them (at the box pitch for a rectangle), or the first and its half
-    // turn where their box is smaller; the smaller one is the combination.
+    // as the raster test lets them (at the box pitch for a rectangle).
     Pair besides = best_pair(first, t0.bits, 0, first, t0.mask, n, true);
     Pair above = best_pair(first, t0.bits, 0, first, t0.mask, n, false);
+    // The room a pair takes in its array: the pitch along the rows times the distance across.
+    auto lattice = [&](const Pair& q, bool alongX) {
+        const PairRepeat r(q, byShape, n);
+        const long boxAlong = alongX ? q.width + grid.gap_b : q.height + grid.gap_a;
+        const long boxAcross = alongX ? q.height + grid.gap_a : q.width + grid.gap_b;
+        if (!fits_int16(boxAlong) || !fits_int16(boxAcross))
+            return boxAlong * boxAcross;
+        const int along = r.row_pitch(alongX, static_cast<int>(boxAlong));
+        return static_cast<long>(along) *
+               r.across_pitch(alongX, along, static_cast<int>(boxAcross));
+    };
+    Pair combination = besides;
     if (turned > 0) {
+        // The pair with the half turn, beside or above the first, where its arrays take less
+        // room than those of the copies (ties: the smaller box; a rectangle keeps its copies).
         const CellRaster& second = out.cells[static_cast<size_t>(turned)];
         const Tested& t1 = *byShape[static_cast<size_t>(turned)];
-        // A turned pair no smaller than the copies (a rectangle's) leaves the copies as they are.
         const Pair turnedBesides = best_pair(first, t0.bits, turned, second, t1.mask, n, true);
         const Pair turnedAbove = best_pair(first, t0.bits, turned, second, t1.mask, n, false);
-        if (turnedBesides.width * turnedBesides.height < besides.width * besides.height)
-            besides = turnedBesides;
-        if (turnedAbove.width * turnedAbove.height < above.width * above.height)
+        long best = lattice(besides, true);
+        for (const Pair* q : {&turnedBesides, &turnedAbove}) {
+            const long room = lattice(*q, true);
+            if (room < best ||
+                (room == best && q->width * q->height < combination.width * combination.height)) {
+                best = room;
+                combination = *q;
+            }
+        }
+        const long aboveRoom = lattice(above, false), turnedRoom = lattice(turnedAbove, false);
+        if (turnedRoom < aboveRoom ||
+            (turnedRoom == aboveRoom &&
+             turnedAbove.width * turnedAbove.height < above.width * above.height))
             above = turnedAbove;
     }
-    const bool aboveTurned = above.second.shape != 0;
-    const Pair& combination =
-        aboveTurned && above.width * above.height < besides.width * besides.height ? above
-                                                                                   : besides;
     const FnPlacement m1 = combination.first, m2 = combination.second;
     const long W = combination.width, H = combination.height;
     const long pitchX = W + grid.gap_b, pitchY = H + grid.gap_a;

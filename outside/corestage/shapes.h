@@ -54,16 +54,17 @@ bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::
 
 // The combination and the arrays of a built part, from the orientations it holds (BuildPart
 // calls it; a caller that drops orientations afterwards calls it again). A plain pair is two
-// copies of the first orientation at the box pitch, side by side or one above the other. When the
-// part holds the first orientation and the one a half turn from it, the turned one is moved along
-// x, and along y, to every offset at which the engine's raster test (its outline with the spacing
-// laid outwards, and its material) finds no cell of the first; the offset whose box is smallest
-// wins (ties: the smaller width, then right or up of the first), and it replaces the plain pair
-// of that axis when its box is smaller. The combination is the pair along y when that one is
-// turned and smaller than the pair along x, else the pair along x (two copies side by side
-// without a turned pair); the x array is rows of the combination (the engine takes the positions
-// of a combination's copies from its offsets), the y array columns of the pair along y. False with
-// `error` when the pitches do not fit the grid's cell numbers.
+// copies of the first orientation as close as the engine's raster test (its outline with the
+// spacing laid outwards, and its material) lets them, side by side or one above the other (at the
+// box pitch for a rectangle). When the part holds the first orientation and the one a half turn
+// from it, the turned one is moved along x, and along y, to every offset the raster test passes;
+// the offset whose box is smallest wins (ties: the smaller width, then right or up of the first).
+// Each pair's array repeats it at the smallest pitch along its rows and the smallest distance
+// across them that the raster test passes. The combination is the pair beside, or the turned pair
+// beside or above, whose x array takes the least room per pair (ties: the smaller box, the copies
+// first); the x array is rows of the combination (the engine takes the positions of a
+// combination's copies from its offsets), the y array columns of the pair above, turned where its
+// array takes less room. False with `error` when the pitches do not fit the grid's cell numbers.
 bool MakeCombination(BuiltPart& part, const GridSpec& grid, std::string& error);
 
 // The outline of cells of a raster's material as the engine wants it, with its holes: the

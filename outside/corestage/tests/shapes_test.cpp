@@ -573,7 +573,11 @@ TEST(MakeCombination, RandomPairsNeverOverlap) {
         std::string error;
         const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round);
         ASSERT_TRUE(BuildPart(desc, grid, b, error)) << what << error;
-        EXPECT_NE(b.part.combination.members[1].shape, 0) << what;
+        // Rows of the chosen pair never take more room than two copies at the box pitch.
+        const FnBound& o = b.part.shapes[0].outer;
+        EXPECT_LE(long{b.part.x_array.pitch_a} * b.part.x_array.row_pitch,
+                  long{2 * o.width + 2 * grid.gap_b} * (o.height + grid.gap_a))
+            << what;
         expect_pair_apart(b, grid, what);
         expect_arrays_follow_the_pair(b, grid, what);
     }
