@@ -2,6 +2,8 @@
 // line here; the installation builders link every name into FMS_BIN.
 #include "outside/standins/rows.h"
 
+#include "outside/nstnotice/nstnotice.h"
+
 #include <cctype>
 #include <filesystem>
 
@@ -9,9 +11,25 @@ namespace standins {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"NsStage", 1},     {"NsPlace", 3},    {"BlankRun", 3},
-        {"BlankFinish", 3}, {"FnSketch", 0},   {"NsSketch", 0},
-        {"ArrangeDesk", 0}, {"TrayRizero", 0}, {"FnPathOrder", 1, FnPathOrderAction},
+        {"NsStage", 1},
+        {"NsPlace", 3},
+        {"BlankRun", 3},
+        {"BlankFinish", 3},
+        {"FnSketch", 0},
+        {"NsSketch", 0},
+        {"ArrangeDesk", 0},
+        {"TrayRizero", 0},
+        {"FnPathOrder", 1, FnPathOrderAction},
+        // The launcher's outside programs: the tool preparation and the joint step have nothing
+        // to do; the pre-preprocessors answer 1, done with nothing to prepare; the common-cut
+        // preparation is not here: it says so, and the run goes on without common cuts.
+        {"FnToolPrep", 0},
+        {"PreStage", 1},
+        {"FsPreStage", 1},
+        {"FPreStageA", 1},
+        {"PreStageA", 1},
+        {"FnCutMake", 1, FnCutMakeAction},
+        {"FnJoint", 0},
     };
     return table;
 }
@@ -43,10 +61,32 @@ const Row* findRow(std::string_view programName) {
     return nullptr;
 }
 
+int FnCutMakeAction(const std::vector<std::string>&) {
+    disp_error("Common-cut preparation is not available here.");
+    return 1;
+}
+
+const std::vector<Alias>& aliases() {
+    static const std::vector<Alias> table = {{"SrcUnfold", "NcUnfold"}};
+    return table;
+}
+
 bool linkRows(const std::string& folder, const std::string& program, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path target = fs::absolute(program, ec);
+    for (const Alias& alias : aliases()) {
+        const fs::path built = target.parent_path() / alias.program;
+        if (!fs::exists(built, ec))
+            continue;
+        const fs::path link = fs::path(folder) / alias.name;
+        fs::remove(link, ec);
+        fs::create_symlink(built, link, ec);
+        if (ec) {
+            error = "cannot link " + built.string() + " as " + link.string() + ": " + ec.message();
+            return false;
+        }
+    }
     for (const Row& row : rows()) {
         const fs::path link = fs::path(folder) / row.name;
         fs::remove(link, ec);

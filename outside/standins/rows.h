@@ -25,6 +25,17 @@ struct Row {
 // after a message for a wrong argument count, a missing or a broken file.
 int FnPathOrderAction(const std::vector<std::string>& args);
 
+// FnCutMake: shows "Common-cut preparation is not available here." and gives 1, which the
+// launcher reads as done; FnJoint then has nothing to join.
+int FnCutMakeAction(const std::vector<std::string>& args);
+
+// An outside program that a built program of ours answers under the outside name.
+struct Alias {
+    const char* name;    // the name the system starts
+    const char* program; // the built program linked under it
+};
+const std::vector<Alias>& aliases();
+
 // Every row, in the order of the table.
 const std::vector<Row>& rows();
 
@@ -33,7 +44,8 @@ const std::vector<Row>& rows();
 const Row* findRow(std::string_view programName);
 
 // Links `program` (the host path of the built standins) into a host folder under every row's
-// name, replacing what stands there; false with `error` set when a link cannot be made.
+// name, and each alias's program (found beside `program`) under the alias's name, replacing what
+// stands there; false with `error` set when a link cannot be made.
 bool linkRows(const std::string& folder, const std::string& program, std::string& error);
 
 } // namespace standins

@@ -41,6 +41,7 @@ struct Window::Impl {
     Window* facade = nullptr;
     std::unique_ptr<Menu> menu;
     std::unique_ptr<StatusBar> statusBar;
+    std::vector<MenuItem> systemMenu;
     QObject* events = nullptr;
     // Controls by id, in the order they were added.
     std::map<int, std::unique_ptr<Control::Data>> controls;

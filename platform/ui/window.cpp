@@ -305,6 +305,21 @@ int Window::trackPopupMenu(const MenuItem& popup, int x, int y) {
     return id;
 }
 
+void Window::appendSystemMenu(const std::vector<MenuItem>& items) {
+    QWidget* w = impl_->widget;
+    if (impl_->systemMenu.empty()) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(w, &QWidget::customContextMenuRequested, w, [this](const QPoint& at) {
+            trackPopupMenu(MenuItem::subMenu("", impl_->systemMenu), at.x(), at.y());
+        });
+    }
+    impl_->systemMenu.insert(impl_->systemMenu.end(), items.begin(), items.end());
+}
+
+const std::vector<MenuItem>& Window::systemMenuItems() const {
+    return impl_->systemMenu;
+}
+
 StatusBar& Window::createStatusBar(const std::vector<StatusPane>& panes) {
     impl_->statusBar = makeStatusBar(*this, panes);
     QWidget* bar = statusBarWidget(*impl_->statusBar);

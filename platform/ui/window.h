@@ -100,6 +100,12 @@ class NST_EXPORT Window : public MessageTarget {
     // Shows a pop-up menu at a point of the window (pixels) and returns when it closed; a chosen
     // command reaches onCommand then. Returns the command id, 0 when none was chosen.
     int trackPopupMenu(const MenuItem& popup, int x, int y);
+    // Adds entries to the window's system menu (a separator, "&About ..."). The window system
+    // owns that menu here, so the entries open as the window's context menu (a right click on
+    // it); a chosen entry reaches onCommand like any menu command.
+    void appendSystemMenu(const std::vector<MenuItem>& items);
+    // The entries added so far (a separator is MenuItem::line()).
+    const std::vector<MenuItem>& systemMenuItems() const;
     // Puts a status bar of panes at the bottom of the window, which grows by its height.
     StatusBar& createStatusBar(const std::vector<StatusPane>& panes);
     StatusBar* statusBar() const;

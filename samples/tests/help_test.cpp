@@ -32,12 +32,15 @@ std::map<std::string, std::string> listing(const std::string& root) {
 
 // The programs whose answer to an argument list they do not take is fixed by the system: --help
 // prints that usage with its exit code.
-const std::map<std::string, int> kSystemUsageExit = {{"NcUnfold", 3}, {"HitOrder", -1}};
+// SrcUnfold is NcUnfold under the launcher's name for it.
+const std::map<std::string, int> kSystemUsageExit = {
+    {"NcUnfold", 3}, {"SrcUnfold", 3}, {"HitOrder", -1}};
 
 // Programs that keep the system's own command line (or stand for an outside program that takes
 // any arguments) and so cannot refuse an unknown option of ours.
 bool takesAnyArguments(const std::string& name, const fs::path& link) {
-    static const std::set<std::string> system = {"ComboGen", "HitOrder", "NcUnfold", "ZonePost"};
+    static const std::set<std::string> system = {"ComboGen", "HitOrder", "NcUnfold", "SrcUnfold",
+                                                 "ZonePost"};
     return system.count(name) != 0 ||
            (fs::read_symlink(link).filename() == "standins" && name != "standins");
 }

@@ -39,6 +39,26 @@ TEST(Standins, EveryRowLinkedIntoTheProgramFolderSaysSoAndEndsWithItsCode) {
         << log;
 }
 
+// FnCutMake says that common cuts are not prepared here and answers 1, the launcher's "done";
+// SrcUnfold is the converter NcUnfold linked under the launcher's name for it.
+TEST(Standins, LauncherProgramsWithAnAnswerOfTheirOwn) {
+    Installation inst;
+    inst.linkAllPrograms();
+    const std::string bin = inst.host(inst.folder("FMS_BIN"));
+    testsupport::RunOptions options;
+    options.cwd = bin;
+    testsupport::RunResult run = testsupport::runProgram(bin + "/FnCutMake", options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Common-cut preparation is not available here."), std::string::npos)
+        << run.err;
+    options.args = {"/ver"};
+    run = testsupport::runProgram(bin + "/SrcUnfold", options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.out.empty() && run.err.empty());
+}
+
 // FnPathOrder keeps the zone location file as it is (exit 1) when the file is whole: its count
 // and 96-byte records fill it exactly. Anything else is a message and 3.
 TEST(Standins, PathOrderChecksTheLocationFileAndKeepsItsOrder) {

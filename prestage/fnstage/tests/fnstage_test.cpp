@@ -1,0 +1,84 @@
+// FnStage as the nesting run starts it: from the program folder, without a display, with the
+// recording stub standing for the outside programs; its exit code, the programs it started and
+// the part list; its usage.
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+#include "testsupport/recordingstub.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kInp = "C:\\KTV9R\\INP\\";
+
+class FnStageProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        inst.linkProgram(testsupport::builtProgram("FnStage"));
+        for (const char* name : {"FnToolPrep", "PreStageA", "corestage"})
+            testsupport::linkStub(inst, name);
+        testsupport::setStubAnswers(inst, "PreStageA", {testsupport::StubAnswer(1)});
+        fixtures::writeSetup(inst, fixtures::setupRecord());
+        fixtures::writeFnConf(inst, fixtures::fnConfRecord(1000));
+        NsNstPrHead head{};
+        nsfield::setText(head.material, "SPCC");
+        fixtures::writeNstPr(inst, head, fixtures::MachineDesc{});
+        std::vector<NsPartsRecord> parts;
+        for (int i = 0; i < 2; ++i) {
+            fixtures::PartDesc d;
+            d.workName = fixtures::workName(i);
+            d.quantity = 3;
+            parts.push_back(fixtures::partsRecord(d));
+            const std::string base = kInp + "~SYS\\" + fixtures::shortWorkName(i);
+            inst.writeFile(base + ".gcd", "%\r\nG92X1000.Y1000.\r\nM30\r\n");
+            inst.writeFile(base + ".gmt", "tools");
+        }
+        fixtures::writeParts(inst, parts);
+    }
+    testsupport::RunResult run(const std::vector<std::string>& args = {}) {
+        testsupport::RunOptions options;
+        options.args = args;
+        options.env = inst.environment();
+        options.env["QT_QPA_PLATFORM"] = "offscreen";
+        options.cwd = inst.host(inst.folder("FMS_BIN"));
+        return testsupport::runProgram(inst.host(inst.folder("FMS_BIN")) + "/FnStage", options);
+    }
+    testsupport::Installation inst;
+};
+
+TEST_F(FnStageProgram, RunsThePreprocessorsAndEndsWithTheWorkersCode) {
+    testsupport::RunResult r = run();
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testsupport::stubLines(inst),
+              (std::vector<std::string>{"FnToolPrep", "PreStageA", "corestage 000"}));
+    EXPECT_EQ(inst.readFile("C:\\KTV9R\\PMET\\prestage.lst"),
+              kInp + "~SYS\\~N001\r\n" + kInp + "~SYS\\~N002\r\n");
+
+    // A failure of a step is the program's exit code 1; FnToolPrep's 4 is passed on.
+    testsupport::setStubAnswers(inst, "PreStageA", {testsupport::StubAnswer(0)});
+    r = run();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Pre-Preprocessor execute error"), std::string::npos) << r.err;
+    testsupport::setStubAnswers(inst, "FnToolPrep", {testsupport::StubAnswer(4)});
+    EXPECT_EQ(run().exitCode, 4);
+}
+
+TEST_F(FnStageProgram, AnswersHelpWithoutDoingWork) {
+    testsupport::RunResult r = run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("usage: FnStage"), std::string::npos);
+    r = run({"--bogus"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(testsupport::stubLines(inst).empty());
+}
+
+} // namespace
