@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -21,10 +22,6 @@ draw::Rop ContextRop(int rop) {
     }
 }
 
-int Trunc(double v) {
-    return static_cast<int>(v);
-}
-
 // The chain's vertices, the first repeated at the end when closed.
 std::vector<Point> Vertices(const G_Polyline& chain, bool closed) {
     std::vector<Point> points;
@@ -36,7 +33,27 @@ std::vector<Point> Vertices(const G_Polyline& chain, bool closed) {
     return points;
 }
 
+// Corner, width and height of a window; zeros when it is not valid. Null outputs are skipped.
+void ReportWindow(bool valid, double x0, double y0, double x1, double y1, double* x, double* y,
+                  double* width, double* height) {
+    if (x)
+        *x = valid ? x0 : 0;
+    if (y)
+        *y = valid ? y0 : 0;
+    if (width)
+        *width = valid ? x1 - x0 : 0;
+    if (height)
+        *height = valid ? y1 - y0 : 0;
+}
+
 } // namespace
+
+int TruncateToDevice(double v) {
+    if (!(v == v))
+        return 0;
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(v, lo, hi));
+}
 
 const Pen& StockBlackPen() {
     static const Pen pen{draw::PenStyle::Solid, 0, draw::rgb(0, 0, 0)};
@@ -161,28 +178,12 @@ int DoubleDC::SetROP2(int rop) {
 }
 
 void DoubleDC::GetWindowArea(double* x, double* y, double* width, double* height) const {
-    const bool stored = flags_ & kWindowAreaFlag;
-    if (x)
-        *x = stored ? areaX0_ : 0;
-    if (y)
-        *y = stored ? areaY0_ : 0;
-    if (width)
-        *width = stored ? areaX1_ - areaX0_ : 0;
-    if (height)
-        *height = stored ? areaY1_ - areaY0_ : 0;
+    ReportWindow(flags_ & kWindowAreaFlag, areaX0_, areaY0_, areaX1_, areaY1_, x, y, width, height);
 }
 
 void DoubleDC::GetFittedWindow(double* x, double* y, double* width, double* height) const {
     // Nothing sets the report flag, so this reports zeros; kept for its callers.
-    const bool valid = flags_ & kFittedReportFlag;
-    if (x)
-        *x = valid ? x0_ : 0;
-    if (y)
-        *y = valid ? y0_ : 0;
-    if (width)
-        *width = valid ? x1_ - x0_ : 0;
-    if (height)
-        *height = valid ? y1_ - y0_ : 0;
+    ReportWindow(flags_ & kFittedReportFlag, x0_, y0_, x1_, y1_, x, y, width, height);
 }
 
 unsigned char DoubleDC::IsValid() const {
@@ -224,9 +225,10 @@ void DoubleDC::SetWorldOffset(double ox, double oy) {
     offsetY_ = oy;
 }
 
-draw::Context* DoubleDC::SetDC(draw::Context* dc) {
+draw::Context* DoubleDC::SetDC(draw::Context* dc, bool printing) {
     draw::Context* before = dc_;
     dc_ = dc;
+    printing_ = dc && printing;
     if (!(flags_ & kWindowAreaFlag))
         ResetWindowArea();
     flags_ &= static_cast<unsigned char>(~kExtentFlag);
@@ -332,10 +334,10 @@ double DoubleDC::DeviceToWorldY(double y) const {
 }
 
 DeviceRect DoubleDC::BoxToRect(const BoundingBox& box) const {
-    const int xa = Trunc(WorldToDeviceX(box.GetMin().GetX()));
-    const int ya = Trunc(WorldToDeviceY(box.GetMin().GetY()));
-    const int xb = Trunc(WorldToDeviceX(box.GetMax().GetX()));
-    const int yb = Trunc(WorldToDeviceY(box.GetMax().GetY()));
+    const int xa = TruncateToDevice(WorldToDeviceX(box.GetMin().GetX()));
+    const int ya = TruncateToDevice(WorldToDeviceY(box.GetMin().GetY()));
+    const int xb = TruncateToDevice(WorldToDeviceX(box.GetMax().GetX()));
+    const int yb = TruncateToDevice(WorldToDeviceY(box.GetMax().GetY()));
     return DeviceRect{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
 }
 
@@ -351,14 +353,15 @@ std::vector<draw::Point> DoubleDC::DevicePoints(const std::vector<Point>& points
     // The offset moves the drawing by a world distance: y upwards, so up the screen.
     int dx = 0, dy = 0;
     if (build_ == DriverBuild::LastHit) {
-        dx = Trunc(LengthToDeviceX(offsetX_));
-        dy = -Trunc(LengthToDeviceY(offsetY_));
+        dx = TruncateToDevice(LengthToDeviceX(offsetX_));
+        dy = -TruncateToDevice(LengthToDeviceY(offsetY_));
     }
     std::vector<draw::Point> device;
     device.reserve(points.size());
     for (const Point& p : points)
-        device.push_back(draw::Point{static_cast<double>(Trunc(WorldToDeviceX(p.GetX())) + dx),
-                                     static_cast<double>(Trunc(WorldToDeviceY(p.GetY())) + dy)});
+        device.push_back(
+            draw::Point{static_cast<double>(TruncateToDevice(WorldToDeviceX(p.GetX())) + dx),
+                        static_cast<double>(TruncateToDevice(WorldToDeviceY(p.GetY())) + dy)});
     return device;
 }
 
@@ -388,8 +391,8 @@ void DoubleDC::Outline(const std::vector<Point>& points) {
 void DoubleDC::DrawLine(double x1, double y1, double x2, double y2) {
     if (!dc_)
         return;
-    dc_->line(Trunc(WorldToDeviceX(x1)), Trunc(WorldToDeviceY(y1)), Trunc(WorldToDeviceX(x2)),
-              Trunc(WorldToDeviceY(y2)));
+    dc_->line(TruncateToDevice(WorldToDeviceX(x1)), TruncateToDevice(WorldToDeviceY(y1)),
+              TruncateToDevice(WorldToDeviceX(x2)), TruncateToDevice(WorldToDeviceY(y2)));
 }
 
 void DoubleDC::DrawArc(double x1, double y1, double x2, double y2, double cx, double cy) {
@@ -401,7 +404,8 @@ void DoubleDC::DrawArc(double x1, double y1, double x2, double y2, double cx, do
     // Angles on the screen (device y grows downwards), counter-clockwise from the start point to
     // the end point; equal points make a full circle.
     const auto angle = [&](double x, double y) {
-        return std::atan2(-(Trunc(WorldToDeviceY(y)) - dcy), Trunc(WorldToDeviceX(x)) - dcx) *
+        return std::atan2(-(TruncateToDevice(WorldToDeviceY(y)) - dcy),
+                          TruncateToDevice(WorldToDeviceX(x)) - dcx) *
                180.0 / std::numbers::pi;
     };
     double start = angle(x1, y1) + 0.0; // no negative zero

@@ -46,6 +46,9 @@ struct Palette {
 // The stock objects a context holds when it is attached.
 const Pen& StockBlackPen();
 const Brush& StockWhiteBrush();
+// A device coordinate as the context's integer pixels: truncated towards zero, within the int
+// range (NaN gives 0).
+int TruncateToDevice(double v);
 // Pixels of a point font at 96 dots per inch.
 int PointFontPixels(int tenths);
 
@@ -131,11 +134,10 @@ class DoubleDC {
     DriverBuild GetBuild() const { return build_; }
 
     // Attaches a context (or none) and returns the one attached before. The new context gets the
-    // stock pen and brush, the raster operation and (last-hit program) the second pen.
-    draw::Context* SetDC(draw::Context* dc);
+    // stock pen and brush, the raster operation and (last-hit program) the second pen. The print
+    // path says that its context prints (the arrow's title and date).
+    draw::Context* SetDC(draw::Context* dc, bool printing = false);
     draw::Context* GetDC() const { return dc_; }
-    // The print path says whether the attached context prints (title and date of the arrow).
-    void SetPrinting(bool printing) { printing_ = printing; }
     bool IsPrinting() const { return printing_; }
 
     // Fits the world window into a device area of width x height and builds the mapping.

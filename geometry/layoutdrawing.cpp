@@ -8,20 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 #include <string>
 
 namespace {
 
-int Trunc(double v) {
-    return static_cast<int>(v);
-}
-
-// Tenths of a point as the font call takes them: truncated, within the int range.
+// Tenths of a point as the font call takes them: truncated, not negative.
 int FontTenths(double v) {
-    if (!(v == v) || v < 0)
-        return 0;
-    return v >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : Trunc(v);
+    return std::max(0, TruncateToDevice(v));
 }
 
 constexpr double kMinimumSize = 0.999;
@@ -201,15 +194,16 @@ void DoubleDC::DrawUnloadingArrow(const BoundingBox& sheet) {
             char date[16], time[16];
             std::strftime(date, sizeof date, "%m/%d/%y", &now);
             std::strftime(time, sizeof time, "%H:%M:%S", &now);
-            dc_->textOut(Trunc(WorldToDeviceX(0.9 * t.sheetLength)), 0,
+            dc_->textOut(TruncateToDevice(WorldToDeviceX(0.9 * t.sheetLength)), 0,
                          std::string(date) + " " + time);
         } else {
             dc_->setTextColor(draw::rgb(192, 192, 192));
             dc_->setTextBackground(true, draw::rgb(0, 0, 0));
         }
         if (yScale_ > 1)
-            dc_->textOut(Trunc(WorldToDeviceX(t.unloadingTextPoint.GetX())),
-                         Trunc(WorldToDeviceY(t.unloadingTextPoint.GetY())), "unloading direction");
+            dc_->textOut(TruncateToDevice(WorldToDeviceX(t.unloadingTextPoint.GetX())),
+                         TruncateToDevice(WorldToDeviceY(t.unloadingTextPoint.GetY())),
+                         "unloading direction");
         ApplyFont(before);
     });
 }
@@ -219,7 +213,7 @@ void DoubleDC::DrawTextAt(const std::string& text, double x, double y) {
         return;
     PointFont font;
     const PointFont* before = SelectScaledFont(font);
-    dc_->textOut(Trunc(WorldToDeviceX(x)), Trunc(WorldToDeviceY(y)), text);
+    dc_->textOut(TruncateToDevice(WorldToDeviceX(x)), TruncateToDevice(WorldToDeviceY(y)), text);
     ApplyFont(before);
 }
 

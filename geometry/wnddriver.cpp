@@ -8,20 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <new>
 
 namespace {
 
 constexpr Pen kRedPen{draw::PenStyle::Solid, 1, draw::rgb(255, 0, 0)};
-
-// A scroll value as an integer; out-of-range values are clamped.
-int ScrollUnits(double v) {
-    if (!(v == v))
-        return 0;
-    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(v, lo, hi));
-}
 
 } // namespace
 
@@ -91,8 +82,8 @@ void WndDriver::SetWorldExtent(double x0, double y0, double x1, double y1) {
     const double hPage = w != 0 ? (x1_ - x0_) / w * s : s;
     const double vPos = h != 0 ? (y1 - y1_) / h * s : 0;
     const double vPage = h != 0 ? (y1_ - y0_) / h * s : s;
-    SetScrollBars(ScrollUnits(hPos), ScrollUnits(hPage), ScrollUnits(s), ScrollUnits(vPos),
-                  ScrollUnits(vPage), ScrollUnits(s));
+    SetScrollBars(TruncateToDevice(hPos), TruncateToDevice(hPage), TruncateToDevice(s),
+                  TruncateToDevice(vPos), TruncateToDevice(vPage), TruncateToDevice(s));
 }
 
 bool WndDriver::GetWorldExtent(BoundingBox& box) const {
@@ -125,7 +116,7 @@ int WndDriver::SetScrollBar(int bar, int position, int page, int range) {
 }
 
 void WndDriver::Scroll(double amount, unsigned char vertical) {
-    const int d = static_cast<int>(amount * xScale_);
+    const int d = TruncateToDevice(amount * xScale_);
     const int cut = std::abs(d) / 8 * 8;
     const double step = (amount < 0 ? -cut : cut) / xScale_;
     double x0 = x0_, y0 = y0_, x1 = x1_, y1 = y1_;
@@ -140,7 +131,7 @@ void WndDriver::Scroll(double amount, unsigned char vertical) {
 }
 
 void WndDriver::Pan(double u, double w) {
-    const int du = static_cast<int>(u), dw = static_cast<int>(w);
+    const int du = TruncateToDevice(u), dw = TruncateToDevice(w);
     const double dx = -du / xScale_, dy = dw / yScale_;
     SetView(x0_ + dx, y0_ + dy, x1_ + dx, y1_ + dy, 0);
 }

@@ -1,9 +1,12 @@
 // Tests of the drawing driver: the fitted window and its mapping, the drawing objects, the
 // primitives and the element drawing of both builds, on the recording context.
 #include "geometry/geometry.h"
+#include "geometry/tests/drawfixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,28 +14,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-G_Polyline* Chain(const std::vector<Point>& points, G_Polyline* chain) {
-    for (const Point& p : points)
-        chain->AddSegment(new Line_Seg(p.GetX(), p.GetY()));
-    return chain;
-}
-
-Path* MakePath(const std::vector<Point>& points, double width, int layer = 0) {
-    auto* p = new Path(Chain(points, new G_Polyline), layer);
-    p->SetWidth(width);
-    return p;
-}
-
-Boundary* MakeBoundary(const std::vector<Point>& points, int layer = 0) {
-    return new Boundary(static_cast<G_Polygon*>(Chain(points, new G_Polygon)), layer);
-}
-
-Circle* MakeCircle(double x, double y, double r, int layer = 0) {
-    auto* c = new Circle(layer);
-    c->SetCentre(x, y);
-    c->SetRadius(r);
-    return c;
-}
+using namespace drawfixtures;
 
 const std::vector<Point> kTriangle{Point(10, 10), Point(40, 10), Point(40, 30)};
 
@@ -104,6 +86,18 @@ TEST(DrawDriverTest, ConversionsOfLengthsAndBoxes) {
     EXPECT_EQ(r.bottom, 100);
 }
 
+TEST(DrawDriverTest, DeviceCoordinatesStayIntegers) {
+    EXPECT_EQ(TruncateToDevice(2.9), 2);
+    EXPECT_EQ(TruncateToDevice(-2.9), -2);
+    EXPECT_EQ(TruncateToDevice(1e12), std::numeric_limits<int>::max());
+    EXPECT_EQ(TruncateToDevice(-1e12), std::numeric_limits<int>::min());
+    EXPECT_EQ(TruncateToDevice(std::nan("")), 0);
+    // A point far outside the window reaches the context clamped, not as an overflow.
+    Drawing far;
+    far.driver.DrawLine(0, 0, 1e15, -1e15);
+    EXPECT_EQ(far.recorder.calls(), (Calls{"move 0 100", "line 2.14748e+09 2.14748e+09"}));
+}
+
 TEST(DrawDriverTest, WindowAreaIsReportedOnlyOnceStored) {
     DoubleDC d;
     d.SetWindow(400, 100, 10, 0, 110, 50, 0);
@@ -157,6 +151,11 @@ TEST(DrawDriverTest, AttachingSelectsTheStockObjectsAndTheBuildsPen) {
             expected.push_back("pen #00ffff 1 solid");
         EXPECT_EQ(second.calls(), expected);
         EXPECT_EQ(d.SetDC(nullptr), &second);
+        // Printing lasts for one attachment: a screen pass after a printout prints no title.
+        d.SetDC(&first, true);
+        EXPECT_TRUE(d.IsPrinting());
+        d.SetDC(&first);
+        EXPECT_FALSE(d.IsPrinting());
     }
 }
 

@@ -1,6 +1,7 @@
 // Tests of the unloading layout's drawing: grid, rectangles, arrow and title, texts, placed parts
 // and the outline export of the view-data file.
 #include "geometry/geometry.h"
+#include "geometry/tests/drawfixtures.h"
 #include "platform/log/log.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +14,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-G_Polygon* Outline(const std::vector<Point>& points) {
-    auto* p = new G_Polygon;
-    for (const Point& v : points)
-        p->AddSegment(new Line_Seg(v.GetX(), v.GetY()));
-    return p;
-}
-
-Boundary* MakeBoundary(const std::vector<Point>& points) {
-    return new Boundary(Outline(points));
-}
-
-Boundary* Rect(double x, double y, double w, double h) {
-    return MakeBoundary({Point(x, y), Point(x + w, y), Point(x + w, y + h), Point(x, y + h)});
-}
-
-Matrix Move(double dx, double dy) {
-    Matrix m;
-    m.Translate(dx, dy);
-    return m;
-}
+using namespace drawfixtures;
 
 // A layout driver on a recorder: world 0..100 x 0..100 on 100 x 100 pixels, device (x, 100 - y).
 struct Drawing {
@@ -45,23 +27,6 @@ struct Drawing {
     LayoutTables tables;
     DoubleDC driver;
     draw::Recorder recorder;
-};
-
-// The text an export writes into a file of its own.
-struct ExportFile {
-    ExportFile() : file(open_memstream(&data, &size)) {}
-    ~ExportFile() {
-        if (file)
-            std::fclose(file);
-        std::free(data);
-    }
-    std::string Text() {
-        std::fflush(file);
-        return std::string(data, size);
-    }
-    char* data = nullptr;
-    std::size_t size = 0;
-    FILE* file;
 };
 
 // Collects the warnings of the platform log.
@@ -201,17 +166,18 @@ TEST(LayoutDrawingTest, PlacedElementsAreDrawnThroughThePlacement) {
 }
 
 TEST(LayoutDrawingTest, ExportWritesThePlacedOutlinesInsteadOfDrawingThem) {
-    Drawing d;
-    ExportFile out;
-    d.tables.viewExportFlag = 1;
-    d.tables.viewExportFile = out.file;
+    Exporting e;
+    draw::Recorder recorder;
+    e.driver.SetWindow(100, 100, 0, 0, 100, 100, 0);
+    e.driver.SetDC(&recorder);
+    recorder.clear();
     ElementList part;
     part.AddTail(Rect(0, 0, 20, 5));
-    d.driver.DrawPlacedElementList(&part, Move(0, 30));
-    EXPECT_EQ(out.Text(), "(4)\n1, 0.000, 30.000\n2, 20.000, 30.000\n3, 20.000, 35.000\n"
-                          "4, 0.000, 35.000\n\n");
-    EXPECT_TRUE(d.recorder.calls().empty());
-    EXPECT_EQ(d.tables.outlineBuffer.size(), 4u);
+    e.driver.DrawPlacedElementList(&part, Move(0, 30));
+    EXPECT_EQ(e.Text(), "(4)\n1, 0.000, 30.000\n2, 20.000, 30.000\n3, 20.000, 35.000\n"
+                        "4, 0.000, 35.000\n\n");
+    EXPECT_TRUE(recorder.calls().empty());
+    EXPECT_EQ(e.tables.outlineBuffer.size(), 4u);
 }
 
 TEST(LayoutDrawingTest, ExportKeepsTheSmallestOfOutlinesWithEqualBoxes) {
@@ -239,32 +205,23 @@ TEST(LayoutDrawingTest, ExportKeepsTheSmallestOfOutlinesWithEqualBoxes) {
         ElementList part;
         for (const auto& o : r.outlines)
             part.AddTail(MakeBoundary(o));
-        Drawing d;
-        ExportFile out;
-        d.tables.viewExportFlag = 1;
-        d.tables.viewExportFile = out.file;
-        d.driver.DrawPlacedElementList(&part, Move(0, 0));
-
-        ExportFile want;
-        LayoutTables t;
-        t.viewExportFlag = 1;
-        t.viewExportFile = want.file;
-        DoubleDC single;
-        single.SetLayoutTables(&t);
+        Exporting all;
+        all.driver.DrawPlacedElementList(&part, Move(0, 0));
+        // What the written outlines give on their own.
+        Exporting want;
         for (int i : r.written) {
             ElementList one;
             one.AddTail(MakeBoundary(r.outlines[static_cast<std::size_t>(i)]));
-            single.DrawPlacedElementList(&one, Move(0, 0));
+            want.driver.DrawPlacedElementList(&one, Move(0, 0));
         }
-        EXPECT_EQ(out.Text(), want.Text());
+        EXPECT_EQ(all.Text(), want.Text());
     }
 }
 
 TEST(LayoutDrawingTest, ExportDropsNearDuplicateVerticesAndStopsAt2048Points) {
-    LayoutTables t;
-    t.viewExportFlag = 1;
-    DoubleDC d;
-    d.SetLayoutTables(&t);
+    Exporting e;
+    const LayoutTables& t = e.tables;
+    DoubleDC& d = e.driver;
     // Within 0.001 in both x and y of the last point taken: dropped; in one coordinate only: kept.
     Boundary near(Outline({Point(0, 0), Point(0.0009, -0.0009), Point(0.0015, 0), Point(0.002, 0.5),
                            Point(0.0025, 0.5005)}));
@@ -283,17 +240,12 @@ TEST(LayoutDrawingTest, ExportDropsNearDuplicateVerticesAndStopsAt2048Points) {
 
 TEST(LayoutDrawingTest, ExportKeepsTheTableLimitAndSaysWhatItDropped) {
     LogCapture log;
-    ExportFile out;
-    LayoutTables t;
-    t.viewExportFlag = 1;
-    t.viewExportFile = out.file;
-    DoubleDC d;
-    d.SetLayoutTables(&t);
+    Exporting e;
     ElementList part;
     for (int i = 0; i < 1026; ++i)
         part.AddTail(Rect(i * 20, 0, 10, 10));
-    d.DrawPlacedElementList(&part, Move(0, 0));
-    const std::string text = out.Text();
+    e.driver.DrawPlacedElementList(&part, Move(0, 0));
+    const std::string text = e.Text();
     // 1024 outlines; the last place holds the last outline.
     std::size_t outlines = 0;
     for (std::size_t at = text.find("(4)\n"); at != std::string::npos;
@@ -310,12 +262,7 @@ TEST(LayoutDrawingTest, ExportKeepsTheTableLimitAndSaysWhatItDropped) {
 }
 
 TEST(LayoutDrawingTest, ANestedReferenceKeepsTheOuterOutlines) {
-    ExportFile out;
-    LayoutTables t;
-    t.viewExportFlag = 1;
-    t.viewExportFile = out.file;
-    DoubleDC d;
-    d.SetLayoutTables(&t);
+    Exporting e;
     Structure inner("INNER");
     inner.AddTail(Rect(100, 100, 1, 1));
     ElementList outer;
@@ -324,14 +271,14 @@ TEST(LayoutDrawingTest, ANestedReferenceKeepsTheOuterOutlines) {
     ref->SetStructure(&inner);
     outer.AddTail(ref);
     outer.AddTail(Rect(10, 0, 3, 3));
-    d.DrawPlacedElementList(&outer, Move(0, 0));
+    e.driver.DrawPlacedElementList(&outer, Move(0, 0));
     // The nested list writes its group first, then the outer list writes both of its own.
-    EXPECT_EQ(out.Text(), "(4)\n1, 100.000, 100.000\n2, 101.000, 100.000\n3, 101.000, 101.000\n"
-                          "4, 100.000, 101.000\n\n"
-                          "(4)\n1, 0.000, 0.000\n2, 2.000, 0.000\n3, 2.000, 2.000\n"
-                          "4, 0.000, 2.000\n\n"
-                          "(4)\n1, 10.000, 0.000\n2, 13.000, 0.000\n3, 13.000, 3.000\n"
-                          "4, 10.000, 3.000\n\n");
+    EXPECT_EQ(e.Text(), "(4)\n1, 100.000, 100.000\n2, 101.000, 100.000\n3, 101.000, 101.000\n"
+                        "4, 100.000, 101.000\n\n"
+                        "(4)\n1, 0.000, 0.000\n2, 2.000, 0.000\n3, 2.000, 2.000\n"
+                        "4, 0.000, 2.000\n\n"
+                        "(4)\n1, 10.000, 0.000\n2, 13.000, 0.000\n3, 13.000, 3.000\n"
+                        "4, 10.000, 3.000\n\n");
 }
 
 } // namespace
