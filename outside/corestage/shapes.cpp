@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace corestage {
 
@@ -654,7 +657,37 @@ struct Tested {
     int width = 0, height = 0;
     BitRows bits{0, 0};
     BitRows mask{0, 0};
+    // The first and last material cell of every row and column, and the same of the mask (its
+    // frame n cells larger on every side); kNone where a line holds none.
+    std::vector<int> rowLo, rowHi, colLo, colHi, maskRowLo, maskRowHi, maskColLo, maskColHi;
 };
+
+constexpr int kNone = std::numeric_limits<int>::min();
+
+// The first and last set cell of every row and column of a raster of bits.
+void spans_of(const BitRows& bits, int width, int height, std::vector<int>& rowLo,
+              std::vector<int>& rowHi, std::vector<int>& colLo, std::vector<int>& colHi) {
+    rowLo.assign(static_cast<size_t>(height), kNone);
+    rowHi.assign(static_cast<size_t>(height), kNone);
+    colLo.assign(static_cast<size_t>(width), kNone);
+    colHi.assign(static_cast<size_t>(width), kNone);
+    for (int y = 0; y < height; ++y) {
+        const std::uint64_t* r = bits.row(y);
+        for (int k = 0; k < bits.words(); ++k)
+            for (std::uint64_t w = r[k]; w != 0; w &= w - 1) {
+                const int x = k * 64 + std::countr_zero(w);
+                if (x >= width)
+                    break;
+                const size_t yi = static_cast<size_t>(y), xi = static_cast<size_t>(x);
+                if (rowLo[yi] == kNone)
+                    rowLo[yi] = x;
+                rowHi[yi] = x;
+                if (colLo[xi] == kNone)
+                    colLo[xi] = y;
+                colHi[xi] = y;
+            }
+    }
+}
 
 Tested tested_of(const CellRaster& cells, const FnShape& shape, const GridSpec& grid) {
     Tested t;
@@ -667,7 +700,155 @@ Tested tested_of(const CellRaster& cells, const FnShape& shape, const GridSpec& 
             if (inside.at(x, y))
                 t.bits.set(x, y);
     t.mask = pair_mask(inside, shape.outer.cells, grid);
+    const int n = std::max<int>(grid.gap_a, grid.gap_b);
+    spans_of(t.bits, t.width, t.height, t.rowLo, t.rowHi, t.colLo, t.colHi);
+    spans_of(t.mask, t.width + 2 * n, t.height + 2 * n, t.maskRowLo, t.maskRowHi, t.maskColLo,
+             t.maskColHi);
     return t;
+}
+
+// Where a second orientation clears a first when it is moved along one axis: for every offset
+// across, the smallest offset along at which every line of the second's mask lies beyond the
+// first's material in that line ("after"), and the largest at which it lies before it. Lines are
+// rows for moves along x, columns for moves along y. Offsets across outside the table, or at
+// which no line holds both, clear at any offset along.
+class SlideTable {
+  public:
+    SlideTable(const Tested& a, const Tested& b, int n, bool alongX) {
+        const std::vector<int>& lo = alongX ? a.rowLo : a.colLo;
+        const std::vector<int>& hi = alongX ? a.rowHi : a.colHi;
+        const std::vector<int>& mlo = alongX ? b.maskRowLo : b.maskColLo;
+        const std::vector<int>& mhi = alongX ? b.maskRowHi : b.maskColHi;
+        const int lines = static_cast<int>(lo.size()), maskLines = static_cast<int>(mlo.size());
+        first_ = -(maskLines - n);
+        after_.assign(static_cast<size_t>(lines + maskLines), kNone);
+        before_.assign(after_.size(), kNone);
+        for (int d = first_; d < lines + n; ++d) {
+            int after = kNone, before = std::numeric_limits<int>::max();
+            for (int r = 0; r < maskLines; ++r) {
+                const int line = r - n + d;
+                if (line < 0 || line >= lines || lo[static_cast<size_t>(line)] == kNone ||
+                    mlo[static_cast<size_t>(r)] == kNone)
+                    continue;
+                after = std::max(after, hi[static_cast<size_t>(line)] -
+                                            mlo[static_cast<size_t>(r)] + n + 1);
+                before = std::min(before, lo[static_cast<size_t>(line)] -
+                                              mhi[static_cast<size_t>(r)] + n - 1);
+            }
+            after_[static_cast<size_t>(d - first_)] = after;
+            before_[static_cast<size_t>(d - first_)] = after == kNone ? kNone : before;
+        }
+    }
+    // The offsets across the table holds.
+    int first() const { return first_; }
+    int end() const { return first_ + static_cast<int>(after_.size()); }
+    // False when the lines at `across` meet nowhere (any offset along clears).
+    bool meets(int across) const {
+        return across >= first_ && across < end() && at(after_, across) != kNone;
+    }
+    int after(int across) const { return at(after_, across); }
+    int before(int across) const { return at(before_, across); }
+    bool clear(int along, int across) const {
+        return !meets(across) || along >= after(across) || along <= before(across);
+    }
+
+  private:
+    int at(const std::vector<int>& v, int across) const {
+        return v[static_cast<size_t>(across - first_)];
+    }
+    int first_ = 0;
+    std::vector<int> after_, before_;
+};
+
+// The slide tables of every two orientations a pair uses: a second orientation at (dx, dy) from a
+// first clears it when it has slid clear of it along x or along y.
+class Slides {
+  public:
+    Slides(const std::vector<const Tested*>& byShape, int n) : shapes_(byShape.size()) {
+        tables_.resize(shapes_ * shapes_);
+        for (size_t a = 0; a < shapes_; ++a)
+            for (size_t b = 0; b < shapes_; ++b)
+                if (byShape[a] != nullptr && byShape[b] != nullptr)
+                    tables_[a * shapes_ + b] = {SlideTable(*byShape[a], *byShape[b], n, true),
+                                                SlideTable(*byShape[a], *byShape[b], n, false)};
+    }
+    const SlideTable& along_x(int a, int b) const { return pair(a, b).first; }
+    const SlideTable& along_y(int a, int b) const { return pair(a, b).second; }
+    bool clear(int a, int b, int dx, int dy) const {
+        const auto& t = pair(a, b);
+        return t.first.clear(dx, dy) || t.second.clear(dy, dx);
+    }
+
+  private:
+    const std::pair<SlideTable, SlideTable>& pair(int a, int b) const {
+        return *tables_[static_cast<size_t>(a) * shapes_ + static_cast<size_t>(b)];
+    }
+    size_t shapes_;
+    std::vector<std::optional<std::pair<SlideTable, SlideTable>>> tables_;
+};
+
+// The room per pair of the array of a pair (pitch along its rows times distance across), by the
+// slide test: a quick measure to compare pairs by (the raster test may nest a little tighter).
+std::pair<int, int> slid_pitches(const Slides& slides, const Pair& q, bool alongX, int boxAlong,
+                                 int boxAcross) {
+    const FnPlacement members[2] = {q.first, q.second};
+    auto clear = [&](int ox, int oy) {
+        for (const FnPlacement& a : members)
+            for (const FnPlacement& b : members)
+                if (!slides.clear(a.shape, b.shape, b.x + ox - a.x, b.y + oy - a.y))
+                    return false;
+        return true;
+    };
+    auto at = [&](int along, int across) {
+        return alongX ? clear(along, across) : clear(across, along);
+    };
+    const long extentAlong = alongX ? q.width : q.height,
+               extentAcross = alongX ? q.height : q.width;
+    int pitch = boxAlong;
+    for (int p = 1; p < boxAlong; ++p) {
+        bool ok = true;
+        for (long k = 1; ok && k * p < extentAlong + boxAlong; ++k)
+            ok = at(static_cast<int>(k * p), 0);
+        if (ok) {
+            pitch = p;
+            break;
+        }
+    }
+    const long reach = (extentAlong + boxAlong) / pitch + 1;
+    for (int q2 = 1; q2 < boxAcross; ++q2) {
+        bool ok = true;
+        for (long m = 1; ok && m * q2 < extentAcross + boxAcross; ++m)
+            for (long k = -reach; ok && k <= reach; ++k)
+                ok = at(static_cast<int>(k * pitch), static_cast<int>(m * q2));
+        if (ok)
+            return {pitch, q2};
+    }
+    return {pitch, boxAcross};
+}
+
+// The smallest box an array of the pair at these pitches takes for `count` copies, as the engine
+// lays it out: items alternate between the members along a row, rows repeat across.
+long array_box(const Pair& q, const std::vector<const Tested*>& byShape, bool alongX, int pitch,
+               int across, long count) {
+    const FnPlacement& a = q.first;
+    const FnPlacement& b = q.second;
+    const Tested& ta = *byShape[static_cast<size_t>(a.shape)];
+    const Tested& tb = *byShape[static_cast<size_t>(b.shape)];
+    const long endA = alongX ? a.x + ta.width : a.y + ta.height;
+    const long endB = alongX ? b.x + tb.width : b.y + tb.height;
+    const long topA = alongX ? a.y + ta.height : a.x + ta.width;
+    const long topB = alongX ? b.y + tb.height : b.x + tb.width;
+    long best = std::numeric_limits<long>::max();
+    for (long c = 1; c <= count; ++c) {
+        const long rows = (count + c - 1) / c;
+        long along = endA + ((c + 1) / 2 - 1) * pitch, top = topA;
+        if (c >= 2) {
+            along = std::max(along, endB + (c / 2 - 1) * pitch);
+            top = std::max(top, topB);
+        }
+        best = std::min(best, along * (top + (rows - 1) * across));
+    }
+    return best;
 }
 
 // Copies of a pair repeated at whole-cell offsets: a copy of the pair at (ox, oy) from another
@@ -762,40 +943,62 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
     // as the raster test lets them (at the box pitch for a rectangle).
     Pair besides = best_pair(first, t0.bits, 0, first, t0.mask, n, true);
     Pair above = best_pair(first, t0.bits, 0, first, t0.mask, n, false);
-    // The room a pair takes in its array: the pitch along the rows times the distance across.
-    auto lattice = [&](const Pair& q, bool alongX) {
-        const PairRepeat r(q, byShape, n);
-        const long boxAlong = alongX ? q.width + grid.gap_b : q.height + grid.gap_a;
-        const long boxAcross = alongX ? q.height + grid.gap_a : q.width + grid.gap_b;
-        if (!fits_int16(boxAlong) || !fits_int16(boxAcross))
-            return boxAlong * boxAcross;
-        const int along = r.row_pitch(alongX, static_cast<int>(boxAlong));
-        return static_cast<long>(along) *
-               r.across_pitch(alongX, along, static_cast<int>(boxAcross));
-    };
-    Pair combination = besides;
+    // The candidates: the copies beside and above, and the half turn beside and above where the
+    // part holds it; for the rows of the x array also every pair whose second member has slid
+    // against the first along x from an offset across (a sample of the offsets on large parts).
+    std::vector<Pair> candidates{besides, above};
     if (turned > 0) {
-        // The pair with the half turn, beside or above the first, where its arrays take less
-        // room than those of the copies (ties: the smaller box; a rectangle keeps its copies).
         const CellRaster& second = out.cells[static_cast<size_t>(turned)];
         const Tested& t1 = *byShape[static_cast<size_t>(turned)];
-        const Pair turnedBesides = best_pair(first, t0.bits, turned, second, t1.mask, n, true);
-        const Pair turnedAbove = best_pair(first, t0.bits, turned, second, t1.mask, n, false);
-        long best = lattice(besides, true);
-        for (const Pair* q : {&turnedBesides, &turnedAbove}) {
-            const long room = lattice(*q, true);
-            if (room < best ||
-                (room == best && q->width * q->height < combination.width * combination.height)) {
-                best = room;
-                combination = *q;
+        candidates.push_back(best_pair(first, t0.bits, turned, second, t1.mask, n, true));
+        candidates.push_back(best_pair(first, t0.bits, turned, second, t1.mask, n, false));
+    }
+    const size_t plain = candidates.size();
+    const Slides slides(byShape, n);
+    for (int second : {0, turned}) {
+        if (second < 0)
+            continue;
+        const Tested& tb = *byShape[static_cast<size_t>(second)];
+        const SlideTable& t = slides.along_x(0, second);
+        const int step = std::max(1, (t.end() - t.first()) / 64);
+        for (int dy = t.first(); dy < t.end(); dy += step)
+            if (t.meets(dy))
+                for (int dx : {t.after(dy), t.before(dy)})
+                    candidates.push_back(
+                        pair_at(0, t0.width, t0.height, second, tb.width, tb.height, dx, dy));
+    }
+    // The pair of each array is the one whose array holds the part's copies (two at least) in
+    // the smallest box by the slide test; ties keep the pair along the array's own direction,
+    // copies before the half turn, so a rectangle keeps its copies.
+    const long count = std::max<long>(2, p.quantity);
+    auto choose = [&](bool alongX) {
+        // Beside first for the rows along x, above first for the columns along y.
+        std::vector<const Pair*> order;
+        for (size_t k : alongX ? std::vector<size_t>{0, 2, 1, 3} : std::vector<size_t>{1, 3, 0, 2})
+            if (k < plain)
+                order.push_back(&candidates[k]);
+        if (alongX)
+            for (size_t k = plain; k < candidates.size(); ++k)
+                order.push_back(&candidates[k]);
+        const Pair* best = nullptr;
+        long bestRoom = 0;
+        for (const Pair* q : order) {
+            const long boxAlong = alongX ? q->width + grid.gap_b : q->height + grid.gap_a;
+            const long boxAcross = alongX ? q->height + grid.gap_a : q->width + grid.gap_b;
+            if (!fits_int16(boxAlong) || !fits_int16(boxAcross))
+                continue;
+            const auto [along, across] = slid_pitches(
+                slides, *q, alongX, static_cast<int>(boxAlong), static_cast<int>(boxAcross));
+            const long room = array_box(*q, byShape, alongX, along, across, count);
+            if (best == nullptr || room < bestRoom) {
+                best = q;
+                bestRoom = room;
             }
         }
-        const long aboveRoom = lattice(above, false), turnedRoom = lattice(turnedAbove, false);
-        if (turnedRoom < aboveRoom ||
-            (turnedRoom == aboveRoom &&
-             turnedAbove.width * turnedAbove.height < above.width * above.height))
-            above = turnedAbove;
-    }
+        return best != nullptr ? *best : (alongX ? besides : above);
+    };
+    const Pair combination = choose(true);
+    above = choose(false);
     const FnPlacement m1 = combination.first, m2 = combination.second;
     const long W = combination.width, H = combination.height;
     const long pitchX = W + grid.gap_b, pitchY = H + grid.gap_a;

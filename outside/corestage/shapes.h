@@ -59,12 +59,13 @@ bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::
 // box pitch for a rectangle). When the part holds the first orientation and the one a half turn
 // from it, the turned one is moved along x, and along y, to every offset the raster test passes;
 // the offset whose box is smallest wins (ties: the smaller width, then right or up of the first).
-// Each pair's array repeats it at the smallest pitch along its rows and the smallest distance
-// across them that the raster test passes. The combination is the pair beside, or the turned pair
-// beside or above, whose x array takes the least room per pair (ties: the smaller box, the copies
-// first); the x array is rows of the combination (the engine takes the positions of a
-// combination's copies from its offsets), the y array columns of the pair above, turned where its
-// array takes less room. False with `error` when the pitches do not fit the grid's cell numbers.
+// The pairs of the rows along x may also have their second member slid against the first along x
+// from any offset across. Each array repeats its pair at the smallest pitch along its rows and the
+// smallest distance across them that the raster test passes, and its pair is the one whose array
+// holds the part's copies in the smallest box (ties: the smaller pair box, the copies first). The
+// x array is rows of the combination (the engine takes the positions of a combination's copies
+// from its offsets), the y array columns of its pair. False with `error` when the pitches do not
+// fit the grid's cell numbers.
 bool MakeCombination(BuiltPart& part, const GridSpec& grid, std::string& error);
 
 // The outline of cells of a raster's material as the engine wants it, with its holes: the
