@@ -550,6 +550,32 @@ TEST(MakeCombination, ArraysRepeatThePairCloserThanItsBox) {
     EXPECT_EQ(b.part.y_array.row_pitch, 40 + 3);
 }
 
+TEST(MakeCombination, DiamondsStaggerInTheirRows) {
+    // A square turned by an eighth fills half its box; the second copy of its rows sits in the
+    // notch between two first copies, so a row of pairs fills about the whole of its room.
+    const Ring diamond{Point{50 * kMm, 0}, Point{100 * kMm, 50 * kMm}, Point{50 * kMm, 100 * kMm},
+                       Point{0, 50 * kMm}};
+    for (const GridSpec& grid : {GridSpec{kMm, 0, 0}, GridSpec{kMm, 2, 3}}) {
+        const std::string what =
+            "gaps " + std::to_string(grid.gap_a) + "/" + std::to_string(grid.gap_b);
+        PartSpec desc;
+        desc.name = "DIAMOND";
+        desc.quantity = 12;
+        desc.outline = Outline{diamond, {}};
+        desc.shape_count = 1;
+        BuiltPart b;
+        std::string error;
+        ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
+        const FnPart& p = b.part;
+        EXPECT_NE(p.combination.members[0].y, p.combination.members[1].y) << what;
+        const long perCopy = long{p.x_array.pitch_a} * p.x_array.row_pitch / 2;
+        const long box = long{100 + grid.gap_b} * (100 + grid.gap_a);
+        EXPECT_LE(perCopy, box * 6 / 10) << what;
+        expect_pair_apart(b, grid, what);
+        expect_arrays_follow_the_pair(b, grid, what);
+    }
+}
+
 TEST(MakeCombination, RandomPairsNeverOverlap) {
     const unsigned seed = 11;
     std::mt19937 rng(seed);
