@@ -320,13 +320,21 @@ void g115() {
     write(mirroredCurrent());
 }
 
+// G126-G137 act in contour mode only; the position moves, and a block without X and Y sets the
+// record's no-position flag. False outside contour mode.
+bool shapeStarts() {
+    if (!Unfold().contour)
+        return false;
+    record().noPosition = !positionGiven();
+    UnfoldUpdatePosition();
+    return true;
+}
+
 // G126, G129: the circle of G26/G29 (radius, start angle, count) set and written.
 void circle() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!shapeStarts())
         return;
-    record().noPosition = !positionGiven();
-    UnfoldUpdatePosition();
     UnfoldReadLength('I', s.circleRadius);
     UnfoldReadLength('J', s.circleStart); // read as a length
     UnfoldReadCount('K', s.holeCount);
@@ -343,25 +351,20 @@ void circle() {
 }
 
 void g128() {
-    UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!shapeStarts())
         return;
-    record().noPosition = !positionGiven();
-    UnfoldUpdatePosition();
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[2] = milliAngle(mirroredAngle('J'));
-    UnfoldReadCount('K', s.holeCount);
-    p[3] = UnfoldHalves(s.holeCount + 1, 0);
+    std::int16_t& count = Unfold().holeCount;
+    UnfoldReadCount('K', count);
+    p[3] = UnfoldHalves(count + 1, 0);
     write(mirroredCurrent());
 }
 
 void g136() {
-    UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!shapeStarts())
         return;
-    record().noPosition = !positionGiven();
-    UnfoldUpdatePosition();
     std::int32_t* p = record().p;
     p[2] = lengthWord('I');
     p[4] = lengthWord('J');
