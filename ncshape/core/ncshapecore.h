@@ -226,6 +226,51 @@ int NcLocalOrigin();
 int NcClampPositions();
 int NcReposition(int code);
 
+// ---- replays and the multiple-part layout ---------------------------------------------------
+
+// The word scanner of G73, G75, G76, G77 and G98, from the character after the cursor.
+void NcReplayScan(int code);
+// G73 (mirrored replay), G77 (rotated replay), G98 (the layout and its record), G75 and G76
+// (the replay at every part of the layout, in rows along X or in columns along Y).
+int NcMirroredReplay();
+int NcRotatedReplay();
+int NcLayout();
+int NcLayoutReplay(int code);
+
+// ---- punch patterns ------------------------------------------------------------------------
+
+// A count of steps and the pitch that goes with it.
+struct NcPitchSteps {
+    double pitch = 0;
+    int steps = 0;
+};
+// The line rule: `length` cut into steps of at most `pitch` (pitch kept when it divides the
+// length to the hundredth). The caller makes sure the pitch is not 0.
+NcPitchSteps NcLineRule(double length, double pitch);
+// The overlap rule of a rectangular tool of size `tool` over `length` with run-out `runOut`
+// (the pitch 0.95 of the tool when it divides to the thousandth). The tool is not 0.
+NcPitchSteps NcOverlapRule(double length, double tool, double runOut);
+// The arc rules of G68 and G78: `pitch` is the angle step in degrees, with the sign of the arc
+// angle `arc` (degrees); radius and pitch Q are not 0.
+NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ);
+NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ);
+
+// The handlers: G22 and G79 and G69 (lines), G28 (holes along a line), G26 (bolt-hole circle),
+// G29 (holes along an arc), G36 and G37 (grids), G66 (shear proof), G67 (square nibbling), G68
+// and G78 (arcs). Each takes the dispatcher's code where it serves more than one.
+int NcLinePattern(int code);
+int NcHoleLine();
+int NcBoltCircle();
+int NcHoleArc();
+int NcGrid(int code);
+int NcShearProof();
+int NcSquareNibble();
+int NcArcPattern(int code);
+
+// Replays the lines of a stored list (an empty list counts as one replayed line); false when the
+// interpretation stopped.
+bool NcReplayLines(int list);
+
 // ---- reading pass --------------------------------------------------------------------------
 
 // Reads the program line by line into records and block results; 1, or 0 with the error flag set.

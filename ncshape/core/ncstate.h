@@ -204,7 +204,7 @@ struct NcRunState {
     bool g98Given = false;
     float previousG98X = 0, previousG98Y = 0;
     float pitchI = 0, pitchJ = 0, countP = 0, countK = 0;
-    int startCorner = 0;
+    int startCorner = 1; // a corner never given counts as 1
     int multiPartList = 0;
     float partOffsetX = 0, partOffsetY = 0;
     float baseOriginX = 0, baseOriginY = 0;

@@ -235,14 +235,25 @@ void NcRecallList(int list) {
         NcReportError(323);
         return;
     }
-    for (std::size_t i = 0; i < s.lists[n].size() && !s.error; ++i) {
+    if (NcReplayLines(list))
+        --s.callDepth;
+}
+
+bool NcReplayLines(int list) {
+    NcRunState& s = gNc;
+    if (list < 1 || list > 99)
+        return !s.error;
+    const std::vector<StoredLine>& lines = s.lists[static_cast<std::size_t>(list)];
+    // An empty list still counts, so that a layout of empty lists cannot run without end.
+    if (lines.empty())
+        return NcCountReplay();
+    for (std::size_t i = 0; i < lines.size() && !s.error; ++i) {
         if (!NcCountReplay())
-            return;
-        const StoredLine line = s.lists[n][i];
+            return false;
+        const StoredLine line = lines[i];
         NcTokenizeBlock(line.text, line.line);
     }
-    if (!s.error)
-        --s.callDepth;
+    return !s.error;
 }
 
 void NcDefineMemory() {

@@ -345,8 +345,48 @@ int NcDispatchG(int code) {
         s.inchNumbers = false;
         break;
     case 22:
-        // Punching along a line (as 79); its handler comes with the punch patterns.
         s.g22 = true;
+        result = NcLinePattern(22);
+        break;
+    case 69:
+    case 79:
+        result = NcLinePattern(code);
+        break;
+    case 26:
+        result = NcBoltCircle();
+        break;
+    case 28:
+        result = NcHoleLine();
+        break;
+    case 29:
+        result = NcHoleArc();
+        break;
+    case 36:
+    case 37:
+        result = NcGrid(code);
+        break;
+    case 66:
+        result = NcShearProof();
+        break;
+    case 67:
+        result = NcSquareNibble();
+        break;
+    case 68:
+    case 78:
+        result = NcArcPattern(code);
+        break;
+    case 73:
+        result = NcMirroredReplay();
+        break;
+    case 75:
+    case 76:
+        result = NcLayoutReplay(code);
+        break;
+    case 77:
+        result = NcRotatedReplay();
+        break;
+    case 98:
+        result = NcLayout();
         break;
     case 25:
     case 27:
@@ -381,9 +421,8 @@ int NcDispatchG(int code) {
         result = NcLocalOrigin();
         break;
     default:
-        // 11-13, 24, 31, 32, 111-116, 126-137 (laser cuts and laser-shape patterns), 26, 28,
-        // 29, 36, 37, 66-69, 78, 79 (punch patterns), 73, 75-77, 98 (replays and the layout):
-        // their handlers are not part of the library yet. Other codes do nothing.
+        // 11-13, 24, 31, 32, 111-116, 126-137 (laser cuts and laser-shape patterns): their
+        // handlers are not part of the library yet. Other codes do nothing.
         break;
     }
     if (s.wheelMode && code == 0 && result != 0)

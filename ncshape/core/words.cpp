@@ -213,6 +213,31 @@ void listCall() {
         NcReportError(122);
 }
 
+// A W word of the replay scanner: the list of the running mirror, else of the running rotation,
+// else of the layout; a call one level deeper.
+void replayCall() {
+    NcRunState& s = gNc;
+    const int list = NcReadInt();
+    if (s.error)
+        return;
+    (s.mirror ? s.mirrorList : s.rotation ? s.rotationList : s.multiPartList) = list;
+    ++s.callDepth;
+    if (s.callDepth < static_cast<int>(s.calls.size()))
+        s.calls[static_cast<std::size_t>(s.callDepth)] = CallLevel{s.lineNo, list};
+    auto undefined = [&](int n) {
+        return n < 1 || n > 99 || s.lists[static_cast<std::size_t>(n)].empty();
+    };
+    // Lists are numbered 1 to 99; any other number is refused like W0.
+    if ((s.mirrorList == 0 && s.rotationList == 0 && s.multiPartList == 0) || list < 0 || list > 99)
+        NcReportError(186);
+    else if (s.mirror && undefined(s.mirrorList))
+        NcReportError(199);
+    else if ((s.g75Run || s.g76Run) && undefined(s.multiPartList))
+        NcReportError(192);
+    else if (s.callDepth > 3)
+        NcReportError(122);
+}
+
 } // namespace
 
 bool NcIsAutoIndexTool(int tool) {
@@ -407,6 +432,61 @@ int NcPatternScan(int code) {
     return ai ? 1 : 0;
 }
 
+void NcReplayScan(int code) {
+    NcRunState& s = gNc;
+    for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
+        const char c = at(s.cursor);
+        switch (c) {
+        case '(':
+            if (!skipComment())
+                s.cursor = blockEnd();
+            break;
+        case 'D':
+            NcReadLength();
+            break;
+        case 'I':
+            s.pitchI = NcReadLength();
+            break;
+        case 'J':
+            if (code == 77)
+                s.rotationAngle = NcReadAngle();
+            else
+                s.pitchJ = NcReadLength();
+            break;
+        case 'K':
+            s.countK = static_cast<float>(NcReadInt());
+            break;
+        case 'P':
+            s.countP = static_cast<float>(NcReadInt());
+            break;
+        case 'Q':
+            (s.mirror ? s.mirrorType : s.startCorner) = NcReadInt();
+            break;
+        case 'X':
+        case 'Y': {
+            const bool x = c == 'X';
+            const float v = NcReadLength();
+            if (code == 73) {
+                (x ? s.mirrorExtentX : s.mirrorExtentY) = v;
+            } else if (code == 77) {
+                float& centre = x ? s.centreX : s.centreY;
+                centre = v + (s.incremental && s.centreSet ? centre : x ? s.originX : s.originY);
+                (x ? s.centreXFollows : s.centreYFollows) = false;
+            } else if (code == 98) {
+                (x ? s.g98X : s.g98Y) = v;
+                s.g98Given = true;
+            }
+            break;
+        }
+        case 'W':
+            replayCall();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void NcSpecialToolScan(int code) {
     NcRunState& s = gNc;
     PatternWords& w = s.words;
@@ -539,6 +619,7 @@ int NcClampPositions() {
         s.firstG05Passed = true;
         return 0;
     }
+    const int depth = s.callDepth;
     NcPatternScan(5);
     if (s.error)
         return 0;
@@ -560,6 +641,9 @@ int NcClampPositions() {
     }
     s.lastEndX = s.curX;
     s.lastEndY = s.curY;
+    // A W word has nothing to replay here: the call level it opened ends with the block.
+    if (!s.error)
+        s.callDepth = depth;
     return 1;
 }
 

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Interpreter, NcGolden,
                          golden::caseName);
 
 // Every program of the bad corpus stops with its error number on its line; nothing is recorded
-// after the error record.
+// after the error record. A fourth word names the set-up file (in the folder) of its machine.
 TEST(NcBadPrograms, StopWithTheirErrorOnTheirLine) {
     const std::string folder = NST_SOURCE_DIR "/ncshape/tests/bad";
     std::istringstream list(golden::readFile(folder + "/expected.txt"));
@@ -273,10 +273,13 @@ TEST(NcBadPrograms, StopWithTheirErrorOnTheirLine) {
         std::string file;
         int error = 0, lineNo = 0;
         ASSERT_TRUE(words >> file >> error >> lineNo) << line;
+        std::string setup;
+        if (words >> setup)
+            setup = folder + "/" + setup;
         SCOPED_TRACE(file);
         ++programs;
         const Outcome out = interpret(file.substr(0, file.find('.')),
-                                      golden::readFile(folder + "/" + file), "", folder);
+                                      golden::readFile(folder + "/" + file), setup, folder);
         EXPECT_EQ(out.result, -1);
         EXPECT_EQ(+out.last.cls, 50);
         EXPECT_EQ(+out.last.errorNo, error);

@@ -1,0 +1,688 @@
+// The punch pattern handlers: lines (G22, G79, G69), holes along a line (G28), a bolt-hole circle
+// (G26), holes along an arc (G29), grids (G36, G37), shear proof (G66), square nibbling (G67) and
+// arcs (G68, G78). Each checks its words, turns them under a running mirror, appends one record
+// in final units and moves the current position where the pattern leaves the tool. A W word
+// makes the patterns of holes replay a stored list at every hole instead.
+#include "ncshape/core/ncshapecore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRadians = 0.017453292522222223;
+constexpr double kPi = 3.141592654;
+constexpr double kSlack = 0.00001;
+// The hundredths (thousandths) of a count that does not divide evenly. Wider than the 16 bits
+// the count would otherwise wrap at, so that a long line still reaches its end.
+bool hasFraction(double n, double scale) {
+    const double v = std::floor(scale * n);
+    if (!(std::fabs(v) < 1e15))
+        return false;
+    return static_cast<long long>(v) % static_cast<long long>(scale) != 0;
+}
+
+// A count of steps as an int; counts far beyond what a record holds (or not a number) are held
+// to a value that the record's 16-bit field then refuses.
+int steps(double n) {
+    if (!(n == n))
+        return 1 << 30;
+    return static_cast<int>(std::clamp(n, -1e9, 1e9));
+}
+
+// The larger of a vector's X and Y parts, its length `v` along `degrees`.
+double largerPart(double v, double degrees) {
+    return std::max(std::fabs(v * std::cos(degrees * kRadians)),
+                    std::fabs(v * std::sin(degrees * kRadians)));
+}
+
+bool aboveMaxPitch(double v, double degrees) {
+    return largerPart(v, degrees) > gNc.maxPitch + kSlack;
+}
+
+// A length kept with its fraction in record units.
+double unitsWithFraction(double v) {
+    return v * (gNc.metric ? 100.0 : 1000.0);
+}
+
+// A direction or start angle as the record holds it (0.01 degree, reduced), the running
+// rotation added.
+std::int32_t recordAngle(double degrees) {
+    const NcRunState& s = gNc;
+    return NcAngleUnits(degrees + (s.rotation ? s.rotationAngle : 0.0)) % 36000;
+}
+
+// 16-bit record counts wrap above 32767: refused as a value out of range.
+bool countFits(long long count) {
+    if (count >= -32768 && count <= 32767)
+        return true;
+    NcReportError(3);
+    return false;
+}
+
+// The current position under the running mirror: the point the record is about.
+void mirroredPosition(float& x, float& y) {
+    x = gNc.curX;
+    y = gNc.curY;
+    NcMirrorPoint(x, y);
+}
+
+// An angle turned by the running mirror.
+double mirrored(double degrees) {
+    return gNc.mirror ? NcMirrorAngle(static_cast<float>(degrees)) : degrees;
+}
+
+// Under a mirror a C angle given in the block is turned as the pattern's angle.
+void mirrorCAngle() {
+    NcRunState& s = gNc;
+    if (s.mirror && s.cState == 1)
+        s.cAngle = NcMirrorAngle(s.cAngle);
+}
+
+bool mirroring(int type) {
+    return gNc.mirror && gNc.mirrorType == type;
+}
+// Types 2 and 3 turn the side of the tool (and the way round an arc).
+bool mirrorFlipsSide() {
+    return mirroring(2) || mirroring(3);
+}
+
+// Appends the record of the current command class at (x, y).
+CommandRecord* append(float x, float y) {
+    NcRunState& s = gNc;
+    s.recordX = x;
+    s.recordY = y;
+    return NcAppendCommand();
+}
+
+void endPattern() {
+    NcRunState& s = gNc;
+    s.lastEndX = s.curX;
+    s.lastEndY = s.curY;
+}
+
+// The W form of a pattern of holes: the list is replayed with the local origin at each point
+// the callback gives (false when it has no more); the origin and the call level are restored
+// after. Refused under a rotation.
+template <class NextOrigin> void replayAtHoles(int depth, NextOrigin next) {
+    NcRunState& s = gNc;
+    if (s.rotation) {
+        NcReportError(10);
+        return;
+    }
+    const int list = s.calls[static_cast<std::size_t>(s.callDepth)].list;
+    const float keepX = s.originX, keepY = s.originY;
+    float x = 0, y = 0;
+    while (next(x, y)) {
+        s.originX = x;
+        s.originY = y;
+        if (!NcReplayLines(list))
+            return;
+    }
+    s.originX = keepX;
+    s.originY = keepY;
+    s.callDepth = depth;
+    endPattern();
+}
+
+// A pattern without a replay ends the call level a W word opened in its block.
+void closeCall(int depth) {
+    if (!gNc.error)
+        gNc.callDepth = depth;
+    endPattern();
+}
+
+} // namespace
+
+NcPitchSteps NcLineRule(double length, double pitch) {
+    const double n = length / pitch;
+    NcPitchSteps r;
+    if (hasFraction(n, 100)) {
+        r.steps = steps(std::ceil(n));
+        // Less than one step back: no step, and the pitch as given.
+        r.pitch = r.steps == 0 ? pitch : length / r.steps;
+    } else {
+        r.steps = steps(std::floor(n));
+        r.pitch = pitch;
+    }
+    r.steps = std::abs(r.steps);
+    return r;
+}
+
+NcPitchSteps NcOverlapRule(double length, double tool, double runOut) {
+    const double e = 2 * runOut + length - std::fabs(tool);
+    const double f = e / (0.95 * std::fabs(tool));
+    NcPitchSteps r;
+    if (hasFraction(f, 1000)) {
+        r.steps = std::abs(steps(std::ceil(f)));
+        r.pitch = r.steps == 0 ? tool : std::copysign(e / r.steps, tool);
+    } else {
+        r.steps = std::abs(steps(std::floor(f)));
+        r.pitch = 0.95 * tool;
+    }
+    return r;
+}
+
+NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ) {
+    const double s = radius * std::fabs(arc) * kRadians;
+    NcPitchSteps r;
+    r.steps = std::max(1, steps(std::ceil(s / pitchQ)));
+    const double m = radius + toolWidth / 2;
+    if (toolWidth < 0 || gNc.maxPitch >= s * (m / radius) / r.steps) {
+        r.pitch = s / r.steps / (radius * kPi) * 180;
+    } else {
+        const double t = std::fabs(arc) * m * kRadians;
+        const double n = t / gNc.maxPitch;
+        r.steps = steps(std::trunc(n)) + (hasFraction(n, 100) ? 1 : 0);
+        r.pitch = r.steps == 0 ? 0 : t / r.steps / (m * kPi) * 180;
+    }
+    r.pitch = std::copysign(r.pitch, arc);
+    return r;
+}
+
+NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ) {
+    const double s = radius * std::fabs(arc) * kRadians;
+    NcPitchSteps r;
+    r.steps = steps(std::ceil(s / pitchQ));
+    // An arc of no length has no step.
+    r.pitch = r.steps == 0 ? 0 : std::copysign(s / r.steps / (radius * kPi) * 180, arc);
+    return r;
+}
+
+int NcLinePattern(int code) {
+    NcRunState& s = gNc;
+    const PatternWords& w = s.words;
+    const int depth = s.callDepth;
+    NcPatternScan(code);
+    s.g22 = false;
+    if (s.error)
+        return 0;
+    double length = w.length;
+    double angle = w.angle;
+    if (code == 22) {
+        const double dx = s.incremental ? w.first : w.first - s.curX;
+        const double dy = s.incremental ? w.second : w.second - s.curY;
+        length = NcHypot(dx, dy) - w.endDistance;
+        angle = NcVectorAngle(dx, dy);
+    }
+    if (length < 0) {
+        angle += 180;
+        length = -length;
+    }
+    const double pitch = w.pitch;
+    const bool check = code == 69 || s.nibbleCheck;
+    if (check && (pitch <= 0 || aboveMaxPitch(pitch, angle))) {
+        NcReportError(147);
+        return 0;
+    }
+    // The steps are a division by the pitch.
+    if (pitch == 0) {
+        NcReportError(3);
+        return 0;
+    }
+    const NcPitchSteps rule = NcLineRule(length, pitch);
+    if (!countFits(static_cast<long long>(rule.steps) + 1))
+        return 0;
+
+    double mAngle = mirrored(angle);
+    double width = w.toolWidth;
+    if (mirrorFlipsSide())
+        width = -width;
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    const double side = width >= 0 ? mAngle + 90 : mAngle - 90;
+    x += static_cast<float>(std::fabs(width) / 2 * std::cos(side * kRadians));
+    y += static_cast<float>(std::fabs(width) / 2 * std::sin(side * kRadians));
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, LineHitsParams{unitsWithFraction(rule.pitch), recordAngle(mAngle),
+                                     static_cast<std::int16_t>(rule.steps + 1)});
+    if (s.error)
+        return 0;
+    s.curX += static_cast<float>(length * std::cos(angle * kRadians));
+    s.curY += static_cast<float>(length * std::sin(angle * kRadians));
+    closeCall(depth);
+    return 1;
+}
+
+int NcHoleLine() {
+    NcRunState& s = gNc;
+    const PatternWords& w = s.words;
+    const int depth = s.callDepth;
+    NcPatternScan(28);
+    if (s.error)
+        return 0;
+    double spacing = w.spacing;
+    double angle = w.angle;
+    if (spacing < 0) {
+        angle += 180;
+        spacing = -spacing;
+    }
+    if (s.nibbleCheck && aboveMaxPitch(spacing, angle)) {
+        NcReportError(147);
+        return 0;
+    }
+    const double stepX = spacing * std::cos(angle * kRadians);
+    const double stepY = spacing * std::sin(angle * kRadians);
+    if (s.callDepth > depth) {
+        // From the unmirrored current position, one spacing on for each hole.
+        int hole = 0;
+        float x = s.curX, y = s.curY;
+        replayAtHoles(depth, [&](float& ox, float& oy) {
+            if (hole++ >= w.count)
+                return false;
+            x += static_cast<float>(stepX);
+            y += static_cast<float>(stepY);
+            ox = x;
+            oy = y;
+            return true;
+        });
+        return s.error ? 0 : 1;
+    }
+    if (!countFits(w.count))
+        return 0;
+    const double mAngle = mirrored(angle);
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    x += static_cast<float>(spacing * std::cos(mAngle * kRadians));
+    y += static_cast<float>(spacing * std::sin(mAngle * kRadians));
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, HoleLineParams{NcLengthUnits(spacing), recordAngle(mAngle),
+                                     static_cast<std::int16_t>(w.count)});
+    if (s.error)
+        return 0;
+    s.curX += static_cast<float>(w.count * stepX);
+    s.curY += static_cast<float>(w.count * stepY);
+    closeCall(depth);
+    return 1;
+}
+
+// Under a mirror the W forms of the circle and the arc take their centre reflected about the
+// local origin; the replayed blocks are mirrored again by their own handlers.
+void replayCentre(float& x, float& y) {
+    const NcRunState& s = gNc;
+    x = s.curX;
+    y = s.curY;
+    if (!s.mirror)
+        return;
+    if (s.mirrorType == 2 || s.mirrorType == 4)
+        x = 2 * s.originX - x;
+    if (s.mirrorType == 3 || s.mirrorType == 4)
+        y = 2 * s.originY - y;
+}
+
+int NcBoltCircle() {
+    NcRunState& s = gNc;
+    const PatternWords& w = s.words;
+    const int depth = s.callDepth;
+    NcPatternScan(26);
+    if (s.error)
+        return 0;
+    const int holes = w.count;
+    // A circle without holes has no step; it keeps its count of 0.
+    const double step = holes == 0 ? 0 : 360.0 / holes;
+    if (holes != 0 && s.nibbleCheck) {
+        if (aboveMaxPitch(w.radius * step * kRadians, step)) {
+            NcReportError(147);
+            return 0;
+        }
+        if (s.cState != 0 && step - kSlack > s.maxCStep) {
+            NcReportError(148);
+            return 0;
+        }
+    }
+    if (s.callDepth > depth) {
+        float cx, cy;
+        replayCentre(cx, cy);
+        int hole = 0;
+        replayAtHoles(depth, [&](float& ox, float& oy) {
+            if (hole >= holes)
+                return false;
+            const double a = (w.startAngle + hole++ * step) * kRadians;
+            ox = static_cast<float>(cx + w.radius * std::cos(a));
+            oy = static_cast<float>(cy + w.radius * std::sin(a));
+            return true;
+        });
+        return s.error ? 0 : 1;
+    }
+    if (!countFits(holes))
+        return 0;
+    const double mStart = mirrored(w.startAngle);
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, BoltCircleParams{NcLengthUnits(w.radius), recordAngle(mStart),
+                                       static_cast<std::int16_t>(holes)});
+    if (s.error)
+        return 0;
+    if (s.cState == 1)
+        s.cAngle += static_cast<float>((holes - 1) * step);
+    closeCall(depth);
+    return 1;
+}
+
+int NcHoleArc() {
+    NcRunState& s = gNc;
+    const PatternWords& w = s.words;
+    const int depth = s.callDepth;
+    NcPatternScan(29);
+    if (s.error)
+        return 0;
+    const double step = w.angleStep;
+    if (s.nibbleCheck) {
+        if (aboveMaxPitch(w.radius * step * kRadians, step)) {
+            NcReportError(147);
+            return 0;
+        }
+        if (s.cState != 0 && std::fabs(step) - kSlack > s.maxCStep) {
+            NcReportError(148);
+            return 0;
+        }
+    }
+    const int holes = w.count;
+    if (s.callDepth > depth) {
+        float cx, cy;
+        replayCentre(cx, cy);
+        int hole = 0;
+        replayAtHoles(depth, [&](float& ox, float& oy) {
+            if (hole >= holes)
+                return false;
+            const double a = (w.startAngle + hole++ * step) * kRadians;
+            ox = static_cast<float>(cx + w.radius * std::cos(a));
+            oy = static_cast<float>(cy + w.radius * std::sin(a));
+            return true;
+        });
+        return s.error ? 0 : 1;
+    }
+    if (!countFits(holes))
+        return 0;
+    const double mStart = mirrored(w.startAngle);
+    const double mStep = mirrorFlipsSide() ? -step : step;
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, HoleArcParams{NcLengthUnits(w.radius), recordAngle(mStart),
+                                    NcAngleUnits(mStep), static_cast<std::int16_t>(holes)});
+    if (s.error)
+        return 0;
+    if (s.cState == 1)
+        s.cAngle += static_cast<float>((holes - 1) * mStep);
+    const double end = (w.startAngle + (holes - 1) * step) * kRadians;
+    s.curX += static_cast<float>(w.radius * std::cos(end));
+    s.curY += static_cast<float>(w.radius * std::sin(end));
+    closeCall(depth);
+    return 1;
+}
+
+int NcGrid(int code) {
+    NcRunState& s = gNc;
+    PatternWords& w = s.words;
+    const bool rows = code == 36;
+    const int depth = s.callDepth;
+    w.gridAngle = 0;
+    NcPatternScan(code);
+    if (s.error)
+        return 0;
+    const double g = w.gridAngle;
+    if (s.nibbleCheck && (aboveMaxPitch(w.first, g) || aboveMaxPitch(w.second, g + 90))) {
+        NcReportError(147);
+        return 0;
+    }
+    const int countP = w.pCount, countK = w.kCount;
+    if (!countFits(static_cast<long long>(countP) + 1) ||
+        !countFits(static_cast<long long>(countK) + 1))
+        return 0;
+    if (s.callDepth > depth) {
+        // Every grid position but the first, in the order the hits are punched.
+        const double iX = w.first * std::cos(g * kRadians), iY = w.first * std::sin(g * kRadians);
+        const double jX = w.second * std::cos((g + 90) * kRadians);
+        const double jY = w.second * std::sin((g + 90) * kRadians);
+        double inX = rows ? iX : jX, inY = rows ? iY : jY;
+        const double outX = rows ? jX : iX, outY = rows ? jY : iY;
+        const int lines = (rows ? countK : countP) + 1, perLine = (rows ? countP : countK) + 1;
+        double x = s.curX, y = s.curY;
+        int line = 0, at = 1;
+        replayAtHoles(depth, [&](float& ox, float& oy) {
+            if (at >= perLine) {
+                if (++line >= lines)
+                    return false;
+                at = 0;
+                inX = -inX;
+                inY = -inY;
+                x += outX;
+                y += outY;
+                ox = static_cast<float>(x);
+                oy = static_cast<float>(y);
+                ++at;
+                return true;
+            }
+            if (line >= lines)
+                return false;
+            x += inX;
+            y += inY;
+            ox = static_cast<float>(x);
+            oy = static_cast<float>(y);
+            ++at;
+            return true;
+        });
+        return s.error ? 0 : 1;
+    }
+    double mAngle = g, pitchJ = w.second;
+    if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
+        mAngle = mirrored(g);
+        if (s.mirrorType != 4)
+            pitchJ = -pitchJ;
+    }
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    if (CommandRecord* r = append(x, y)) {
+        const float angle = static_cast<float>(mAngle + (s.rotation ? s.rotationAngle : 0));
+        setParams(*r,
+                  GridParams{angle, NcLengthUnits(w.first), static_cast<std::int16_t>(countP + 1),
+                             NcLengthUnits(pitchJ), static_cast<std::int16_t>(countK + 1)});
+    }
+    if (s.error)
+        return 0;
+    // The zigzag ends at the far row; along the rows only after an odd number of them.
+    const bool farAlong = (rows ? countK : countP) % 2 == 0;
+    if (rows || farAlong)
+        s.curY += static_cast<float>(countK * w.second);
+    if (!rows || farAlong)
+        s.curX += static_cast<float>(countP * w.first);
+    closeCall(depth);
+    return 1;
+}
+
+int NcShearProof() {
+    NcRunState& s = gNc;
+    PatternWords& w = s.words;
+    const int depth = s.callDepth;
+    w.endDistance = 0;
+    w.toolY = 99999;
+    NcPatternScan(66);
+    if (s.error)
+        return 0;
+    if (w.toolY == 99999)
+        w.toolY = w.toolX;
+    double length = w.length, angle = w.angle, p = w.toolX, q = w.toolY;
+    const double d = w.endDistance;
+    if (length < 0) {
+        angle += 180;
+        length = -length;
+        p = -p;
+        q = -q;
+    }
+    const bool gModel = s.machine.model[0] == 'G';
+    if ((gModel ? 2 * d + length : length) + kSlack < 1.5 * std::fabs(p)) {
+        NcReportError(400);
+        return 0;
+    }
+    // The overlap rule divides by the tool's size.
+    if (p == 0 || (w.kSeen && q == 0)) {
+        NcReportError(3);
+        return 0;
+    }
+    if (s.nibbleCheck) {
+        const double pitch =
+            w.kSeen ? NcOverlapRule(w.acrossWidth, q, 0).pitch : NcOverlapRule(length, p, d).pitch;
+        if (aboveMaxPitch(pitch, angle)) {
+            NcReportError(147);
+            return 0;
+        }
+    }
+    double mAngle = mirrored(angle), mP = p, mQ = q;
+    if (mirrorFlipsSide()) {
+        mP = -p;
+        mQ = -q;
+    }
+    const NcPitchSteps along = NcOverlapRule(length, mP, d);
+    const NcPitchSteps across = w.kSeen ? NcOverlapRule(w.acrossWidth, mQ, 0) : NcPitchSteps{0, 0};
+    if (!countFits(static_cast<long long>(along.steps) + 1) ||
+        !countFits(static_cast<long long>(across.steps) + 1))
+        return 0;
+    mirrorCAngle();
+    float bx, by;
+    mirroredPosition(bx, by);
+    bx -= static_cast<float>(d * std::cos(mAngle * kRadians));
+    by -= static_cast<float>(d * std::sin(mAngle * kRadians));
+    double h, t;
+    if (mQ != 0 && mP > 0) {
+        h = NcHypot(mP / 2, mQ / 2);
+        t = mAngle + NcVectorAngle(mP / 2, mQ / 2);
+    } else if (mQ != 0) {
+        h = NcHypot(mP / 2, mQ / 2);
+        t = mAngle - NcVectorAngle(-mP / 2, -mQ / 2);
+    } else {
+        h = std::fabs(mP) / 2;
+        t = mAngle;
+    }
+    const float x = bx + static_cast<float>(h * std::cos(t * kRadians));
+    const float y = by + static_cast<float>(h * std::sin(t * kRadians));
+    if (CommandRecord* r = append(x, y)) {
+        ShearProofParams params{};
+        params.angle = recordAngle(mAngle);
+        params.stepsAlong = static_cast<std::int16_t>(along.steps + 1);
+        params.pitchAlong = unitsWithFraction(along.pitch);
+        params.stepsAcross = static_cast<std::int16_t>(w.kSeen ? across.steps + 1 : 1);
+        params.pitchAcross = w.kSeen ? unitsWithFraction(across.pitch) : 0.0;
+        setParams(*r, params);
+    }
+    if (s.error)
+        return 0;
+    s.curX += static_cast<float>(length * std::cos(angle * kRadians));
+    s.curY += static_cast<float>(length * std::sin(angle * kRadians));
+    w.kSeen = false;
+    closeCall(depth);
+    return 1;
+}
+
+int NcSquareNibble() {
+    NcRunState& s = gNc;
+    PatternWords& w = s.words;
+    const int depth = s.callDepth;
+    w.toolY = 99999;
+    NcPatternScan(67);
+    if (s.error)
+        return 0;
+    if (w.toolY == 99999)
+        w.toolY = w.toolX;
+    const double p = w.toolX, q = w.toolY;
+    // The overlap rule divides by the tool's sizes.
+    if (p == 0 || q == 0) {
+        NcReportError(3);
+        return 0;
+    }
+    const NcPitchSteps alongX = NcOverlapRule(std::fabs(w.length), p, 0);
+    const NcPitchSteps alongY = NcOverlapRule(std::fabs(w.yLength), q, 0);
+    // Reported, and then nothing is appended.
+    if (s.nibbleCheck && (std::fabs(alongX.pitch) > s.maxPitch + kSlack ||
+                          std::fabs(alongY.pitch) > s.maxPitch + kSlack)) {
+        NcReportError(147);
+        return 0;
+    }
+    if (!countFits(static_cast<long long>(alongX.steps) + 1) ||
+        !countFits(static_cast<long long>(alongY.steps) + 1))
+        return 0;
+    double i = w.length, j = w.yLength;
+    if (mirroring(2) || mirroring(4))
+        i = -i;
+    if (mirroring(3) || mirroring(4))
+        j = -j;
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    // I or J of 0 counts as positive: the corner lies up and to the right.
+    x += static_cast<float>((i < 0 ? -std::fabs(p) : std::fabs(p)) / 2);
+    y += static_cast<float>((j < 0 ? -std::fabs(q) : std::fabs(q)) / 2);
+    if (CommandRecord* r = append(x, y)) {
+        SquareNibbleParams params{};
+        params.angle = s.rotation ? s.rotationAngle : 0.0f;
+        params.pitchX = unitsWithFraction(alongX.pitch);
+        params.stepsX = static_cast<std::int16_t>(alongX.steps + 1);
+        params.pitchY = unitsWithFraction(alongY.pitch);
+        params.stepsY = static_cast<std::int16_t>(alongY.steps + 1);
+        setParams(*r, params);
+    }
+    if (s.error)
+        return 0;
+    closeCall(depth);
+    return 1;
+}
+
+int NcArcPattern(int code) {
+    NcRunState& s = gNc;
+    const PatternWords& w = s.words;
+    const bool nibbling = code == 68;
+    const int depth = s.callDepth;
+    NcPatternScan(code);
+    if (s.error)
+        return 0;
+    const bool check = nibbling || s.nibbleCheck;
+    if (check && (w.pitch <= 0 || aboveMaxPitch(w.pitch, w.arcAngle))) {
+        NcReportError(147);
+        return 0;
+    }
+    // The step count divides by the pitch, the step angle by the radius.
+    if (w.pitch == 0 || w.radius == 0) {
+        NcReportError(3);
+        return 0;
+    }
+    double start = w.startAngle, arc = w.arcAngle;
+    if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
+        start = mirrored(start);
+        if (s.mirrorType != 4)
+            arc = -arc;
+    }
+    const NcPitchSteps rule = nibbling ? NcArcRuleNibbling(w.radius, arc, w.toolWidth, w.pitch)
+                                       : NcArcRulePunching(w.radius, arc, w.pitch);
+    if (check && s.cState != 0 && std::fabs(rule.pitch) - kSlack > s.maxCStep) {
+        NcReportError(148);
+        return 0;
+    }
+    if (!countFits(static_cast<long long>(rule.steps) + 1))
+        return 0;
+    mirrorCAngle();
+    float x, y;
+    mirroredPosition(x, y);
+    if (CommandRecord* r = append(x, y)) {
+        ArcNibbleParams params{};
+        params.radius = NcLengthUnits(w.radius + w.toolWidth / 2);
+        params.startAngle = recordAngle(start);
+        params.angleStep = rule.pitch * 100;
+        params.steps = static_cast<std::int16_t>(rule.steps + 1);
+        setParams(*r, params);
+    }
+    if (s.error)
+        return 0;
+    if (s.cState == 1)
+        s.cAngle += static_cast<float>(rule.pitch * rule.steps);
+    const double end = (w.startAngle + w.arcAngle) * kRadians;
+    s.curX += static_cast<float>(w.radius * std::cos(end));
+    s.curY += static_cast<float>(w.radius * std::sin(end));
+    closeCall(depth);
+    return 1;
+}
