@@ -5,7 +5,9 @@
 # 200,000) of a round tool; each mode runs RUNS times (default 7) on one core (CPU, default 2):
 # "run" (reading pass and execution loop) and "analyze" (AnalyzeGCode: the object model built and
 # freed). Printed per mode: the medians of the work's CPU time (user and system), its wall time,
-# the lines per CPU second, and the peak resident memory of the process.
+# the lines per CPU second, and the peak resident memory of the process. Then "hits": a program
+# of 2,000 lines with 50 pattern blocks of 200 hits each (G69 and G68) run as "run", printing the
+# hits drawn and the hits per CPU second.
 set -euo pipefail
 build="$(cd "${1:?usage: run_bench.sh BUILD [RUNS] [CPU] [HITS]}" && pwd)"
 runs="${2:-7}"
@@ -39,3 +41,18 @@ for mode in run analyze; do
     echo "lines per CPU second median: $(printf '%s\n' "${rates[@]}" | median)"
     echo "peak memory median: $(printf '%s\n' "${peaks[@]}" | median) KB"
 done
+
+patterns='C:\KTV9R\INP\PATTERNS.GCD'
+(cd "$bin" && "$build/tests/ncshapebench" write-patterns "$patterns")
+cpus=() walls=() rates=()
+for ((i = 0; i < runs; i++)); do
+    (cd "$bin" && taskset -c "$cpu" "$build/tests/ncshapebench" hits "$patterns" >"$work/out")
+    read -r _ _ hits _ c _ w _ rate <"$work/out"
+    cpus+=("$c")
+    walls+=("$w")
+    rates+=("$rate")
+done
+echo "== hits ($hits hits of 2,000 lines with 50 pattern blocks)"
+echo "CPU seconds median: $(printf '%s\n' "${cpus[@]}" | median) (runs: ${cpus[*]})"
+echo "wall seconds median: $(printf '%s\n' "${walls[@]}" | median) (runs: ${walls[*]})"
+echo "hits per CPU second median: $(printf '%s\n' "${rates[@]}" | median)"

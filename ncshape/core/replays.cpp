@@ -199,15 +199,18 @@ int NcLayoutReplay(int code) {
     NcReplayScan(code);
     if (s.error)
         return 0;
-    // Outside 1 to 4 the corner sets no steps: refused as the converter refuses it. Counts that
-    // the layout's record could not hold are refused as they are at G98.
-    if (s.startCorner < 1 || s.startCorner > 4 || !fitsCount(s.countP) || !fitsCount(s.countK)) {
+    // Counts that the layout's record could not hold are refused as they are at G98.
+    if (!fitsCount(s.countP) || !fitsCount(s.countK)) {
         NcReportError(3);
         return 0;
     }
+    // A corner outside 1 to 4 sets no steps: refused, as the converter refuses it, where the kind
+    // walks from the corner at all.
+    const int kind = s.multiPartKind;
+    const bool usesCorner = kind != 1 && kind != 2 && kind != 4;
     const bool lastRowOnly = rows ? s.countK == 0 && (s.startCorner == 3 || s.startCorner == 4)
                                   : s.countP == 0 && (s.startCorner == 2 || s.startCorner == 4);
-    if (lastRowOnly) {
+    if (lastRowOnly || (usesCorner && (s.startCorner < 1 || s.startCorner > 4))) {
         NcReportError(197);
         return 0;
     }
@@ -216,8 +219,7 @@ int NcLayoutReplay(int code) {
 
     s.curX = s.originX;
     s.curY = s.originY;
-    const int kind = s.multiPartKind;
-    const int corner = kind == 1 || kind == 2 || kind == 4 ? 1 : s.startCorner;
+    const int corner = usesCorner ? s.startCorner : 1;
     int countP = static_cast<int>(s.countP);
     int countK = static_cast<int>(s.countK);
     float stepX = s.pitchI, stepY = s.pitchJ;

@@ -80,7 +80,7 @@ TEST_F(NcReplayTest, LayoutWalks) {
          {"80,10", "80,50", "20,50", "20,90", "80,90"}},
         {"kind 2 starts at corner 1 whatever Q says",
          '2',
-         "G75 W1 Q4",
+         "G75 W1 Q7",
          {"80,10", "80,50", "20,50", "20,90", "80,90"}},
         {"kind 2 in columns", '2', "G76 W1", {"20,50", "20,90", "80,90", "80,50", "80,10"}},
         // Kind 4 runs a list while it is stored until a layout is set.
@@ -251,7 +251,10 @@ TEST_F(NcReplayTest, Errors) {
         {"G76 with K 0", '3', "U1\nX1.\nV1\nG98 P1 K0\nG76 W1\n", 196, 5},
         {"G75 with K 0 from corner 3", '3', "U1\nX1.\nV1\nG98 P1 K0\nG75 W1 Q3\n", 197, 5},
         {"G76 with P 0 from corner 2", '3', "U1\nX1.\nV1\nG98 P0 K1\nG76 W1 Q2\n", 197, 5},
-        {"a start corner outside 1 to 4", '3', "U1\nX1.\nV1\nG98 P1 K1\nG75 W1 Q5\n", 3, 5},
+        {"a start corner outside 1 to 4", '3', "U1\nX1.\nV1\nG98 P1 K1\nG75 W1 Q5\n", 197, 5},
+        {"a start corner of 0", '3', "U1\nX1.\nV1\nG98 P1 K1\nG76 W1 Q0\n", 197, 5},
+        {"layout counts beyond 16 bits on G75", '3', "U1\nX1.\nV1\nG98 P1 K1\nG75 W1 K40000\n", 3,
+         5},
         {"a layout count beyond 16 bits", '3', "G98 P32767 K1\n", 3, 1},
     };
     for (const Case& c : cases) {
