@@ -346,4 +346,17 @@ TEST_F(NcPatternTest, CAngleAfterThePattern) {
     }
 }
 
+// An inch program: pitches in thousandths of an inch, the sizes as given.
+TEST_F(NcPatternTest, InchPatterns) {
+    inch();
+    ASSERT_TRUE(pattern("G79 I9. J0 Q0.3\nG67 I2. J1. P0.5\n")) << errorNo();
+    EXPECT_EQ(NcRecordText(rec(1)).substr(NcRecordText(rec(1)).find(" pitch")),
+              " pitch=300.0000 angle=0 hits=31");
+    // 1.5 / 0.475 = 3.16: 4 steps of 0.375 along X; 0.5 / 0.475 = 1.05: 2 of 0.25 along Y.
+    EXPECT_EQ(NcRecordText(rec(2)).substr(NcRecordText(rec(2)).find(" angle")),
+              " angle=0.0000 pitchX=375.0000 stepsX=5 pitchY=250.0000 stepsY=3");
+    EXPECT_EQ(+rec(2).x, 109250);
+    EXPECT_EQ(+rec(2).y, 100250);
+}
+
 } // namespace

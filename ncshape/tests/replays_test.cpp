@@ -265,3 +265,17 @@ TEST_F(NcReplayTest, Errors) {
 }
 
 } // namespace
+
+namespace {
+
+// A W word in a block that replays nothing (a clamp block, a line of hits) opens no lasting call
+// level: the blocks after it are not replayed records, and four of them do not nest too deep.
+TEST_F(NcReplayTest, AWordWithoutAReplayClosesItsLevel) {
+    ASSERT_EQ(runOn('0', "T101\nU1\nX1.\nV1\nG05\nG05 I10. J20. K1 W1\nG79 I10. J0 Q5. W1\n"
+                         "G05 I10. J20. K1 W1\nG79 I10. J0 Q5. W1\nG90X5.\nG50\n"),
+              0);
+    EXPECT_EQ(+lastPosition().line, 10);
+    EXPECT_EQ(+lastPosition().storedLine, 0);
+}
+
+} // namespace
