@@ -266,10 +266,12 @@ int NcHoleLine() {
     const double stepY = spacing * std::sin(angle * kRadians);
     if (s.callDepth > depth) {
         // From the unmirrored current position, one spacing on for each hole.
+        // The replayed blocks may give pattern words of their own: the count is taken first.
+        const int holes = w.count;
         int hole = 0;
         float x = s.curX, y = s.curY;
         replayAtHoles(depth, [&](float& ox, float& oy) {
-            if (hole++ >= w.count)
+            if (hole++ >= holes)
                 return false;
             x += static_cast<float>(stepX);
             y += static_cast<float>(stepY);
@@ -298,6 +300,8 @@ int NcHoleLine() {
     return 1;
 }
 
+namespace {
+
 // Under a mirror the W forms of the circle and the arc take their centre reflected about the
 // local origin; the replayed blocks are mirrored again by their own handlers.
 void replayCentre(float& x, float& y) {
@@ -311,6 +315,23 @@ void replayCentre(float& x, float& y) {
     if (s.mirrorType == 3 || s.mirrorType == 4)
         y = 2 * s.originY - y;
 }
+
+// The W form of the circle and the arc: hole i at the centre + radius along start + i step.
+void replayAroundCentre(int depth, int holes, double radius, double start, double step) {
+    float cx, cy;
+    replayCentre(cx, cy);
+    int hole = 0;
+    replayAtHoles(depth, [&](float& ox, float& oy) {
+        if (hole >= holes)
+            return false;
+        const double a = (start + hole++ * step) * kRadians;
+        ox = static_cast<float>(cx + radius * std::cos(a));
+        oy = static_cast<float>(cy + radius * std::sin(a));
+        return true;
+    });
+}
+
+} // namespace
 
 int NcBoltCircle() {
     NcRunState& s = gNc;
@@ -333,17 +354,7 @@ int NcBoltCircle() {
         }
     }
     if (s.callDepth > depth) {
-        float cx, cy;
-        replayCentre(cx, cy);
-        int hole = 0;
-        replayAtHoles(depth, [&](float& ox, float& oy) {
-            if (hole >= holes)
-                return false;
-            const double a = (w.startAngle + hole++ * step) * kRadians;
-            ox = static_cast<float>(cx + w.radius * std::cos(a));
-            oy = static_cast<float>(cy + w.radius * std::sin(a));
-            return true;
-        });
+        replayAroundCentre(depth, holes, w.radius, w.startAngle, step);
         return s.error ? 0 : 1;
     }
     if (!countFits(holes))
@@ -383,17 +394,7 @@ int NcHoleArc() {
     }
     const int holes = w.count;
     if (s.callDepth > depth) {
-        float cx, cy;
-        replayCentre(cx, cy);
-        int hole = 0;
-        replayAtHoles(depth, [&](float& ox, float& oy) {
-            if (hole >= holes)
-                return false;
-            const double a = (w.startAngle + hole++ * step) * kRadians;
-            ox = static_cast<float>(cx + w.radius * std::cos(a));
-            oy = static_cast<float>(cy + w.radius * std::sin(a));
-            return true;
-        });
+        replayAroundCentre(depth, holes, w.radius, w.startAngle, step);
         return s.error ? 0 : 1;
     }
     if (!countFits(holes))

@@ -279,3 +279,19 @@ TEST_F(NcReplayTest, AWordWithoutAReplayClosesItsLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// A replayed pattern gives words of its own: the pattern that replays it keeps its count, radius
+// and start angle.
+TEST_F(NcReplayTest, ReplayedPatternsLeaveTheReplayingOneAlone) {
+    ASSERT_EQ(runOn('0', "T101\nU1\nG90X0Y0\nG26 I1. J90. K1\nG28 I1. J90. K1\nV1\n"
+                         "G90X0Y0\nG28 I10. J0 K3 W1\nG90X0Y0\nG26 I20. J0 K2 W1\n"
+                         "G90X0Y0\nG29 I30. J0 P90. K2 W1\nG50\n"),
+              0);
+    // The stored run, then 3, 2 and 2 replays, each recording its origin.
+    EXPECT_EQ(positions(26),
+              (Origins{"0,0", "10,0", "20,0", "30,0", "20,0", "-20,0", "30,0", "0,30"}));
+}
+
+} // namespace
