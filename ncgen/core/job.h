@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- variants ----------------------------------------------------------------------------------
 
@@ -228,6 +229,7 @@ struct GenJob {
     bool macroWriting = false;
     bool counting = false;
     FILE* mwk = nullptr;
+    std::vector<std::string> madePieces; // sub-program pieces of the split, removed on failure
     long sizeCount = 0;
     long blockCount = 0;
     bool laserFeedFormat = false;

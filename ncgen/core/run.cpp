@@ -1,15 +1,18 @@
 // The generator run.
 #include "ncgen/core/run.h"
 
+#include "ncgen/core/headers.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/partfile.h"
 #include "ncgen/core/source.h"
+#include "ncgen/core/split.h"
 #include "ncgen/core/textutil.h"
 #include "ncgen/core/tools.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -36,22 +39,33 @@ template <class R> bool readRecord(const std::string& path, R& record) {
     return ok;
 }
 
-// The output flags' header comments and set-up sheet are written by the header writers.
+// The header of the output flags: the QM540G-style header wins over the plain comments.
 void putProgramHeader() {
     const GenJob& job = gen_job();
     if (job.outFlags & 4)
-        gen_not_available("The QM540G-style header");
-    if (job.outFlags & 1)
-        gen_not_available("The header comments");
+        put_qm540g_header();
+    else if (job.outFlags & 1)
+        put_header_comments();
 }
 
-void putSetupSheet() {
-    gen_not_available("The set-up sheet");
-}
-
-// The sub-program split of controllers whose field begins with "VO".
+// The sub-program split of controllers whose field begins with "VO": the NC text written so far
+// is read back from its replacement, which then holds the main program.
 void splitIntoSubprograms() {
-    gen_not_available("The sub-program split of VO controllers");
+    GenJob& job = gen_job();
+    FILE* text = nullptr;
+    if (std::fflush(job.nc) == 0)
+        text = textfile::openHost(job.output.tempHostPath(), "rt");
+    if (!text)
+        gen_fail("Can't open " + job.ncPath + " ", std::strerror(errno));
+    job.nc = nullptr;
+    try {
+        nc_split(job.ncPath, text);
+    } catch (...) {
+        std::fclose(text);
+        throw;
+    }
+    std::fclose(text);
+    job.nc = job.output.file();
 }
 
 void rejectCommandLine(int argc, char** argv) {
@@ -219,7 +233,7 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
         conversion();
         job_close();
         if (job.outFlags & 2)
-            putSetupSheet();
+            put_setup_sheet();
         job.nc = nullptr;
         if (!job.output.commit())
             gen_fail(job.ncPath, " file write error\n");
@@ -230,9 +244,12 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
             std::fclose(job.mwk);
             job.mwk = nullptr;
         }
-        // Nothing of a failed run stays behind, the working file of a macro neither.
-        if (job.macroWriting || !job.mwkPath.empty())
+        // Nothing of a failed run stays behind: not the working file of a macro, not a piece of
+        // the split.
+        if (!job.mwkPath.empty())
             winpath::removeFile(job.mwkPath);
+        for (const std::string& piece : job.madePieces)
+            winpath::removeFile(piece);
         job.nc = nullptr;
         job.output.abandon();
         return exit.code;

@@ -93,6 +93,7 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     std::vector<std::pair<std::int32_t, std::int16_t>> pitchRows;
     bool noSetup = false, noNstPr = false, noSource = false, noGmt = false;
     long sourceCut = -1, gmtCut = -1;
+    std::vector<fixtures::RealOutputEntry> realOutput;
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
 
     std::istringstream in(setupText);
@@ -125,11 +126,12 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
         } else if (key == "fnconf") {
             if (!(values >> name >> a) || !setFnConf(fnconf, name, a))
                 return bad();
-        } else if (key == "option") {
+        } else if (key == "option" || key == "file_path") {
             const std::size_t eq = rest.find('=');
             if (eq == std::string::npos)
                 return bad();
-            inst_.setMachine("Option", rest.substr(0, eq), rest.substr(eq + 1));
+            inst_.setMachine(key == "option" ? "Option" : "File Path", rest.substr(0, eq),
+                             rest.substr(eq + 1));
         } else if (key == "kalder_list") {
             kalderList += rest + "\r\n";
         } else if (key == "data_file") {
@@ -153,6 +155,11 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             char number[16];
             std::snprintf(number, sizeof number, "?%03d*", static_cast<int>(spTools.size()) + 1);
             spTools.push_back(number + rest);
+        } else if (key == "real_output" && (values >> name) && !rest.empty()) {
+            std::string text;
+            std::getline(values, text);
+            text.erase(0, text.find_first_not_of(" \t"));
+            realOutput.push_back({name, "C:\\OUT", text});
         } else if (key == "batch") {
             nstPrHead.batch = 1;
         } else if (key == "no_setup") {
@@ -220,6 +227,9 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     if (!spTools.empty())
         inst_.writeFile(inst_.folder("FMS_TEMP") + "SpToolNameList.txt",
                         fixtures::countedList(spTools));
+    if (!realOutput.empty())
+        inst_.writeFile(inst_.folder("FMS_TEMP") + "RealOutput.dat",
+                        fixtures::realOutputList(realOutput));
     if (!noNstPr) {
         // The current machine: the job's machine record and tools, empty stations after them.
         std::string nstPr = fixtures::bytesOf(nstPrHead) + fixtures::bytesOf(gmt.machine);

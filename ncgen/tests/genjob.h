@@ -11,9 +11,11 @@
 //                                              arc_ij_2, use_cut_condition_2 (bytes, int16),
 //                                              sheet_return_x, sheet_return_y (thousandths)
 //   option NAME=VALUE                          a setting of "Option"
+//   file_path NAME=VALUE                       a setting of "File Path"
 //   kalder_list LINE                           a line of the Kalder machine list
 //   data_file NAME                             an empty file in FMS_DATA (NSTPTRN.QVT)
 //   sp_tool FULLNAME                           the next record of SpToolNameList.txt ("?001*...")
+//   real_output PATTERN TEXT                   a record of RealOutput.dat (the pattern name TEXT)
 //   slot_kal SLOT MATERIAL THICK PITCH MAXLEN  a record of PERM\SLOT.KAL (lengths in the unit)
 //   pitch_kal PITCH SPEED                      a row of PERM\PITCH.KAL
 //   batch 1                                    NST.PR marks a batch run

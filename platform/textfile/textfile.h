@@ -75,6 +75,9 @@ class NST_EXPORT Replacement {
     // The same on a host path (our own files, such as the settings files).
     bool beginHost(const std::string& hostPath, const char* mode);
     FILE* file() const { return file_; }
+    // The host path of the temporary file while the replacement is open (to read back what was
+    // written after a flush); empty otherwise.
+    const std::string& tempHostPath() const { return tempHost_; }
     // Flushes, syncs, closes and renames the temporary file over the target (the existing target
     // of any case, else a new name in the given case). False with errno set; then the target is
     // unchanged. A write that failed earlier (a full disk) makes the commit fail.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -113,6 +114,32 @@ TEST(ComboGenCommandLine, FailedRunLeavesNoNcText) {
     }
 }
 
+// A split of a VO controller's program that fails at its second piece (a folder holds the
+// piece's name): the message, exit 3, the first piece removed again, the earlier NC text kept.
+TEST(ComboGenSplit, FailedSplitLeavesNoPiece) {
+    std::string source = "pattern=27: 1=1000000 2=500000\n";
+    for (int i = 0; i < 2500; ++i)
+        source += "pattern=2: 1=" + std::to_string((10000 + (i / 9) * 10 + i % 9 + 1) * 10) +
+                  (i == 0 ? " 2=100000 37=105\n" : "\n");
+    source += "pattern=28:\n";
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare(source,
+                            "unit METR\nthickness 1.6\nmodel TP3015\ncontroller VO-90\n"
+                            "tool 105 A RO 6.5\n",
+                            "", error))
+        << error;
+    const std::string gcd = std::string(genjob::kJob) + ".GCD";
+    job.installation().writeFile(gcd, "EARLIER\r\n");
+    std::filesystem::create_directory(job.installation().host("C:\\JOBS") + "/P012.GCD");
+    const Result r = job.run("ComboGen", "/nest %JOB% 1");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 3);
+    EXPECT_EQ(r.run.err, "Can't open P012 \nIs a directory\n");
+    EXPECT_EQ(r.gcd, "EARLIER\r\n");
+    EXPECT_FALSE(job.installation().fileExists("C:\\JOBS\\P011.GCD"));
+}
+
 // ---- golden cases ----------------------------------------------------------------------------
 
 std::string readCaseFile(const golden::Case& c, const char* name) {
@@ -138,6 +165,23 @@ TEST_P(ComboGenGolden, Matches) {
     EXPECT_EQ(r.run.err, "");
     ASSERT_TRUE(r.gcdExists);
     EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
+    // The sub-program pieces of a split: expected.<NAME>.GCD is C:\JOBS\<NAME>.GCD, and the run
+    // leaves no other NC text and no working file.
+    std::set<std::string> expected = {"P01.GCD", "P01.GMT", "P01.SRC"};
+    for (const auto& entry : std::filesystem::directory_iterator(c.folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file == "expected.GCD" || file.rfind("expected.", 0) != 0)
+            continue;
+        const std::string name = file.substr(9);
+        expected.insert(name);
+        EXPECT_TRUE(golden::matches(c, file,
+                                    job.installation().readFile(std::string("C:\\JOBS\\") + name)));
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(job.installation().host("C:\\JOBS"))) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_TRUE(expected.count(file)) << file;
+    }
 }
 
 std::vector<golden::Case> familyCases(const char* family) {
