@@ -23,6 +23,17 @@ bool callLevel(int depthBefore, int list) {
     return true;
 }
 
+// The end of a mirrored or rotated replay: the call level closed, the local origin back where it
+// was before the replay (a G93 among the replayed blocks ends with it) and the tool there.
+void endReplay(int depth, float originX, float originY) {
+    NcRunState& s = gNc;
+    s.callDepth = depth;
+    s.originX = originX;
+    s.originY = originY;
+    s.curX = originX;
+    s.curY = originY;
+}
+
 // Local origin, current position and part offset of a layout walk, moved together.
 struct LayoutPoint {
     float originX, originY, curX, curY, partX, partY;
@@ -103,12 +114,11 @@ int NcMirroredReplay() {
         return 0;
     s.curX = s.originX;
     s.curY = s.originY;
+    const float originX = s.originX, originY = s.originY;
     if (!NcReplayLines(s.mirrorList))
         return 0;
     s.mirror = false;
-    s.callDepth = depth;
-    s.curX = s.originX;
-    s.curY = s.originY;
+    endReplay(depth, originX, originY);
     return 1;
 }
 
@@ -128,12 +138,11 @@ int NcRotatedReplay() {
         s.centreX = s.originX;
     if (s.centreYFollows)
         s.centreY = s.originY;
+    const float originX = s.originX, originY = s.originY;
     if (!NcReplayLines(s.rotationList))
         return 0;
     s.rotation = false;
-    s.callDepth = depth;
-    s.curX = s.originX;
-    s.curY = s.originY;
+    endReplay(depth, originX, originY);
     return 1;
 }
 

@@ -170,6 +170,11 @@ TEST_F(NcReplayTest, MirroredAndRotatedReplays) {
          "G77 X50. J90. W1\nG93X10.\nG77",
          {"45,30", "5,30"},
          "10,0"},
+        // A local origin set by a replayed block ends with the replay.
+        {"G73 of a list that sets an origin",
+         "U2\nG93X100.\nG90X30.Y5.\nV2\nG93X10.\nG73 Q2 X200. W2",
+         {"130,5", "270,5"},
+         "10,0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
