@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ TEST(LayoutDrawingTest, ReferenceGridLinesAtEveryPitchInsideTheBox) {
         // Too small to draw: kept as 0, and a pitch of 100000 finds no line in the box.
         {0.5, 0.998, Calls{}, 0, 0},
         {-3, 50, Calls{"move 0 50", "line 100 50"}, 0, 50},
+        // Not a number: as too small (a loop on it would never end).
+        {std::nan(""), 25, Calls{"move 0 75", "line 100 75", "move 0 50", "line 100 50"}, 0, 25},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.pitchX << " " << r.pitchY);
