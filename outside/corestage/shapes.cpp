@@ -787,8 +787,9 @@ class Slides {
     std::vector<std::optional<std::pair<SlideTable, SlideTable>>> tables_;
 };
 
-// The room per pair of the array of a pair (pitch along its rows times distance across), by the
-// slide test: a quick measure to compare pairs by (the raster test may nest a little tighter).
+// The pitch along the rows of a pair's array and the distance across them, by the slide test: a
+// quick measure to compare pairs by (the raster test, which sets the pitches written, may nest a
+// little tighter).
 std::pair<int, int> slid_pitches(const Slides& slides, const Pair& q, bool alongX, int boxAlong,
                                  int boxAcross) {
     const FnPlacement members[2] = {q.first, q.second};
@@ -1033,8 +1034,7 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
     p.combination.fill_ratio = fill_ratio(2.0 * out.area, pair.width(), pair.height(), grid.cell);
     p.combination.members = {m1, m2};
 
-    // The x array: rows of the combination. The y array: columns of the pair one above the
-    // other.
+    // The x array: rows of the combination. The y array: columns of its own pair.
     p.x_array = array_record(rowPitch, m1, m2, rowAcross);
     p.y_array = array_record(columnPitch, above.first, above.second, columnAcross);
     const double c = to_unit(grid.cell);
