@@ -811,4 +811,46 @@ NS_FIELD_AT(NsSrcListRecord, rotation_index, 356);
 NS_FIELD_AT(NsSrcListRecord, reserved_357, 357);
 static_assert(sizeof(NsSrcListRecord::source_path) == kNsSrcListPathMax + 1);
 
+// ---------------------------------------------------------------------------------------------
+// Special-tool outline files (".SPT", ".SPO", "default.spo"): a 16-bit record count (at most 512),
+// then drawing records of 30 bytes; only the first 15362 bytes are ever read. The same record is
+// the G-code interpreter's drawing primitive. Two readings of one record:
+// - the interpreter's primitive: type 1 line (a, b)-(c, d); 2 arc, centre (a, b), start (c, d),
+//   end (e, f), counter-clockwise, radius r; 3 circle, centre (a, b), radius r; 4 laser line.
+//   In an outline file types 1 and 2 are in length units with start and end of an arc as
+//   offsets from its centre (c, d) and (e, f).
+// - the outline file as the workbench reads and writes it: kind 101 line from (a, b) to (c, d),
+//   e, f, r 0 and not read; kind 102 arc, centre (a, b), start and end offsets from the centre
+//   (c, d) and (e, f), radius r; values in ten-thousandths of an inch (the interpreter) or of the
+//   length unit (the workbench's measurement). Equal start and end: a full circle.
+constexpr int kNsSpoRecordMax = 512;
+
+struct NsDrawPrimRecord {
+    std::int16_t type; // 0
+    std::int32_t a;    // 2
+    std::int32_t b;    // 6
+    std::int32_t c;    // 10
+    std::int32_t d;    // 14
+    std::int32_t e;    // 18
+    std::int32_t f;    // 22
+    std::int32_t r;    // 26
+};
+static_assert(sizeof(NsDrawPrimRecord) == 30);
+NS_FIELD_AT(NsDrawPrimRecord, type, 0);
+NS_FIELD_AT(NsDrawPrimRecord, a, 2);
+NS_FIELD_AT(NsDrawPrimRecord, b, 6);
+NS_FIELD_AT(NsDrawPrimRecord, c, 10);
+NS_FIELD_AT(NsDrawPrimRecord, d, 14);
+NS_FIELD_AT(NsDrawPrimRecord, e, 18);
+NS_FIELD_AT(NsDrawPrimRecord, f, 22);
+NS_FIELD_AT(NsDrawPrimRecord, r, 26);
+
+struct NsSpoFile {
+    std::int16_t count; // 0: records in use; the file may claim more than the 512 it can hold
+    NsDrawPrimRecord records[kNsSpoRecordMax]; // 2
+};
+static_assert(sizeof(NsSpoFile) == 15362);
+NS_FIELD_AT(NsSpoFile, count, 0);
+NS_FIELD_AT(NsSpoFile, records, 2);
+
 #pragma pack(pop)

@@ -7,6 +7,8 @@
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +51,8 @@ void writeHost(const fs::path& path, std::string_view bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         fail("cannot write " + path.string());
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // An empty input may come without a buffer.
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !ok)
         fail("cannot write " + path.string());
 }
@@ -174,6 +177,46 @@ Split splitSelector(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return {0, data, 0};
     return {data[0], data + 1, size - 1};
+}
+
+namespace {
+
+std::string cosTable() {
+    std::string bytes(9001 * 2, '\0');
+    for (int i = 0; i < 9001; ++i) {
+        const auto v =
+            static_cast<std::int16_t>(std::lround(std::cos(i * 0.01 * M_PI / 180) * 16384));
+        std::memcpy(&bytes[2 * static_cast<std::size_t>(i)], &v, 2);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void writeInterpreterFiles() {
+    static bool written = false;
+    if (written)
+        return;
+    written = true;
+    std::string errors(81 * 400, '\0');
+    for (int code : {3, 78, 144, 147, 184, 185, 186, 187, 188, 189, 320, 321, 324, 339, 358}) {
+        const std::string text = "error " + std::to_string(code);
+        errors[81 * static_cast<std::size_t>(code)] = static_cast<char>(text.size());
+        std::memcpy(&errors[81 * static_cast<std::size_t>(code) + 1], text.data(), text.size());
+    }
+    writeFile("C:\\KTV9R\\BIN\\GCODE.ERR", errors);
+    writeFile("C:\\KTV9R\\PARAM\\COSTABLE.DAT", cosTable());
+    writeFile("C:\\KTV9R\\PERM\\CONFIG.DAT", std::string(60, '\0'));
+    writeFile("C:\\KTV9R\\PERM\\CONFIG-S.DAT", std::string(14, '\0'));
+    writeFile("C:\\KTV9R\\PERM\\MULTITAP.DAT", "M2 tap 2.5\n-1\n");
+    writeFile(std::string(kBin) + "Kalder_list.dat",
+              "*KALDER MACHINE LIST\nKD2510\n*END KALDER MACHINE LIST\n");
+    writeFile(std::string(kData) + "McodeList.dat", "120,WHEEL\n");
+    writeFile(std::string(kData) + "WheelToolMcodeNotCancel.dat", "8\n");
+    // Sub-programs: one that calls itself, one that stores and recalls a list.
+    writeFile(std::string(kInp) + "SUBPROGS\\O1.GCD", "X1.\nM98P1\n");
+    writeFile(std::string(kInp) + "SUBPROGS\\O2.GCD", "U2\nG91X1.\nV2\nW2\n");
+    writeFile(std::string(kInp) + "SUB1.GCD", "X2.\n");
 }
 
 } // namespace fuzzsupport

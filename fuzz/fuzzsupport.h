@@ -48,4 +48,9 @@ struct Split {
 };
 Split splitSelector(const std::uint8_t* data, std::size_t size);
 
+// The G-code interpreter's set-up files (GCODE.ERR with the texts the harnesses meet, the cosine
+// table, the configuration blocks, the tap table, the KALDER list, the wheel-tool lists and a few
+// sub-programs), written once per process.
+void writeInterpreterFiles();
+
 } // namespace fuzzsupport

@@ -24,44 +24,6 @@ template <class T> std::string bytesOf(const T& value) {
     return out;
 }
 
-std::string cosTable() {
-    std::string bytes(9001 * 2, '\0');
-    for (int i = 0; i < 9001; ++i) {
-        const auto v =
-            static_cast<std::int16_t>(std::lround(std::cos(i * 0.01 * M_PI / 180) * 16384));
-        std::memcpy(&bytes[2 * static_cast<std::size_t>(i)], &v, 2);
-    }
-    return bytes;
-}
-
-// The set-up files every run reads, written once.
-void writeSetUpFiles() {
-    static bool written = false;
-    if (written)
-        return;
-    written = true;
-    std::string errors(81 * 400, '\0');
-    for (int code : {3, 78, 144, 147, 184, 185, 186, 187, 188, 189, 320, 321, 324, 339, 358}) {
-        const std::string text = "error " + std::to_string(code);
-        errors[81 * static_cast<std::size_t>(code)] = static_cast<char>(text.size());
-        std::memcpy(&errors[81 * static_cast<std::size_t>(code) + 1], text.data(), text.size());
-    }
-    fuzzsupport::writeFile("C:\\KTV9R\\BIN\\GCODE.ERR", errors);
-    fuzzsupport::writeFile("C:\\KTV9R\\PARAM\\COSTABLE.DAT", cosTable());
-    fuzzsupport::writeFile("C:\\KTV9R\\PERM\\CONFIG.DAT", std::string(60, '\0'));
-    fuzzsupport::writeFile("C:\\KTV9R\\PERM\\CONFIG-S.DAT", std::string(14, '\0'));
-    fuzzsupport::writeFile("C:\\KTV9R\\PERM\\MULTITAP.DAT", "M2 tap 2.5\n-1\n");
-    fuzzsupport::writeFile(std::string(fuzzsupport::kBin) + "Kalder_list.dat",
-                           "*KALDER MACHINE LIST\nKD2510\n*END KALDER MACHINE LIST\n");
-    fuzzsupport::writeFile(std::string(fuzzsupport::kData) + "McodeList.dat", "120,WHEEL\n");
-    fuzzsupport::writeFile(std::string(fuzzsupport::kData) + "WheelToolMcodeNotCancel.dat", "8\n");
-    // Sub-programs: one that calls itself, one that stores and recalls a list.
-    fuzzsupport::writeFile(std::string(fuzzsupport::kInp) + "SUBPROGS\\O1.GCD", "X1.\nM98P1\n");
-    fuzzsupport::writeFile(std::string(fuzzsupport::kInp) + "SUBPROGS\\O2.GCD",
-                           "U2\nG91X1.\nV2\nW2\n");
-    fuzzsupport::writeFile(std::string(fuzzsupport::kInp) + "SUB1.GCD", "X2.\n");
-}
-
 _tools tool(int number, char station, const char* shape, int size, char autoIndex) {
     _tools t{};
     t.tool_no = static_cast<std::int16_t>(number);
@@ -98,7 +60,7 @@ std::string machineFile(unsigned first, unsigned second) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t length) {
     fuzzsupport::beginInput();
-    writeSetUpFiles();
+    fuzzsupport::writeInterpreterFiles();
     const unsigned first = length > 0 ? input[0] : 0;
     const unsigned second = length > 1 ? input[1] : 0;
     const std::size_t skip = std::min<std::size_t>(length, 2);

@@ -320,3 +320,26 @@ TEST(NsDump, ZoneLocationFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(hasLine(run.out, "broken: the file holds 1 records")) << run.out;
 }
+
+// A special-tool outline: the count and each record's type and values; a count beyond the
+// records held is broken.
+TEST(NsDump, SpecialToolOutline) {
+    testsupport::TempFolder folder;
+    NsDrawPrimRecord line{};
+    line.type = 101;
+    line.c = 10000;
+    std::string bytes(2, '\0');
+    bytes[0] = 1;
+    bytes += bytesOf(line);
+    const std::string path = folder.path() + "/STAR.SPO";
+    writeHost(path, bytes);
+    testsupport::RunResult run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "count 1")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "[0] type 101  0 0 10000 0 0 0  r 0")) << run.out;
+    bytes[0] = 2;
+    writeHost(path, bytes);
+    run = nsdump({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "broken: count 2, 1 records in the file")) << run.out;
+}

@@ -6,17 +6,16 @@
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
 // *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, the zone
 // location files LOCZN*.DAT and ULOZN*.DAT, and the source files *.SRC, *.TRC, *.LRC, *.PRC,
-// *.QVT, FNLOC.DAT, GCODE.ERR), any other file that holds text line by line, and the engine's part
-// geometry and the interpreter's set-up blocks as bytes; --kind forces one of the kinds the usage
-// lists. Source files are shown in their
-// readable form (datalib/tools/sourceform.h), headed by a comment line, so that the output builds
-// the same source again. Each other line is "+offset name = value"; texts are quoted with C
-// escapes, reserved bytes are shown in hex. A count that does not fit the file is reported and only
-// the records present are shown. Machine files show their parts one after another (the NST.PR or
-// .GMT head, the machine record, the tool records, then the offset data block or the .GMT entries
-// and tail blocks), each headed by its place in the file; stations and entries with no bytes set
-// are counted, not shown. Exit code 0, or 1 when a file could not be read, its kind is unknown or
-// it is broken.
+// *.QVT, FNLOC.DAT, GCODE.ERR, the special-tool outlines *.SPO, *.SPT), any other file that holds
+// text line by line, and the engine's part geometry and the interpreter's set-up blocks as bytes;
+// --kind forces one of the kinds the usage lists. Source files are shown in their readable form
+// (datalib/tools/sourceform.h), headed by a comment line, so that the output builds the same source
+// again. Each other line is "+offset name = value"; texts are quoted with C escapes, reserved bytes
+// are shown in hex. A count that does not fit the file is reported and only the records present are
+// shown. Machine files show their parts one after another (the NST.PR or .GMT head, the machine
+// record, the tool records, then the offset data block or the .GMT entries and tail blocks), each
+// headed by its place in the file; stations and entries with no bytes set are counted, not shown.
+// Exit code 0, or 1 when a file could not be read, its kind is unknown or it is broken.
 #include "datalib/nsfnparts.h"
 #include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
@@ -919,6 +918,8 @@ std::string kindOfName(const std::string& path) {
         return "fnloc";
     if (name == "GCODE.ERR")
         return "gcodeerr";
+    if (endsWith(name, ".SPO") || endsWith(name, ".SPT"))
+        return "spo";
     // The engine's part geometry and the interpreter's set-up blocks: shown as bytes.
     for (const char* block :
          {"FNPARTS.DAT", "FNPARTSR.DAT", "CONFIG.DAT", "CONFIG-S.DAT", "COSTABLE.DAT"})
@@ -1013,6 +1014,30 @@ bool dumpGcodeErr(const std::string& bytes) {
     return true;
 }
 
+// A special-tool outline file: the count, then one line per record (type and its seven values);
+// a count beyond the records the file holds, or above 512, is reported.
+bool dumpSpo(const std::string& bytes) {
+    if (bytes.size() < 2) {
+        std::printf("broken: %zu bytes, no count\n", bytes.size());
+        return false;
+    }
+    std::int16_t count;
+    std::memcpy(&count, bytes.data(), 2);
+    std::printf("count %d\n", count);
+    const std::size_t held = (bytes.size() - 2) / sizeof(NsDrawPrimRecord);
+    for (std::size_t k = 0; k < held && k < static_cast<std::size_t>(kNsSpoRecordMax); ++k) {
+        NsDrawPrimRecord r;
+        std::memcpy(&r, bytes.data() + 2 + k * sizeof r, sizeof r);
+        std::printf("[%zu] type %d  %d %d %d %d %d %d  r %d\n", k, r.type, r.a, r.b, r.c, r.d, r.e,
+                    r.f, r.r);
+    }
+    if (count < 0 || count > kNsSpoRecordMax || static_cast<std::size_t>(count) > held) {
+        std::printf("broken: count %d, %zu records in the file\n", count, held);
+        return false;
+    }
+    return true;
+}
+
 // The kinds --kind= takes, in the order of the usage.
 struct KindName {
     const char* kind;
@@ -1021,7 +1046,7 @@ const KindName kKinds[] = {
     {"nstsetup"}, {"fnconf"},   {"nstparts"}, {"stockenroll"}, {"blankrun"}, {"nstzrn"},
     {"nsttmp"},   {"nstqnty"},  {"nstptrn"},  {"nstloc"},      {"sch"},      {"batptrnerr"},
     {"nstsrlst"}, {"nstpr"},    {"par"},      {"gmt"},         {"cploc"},    {"src"},
-    {"fnloc"},    {"gcodeerr"}, {"bytes"},    {"text"},
+    {"fnloc"},    {"gcodeerr"}, {"spo"},      {"bytes"},       {"text"},
 };
 
 // Dumps one file; false when it is unreadable, of unknown kind or broken.
@@ -1084,6 +1109,8 @@ bool dump(const std::string& path, std::string kind) {
         return dumpCounted(bytes, kFnlocRecord, kFnloc);
     if (kind == "gcodeerr")
         return dumpGcodeErr(bytes);
+    if (kind == "spo")
+        return dumpSpo(bytes);
     if (kind == "bytes")
         return dumpBytes(bytes);
     if (kind == "text")

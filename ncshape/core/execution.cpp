@@ -2,6 +2,7 @@
 // its class and filed, with the tool it was executed with, under its program line.
 #include "ncshape/core/ncshapecore.h"
 
+#include "datalib/nsdata.h"
 #include "datalib/nslists.h"
 
 #include <cctype>
@@ -108,6 +109,25 @@ void dispatch(CommandRecord& r, ToolState& copy) {
         NcInternalError(74);
         break;
     }
+}
+
+// The special tool's check outline: after a separator, the record dispatched again as "SS",
+// moved to the centre of the tool's outline and sized to its extent.
+void specialToolCheckPass(CommandRecord& r, ToolState& copy) {
+    NcExecState& e = gNc.exec;
+    AddPrimNode(nullptr, 0, 0, 0);
+    e.tool.shape = kShapeSS;
+    std::string toolFile;
+    NsReplaceExtension(toolFile, gNc.programPath, ".GMT");
+    int xMax, yMax, xMin, yMin;
+    if (NcSpToolExtent(r.tool, toolFile, &xMax, &yMax, &xMin, &yMin) == 0) {
+        const double h = (double(xMin) + xMax) * 0.5;
+        r.x = static_cast<std::int32_t>(r.x + static_cast<std::int64_t>(h * cosF(e.tool.angle)));
+        r.y = static_cast<std::int32_t>(r.y + static_cast<std::int64_t>(h * sinF(e.tool.angle)));
+        e.tool.dim1 = static_cast<std::int32_t>(std::int64_t{xMax} - xMin);
+        e.tool.dim2 = static_cast<std::int32_t>(std::int64_t{yMax} - yMin);
+    }
+    dispatch(r, copy);
 }
 
 } // namespace
@@ -286,6 +306,8 @@ int RunCommands() {
         e.tail = nullptr;
         ToolState copy = e.tool;
         dispatch(r, copy);
+        if (gNcKeep.checkSpTool == 1 && r.cls != 102 && e.tool.shape == kShapeSP)
+            specialToolCheckPass(r, copy);
         if (!s.blocks.currentNodes)
             continue;
         // Records of one tool file one copy between them (the copies are never changed).

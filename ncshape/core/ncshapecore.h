@@ -10,6 +10,7 @@
 #include "ncshape/core/ncstate.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,12 @@ int NcLoadCosTable();
 // (KTV9R_PARAM), the permanent folder (KTV9R_PERM) and its fixed fall-back for CONFIG-S.DAT and
 // MULTITAP.DAT, and the sub-program input folder (FMS_INP).
 std::string NcParamFolder();
+// A named setting (an empty value counts as missing); the root drive (the first two characters
+// of KTV9R, "c:" without it); a folder setting by the folder rule of the set-up files (its own
+// drive, else the root drive in front; a backslash at the end), else root drive + fallback.
+std::optional<std::string> NcSetting(const char* name);
+std::string NcRootDrive();
+std::string NcFolderRule(const char* name, const char* fallback);
 std::string NcPermFolder();
 std::string NcPermFolderFixed();
 std::string NcInputFolder();

@@ -13,6 +13,7 @@
 #include "ncshape/core/blockresult.h"
 #include "ncshape/core/commandrecord.h"
 #include "ncshape/core/primnode.h"
+#include "ncshape/core/specialtool.h"
 
 #include <array>
 #include <cstdint>
@@ -89,6 +90,7 @@ struct NcExecState {
     PrimNode* tail = nullptr;       // last group of the current list
     ToolState* filedTool = nullptr; // the tool state copy filed last
     std::string spToolName;         // the special-tool name of the last "SP" lookup
+    SpecialToolState special;       // outline buffer and chain list
 };
 
 struct NcRunState {
@@ -237,6 +239,8 @@ struct NcKeptState {
     int simplify = 0;             // simplified-outline switch, never cleared by the library
     std::int16_t checkSpTool = 0; // special-tool switch
     std::string errorText;        // the last error report's text
+    // The special-tool extent lookup's own copy of COSTABLE.DAT (empty until its first use).
+    std::vector<std::int16_t> secondCosTable;
     int storeCapacity = CommandStore::kDefaultCapacity;
     int replayLimit = 0; // 0: the default (see NcReplayLimit)
     void (*afterRun)() = nullptr;

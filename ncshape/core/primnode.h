@@ -7,33 +7,12 @@
 
 #include <cstdint>
 
-#pragma pack(push, 1)
-
-// One drawing primitive (30 bytes; the same record as in the special-tool outline files).
+// One drawing primitive (30 bytes; the same record as in the special-tool outline files, kept in
+// the data library with both readings).
 //   1 line, 4 laser line: (a, b) to (c, d)
 //   2 arc: centre (a, b), start (c, d), end (e, f), counter-clockwise; r where known
 //   3 circle: centre (a, b), radius r
-struct DrawPrimRecord {
-    std::int16_t type; // 0
-    std::int32_t a;    // 2
-    std::int32_t b;    // 6
-    std::int32_t c;    // 10
-    std::int32_t d;    // 14
-    std::int32_t e;    // 18
-    std::int32_t f;    // 22
-    std::int32_t r;    // 26
-};
-static_assert(sizeof(DrawPrimRecord) == 30);
-NS_FIELD_AT(DrawPrimRecord, type, 0);
-NS_FIELD_AT(DrawPrimRecord, a, 2);
-NS_FIELD_AT(DrawPrimRecord, b, 6);
-NS_FIELD_AT(DrawPrimRecord, c, 10);
-NS_FIELD_AT(DrawPrimRecord, d, 14);
-NS_FIELD_AT(DrawPrimRecord, e, 18);
-NS_FIELD_AT(DrawPrimRecord, f, 22);
-NS_FIELD_AT(DrawPrimRecord, r, 26);
-
-#pragma pack(pop)
+using DrawPrimRecord = NsDrawPrimRecord;
 
 enum DrawPrimType : std::int16_t {
     kPrimLine = 1,

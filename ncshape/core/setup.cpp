@@ -142,6 +142,18 @@ void tableOffsets() {
 
 } // namespace
 
+std::optional<std::string> NcSetting(const char* name) {
+    return setting(name);
+}
+
+std::string NcRootDrive() {
+    return rootDrive();
+}
+
+std::string NcFolderRule(const char* name, const char* fallback) {
+    return folderRule(name, fallback);
+}
+
 std::string NcParamFolder() {
     return folderRule("KTV9R_PARAM", "\\KTV9R\\PARAM\\");
 }

@@ -159,8 +159,6 @@ void concaveCornersOutline(const ToolState& t) {
 
 // ---- hit generators ------------------------------------------------------------------------
 
-void noHit(int, int, int, const ToolState&) {}
-
 void circleHit(int x, int y, int, const ToolState&) {
     DrawPrimRecord c{};
     c.type = kPrimCircle;
@@ -242,6 +240,12 @@ void blankHit(int x, int y, int, const ToolState&) {
          x, y);
 }
 
+// "SS": the special tool's closed outline when it forms one, else its bounding rectangle.
+void checkOutlineHit(int x, int y, int w, const ToolState& t) {
+    if (!NcCheckOutlineHit(x, y, w))
+        boxHit(x, y, w, t);
+}
+
 // Every outline generator starts from a store that draws its own points.
 template <OutlineGenerator G> void fresh(const ToolState& t) {
     store().rectangle = false;
@@ -250,8 +254,6 @@ template <OutlineGenerator G> void fresh(const ToolState& t) {
 
 } // namespace
 
-// "SP" draws nothing and "SS" draws its bounding rectangle until the special-tool outlines are
-// read from their files.
 const ShapeEntry ShapeTable[kShapeCount + 1] = {
     {"RO", fresh<roundOutline>, circleHit},
     {"SQ", fresh<squareOutline>, boxHit},
@@ -263,9 +265,9 @@ const ShapeEntry ShapeTable[kShapeCount + 1] = {
     {"TR", fresh<triangleOutline>, triangleHit},
     {"CP", fresh<pointOutline>, circleHit},
     {"CR", fresh<concaveCornersOutline>, concaveCornersHit},
-    {"SP", noOutline, noHit},
+    {"SP", NcSpecialOutline, NcSpecialHit},
     {"  ", noOutline, blankHit},
-    {"SS", fresh<rectangleOutline>, boxHit},
+    {"SS", fresh<rectangleOutline>, checkOutlineHit},
     {nullptr, nullptr, nullptr},
 };
 

@@ -11,6 +11,7 @@
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/spofiles.h"
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 #include "workbench/entry/mrpfile.h"
@@ -118,7 +119,7 @@ class Builder {
     bool run(std::string& error) {
         const bool ok = prepareFolder() && settings() && folders() && machine() && config() &&
                         stock() && partPrograms() && job() && mrp() && messages() &&
-                        interpreter() && links();
+                        interpreter() && specialTools() && links();
         error = error_;
         return ok;
     }
@@ -647,6 +648,29 @@ class Builder {
                copySource("setup/McodeList.dat", data + "McodeList.dat") &&
                copySource("setup/WheelToolMcodeNotCancel.dat",
                           data + "WheelToolMcodeNotCancel.dat");
+    }
+
+    // The default special-tool outline from its readable form.
+    bool specialTools() {
+        std::vector<SourceLine> lines;
+        if (!readLines("setup/default-spo.txt", lines))
+            return false;
+        std::vector<NsDrawPrimRecord> records;
+        for (const SourceLine& line : lines) {
+            const std::vector<std::string>& w = line.words;
+            std::vector<int> v;
+            for (std::size_t i = 1; i < w.size(); ++i)
+                v.push_back(std::atoi(w[i].c_str()));
+            if (!w.empty() && w[0] == "line" && v.size() == 4)
+                records.push_back(fixtures::spoLine(v[0], v[1], v[2], v[3]));
+            else if (!w.empty() && w[0] == "arc" && v.size() == 6)
+                records.push_back(fixtures::spoArc(v[0], v[1], v[2], v[3], v[4], v[5]));
+            else
+                return fail(where(source("setup/default-spo.txt"), line.number) +
+                            "bad outline line");
+        }
+        return write(withSlash(folderSetting("KTV9R")) + "PERM\\default.spo",
+                     fixtures::spoBytes(records));
     }
 
     // ---- program links -----------------------------------------------------------------------
