@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- a run -------------------------------------------------------------------------------------
 
@@ -129,6 +130,24 @@ std::string NcFolderRule(const char* name, const char* fallback);
 std::string NcPermFolder();
 std::string NcPermFolderFixed();
 std::string NcInputFolder();
+
+// ---- machine/tool files -------------------------------------------------------------------
+
+// A part's machine/tool file as read: its bytes, head, machine record and tool records.
+struct NcToolFile {
+    std::string bytes;
+    NsGmtHead head{};
+    _machine machine{};
+    std::vector<_tools> tools;
+};
+// Reads the head, the machine record and the head's count of tool records (0 to 99); false after
+// "open error \n%s", "read error (HEADER_DS_SIZE)\n%s", "read error (MACHINE_DS_SIZE)\n%s" or
+// "read error (TOOLS_DS_SIZE)\n%s" with the path, shown through `showMessage`.
+bool NcReadToolFile(std::string_view path, NcToolFile& file,
+                    void (*showMessage)(const std::string&));
+// The file's bytes with its head (tool count set), machine record and tool records as they now
+// stand, followed by what came after the first `oldToolCount` tool records.
+std::string NcToolFileBytes(const NcToolFile& file, std::size_t oldToolCount);
 
 // ---- messages and errors -------------------------------------------------------------------
 

@@ -20,10 +20,8 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-void showPath(const char* format, std::string_view path) {
-    char text[600];
-    std::snprintf(text, sizeof text, format, std::string(path).c_str());
-    disp_error(text);
+void showText(const std::string& text) {
+    disp_error(text.c_str());
 }
 
 // The lookup's own copy of COSTABLE.DAT, read once per process.
@@ -108,23 +106,9 @@ void NcArcBox(double cx, double cy, double sx, double sy, double ex, double ey, 
 int NcSpToolExtent(int station, std::string_view toolFilePath, int* xMax, int* yMax, int* xMin,
                    int* yMin) {
     loadSecondCosTable();
-    NsGmtFile gmt;
-    switch (NsReadGmtWhole(toolFilePath, gmt)) {
-    case NsGmtPart::Open:
-        showPath("open error \n%s", toolFilePath);
+    NcToolFile gmt;
+    if (!NcReadToolFile(toolFilePath, gmt, showText))
         return -1;
-    case NsGmtPart::Head:
-        showPath("read error (HEADER_DS_SIZE)\n%s", toolFilePath);
-        return -1;
-    case NsGmtPart::Machine:
-        showPath("read error (MACHINE_DS_SIZE)\n%s", toolFilePath);
-        return -1;
-    case NsGmtPart::Tools:
-        showPath("read error (TOOLS_DS_SIZE)\n%s", toolFilePath);
-        return -1;
-    default:
-        break; // the tool records are whole; what follows them is not needed here
-    }
     const _tools* tool = nullptr;
     for (const _tools& t : gmt.tools)
         if (t.tool_no == station && std::memcmp(t.shape, "SP", 2) == 0 && mCode(t) >= 506 &&

@@ -30,6 +30,9 @@ const std::vector<Row>& rows() {
         {"PreStageA", 1},
         {"FnCutMake", 1, FnCutMakeAction},
         {"FnJoint", 0},
+        // The outside source tools of the program rotation of NcShapeLib.
+        {"GeoToSrc", 0},
+        {"TurnSrc", 0},
     };
     return table;
 }
