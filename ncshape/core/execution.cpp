@@ -120,7 +120,12 @@ void specialToolCheckPass(CommandRecord& r, ToolState& copy) {
     std::string toolFile;
     NsReplaceExtension(toolFile, gNc.programPath, ".GMT");
     int xMax, yMax, xMin, yMin;
-    if (NcSpToolExtent(r.tool, toolFile, &xMax, &yMax, &xMin, &yMin) == 0) {
+    // An extent beyond any tool (a broken outline) is used like none: the moved hit and the
+    // tool's sizes must stay far inside the integer range of the generators' arithmetic.
+    constexpr int kLargestExtent = 1 << 27;
+    auto sane = [](int v) { return v >= -kLargestExtent && v <= kLargestExtent; };
+    if (NcSpToolExtent(r.tool, toolFile, &xMax, &yMax, &xMin, &yMin) == 0 && sane(xMax) &&
+        sane(yMax) && sane(xMin) && sane(yMin)) {
         const double h = (double(xMin) + xMax) * 0.5;
         r.x = static_cast<std::int32_t>(r.x + static_cast<std::int64_t>(h * cosF(e.tool.angle)));
         r.y = static_cast<std::int32_t>(r.y + static_cast<std::int64_t>(h * sinF(e.tool.angle)));
