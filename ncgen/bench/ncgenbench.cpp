@@ -1,6 +1,6 @@
 // ncgenbench: the speed benchmark of the NC program generator (developer tool).
 //
-//   ncgenbench [RUNS] [CPU] [PROGRAM]
+//   ncgenbench [RUNS] [CPU] [PROGRAM] [SHEET]
 //
 // Writes a synthetic full sheet (3000 x 1500 mm, 300 parts of 200 source lines each: hits, hole
 // rows, bolt circles, grids, rectangles, nibbled lines, round holes, and a repositioning before
@@ -9,7 +9,15 @@
 // 2), and prints the source lines, the NC blocks, the median wall time, the source lines and NC
 // blocks per second and the largest peak memory of a run. Exit 0, or 1 when a run fails
 // (the generator ends a finished run with 1).
+//
+// SHEET: "plain" (the default), "macros" (the parts as 99 macros called in turn under a memory
+// that holds two), or "split": the sheet's NC text twice (2.4 MB) split as the program of a VO
+// controller is, in this process (nc_split), RUNS times; the median time of the split.
+// "split-nosync": the same without waiting for the main program to reach the disk.
+#include "ncgen/core/job.h"
+#include "ncgen/core/split.h"
 #include "ncgen/tests/genjob.h"
+#include "platform/textfile/textfile.h"
 #include "testsupport/processrunner.h"
 
 #include <sched.h>
@@ -119,6 +127,36 @@ std::string sheetSource(long& lines) {
     return text;
 }
 
+// The same 300 parts as 99 macros of one part each (macro k at its own random part), called in
+// turn with an offset at every cell. The controller memory holds two of them, so that nearly
+// every call erases stored macros and writes its macro again: the lines handled are counted as
+// the main block's lines plus the macro's 200 lines at every call.
+std::string macroSheetSource(long& lines) {
+    std::mt19937 random(20260531);
+    std::string main = "pattern=27: 1=3000000 2=1500000\n";
+    lines = 1;
+    int k = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c > 0) {
+            main += "pattern=8: 1=" + num(c * kCellX) + " 2=100000 26=0\n";
+            ++lines;
+        }
+        for (int r = 0; r < kRows; ++r) {
+            main += "pattern=7: 23=" + num(static_cast<long>(c) * kCellX) +
+                    " 24=" + num(static_cast<long>(r) * kCellY) + " 29=" + num(k % 99 + 1) + "\n";
+            lines += 201;
+            ++k;
+        }
+    }
+    main += "pattern=28:\n";
+    std::string macros;
+    for (int m = 1; m <= 99; ++m) {
+        macros += "block " + num(m) + "\n";
+        writePart(macros, 0, 0, random);
+    }
+    return main + macros;
+}
+
 struct Run {
     double wall = 0;
     double cpu = 0; // user + system
@@ -159,21 +197,73 @@ Run runOnce(const std::string& program, const std::vector<std::string>& args,
     return run;
 }
 
+// The split of a VO controller's program: the sheet's NC text twice, split RUNS times.
+int benchSplit(genjob::Job& job, const std::string& program, int runs, int cpu, bool durable) {
+    const auto env = job.installation().environment();
+    Run made = runOnce(program, genjob::arguments(job, "/nest %JOB% 1"), env, cpu);
+    if (made.status != 1)
+        return 1;
+    const std::string gcd = job.installation().readFile(std::string(genjob::kJob) + ".GCD");
+    const std::string big = gcd + gcd;
+    for (const auto& [variable, value] : env)
+        setenv(variable.c_str(), value.c_str(), 1);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    // Without durable commits the main program is not waited for on the disk either: the time of
+    // the split's own work, apart from the disk's.
+    textfile::setDurableCommits(durable);
+    std::vector<double> times;
+    std::size_t pieces = 0;
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        job.installation().writeFile("C:\\JOBS\\BIG.GCD", big);
+        gen_reset(comboGenVariant());
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            nc_split("C:\\JOBS\\BIG.GCD");
+        } catch (const GenExit&) {
+            std::fprintf(stderr, "ncgenbench: the split failed\n");
+            return 1;
+        }
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pieces = gen_job().madePieces.size();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("NC text %zu bytes, %zu pieces\n", big.size(), pieces);
+    std::printf("split time median %.3f s (sorted:", times[times.size() / 2]);
+    for (double t : times)
+        std::printf(" %.3f", t);
+    std::printf(")\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     const int cpu = argc > 2 ? std::atoi(argv[2]) : 2;
     const std::string name = argc > 3 ? argv[3] : "ComboGen";
+    const std::string sheet = argc > 4 ? argv[4] : "plain";
     long lines = 0;
-    const std::string source = sheetSource(lines);
+    std::string source;
+    std::string machine = kMachine;
+    if (sheet == "macros") {
+        source = macroSheetSource(lines);
+        machine += "macro_memory 8000\n";
+    } else {
+        source = sheetSource(lines);
+    }
     genjob::Job job;
     std::string error;
-    if (!job.prepare(source, kMachine, "", error)) {
+    if (!job.prepare(source, machine, "", error)) {
         std::fprintf(stderr, "ncgenbench: %s\n", error.c_str());
         return 1;
     }
     const std::string program = testsupport::builtProgram(name);
+    if (sheet == "split" || sheet == "split-nosync")
+        return benchSplit(job, program, runs, cpu, sheet == "split");
     const std::vector<std::string> args = genjob::arguments(job, "/nest %JOB% 1");
     const auto env = job.installation().environment();
     std::vector<Run> results;
@@ -186,7 +276,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::string gcd = job.installation().readFile(std::string(genjob::kJob) + ".GCD");
+    std::string gcd = job.installation().readFile(std::string(genjob::kJob) + ".GCD");
+    // The pieces of a split hold the rest of the program.
+    for (int piece = 1; piece < 1000; ++piece) {
+        std::string pieceName = "P01" + std::to_string(piece);
+        if (pieceName.size() > 8)
+            break;
+        const std::string path = "C:\\JOBS\\" + pieceName + ".GCD";
+        if (!job.installation().fileExists(path))
+            break;
+        gcd += job.installation().readFile(path);
+    }
     const long blocks = static_cast<long>(std::count(gcd.begin(), gcd.end(), '\n'));
     std::vector<double> walls, cpus;
     long peak = 0;
@@ -207,5 +307,16 @@ int main(int argc, char** argv) {
     std::printf("source lines per second %.0f, NC blocks per second %.0f\n", lines / median,
                 blocks / median);
     std::printf("peak memory %.1f MB\n", peak / 1024.0);
+    if (sheet == "macros") {
+        long stores = 0, calls = 0;
+        for (std::size_t at = gcd.find("\nU"); at != std::string::npos;
+             at = gcd.find("\nU", at + 1))
+            ++stores;
+        for (std::size_t at = gcd.find("\nW"); at != std::string::npos;
+             at = gcd.find("\nW", at + 1))
+            ++calls;
+        std::printf("\"U\" blocks (storage starts and erases) %ld, calls of a stored macro %ld\n",
+                    stores, calls);
+    }
     return 0;
 }

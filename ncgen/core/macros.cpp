@@ -313,6 +313,9 @@ void mwk_copy() {
     FILE* mwk = textfile::open(job.mwkPath, "rt");
     if (!mwk)
         gen_fail(job.mwkPath, " file open error ... mwk_copy_delete\n");
+    // A text-mode stream would read byte by byte from the file.
+    static char readBuffer[1 << 16];
+    std::setvbuf(mwk, readBuffer, _IOFBF, sizeof readBuffer);
     std::string line;
     while (textfile::readLine(mwk, line))
         print_text(line.c_str());

@@ -4,6 +4,7 @@
 #include "ncgen/core/job.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
 
 #include <cctype>
 #include <cerrno>
@@ -19,6 +20,18 @@ namespace {
 
 bool isReturnLine(const std::string& line) {
     return line.compare(0, 3, "G50") == 0 || line.compare(0, 3, "G10") == 0;
+}
+
+// The next line with its line end (a last line may have none); false at the end of the file.
+bool readLine(FILE* file, std::string& line) {
+    line.clear();
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n')
+            return true;
+    }
+    return !line.empty();
 }
 
 bool writeAll(FILE* file, const std::string& text) {
@@ -74,7 +87,7 @@ int nc_count_pieces(FILE* file, const std::string& path) {
     long counter = kPieceOverhead;
     int extra = 0;
     std::string line;
-    while (textfile::readLine(file, line)) {
+    while (readLine(file, line)) {
         const long length = static_cast<long>(line.size());
         if (counter + length > kPieceLimit) {
             ++extra;
@@ -104,7 +117,13 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
     auto closePiece = [&] {
         if (!piece)
             return;
-        if (!writeAll(piece->file.file(), "M97\n") || !piece->file.commit())
+        // A piece is put in place whole (renamed), but not waited for on the disk: a program of
+        // a few megabytes makes hundreds of pieces, and a wait for each would take seconds. The
+        // main program that calls them is written last.
+        textfile::setDurableCommits(false);
+        const bool written = writeAll(piece->file.file(), "M97\n") && piece->file.commit();
+        textfile::setDurableCommits(true);
+        if (!written)
             splitFail("Write error ", lastMade, errno);
         job.madePieces.push_back(piece->path);
         piece.reset();
@@ -114,7 +133,7 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
     long counter = kPieceOverhead * pieces;
     int made = 0;
     std::string line;
-    while (textfile::readLine(file, line)) {
+    while (readLine(file, line)) {
         const long length = static_cast<long>(line.size());
         const bool back = isReturnLine(line);
         if (counter + length > kPieceLimit || back) {
@@ -124,6 +143,9 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
                 std::string name;
                 auto next = std::make_unique<Piece>();
                 next->path = nc_piece_name(path, ++made, name);
+                // A piece of an earlier run goes first: renaming over an existing file makes
+                // the file system write the old one's replacement out at once.
+                winpath::removeFile(next->path);
                 if (!next->file.begin(next->path, "w"))
                     splitFail("Can't open ", name, errno);
                 buffered(next->file.file(), next->buffer);
@@ -156,6 +178,9 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
     }
     job.output.abandon();
     FILE* in = textfile::open(scratchPath, "rt");
+    static char copyBuffer[kBufferSize];
+    if (in)
+        std::setvbuf(in, copyBuffer, _IOFBF, kBufferSize);
     bool copied = in && job.output.begin(path, "w");
     if (copied) {
         static char outputBuffer[kBufferSize];
@@ -177,6 +202,8 @@ void nc_split(const std::string& path, FILE* text) {
     FILE* file = text ? text : textfile::open(path, "rt");
     if (!file)
         splitFail("Can't open ", path, errno);
+    static char readBuffer[kBufferSize];
+    std::setvbuf(file, readBuffer, _IOFBF, kBufferSize);
     std::unique_ptr<FILE, int (*)(FILE*)> closer(text ? nullptr : file, std::fclose);
     const int pieces = nc_count_pieces(file, path);
     if (pieces > 1)
