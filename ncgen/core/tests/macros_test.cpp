@@ -376,4 +376,41 @@ TEST_F(MacroTest, WorkingFileThatCannotBeMadeEndsTheRun) {
               "C:\\NO\\SUCH\\FOLDER\\P01.MWK\n file open error ... macro_ctl\n");
 }
 
+TEST_F(MacroTest, CallTravelsAroundAClampToTheEntryPoint) {
+    // From (100, 20) to the entry point (810, 10) of macro 5 called at (800, 0): the travel
+    // passes the clamp at 500 low, with the entry point's tool (travel zone 120), so it goes up
+    // over the zone and across (the second G70 keeps its Y); the position afterwards is where
+    // the macro's text ends.
+    job().clamps[0] = 500000;
+    job().curX = 100.0f;
+    job().curY = 20.0f;
+    job().curStation = 230;
+    GenMacro& macro = job().macros[5];
+    macro.storage = 5;
+    macro.entryX = 10.0f;
+    macro.entryY = 10.0f;
+    macro.entryStation = 105;
+    macro.endX = 40.0f;
+    macro.endY = 10.0f;
+    setLine("pattern=7: 23=800000 24=0 29=5");
+    pat_dispatch();
+    EXPECT_EQ(joined(blocks()), "G70X100.Y160.|G70X810.|G93X800.Y0|W5|G93X0Y0");
+    EXPECT_EQ(job().curX, 840.0f);
+    EXPECT_EQ(job().curY, 10.0f);
+    EXPECT_EQ(job().curStation, 0);
+}
+
+TEST_F(MacroTest, Family3000CutsAtFiftyBlocks) {
+    // 45 hits make 5 + 45 = 50 blocks: the storage ends there although the memory is large. The
+    // word is the storage number (1), and family 3000 calls each storage as it ends.
+    job().family = 3000;
+    job().machine.macro_capacity = 30000;
+    std::string macro = "block 3\npattern=2: 1=10000 2=10000 37=1\n";
+    for (int i = 2; i <= 47; ++i)
+        macro += "pattern=2: 1=" + std::to_string(10000 * i) + "\n";
+    const std::string out = convert("pattern=7: 23=0 24=0 29=3\n" + macro);
+    EXPECT_NE(out.find("|X45000|V1|W1|U1|X46000|X47000|V1|W1|U1|V1"), std::string::npos) << out;
+    EXPECT_EQ(job().macros[3].storage, 0);
+}
+
 } // namespace
