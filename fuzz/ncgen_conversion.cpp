@@ -63,6 +63,8 @@ std::string gmtBytes(bool kalder, unsigned controller, bool clamps) {
     machine.max_angle_step = 10000;
     machine.auto_index1 = 205;
     machine.slot_side_angle = 1000;
+    // A small controller memory: macros are erased, stored again and cut into storages.
+    machine.macro_capacity = 400;
     machine.clamp_size1 = kalder ? 4000 : 100000;
     machine.clamp_size2 = kalder ? 400 : 10000;
     machine.x_high[0] = kalder ? 120000 : 3000000;

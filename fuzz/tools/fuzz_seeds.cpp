@@ -193,6 +193,18 @@ void ncgenConversion() {
     seed("ncgen_conversion", "macro-call", 0,
          sourceBytes("pattern=23: 29=5 25=1\nblock 5\npattern=12:\n"));
     seed("ncgen_conversion", "punch-row", 0, sourceBytes("pattern=2: 1=1000 2=1000 37=1\n"));
+    // Macro calls with offsets, symmetric calls, a layout and a sub-program call; bit 4: clamps.
+    const std::string macros = sourceBytes(
+        "pattern=7: 23=100000 24=50000 29=1\npattern=7: 23=300000 24=50000 29=2\n"
+        "pattern=38: 23=500000 24=500000 29=1 40=1 43=1\n"
+        "pattern=23: 17=3 18=2 21=100000 22=80000 23=100000 24=50000 25=2 29=3 34=72\n"
+        "pattern=10: 32=12\npattern=7: 23=100000 24=300000 29=1\n"
+        "block 1\npattern=2: 1=10000 2=10000 37=1\npattern=3: 1=20000 2=10000 3=90000 4=10000 "
+        "37=205\n"
+        "block 2\npattern=2: 1=10000 2=10000 37=105\npattern=2: 1=40000\npattern=2: 1=50000\n"
+        "block 3\npattern=30: 1=20000 2=20000 7=15000 37=1\n");
+    seed("ncgen_conversion", "macros", 0, macros);
+    seed("ncgen_conversion", "macros-clamps", 16, macros);
     seed("ncgen_conversion", "head-selection", 0, sourceBytes("pattern=48: 62=1\n"));
     std::string zero = sourceBytes("pattern=12: 1=1\n");
     zero[256] = 0;
