@@ -647,8 +647,9 @@ int NcArcPattern(int code) {
         NcReportError(147);
         return 0;
     }
-    // The step count divides by the pitch, the step angle by the radius.
-    if (w.pitch == 0 || w.radius == 0) {
+    // The step count divides by the pitch, the step angle by the radius; as in the converter, a
+    // negative pitch or radius (a negative arc length and count) is refused the same way.
+    if (!(w.pitch > 0) || !(w.radius > 0)) {
         NcReportError(3);
         return 0;
     }

@@ -206,6 +206,8 @@ TEST_F(NcPatternTest, Errors) {
         {"G78 with Q0 outside M12", "G78 I20. J0 K90. Q0\n", 3},
         {"G78 with I0", "G78 I0 J0 K90. Q5.\n", 3},
         {"G68 with I0", "G68 I0 J0 K90. Q5.\n", 3},
+        {"G78 with a negative radius", "G78 I-10. J0 K90. Q5.\n", 3},
+        {"G78 with a negative pitch outside M12", "G78 I10. J0 K90. Q-5.\n", 3},
         {"G68 with Q0", "G68 I20. J0 K90. Q0\n", 147},
         {"G68 above the C step", "T12\nG68 I2. J0 K180. Q8. P-1.\n", 148},
         {"G66 with P0", "G66 I20. J0 P0\n", 3},
