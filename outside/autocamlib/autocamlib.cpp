@@ -11,9 +11,19 @@ int IsEndingCutToolingNeeded(const char* /*tcfPath*/, int* endingCutMode) {
     return 0;
 }
 
-int GetPreCutInspectionRect(const char* /*tcfPath*/, double& /*first*/, double& /*second*/,
-                            double /*trim*/, int /*a*/, int /*b*/) {
-    return 0;
+namespace {
+PreCutInspectionSource preCutSource = nullptr;
+}
+
+int GetPreCutInspectionRect(const char* tcfPath, double& first, double& second, double trim,
+                            double a, double b) {
+    return preCutSource ? preCutSource(tcfPath, first, second, trim, a, b) : 0;
+}
+
+PreCutInspectionSource SetPreCutInspectionSource(PreCutInspectionSource source) {
+    const PreCutInspectionSource previous = preCutSource;
+    preCutSource = source;
+    return previous;
 }
 
 int GetAutoToolingScrapCutRangeX(AutoToolingScrapCutParams /*params*/, double* range, int* force) {

@@ -16,9 +16,17 @@ int IsScrapCutToolingNeeded(const char* tcfPath);
 int IsEndingCutToolingNeeded(const char* tcfPath, int* endingCutMode);
 
 // The pre-cut inspection rectangle of a sheet: 1 with the rectangle's first value (the left trim
-// it needs) in `first`, 0 when the set-up has no pre-cut inspection, -1 on error.
-int GetPreCutInspectionRect(const char* tcfPath, double& first, double& second, double trim, int a,
-                            int b);
+// it needs) in `first`, 0 when the set-up has no pre-cut inspection, -1 on error. The reals are in
+// the machine's unit: the engine passes its trim and 0, 0; the layout-editor export passes the
+// sheet's first and last edge trims and 0.
+int GetPreCutInspectionRect(const char* tcfPath, double& first, double& second, double trim,
+                            double a, double b);
+
+// What the stand-in answers to GetPreCutInspectionRect: 0 unless a test installs a source
+// (nullptr: 0 again). Returns the previous source.
+using PreCutInspectionSource = int (*)(const char* tcfPath, double& first, double& second,
+                                       double trim, double a, double b);
+PreCutInspectionSource SetPreCutInspectionSource(PreCutInspectionSource source);
 
 // The parameter block of GetAutoToolingScrapCutRangeX (832 bytes of 32-bit words in the library's
 // interface, two of them text pointers): the words the post-processor sets, every other word 0.

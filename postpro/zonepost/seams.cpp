@@ -1,6 +1,6 @@
 // Seams: what later pieces of the post-processor replace (outside/README.md lists each). Until
-// then the path sort keeps the order of the division, the join copies the step files in a plain
-// order, and the layout editor exchange is not available.
+// then the path sort keeps the order of the division and the join copies the step files in a plain
+// order.
 #include "postpro/zonepost/zonepost.h"
 
 #include "outside/nstnotice/nstnotice.h"
@@ -103,15 +103,4 @@ int fnCatSortedSrc() {
             join(zone, window, zp.run.machineType == 5 ? UPN_BREAK_STEP : QVT_BREAK_STEP, 0);
     }
     return result;
-}
-
-int LeExportDataToLE_C_NoRes() {
-    disp_error("LeExportDataToLE_C_NoRes is not available here.");
-    return 0;
-}
-
-int LeEditLayoutOrder_C_NoRes(const char* /*cplocPath*/, int /*pattern*/, int* /*locationCount*/,
-                              int /*zone*/) {
-    disp_error("LeEditLayoutOrder_C_NoRes is not available here.");
-    return 0;
 }

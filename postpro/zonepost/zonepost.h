@@ -18,6 +18,7 @@
 #pragma once
 
 #include "datalib/nsdata.h"
+#include "extlibs/arrangelink/arrangelink.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -439,7 +440,3 @@ void fnFreeCommonCutLib();
 int sCallHitOrder(int sourceStep, int destinationStep, int pathSortFlag);
 // The join of the step files into the sorted source: 0 or non-zero.
 int fnCatSortedSrc();
-
-// The layout editor exchange (ArrangeLink) as the post-processor calls it.
-int LeExportDataToLE_C_NoRes();
-int LeEditLayoutOrder_C_NoRes(const char* cplocPath, int pattern, int* locationCount, int zone);

@@ -1,7 +1,7 @@
 // The parts angle list of the selected patterns and its file.
 #include "workbench/results/partsangle.h"
 
-#include "workbench/results/arrangelink.h"
+#include "extlibs/arrangelink/arrangelink.h"
 #include "workbench/results/resultdata.h"
 #include "workbench/results/resultsinternal.h"
 

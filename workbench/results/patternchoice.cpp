@@ -8,7 +8,7 @@
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/nestingchecks.h"
 #include "workbench/entry/partsdata.h"
-#include "workbench/results/arrangelink.h"
+#include "extlibs/arrangelink/arrangelink.h"
 #include "workbench/results/partsangle.h"
 #include "workbench/results/resultdata.h"
 #include "workbench/results/resultsinternal.h"

@@ -393,6 +393,29 @@ TEST_F(PatternChoiceTest, ButtonsStartTheDrawingsAndTheEditors) {
     }
 }
 
+TEST_F(PatternChoiceTest, EditLayoutHandsTheEditorTheNestedPatterns) {
+    openThree();
+    chaintest::FakeHost host(false);
+    PatternChoice choice;
+    choice.editLayout();
+    host.runClock();
+    EXPECT_TRUE(sink.texts().empty()) << testing::PrintToString(sink.texts());
+    const std::string layout = inst.readFile(temp("LeLayout.dat"));
+    EXPECT_EQ(layout.rfind("*HEADER\r\nNumber of data >3\r\n", 0), 0u) << layout;
+    for (const char* f : {"LeConfig.dat", "LeBlankSheet.dat", "LeParts.dat"})
+        EXPECT_TRUE(inst.fileExists(temp(f))) << f;
+    // Without the nest's sheets there is nothing to edit: the editor is not started.
+    std::remove(inst.host(data("STOCKENROLL.DAT")).c_str());
+    chaintest::FakeHost again(false);
+    sink.clear();
+    choice.editLayout();
+    again.runClock();
+    ASSERT_FALSE(sink.texts().empty());
+    EXPECT_EQ(sink.texts().back(), "Error: ArrangeDesk\nLeExportDataToLE");
+    EXPECT_TRUE(again.trace().empty() ||
+                again.trace().back().rfind("ArrangeDesk", 0) == std::string::npos);
+}
+
 TEST_F(PatternChoiceTest, KzUnloadStopsAtItsChecks) {
     openThree();
     configure([](NsSetupRecord& s) { s.unloader = 5; });

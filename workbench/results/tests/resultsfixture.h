@@ -9,6 +9,7 @@
 
 #include "datalib/nsdata.h"
 #include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/textlists.h"
@@ -44,6 +45,7 @@ class ResultsTest : public testing::Test {
         a.programName = "C:~SYS\\~N001";
         b.programName = "C:~SYS\\~N002";
         fixtures::writeTmp(inst, fixtures::tmpRecords({a, b}));
+        writeNestFiles();
         ASSERT_EQ(NsReadConfiguration(), 1);
         ResetResultData();
         ResetRunServices();
@@ -53,6 +55,22 @@ class ResultsTest : public testing::Test {
         ResetResultData();
         ResetRunServices();
         ResetChain();
+    }
+
+    // The rest of the nest the layout-editor export reads: the free-shape configuration, a sheet,
+    // the two parts' shapes and no locations yet.
+    void writeNestFiles() {
+        fixtures::writeFnConf(inst, fixtures::fnConfRecord());
+        fixtures::writeStockSheets(inst, {fixtures::SheetDesc{}});
+        inst.writeFile(data("NSTLOC.DAT"), fixtures::countedFile(std::vector<NsLocRecord>{}));
+        const fixtures::FnPartDesc a = fixtures::rectanglePart("C:~SYS\\~N001", 10, 5);
+        const fixtures::FnPartDesc b = fixtures::rectanglePart("C:~SYS\\~N002", 8, 4);
+        fixtures::writeFnParts(inst, {a, b});
+        fixtures::writeFnPartsR(inst, {fixtures::realPart(a), fixtures::realPart(b)});
+        fixtures::writeFnLoc(inst, {});
+        fixtures::writeText(
+            inst, data("FileNameList.txt"),
+            fixtures::fileNameList({{"~N001", "C:\\JOBS\\PART1"}, {"~N002", "C:\\JOBS\\PART2"}}));
     }
 
     // Writes NSTSETUP.DAT with the change and reads it into the library.
