@@ -203,7 +203,7 @@ int writePart(InterfaceFile& out, int i) {
 
 } // namespace
 
-int LeWriteLine(FILE* file, const std::string& text) {
+int LeWriteLine(FILE* file, std::string_view text) {
     if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
         std::ferror(file)) {
         disp_error("Fatal error: Fail to wirte interface text file");

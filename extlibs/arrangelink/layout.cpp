@@ -90,9 +90,9 @@ class PatternBlocks {
         std::free(buffer_);
     }
     FILE* file() const { return file_; }
-    std::string text() {
+    std::string_view text() {
         std::fflush(file_);
-        return std::string(buffer_, size_);
+        return std::string_view(buffer_, size_);
     }
 
   private:
@@ -264,16 +264,29 @@ int LeWriteLocation(FILE* file, int partsId, double x, double y, const char* lay
                     int countY, double pitchX, double pitchY, double angle, int windowNest) {
     const int block = countX > 1 || countY > 1 ? ++blockCounter : 0;
     ++blocksWritten;
-    return LeWriteLine(file, NsFormat("\n*LOCATION\n"
-                                      "Parts id >%d\n"
-                                      "Location >%.4f,%.4f\n"
-                                      "Layout type >%s\n"
-                                      "Num parts >%d,%d\n"
-                                      "Pitch >%.4f,%.4f\n"
-                                      "Rotation angle >%.2f\n"
-                                      "Window nest >%d\n"
-                                      "Shape offset >0.0000,0.0000\n"
-                                      "Shape size >0.0000,0.0000\n"
+    // One block is formatted at a time into a buffer of its own: a nest writes hundreds of
+    // thousands of them.
+    char text[1024];
+    const int n = std::snprintf(text, sizeof text,
+                                "\n*LOCATION\n"
+                                "Parts id >%d\n"
+                                "Location >%.4f,%.4f\n"
+                                "Layout type >%s\n"
+                                "Num parts >%d,%d\n"
+                                "Pitch >%.4f,%.4f\n"
+                                "Rotation angle >%.2f\n"
+                                "Window nest >%d\n"
+                                "Shape offset >0.0000,0.0000\n"
+                                "Shape size >0.0000,0.0000\n"
+                                "Common block >%d\n",
+                                partsId, x, y, layoutType, countX, countY, pitchX, pitchY, angle,
+                                windowNest, block);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof text)
+        return LeWriteLine(file, std::string_view(text, static_cast<std::size_t>(n)));
+    return LeWriteLine(file, NsFormat("\n*LOCATION\nParts id >%d\nLocation >%.4f,%.4f\n"
+                                      "Layout type >%s\nNum parts >%d,%d\nPitch >%.4f,%.4f\n"
+                                      "Rotation angle >%.2f\nWindow nest >%d\n"
+                                      "Shape offset >0.0000,0.0000\nShape size >0.0000,0.0000\n"
                                       "Common block >%d\n",
                                       partsId, x, y, layoutType, countX, countY, pitchX, pitchY,
                                       angle, windowNest, block));
@@ -364,7 +377,7 @@ int LeWriteLayout() {
         out.line(NsFormat("Quantity >%d", record.sheet_count));
         out.line("Group id >1");
         out.line(NsFormat("Number of location >%04d", blocksWritten));
-        const std::string text = blocks.text();
+        const std::string_view text = blocks.text();
         if (out.ok() && !text.empty() && !LeWriteLine(out.file(), text))
             return 0;
     }

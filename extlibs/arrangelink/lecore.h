@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A sheet of the table, with the layout of a STOCKENROLL.DAT record.
@@ -75,7 +76,7 @@ int LeCommonLineFlag(const cPart& part);
 
 // Writes the text; on a write error shows "Fatal error: Fail to wirte interface text file" and
 // returns 0 (the caller drops the unfinished file), else 1.
-int LeWriteLine(FILE* file, const std::string& text);
+int LeWriteLine(FILE* file, std::string_view text);
 int LeWriteConfig();
 int CreateBlankSheet();
 int LeWriteParts();
