@@ -2,6 +2,7 @@
 // files (NSTPTRN.DAT, NSTLOC.DAT, and FNLOC.DAT for shape nests).
 #include "extlibs/arrangelink/lecore.h"
 #include "extlibs/arrangelink/lefile.h"
+#include "extlibs/arrangelink/lerecords.h"
 
 #include "datalib/nsformat.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -20,39 +21,6 @@ int blocksWritten = 0;
 
 void error(const std::string& text) {
     disp_error(text.c_str());
-}
-
-template <class R, class Open, class Read, class Close>
-int readAll(std::vector<R>& out, const char* file, int limit, Open open, Read read, Close close,
-            const char* allocText) {
-    FILE* f = nullptr;
-    int count = 0;
-    if (!open(f, count)) {
-        error(NsFormat("Fatal error: Fail to open %s for reading", file));
-        return 0;
-    }
-    if (limit > 0 && count > limit) {
-        close(f);
-        error(NsFormat("Fatal error: %s holds %d records, more than %d", file, count, limit));
-        return 0;
-    }
-    try {
-        out.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        close(f);
-        if (allocText)
-            error(allocText);
-        return 0;
-    }
-    for (R& r : out) {
-        if (!read(r, f)) {
-            close(f);
-            error(NsFormat("Fatal error: Fail to read %s", file));
-            return 0;
-        }
-    }
-    close(f);
-    return 1;
 }
 
 int readFnLoc(std::vector<NsFnLocRecord>& out) {
@@ -340,15 +308,7 @@ int LeWriteLayout() {
     std::vector<NsPtrnRecord> patterns;
     std::vector<NsLocRecord> locs;
     std::vector<NsFnLocRecord> fnlocs;
-    if (!readAll(
-            patterns, "NSTPTRN.DAT", kLeMaxPatterns,
-            [](FILE*& f, int& n) { return NsOpen_r_NSTPTRN(f, n, kNsNoLimit); },
-            [](NsPtrnRecord& r, FILE* f) { return NsRead_NSTPTRN(r, f); },
-            [](FILE* f) { NsClose_NSTPTRN(f); }, nullptr) ||
-        !readAll(
-            locs, "NSTLOC.DAT", 0, [](FILE*& f, int& n) { return NsOpen_r_NSTLOC(f, n); },
-            [](NsLocRecord& r, FILE* f) { return NsRead_NSTLOC(r, f); },
-            [](FILE* f) { NsClose_NSTLOC(f); }, "Fatal error: Fail to allocate memory for NSTLOC"))
+    if (!arrangelink::readPatterns(patterns) || !arrangelink::readLocations(locs))
         return 0;
     if (LeIsShapeNest() && !readFnLoc(fnlocs))
         return 0;

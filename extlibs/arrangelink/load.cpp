@@ -1,6 +1,7 @@
 // The common load of the exports: configuration, current machine, FNCONF.DAT, the temporary folder
 // and the nest tables, and the export driver.
 #include "extlibs/arrangelink/lecore.h"
+#include "extlibs/arrangelink/lerecords.h"
 
 #include "datalib/nsformat.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -15,32 +16,12 @@ void fail(const char* text) {
     disp_error(text);
 }
 
-// One wording for every table that a file would fill beyond the data model's limit.
-void refuseLimit(const char* file, int count, int limit) {
-    disp_error(
-        NsFormat("Fatal error: %s holds %d records, more than %d", file, count, limit).c_str());
-}
-
 // The sheet table from the patterns of a conditional batch run.
 int loadSheetsFromPatterns(LeNestData& d) {
-    FILE* f = nullptr;
-    int count = 0;
-    if (!NsOpen_r_NSTPTRN(f, count, kNsNoLimit)) {
-        fail("Fatal error: Fail to open NSTPTRN.DAT for reading");
+    std::vector<NsPtrnRecord> patterns;
+    if (!arrangelink::readPatterns(patterns))
         return 0;
-    }
-    if (count > kLeMaxPatterns) {
-        NsClose_NSTPTRN(f);
-        refuseLimit("NSTPTRN.DAT", count, kLeMaxPatterns);
-        return 0;
-    }
-    for (int i = 0; i < count; ++i) {
-        NsPtrnRecord p;
-        if (!NsRead_NSTPTRN(p, f)) {
-            NsClose_NSTPTRN(f);
-            fail("Fatal error: Fail to read NSTPTRN.DAT");
-            return 0;
-        }
+    for (const NsPtrnRecord& p : patterns) {
         LeSheet s{};
         std::memcpy(s.material, p.material, sizeof p.material);
         s.thickness = p.thickness;
@@ -51,60 +32,13 @@ int loadSheetsFromPatterns(LeNestData& d) {
         s.selected = 1;
         d.sheets.push_back(s);
     }
-    NsClose_NSTPTRN(f);
-    return 1;
-}
-
-int loadSheetsFromStock(LeNestData& d) {
-    FILE* f = nullptr;
-    int count = 0;
-    if (!NsOpen_r_STOCKENROLL(f, count)) {
-        fail("Fatal error: Fail to open STOCKENROLL.DAT for reading");
-        return 0;
-    }
-    try {
-        d.sheets.reserve(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        NsClose_STOCKENROLL(f);
-        fail("Fatal error: Fail to allocate memory for STOCKENROLL");
-        return 0;
-    }
-    for (int i = 0; i < count; ++i) {
-        LeSheet s;
-        if (!NsRead_STOCKENROLL(s, f)) {
-            NsClose_STOCKENROLL(f);
-            fail("Fatal error: Fail to read STOCKENROLL.DAT");
-            return 0;
-        }
-        d.sheets.push_back(s);
-    }
-    NsClose_STOCKENROLL(f);
     return 1;
 }
 
 int loadParts(LeNestData& d) {
-    FILE* f = nullptr;
-    int count = 0;
-    if (!NsOpen_r_NSTTMP(f, count, kNsNoLimit)) {
-        fail("Fatal error: Fail to open NSTTMP.DAT for reading");
+    if (!arrangelink::readPartTable(d.parts))
         return 0;
-    }
-    if (count > kLeMaxPartRecords) {
-        NsClose_NSTTMP(f);
-        refuseLimit("NSTTMP.DAT", count, kLeMaxPartRecords);
-        return 0;
-    }
-    d.parts.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (!NsRead_NSTTMP(d.parts[i], f)) {
-            NsClose_NSTTMP(f);
-            d.parts.clear();
-            fail("Fatal error: Fail to read NSTTMP.DAT");
-            return 0;
-        }
-    }
-    NsClose_NSTTMP(f);
-    d.partCount = count / 2;
+    d.partCount = static_cast<int>(d.parts.size()) / 2;
     return 1;
 }
 
@@ -173,7 +107,7 @@ int LeLoadNestTables() {
     LeNestData& d = LeData();
     const bool conditionalBatch =
         NsIsBatchNesting() != 0 && NsConfiguration().batch_conditional != 0;
-    if (!(conditionalBatch ? loadSheetsFromPatterns(d) : loadSheetsFromStock(d)))
+    if (!(conditionalBatch ? loadSheetsFromPatterns(d) : arrangelink::readStock(d.sheets)))
         return 0;
     if (!loadParts(d))
         return 0;

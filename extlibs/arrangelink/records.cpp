@@ -1,0 +1,92 @@
+// The record files every export reads whole.
+#include "extlibs/arrangelink/lerecords.h"
+
+#include "datalib/nsformat.h"
+#include "outside/nstnotice/nstnotice.h"
+
+#include <new>
+
+namespace arrangelink {
+
+namespace {
+
+void error(const std::string& text) {
+    disp_error(text.c_str());
+}
+
+// Reads every record of a count-prefixed file: "Fatal error: Fail to open <file> for reading",
+// the limit (0: none), `allocText` when the table cannot be had, "Fatal error: Fail to read
+// <file>".
+template <class R, class Open, class Read, class Close>
+int readAll(std::vector<R>& out, const char* file, int limit, Open open, Read read, Close close,
+            const char* allocText) {
+    out.clear();
+    FILE* f = nullptr;
+    int count = 0;
+    if (!open(f, count)) {
+        error(NsFormat("Fatal error: Fail to open %s for reading", file));
+        return 0;
+    }
+    if (limit > 0 && count > limit) {
+        close(f);
+        refuseLimit(file, count, limit);
+        return 0;
+    }
+    try {
+        out.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        close(f);
+        if (allocText)
+            error(allocText);
+        return 0;
+    }
+    for (R& r : out) {
+        if (!read(r, f)) {
+            close(f);
+            out.clear();
+            error(NsFormat("Fatal error: Fail to read %s", file));
+            return 0;
+        }
+    }
+    close(f);
+    return 1;
+}
+
+} // namespace
+
+void refuseLimit(const char* file, int count, int limit) {
+    error(NsFormat("Fatal error: %s holds %d records, more than %d", file, count, limit));
+}
+
+int readPatterns(std::vector<NsPtrnRecord>& out) {
+    return readAll(
+        out, "NSTPTRN.DAT", kLeMaxPatterns,
+        [](FILE*& f, int& n) { return NsOpen_r_NSTPTRN(f, n, kNsNoLimit); },
+        [](NsPtrnRecord& r, FILE* f) { return NsRead_NSTPTRN(r, f); },
+        [](FILE* f) { NsClose_NSTPTRN(f); }, nullptr);
+}
+
+int readStock(std::vector<LeSheet>& out) {
+    return readAll(
+        out, "STOCKENROLL.DAT", 0, [](FILE*& f, int& n) { return NsOpen_r_STOCKENROLL(f, n); },
+        [](LeSheet& r, FILE* f) { return NsRead_STOCKENROLL(r, f); },
+        [](FILE* f) { NsClose_STOCKENROLL(f); },
+        "Fatal error: Fail to allocate memory for STOCKENROLL");
+}
+
+int readPartTable(std::vector<NsTmpRecord>& out) {
+    return readAll(
+        out, "NSTTMP.DAT", kLeMaxPartRecords,
+        [](FILE*& f, int& n) { return NsOpen_r_NSTTMP(f, n, kNsNoLimit); },
+        [](NsTmpRecord& r, FILE* f) { return NsRead_NSTTMP(r, f); },
+        [](FILE* f) { NsClose_NSTTMP(f); }, nullptr);
+}
+
+int readLocations(std::vector<NsLocRecord>& out) {
+    return readAll(
+        out, "NSTLOC.DAT", 0, [](FILE*& f, int& n) { return NsOpen_r_NSTLOC(f, n); },
+        [](NsLocRecord& r, FILE* f) { return NsRead_NSTLOC(r, f); },
+        [](FILE* f) { NsClose_NSTLOC(f); }, "Fatal error: Fail to allocate memory for NSTLOC");
+}
+
+} // namespace arrangelink
