@@ -125,42 +125,25 @@ std::vector<std::string> writeZones() {
     return paths;
 }
 
-// One zone's edit of the whole pattern (all 500 blocks still unordered).
-void BM_OrderEditFirstZone(benchmark::State& state) {
+// The first zones' edits one after the other: 1 (all 500 blocks still unordered) or all 20.
+void BM_OrderEdit(benchmark::State& state) {
     writeNest();
     const std::string layout = orderLayout();
     const std::vector<std::string> zones = writeZones();
+    const int count = static_cast<int>(state.range(0));
     int failures = 0;
     for (auto _ : state) {
         state.PauseTiming();
         installation().writeFile(temp("LeLayout.dat"), layout);
         state.ResumeTiming();
         int ordered = 0;
-        failures += LeEditLayoutOrder(zones[0].c_str(), 1, &ordered, 1) ? 0 : 1;
-    }
-    if (failures)
-        state.SkipWithError("the order edit failed");
-}
-BENCHMARK(BM_OrderEditFirstZone)->Unit(benchmark::kMillisecond);
-
-// The 20 zones one after the other.
-void BM_OrderEditTwentyZones(benchmark::State& state) {
-    writeNest();
-    const std::string layout = orderLayout();
-    const std::vector<std::string> zones = writeZones();
-    int failures = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        installation().writeFile(temp("LeLayout.dat"), layout);
-        state.ResumeTiming();
-        int ordered = 0;
-        for (int z = 1; z <= kZones; ++z)
+        for (int z = 1; z <= count; ++z)
             failures += LeEditLayoutOrder(zones[z - 1].c_str(), 1, &ordered, z) ? 0 : 1;
     }
     if (failures)
         state.SkipWithError("an order edit failed");
 }
-BENCHMARK(BM_OrderEditTwentyZones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderEdit)->Arg(1)->Arg(kZones)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
