@@ -2,6 +2,8 @@
 // edge trims, the limits and bad input, and files replaced whole or not at all.
 #include "extlibs/arrangelink/tests/lefixture.h"
 
+#include "extlibs/arrangelink/arrangelink.h"
+
 #include "outside/autocamlib/autocamlib.h"
 
 #include <cmath>
@@ -433,6 +435,25 @@ TEST_F(ExportTest, APatternWithoutLocationsCountsNone) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.substr(text.size() - 25), "Number of location >0000\n") << text;
+}
+
+} // namespace
+} // namespace letest
+
+namespace letest {
+namespace {
+
+// The exports of the shared library that later work builds say so and answer 0.
+TEST_F(LeTest, ExportsNotBuiltYetSayTheyAreNotAvailable) {
+    EXPECT_EQ(LeImportDataFromLE(nullptr), 0);
+    EXPECT_EQ(LeImportLayoutOrder_C(), 0);
+    EXPECT_EQ(LeSaveMarkerLocation(), 0);
+    EXPECT_EQ(LeSaveMarkerLocation_noRes(), 0);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"LeImportDataFromLE is not available here.",
+                                        "LeImportLayoutOrder_C is not available here.",
+                                        "LeSaveMarkerLocation is not available here.",
+                                        "LeSaveMarkerLocation_noRes is not available here."}));
 }
 
 } // namespace
