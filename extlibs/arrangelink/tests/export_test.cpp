@@ -458,3 +458,40 @@ TEST_F(LeTest, ExportsNotBuiltYetSayTheyAreNotAvailable) {
 
 } // namespace
 } // namespace letest
+
+namespace letest {
+namespace {
+
+// A KZ unloader marks the parts with an unloader flag; a filler part takes its name from the
+// filler list.
+TEST_F(ExportTest, PartLinesOfUnloaderAndFillerParts) {
+    setup.unloader = 4;
+    rectangularNest();
+    fixtures::TmpDesc a, b;
+    a.programName = "C:~SYS\\~N001";
+    b.programName = "C:~SYS\\~F001";
+    b.filler = true;
+    b.orderNumber = 1;
+    std::vector<NsTmpRecord> records = fixtures::tmpRecords({a, b});
+    records[0].unloader = 1;
+    records[1].top_limit = thousandths(800.0);
+    records[1].bottom_limit = thousandths(12.5);
+    fixtures::writeTmp(inst, records);
+    fixtures::writeText(inst, data("FileNameListFiller.txt"),
+                        fixtures::fileNameList({{"~F001", "C:\\JOBS\\FILLER9"}}));
+    ASSERT_EQ(LeExportAll(), 1) << testing::PrintToString(sink.texts());
+    const std::string text = tempText("LeParts.dat");
+    EXPECT_NE(text.find("Parts id >1\nGroup id >1\nParts name >PART1\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Filler parts >No\nOrder number >1\nUnloader >KZ\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Parts id >2\nGroup id >1\nParts name >FILLER9\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("NC file >C:\\KTV9R\\INP\\~SYS\\~F001.GCD\nFiller parts >Yes\nOrder number "
+                        ">1\nUnloader >No\nPriority >0\nTopLimit >800.000\nBottomLimit >12.500\n"),
+              std::string::npos)
+        << text;
+}
+
+} // namespace
+} // namespace letest
