@@ -24,13 +24,7 @@ class ExportTest : public LeTest {
     void rectangularNest() {
         setup.nest_type = 0;
         machine.model = "XJ1000";
-        writeConfiguration();
-        writeSheets({fixtures::SheetDesc{}});
-        fixtures::TmpDesc a;
-        a.programName = "C:~SYS\\~N001";
-        writeParts({a});
-        writePatterns({fixtures::PatternDesc{}});
-        writeLocations({locRecord(1, 1, 10.0, 10.0)});
+        oneLocationNest(10.0, 10.0);
     }
     // The same as a shape nest: part 1 with four shapes placed singly (shape 1).
     void shapeNest() {

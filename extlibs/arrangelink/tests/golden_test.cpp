@@ -108,13 +108,7 @@ class ExportGolden : public LeTest, public testing::WithParamInterface<golden::C
             m.size_x = thousandths(3070.0);
             m.size_y = thousandths(1550.0);
         };
-        writeConfiguration();
-        writeSheets({fixtures::SheetDesc{}});
-        fixtures::TmpDesc a;
-        a.programName = "C:~SYS\\~N001";
-        writeParts({a});
-        writePatterns({fixtures::PatternDesc{}});
-        writeLocations({locRecord(1, 1, 12.0, 8.0)});
+        oneLocationNest(12.0, 8.0);
     }
 
     // Sheets of a conditional batch run come from the patterns; STOCKENROLL.DAT is not there.

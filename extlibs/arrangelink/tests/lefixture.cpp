@@ -99,6 +99,16 @@ void LeTest::writeLocations(const std::vector<NsLocRecord>& locations) const {
     inst.writeFile(data("NSTLOC.DAT"), fixtures::countedFile(locations));
 }
 
+void LeTest::oneLocationNest(double x, double y) const {
+    writeConfiguration();
+    writeSheets({fixtures::SheetDesc{}});
+    fixtures::TmpDesc a;
+    a.programName = "C:~SYS\\~N001";
+    writeParts({a});
+    writePatterns({fixtures::PatternDesc{}});
+    writeLocations({locRecord(1, 1, x, y)});
+}
+
 std::string LeTest::tempText(const std::string& name) const {
     if (!tempExists(name))
         return {};

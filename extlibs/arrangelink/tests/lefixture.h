@@ -44,6 +44,9 @@ class LeTest : public testing::Test {
     void writeParts(const std::vector<fixtures::TmpDesc>& parts) const;
     void writePatterns(const std::vector<fixtures::PatternDesc>& patterns) const;
     void writeLocations(const std::vector<NsLocRecord>& locations) const;
+    // Writes the configuration, then a nest of one part ("C:~SYS\~N001") on one sheet: one
+    // pattern with one location at (x, y).
+    void oneLocationNest(double x, double y) const;
 
     std::string temp(const std::string& name) const { return inst.folder("FMS_TEMP") + name; }
     std::string data(const std::string& name) const { return inst.folder("FMS_DATA") + name; }
