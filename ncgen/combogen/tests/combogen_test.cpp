@@ -114,6 +114,35 @@ TEST(ComboGenCommandLine, FailedRunLeavesNoNcText) {
     }
 }
 
+// The output flags: 4 the QM540G-style header (it wins over 1), 1 the plain comments, 2 the
+// set-up sheet after the program; the header stands between the empty first line and the O line.
+TEST(ComboGenRun, OutputFlagsChooseTheHeaderAndTheSheet) {
+    struct Case {
+        int flags;
+        const char* begins; // the text up to the O line
+        bool sheet;
+    };
+    const Case cases[] = {
+        {0, "\r\nO0001\r\n", false},
+        {1, "\r\n(PANEL-A)\r\n(0 x 0, 1.6)\r\n(T1, 10.  RO)\r\nO0001\r\n", false},
+        {5, "\r\n(MA/                    )\r\n(WK/    1.60T    0.00X    0.00)\r\n", false},
+        {3, "\r\n(PANEL-A)\r\n", true},
+        {6, "\r\n(MA/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Job job;
+        const Result r =
+            runPrepared(job, "pattern=12:\n", kEmptyMachine, "real_output P01 PANEL-A\n",
+                        "/run %JOB% 1 " + std::to_string(c.flags) + " 0 0");
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        EXPECT_EQ(r.gcd.rfind(c.begins, 0), 0u) << r.gcd;
+        EXPECT_EQ(r.gcd.find("SET-UP SHEET") != std::string::npos, c.sheet) << r.gcd;
+        EXPECT_EQ(r.gcd.find("(PANEL-A)") != std::string::npos, c.flags == 1 || c.flags == 3);
+    }
+}
+
 // A split of a VO controller's program that fails at its second piece (a folder holds the
 // piece's name): the message, exit 3, the first piece removed again, the earlier NC text kept.
 TEST(ComboGenSplit, FailedSplitLeavesNoPiece) {
