@@ -9,7 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +38,12 @@ bool readLine(FILE* file, std::string& line) {
     return !line.empty();
 }
 
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 bool writeAll(FILE* file, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
@@ -46,11 +56,29 @@ void buffered(FILE* file, char* buffer) {
     std::setvbuf(file, buffer, _IOFBF, kBufferSize);
 }
 
-// The open piece: a replacement of its file, put in place when the piece is complete.
+// The open piece: written into a temporary file beside its target and renamed over it when it
+// is complete; dropped (the temporary file removed) when the split fails first.
 struct Piece {
-    char buffer[kBufferSize]; // first, so that it outlives the stream when a failure drops it
-    textfile::Replacement file;
-    std::string path;
+    char buffer[kBufferSize]; // first, so that it outlives the stream
+    FILE* file = nullptr;
+    std::string tempHost, targetHost;
+    std::string path; // the piece's path as text
+    ~Piece() {
+        if (file)
+            std::fclose(file);
+        if (!tempHost.empty())
+            ::unlink(tempHost.c_str());
+    }
+    // Puts the complete piece in place; false with errno set.
+    bool commit() {
+        FILE* f = file;
+        file = nullptr;
+        const bool closed = std::fclose(f) == 0;
+        if (!closed || ::rename(tempHost.c_str(), targetHost.c_str()) != 0)
+            return false;
+        tempHost.clear();
+        return true;
+    }
 };
 
 } // namespace
@@ -113,21 +141,28 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
 
     std::unique_ptr<Piece> piece;
     std::string lastMade = scratchPath;
-    // Ends the open piece with "M97" and puts it in place.
+    // Ends the open piece with "M97" and puts it in place. A piece is renamed into place whole,
+    // but not waited for on the disk: a program of a few megabytes makes hundreds of pieces, and
+    // a wait for each would take seconds. The main program that calls them is written last.
     auto closePiece = [&] {
         if (!piece)
             return;
-        // A piece is put in place whole (renamed), but not waited for on the disk: a program of
-        // a few megabytes makes hundreds of pieces, and a wait for each would take seconds. The
-        // main program that calls them is written last.
-        textfile::setDurableCommits(false);
-        const bool written = writeAll(piece->file.file(), "M97\n") && piece->file.commit();
-        textfile::setDurableCommits(true);
-        if (!written)
+        if (!writeAll(piece->file, "M97\n") || !piece->commit())
             splitFail("Write error ", lastMade, errno);
         job.madePieces.push_back(piece->path);
         piece.reset();
     };
+
+    // The folder of the pieces, resolved once, and what it already holds (names compared without
+    // case): a piece of an earlier run is removed before its successor is renamed in, as renaming
+    // over an existing file makes the file system write the new one out at once.
+    const std::size_t slash = path.rfind('\\');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::optional<std::string> hostFolder =
+        winpath::toHost(folder.empty() ? winpath::currentFolder() : folder);
+    std::map<std::string, bool> earlier; // upper-case name: is a folder
+    for (const winpath::Entry& e : winpath::list(folder + "*.GCD"))
+        earlier[upper(e.name)] = e.folder;
 
     FILE* output = scratch;
     long counter = kPieceOverhead * pieces;
@@ -143,19 +178,26 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
                 std::string name;
                 auto next = std::make_unique<Piece>();
                 next->path = nc_piece_name(path, ++made, name);
-                // A piece of an earlier run goes first: renaming over an existing file makes
-                // the file system write the old one's replacement out at once.
-                winpath::removeFile(next->path);
-                if (!next->file.begin(next->path, "w"))
-                    splitFail("Can't open ", name, errno);
-                buffered(next->file.file(), next->buffer);
+                const auto found = earlier.find(upper(name + ".GCD"));
+                if (found != earlier.end() && found->second)
+                    errno = EISDIR;
+                else if (found != earlier.end())
+                    winpath::removeFile(next->path);
+                if (hostFolder && (found == earlier.end() || !found->second)) {
+                    next->targetHost = *hostFolder + "/" + name + ".GCD";
+                    next->tempHost = *hostFolder + "/." + name + ".GCD.split";
+                    next->file = textfile::openHost(next->tempHost, "w");
+                    if (!next->file)
+                        next->tempHost.clear();
+                }
+                if (!next->file)
+                    splitFail("Can't open ", name, hostFolder ? errno : ENOENT);
+                buffered(next->file, next->buffer);
                 lastMade = next->path;
-                for (char& c : name)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                if (!writeAll(scratch, "M96P" + name + "\n"))
+                if (!writeAll(scratch, "M96P" + upper(name) + "\n"))
                     splitFail("Write error ", lastMade, errno);
                 piece = std::move(next);
-                output = piece->file.file();
+                output = piece->file;
                 counter = kPieceOverhead;
             }
         }
