@@ -6,8 +6,9 @@
 // STOCKENROLL.DAT, BLANKRUN.DAT, NSTZRN.DAT, NSTTMP.DAT, NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT,
 // *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, the zone
 // location files LOCZN*.DAT and ULOZN*.DAT, and the source files *.SRC, *.TRC, *.LRC, *.PRC,
-// *.QVT, FNLOC.DAT, GCODE.ERR, the special-tool outlines *.SPO, *.SPT), any other file that holds
-// text line by line, and the engine's part geometry and the interpreter's set-up blocks as bytes;
+// *.QVT and the part sources *.P00, *.C4A ..., FNLOC.DAT, GCODE.ERR, the special-tool outlines
+// *.SPO, *.SPT), any other file that holds text line by line, and the engine's part geometry
+// and the interpreter's set-up blocks as bytes;
 // --kind forces one of the kinds the usage lists. Source files are shown in their readable form
 // (datalib/tools/sourceform.h), headed by a comment line, so that the output builds the same source
 // again. Each other line is "+offset name = value"; texts are quoted with C escapes, reserved bytes
@@ -874,6 +875,11 @@ bool endsWith(const std::string& text, std::string_view end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A digit of the base-20 turn codes ("0"-"9", "A"-"J").
+bool isBase20(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'J');
+}
+
 std::string kindOfName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string name = upper(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -914,6 +920,11 @@ std::string kindOfName(const std::string& path) {
     for (const char* ext : {".SRC", ".TRC", ".LRC", ".PRC", ".QVT"})
         if (endsWith(name, ext))
             return "src";
+    // The part sources of the preprocessor: ".P" or ".C" and the base-20 code of a turn (P00).
+    if (name.size() >= 4 && name[name.size() - 4] == '.' &&
+        (name[name.size() - 3] == 'P' || name[name.size() - 3] == 'C') &&
+        isBase20(name[name.size() - 2]) && isBase20(name[name.size() - 1]))
+        return "src";
     if (name == "FNLOC.DAT")
         return "fnloc";
     if (name == "GCODE.ERR")

@@ -4,13 +4,17 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
+#include "outside/corestage/partsources.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
+#include "prestage/unfold/unfold.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <strings.h>
 
 namespace corestage {
@@ -180,6 +184,62 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     return true;
 }
 
+// What the final pass knows of a part's source: its lines, the shape count its tools allow and,
+// for each turn of that count, the tools of the turned lines.
+struct PartSource {
+    std::string path; // the unturned source, FMS_TEMP\<name>.P00
+    SourceLines lines;
+    std::vector<std::map<int, int>> tools;
+};
+
+// Converts the part program into its unturned source and finds the largest shape count of the
+// part's rotation rule whose every turn its tools can make. False after the converter's report
+// or a message.
+bool PrepareSource(const JobPart& job, int& shapeCount, PartSource& out) {
+    out.path = PartSourcePath(nsfield::str(job.record.work_name), 'P', 0);
+    if (UnfoldConvert(job.program, out.path, -1) != 1)
+        return false;
+    std::string bytes;
+    if (!textfile::readAll(out.path, bytes) || !ParseSource(bytes, out.lines)) {
+        show(out.path + ": the converted source cannot be read back.");
+        return false;
+    }
+    for (int count = shapeCount; count >= 1; count /= 2) {
+        out.tools.assign(static_cast<size_t>(count), {});
+        bool turns = true;
+        for (int k = 1; k < count && turns; ++k)
+            turns = TurnedTools(out.lines, k * 360 / count, NsCurToolTable(), kNsToolTableSize,
+                                out.tools[static_cast<size_t>(k)]);
+        if (turns) {
+            shapeCount = count;
+            return true;
+        }
+    }
+    return true;
+}
+
+// Writes the source of every orientation of a built part, P and C.
+bool WritePartSources(const JobPart& job, const FnPart& built, const PartSource& source) {
+    const std::string name = nsfield::str(job.record.work_name);
+    const int count = static_cast<int>(built.shapes.size());
+    for (int k = 0; k < count; ++k) {
+        const FnShape& shape = built.shapes[static_cast<size_t>(k)];
+        // The shape's offset: the program's zero point in the shape's box, in thousandths.
+        const auto dx = static_cast<std::int32_t>(std::lround(shape.value1 / 10.0));
+        const auto dy = static_cast<std::int32_t>(std::lround(shape.value2 / 10.0));
+        std::string bytes;
+        if (k == 0)
+            textfile::readAll(source.path, bytes);
+        else
+            bytes = TurnedSourceBytes(source.lines, k * 360 / count, dx, dy,
+                                      source.tools[static_cast<size_t>(k)]);
+        if ((k != 0 && !write_file(PartSourcePath(name, 'P', shape.value3), bytes)) ||
+            !write_file(PartSourcePath(name, 'C', shape.value3), bytes))
+            return false;
+    }
+    return true;
+}
+
 int RunCoreStage(const StageCode& code) {
     GridSpec grid;
     if (!ReadRunGrid(grid))
@@ -203,6 +263,12 @@ int RunCoreStage(const StageCode& code) {
         desc.filler = job.filler;
         desc.quantity = job.record.quantity - job.record.nested;
         desc.shape_count = ShapeCountFor(job.record.orientation, job.record.rotation);
+        // The final pass on a punch makes the part sources, and offers only the orientations
+        // the part's tools can turn to.
+        PartSource source;
+        const bool sources = !code.common_cut_pass && !laser_kind(code.machine_kind);
+        if (sources && !PrepareSource(job, desc.shape_count, source))
+            return kStageStopped;
         std::string error;
         if (!PartOutline(job, desc.outline, error)) {
             show(error);
@@ -213,6 +279,8 @@ int RunCoreStage(const StageCode& code) {
             show(error);
             return kStageStopped;
         }
+        if (sources && !WritePartSources(job, built.part, source))
+            return kStageStopped;
         TmpSpec tmp;
         tmp.part_name = nsfield::str(job.record.part_name);
         tmp.bin = job.record.bin;

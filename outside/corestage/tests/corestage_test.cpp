@@ -12,6 +12,7 @@
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"
@@ -42,6 +43,9 @@ class CoreStageJob : public testing::Test {
         NsNstPrHead head{};
         nsfield::setText(head.material, "SPCC");
         fixtures::writeNstPr(inst, head, fixtures::MachineDesc{});
+        // The final pass converts each part program with its machine file.
+        inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
+        fixtures::writePar(inst, fixtures::MachineDesc{});
     }
     void TearDown() override {
         Reset_part_table();
@@ -221,6 +225,57 @@ TEST_F(CoreStageJob, ExitCodes) {
     r = run("000");
     EXPECT_EQ(r.exitCode, -2);
     EXPECT_NE(r.err.find("FNCONF.DAT"), std::string::npos) << r.err;
+}
+
+// The final pass on a punch writes each part's source in every orientation its tools can turn
+// to, P and C; an orientation a tool cannot turn to is not offered; the common-cut pass writes
+// none; a program that does not convert stops the run after the converter's report.
+TEST_F(CoreStageJob, FinalPassWritesThePartSourcesOfTheOrientationsItsToolsAllow) {
+    fixtures::MachineDesc machine;
+    machine.tools = {fixtures::tool(101, 'A', "RO", 8.0), fixtures::tool(111, 'A', "OB", 8.0, 4.0)};
+    NsNstPrHead head{};
+    nsfield::setText(head.material, "SPCC");
+    fixtures::writeNstPr(inst, head, machine);
+    fixtures::writePar(inst, machine);
+    writeParts({part(0, false, 2, 100, 50), part(1, false, 2, 100, 50)}, false);
+    inst.writeFile(kInp + "~SYS\\~N001.gcd", "G92X100.Y50.\r\nG90X10.Y20.T101\r\nG50\r\n");
+    inst.writeFile(kInp + "~SYS\\~N002.gcd", "G92X100.Y50.\r\nG90X10.Y20.T111\r\nG50\r\n");
+    const std::string temp = "C:\\KTV9R\\FMS\\TEMP\\";
+
+    testsupport::RunResult r = run("001");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(inst.fileExists(temp + "~N001.P00"));
+
+    r = run("000");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* code : {"00", "4A", "90", "DA"})
+        for (const char* letter : {"P", "C"}) {
+            const std::string name = temp + "~N001." + letter + code;
+            EXPECT_TRUE(inst.fileExists(name)) << name;
+        }
+    // The quarter turn: (10, 20) about the zero point is (-20, 10), in the box of 50 x 100 at
+    // (30, 10).
+    EXPECT_NE(fixtures::sourceText(inst.readFile(temp + "~N001.P4A"))
+                  .find("pattern=2 len=34 res=0: 1=30000 2=10000 15=90000 37=101"),
+              std::string::npos)
+        << fixtures::sourceText(inst.readFile(temp + "~N001.P4A"));
+    EXPECT_EQ(inst.readFile(temp + "~N001.C4A"), inst.readFile(temp + "~N001.P4A"));
+    // The obround has no station at 90 degrees: the part is offered unturned and half turned.
+    EXPECT_TRUE(inst.fileExists(temp + "~N002.P90"));
+    EXPECT_FALSE(inst.fileExists(temp + "~N002.P4A"));
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int partCount = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(partCount, parts.data(), 1), 1);
+    ASSERT_EQ(partCount, 2);
+    EXPECT_EQ(int32_t{parts[0].head.shapes}, 4);
+    EXPECT_EQ(int32_t{parts[1].head.shapes}, 2);
+    NsFreeParts(partCount, parts.data());
+
+    inst.writeFile(kInp + "~SYS\\~N002.gcd", "G92X100.Y50.\r\nG138X10.Y20.T111\r\nG50\r\n");
+    r = run("000");
+    EXPECT_EQ(r.exitCode, -2);
+    EXPECT_NE(r.err.find("Unsupported G-code 138"), std::string::npos) << r.err;
 }
 
 // Work names that climb out of the work folder are refused: nothing is written beside a program

@@ -3,9 +3,11 @@
 // the part list; its usage.
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
+#include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 #include "testsupport/recordingstub.h"
@@ -79,6 +81,54 @@ TEST_F(FnStageProgram, AnswersHelpWithoutDoingWork) {
     r = run({"--bogus"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(testsupport::stubLines(inst).empty());
+}
+
+} // namespace
+
+namespace {
+
+// The sample installation with its own programs: FnStage runs the real CoreStage, whose final
+// pass leaves the part sources of every offered orientation in FMS_TEMP.
+TEST(FnStageSample, LeavesThePartSourcesOfTheSampleJob) {
+    testsupport::TempFolder folder;
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
+    inst.linkAllPrograms();
+    testsupport::RunOptions options;
+    options.env = inst.environment();
+    options.env["QT_QPA_PLATFORM"] = "offscreen";
+    options.cwd = inst.host(inst.folder("FMS_BIN"));
+    options.timeoutSeconds = 120;
+    const testsupport::RunResult r =
+        testsupport::runProgram(inst.host(inst.folder("FMS_BIN")) + "/FnStage", options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+    const std::string temp = inst.folder("FMS_TEMP");
+    auto lines = [&](const std::string& name) {
+        return fixtures::sourceText(inst.readFile(temp + name));
+    };
+    // BRACKET-L (~N003, 160 x 120): the quarter turn puts the hole (25, 75) at (45, 25) in the
+    // turned box, and its RE 30 x 5 lines swap T210 and T211.
+    const std::string plain = lines("~N003.P00");
+    const std::string quarter = lines("~N003.P4A");
+    EXPECT_NE(plain.find("1=25000 2=75000 15=0 37=106"), std::string::npos) << plain;
+    EXPECT_NE(quarter.find("1=45000 2=25000 15=90000 37=106"), std::string::npos) << quarter;
+    EXPECT_NE(plain.find("1=0 2=0 5=120000 11=90000 81=30000 82=5000 39=0 15=0 37=211"),
+              std::string::npos)
+        << plain;
+    EXPECT_NE(quarter.find("1=120000 2=0 5=120000 11=180000 81=30000 82=5000 39=0 15=90000 "
+                           "37=210"),
+              std::string::npos)
+        << quarter;
+    EXPECT_NE(plain.find("37=210"), std::string::npos);
+    EXPECT_NE(quarter.find("37=211"), std::string::npos);
+    for (const char* code : {"00", "4A", "90", "DA"})
+        EXPECT_TRUE(inst.fileExists(temp + "~N003.C" + code)) << code;
+    // PLATE-A (~N001): its obround 8 x 4 stands only at 0 degrees, so two shapes, two files.
+    EXPECT_TRUE(inst.fileExists(temp + "~N001.P00"));
+    EXPECT_TRUE(inst.fileExists(temp + "~N001.P90"));
+    EXPECT_FALSE(inst.fileExists(temp + "~N001.P4A"));
+    EXPECT_FALSE(inst.fileExists(temp + "~N001.PDA"));
 }
 
 } // namespace

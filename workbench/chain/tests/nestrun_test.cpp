@@ -89,6 +89,23 @@ class NestRunTest : public ::testing::Test {
     std::unique_ptr<testsupport::TempFolder> folder_;
 };
 
+// The sample installation's own preprocessor launcher and nesting engine: nestrun gets past
+// FnStage and FnPlace for real and stops at the first step not built yet.
+TEST_F(NestRunTest, TheLauncherAndTheEngineRunForReal) {
+    inst->linkAllPrograms();
+    testsupport::linkStub(*inst, "FnFinish", {1});
+    testsupport::linkStub(*inst, "NstPlan", {1});
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> found = steps(run.out);
+    ASSERT_GE(found.size(), 4u) << run.out << run.err;
+    EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 4),
+              (std::vector<std::string>{"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1",
+                                        "40 NSTPTRN 1"}));
+    EXPECT_TRUE(inst->fileExists(inst->folder("FMS_TEMP") + "~N001.P00"));
+    EXPECT_TRUE(inst->fileExists(inst->folder("FMS_DATA") + "NSTLOC.DAT"));
+}
+
 // The main road: every step runs once, in order; the stock list keeps the selection the shop
 // stored; the parts are read back from NSTPARTS.DAT as the engine left it.
 TEST_F(NestRunTest, TheMainRoadRunsEveryStepOnce) {
