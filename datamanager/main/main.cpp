@@ -4,6 +4,7 @@
 #include "datalib/nsdata.h"
 #include "datamanager/main/headless.h"
 #include "datamanager/main/nstplandlg.h"
+#include "platform/process/process.h"
 #include "platform/ui/app.h"
 
 #include <cstdio>
@@ -21,17 +22,9 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     // Our own options first; the system's words are searched in the whole command line.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (argv[i][0] == '-') {
-            std::fprintf(stderr, "NstPlan: unknown option %s\n", argv[i]);
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
+    const int own = process::takeUsageOptions(argc, argv, "NstPlan", kUsage);
+    if (own >= 0)
+        return own;
     ui::Application app(argc, argv, "NstPlan");
     if (!app.ok())
         return app.status();

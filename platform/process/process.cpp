@@ -380,4 +380,19 @@ void exitProcess(int code) {
     ::_exit(code);
 }
 
+int takeUsageOptions(int argc, char** argv, const char* program, const char* usage) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "%s: unknown option %s\n", program, argv[i]);
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    return -1;
+}
+
 } // namespace process

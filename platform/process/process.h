@@ -57,6 +57,11 @@ NST_EXPORT void replace(std::string_view program, const std::vector<std::string>
 // The signed 8-bit exit status of a wait status.
 NST_EXPORT int exitStatus(int waitStatus);
 
+// The options of a program that has none of its own but --help: --help or -h prints `usage` to
+// standard output and gives 0; any other word that begins with '-' is refused ("<program>: unknown
+// option <word>" and the usage on standard error) and gives 2; -1 to go on.
+NST_EXPORT int takeUsageOptions(int argc, char** argv, const char* program, const char* usage);
+
 // The one way a process ends other than returning from main: flushes every C stream and calls
 // _exit, so no static destructor runs while another thread lives.
 [[noreturn]] NST_EXPORT void exitProcess(int code);

@@ -2,11 +2,9 @@
 // progress window, runs the launcher's worker on its own thread and ends with the worker's exit
 // code: 0 done, 1 failure, 4 nothing left to nest in a batch run. Without a display it runs on
 // the offscreen platform and ends as soon as the worker ends.
+#include "platform/process/process.h"
 #include "platform/ui/app.h"
 #include "prestage/fnstage/fnstagedlg.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -22,17 +20,9 @@ const char kUsage[] =
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (argv[i][0] == '-') {
-            std::fprintf(stderr, "FnStage: unknown option %s\n", argv[i]);
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
+    const int own = process::takeUsageOptions(argc, argv, "FnStage", kUsage);
+    if (own >= 0)
+        return own;
     ui::Application app(argc, argv, "FnStage");
     if (!app.ok())
         return app.status();

@@ -110,6 +110,7 @@ class Run {
     void checkSetup();
     void runToolPrep();
     void listParts();
+    int openParts(int which, const char* mode);
     void listFile(int pass, int which, FILE* list);
     bool listPart(int pass, int which, int number, NsPartsRecord& record, long before, long after,
                   FILE* list);
@@ -299,9 +300,14 @@ bool Run::listPart(int pass, int which, int number, NsPartsRecord& record, long 
     return true;
 }
 
-void Run::listFile(int pass, int which, FILE* list) {
-    const char* name = which == 0 ? "nstparts.dat" : "partsbench.dat";
-    parts_ = textfile::open(NsTablePath(which == 0 ? NsPath::NSTPARTS : NsPath::PARTSBENCH), "r+b");
+const char* partsFileName(int which) {
+    return which == 0 ? "nstparts.dat" : "partsbench.dat";
+}
+
+// Opens the regular (0) or filler parts file and reads its count; stops after the file's message.
+int Run::openParts(int which, const char* mode) {
+    const char* name = partsFileName(which);
+    parts_ = textfile::open(NsTablePath(which == 0 ? NsPath::NSTPARTS : NsPath::PARTSBENCH), mode);
     if (parts_ == nullptr) {
         box(NsFormat("%s file open error", name));
         throw Stop{kFnStageFailed};
@@ -311,6 +317,12 @@ void Run::listFile(int pass, int which, FILE* list) {
         box(NsFormat("%s file read error", name));
         throw Stop{kFnStageFailed};
     }
+    return count;
+}
+
+void Run::listFile(int pass, int which, FILE* list) {
+    const char* name = partsFileName(which);
+    const int count = openParts(which, "r+b");
     for (int i = 1; i <= count; ++i) {
         const long before = std::ftell(parts_);
         NsPartsRecord record{};
@@ -403,18 +415,8 @@ void Run::makeSources() {
     const bool own = machineKind_ == 6;
     const char* converter = own ? "ncunfold.exe" : "srcunfold.exe";
     for (int which = 0; which < (setup_.nest_filler != 0 ? 2 : 1); ++which) {
-        const char* name = which == 0 ? "nstparts.dat" : "partsbench.dat";
-        parts_ =
-            textfile::open(NsTablePath(which == 0 ? NsPath::NSTPARTS : NsPath::PARTSBENCH), "rb");
-        if (parts_ == nullptr) {
-            box(NsFormat("%s file open error", name));
-            throw Stop{kFnStageFailed};
-        }
-        std::int32_t count = 0;
-        if (std::fread(&count, sizeof count, 1, parts_) != 1 || count < 0) {
-            box(NsFormat("%s file read error", name));
-            throw Stop{kFnStageFailed};
-        }
+        const char* name = partsFileName(which);
+        const int count = openParts(which, "rb");
         for (int i = 0; i < count; ++i) {
             NsPartsRecord record{};
             if (std::fread(&record, sizeof record, 1, parts_) != 1) {
