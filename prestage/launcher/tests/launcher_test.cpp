@@ -237,6 +237,14 @@ TEST_F(Launcher, CombiNestRunsBothPrePreprocessorsWithTheirPassArgument) {
                                                  "corestage 000"}));
     EXPECT_EQ(inst.readFile("C:\\KTV9R\\LASER\\PMET\\prestage.lst"), partPath(0) + "\r\n");
 
+    // Only laser parts: only the laser pre-preprocessor runs.
+    std::remove((inst.root() + "/stubs/calls.log").c_str());
+    std::remove(inst.host(partPath(0) + ".gcd").c_str());
+    EXPECT_EQ(Run_preprocessors(), kFnStageDone);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"FnToolPrep", "FsPreStage 1", "corestage 000"}));
+    EXPECT_EQ(inst.readFile(kPmet + "prestage.lst"), "");
+    inst.writeFile(partPath(0) + ".gcd", kPlainProgram);
+
     // A laser machine of another controller takes the other laser pre-preprocessor; a missing
     // laser machine file stops the run.
     std::remove((inst.root() + "/stubs/calls.log").c_str());
