@@ -217,17 +217,28 @@ void pt27_program_start() {
 }
 
 void pt28_program_end() {
+    const GenJob& job = gen_job();
+    if (job.variant->endsCloseFeedAndIndex) {
+        put_feed(1);
+        put_auto_index_off();
+    }
     put_g50();
     put_block_c();
-    put_bare_block("%");
+    if (!(job.variant->setupSheetTakesPercent && (job.outFlags & 2)))
+        put_bare_block("%");
 }
 
 void pt29_end_statement() {
+    const GenJob& job = gen_job();
+    if (job.variant->endsCloseFeedAndIndex) {
+        put_feed(1);
+        put_auto_index_off();
+    }
     const SrcItem x = src_item(26);
     const SrcItem code = src_item(31);
     put_program_end(x.found, x.value);
     if (code.found) {
-        followMCode(code.value, 500);
+        followMCode(code.value, job.variant->endToolMCode);
         mWord(code.value);
     }
     put_block_c();

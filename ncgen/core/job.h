@@ -94,6 +94,13 @@ enum class PatHandler : std::uint8_t {
     LaserM104Statement,
     LaserG116,
     LaserG32G33,
+    // Statements of builds with handlers of their own (GenVariant::ownHandler).
+    G34,
+    PlasmaRapid,
+    PlasmaLine,
+    PlasmaLineByAngle,
+    PlasmaArc,
+    HeadSwitch,
 };
 
 // One row of a pattern table: a pattern number and its handler.
@@ -102,7 +109,8 @@ struct PatRow {
     PatHandler handler;
 };
 
-// A pattern table: the punching rows the tables share, then the table's own rows.
+// A pattern table: the punching rows the tables share and the table's own rows (which take the
+// place of a shared row of the same pattern).
 struct PatTable {
     const PatRow* shared;
     int sharedCount;
@@ -122,6 +130,36 @@ struct GenVariant {
     bool prescanPattern90;
     // The patterns before which the Kalder start block is not written (the first of them 0-ended).
     std::int16_t kalderStartSkips[4];
+
+    // The word, block and M-code layer of a build that has its own; nullptr: the core's.
+    void (*putWord)(const char* letter, int intA, int intB, double realX, int source,
+                    int kind) = nullptr;
+    void (*putBlock)() = nullptr;
+    void (*putMcodesBefore)(std::int32_t flags101, bool found211, std::int32_t value211,
+                            bool found212, std::int32_t value212) = nullptr;
+    void (*putMcodesAfter)(std::int32_t flags101, bool found75, std::int32_t value75) = nullptr;
+    // The combination machine's model tests (CRV, CRV245, CRVXJ, FS) and the widened laser zone.
+    bool combinationSetup = true;
+    // A second controller prefix (4 characters) that also asks for the split at close.
+    const char* splitPrefix = nullptr;
+    // Pattern 48 selects the laser head (the head-change station's "T" and the laser set-up).
+    bool laserHeadAt48 = true;
+    // LORKA machines get the Kalder start block too, after a "G05" of the first two clamps, and
+    // their start statement carries the material code as a C word, without "M13".
+    bool lorkaStart = false;
+    // The start statement's A word (thickness) is written only when it is above 0.
+    bool startAOnlyPositive = false;
+    // The handlers of the rows the core has none for.
+    void (*ownHandler)(PatHandler handler) = nullptr;
+    // The program ends (patterns 28 and 29): "M56" of the bin-sorting unloader; the margin below
+    // the Y reach of the combined-unloading "G70" (thousandths: inch, metric); the tool M code
+    // the M13 of pattern 29 leaves; "F1" and the end of the auto-index state first; and pattern
+    // 28's "%" left to the set-up sheet when one is appended (flag 2).
+    bool endM56 = true;
+    std::int32_t endYMargin[2] = {12000, 75400};
+    int endToolMCode = 500;
+    bool endsCloseFeedAndIndex = false;
+    bool setupSheetTakesPercent = false;
 };
 
 // ComboGen's variant.
@@ -187,6 +225,7 @@ struct GenJob {
     std::int32_t clamps[4]{};
     bool vesk = false, vo = false, crv245 = false, crvxj = false, fs = false, jq = false;
     bool corvel = false, fvoxa = false, kalder = false;
+    bool splitAtClose = false; // "VO", or the build's second split prefix
     int family = 6;            // controller family: 6, 200 ("480T") or 3000 ("5170N")
     int mcodeFamily = 0;       // punch M-code family 1 or 2, else 0
     float maxPitch = 0.0f;     // machine record 200 x 0.001
@@ -265,6 +304,21 @@ struct GenJob {
     int macroTargetStation = 0;
     // The laser rapid move of the laser statements (source units); detours go through it.
     void (*laserRapidMove)(std::int32_t x, std::int32_t y) = nullptr;
+
+    // The turret build: LORKA machines, the M696/M697 state and the LORKA step (M681-M686).
+    bool lorka = false;
+    int s8 = 0;
+    int lorkaStep = 0; // 0: none yet
+    // Plasma: the mode between the head switches, the torch, the first rapid move done, the
+    // compensation (offset number, side 'C', 'L', 'R' or blank), the last S and F words, and the
+    // post-only output that leaves the plasma section out of the NC text.
+    bool plasmaMode = false;
+    bool torch = false;
+    bool plasmaPositioned = false;
+    int compOffset = -1;
+    char compSide = ' ';
+    double lastSpindle = 0.0, lastPlasmaFeed = 0.0;
+    bool plasmaPostOnly = false;
 };
 
 // The one job of the process.

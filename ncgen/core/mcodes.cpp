@@ -51,11 +51,8 @@ void switchToolMCode(int code) {
 
 } // namespace
 
-void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
-                std::int32_t v212) {
+void mcodes_front(std::int32_t f) {
     GenJob& job = gen_job();
-    const bool family12 = job.mcodeFamily == 1 || job.mcodeFamily == 2;
-
     follow(job.s1, bit(f, 0), "M08", "M09");
     if (bit(f, 17))
         put_code_block("M00");
@@ -72,16 +69,22 @@ void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
         put_code_block("M81");
         job.s2 = 0;
     }
+}
 
+void mcodes_s3(std::int32_t f, const char* on30, const char* on31) {
+    GenJob& job = gen_job();
     if (bit(f, 30) && job.s3 != 'S') {
-        put_code_block(family12 ? "M83" : "M85");
+        put_code_block(on30);
         job.s3 = 'S';
     }
     if (bit(f, 31) && job.s3 != 'R') {
-        put_code_block(family12 ? "M82" : "M84");
+        put_code_block(on31);
         job.s3 = 'R';
     }
+}
 
+void mcodes_s4(std::int32_t f) {
+    GenJob& job = gen_job();
     if (job.s4 && !bit(f, 8)) {
         put_code_block("M13");
         job.s4 = 0;
@@ -90,36 +93,47 @@ void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
         put_code_block("M12");
         job.s4 = 1;
     }
+}
 
+const _tools& mcodes_tool() {
     std::int32_t v37 = 0;
     bool found37 = false;
     src_get_item(37, v37, found37);
-    const _tools& tool = station_record(found37 ? v37 : job.curStation);
+    return station_record(found37 ? v37 : gen_job().curStation);
+}
 
-    if (job.kalder && found211) {
-        const bool wanted = job.argB != 0 ? tool.tool_flag == 'Y' : bit(v211, 8);
-        follow(job.autoIndex, wanted, "M690", "M691");
-        const int step = static_cast<int>((static_cast<std::uint32_t>(v211) >> 16) & 0xffu);
-        if (step >= 1 && step <= 5 && step != job.indexStep) {
-            mBlock(680 + step);
-            job.indexStep = step;
-        }
-        follow(job.s5, bit(v211, 9), "M692", "M693");
-        follow(job.s6, bit(v211, 10), "M694", "M695");
-        follow(job.s7, bit(v211, 12), "M120", "M121");
-    } else {
-        const char* on = job.kalder ? "M690"
-                                    : (job.mcodeFamily == 1   ? "M80"
-                                       : job.mcodeFamily == 2 ? "M84"
-                                                              : "M82");
-        const char* off = job.kalder ? "M691"
-                                     : (job.mcodeFamily == 1   ? "M81"
-                                        : job.mcodeFamily == 2 ? "M85"
-                                                               : "M83");
-        follow(job.autoIndex, tool.tool_flag == 'Y', on, off);
+void mcodes_index_states(std::int32_t v211, const _tools& tool, bool withS8) {
+    GenJob& job = gen_job();
+    const bool wanted = job.argB != 0 ? tool.tool_flag == 'Y' : bit(v211, 8);
+    follow(job.autoIndex, wanted, "M690", "M691");
+    const int step = static_cast<int>((static_cast<std::uint32_t>(v211) >> 16) & 0xffu);
+    if (step >= 1 && step <= 5 && step != job.indexStep) {
+        mBlock(680 + step);
+        job.indexStep = step;
     }
+    follow(job.s5, bit(v211, 9), "M692", "M693");
+    follow(job.s6, bit(v211, 10), "M694", "M695");
+    if (withS8)
+        follow(job.s8, bit(v211, 11), "M696", "M697");
+    follow(job.s7, bit(v211, 12), "M120", "M121");
+}
 
-    // The tool's own M code.
+void mcodes_auto_index_by_tool(const _tools& tool) {
+    GenJob& job = gen_job();
+    const char* on = job.kalder ? "M690"
+                                : (job.mcodeFamily == 1   ? "M80"
+                                   : job.mcodeFamily == 2 ? "M84"
+                                                          : "M82");
+    const char* off = job.kalder ? "M691"
+                                 : (job.mcodeFamily == 1   ? "M81"
+                                    : job.mcodeFamily == 2 ? "M85"
+                                                           : "M83");
+    follow(job.autoIndex, tool.tool_flag == 'Y', on, off);
+}
+
+void mcodes_tool_code(const _tools& tool, bool found211, std::int32_t v211, bool found212,
+                      std::int32_t v212) {
+    GenJob& job = gen_job();
     const int pattern = nssource::patternCode(job.line);
     const bool kalTool = job.kalder && tool_shape_is(tool, "SP") && tool_sp_name_is(tool, "KAL");
     if (kalTool && pattern == 2) {
@@ -151,9 +165,26 @@ void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
         switchToolMCode(code);
 }
 
-void put_mcodes_after_c(std::int32_t f, bool found75, std::int32_t value75) {
+void put_mcodes(std::int32_t f, bool found211, std::int32_t v211, bool found212,
+                std::int32_t v212) {
     GenJob& job = gen_job();
-    if (job.s4 && bit(f, 10)) {
+    if (job.variant->putMcodesBefore)
+        return job.variant->putMcodesBefore(f, found211, v211, found212, v212);
+    const bool family12 = job.mcodeFamily == 1 || job.mcodeFamily == 2;
+    mcodes_front(f);
+    mcodes_s3(f, family12 ? "M83" : "M85", family12 ? "M82" : "M84");
+    mcodes_s4(f);
+    const _tools& tool = mcodes_tool();
+    if (job.kalder && found211)
+        mcodes_index_states(v211, tool, false);
+    else
+        mcodes_auto_index_by_tool(tool);
+    mcodes_tool_code(tool, found211, v211, found212, v212);
+}
+
+void mcodes_after(std::int32_t f, bool found75, std::int32_t value75, bool m13Step) {
+    GenJob& job = gen_job();
+    if (m13Step && job.s4 && bit(f, 10)) {
         put_code_block("M13");
         job.s4 = 0;
         job.toolMCode = 0;
@@ -190,6 +221,13 @@ void put_mcodes_after_c(std::int32_t f, bool found75, std::int32_t value75) {
         put_code_block("M01");
 }
 
+void put_mcodes_after_c(std::int32_t f, bool found75, std::int32_t value75) {
+    GenJob& job = gen_job();
+    if (job.variant->putMcodesAfter)
+        return job.variant->putMcodesAfter(f, found75, value75);
+    mcodes_after(f, found75, value75, true);
+}
+
 void put_feed(std::int32_t value102) {
     GenJob& job = gen_job();
     const int feed = value102 == 0 ? 1 : value102;
@@ -214,6 +252,17 @@ void put_kalder_start(bool thicknessGiven, std::int32_t thickness, bool codeGive
         a = job.thickness;
     else
         a = job.metric ? 6.299 : 0.248;
+    put_text("G06");
+    if (!job.variant->startAOnlyPositive || a > 0.0)
+        put_word_c("A", 0, 0, a, 0, kWordLength);
+    if (job.lorka && job.variant->lorkaStart) {
+        // LORKA machines take the material code as a C length word and no "M13".
+        if (codeGiven)
+            put_word_c("C", 0, 0, code * 0.001, 0, kWordLength);
+        put_block_c();
+        job.lastKind = 6;
+        return;
+    }
     int b = 0;
     if (codeGiven)
         b = code;
@@ -221,12 +270,21 @@ void put_kalder_start(bool thicknessGiven, std::int32_t thickness, bool codeGive
         b = 2;
     else if (ncgen::beginsNoCase(job.material, "SUS"))
         b = 1;
-    put_text("G06");
-    put_word_c("A", 0, 0, a, 0, kWordLength);
     put_word_c("B", b, 0, 0.0, 1, kWordRaw);
     put_block_c();
     put_code_block("M13");
     job.lastKind = 6;
+}
+
+void put_g05_clamps() {
+    const GenJob& job = gen_job();
+    put_text("G05");
+    if (job.clamps[0] != 0) {
+        put_word_c("I", 0, 0, job.clamps[0] * 0.001, 0, kWordLength);
+        if (job.clamps[1] != 0)
+            put_word_c("J", 0, 0, job.clamps[1] * 0.001, 0, kWordLength);
+    }
+    put_block_c();
 }
 
 void put_auto_index_off() {

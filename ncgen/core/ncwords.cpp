@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+void write_or_fail(FILE* stream, const std::string& text, const std::string& path) {
+    if (!stream)
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+        gen_fail(path, " file write error\n");
+}
 
-// Rounds half away from zero to 1 / scale and truncates toward zero; values beyond the integer
-// range keep the range's end (no NC word is that long).
-long long roundTo(double value, double half, double scale) {
+long long round_half_away(double value, double half, double scale) {
     const double scaled = value >= 0.0 ? (value + half) * scale : (value - half) * scale;
     if (scaled >= 9.0e18)
         return 9000000000000000000LL;
@@ -25,9 +28,7 @@ std::string printed(const char* format, double value) {
     return text;
 }
 
-// "%.3f" or "%.2f" of a magnitude, its trailing zeros and a leading zero removed; the decimal
-// point stays: 12.5 "12.5", 12 "12.", 0.25 ".25".
-std::string decimalForm(double value, int decimals) {
+std::string decimal_form(double value, int decimals) {
     std::string sign;
     if (value < 0.0) {
         sign = "-";
@@ -40,15 +41,6 @@ std::string decimalForm(double value, int decimals) {
         text.erase(0, 1);
     return sign + text;
 }
-
-void writeOrFail(FILE* stream, const std::string& text, const std::string& path) {
-    if (!stream)
-        return;
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size())
-        gen_fail(path, " file write error\n");
-}
-
-} // namespace
 
 std::string word_text(double value, int kind) {
     const GenJob& job = gen_job();
@@ -89,16 +81,18 @@ std::string word_text(double value, int kind) {
     default:
         break;
     }
-    const long long n =
-        decimals == 3 ? roundTo(value, 0.0005, 1000.0) : roundTo(value, 0.005, 100.0);
+    const long long n = decimals == 3 ? round_half_away(value, 0.0005, 1000.0)
+                                      : round_half_away(value, 0.005, 100.0);
     if (n == 0)
         return "0";
     if (job.family == 6)
-        return decimalForm(static_cast<double>(n) * (decimals == 3 ? 0.001 : 0.01), decimals);
+        return decimal_form(static_cast<double>(n) * (decimals == 3 ? 0.001 : 0.01), decimals);
     return printed("%.0f", static_cast<double>(n));
 }
 
 void put_word_c(const char* letter, int intA, int intB, double realX, int source, int kind) {
+    if (const auto own = gen_job().variant->putWord)
+        return own(letter, intA, intB, realX, source, kind);
     const double value = source == 1 ? intA : (source == 2 ? intB : realX);
     GenJob& job = gen_job();
     job.block += letter;
@@ -111,6 +105,8 @@ void put_text(const char* text) {
 
 void put_block_c() {
     GenJob& job = gen_job();
+    if (job.variant->putBlock)
+        return job.variant->putBlock();
     std::string block;
     block.swap(job.block);
     if (job.skip)
@@ -123,11 +119,11 @@ void put_block_c() {
             return;
     }
     if (!job.macroWriting) {
-        writeOrFail(job.nc, block + "\n", job.ncPath);
+        write_or_fail(job.nc, block + "\n", job.ncPath);
         job.lastBlock = block.substr(0, 4);
         return;
     }
-    writeOrFail(job.mwk, block + "\n", job.mwkPath);
+    write_or_fail(job.mwk, block + "\n", job.mwkPath);
     // Counting: a skipped block counts as empty; comments do not count.
     std::string counted;
     if (block.find('/') == std::string::npos) {
@@ -154,12 +150,12 @@ void put_line() {
     std::string text;
     text.swap(job.block);
     text += '\n';
-    writeOrFail(job.nc, text, job.ncPath);
+    write_or_fail(job.nc, text, job.ncPath);
 }
 
 void print_text(const char* text) {
     GenJob& job = gen_job();
-    writeOrFail(job.nc, text, job.ncPath);
+    write_or_fail(job.nc, text, job.ncPath);
 }
 
 void put_g04(int dwell) {

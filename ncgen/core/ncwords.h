@@ -4,6 +4,7 @@
 // The NC text is written in text mode (LF becomes CR LF on disk): one block a line.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Word kinds of put_word_c.
@@ -21,6 +22,16 @@ enum WordKind : int {
 void put_word_c(const char* letter, int intA, int intB, double realX, int source, int kind);
 // The text of a word's number alone (what put_word_c appends after the letter).
 std::string word_text(double value, int kind);
+// Rounds half away from zero to 1 / scale (half is 0.5 / scale) and truncates toward zero;
+// values beyond the integer range keep the range's end (no NC word is that long).
+long long round_half_away(double value, double half, double scale);
+// "%.0f" of a value.
+std::string printed(const char* format, double value);
+// "%.3f" or "%.2f" of a value, its trailing zeros and a leading zero removed, "-" before a
+// negative one; the decimal point stays: 12.5 "12.5", 12 "12.", 0.25 ".25".
+std::string decimal_form(double value, int decimals);
+// Writes a text to an output stream; a failed write ends the run with "<path>\n file write error".
+void write_or_fail(FILE* stream, const std::string& text, const std::string& path);
 // Appends text to the block buffer as it stands.
 void put_text(const char* text);
 // Ends the block: writes it (or counts it into the macro working file), remembers it, clears it.

@@ -61,16 +61,21 @@ void deriveJobValues() {
         job.clamps[i] = head.clamp_x[i];
     job.vesk = fieldBeginsNoCase(m.model, sizeof m.model, "VESK");
     job.vo = fieldBeginsNoCase(m.controller, sizeof m.controller, "VO");
-    job.crv245 = fieldBeginsNoCase(m.model, sizeof m.model, "CRV24");
-    job.crvxj = fieldBeginsNoCase(m.model, sizeof m.model, "CRVXJ");
-    job.fs = fieldBeginsNoCase(m.controller, sizeof m.controller, "FS");
+    job.splitAtClose =
+        job.vo || (job.variant->splitPrefix &&
+                   fieldBegins(m.controller, sizeof m.controller, job.variant->splitPrefix));
+    job.lorka = fieldBegins(m.model, sizeof m.model, "LORKA");
+    const bool combination = job.variant->combinationSetup;
+    job.crv245 = combination && fieldBeginsNoCase(m.model, sizeof m.model, "CRV24");
+    job.crvxj = combination && fieldBeginsNoCase(m.model, sizeof m.model, "CRVXJ");
+    job.fs = combination && fieldBeginsNoCase(m.controller, sizeof m.controller, "FS");
     job.family = fieldBegins(m.controller, sizeof m.controller, "480T")    ? 200
                  : fieldBegins(m.controller, sizeof m.controller, "5170N") ? 3000
                                                                            : 6;
     if (job.family != 6)
         job.retractOption = false;
     job.jq = fieldBegins(m.controller, sizeof m.controller, "JQ");
-    job.corvel = fieldBegins(m.model, sizeof m.model, "CRV");
+    job.corvel = combination && fieldBegins(m.model, sizeof m.model, "CRV");
     job.fvoxa = fieldBegins(m.controller, sizeof m.controller, "F-VOXA") ||
                 fieldBegins(m.controller, sizeof m.controller, "FS-VOXA");
     job.kalder = NsIsKalderMachine(m.model, sizeof m.model) != 0;

@@ -68,7 +68,9 @@ void splitIntoSubprograms() {
     job.nc = job.output.file();
 }
 
-void rejectCommandLine(int argc, char** argv) {
+} // namespace
+
+void reject_command_line(int argc, char** argv) {
     std::string text = argv[0] ? argv[0] : "";
     text += ' ';
     for (int i = 1; i <= 3 && i < argc; ++i) {
@@ -79,6 +81,8 @@ void rejectCommandLine(int argc, char** argv) {
         text += "argc > 4 ";
     gen_fail(text, " ... ERROR EXIT 3\n");
 }
+
+namespace {
 
 void closeSource() {
     GenJob& job = gen_job();
@@ -149,29 +153,60 @@ void read_gen_config() {
     job.headChangeStation =
         tool_index(NsCurToolTable(), station, kNsToolTableSize) >= 0 ? station : 0;
 
+    read_setup_record();
+}
+
+bool read_setup_record() {
+    GenJob& job = gen_job();
     NsSetupRecord setup{};
-    if (readRecord(job.dataFolder + "NSTSETUP.DAT", setup))
+    const bool read = readRecord(job.dataFolder + "NSTSETUP.DAT", setup);
+    if (read)
         std::memcpy(&job.setup, &setup, sizeof job.setup);
     job.unloaderMode2 = job.setup.unloader == 2;
     job.byte99Mode2 = job.setup.loader == 2;
     job.combinedSwitch = job.setup.unloader == 1 && job.fnconf.manual_unload == 1;
+    return read;
+}
+
+void read_fnconf_record() {
+    GenJob& job = gen_job();
+    NsFnConfRecord fnconf{};
+    if (readRecord(job.dataFolder + "FNCONF.DAT", fnconf))
+        std::memcpy(&job.fnconf, &fnconf, sizeof job.fnconf);
 }
 
 void job_setup(int argc) {
     (void)argc;
     GenJob& job = gen_job();
-    job.retractOption = optionOn("Retract clamp when turret rotates");
-    job.avoidOption = optionOn("Avoid clamp travel through turret");
+    read_clamp_options();
     read_part_file();
     // The laser clamp zone is widened once for the laser rapid moves.
     const std::int32_t widen = job.metric ? 635 : 250;
     job.machine.dead_zone_x += widen;
     job.machine.dead_zone_y += widen;
+    open_source();
+    open_nc_text();
+    print_text("\n");
+    putProgramHeader();
+    put_o_line();
+}
 
+void read_clamp_options() {
+    GenJob& job = gen_job();
+    job.retractOption = optionOn("Retract clamp when turret rotates");
+    job.avoidOption = optionOn("Avoid clamp travel through turret");
+}
+
+void open_source() {
+    GenJob& job = gen_job();
     job.srcPath = job.jobFolder + job.jobBase + ".SRC";
     job.src = textfile::open(job.srcPath, "rb");
     if (!job.src)
         gen_fail(job.srcPath, " file open error\n");
+}
+
+void open_nc_text() {
+    GenJob& job = gen_job();
     job.mwkPath = job.jobPath + ".MWK";
     job.ncPath = job.jobPath + ".GCD";
     if (!job.output.begin(job.ncPath, "w"))
@@ -183,34 +218,34 @@ void job_setup(int argc) {
     // (A buffer of our own: the C library keeps an unbuffered stream so when given none.)
     static char ncBuffer[1 << 16];
     std::setvbuf(job.nc, ncBuffer, _IOFBF, sizeof ncBuffer);
+}
 
-    print_text("\n");
-    putProgramHeader();
-    if (job.oNumber != -1) {
-        char line[32];
-        std::snprintf(line, sizeof line, "O%04d\n", job.oNumber);
-        print_text(line);
-    }
+void put_o_line() {
+    const GenJob& job = gen_job();
+    if (job.oNumber == -1)
+        return;
+    char line[32];
+    std::snprintf(line, sizeof line, "O%04d\n", job.oNumber);
+    print_text(line);
 }
 
 void job_close() {
     GenJob& job = gen_job();
     closeSource();
-    if (job.vo)
+    if (job.splitAtClose)
         splitIntoSubprograms();
 }
 
 int ncgen_main(int argc, char** argv, const GenVariant& variant) {
-    gen_reset(variant);
-    GenJob& job = gen_job();
-    try {
+    return ncgen_guarded(argc, argv, variant, [](int argc, char** argv) {
+        GenJob& job = gen_job();
         if (argc == 2 && ncgen::equalNoCase(argv[1], "/ver")) {
-            variant.printBanner(argv[0]);
-            return 1;
+            job.variant->printBanner(argv[0]);
+            throw GenExit{1};
         }
         const bool nestForm = argc == 4 && ncgen::equalNoCase(argv[1], "/nest");
         if (!nestForm && argc != 7)
-            rejectCommandLine(argc, argv);
+            reject_command_line(argc, argv);
         split_path(argv[2]);
         std::sscanf(argv[3], "%d", &job.oNumber);
         if (argc == 7) {
@@ -234,9 +269,23 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
         job_close();
         if (job.outFlags & 2)
             put_setup_sheet();
-        job.nc = nullptr;
-        if (!job.output.commit())
-            gen_fail(job.ncPath, " file write error\n");
+        commit_nc_text();
+    });
+}
+
+void commit_nc_text() {
+    GenJob& job = gen_job();
+    job.nc = nullptr;
+    if (!job.output.commit())
+        gen_fail(job.ncPath, " file write error\n");
+}
+
+int ncgen_guarded(int argc, char** argv, const GenVariant& variant,
+                  void (*body)(int argc, char** argv)) {
+    gen_reset(variant);
+    GenJob& job = gen_job();
+    try {
+        body(argc, argv);
         return 1;
     } catch (const GenExit& exit) {
         closeSource();

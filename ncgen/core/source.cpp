@@ -108,6 +108,15 @@ void laserHeadSelection() {
     gen_not_available("Pattern 48 (laser head selection)");
 }
 
+// A row the build handles itself.
+bool job_variant_own(PatHandler handler) {
+    const auto own = gen_job().variant->ownHandler;
+    if (!own || handler < PatHandler::G34)
+        return false;
+    own(handler);
+    return true;
+}
+
 bool kalderStartSkipped(int pattern) {
     for (std::int16_t skip : gen_job().variant->kalderStartSkips) {
         if (skip == 0)
@@ -120,16 +129,20 @@ bool kalderStartSkipped(int pattern) {
 
 } // namespace
 
+const PatRow* const kGenPunchRows = kPunchRows;
+const int kGenPunchRowCount = countOf(kPunchRows);
+
 const PatTable kComboTableA = {kPunchRows, countOf(kPunchRows), kTableAOwn, countOf(kTableAOwn)};
 const PatTable kComboTableB = {kPunchRows, countOf(kPunchRows), kTableBOwn, countOf(kTableBOwn)};
 
 const PatRow* find_row(const PatTable& table, int pattern) {
-    for (int i = 0; i < table.sharedCount; ++i)
-        if (table.shared[i].pattern == pattern)
-            return &table.shared[i];
+    // The table's own rows first: a build's own row takes the place of a shared one.
     for (int i = 0; i < table.ownCount; ++i)
         if (table.own[i].pattern == pattern)
             return &table.own[i];
+    for (int i = 0; i < table.sharedCount; ++i)
+        if (table.shared[i].pattern == pattern)
+            return &table.shared[i];
     return nullptr;
 }
 
@@ -242,7 +255,10 @@ void conversion() {
         src_read();
         put_block_tool_mark();
         const int pattern = current_pattern();
-        if (job.kalder && !job.pattern90 && !kalderStartSkipped(pattern)) {
+        const bool lorkaStart = job.lorka && job.variant->lorkaStart;
+        if ((job.kalder || lorkaStart) && !job.pattern90 && !kalderStartSkipped(pattern)) {
+            if (lorkaStart)
+                put_g05_clamps();
             put_kalder_start(false, 0, false, 0);
             job.pattern90 = true;
         }
@@ -271,7 +287,7 @@ int pat_dispatch() {
         put_code_block("M110");
         job.mTool = 0;
     }
-    if (pattern == 48) {
+    if (pattern == 48 && job.variant->laserHeadAt48) {
         std::int32_t head = 0;
         bool found = false;
         src_get_item(62, head, found);
@@ -373,6 +389,8 @@ void run_handler(PatHandler handler) {
     case H::SymmetricCalls:
         return pt38_symmetry();
     default:
+        if (job_variant_own(handler))
+            return;
         // The laser statements are built with their own layer; until then such a row ends the
         // run honestly instead of leaving it out.
         gen_not_available("Pattern " + std::to_string(current_pattern()));

@@ -26,8 +26,13 @@ int pat_dispatch();
 
 // Calls the handler of a table row.
 void run_handler(PatHandler handler);
-// The handler row of a pattern in a table; nullptr when the table has none.
+// The handler row of a pattern in a table (its own rows before the shared ones); nullptr when the
+// table has none.
 const PatRow* find_row(const PatTable& table, int pattern);
+
+// The punching rows every build's tables share.
+extern const PatRow* const kGenPunchRows;
+extern const int kGenPunchRowCount;
 
 // ComboGen's pattern tables: A by default, B while the laser head of an FS controller is selected.
 extern const PatTable kComboTableA;

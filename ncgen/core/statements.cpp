@@ -435,7 +435,8 @@ namespace {
 // The "M56" block of an unloader of mode 4 or 5 with KZ type 2.
 void unloaderEndBlock() {
     const GenJob& job = gen_job();
-    if ((job.setup.unloader == 4 || job.setup.unloader == 5) && job.fnconf.kz_type == 2)
+    if (job.variant->endM56 && (job.setup.unloader == 4 || job.setup.unloader == 5) &&
+        job.fnconf.kz_type == 2)
         put_code_block("M56");
 }
 
@@ -460,7 +461,7 @@ void put_program_end(bool xGiven, std::int32_t xMilli) {
         std::int64_t y = job.fnconf.sheet_return_y;
         y = std::max<std::int64_t>(y, job.metric ? 40000 : 1575);
         y = std::min<std::int64_t>(y, static_cast<std::int64_t>(job.machine.size_y) -
-                                          (job.metric ? 75400 : 12000));
+                                          job.variant->endYMargin[job.metric ? 1 : 0]);
         put_text("G70");
         length("X", static_cast<double>(x) * 0.001);
         length("Y", static_cast<double>(y) * 0.001);
@@ -487,6 +488,11 @@ void put_g50() {
         job.curX = 0.0f;
         job.curY = 0.0f;
         job.laserTable = false;
+    }
+    // The plasma torch goes off before the end.
+    if (job.torch) {
+        put_code_block("M71");
+        job.torch = false;
     }
     unloaderEndBlock();
     put_text("G50");

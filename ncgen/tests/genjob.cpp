@@ -56,6 +56,10 @@ bool setSetup(NsSetupRecord& r, const std::string& name, long value) {
         r.unloader = v;
     else if (name == "nest_type")
         r.nest_type = v;
+    else if (name == "wkt_tool_change")
+        r.wkt_tool_change = v;
+    else if (name == "legacy_flags")
+        r.legacy_flags = v;
     else
         return false;
     return true;

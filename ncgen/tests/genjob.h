@@ -5,7 +5,8 @@
 // messages it leaves.
 //
 // The set-up is "key value" lines (testsupport/golden.h's settings):
-//   setup loader|unloader|nest_type V          a byte of NSTSETUP.DAT
+//   setup loader|unloader|nest_type|wkt_tool_change|legacy_flags V
+//                                              a byte of NSTSETUP.DAT (99, 100, 170, 239, 253)
 //   fnconf NAME V                              a field of FNCONF.DAT: manual_unload, kz_type,
 //                                              laser_station, arc_ij, use_cut_condition,
 //                                              arc_ij_2, use_cut_condition_2 (bytes, int16),

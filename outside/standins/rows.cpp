@@ -33,6 +33,9 @@ const std::vector<Row>& rows() {
         // The outside source tools of the program rotation of NcShapeLib.
         {"GeoToSrc", 0},
         {"TurnSrc", 0},
+        // The sheet hand-over of QX machines after the turret generator: its exit code ends the
+        // generator's run, and 1 keeps the generator's result.
+        {"SHEETOUT", 1},
     };
     return table;
 }

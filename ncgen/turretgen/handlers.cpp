@@ -1,0 +1,36 @@
+// The statements only TurretGen has: pattern 5's "G34" and, until the plasma statements are
+// built, their seam.
+#include "ncgen/core/frame.h"
+#include "ncgen/core/job.h"
+#include "ncgen/core/mcodes.h"
+#include "ncgen/core/ncwords.h"
+#include "ncgen/core/source.h"
+#include "ncgen/turretgen/turretrun.h"
+
+#include <string>
+
+namespace {
+
+// Pattern 5: "G34" between the M-codes, then the feed of item 102.
+void pt05_g34() {
+    GenJob& job = gen_job();
+    const PunchFrame f = frame_items();
+    frame_mcodes(f);
+    put_code_block("G34");
+    put_mcodes_after_c(f.flags.value, false, 0);
+    const SrcItem feed = src_item(102);
+    if (feed.found)
+        put_feed(feed.value);
+    job.lastKind = 90;
+}
+
+} // namespace
+
+void turret_own_handler(PatHandler handler) {
+    switch (handler) {
+    case PatHandler::G34:
+        return pt05_g34();
+    default:
+        gen_not_available("Pattern " + std::to_string(current_pattern()));
+    }
+}

@@ -1,0 +1,277 @@
+// The real TurretGen in a fresh installation: its command-line forms and exit codes, the names of
+// the direct form with its copy of the part file, the start of the NC text by "O_AT_TOP" and the
+// output flags, the configuration it needs, the hand-over of QX machines to SHEETOUT, the golden
+// cases (ncgen/golden/TurretGen/<family>) and the source and part-file faults of the core's bad
+// corpus with the same messages.
+#include "ncgen/tests/genjob.h"
+#include "testsupport/golden.h"
+#include "testsupport/recordingstub.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+namespace golden = testsupport::golden;
+using genjob::Job;
+using genjob::Result;
+
+const char* const kMachine = "unit METR\nthickness 1.6\nmodel TP3015\ncontroller 0\n"
+                             "tool 1 A RO 10\n";
+const char* const kSource = "block 1\npattern=12:\n";
+
+Result runPrepared(Job& job, const std::string& source, const std::string& gmt,
+                   const std::string& setup, const std::string& args) {
+    std::string error;
+    EXPECT_TRUE(job.prepare(source, gmt, setup, error)) << error;
+    return job.run("TurretGen", args);
+}
+
+std::string tail(const std::string& text, std::size_t n) {
+    return text.size() < n ? text : text.substr(text.size() - n);
+}
+
+TEST(TurretGenCommandLine, VersionBannerAndRejectedForms) {
+    Job job;
+    Result r = job.run("TurretGen", "/VER");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1);
+    EXPECT_NE(r.run.out.find("\nUsage : TT\n      or\nUsage : TT  input.SRC  output.GCD[GMT]\n"
+                             "\n      or\nUsage : TurretGen /nest input_output_file_name O_number"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_FALSE(r.gcdExists);
+
+    struct Case {
+        const char* what;
+        const char* args;
+        const char* messageEnd;
+    };
+    const Case cases[] = {
+        {"three arguments without /nest", "/run %JOB% 7",
+         " /run + C:\\JOBS\\P01 + 7 + \n ... ERROR EXIT 3\n\n"},
+        {"one argument other than /ver", "x", " x + \n ... ERROR EXIT 3\n\n"},
+        {"five arguments", "/nest %JOB% 7 0 0",
+         " /nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
+        {"seven arguments", "/nest %JOB% 7 0 0 0 0",
+         " /nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
+        {"no argument", "", " \n ... ERROR EXIT 3\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r = job.run("TurretGen", c.args);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 3);
+        EXPECT_EQ(tail(r.run.err, std::string(c.messageEnd).size()), c.messageEnd) << r.run.err;
+        EXPECT_FALSE(r.gcdExists);
+    }
+    r = job.run("TurretGen", "--help");
+    EXPECT_EQ(r.run.exitCode, 0);
+    EXPECT_NE(r.run.out.find("usage: TurretGen"), std::string::npos);
+}
+
+// The nest and long forms name the job C:\JOBS\P01; the start of the text follows "O_AT_TOP",
+// the O number and the header flags (the header comes after the O line).
+TEST(TurretGenCommandLine, StartOfTheNcText) {
+    struct Case {
+        const char* what;
+        const char* settings;
+        const char* args;
+        const char* gcdStart;
+    };
+    const Case cases[] = {
+        {"O number 12", "", "/nest C:\\JOBS\\P01.NC 12", "\r\nO0012\r\n"},
+        {"O_AT_TOP 1", "file_path O_AT_TOP=1\n", "/nest %JOB% 12", "O0012\r\n"},
+        {"O_AT_TOP 0", "file_path O_AT_TOP=0\n", "/nest %JOB% 12", "\r\nO0012\r\n"},
+        {"O_AT_TOP 1 without an O number", "file_path O_AT_TOP=1\n", "/nest %JOB% -1", "\r\n"},
+        {"O number -1", "", "/nest %JOB% -1", "\r\n"},
+        {"long form", "", "/whatever %JOB% 5 0 0 0", "\r\nO0005\r\n"},
+        {"flags 1: the plain header after the O line", "", "/nest %JOB% 5 1 0 0", "\r\nO0005\r\n("},
+        {"flags 1 with NSTSETUP.DAT bytes 170 = 1 and 253 = 1: no header at the top",
+         "setup nest_type 1\nsetup legacy_flags 1\n", "/nest %JOB% 5 1 0 0", "\r\nO0005\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        const Result r = runPrepared(job, kSource, kMachine, c.settings, c.args);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        ASSERT_TRUE(r.gcdExists);
+        const std::string start = c.gcdStart;
+        if (start.back() == '(')
+            EXPECT_EQ(r.gcd.substr(0, start.size()), start) << r.gcd;
+        else
+            EXPECT_EQ(r.gcd, start);
+        EXPECT_FALSE(job.installation().fileExists(std::string(genjob::kJob) + ".MWK"));
+    }
+}
+
+// The direct form reads C:\A\PART.SRC and .GMT, writes C:\B\OUT.GCD without an O line and
+// copies the part file to C:\B\OUT.GMT, byte for byte.
+TEST(TurretGenCommandLine, DirectFormCopiesThePartFile) {
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare(kSource, kMachine, "", error)) << error;
+    testsupport::Installation& inst = job.installation();
+    inst.writeFile("C:\\A\\PART.SRC", inst.readFile("C:\\JOBS\\P01.SRC"));
+    inst.writeFile("C:\\A\\PART.GMT", inst.readFile("C:\\JOBS\\P01.GMT"));
+    inst.writeFile("C:\\B\\keep", "");
+    const Result r = job.run("TurretGen", "C:\\A\\PART.SRC C:\\B\\OUT.GCD");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(inst.readFile("C:\\B\\OUT.GCD"), "\r\n");
+    EXPECT_EQ(inst.readFile("C:\\B\\OUT.GMT"), inst.readFile("C:\\A\\PART.GMT"));
+    EXPECT_FALSE(inst.fileExists("C:\\B\\OUT.MWK"));
+    EXPECT_FALSE(inst.fileExists("C:\\A\\PART.GCD"));
+}
+
+// Without NSTSETUP.DAT the run ends after the O line with "read error": exit 3, no NC text.
+TEST(TurretGenCommandLine, ConfigurationRecordIsNeeded) {
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare(kSource, kMachine, "no_setup\n", error)) << error;
+    const Result r = job.run("TurretGen", "/nest %JOB% 5 1 0 0");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 3);
+    EXPECT_EQ(r.run.err, "NSTSETUP.DAT\nread error\n");
+    EXPECT_FALSE(r.gcdExists);
+    // Without the current-machine file the run is the same as with it.
+    Job noCurrentMachine;
+    const Result r2 =
+        runPrepared(noCurrentMachine, kSource, kMachine, "no_nstpr\n", "/nest %JOB% 5");
+    EXPECT_EQ(r2.run.exitCode, 1) << r2.run.err;
+    EXPECT_EQ(r2.gcd, "\r\nO0005\r\n");
+}
+
+// A QX machine hands the finished job to SHEETOUT of the program folder: the input path without
+// extension in the direct form, the job path in the nest forms; SHEETOUT's exit code ends the
+// run. Without SHEETOUT the run says so and still ends with 1.
+TEST(TurretGenHandOver, QxMachinesStartSheetout) {
+    struct Case {
+        const char* what;
+        const char* args;
+        bool stub;
+        const char* call;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"nest form", "/nest %JOB%.NC 5", true, "SHEETOUT C:\\JOBS\\P01", 4},
+        {"long form", "/ATF %JOB% 5 0 0 0", true, "SHEETOUT C:\\JOBS\\P01", 4},
+        {"direct form", "C:\\A\\PART.SRC %JOB%", true, "SHEETOUT C:\\A\\PART", 4},
+        {"no SHEETOUT", "/nest %JOB% 5", false, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        std::string error;
+        ASSERT_TRUE(job.prepare(kSource, std::string(kMachine) + "machine_name QX1\n", "", error))
+            << error;
+        testsupport::Installation& inst = job.installation();
+        inst.writeFile("C:\\A\\PART.SRC", inst.readFile("C:\\JOBS\\P01.SRC"));
+        inst.writeFile("C:\\A\\PART.GMT", inst.readFile("C:\\JOBS\\P01.GMT"));
+        const std::string sheetout = inst.host(inst.folder("FMS_BIN")) + "/SHEETOUT";
+        std::filesystem::remove(sheetout);
+        if (c.stub)
+            testsupport::linkStub(inst, "SHEETOUT", {4});
+        const Result r = job.run("TurretGen", c.args);
+        EXPECT_EQ(r.run.exitCode, c.exitCode) << r.run.err << r.run.out;
+        EXPECT_TRUE(r.gcdExists);
+        const std::vector<testsupport::StubCall> calls = testsupport::stubCalls(inst);
+        if (c.call) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].line(), c.call);
+            EXPECT_EQ(r.run.err, "");
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(r.run.err.rfind("EXEC failed \nSHEETOUT ", 0), 0u) << r.run.err;
+        }
+    }
+}
+
+// ---- golden cases ----------------------------------------------------------------------------
+
+std::string readCaseFile(const golden::Case& c, const char* name) {
+    const std::string path = c.file(name);
+    return std::filesystem::exists(path) ? golden::readFile(path) : std::string();
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+class TurretGenGolden : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(TurretGenGolden, Matches) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    Job job;
+    const Result r =
+        runPrepared(job, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
+                    readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.run.err, "");
+    ASSERT_TRUE(r.gcdExists);
+    EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(job.installation().host("C:\\JOBS"))) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_TRUE(file == "P01.GCD" || file == "P01.GMT" || file == "P01.SRC") << file;
+    }
+}
+
+std::vector<golden::Case> familyCases(const char* family) {
+    return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/TurretGen/" + family,
+                         {"source.txt", "gmt.txt", "args.txt", "expected.GCD"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Family6, TurretGenGolden, ::testing::ValuesIn(familyCases("6")),
+                         golden::caseName);
+
+// ---- the bad corpus of the core, with the same texts -----------------------------------------
+
+class TurretGenBad : public ::testing::TestWithParam<golden::Case> {};
+
+TEST_P(TurretGenBad, FailsWithTheCoreMessage) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare(readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
+                            readCaseFile(c, "settings.txt"), error))
+        << error;
+    const std::string gcd = std::string(genjob::kJob) + ".GCD";
+    job.installation().writeFile(gcd, "EARLIER\r\n");
+    std::string args = firstLine(readCaseFile(c, "args.txt"));
+    if (args.empty())
+        args = "/nest %JOB% 7";
+    const Result r = job.run("TurretGen", args);
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, std::stoi(readCaseFile(c, "exit.txt")));
+    EXPECT_EQ(r.run.err, job.expand(readCaseFile(c, "message.txt")));
+    EXPECT_EQ(r.gcd, "EARLIER\r\n");
+    const std::string folder = job.installation().host("C:\\JOBS");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
+    }
+}
+
+// The core's faults of the source and the part file; the current-machine file and the library
+// configuration are not read here (their cases are left out).
+std::vector<golden::Case> coreBadCases() {
+    std::vector<golden::Case> out;
+    for (const golden::Case& c :
+         golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/ComboGen/bad",
+                       {"source.txt", "gmt.txt", "message.txt", "exit.txt"})) {
+        if (c.name.rfind("src-", 0) == 0 || c.name.rfind("gmt-", 0) == 0)
+            out.push_back(c);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, TurretGenBad, ::testing::ValuesIn(coreBadCases()), golden::caseName);
+
+} // namespace
