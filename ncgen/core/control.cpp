@@ -32,29 +32,6 @@ void shortFrameEnd(const PunchFrame& f) {
     put_mcodes_after_c(f.flags.value, false, 0);
 }
 
-// The M-code states that an "M" statement of the source switches.
-void followMCode(std::int32_t code, int toolMCodeOff) {
-    GenJob& job = gen_job();
-    if (code == 8) {
-        job.s1 = 1;
-    } else if (code == 9) {
-        job.s1 = 0;
-    } else if (code == 12) {
-        job.s4 = 1;
-    } else if (code == 13) {
-        job.s4 = 0;
-        job.toolMCode = toolMCodeOff;
-    } else if (code >= 681 && code <= 685) {
-        job.indexStep = code - 680;
-    } else if (code >= 500 && code <= 599) {
-        job.toolMCode = code - 500;
-    } else if (code == 690) {
-        job.autoIndex = 1;
-    } else if (code == 691) {
-        job.autoIndex = 0;
-    }
-}
-
 void mWord(std::int32_t code) {
     put_word_c("M", code, 0, 0.0, 1, kWordRaw);
 }
@@ -100,6 +77,28 @@ double direction(double x, double y, double cx, double cy) {
 
 } // namespace
 
+void follow_mcode(std::int32_t code, int toolMCodeOff) {
+    GenJob& job = gen_job();
+    if (code == 8) {
+        job.s1 = 1;
+    } else if (code == 9) {
+        job.s1 = 0;
+    } else if (code == 12) {
+        job.s4 = 1;
+    } else if (code == 13) {
+        job.s4 = 0;
+        job.toolMCode = toolMCodeOff;
+    } else if (code >= 681 && code <= 685) {
+        job.indexStep = code - 680;
+    } else if (code >= 500 && code <= 599) {
+        job.toolMCode = code - 500;
+    } else if (code == 690) {
+        job.autoIndex = 1;
+    } else if (code == 691) {
+        job.autoIndex = 0;
+    }
+}
+
 void pt05_g16() {
     GenJob& job = gen_job();
     PunchFrame f = frame_items();
@@ -125,7 +124,13 @@ void pt05_g16() {
 
 void pt08_reposition() {
     GenJob& job = gen_job();
-    const PunchFrame f = shortFrameStart();
+    const GenVariant& variant = *job.variant;
+    PunchFrame f = frame_items();
+    if (f.feed.found || variant.repositionFeedAlways)
+        put_feed_hi(f.feed.value);
+    frame_mcodes(f);
+    if (variant.repositionEndsAutoIndex)
+        put_auto_index_off();
     const SrcItem distance = src_item(26);
     const SrcItem mode = src_item(44);
     const SrcItem letter85 = src_item(85);
@@ -134,13 +139,18 @@ void pt08_reposition() {
     put_position_punch(x, y, false, 0, false, 0);
     if (const auto holdDown = NstRegi_getenv("HOLD_DOWN"))
         y = static_cast<float>(std::strtod(holdDown->c_str(), nullptr));
-    if ((job.setup.unloader == 4 || job.setup.unloader == 5) && job.fnconf.kz_type == 2)
+    if (variant.endM56 && (job.setup.unloader == 4 || job.setup.unloader == 5) &&
+        job.fnconf.kz_type == 2)
         put_code_block("M56");
-    if (vesk74(mode))
-        put_g74(x, y);
-    else
-        put_g70(x, y);
-    put_block_c();
+    if (job.plasmaMode && variant.plasmaRapid) {
+        variant.plasmaRapid(x, y);
+    } else {
+        if (vesk74(mode))
+            put_g74(x, y);
+        else
+            put_g70(x, y);
+        put_block_c();
+    }
     const float d = item_length(distance);
     if (item_letter(letter85) == 'Y')
         put_g27(d);
@@ -166,7 +176,7 @@ void pt09_mcode() {
     const PunchFrame f = frame_items();
     frame_mcodes(f);
     if (code.found)
-        followMCode(code.value, 0);
+        follow_mcode(code.value, 0);
     // The M statement is never skipped.
     job.skip = false;
     mWord(code.value);
@@ -238,7 +248,7 @@ void pt29_end_statement() {
     const SrcItem code = src_item(31);
     put_program_end(x.found, x.value);
     if (code.found) {
-        followMCode(code.value, job.variant->endToolMCode);
+        follow_mcode(code.value, job.variant->endToolMCode);
         mWord(code.value);
     }
     put_block_c();

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The M-code states that the code of an "M" statement switches (M8/M9, M12/M13, M681-M685,
+// M500-M599, M690/M691); M13 leaves the tool M code at `toolMCodeOff`.
+void follow_mcode(std::int32_t code, int toolMCodeOff);
+
 // Single hits and hole patterns.
 void pt02_hit();
 void pt06_bolt_circle();

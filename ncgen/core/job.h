@@ -101,6 +101,7 @@ enum class PatHandler : std::uint8_t {
     PlasmaLineByAngle,
     PlasmaArc,
     HeadSwitch,
+    MCodeWithPlasma,
 };
 
 // One row of a pattern table: a pattern number and its handler.
@@ -155,11 +156,17 @@ struct GenVariant {
     // the Y reach of the combined-unloading "G70" (thousandths: inch, metric); the tool M code
     // the M13 of pattern 29 leaves; "F1" and the end of the auto-index state first; and pattern
     // 28's "%" left to the set-up sheet when one is appended (flag 2).
-    bool endM56 = true;
+    bool endM56 = true; // also at the repositioning of pattern 8
     std::int32_t endYMargin[2] = {12000, 75400};
     int endToolMCode = 500;
     bool endsCloseFeedAndIndex = false;
     bool setupSheetTakesPercent = false;
+    // Pattern 8: the feed block also without item 103 (feed 1); the auto-index state ended after
+    // the M-codes before; in plasma mode a plasma rapid move to the new point in place of the
+    // "G70"/"G74" block.
+    bool repositionFeedAlways = false;
+    bool repositionEndsAutoIndex = false;
+    void (*plasmaRapid)(float x, float y) = nullptr;
 };
 
 // ComboGen's variant.

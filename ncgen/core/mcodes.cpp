@@ -239,6 +239,10 @@ void put_feed(std::int32_t value102) {
 }
 
 void put_feed_hi(std::int32_t value103) {
+    // In plasma mode the punching statements take the plasma M-codes instead; only the dwell
+    // keeps its feed word.
+    if (gen_job().plasmaMode && current_pattern() != 34)
+        return;
     put_feed(value103 > 65535 ? static_cast<std::int32_t>(value103 >> 16) : 1);
 }
 

@@ -104,7 +104,7 @@ int clamp_retract_check(double xp, double yp, double xLow, double xHigh, bool st
 void put_position_punch(double x, double y, bool stationGiven, int station, bool angleGiven,
                         std::int32_t angle) {
     GenJob& job = gen_job();
-    if (job.clamps[0] == 0)
+    if (job.clamps[0] == 0 || job.plasmaMode)
         return;
     if (job.macroWriting) {
         if (!job.macroTargetKept) {

@@ -253,6 +253,13 @@ void conversion() {
     }
     for (int i = 0; i < job.blockLines[0]; ++i) {
         src_read();
+        // A head switch just before the last line of a plasma section is dropped when no
+        // unloader follows: the last line is handled in its place.
+        if (current_pattern() == 48 && job.plasmaMode && i == job.blockLines[0] - 2 &&
+            job.setup.unloader == 0) {
+            src_read();
+            ++i;
+        }
         put_block_tool_mark();
         const int pattern = current_pattern();
         const bool lorkaStart = job.lorka && job.variant->lorkaStart;

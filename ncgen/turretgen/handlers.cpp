@@ -1,10 +1,11 @@
-// The statements only TurretGen has: pattern 5's "G34" and, until the plasma statements are
-// built, their seam.
+// The statements only TurretGen has: pattern 5's "G34", the plasma statements and the M-code
+// statement with the plasma states.
 #include "ncgen/core/frame.h"
 #include "ncgen/core/job.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/source.h"
+#include "ncgen/turretgen/plasma.h"
 #include "ncgen/turretgen/turretrun.h"
 
 #include <string>
@@ -30,6 +31,18 @@ void turret_own_handler(PatHandler handler) {
     switch (handler) {
     case PatHandler::G34:
         return pt05_g34();
+    case PatHandler::PlasmaRapid:
+        return pt43_plasma_rapid();
+    case PatHandler::PlasmaLine:
+        return pt44_plasma_line();
+    case PatHandler::PlasmaLineByAngle:
+        return pt45_plasma_line_by_angle();
+    case PatHandler::PlasmaArc:
+        return pt47_plasma_arc();
+    case PatHandler::HeadSwitch:
+        return pt48_head_switch();
+    case PatHandler::MCodeWithPlasma:
+        return pt09_turret_mcode();
     default:
         gen_not_available("Pattern " + std::to_string(current_pattern()));
     }

@@ -4,6 +4,22 @@
 #include "ncgen/core/job.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
+#include "ncgen/core/source.h"
+#include "ncgen/turretgen/plasma.h"
+
+namespace {
+
+// In plasma mode the punching statements take the plasma M-codes of item 201 (only when it is
+// there) in place of the punching ones.
+void plasmaCodes(void (*codes)(std::int32_t)) {
+    std::int32_t value = 0;
+    bool found = false;
+    src_get_item(201, value, found);
+    if (found)
+        codes(value);
+}
+
+} // namespace
 
 std::string turret_word_text(double value, int kind) {
     if (kind < kWordLength || kind > kWordAngle)
@@ -80,6 +96,10 @@ void turret_put_block() {
 void turret_put_mcodes_before(std::int32_t f, bool found211, std::int32_t v211, bool found212,
                               std::int32_t v212) {
     GenJob& job = gen_job();
+    if (job.plasmaMode) {
+        plasmaCodes(plasma_mcodes_before);
+        return;
+    }
     mcodes_front(f);
     // M83 and M82 on every machine (no M85/M84 here).
     mcodes_s3(f, "M83", "M82");
@@ -101,5 +121,9 @@ void turret_put_mcodes_before(std::int32_t f, bool found211, std::int32_t v211, 
 }
 
 void turret_put_mcodes_after(std::int32_t f, bool found75, std::int32_t value75) {
+    if (gen_job().plasmaMode) {
+        plasmaCodes(plasma_mcodes_after);
+        return;
+    }
     mcodes_after(f, found75, value75, !gen_job().kalder);
 }

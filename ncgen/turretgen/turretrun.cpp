@@ -8,6 +8,7 @@
 #include "ncgen/core/source.h"
 #include "ncgen/core/textutil.h"
 #include "ncgen/turretgen/layer.h"
+#include "ncgen/turretgen/plasma.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
@@ -135,6 +136,7 @@ void run(int argc, char** argv) {
 const PatRow kTurretOwnRows[] = {
     {5, H::G34},
     {7, H::None},
+    {9, H::MCodeWithPlasma},
     {23, H::None},
     {38, H::None},
     {43, H::PlasmaRapid},
@@ -185,6 +187,9 @@ const GenVariant& turretGenVariant() {
         v.endToolMCode = 0;
         v.endsCloseFeedAndIndex = true;
         v.setupSheetTakesPercent = true;
+        v.repositionFeedAlways = true;
+        v.repositionEndsAutoIndex = true;
+        v.plasmaRapid = plasma_rapid_to;
         return v;
     }();
     return variant;
