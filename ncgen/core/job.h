@@ -167,6 +167,19 @@ struct GenVariant {
     bool repositionFeedAlways = false;
     bool repositionEndsAutoIndex = false;
     void (*plasmaRapid)(float x, float y) = nullptr;
+    // Tool words: a statement without a station takes the current one (its angle word still
+    // goes out); an unknown station gets the "(ERR: abnormal tool number entered)" comment.
+    bool toolWordsCurrentStation = false;
+    bool abnormalToolComment = true;
+    // "G70": on families 200 and 3000 only a last statement kind 70 lets an unchanged word out
+    // (otherwise 70 or 90 on every family).
+    bool g70Kind70OnlyOffFamily6 = false;
+    // The retract test: strict comparisons; X above the safe range taken as xp less (int xp mod
+    // int high end) instead of the high end; the M13/M12 around the retract and the travel
+    // detour only on Kalder machines.
+    bool retractStrict = false;
+    bool retractXModulo = false;
+    bool retractM12OnlyKalder = false;
 };
 
 // ComboGen's variant.

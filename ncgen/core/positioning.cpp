@@ -47,6 +47,26 @@ double travel_zone(int station) {
     return zone * inchScale();
 }
 
+namespace {
+
+// The M12 state that the retract and the travel detour switch off and on again.
+int detourM12() {
+    const GenJob& job = gen_job();
+    return job.variant->retractM12OnlyKalder && !job.kalder ? 0 : job.s4;
+}
+
+// The retract's X above the safe range: the high end, or xp less (int xp mod int high end) in
+// the build that asks for it; a high end below 1 would divide by zero, so it is then the high end
+// itself.
+double retractHighX(double xp, double xHigh) {
+    const long long high = static_cast<long long>(xHigh);
+    if (!gen_job().variant->retractXModulo || high == 0)
+        return xHigh;
+    return xp - static_cast<double>(static_cast<long long>(xp) % high);
+}
+
+} // namespace
+
 int clamp_retract_check(double xp, double yp, double xLow, double xHigh, bool stationGiven,
                         int station, bool angleGiven, std::int32_t angle, bool write) {
     GenJob& job = gen_job();
@@ -61,13 +81,16 @@ int clamp_retract_check(double xp, double yp, double xLow, double xHigh, bool st
         if (clamp == 0)
             continue;
         const double xc = clamp * 0.001;
-        if (xc - halfWidth - xMargin() <= xp && xp <= xc + halfWidth + xMargin() && yp <= yLimit)
+        const double left = xc - halfWidth - xMargin();
+        const double right = xc + halfWidth + xMargin();
+        if (job.variant->retractStrict ? (left < xp && xp < right && yp < yLimit)
+                                       : (left <= xp && xp <= right && yp <= yLimit))
             inZone = true;
     }
     if (!inZone)
         return 0;
     if (write) {
-        const int m12 = job.s4;
+        const int m12 = detourM12();
         if (m12)
             put_code_block("M13");
         const float y = round_milli(yLimit);
@@ -75,7 +98,7 @@ int clamp_retract_check(double xp, double yp, double xLow, double xHigh, bool st
         bool xWritten = false;
         float x = 0.0f;
         if (xp < xLow || xp > xHigh) {
-            x = round_milli(xp < xLow ? xLow : xHigh);
+            x = round_milli(xp < xLow ? xLow : retractHighX(xp, xHigh));
             put_word_c("X", 0, 0, x, 0, kWordLength);
             xWritten = true;
         }
@@ -147,7 +170,7 @@ void put_position_punch(double x, double y, bool stationGiven, int station, bool
     }
     if (!startInside && !endInside)
         return;
-    const int m12 = job.s4;
+    const int m12 = detourM12();
     if (m12)
         put_code_block("M13");
     if (startInside) {

@@ -273,7 +273,8 @@ void put_g70(double x, double y) {
     GenJob& job = gen_job();
     const float rx = round_milli(x);
     const float ry = round_milli(y);
-    const bool afterMove = job.lastKind == 70 || job.lastKind == 90;
+    const bool kind90 = !(job.variant->g70Kind70OnlyOffFamily6 && job.family != 6);
+    const bool afterMove = job.lastKind == 70 || (kind90 && job.lastKind == 90);
     put_text("G70");
     if (!afterMove || rx != job.curX)
         length("X", rx);
@@ -368,8 +369,11 @@ void put_g98(std::int32_t xMilli, std::int32_t yMilli, std::int32_t iMilli, std:
 
 void put_tool_words(bool stationGiven, int station, bool angleGiven, std::int32_t toolAngle) {
     GenJob& job = gen_job();
-    if (!stationGiven)
-        return;
+    if (!stationGiven) {
+        if (!job.variant->toolWordsCurrentStation)
+            return;
+        station = job.curStation;
+    }
     if (station != job.curStation || (job.lastKind == 70 && job.unloaderMode2)) {
         integer("T", station);
         const int index = tool_index(job.tools, station, kGenToolTable);
@@ -395,7 +399,7 @@ void put_tool_words(bool stationGiven, int station, bool angleGiven, std::int32_
         job.curAngle = a;
     }
     if (job.abnormalTool) {
-        if (!job.crvxj)
+        if (!job.crvxj && job.variant->abnormalToolComment)
             put_text(" (ERR: abnormal tool number entered)");
         job.abnormalTool = false;
     }

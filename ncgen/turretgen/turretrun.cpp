@@ -190,6 +190,12 @@ const GenVariant& turretGenVariant() {
         v.repositionFeedAlways = true;
         v.repositionEndsAutoIndex = true;
         v.plasmaRapid = plasma_rapid_to;
+        v.toolWordsCurrentStation = true;
+        v.abnormalToolComment = false;
+        v.g70Kind70OnlyOffFamily6 = true;
+        v.retractStrict = true;
+        v.retractXModulo = true;
+        v.retractM12OnlyKalder = true;
         return v;
     }();
     return variant;

@@ -3,6 +3,8 @@
 // "V" blocks, and the M-codes that differ from the combination machine's.
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
+#include "ncgen/core/positioning.h"
+#include "ncgen/core/statements.h"
 #include "ncgen/core/tests/genfixture.h"
 #include "ncgen/turretgen/layer.h"
 #include "ncgen/turretgen/turretrun.h"
@@ -290,6 +292,96 @@ TEST_F(TurretLayer, PatternTable) {
         EXPECT_EQ(joined(blocks()), c.expected);
         if (std::string(c.line).rfind("pattern=5:", 0) == 0)
             EXPECT_EQ(job().lastKind, 90);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The retract before a tool change next to a clamp (clamps at 200 and 800, width 100, depth 10,
+// metric): strict comparisons, X above the safe range by the modulo rule (the high end itself when
+// it is below 1), the M13/M12 pair only on Kalder machines.
+TEST_F(TurretLayer, RetractBeforeAToolChange) {
+    struct Case {
+        const char* what;
+        float x, y;
+        double xHigh;
+        bool m12, kalder;
+        int result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"inside", 300, 50, 1000.0, false, false, 1, "G70Y130.|T230"},
+        {"on the margin is outside here", 1400, 50, 1000.0, false, false, 0, ""},
+        {"on the Y limit is outside here", 300, 130, 1000.0, false, false, 0, ""},
+        {"above the safe range: xp less (xp mod high end)", 950, 50, 300.0, false, false, 1,
+         "G70X900.Y130.|T230"},
+        {"a high end below 1 is taken itself", 950, 50, 0.5, false, false, 1,
+         "G70X.5Y130.|T230"},
+        {"M12 on, not a Kalder machine: no M13/M12", 300, 50, 1000.0, true, false, 1,
+         "G70Y130.|T230"},
+        {"M12 on, Kalder machine", 300, 50, 1000.0, true, true, 1, "M13|G70Y130.|T230|M12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gen_reset(turretGenVariant());
+        clearText();
+        GenJob& j = job();
+        j.metric = true;
+        j.clamps[0] = 200000;
+        j.clamps[1] = 800000;
+        j.machine.clamp_size1 = 100000;
+        j.machine.clamp_size2 = 10000;
+        int i = 0;
+        for (int station : {105, 120, 230})
+            j.tools[i++] = fixtures::tool(station, 'B', "RO", 5.0);
+        j.curX = c.x;
+        j.curY = c.y;
+        j.curStation = 120;
+        j.s4 = c.m12;
+        j.kalder = c.kalder;
+        EXPECT_EQ(clamp_retract_check(c.x, c.y, 0.0, c.xHigh, true, 230, false, 0, true), c.result);
+        EXPECT_EQ(joined(blocks()), c.expected);
+    }
+}
+
+// Tool words and "G70": no station takes the current one (its angle word still goes out); no
+// comment for an unknown station; on family 200 only a last kind 70 lets a word out.
+TEST_F(TurretLayer, ToolWordsAndG70) {
+    GenJob& j = job();
+    j.metric = true;
+    j.tools[0] = fixtures::tool(305, 'B', "SQ", 10.0);
+    j.tools[0].auto_index = 'A';
+    j.curStation = 305;
+    put_tool_words(false, 0, true, 45000);
+    put_block_c();
+    put_tool_words(true, 999, false, 0);
+    put_block_c();
+    EXPECT_EQ(joined(blocks()), "C45.|T999");
+
+    struct Case {
+        int family;
+        int lastKind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {6, 90, "G70Y20."},
+        {6, 70, "G70Y20."},
+        {200, 90, "G70X1000Y2000"},
+        {200, 70, "G70Y2000"},
+        {3000, 90, "G70X1000Y2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.family) + " after kind " + std::to_string(c.lastKind));
+        clearText();
+        j.family = c.family;
+        j.lastKind = c.lastKind;
+        j.curX = 10.0f;
+        j.curY = 5.0f;
+        put_g70(10.0, 20.0);
+        put_block_c();
+        EXPECT_EQ(joined(blocks()), c.expected);
     }
 }
 
