@@ -3,6 +3,7 @@
 // programs and a few fixed statements.
 #include "ncgen/core/frame.h"
 #include "ncgen/core/handlers.h"
+#include "ncgen/core/headers.h"
 #include "ncgen/core/job.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
@@ -220,10 +221,14 @@ void pt15_move() {
 }
 
 void pt27_program_start() {
+    const GenJob& job = gen_job();
     const PunchFrame f = shortFrameStart();
     put_g92_c(f.x.found, f.x.value, f.y.found, f.y.value);
     put_block_c();
     shortFrameEnd(f);
+    if (job.variant->headerAfterProgramStart && job.setup.wkt_tool_change == 0 &&
+        job.setup.nest_type == 1 && job.setup.legacy_flags == 1)
+        put_header_comments();
 }
 
 void pt28_program_end() {

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
 // The line of a nibbling or punching line statement and its tool.
 struct ToolLine {
     float length = 0;
@@ -60,17 +62,34 @@ void pt80_shear_proof() {
     const SrcItem length = src_item(5);
     const SrcItem offset = src_item(6);
     const SrcItem angleItem = src_item(11);
-    const SrcItem d = src_item(39);
+    SrcItem d = src_item(39);
     const SrcItem pItem = src_item(81);
     const SrcItem qItem = src_item(82);
     frame_begin(f);
-    const float l = item_length(length);
+    float l = item_length(length);
     const float a = item_length(angleItem);
     const float p = item_length(pItem);
     const float q = item_length(qItem);
-    const float k = item_length(offset);
+    float k = item_length(offset);
+    // Families 200 and 3000 of a build that folds the extension of item 39 into the cut: a
+    // longer cut from a start moved back by it, and no D word; a negative length is the plain
+    // form.
+    const bool folds = gen_job().variant->shearProofFoldsExtension && gen_job().family != 6;
+    if (folds && d.found) {
+        const float e = static_cast<float>(d.value * 0.001);
+        const bool negative = length.value < 0;
+        l = std::fabs(2.0f * e) + std::fabs(l);
+        if (negative)
+            l = -l;
+        const double direction = (negative ? a : a + 180.0) * kDegree;
+        f.refX += static_cast<float>(std::fabs(e) * std::cos(direction));
+        f.refY += static_cast<float>(std::fabs(e) * std::sin(direction));
+        if (offset.value == 1)
+            k = 2.0f * e + 0.001f;
+        d = SrcItem{};
+    }
     float x = f.refX, y = f.refY;
-    if (k == 0.0f) {
+    if (k == 0.0f || (folds && length.value < 0)) {
         calc_g66_end(x, y, l, a, p, q, d.found ? d.value * 0.001 : 0.0);
         frame_position(f, x, y, f.itemAngle());
         put_g72(f.refX, f.refY);

@@ -180,6 +180,23 @@ struct GenVariant {
     bool retractStrict = false;
     bool retractXModulo = false;
     bool retractM12OnlyKalder = false;
+    // Handler forms: pattern 3's shear-proof cut on the unextended line with its D word on every
+    // family; a narrow rectangle cut along its width also when 1.5 P equals D; a special tool
+    // with a second size takes it across every direction; the plain header after a program
+    // start when NSTSETUP.DAT asks for it (bytes 239 = 0, 170 = 1, 253 = 1); pattern 90's start
+    // statement only while the flag is off; pattern 85's "G05" of the clamps on LORKA machines.
+    bool shearProofUnextended = false;
+    bool narrowAlongWidthAtEqual = false;
+    bool specialToolSecondAcross = false;
+    bool headerAfterProgramStart = false;
+    bool pattern90Once = false;
+    bool lorkaG05At85 = false;
+    bool shearProofFoldsExtension = false; // pattern 80 on families 200 and 3000
+    // Pattern 86: the texts of its eight faults (X, Y, I missing, I, J, K invalid, P, Q) of which
+    // the first found is appended as " (<text>)"; nullptr: every fault in "   (Error: ...)". And
+    // its M-codes after.
+    const char* const* markingTexts = nullptr;
+    bool markingMcodesAfter = true;
 };
 
 // ComboGen's variant.

@@ -84,7 +84,7 @@ void shearProofCut(const Line& l, float along, float across) {
         q = -across;
     }
     // Families 200 and 3000 cut the extended line of pattern 3 and write no D word.
-    const bool extended = l.pattern3 && job.family != 6;
+    const bool extended = l.pattern3 && job.family != 6 && !job.variant->shearProofUnextended;
     const float sx = extended ? l.px : l.sx;
     const float sy = extended ? l.py : l.sy;
     const float length = extended ? l.punchedLength : l.length;

@@ -55,7 +55,21 @@ void pt86_marking() {
     frame_mcodes(f);
     job.block = "G81";
     job.lastKind = 81;
+    // The combination machine lists every fault; a build with texts of its own names the first.
+    static const char* const kFaults[8] = {
+        "Missing X value in source file ", "Missing Y value in source file ",
+        "Marking code not present (I) ",   "Invalid marking code (I) ",
+        "Invalid marking code (J) ",       "Invalid marking code (K) ",
+        "Missing P value in source file ", "Missing Q value in source file ",
+    };
+    const char* const* own = job.variant->markingTexts;
     std::string errors;
+    auto fault = [&](int n) {
+        if (!own)
+            errors += kFaults[n];
+        else if (errors.empty())
+            errors = own[n];
+    };
     bool xWritten = false;
     if (f.x.found) {
         const float x = item_length(f.x);
@@ -65,7 +79,7 @@ void pt86_marking() {
             xWritten = true;
         }
     } else {
-        errors += "Missing X value in source file ";
+        fault(0);
     }
     if (f.y.found) {
         const float y = item_length(f.y);
@@ -74,55 +88,61 @@ void pt86_marking() {
             milliWord("Y", f.y.value);
         }
     } else {
-        errors += "Missing Y value in source file ";
+        fault(1);
     }
     if (codeI.found) {
         codeWord("I", codeI.value);
         if (!marking_code_valid(codeI.value))
-            errors += "Invalid marking code (I) ";
+            fault(3);
     } else {
-        errors += "Marking code not present (I) ";
+        fault(2);
     }
     if (codeJ.found && codeJ.value != 0) {
         codeWord("J", codeJ.value);
         if (!marking_code_valid(codeJ.value))
-            errors += "Invalid marking code (J) ";
+            fault(4);
     }
     if (codeK.found && codeK.value != 0) {
         codeWord("K", codeK.value);
         // A K code stands only after a J code.
         if (!marking_code_valid(codeK.value) || codeJ.value == 0)
-            errors += "Invalid marking code (K) ";
+            fault(5);
     }
     if (p.found)
         milliWord("P", p.value);
     else
-        errors += "Missing P value in source file ";
+        fault(6);
     if (q.found)
         milliWord("Q", q.value);
     else
-        errors += "Missing Q value in source file ";
+        fault(7);
     tool_select(f.station.found, f.station.value);
     frame_tool_words(f, {});
     if (!errors.empty())
-        put_text(("   (Error: " + errors + ")").c_str());
+        put_text(((own ? " (" : "   (Error: ") + errors + ")").c_str());
     put_block_c();
-    put_mcodes_after_c(f.flags.value, false, 0);
+    if (job.variant->markingMcodesAfter)
+        put_mcodes_after_c(f.flags.value, false, 0);
 }
 
 void pt85_material() {
+    GenJob& job = gen_job();
     const PunchFrame f = frame_items();
     const SrcItem thickness = src_item(83);
     const SrcItem material = src_item(20);
     if (f.feed.found)
         put_feed_hi(f.feed.value);
     frame_mcodes(f);
+    if (job.variant->lorkaG05At85 && job.lorka && !job.pattern90)
+        put_g05_clamps();
     put_kalder_start(thickness.found, thickness.value, material.found, material.value);
     put_mcodes_after_c(f.flags.value, false, 0);
-    gen_job().pattern90 = true;
+    job.pattern90 = true;
 }
 
 void pt90_material() {
+    if (gen_job().variant->pattern90Once && gen_job().pattern90)
+        return;
     const SrcItem thickness = src_item(83);
     const SrcItem material = src_item(93);
     put_kalder_start(thickness.found, thickness.value, material.found, material.value);

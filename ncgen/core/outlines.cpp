@@ -96,7 +96,8 @@ void narrowRectangle(const Rect& r) {
     rectPoint(kx, ky, r.bx, r.by, r.d, std::fabs(r.w), r.g, r.w);
     float length = r.d, width = r.w, angle = r.g;
     float p = r.along, q = r.across;
-    if (1.5f * r.along > r.d) {
+    const bool atEqual = gen_job().variant->narrowAlongWidthAtEqual;
+    if (1.5f * r.along > r.d || (atEqual && 1.5f * r.along == r.d)) {
         // The cut runs along the width.
         length = std::fabs(r.w);
         width = r.w >= 0.0f ? -r.d : r.d;

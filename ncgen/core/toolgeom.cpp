@@ -122,6 +122,8 @@ void tool_size_dir(double toolAngle, double direction, bool angleGiven, float& a
                    within(direction, toolAngle - 90.0) || within(direction, toolAngle - 270.0))) {
         across = first;
         along = (tool_shape_is(tool, "SP") || tool_shape_is(tool, "SQ")) ? first : second;
+        if (job.variant->specialToolSecondAcross && tool_shape_is(tool, "SP") && tool.size_y != 0)
+            across = second;
         return;
     }
     along = first;

@@ -152,6 +152,18 @@ const PatRow kTurretOwnRows[] = {
     {203, H::G00Block},
 };
 
+// Pattern 86's fault texts.
+const char* const kMarkingTexts[8] = {
+    "Missing X value in source file ",
+    "Missing Y value",
+    "Marking code not present I",
+    "Invalid marking code I",
+    "Invalid marking code J",
+    "Invalid marking code K",
+    "Missing P value ",
+    "Missing Q value in source file ",
+};
+
 } // namespace
 
 void turret_perm_path(std::string_view name, std::string& out) {
@@ -196,6 +208,15 @@ const GenVariant& turretGenVariant() {
         v.retractStrict = true;
         v.retractXModulo = true;
         v.retractM12OnlyKalder = true;
+        v.shearProofUnextended = true;
+        v.narrowAlongWidthAtEqual = true;
+        v.specialToolSecondAcross = true;
+        v.headerAfterProgramStart = true;
+        v.pattern90Once = true;
+        v.lorkaG05At85 = true;
+        v.shearProofFoldsExtension = true;
+        v.markingTexts = kMarkingTexts;
+        v.markingMcodesAfter = false;
         return v;
     }();
     return variant;

@@ -317,8 +317,7 @@ TEST_F(TurretLayer, RetractBeforeAToolChange) {
         {"on the Y limit is outside here", 300, 130, 1000.0, false, false, 0, ""},
         {"above the safe range: xp less (xp mod high end)", 950, 50, 300.0, false, false, 1,
          "G70X900.Y130.|T230"},
-        {"a high end below 1 is taken itself", 950, 50, 0.5, false, false, 1,
-         "G70X.5Y130.|T230"},
+        {"a high end below 1 is taken itself", 950, 50, 0.5, false, false, 1, "G70X.5Y130.|T230"},
         {"M12 on, not a Kalder machine: no M13/M12", 300, 50, 1000.0, true, false, 1,
          "G70Y130.|T230"},
         {"M12 on, Kalder machine", 300, 50, 1000.0, true, true, 1, "M13|G70Y130.|T230|M12"},
@@ -366,11 +365,8 @@ TEST_F(TurretLayer, ToolWordsAndG70) {
         const char* expected;
     };
     const Case cases[] = {
-        {6, 90, "G70Y20."},
-        {6, 70, "G70Y20."},
-        {200, 90, "G70X1000Y2000"},
-        {200, 70, "G70Y2000"},
-        {3000, 90, "G70X1000Y2000"},
+        {6, 90, "G70Y20."},    {6, 70, "G70Y20."},          {200, 90, "G70X1000Y2000"},
+        {200, 70, "G70Y2000"}, {3000, 90, "G70X1000Y2000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.family) + " after kind " + std::to_string(c.lastKind));
