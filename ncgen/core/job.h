@@ -197,6 +197,15 @@ struct GenVariant {
     // its M-codes after.
     const char* const* markingTexts = nullptr;
     bool markingMcodesAfter = true;
+    // Macros: the build's own writer of a macro at its first call; the running size starts at 80
+    // on every family (else 10 off family 6); pattern 23's corner moved by direction and counts,
+    // its "M500" at the storage end, and its layouts by rows ("G75") unless 'V' (else by rows
+    // only for 'H').
+    void (*macroCtl)(int n) = nullptr;
+    bool macroStartSize80 = false;
+    bool layoutCornerAdjust = true;
+    bool layoutM500 = true;
+    bool layoutRowsUnlessV = true;
 };
 
 // ComboGen's variant.

@@ -231,9 +231,9 @@ void pt23_multi_part() {
     }
     std::int32_t q = src_item(25).value;
     // A single row or column has no far side across it.
-    if (direction == 'H' && countY == 1 && (q == 3 || q == 4))
+    if (job.variant->layoutCornerAdjust && direction == 'H' && countY == 1 && (q == 3 || q == 4))
         q -= 2;
-    if (direction == 'V' && countX == 1 && (q == 2 || q == 4))
+    if (job.variant->layoutCornerAdjust && direction == 'V' && countX == 1 && (q == 2 || q == 4))
         q -= 1;
     const bool farX = q == 2 || q == 4;
     const bool farY = q == 3 || q == 4;
@@ -276,7 +276,7 @@ void pt23_multi_part() {
     }
     if (phase == 'V') {
         put_auto_index_off();
-        if (job.toolMCode != 500) {
+        if (job.variant->layoutM500 && job.toolMCode != 500) {
             put_code_block("M500");
             job.toolMCode = 500;
         }
@@ -322,7 +322,8 @@ void pt23_multi_part() {
     }
     if (phase == 'V' || phase == 'W') {
         if (countX > 1 || countY > 1) {
-            if (direction == 'V')
+            const bool rows = job.variant->layoutRowsUnlessV ? direction != 'V' : direction == 'H';
+            if (!rows)
                 put_g76(n, q);
             else
                 put_g75(n, q);

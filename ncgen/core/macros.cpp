@@ -23,14 +23,17 @@ int macroNumberOfCallLine() {
     return found && value >= 1 && value <= 99 ? value : 0;
 }
 
-// The call line handed to the dispatcher in a macro phase.
-void dispatchInPhase(char phase) {
+} // namespace
+
+void macro_dispatch_in_phase(char phase) {
     gen_job().macroPhase = phase;
     put_block_tool_mark();
     pat_dispatch();
 }
 
 // "U" k and "V" k: an empty storage erases what the controller held under that number.
+namespace {
+
 void eraseStorage(int k) {
     put_text("U");
     put_word_c("", k, 0, 0.0, 1, kWordRaw);
@@ -49,14 +52,16 @@ void eraseMacro(int m) {
     macro = GenMacro{};
 }
 
-void restoreCallLine(const unsigned char (&line)[kGenLineMax], int items) {
+} // namespace
+
+void macro_restore_line(const unsigned char (&line)[kGenLineMax], int items) {
     GenJob& job = gen_job();
     std::memcpy(job.line, line, sizeof job.line);
     job.itemCount = items;
     job.skip = job.line[1] != 0;
 }
 
-void rememberEntryPoint(GenMacro& macro) {
+void macro_remember_entry(GenMacro& macro) {
     const GenJob& job = gen_job();
     if (job.macroTargetKept) {
         macro.entryX = job.macroTargetX;
@@ -67,29 +72,47 @@ void rememberEntryPoint(GenMacro& macro) {
     macro.endY = job.curY;
 }
 
-// The source lines of macro n's block, read from its start.
-void seekBlock(int n, const char* failure) {
+void macro_seek_block(int n, const char* failure) {
     GenJob& job = gen_job();
     if (std::fseek(job.src, job.blockOffset[n], SEEK_SET) != 0)
         gen_fail(job.jobBase, failure);
 }
 
-bool memoryFull() {
+bool macro_memory_full() {
     const GenJob& job = gen_job();
     return job.sizeCount > job.machine.macro_capacity ||
            (job.family == 3000 && job.blockCount >= 50);
 }
 
-void restartCounters() {
+void macro_restart_counters() {
     GenJob& job = gen_job();
     job.sizeCount = macro_start_size();
     job.blockCount = 5;
 }
 
-} // namespace
+void macro_open_working_file() {
+    GenJob& job = gen_job();
+    job.mwk = textfile::open(job.mwkPath, "wt");
+    if (!job.mwk)
+        gen_fail(job.mwkPath, " file open error ... macro_ctl\n");
+    // The text-mode stream would hand every block to the file at once.
+    static char mwkBuffer[1 << 16];
+    std::setvbuf(job.mwk, mwkBuffer, _IOFBF, sizeof mwkBuffer);
+}
+
+void macro_close_working_file() {
+    GenJob& job = gen_job();
+    FILE* mwk = job.mwk;
+    job.mwk = nullptr;
+    const bool closed = std::fclose(mwk) == 0;
+    job.macroWriting = false;
+    if (!closed)
+        gen_fail(job.mwkPath, " file write error\n");
+}
 
 long macro_start_size() {
-    return gen_job().family == 6 ? 80 : 10;
+    const GenJob& job = gen_job();
+    return job.family == 6 || job.variant->macroStartSize80 ? 80 : 10;
 }
 
 int macro_storage_word(int m) {
@@ -122,6 +145,8 @@ void subprog_slot_assign(int n) {
 
 void macro_ctl(int n) {
     GenJob& job = gen_job();
+    if (job.variant->macroCtl)
+        return job.variant->macroCtl(n);
     const int callPattern = current_pattern();
     if (callPattern == 23) {
         std::int32_t corner = 0;
@@ -129,7 +154,7 @@ void macro_ctl(int n) {
         src_get_item(25, corner, found);
         if (corner == 0) {
             // A layout without a corner places nothing: no macro is written for it.
-            dispatchInPhase('U');
+            macro_dispatch_in_phase('U');
             job.macroPhase = 'W';
             return;
         }
@@ -142,12 +167,7 @@ void macro_ctl(int n) {
     }
 
     job.macroWriting = true;
-    job.mwk = textfile::open(job.mwkPath, "wt");
-    if (!job.mwk)
-        gen_fail(job.mwkPath, " file open error ... macro_ctl\n");
-    // The text-mode stream would hand every block to the file at once.
-    static char mwkBuffer[1 << 16];
-    std::setvbuf(job.mwk, mwkBuffer, _IOFBF, sizeof mwkBuffer);
+    macro_open_working_file();
 
     const float savedX = job.curX;
     const float savedY = job.curY;
@@ -164,7 +184,7 @@ void macro_ctl(int n) {
 
     // A macro that switches to the laser head cannot be kept in the punch controller's memory.
     bool storable = callPattern == 38 || !job.laserTable;
-    seekBlock(n, ".SRC file seek error ... macro_ctl 1\n");
+    macro_seek_block(n, ".SRC file seek error ... macro_ctl 1\n");
     if (callPattern != 38) {
         for (int i = 0; i < job.blockLines[n]; ++i) {
             src_read();
@@ -173,7 +193,7 @@ void macro_ctl(int n) {
         }
     }
 
-    restoreCallLine(callLine, callItems);
+    macro_restore_line(callLine, callItems);
     int m = macroNumberOfCallLine();
     if (m == 0)
         m = n;
@@ -182,12 +202,12 @@ void macro_ctl(int n) {
 
     const long keptSize = job.totalSize;
     const long keptBlocks = job.totalBlocks;
-    restartCounters();
+    macro_restart_counters();
     job.counting = true;
     job.macroPhase = 'W';
     job.macroTargetKept = false;
 
-    seekBlock(n, ".SRC file seek error ... macro_ctl 3\n");
+    macro_seek_block(n, ".SRC file seek error ... macro_ctl 3\n");
     for (int i = 0; i < job.blockLines[n]; ++i) {
         src_read();
         const int pattern = current_pattern();
@@ -199,27 +219,27 @@ void macro_ctl(int n) {
         }
         put_block_tool_mark();
         pat_dispatch();
-        if (!memoryFull())
+        if (!macro_memory_full())
             continue;
         if (!storable) {
             macro.storage = -1;
-            restartCounters();
+            macro_restart_counters();
             continue;
         }
-        restoreCallLine(callLine, callItems);
+        macro_restore_line(callLine, callItems);
         job.totalSize += job.sizeCount;
         job.totalBlocks += job.blockCount;
-        restartCounters();
+        macro_restart_counters();
         macro.split = -1;
         if (i + 1 < job.blockLines[n]) {
-            rememberEntryPoint(macro);
-            dispatchInPhase('T');
-            dispatchInPhase('S');
+            macro_remember_entry(macro);
+            macro_dispatch_in_phase('T');
+            macro_dispatch_in_phase('S');
             job.macroPhase = 'W';
         }
     }
-    rememberEntryPoint(macro);
-    restoreCallLine(callLine, callItems);
+    macro_remember_entry(macro);
+    macro_restore_line(callLine, callItems);
     job.counting = false;
     job.macroPhase = 'W';
 
@@ -242,18 +262,27 @@ void macro_ctl(int n) {
         job.curY = savedY;
     }
 
-    FILE* mwk = job.mwk;
-    job.mwk = nullptr;
-    const bool closed = std::fclose(mwk) == 0;
-    job.macroWriting = false;
-    if (!closed)
-        gen_fail(job.mwkPath, " file write error\n");
-    dispatchInPhase('R');
+    macro_close_working_file();
+    macro_dispatch_in_phase('R');
     macro_merge();
     job.macroPhase = 'W';
 }
 
 void macro_merge() {
+    GenJob& job = gen_job();
+    macro_erase_for_memory();
+    const int called = macroNumberOfCallLine();
+    const bool inline_ = called != 0 && job.macros[called].storage == -1;
+    macro_dispatch_in_phase(inline_ ? 'P' : 'U');
+    mwk_copy();
+    if (inline_)
+        job.macros[called].storage = 0;
+    macro_dispatch_in_phase(inline_ ? 'Q' : 'V');
+    winpath::removeFile(job.mwkPath);
+    macro_erase_split();
+}
+
+void macro_erase_for_memory() {
     GenJob& job = gen_job();
     const long limit = job.machine.macro_capacity;
     int m = 1;
@@ -288,16 +317,10 @@ void macro_merge() {
             job.totalBlocks = 0;
         }
     }
+}
 
-    const int called = macroNumberOfCallLine();
-    const bool inline_ = called != 0 && job.macros[called].storage == -1;
-    dispatchInPhase(inline_ ? 'P' : 'U');
-    mwk_copy();
-    if (inline_)
-        job.macros[called].storage = 0;
-    dispatchInPhase(inline_ ? 'Q' : 'V');
-    winpath::removeFile(job.mwkPath);
-
+void macro_erase_split() {
+    GenJob& job = gen_job();
     for (int k = 1; k < kGenBlocks; ++k) {
         if (job.macros[k].split != -1)
             continue;

@@ -6,6 +6,8 @@
 // memory is cut into several storages.
 #pragma once
 
+#include "ncgen/core/job.h"
+
 // Writes macro n and handles its call line (the current line).
 void macro_ctl(int n);
 // Erases stored macros as the memory needs and copies the working file into the output between
@@ -16,6 +18,27 @@ void mwk_copy();
 // Gives macro n the current storage number; a macro that held that number loses it, and its size
 // and blocks leave the totals.
 void subprog_slot_assign(int n);
+
+// The pieces of the macro writer a build with its own composes:
+// the call line (or a macro line) handed to the dispatcher in a macro phase;
+void macro_dispatch_in_phase(char phase);
+// a remembered line made current again;
+void macro_restore_line(const unsigned char (&line)[kGenLineMax], int items);
+// the entry point and end position of the text just written;
+void macro_remember_entry(GenMacro& macro);
+// the source positioned at macro n's block (the failure text when the seek fails);
+void macro_seek_block(int n, const char* failure);
+// the running size beyond the controller memory, or family 3000's 50 blocks;
+bool macro_memory_full();
+// the running size and block count at the start of a storage;
+void macro_restart_counters();
+// the working file created ("wt") and closed (a failed close ends the run);
+void macro_open_working_file();
+void macro_close_working_file();
+// the older stored macros erased while the totals exceed the memory (and family 3000's 50
+// blocks); every macro cut into storages erased.
+void macro_erase_for_memory();
+void macro_erase_split();
 
 // The number written after "U", "V" and "W" for macro m: the macro number on controller family 6
 // of a machine that is not a Corvel machine, else its storage number.

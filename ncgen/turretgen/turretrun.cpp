@@ -8,6 +8,7 @@
 #include "ncgen/core/source.h"
 #include "ncgen/core/textutil.h"
 #include "ncgen/turretgen/layer.h"
+#include "ncgen/turretgen/macros.h"
 #include "ncgen/turretgen/plasma.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
@@ -131,14 +132,10 @@ void run(int argc, char** argv) {
 }
 
 // The pattern rows only TurretGen has, or where its handler differs; the other punching rows
-// are the shared ones (44 patterns in all). The macro calls of 7, 23 and 38 wait for the turret's
-// macro writing (no row handler: "not available").
+// are the shared ones (44 patterns in all).
 const PatRow kTurretOwnRows[] = {
     {5, H::G34},
-    {7, H::None},
     {9, H::MCodeWithPlasma},
-    {23, H::None},
-    {38, H::None},
     {43, H::PlasmaRapid},
     {44, H::PlasmaLine},
     {45, H::PlasmaLineByAngle},
@@ -217,6 +214,11 @@ const GenVariant& turretGenVariant() {
         v.shearProofFoldsExtension = true;
         v.markingTexts = kMarkingTexts;
         v.markingMcodesAfter = false;
+        v.macroCtl = turret_macro_ctl;
+        v.macroStartSize80 = true;
+        v.layoutCornerAdjust = false;
+        v.layoutM500 = false;
+        v.layoutRowsUnlessV = false;
         return v;
     }();
     return variant;

@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Family6, TurretGenGolden, ::testing::ValuesIn(familyCas
 
 class TurretGenBad : public ::testing::TestWithParam<golden::Case> {};
 
-TEST_P(TurretGenBad, FailsWithTheCoreMessage) {
+TEST_P(TurretGenBad, FailsWithItsMessage) {
     const golden::Case& c = GetParam();
     ASSERT_TRUE(golden::complete(c));
     Job job;
@@ -273,5 +273,11 @@ std::vector<golden::Case> coreBadCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, TurretGenBad, ::testing::ValuesIn(coreBadCases()), golden::caseName);
+// The turret generator's own faults.
+INSTANTIATE_TEST_SUITE_P(
+    Own, TurretGenBad,
+    ::testing::ValuesIn(golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/TurretGen/bad",
+                                      {"source.txt", "gmt.txt", "message.txt", "exit.txt"})),
+    golden::caseName);
 
 } // namespace
