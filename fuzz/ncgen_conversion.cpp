@@ -2,15 +2,17 @@
 // sources on a fixed part machine/tool file. The selector picks the machine (bit 0: a plain
 // metric turret, or a Kalder machine in inch with its slot tables), unloader mode 2 (bit 1:
 // repeated M blocks kept, "M360" with NSTPTRN.QVT present), the controller (bits 2-3: the
-// machine's own, "480T", "5170N", "F-VOXA") and clamps with their positioning (bit 4); the rest
-// is the source file. Every error of a source ends the run through the generator's exit, which
-// the harness catches. A long program is no fault: the NC text goes into a stream that refuses
-// more than a bound, which ends the run as a failed write does.
+// machine's own, "480T", "5170N", "F-VOXA"), clamps with their positioning (bit 4), the build
+// (bit 5: the turret generator, whose machine has the plasma option) and its plasma post-only
+// output (bit 6); the rest is the source file. Every error of a source ends the run through the
+// generator's exit, which the harness catches. A long program is no fault: the NC text goes into a
+// stream that refuses more than a bound, which ends the run as a failed write does.
 #include "fuzz/fuzzsupport.h"
 #include "ncgen/core/partfile.h"
 #include "ncgen/core/run.h"
 #include "ncgen/core/source.h"
 #include "ncgen/core/toolgeom.h"
+#include "ncgen/turretgen/turretrun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,7 @@ std::string gmtBytes(bool kalder, unsigned controller, bool clamps) {
     const char* const controllers[] = {kalder ? "480T" : "0", "480T", "5170N", "F-VOXA"};
     nsfield::setText(machine.controller, controllers[controller & 3]);
     std::memcpy(machine.version, "2.50", 4);
+    machine.type_letter = 'Y';
     machine.station_count = 72;
     machine.max_pitch = kalder ? 300 : 8000;
     machine.max_angle_step = 10000;
@@ -134,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
                            gmtBytes(kalder, (in.selector >> 2) & 3, (in.selector & 16) != 0));
     fuzzsupport::writeFile(folder + "FUZZ.SRC", in.data, in.size);
 
-    gen_reset(comboGenVariant());
+    gen_reset((in.selector & 32) != 0 ? turretGenVariant() : comboGenVariant());
     GenJob& job = gen_job();
     job.jobFolder = folder;
     job.jobBase = "FUZZ";
@@ -143,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     job.mwkPath = job.jobPath + ".MWK";
     job.dataFolder = fuzzsupport::kData;
     job.unloaderMode2 = (in.selector & 2) != 0;
+    job.plasmaPostOnly = (in.selector & 64) != 0;
     BoundedText written;
     cookie_io_functions_t io{};
     io.write = boundedWrite;
