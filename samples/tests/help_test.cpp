@@ -40,7 +40,7 @@ const std::map<std::string, int> kSystemUsageExit = {
 // any arguments) and so cannot refuse an unknown option of ours.
 bool takesAnyArguments(const std::string& name, const fs::path& link) {
     static const std::set<std::string> system = {"ComboGen", "HitOrder", "NcUnfold", "SrcUnfold",
-                                                 "ZonePost"};
+                                                 "TurretGen", "ZonePost"};
     return system.count(name) != 0 ||
            (fs::read_symlink(link).filename() == "standins" && name != "standins");
 }
