@@ -206,6 +206,9 @@ struct GenVariant {
     bool layoutCornerAdjust = true;
     bool layoutM500 = true;
     bool layoutRowsUnlessV = true;
+    // A failed copy of the split's main program over the NC text says "Cannot execute" with
+    // "copy <from> <to>" (else "Cannot copy a file to <to>" with the system's text).
+    bool copyFailureAsCommand = false;
 };
 
 // ComboGen's variant.

@@ -81,6 +81,14 @@ struct Piece {
     }
 };
 
+// The main program could not be copied back over the NC text. The turret build names the copy
+// it made as a command of the system, though it copies with the file API.
+[[noreturn]] void copyFailed(const std::string& from, const std::string& to, int error) {
+    if (gen_job().variant->copyFailureAsCommand)
+        gen_fail("Cannot execute", ("copy " + from + " " + to).c_str());
+    gen_fail("Cannot copy a file to " + to, std::strerror(error));
+}
+
 } // namespace
 
 std::string split_scratch_path() {
@@ -215,7 +223,7 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
     // is still the replacement being written: the main program takes its place there.
     if (!job.output.file()) {
         if (!copy_file(scratchPath, path))
-            gen_fail("Cannot copy a file to " + path, std::strerror(errno));
+            copyFailed(scratchPath, path, errno);
         return;
     }
     job.output.abandon();
@@ -237,7 +245,7 @@ void nc_split_pieces(FILE* file, const std::string& path, int pieces) {
     if (in)
         std::fclose(in);
     if (!copied)
-        gen_fail("Cannot copy a file to " + path, std::strerror(error));
+        copyFailed(scratchPath, path, error);
 }
 
 void nc_split(const std::string& path, FILE* text) {

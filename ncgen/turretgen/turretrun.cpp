@@ -219,6 +219,7 @@ const GenVariant& turretGenVariant() {
         v.layoutCornerAdjust = false;
         v.layoutM500 = false;
         v.layoutRowsUnlessV = false;
+        v.copyFailureAsCommand = true;
         return v;
     }();
     return variant;

@@ -281,3 +281,31 @@ INSTANTIATE_TEST_SUITE_P(
     golden::caseName);
 
 } // namespace
+
+namespace {
+
+// A controller field beginning with "62K8" also asks for the split at close: a long program
+// becomes a main program and its pieces.
+TEST(TurretGenSplit, Controller62K8SplitsTheProgram) {
+    std::string source = "pattern=27: 1=1000000 2=500000\n";
+    for (int i = 0; i < 2500; ++i)
+        source += "pattern=2: 1=" + std::to_string((10000 + (i / 9) * 10 + i % 9 + 1) * 10) +
+                  (i == 0 ? " 2=100000 37=105\n" : "\n");
+    source += "pattern=28:\n";
+    for (const char* controller : {"62K8", "62K"}) {
+        SCOPED_TRACE(controller);
+        Job job;
+        const Result r = runPrepared(job, source,
+                                     std::string("unit METR\nthickness 1.6\nmodel TP3015\n"
+                                                 "controller ") +
+                                         controller + "\ntool 105 A RO 6.5\n",
+                                     "", "/nest %JOB% 1");
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        const bool split = std::string(controller) == "62K8";
+        EXPECT_EQ(job.installation().fileExists("C:\\JOBS\\P011.GCD"), split);
+        EXPECT_EQ(r.gcd.size() < 20000, split) << r.gcd.size();
+    }
+}
+
+} // namespace
