@@ -309,3 +309,30 @@ TEST(TurretGenSplit, Controller62K8SplitsTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// A head switch that is the second-to-last line of the main block while plasma mode is on is
+// dropped when NSTSETUP.DAT byte 100 is 0; the last line is handled in its place.
+TEST(TurretGenPlasma, HeadSwitchBeforeTheLastLineIsDropped) {
+    const std::string source = "pattern=48: 62=1\npattern=43: 45=1000\npattern=48: 62=0\n"
+                               "pattern=28:\n";
+    struct Case {
+        const char* settings;
+        const char* gcd;
+    };
+    const Case cases[] = {
+        {"", "\r\nO0001\r\nM78\r\nG00X1.\r\nG50\r\n%\r\n"},
+        {"setup unloader 1\n", "\r\nO0001\r\nM78\r\nG00X1.\r\nM79\r\nG50\r\n%\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Job job;
+        const Result r = runPrepared(job, source, kMachine, c.settings, "/nest %JOB% 1");
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        EXPECT_EQ(r.gcd, c.gcd);
+    }
+}
+
+} // namespace
