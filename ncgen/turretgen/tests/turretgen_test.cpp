@@ -336,3 +336,34 @@ TEST(TurretGenPlasma, HeadSwitchBeforeTheLastLineIsDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// Storage numbers wrap to 1 after 5 on family 200 (the numbers after "U" are storage numbers
+// there): six macros stored in turn take 1 to 5, then 1 again.
+TEST(TurretGenMacros, StorageNumbersWrapAfterFiveOnFamily200) {
+    std::string source = "pattern=27: 1=1000000 2=500000\n";
+    for (int k = 1; k <= 6; ++k)
+        source += "pattern=7: 23=0 24=0 29=" + std::to_string(k) + "\n";
+    source += "pattern=28:\n";
+    for (int k = 1; k <= 6; ++k)
+        source += "block " + std::to_string(k) + "\npattern=2: 1=" + std::to_string(k * 10000) +
+                  " 2=10000 37=105\n";
+    Job job;
+    const Result r = runPrepared(job, source,
+                                 "unit METR\nthickness 1.6\nmodel TP3015\ncontroller 480T\n"
+                                 "macro_memory 8000\ntool 105 A RO 6.5\n",
+                                 "", "/nest %JOB% 1");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    std::string storages;
+    std::size_t at = 0;
+    while ((at = r.gcd.find("\nU", at)) != std::string::npos) {
+        const std::size_t end = r.gcd.find('\r', at);
+        storages += r.gcd.substr(at + 1, end - at - 1) + " ";
+        at = end;
+    }
+    EXPECT_EQ(storages, "U1 U2 U3 U4 U5 U1 ") << r.gcd;
+}
+
+} // namespace
