@@ -283,8 +283,12 @@ int beepCount() {
 }
 
 void pumpMessages() {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
+        // Called from inside an event handler (a timer step, a posted message), the event loop
+        // does not hand over what other threads posted meanwhile: deliver those first.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 int MessageBoxSink::show(const notice::Message& message) {
