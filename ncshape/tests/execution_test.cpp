@@ -7,6 +7,7 @@
 
 namespace {
 
+using nctest::groupText;
 using nctest::tool;
 
 class Execution : public nctest::NcTest {
@@ -46,23 +47,6 @@ class Execution : public nctest::NcTest {
         for (const PrimNode* n = gNc.blocks.at(line - 1).primitives; n; n = n->next)
             out.push_back(groupText(*n));
         return out;
-    }
-    static std::string groupText(const PrimNode& n) {
-        std::ostringstream s;
-        s << "ref " << n.refX << "," << n.refY << ":";
-        for (int i = 0; i < n.count; ++i) {
-            const DrawPrimRecord& p = n.prims[i];
-            if (p.type == kPrimLine)
-                s << " L " << p.a << "," << p.b << "-" << p.c << "," << p.d;
-            else if (p.type == kPrimArc)
-                s << " A " << p.a << "," << p.b << " from " << p.c << "," << p.d << " to " << p.e
-                  << "," << p.f << " r" << p.r;
-            else if (p.type == kPrimCircle)
-                s << " C " << p.a << "," << p.b << " r" << p.r;
-            else
-                s << " type" << p.type;
-        }
-        return s.str();
     }
     // The reference points of a line's groups (the hits).
     std::vector<std::pair<int, int>> hits(int line) const {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,26 @@ inline _tools tool(int number, char station, const char* shape, int sizeX, int s
     t.angle = angle;
     t.auto_index = autoIndex;
     return t;
+}
+
+// A primitive group as one line of text: "ref x,y:" then the primitives as "L a,b-c,d",
+// "A centre a,b from c,d to e,f r", "C a,b r" (any other type as "type<n>").
+inline std::string groupText(const PrimNode& n) {
+    std::ostringstream s;
+    s << "ref " << n.refX << "," << n.refY << ":";
+    for (int i = 0; i < n.count; ++i) {
+        const DrawPrimRecord& p = n.prims[i];
+        if (p.type == kPrimLine)
+            s << " L " << p.a << "," << p.b << "-" << p.c << "," << p.d;
+        else if (p.type == kPrimArc)
+            s << " A " << p.a << "," << p.b << " from " << p.c << "," << p.d << " to " << p.e << ","
+              << p.f << " r" << p.r;
+        else if (p.type == kPrimCircle)
+            s << " C " << p.a << "," << p.b << " r" << p.r;
+        else
+            s << " type" << p.type;
+    }
+    return s.str();
 }
 
 class NcTest : public ::testing::Test {

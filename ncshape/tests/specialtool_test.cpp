@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-#include <sstream>
 
 namespace {
 
@@ -16,6 +15,7 @@ using fixtures::spoArc;
 using fixtures::spoBytes;
 using fixtures::spoCircle;
 using fixtures::spoLine;
+using nctest::groupText;
 using nctest::tool;
 
 // A special tool: shape "SP", its name and M code.
@@ -24,22 +24,6 @@ _tools specialTool(int number, const char* name, const char* mCode = "506", int 
     std::memcpy(t.sp_name, name, std::strlen(name));
     std::memcpy(t.numeric, mCode, 3);
     return t;
-}
-
-std::string groupText(const PrimNode& n) {
-    std::ostringstream s;
-    s << "ref " << n.refX << "," << n.refY << ":";
-    for (int i = 0; i < n.count; ++i) {
-        const DrawPrimRecord& p = n.prims[i];
-        if (p.type == kPrimLine)
-            s << " L " << p.a << "," << p.b << "-" << p.c << "," << p.d;
-        else if (p.type == kPrimArc)
-            s << " A " << p.a << "," << p.b << " from " << p.c << "," << p.d << " to " << p.e << ","
-              << p.f << " r" << p.r;
-        else
-            s << " type" << p.type;
-    }
-    return s.str();
 }
 
 class SpecialTool : public nctest::NcTest {
