@@ -4,6 +4,8 @@
 #include "outside/nstnotice/nstnotice.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace results {
@@ -27,6 +29,11 @@ int askYesNo(std::string_view text) {
 
 int askOkCancel(std::string_view text) {
     return notice::messageBox(text, "", notice::Buttons::OkCancel, notice::Icon::Question);
+}
+
+void showPathError(std::string_view path, int err) {
+    const std::string text = std::string(path) + ": " + std::strerror(err);
+    disp_error(text.c_str());
 }
 
 std::string upper(std::string_view text) {

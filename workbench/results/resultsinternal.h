@@ -13,6 +13,9 @@ void message(std::string_view text);
 int askYesNo(std::string_view text);
 int askOkCancel(std::string_view text);
 
+// "<path>: <system error text>" through disp_error.
+void showPathError(std::string_view path, int err);
+
 std::string upper(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
