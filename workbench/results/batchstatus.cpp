@@ -106,8 +106,10 @@ std::string resPartLine(const PartsData& part, int type, bool withExtension) {
                                 number.c_str(), remain, 0L, type, part.record.bin);
     if (withExtension) {
         line += ',';
-        line += part.source_mode != 0 ? std::string(nsfield::text(part.extension)).substr(0, 3)
-                                      : std::string(" ");
+        // Only a part that came from a drawing or a foreign file carries its source extension; a
+        // part program (the mode's own G-code) leaves a blank.
+        const bool drawn = part.source_mode != 0 && part.file_kind >= kPartKindOwnExtension;
+        line += drawn ? std::string(nsfield::text(part.extension)).substr(0, 3) : std::string(" ");
     }
     return line + "\n";
 }

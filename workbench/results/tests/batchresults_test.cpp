@@ -35,7 +35,9 @@ class BatchResultsTest : public ResultsTest {
         ClearSchTables();
         ResultsTest::TearDown();
     }
-    std::string batch(const std::string& name) const { return inst.folder("FMS_BATCH") + "\\" + name; }
+    std::string batch(const std::string& name) const {
+        return inst.folder("FMS_BATCH") + "\\" + name;
+    }
     static std::string mrp(const std::string& name) { return "C:\\KTV9R\\INP\\" + name + ".MRP"; }
 
     // Writes the report and makes it newer than its MRP file.

@@ -29,7 +29,9 @@ class BatchStatusTest : public ResultsTest {
         BatchErrors().clear();
         ResultsTest::TearDown();
     }
-    std::string batch(const std::string& name) const { return inst.folder("FMS_BATCH") + "\\" + name; }
+    std::string batch(const std::string& name) const {
+        return inst.folder("FMS_BATCH") + "\\" + name;
+    }
     std::string bin(const std::string& name) const { return inst.folder("FMS_BIN") + name; }
 
     static void addPart(PartsTable& table, const char* path, const char* number, int quantity,
@@ -81,8 +83,13 @@ TEST_F(BatchStatusTest, TheFailureResListsWhatEachPartStillNeeds) {
     addPart(RegularParts(), "C:\\KTV9R\\INP\\PLATE-A", "PLATE-A", 40, 10);
     addPart(RegularParts(), "C:\\KTV9R\\INP\\SUB\\BRACKET", " blank", 5, 9);
     // A part from a drawing carries its source extension; nested beyond its quantity gives 0.
+    PartsData& program = RegularParts()[0];
+    program.source_mode = 1;
+    program.file_kind = kPartKindGcd;
+    nsfield::setText(program.extension, "GCD");
     PartsData& drawn = RegularParts()[1];
     drawn.source_mode = 1;
+    drawn.file_kind = kPartKindDxf;
     nsfield::setText(drawn.extension, "DXF");
     drawn.record.bin = 12;
     addPart(FillerParts(), "C:\\KTV9R\\INP\\FILL1", "F1", 7, 0);
