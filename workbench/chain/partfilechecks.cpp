@@ -30,12 +30,7 @@ bool checkOne(const PartsData& e, int filler, int index, const char* changeText)
     std::string location;
     if (!CheckPartFile(partPath, location, filler, index))
         return false;
-    // The location is drive-relative ("C:~NC\PART"): it lies below the work base of that drive.
-    std::string tool = WorkBaseFolder();
-    if (!tool.empty() && location.size() >= 2)
-        tool[0] = location[0];
-    tool += location.size() > 2 ? location.substr(2) : std::string();
-    tool += ToolFileExtension();
+    const std::string tool = PartWorkCopyPath(location, ToolFileExtension());
     if (!winpath::exists(tool)) {
         message("File does't exist \n" + tool);
         return false;
@@ -50,6 +45,15 @@ bool checkOne(const PartsData& e, int filler, int index, const char* changeText)
 }
 
 } // namespace
+
+std::string PartWorkCopyPath(const std::string& location, const char* extension) {
+    // The location is drive-relative ("C:~NC\PART"): it lies below the work base of that drive.
+    std::string path = WorkBaseFolder();
+    if (!path.empty() && location.size() >= 2)
+        path[0] = location[0];
+    path += location.size() > 2 ? location.substr(2) : std::string();
+    return path + extension;
+}
 
 int CheckRegularPartFiles() {
     if (NsConfiguration().wkt_tool_change == 1)

@@ -4,6 +4,8 @@
 
 #include "workbench/entry/runcontrol.h"
 
+#include <string>
+
 // Unless the tool-storage mode (configuration byte 239) is on, every regular part to nest is found
 // and prepared (CheckPartFile), its tool file in the ~NC work folder must exist ("File does't
 // exist \n%s") and show no tool change ("Tool Change Deteced in Regular parts  \n%03d  %s"); 0
@@ -12,6 +14,10 @@ int CheckRegularPartFiles();
 // The same for the filler parts to nest with the first regular part's material and thickness
 // when filler nesting is on ("Tool Change Deteced in Filler parts \n%03d  %s").
 int CheckFillerPartFiles();
+
+// The work copy of a part whose part-file check gave `location` ("C:~NC\PART", drive-relative):
+// the work base folder on that drive, the rest of the location and the extension.
+std::string PartWorkCopyPath(const std::string& location, const char* extension);
 
 // The run control the workbench installs: the checks above, and StartNestingChain hands the run
 // to the execution chain (chain.h) on its installed host.

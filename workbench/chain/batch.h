@@ -1,0 +1,61 @@
+// Batch nesting without its dialog: the batch state (the list the operator built, the schedule
+// table Run copies it into, the next file), the Run command with its pre-check, the step that
+// loads the next file of the list at the start of each cycle of the chain (modes 7 and 8), the
+// loading of a file's machine, and the part-file checks of the pre-check.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CKWBView;
+
+constexpr int kBatchScheduleEntries = 1024; // entries of the schedule table
+constexpr int kBatchEntryLength = 255;      // characters of an entry (the table's 256 bytes)
+constexpr int kMachineNameLength = 8;
+
+struct BatchState {
+    // The dialog's list: full MRP paths without extension, and which are selected.
+    std::vector<std::string> list;
+    std::vector<bool> selected;
+    // Copied at Run.
+    std::vector<std::string> schedule;
+    int nextFile = 0;
+    // Set while the Batch Nesting dialog is shown; the pre-check writes failure results only then.
+    bool dialogOpen = false;
+    int fileCount() const { return static_cast<int>(schedule.size()); }
+};
+BatchState& Batch();
+void ResetBatch();
+
+// The batch list's selection: exactly entry `index` selected.
+void SelectOnlyBatchEntry(int index);
+
+// Run: nothing while a chain runs; an empty list only refills the entry grid; else the list is
+// copied into the schedule table (a list over 1024 entries or an entry over 255 characters is
+// refused with a message, nothing run), names equal without case are refused ("Duiplicate Name
+// ... %s  "), the pre-check loads each file's machine and checks its part programs (a failure
+// writes that file's .ber and .res while the dialog is open, and nothing is run), then the chain
+// starts in mode 8 (rectangular machine) or 7. 1 when the chain was started.
+int OnBatchRun(CKWBView* view);
+
+// The file's machine made current before its checks: 1 when the file can run on the machine that
+// is now current, -2 otherwise (after the reader's, the loader's or "No machine name in MRP
+// file\n%s").
+int LoadBatchFileMachine(std::string_view mrpPath);
+
+// Phase 10 of every batch cycle: -1 no file left, -2 the file cannot be set up, 1 loaded and
+// staged.
+int PrepareNextBatchFile();
+
+// True for a machine name that may be joined into the machine parameter folder's paths: 1 to 8
+// characters, none of them a separator, colon or dot.
+bool IsPlainMachineName(std::string_view name);
+
+// The pre-check's part-file checks: every part to nest (the filler ones only with filler parts in
+// use, of the first regular part's material and thickness) must have its program file, and in
+// tool-storage mode its tool file too ("File does't exist \n%s"). 1 pass, 0 fail.
+int CheckBatchRegularFiles();
+int CheckBatchFillerFiles();
+int WktCheckRegularFiles();
+int WktCheckFillerFiles();
