@@ -3,11 +3,14 @@
 // pattern choice as the options say (a second visit answers Cancel), and a line per step.
 #include "workbench/chain/nestrun.h"
 
+#include "workbench/chain/batch.h"
 #include "workbench/chain/chain.h"
 #include "workbench/chain/partfilechecks.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
+#include "workbench/results/batchresults.h"
+#include "workbench/results/batchstatus.h"
 #include "workbench/results/resultdata.h"
 #include "workbench/results/unloadinglayout.h"
 
@@ -19,6 +22,7 @@
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -140,7 +144,7 @@ class HeadlessHost : public ChainHost {
 
     int PrepareNextBatchFile() override {
         stepStart_ = Clock::now();
-        return ChainHost::PrepareNextBatchFile();
+        return ::PrepareNextBatchFile();
     }
     int PrepareBlankNesting(CKWBView* view) override {
         stepStart_ = Clock::now();
@@ -202,6 +206,49 @@ void printParts(std::FILE* out) {
                      parts[i].record.quantity, parts[i].record.nested);
 }
 
+// A list entry: the file's path without its ".mrp".
+std::string batchEntry(const std::string& given) {
+    std::string path = jobPath(given);
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('\\');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+        path.size() - dot <= 4)
+        path.erase(dot);
+    return path;
+}
+
+// Each file's outcome as its .BER and .RES tell it.
+void printBatchOutcomes(std::FILE* out) {
+    std::fprintf(out, "batch results\n");
+    for (const std::string& entry : Batch().list) {
+        const std::size_t cut = entry.rfind('\\');
+        const std::string name = cut == std::string::npos ? entry : entry.substr(cut + 1);
+        WorkbenchEntrySettings().inputFolder = cut == std::string::npos ? "" : entry.substr(0, cut);
+        std::string ber, res;
+        NsMakeBatchPath((name + ".BER").c_str(), ber);
+        NsMakeBatchPath((name + ".RES").c_str(), res);
+        if (!winpath::exists(ber) || !winpath::exists(res)) {
+            std::fprintf(out, "  %-20s no result files\n", name.c_str());
+            continue;
+        }
+        const int statusRead = ReadBerForParts(name);
+        const int parts = ReadResParts(name);
+        const int patterns = static_cast<int>(ResResults().patterns.size());
+        std::fprintf(out, "  %-20s parts %d  patterns %d%s\n", name.c_str(), std::max(parts, 0),
+                     patterns, statusRead == 1 ? "" : "  (status unreadable)");
+        for (int i = 0; i < static_cast<int>(ResResults().parts.size()); ++i) {
+            const ResPart& p = ResResults().parts[i];
+            const int status = statusRead == 1 ? FindPartStatus(i + 1) : 0;
+            std::fprintf(out, "    %-24s required %6ld  nested %6ld  remain %6ld  status %d\n",
+                         p.name.c_str(), p.required, p.nested, p.remain(), status);
+        }
+        for (const ResPattern& p : ResResults().patterns)
+            std::fprintf(out, "    pattern %-16s sheets %4d  yield %8.3f%%\n", p.name.c_str(),
+                         p.quantity, p.ratio / 1000.0);
+    }
+    ClearResTables();
+}
+
 } // namespace
 
 void PrintNestRunUsage(std::FILE* out) {
@@ -215,6 +262,9 @@ void PrintNestRunUsage(std::FILE* out) {
         "  --cancel-patterns   the pattern choice answers Cancel\n"
         "  --back-to-stock     the pattern choice goes back to the blank-sheet selection\n"
         "A second pattern choice (after going back, or from FnFinish or NstPlan) answers Cancel.\n"
+        "       nestrun --batch A.mrp B.mrp ...\n"
+        "Runs the files as a batch: Run's pre-check, then one nesting cycle per file without the\n"
+        "pattern choice; prints each file's outcome from its .BER and .RES in the batch folder.\n"
         "Other questions are answered from the installation's \"Answers\".\n"
         "Exit code: 0 the run reached its last step, 1 it stopped, 2 usage or set-up error.\n",
         out);
@@ -227,6 +277,8 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--batch") {
+            options.batch = true;
         } else if (arg == "--cancel-stock") {
             options.cancelStock = true;
         } else if (arg == "--cancel-patterns") {
@@ -255,6 +307,8 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
+        } else if (options.batch) {
+            options.batchFiles.push_back(arg);
         } else if (options.job.empty()) {
             options.job = arg;
         } else {
@@ -265,6 +319,21 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
     if (patternOptions > 1) {
         error = "one pattern choice answer only";
         return false;
+    }
+    if (options.batch) {
+        // Files named before --batch belong to the batch too.
+        if (!options.job.empty())
+            options.batchFiles.insert(options.batchFiles.begin(), options.job);
+        options.job.clear();
+        if (patternOptions > 0 || options.cancelStock) {
+            error = "a batch run asks neither the blank-sheet selection nor the pattern choice";
+            return false;
+        }
+        if (options.batchFiles.empty() && !options.help) {
+            error = "no parts-entry file for the batch";
+            return false;
+        }
+        return true;
     }
     if (options.job.empty() && !options.help) {
         error = "no parts-entry file";
@@ -305,6 +374,54 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     }
     printOutputs(out);
     printParts(out);
+    SetChainHost(nullptr);
+    SetRunControl(nullptr);
+    return code;
+}
+
+int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!notice::requireInstallation())
+        return 2;
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+        NsFlushPendingError();
+        return 2;
+    }
+    ResetWorkbenchEntryState();
+    CleanWorkFoldersAtStart();
+    ResetBatch();
+    for (const std::string& file : options.batchFiles)
+        Batch().list.push_back(batchEntry(file));
+    Batch().selected.assign(Batch().list.size(), false);
+    std::fprintf(out, "nestrun --batch\n");
+    for (const std::string& entry : Batch().list)
+        std::fprintf(out, "  %s\n", entry.c_str());
+    std::fflush(out);
+
+    NestingRunControl runControl;
+    HeadlessHost host(options, out);
+    SetRunControl(&runControl);
+    SetChainHost(&host);
+    ResetChain();
+    // The pre-check writes a failing file's reports as it does with the dialog open.
+    Batch().dialogOpen = true;
+    int code;
+    std::fprintf(out, "phase  step                 result  seconds\n");
+    std::fflush(out);
+    if (!OnBatchRun(nullptr)) {
+        std::fprintf(out, "Run refused the batch\n");
+        code = 1;
+    } else if (!host.runClock()) {
+        std::fprintf(out, "the chain stopped at phase %d of mode %d\n", Chain().channel[0].phase,
+                     Chain().channel[0].mode);
+        code = 1;
+    } else {
+        code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
+        std::fprintf(out, "%s\n", code == 0 ? "the batch ended" : "the batch stopped");
+    }
+    Batch().dialogOpen = false;
+    printBatchOutcomes(out);
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

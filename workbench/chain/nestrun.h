@@ -8,9 +8,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct NestRunOptions {
-    std::string job;          // the parts-entry file
+    std::string job; // the parts-entry file
+    // --batch: the parts-entry files of a batch run (Run's pre-check, then modes 7/8).
+    bool batch = false;
+    std::vector<std::string> batchFiles;
     bool cancelStock = false; // the blank-sheet selection answers Cancel
     PatternAnswer patterns;   // the first pattern choice's answer
     bool help = false;
@@ -25,3 +29,7 @@ void PrintNestRunUsage(std::FILE* out);
 // the Nesting command refused the job), 2 on a set-up error. Steps, outputs and parts are printed
 // on `out`.
 int RunNestRun(const NestRunOptions& options, std::FILE* out);
+// The batch run of options.batchFiles: Run with its pre-check, then the chain's batch mode until
+// no file is left; then each file's outcome from its .BER and .RES. 0 when the chain ran to the
+// end of the list, 1 when Run refused or the chain stopped, 2 on a set-up error.
+int RunNestRunBatch(const NestRunOptions& options, std::FILE* out);

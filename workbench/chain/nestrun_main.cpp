@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
         PrintNestRunUsage(stdout);
         return 0;
     }
-    return RunNestRun(options, stdout);
+    return options.batch ? RunNestRunBatch(options, stdout) : RunNestRun(options, stdout);
 }

@@ -272,6 +272,47 @@ TEST_F(NestRunTest, StopsAndTheLoopGuard) {
     }
 }
 
+// A batch of three copies of the sample job: the preprocessor finds nothing to nest in the
+// second; every file gets its reports from the real ListMake, and nestrun prints them.
+TEST_F(NestRunTest, ABatchOfThreeFiles) {
+    inst->linkAllPrograms();
+    testsupport::linkStub(*inst, "FnStage", {0, 4, 0});
+    testsupport::linkStub(*inst, "FnPlace", {5});
+    testsupport::linkStub(*inst, "FnFinish", {1});
+    testsupport::setStubFiles(*inst, "FnPlace", engineResult());
+    const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", job);
+    inst->writeFile("C:\\KTV9R\\INP\\JOB3.mrp", job);
+
+    testsupport::RunOptions options;
+    options.args = {"--batch", "JOB1.mrp", "JOB2.mrp", "JOB3.mrp"};
+    options.timeoutSeconds = 120;
+    const testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(testsupport::stubLines(*inst),
+              (std::vector<std::string>{"FnStage", "FnPlace", "FnFinish", "FnStage", "FnStage",
+                                        "FnPlace", "FnFinish"}));
+    EXPECT_EQ(steps(run.out),
+              (std::vector<std::string>{
+                  "10 PrepareNextBatchFile 1", "20 FnStage 0", "30 FnPlace 5", "40 FnFinish 1",
+                  "50 ListMake 1", "10 PrepareNextBatchFile 1", "20 FnStage 4", "55 ListMake 1",
+                  "10 PrepareNextBatchFile 1", "20 FnStage 0", "30 FnPlace 5", "40 FnFinish 1",
+                  "50 ListMake 1", "10 PrepareNextBatchFile -1"}))
+        << run.out;
+    for (const char* name : {"JOB1", "JOB2", "JOB3"}) {
+        EXPECT_TRUE(inst->fileExists("C:\\KTV9R\\BATCH\\" + std::string(name) + ".BER")) << name;
+        EXPECT_TRUE(inst->fileExists("C:\\KTV9R\\BATCH\\" + std::string(name) + ".RES")) << name;
+    }
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(JOB1\s+parts 6  patterns 3\n)")))
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(JOB2\s+parts 6  patterns 0\n)")))
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+required\s+40\s+nested)")))
+        << run.out;
+}
+
 TEST(NestRunOptions, CommandLines) {
     struct Case {
         std::vector<const char*> args;
@@ -294,7 +335,9 @@ TEST(NestRunOptions, CommandLines) {
         {{"--patterns=1,,2", "JOB1.mrp"}, false, K::OkAll, {}, false},
         {{"--patterns=2x", "JOB1.mrp"}, false, K::OkAll, {}, false},
         {{"--cancel-patterns", "--back-to-stock", "JOB1.mrp"}, false, K::OkAll, {}, false},
-        {{"--batch", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--batch", "--cancel-stock", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--batch", "--patterns=1", "JOB1.mrp"}, false, K::OkAll, {}, false},
+        {{"--batch"}, false, K::OkAll, {}, false},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"nestrun"};
@@ -313,6 +356,21 @@ TEST(NestRunOptions, CommandLines) {
         EXPECT_EQ(options.patterns.kind, c.kind) << line;
         EXPECT_EQ(options.patterns.patterns, c.patterns) << line;
         EXPECT_EQ(options.cancelStock, c.cancelStock) << line;
+    }
+}
+
+TEST(NestRunOptions, BatchCommandLines) {
+    const std::vector<std::vector<const char*>> lines = {{"--batch", "A.mrp", "B.mrp", "C.mrp"},
+                                                         {"A.mrp", "--batch", "B.mrp", "C.mrp"}};
+    for (const std::vector<const char*>& args : lines) {
+        std::vector<const char*> argv{"nestrun"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        NestRunOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseNestRunOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+            << error;
+        EXPECT_TRUE(options.batch);
+        EXPECT_EQ(options.batchFiles, (std::vector<std::string>{"A.mrp", "B.mrp", "C.mrp"}));
     }
 }
 
