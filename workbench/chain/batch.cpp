@@ -20,7 +20,10 @@
 #include "extlibs/setup/nstsetup.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -59,6 +62,14 @@ std::string machineOf(const PartsData& part) {
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     return name;
+}
+
+bool readable(const std::string& path) {
+    FILE* f = textfile::open(path, "r");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
 }
 
 bool toNest(const PartsData& e) {
@@ -332,4 +343,109 @@ int PrepareNextBatchFile() {
         return -2;
     }
     return 1;
+}
+
+// ---- the dialog's list and buttons -------------------------------------------------------------
+
+BatchButtons UpdateBatchButtons(bool resultsMissing) {
+    const BatchState& b = Batch();
+    BatchButtons buttons;
+    if (b.list.empty())
+        return buttons;
+    buttons.run = true;
+    const auto selected = std::count(b.selected.begin(), b.selected.end(), true);
+    if (selected == 1) {
+        buttons.remove = buttons.mrp = true;
+        buttons.parts = buttons.pattern = !resultsMissing;
+    } else if (selected > 1) {
+        buttons.remove = true;
+    }
+    return buttons;
+}
+
+bool ReadNthLine(std::string_view path, int n, std::string& line) {
+    FILE* f = textfile::open(path, "r");
+    if (!f)
+        return false;
+    bool found = false;
+    std::string text;
+    for (int i = 1; i <= n && textfile::readLinePiece(f, text, 510); ++i)
+        if (i == n) {
+            textfile::dropLineEnd(text);
+            line = text;
+            found = true;
+        }
+    std::fclose(f);
+    return found;
+}
+
+void SelectBatchFolderForMrp(std::string_view mrpPath) {
+    // The file is read into an empty table of its own; the workbench's table is kept.
+    PartsTable saved = std::move(RegularParts());
+    RegularParts() = PartsTable();
+    {
+        RegularTableScope regular;
+        if (ReadMrpFile(mrpPath) == 0 && RegularParts().count > 0) {
+            const std::string machine = machineOf(RegularParts()[0]);
+            std::string pcnf, folder;
+            if (IsPlainMachineName(machine)) {
+                NsMakePermPath(machine + ".Pcnf", pcnf);
+                // Only an existing folder becomes the batch folder.
+                if (ReadNthLine(pcnf, 3, folder) && !folder.empty() && winpath::isFolder(folder))
+                    NstRegistrySetBatchDir(folder.c_str());
+            }
+        }
+    }
+    RegularParts() = std::move(saved);
+}
+
+BatchButtons OnBatchListSelChange() {
+    const BatchState& b = Batch();
+    if (b.focused < 0 || b.focused >= static_cast<int>(b.list.size()))
+        return UpdateBatchButtons(false);
+    std::string savedBatch;
+    const bool haveSaved = NstRegistryGetBatchDir(savedBatch) != 0;
+    if (!haveSaved)
+        message("Internal Error !!!\nOnBatchParts1()\nNstRegistryGetBatchDir");
+    const std::string& entry = b.list[static_cast<std::size_t>(b.focused)];
+    if (entry.find('\\') == std::string::npos) {
+        message("Internal Error !!!\nOnBatchParts1()");
+        return UpdateBatchButtons(false);
+    }
+    const std::string input = WorkbenchEntrySettings().inputFolder;
+    SelectBatchFolderForMrp(entry + ".mrp");
+    WorkbenchEntrySettings().inputFolder = input;
+    const std::string name = fileNameOf(entry);
+    std::string res, ber;
+    NsMakeBatchPath((name + ".RES").c_str(), res);
+    NsMakeBatchPath((name + ".BER").c_str(), ber);
+    const bool missing = !readable(res) || !readable(ber);
+    if (haveSaved)
+        NstRegistrySetBatchDir(savedBatch.c_str());
+    return UpdateBatchButtons(missing);
+}
+
+void AddBatchFiles(const std::vector<std::string>& names) {
+    BatchState& b = Batch();
+    for (const std::string& name : names) {
+        const bool known = std::any_of(b.list.begin(), b.list.end(),
+                                       [&](const std::string& e) { return equalsNoCase(e, name); });
+        if (known) {
+            message(NsFormat("Duiplicate Name \n%s ", name.c_str()));
+            continue;
+        }
+        b.list.push_back(name);
+        b.selected.push_back(false);
+    }
+}
+
+void DeleteSelectedBatchEntries() {
+    BatchState& b = Batch();
+    b.selected.resize(b.list.size(), false);
+    for (std::size_t i = b.list.size(); i-- > 0;)
+        if (b.selected[i]) {
+            b.list.erase(b.list.begin() + static_cast<std::ptrdiff_t>(i));
+            b.selected.erase(b.selected.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    b.focused = -1;
 }

@@ -23,6 +23,8 @@ struct BatchState {
     int nextFile = 0;
     // Set while the Batch Nesting dialog is shown; the pre-check writes failure results only then.
     bool dialogOpen = false;
+    // The list's focused entry, -1 when none.
+    int focused = -1;
     int fileCount() const { return static_cast<int>(schedule.size()); }
 };
 BatchState& Batch();
@@ -59,3 +61,36 @@ int CheckBatchRegularFiles();
 int CheckBatchFillerFiles();
 int WktCheckRegularFiles();
 int WktCheckFillerFiles();
+
+// ---- the dialog's list and buttons -------------------------------------------------------------
+
+// The enabled state of the dialog's buttons after a change of the list.
+struct BatchButtons {
+    bool remove = false;  // "Delete"
+    bool mrp = false;     // "MRP"
+    bool parts = false;   // "Parts"
+    bool pattern = false; // "Pattern"
+    bool run = false;     // "Run"
+};
+// From the list and its selection: empty list, nothing selected, one selected (Parts and Pattern
+// only when the results are there), several selected.
+BatchButtons UpdateBatchButtons(bool resultsMissing);
+
+// The n-th line (from 1) of a text file, at most 510 characters, line end removed; false when
+// the file or the line is missing.
+bool ReadNthLine(std::string_view path, int n, std::string& line);
+
+// Makes the batch folder the one configured for the machine of the MRP file's first part (the
+// third line of PERM\<machine>.Pcnf), when the name is a plain machine name and that folder
+// exists. The regular table is left as it was.
+void SelectBatchFolderForMrp(std::string_view mrpPath);
+
+// A change of the list's selection: the focused entry's batch folder is looked at for its
+// <name>.RES and <name>.BER (the registry batch folder is put back afterwards); the buttons.
+BatchButtons OnBatchListSelChange();
+
+// Appends the chosen names (full paths without extension) unless an entry with the same full
+// path exists, case ignored ("Duiplicate Name \n%s ").
+void AddBatchFiles(const std::vector<std::string>& names);
+// Removes every selected entry.
+void DeleteSelectedBatchEntries();

@@ -8,6 +8,7 @@
 
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
+#include "outside/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/configrecords.h"
 
 #include <algorithm>
@@ -207,6 +208,62 @@ TEST_F(BatchTest, AFileOfAnotherMachineLoadsItFirst) {
     }
     EXPECT_TRUE(IsPlainMachineName("ABCDEFGH"));
     EXPECT_FALSE(IsPlainMachineName("ABCDEFGHI"));
+}
+
+TEST_F(BatchTest, ButtonsFollowTheListAndTheResultsOfTheFocusedFile) {
+    auto state = [](const BatchButtons& b) {
+        return std::vector<bool>{b.remove, b.mrp, b.parts, b.pattern, b.run};
+    };
+    EXPECT_EQ(state(OnBatchListSelChange()), (std::vector<bool>{0, 0, 0, 0, 0}));
+    writePart("C:\\PARTS\\P1");
+    AddBatchFiles({writeMrp("JOB1", {part("P1")}), writeMrp("JOB2", {part("P1")})});
+    AddBatchFiles({"c:\\ktv9r\\inp\\job1"});
+    EXPECT_EQ(refusals(), std::vector<std::string>{"Duiplicate Name \nc:\\ktv9r\\inp\\job1 "});
+    ASSERT_EQ(Batch().list.size(), 2u);
+    EXPECT_EQ(state(OnBatchListSelChange()), (std::vector<bool>{0, 0, 0, 0, 1}));
+
+    // One selected: Parts and Pattern only when both reports are there.
+    SelectOnlyBatchEntry(0);
+    Batch().focused = 0;
+    inst.writeFile(batchFile("JOB1.RES"), "6.10\n");
+    EXPECT_EQ(state(OnBatchListSelChange()), (std::vector<bool>{1, 1, 0, 0, 1}));
+    inst.writeFile(batchFile("JOB1.BER"), "5.00\n");
+    EXPECT_EQ(state(OnBatchListSelChange()), (std::vector<bool>{1, 1, 1, 1, 1}));
+
+    Batch().selected = {true, true};
+    EXPECT_EQ(state(UpdateBatchButtons(false)), (std::vector<bool>{1, 0, 0, 0, 1}));
+    DeleteSelectedBatchEntries();
+    EXPECT_TRUE(Batch().list.empty());
+}
+
+TEST_F(BatchTest, TheBatchFolderOfAFilesMachine) {
+    writePart("C:\\PARTS\\P1");
+    const std::string entry = writeMrp("JOB1", {part("P1")});
+    std::string pcnf;
+    NsMakePermPath("M1.Pcnf", pcnf);
+    std::string before;
+    NstRegistryGetBatchDir(before);
+    // A folder that does not exist is not taken.
+    inst.writeFile(pcnf, "line 1\nline 2\nC:\\KTV9R\\NOWHERE\n");
+    SelectBatchFolderForMrp(entry + ".mrp");
+    std::string now;
+    NstRegistryGetBatchDir(now);
+    EXPECT_EQ(now, before);
+    ASSERT_TRUE(winpath::makeFolder("C:\\KTV9R\\BATCH-M1"));
+    inst.writeFile(pcnf, "line 1\nline 2\nC:\\KTV9R\\BATCH-M1\n");
+    addLines({part("KEPT")});
+    SelectBatchFolderForMrp(entry + ".mrp");
+    NstRegistryGetBatchDir(now);
+    EXPECT_EQ(now, "C:\\KTV9R\\BATCH-M1");
+    // The workbench's table is as it was.
+    ASSERT_EQ(RegularParts().count, 1);
+    EXPECT_EQ(nsfield::str(RegularParts()[0].part_path), "C:\\PARTS\\KEPT");
+
+    std::string line;
+    EXPECT_TRUE(ReadNthLine(pcnf, 2, line));
+    EXPECT_EQ(line, "line 2");
+    EXPECT_FALSE(ReadNthLine(pcnf, 4, line));
+    EXPECT_FALSE(ReadNthLine("C:\\KTV9R\\NONE.Pcnf", 1, line));
 }
 
 } // namespace
