@@ -449,3 +449,40 @@ void DeleteSelectedBatchEntries() {
         }
     b.focused = -1;
 }
+
+int OpenBatchNestingDialog(const std::function<void()>& runDialog) {
+    if (!WriteFillerParts())
+        return 0;
+    PartsTable saved = std::move(RegularParts());
+    const int savedCount = saved.count;
+    RegularParts() = PartsTable();
+    std::string& input = WorkbenchEntrySettings().inputFolder;
+    const std::string savedInput = input;
+    const std::string root = NstRegi_getenv("KTV9R").value_or("");
+    if (!root.empty()) {
+        std::string folder, customer;
+        GetCustomerDirectory2(folder, customer);
+        input = root;
+        if (!customer.empty())
+            input += (input.back() == '\\' ? "" : "\\") + customer;
+    }
+    BatchState& b = Batch();
+    b.schedule.clear();
+    b.nextFile = 0;
+    b.dialogOpen = true;
+    runDialog();
+    b.dialogOpen = false;
+    RegularParts() = std::move(saved);
+    RegularParts().count = savedCount;
+    input = savedInput;
+    FillEntryGrid(1);
+    NsNstPrHead& head = NsCurMachineHead();
+    head.batch = 0;
+    std::memset(head.schedule_name, 0, sizeof head.schedule_name);
+    RegularTableScope regular;
+    WriteRegularParts();
+    const int written = WriteFillerParts();
+    if (!NsReadCurMachine())
+        NsFlushPendingError();
+    return written;
+}

@@ -4,6 +4,7 @@
 // loading of a file's machine, and the part-file checks of the pre-check.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,3 +95,11 @@ BatchButtons OnBatchListSelChange();
 void AddBatchFiles(const std::vector<std::string>& names);
 // Removes every selected entry.
 void DeleteSelectedBatchEntries();
+
+// The Batch command around its dialog: the filler parts written (0 without the dialog when that
+// fails), the regular table and input folder kept aside behind an empty table (the input folder
+// becomes the customer folder under the KTV9R folder when that is set), the dialog run with the
+// dialog-open flag, then the table and folder put back, the entry grid refilled, the batch flag
+// and schedule-name field of NST.PR cleared, the parts files written again and the current machine
+// read again. The result of the last filler-parts write.
+int OpenBatchNestingDialog(const std::function<void()>& runDialog);

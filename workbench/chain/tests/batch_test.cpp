@@ -266,4 +266,25 @@ TEST_F(BatchTest, TheBatchFolderOfAFilesMachine) {
     EXPECT_FALSE(ReadNthLine("C:\\KTV9R\\NONE.Pcnf", 1, line));
 }
 
+TEST_F(BatchTest, TheDialogWorksOnAnEmptyTableAndPutsTheJobBack) {
+    writePart("C:\\PARTS\\P1");
+    addLines({part("P1")});
+    NsCurMachineHead().batch = 1;
+    bool ran = false;
+    const int result = OpenBatchNestingDialog([&] {
+        ran = true;
+        EXPECT_TRUE(Batch().dialogOpen);
+        EXPECT_EQ(RegularParts().count, 0);
+        WorkbenchEntrySettings().inputFolder = "C:\\ELSEWHERE";
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(Batch().dialogOpen);
+    ASSERT_EQ(RegularParts().count, 1);
+    EXPECT_EQ(nsfield::str(RegularParts()[0].part_path), "C:\\PARTS\\P1");
+    EXPECT_NE(WorkbenchEntrySettings().inputFolder, "C:\\ELSEWHERE");
+    EXPECT_EQ(NsCurMachineHead().batch, 0);
+    EXPECT_EQ(partsFile("NSTPARTS.DAT").size(), 1u);
+}
+
 } // namespace
