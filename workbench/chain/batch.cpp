@@ -12,6 +12,7 @@
 #include "workbench/entry/sptools.h"
 #include "workbench/entry/staging.h"
 #include "workbench/results/batchstatus.h"
+#include "workbench/results/resultsinternal.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
@@ -33,18 +34,7 @@ void message(const std::string& text) {
     notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
 }
 
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i]))
-            return false;
-    return true;
-}
+using results::equalsNoCase;
 
 std::string fileNameOf(std::string_view entry) {
     const std::size_t cut = entry.rfind('\\');
@@ -335,7 +325,7 @@ int PrepareNextBatchFile() {
     CheckOutputDirectory();
     NsSetupRecord& config = NsConfiguration();
     const std::string root = NstRegi_getenv("KTV9R").value_or("");
-    config.output_drive = root.empty() ? 'C' : upperAscii(root[0]);
+    config.output_drive = root.empty() ? 'C' : results::upper(root.substr(0, 1))[0];
     std::memset(config.output_dir, 0, sizeof config.output_dir);
     nsfield::setText(config.output_dir, "~SYS");
     if (!NsWrite_NSTSETUP() || !WriteNstPr()) {

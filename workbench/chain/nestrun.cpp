@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -249,6 +250,26 @@ void printBatchOutcomes(std::FILE* out) {
     ClearResTables();
 }
 
+// Starts a run through `start` (false: it refused, after `refused` is printed) and runs the clock
+// until channel 1 is idle; the exit code. `what` names the run in the last line.
+int runChain(HeadlessHost& host, const std::function<bool()>& start, const char* refused,
+             const char* what, std::FILE* out) {
+    std::fprintf(out, "phase  step                 result  seconds\n");
+    std::fflush(out);
+    if (!start()) {
+        std::fprintf(out, "%s\n", refused);
+        return 1;
+    }
+    if (!host.runClock()) {
+        std::fprintf(out, "the chain stopped at phase %d of mode %d\n", Chain().channel[0].phase,
+                     Chain().channel[0].mode);
+        return 1;
+    }
+    const int code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
+    std::fprintf(out, "the %s %s\n", what, code == 0 ? "ended" : "stopped");
+    return code;
+}
+
 } // namespace
 
 void PrintNestRunUsage(std::FILE* out) {
@@ -358,20 +379,8 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     SetChainHost(&host);
     ResetChain();
 
-    int code;
-    std::fprintf(out, "phase  step                 result  seconds\n");
-    std::fflush(out);
-    if (!OnNesting(nullptr)) {
-        std::fprintf(out, "the Nesting command stopped\n");
-        code = 1;
-    } else if (!host.runClock()) {
-        std::fprintf(out, "the chain stopped at phase %d of mode %d\n", Chain().channel[0].phase,
-                     Chain().channel[0].mode);
-        code = 1;
-    } else {
-        code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
-        std::fprintf(out, "%s\n", code == 0 ? "the run ended" : "the run stopped");
-    }
+    const int code = runChain(
+        host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
     printOutputs(out);
     printParts(out);
     SetChainHost(nullptr);
@@ -406,20 +415,8 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     ResetChain();
     // The pre-check writes a failing file's reports as it does with the dialog open.
     Batch().dialogOpen = true;
-    int code;
-    std::fprintf(out, "phase  step                 result  seconds\n");
-    std::fflush(out);
-    if (!OnBatchRun(nullptr)) {
-        std::fprintf(out, "Run refused the batch\n");
-        code = 1;
-    } else if (!host.runClock()) {
-        std::fprintf(out, "the chain stopped at phase %d of mode %d\n", Chain().channel[0].phase,
-                     Chain().channel[0].mode);
-        code = 1;
-    } else {
-        code = Chain().lastEnd == ChainEnd::Completed ? 0 : 1;
-        std::fprintf(out, "%s\n", code == 0 ? "the batch ended" : "the batch stopped");
-    }
+    const int code = runChain(
+        host, [] { return OnBatchRun(nullptr) != 0; }, "Run refused the batch", "batch", out);
     Batch().dialogOpen = false;
     printBatchOutcomes(out);
     SetChainHost(nullptr);

@@ -3,7 +3,7 @@
 #include "workbench/results/batchstatus.h"
 
 #include "workbench/entry/partsdata.h"
-#include "workbench/results/tests/resultsfixture.h"
+#include "workbench/results/tests/batchfixture.h"
 
 #include "platform/winpath/winpath.h"
 
@@ -15,39 +15,15 @@
 
 namespace {
 
-using resultstest::ResultsTest;
-
-class BatchResultsTest : public ResultsTest {
+class BatchResultsTest : public resultstest::BatchFilesTest {
   protected:
     void SetUp() override {
-        ResultsTest::SetUp();
-        ResetWorkbenchEntryState();
-        WorkbenchEntrySettings().inputFolder = "C:\\KTV9R\\INP";
-        ClearResTables();
-        ClearSchTables();
-        BatchErrors().clear();
+        BatchFilesTest::SetUp();
         inst.writeFile(mrp("JOB2"), "mrp");
-        sink.clear();
     }
-    void TearDown() override {
-        ResetWorkbenchEntryState();
-        ClearResTables();
-        ClearSchTables();
-        ResultsTest::TearDown();
-    }
-    std::string batch(const std::string& name) const {
-        return inst.folder("FMS_BATCH") + "\\" + name;
-    }
-    static std::string mrp(const std::string& name) { return "C:\\KTV9R\\INP\\" + name + ".MRP"; }
-
     // Writes the report and makes it newer than its MRP file.
     void writeRes(const std::string& name, const std::string& text) {
-        inst.writeFile(batch(name + ".RES"), text);
-        const auto t = winpath::modificationTime(mrp(name));
-        ASSERT_TRUE(t);
-        winpath::FileTime later = *t;
-        later.seconds += 10;
-        ASSERT_TRUE(winpath::setModificationTime(batch(name + ".RES"), later));
+        writeNewer(name, name + ".RES", text);
     }
 
     void writeSch(const std::string& path, int version, const std::vector<NsSchRecord>& records) {

@@ -4,7 +4,7 @@
 #include "workbench/entry/partsdata.h"
 #include "workbench/results/batchresults.h"
 #include "workbench/results/batchstatus.h"
-#include "workbench/results/tests/resultsfixture.h"
+#include "workbench/results/tests/batchfixture.h"
 
 #include "datalib/nsformat.h"
 #include "platform/winpath/winpath.h"
@@ -16,37 +16,19 @@
 
 namespace {
 
-using resultstest::ResultsTest;
-
-class BatchViewersTest : public ResultsTest {
+class BatchViewersTest : public resultstest::BatchFilesTest {
   protected:
     void SetUp() override {
-        ResultsTest::SetUp();
-        ResetWorkbenchEntryState();
-        WorkbenchEntrySettings().inputFolder = "C:\\KTV9R\\INP";
-        ClearResTables();
-        ClearSchTables();
-        BatchErrors().clear();
+        BatchFilesTest::SetUp();
         inst.writeFile(inst.folder("FMS_BIN") + "BATERROR.MSG",
                        "0    No error.\n9    Part program not found.\n43   Yield too low.\n");
-        sink.clear();
-    }
-    void TearDown() override {
-        ResetWorkbenchEntryState();
-        ClearResTables();
-        ClearSchTables();
-        ResultsTest::TearDown();
-    }
-    std::string batch(const std::string& name) const {
-        return inst.folder("FMS_BATCH") + "\\" + name;
     }
     // The MRP file, then its reports a little later.
     void writeReports(const std::string& ber, const std::string& res) {
         inst.writeFile("C:\\KTV9R\\INP\\JOB2.MRP", "5.20\nC:\\KTV9R\\INP\\PLATE-A,PLATE-A,40,30,"
                                                    "YES,SPCC,1.600,M1,0,0,N,P, 0,0,0,\n");
-        ASSERT_TRUE(winpath::setModificationTime("C:\\KTV9R\\INP\\JOB2.MRP", {1000000, 0}));
-        inst.writeFile(batch("JOB2.BER"), ber);
-        inst.writeFile(batch("JOB2.RES"), res);
+        writeNewer("JOB2", "JOB2.BER", ber);
+        writeNewer("JOB2", "JOB2.RES", res);
     }
     static void addPart(const char* path, int quantity, std::uint8_t filler = 0) {
         PartsData& p = RegularParts()[RegularParts().count++];
