@@ -1,0 +1,65 @@
+// The batch result viewers as dialogs: one read-only grid dialog (control 1000) that shows a
+// viewer document of results/batchviewers.h — the parts status (154), the pattern list (155) and
+// the pattern parts (159) — with the buttons of each.
+#pragma once
+
+#include "workbench/results/batchviewers.h"
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/grid.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace workbench {
+
+// Control ids of the viewers.
+enum : int {
+    kIdcViewerGrid = 1000,
+    kIdcPartsInfo = 1107,
+    kIdcWarningInfo = 1108,
+    kIdcErrorInfo = 1109,
+};
+
+// One viewer: its caption, columns, initial row count, rows, and its buttons beside "Close"
+// (each acts on the current data row, 1-based, when that row holds an entry).
+struct ViewerSpec {
+    std::string caption;
+    std::vector<ViewerColumn> columns;
+    int initialRows = 13;
+    std::vector<ViewerRow> rows;
+    struct Button {
+        int id;
+        const char* label;
+        std::function<void(int row)> action;
+    };
+    std::vector<Button> buttons;
+};
+
+class CBatchViewerDlg : public ui::Dialog {
+  public:
+    explicit CBatchViewerDlg(ViewerSpec spec);
+    ui::Grid& grid() { return *grid_; }
+
+  protected:
+    bool onInitDialog() override;
+
+  private:
+    void fillGrid();
+    ViewerSpec spec_;
+    ui::Grid* grid_ = nullptr;
+};
+
+// The viewers of a batch file and of one of its patterns; 0 when the file cannot be read (the
+// readers' messages), else the dialog's result.
+int ShowPartsStatus(const std::string& name, const std::string& mrpPath);
+int ShowPatternList(const std::string& name);
+int ShowPatternParts(int pattern);
+
+// The specifications the dialogs are built from (after the documents were loaded).
+ViewerSpec PartsStatusSpec(const std::string& name);
+ViewerSpec PatternListSpec(const std::string& name);
+ViewerSpec PatternPartsSpec(const std::string& patternName);
+
+} // namespace workbench
