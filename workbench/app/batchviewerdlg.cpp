@@ -1,6 +1,8 @@
 // The batch result viewers' dialogs.
 #include "workbench/app/batchviewerdlg.h"
 
+#include "workbench/entry/mrpfile.h"
+#include "workbench/entry/partsdata.h"
 #include "workbench/results/batchresults.h"
 
 #include "extlibs/stockpick/gridcells.h"
@@ -23,11 +25,14 @@ int gridWidth(const std::vector<ViewerColumn>& columns) {
 } // namespace
 
 CBatchViewerDlg::CBatchViewerDlg(ViewerSpec spec)
-    : ui::Dialog(spec.caption, gridWidth(spec.columns) + kButtonWidth + 21, 200),
+    : ui::Dialog(spec.caption, gridWidth(spec.columns) + kButtonWidth + 21,
+                 spec.rowNote ? 220 : 200),
       spec_(std::move(spec)) {
     using ui::ControlKind;
     const int width = gridWidth(spec_.columns);
     grid_ = &addGrid(kIdcViewerGrid, 7, 7, width, 186);
+    if (spec_.rowNote)
+        add(ControlKind::Static, kIdcPartPath, "", 7, 199, width, 12, ui::kStyleSunken);
     const int x = width + 14;
     add(ControlKind::DefPushButton, ui::kIdCancel, "Close", x, 7, kButtonWidth, 14);
     int y = 25;
@@ -73,6 +78,24 @@ void CBatchViewerDlg::fillGrid() {
             grid.setTopRow(top);
     };
     SelectGridCell(g, 1, 1);
+    if (spec_.rowNote) {
+        g.cellChanged = [this] { showNote(grid_->row()); };
+        // A press on a data row shows its entry (or clears the text); the header row does nothing.
+        g.mouseDown = [this](int button, int, int, int) {
+            const int row = grid_->mouseRow();
+            if (button == ui::kLeftButton && row >= 1)
+                showNote(row);
+        };
+        showNote(1);
+    }
+}
+
+void CBatchViewerDlg::showNote(int row) {
+    const bool entry = row >= 1 && row <= static_cast<int>(spec_.rows.size());
+    std::string text = entry ? spec_.rowNote(row) : std::string();
+    if (text.size() > 256)
+        text.resize(256);
+    item(kIdcPartPath).setText(text);
 }
 
 bool CBatchViewerDlg::onInitDialog() {
@@ -80,6 +103,30 @@ bool CBatchViewerDlg::onInitDialog() {
     ui::Dialog::onInitDialog();
     item(kIdcViewerGrid).setFocus();
     return false;
+}
+
+ViewerSpec MrpViewerSpec(const std::string& mrpPath) {
+    ViewerSpec spec{
+        "MRP file - " + mrpPath, MrpViewerColumns(), kMrpViewerRows, MrpViewerRows(), {}, {}};
+    spec.rowNote = [](int row) {
+        return row <= RegularParts().count ? nsfield::str(RegularParts()[row - 1].part_path)
+                                           : std::string();
+    };
+    return spec;
+}
+
+int ShowMrpFileDialog(const std::string& mrpPath) {
+    PartsTable saved = std::move(RegularParts());
+    RegularParts() = PartsTable();
+    int result;
+    {
+        RegularTableScope regular;
+        ReadMrpFile(mrpPath);
+        CBatchViewerDlg dialog(MrpViewerSpec(mrpPath));
+        result = dialog.doModal();
+    }
+    RegularParts() = std::move(saved);
+    return result;
 }
 
 ViewerSpec PartsStatusSpec(const std::string& name) {

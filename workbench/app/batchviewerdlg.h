@@ -20,6 +20,7 @@ enum : int {
     kIdcPartsInfo = 1107,
     kIdcWarningInfo = 1108,
     kIdcErrorInfo = 1109,
+    kIdcPartPath = 1151,
 };
 
 // One viewer: its caption, columns, initial row count, rows, and its buttons beside "Close"
@@ -35,6 +36,9 @@ struct ViewerSpec {
         std::function<void(int row)> action;
     };
     std::vector<Button> buttons;
+    // The MRP viewer's static text 1151 under the grid: the text of the current data row (empty
+    // on a row without entry). Not set: no such text.
+    std::function<std::string(int row)> rowNote;
 };
 
 class CBatchViewerDlg : public ui::Dialog {
@@ -47,6 +51,7 @@ class CBatchViewerDlg : public ui::Dialog {
 
   private:
     void fillGrid();
+    void showNote(int row);
     ViewerSpec spec_;
     ui::Grid* grid_ = nullptr;
 };
@@ -54,10 +59,14 @@ class CBatchViewerDlg : public ui::Dialog {
 // The viewers of a batch file and of one of its patterns; 0 when the file cannot be read (the
 // readers' messages), else the dialog's result.
 int ShowPartsStatus(const std::string& name, const std::string& mrpPath);
+// The MRP viewer (153): the file read into an empty table of its own; the workbench's regular
+// table is put back when it closes.
+int ShowMrpFileDialog(const std::string& mrpPath);
 int ShowPatternList(const std::string& name);
 int ShowPatternParts(int pattern);
 
 // The specifications the dialogs are built from (after the documents were loaded).
+ViewerSpec MrpViewerSpec(const std::string& mrpPath);
 ViewerSpec PartsStatusSpec(const std::string& name);
 ViewerSpec PatternListSpec(const std::string& name);
 ViewerSpec PatternPartsSpec(const std::string& patternName);

@@ -4,6 +4,7 @@
 
 #include "workbench/results/tests/batchfixture.h"
 
+#include "datalib/nsformat.h"
 #include "platform/ui/uitest.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,10 @@ class BatchViewerDialogTest : public resultstest::BatchFilesTest {
         bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
         inst.writeFile("C:\\KTV9R\\OUT\\JOB201.SCH", bytes);
         inst.writeFile("C:\\KTV9R\\OUT\\JOB202.SCH", bytes);
+    }
+    static void addPartOfTheJob() {
+        PartsData& p = RegularParts()[RegularParts().count++];
+        nsfield::setText(p.part_path, "C:\\JOB\\OWN");
     }
     uitest::Driver driver;
 };
@@ -117,6 +122,36 @@ TEST_F(BatchViewerDialogTest, PatternListOpensThePartsOfAPattern) {
     });
     EXPECT_EQ(ShowPatternList("JOB2"), ui::kIdCancel);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Yield too low."});
+}
+
+TEST_F(BatchViewerDialogTest, MrpViewerShowsThePathOfTheCurrentPart) {
+    std::string text = "5.20\n";
+    for (int i = 1; i <= 37; ++i)
+        text += NsFormat("C:\\KTV9R\\INP\\P%02d,N%02d,%d,0,YES,SPCC,1.600,M1,0,0,N,P, 0,0,0,\n", i,
+                         i, i);
+    inst.writeFile(mrp("JOB37"), text);
+    addPartOfTheJob();
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "MRP file - " + mrp("JOB37"));
+        CBatchViewerDlg& d = dialogOf(w);
+        ui::Grid& g = d.grid();
+        EXPECT_EQ(g.rows(), 41);
+        EXPECT_EQ(g.cols(), 13);
+        EXPECT_EQ(g.text(0, 12), "Machine");
+        EXPECT_EQ(g.text(37, 1), "P37");
+        EXPECT_EQ(g.text(40, 0), "040");
+        EXPECT_EQ(d.item(kIdcPartPath).text(), "C:\\KTV9R\\INP\\P01");
+        g.select(3, 2);
+        EXPECT_EQ(d.item(kIdcPartPath).text(), "C:\\KTV9R\\INP\\P03");
+        g.select(39, 2);
+        EXPECT_EQ(d.item(kIdcPartPath).text(), "");
+        w.screenshot("batch-mrp-viewer");
+        w.click(ui::kIdCancel);
+    });
+    EXPECT_EQ(ShowMrpFileDialog(mrp("JOB37")), ui::kIdCancel);
+    // The workbench's own job is back.
+    ASSERT_EQ(RegularParts().count, 1);
+    EXPECT_EQ(nsfield::str(RegularParts()[0].part_path), "C:\\JOB\\OWN");
 }
 
 } // namespace
