@@ -230,6 +230,20 @@ bool NcPositionScan(int code);
 int NcPatternScan(int code);
 void NcSpecialToolScan(int code);
 
+// ---- laser cutting handlers ---------------------------------------------------------------
+// The laser word scanner of G00 to G03, G11 to G13, G111 to G116, G24, G31, G32 and G40 to G42.
+void NcLaserScan(int code);
+// Beam on (the shape cycles' start, the M codes): cut state and shape beam state 1, the kept
+// arc angle and the pattern angles cleared. Beam off: both states 0.
+void NcBeamSwitch(bool on);
+int NcLaserMove(int code);    // G00, G01: 1 when a record was made
+int NcLaserArc(int code);     // G02, G03
+int NcLaserShape(int code);   // G11, G12, G13
+int NcFsShape(int code);      // G111, G112, G113
+int NcPolygonCut();           // G114
+int NcArcSlotCut(int code);   // G115, G116
+int NcLaserSetting(int code); // G24, G31, G32: no record
+
 // The mirror transform of the running mirrored replay (a point in program units), and the
 // rotation of the record position under a rotated replay.
 void NcMirrorPoint(float& x, float& y);

@@ -60,6 +60,22 @@ struct PatternWords {
     float spX = 0, spY = 0;      // X, Y of 136, 137: the special-tool point
 };
 
+// The words of the laser scanner (program units and degrees), each with its given flag. The
+// scanner's handlers clear the words they read before each block.
+struct LaserWords {
+    float i = 0, j = 0, k = 0, r = 0, h = 0, d = 0;
+    float lead = 0; // E or Q
+    int l = 0, p = 0;
+    int selector = 0; // I of G31: the shape beam override selector
+    float targetX = 0, targetY = 0;
+    bool iGiven = false, jGiven = false, kGiven = false, rGiven = false, hGiven = false;
+    bool dGiven = false, leadGiven = false, lGiven = false, pGiven = false;
+    bool xGiven = false, yGiven = false;
+    // Set by any Q word; cleared only by G31 and G111 to G116, so a Q of an earlier block makes
+    // a later E count as the lead of G11 to G13.
+    bool qGiven = false;
+};
+
 // One level of stored-list calls (W words, mirrored, rotated and multiple-part replays).
 struct CallLevel {
     std::int32_t callerLine = 0;
@@ -91,6 +107,9 @@ struct NcExecState {
     ToolState* filedTool = nullptr; // the tool state copy filed last
     std::string spToolName;         // the special-tool name of the last "SP" lookup
     SpecialToolState special;       // outline buffer and chain list
+    // The laser-shape patterns' angles (degrees): 0 except while a circle or arc pattern of
+    // shapes runs.
+    float patternAngle = 0, altPatternAngle = 0;
 };
 
 struct NcRunState {
@@ -186,6 +205,13 @@ struct NcRunState {
     int wheelMoves = 0;
     bool nibbleCheck = false; // M12 to M13
     int nibbleRecords = 0;
+    // The laser handlers call a machine FS by its model name; the M codes and the E word go by
+    // the controller field (`fsController`). Both readings are kept, each where it is used.
+    bool fsName = false;
+    int shapeBeamState = 0;
+    bool shapeBeamOverride = false; // G31 I not 0
+    bool shapeEnable = true;        // G31 P; on until a G31 P0
+    LaserWords laser;
     bool marking = false; // M111 to M118
     int markingNo = 0;
     bool subCall = false; // M96/M98 to M97/M99

@@ -322,11 +322,35 @@ int NcDispatchG(int code) {
     switch (code) {
     case 0:
     case 1:
+        s.moveClass = code;
+        result = NcLaserMove(code);
+        break;
     case 2:
     case 3:
-        // The laser moves, lines and arcs draw nothing yet.
         s.moveClass = code;
-        result = 0;
+        result = NcLaserArc(code);
+        break;
+    case 11:
+    case 12:
+    case 13:
+        result = NcLaserShape(code);
+        break;
+    case 111:
+    case 112:
+    case 113:
+        result = NcFsShape(code);
+        break;
+    case 114:
+        result = NcPolygonCut();
+        break;
+    case 115:
+    case 116:
+        result = NcArcSlotCut(code);
+        break;
+    case 24:
+    case 31:
+    case 32:
+        result = NcLaserSetting(code);
         break;
     case 5:
         result = NcClampPositions();
@@ -400,6 +424,7 @@ int NcDispatchG(int code) {
     case 42:
         s.compLeft = code == 41;
         s.compRight = code == 42;
+        NcLaserScan(code);
         if (!s.error && !s.laserMode)
             NcReportError(701);
         break;
@@ -421,8 +446,8 @@ int NcDispatchG(int code) {
         result = NcLocalOrigin();
         break;
     default:
-        // 11-13, 24, 31, 32, 111-116, 126-137 (laser cuts and laser-shape patterns): their
-        // handlers are not part of the library yet. Other codes do nothing.
+        // 126-137 (laser-shape patterns): their handlers are not part of the library yet.
+        // Other codes do nothing.
         break;
     }
     if (s.wheelMode && code == 0 && result != 0)
@@ -479,7 +504,7 @@ void NcHandleM() {
         s.subCall = false;
         break;
     case 100:
-        s.cutState = 1;
+        NcBeamSwitch(true);
         s.laserHead = true;
         if (!s.fsController)
             s.laserMode = true;
@@ -487,16 +512,16 @@ void NcHandleM() {
     case 101:
         s.laserMode = false;
         if (!s.fsController)
-            s.cutState = 0;
+            NcBeamSwitch(false);
         s.laserHead = false;
         break;
     case 103:
     case 134:
     case 135:
-        s.cutState = 1;
+        NcBeamSwitch(true);
         break;
     case 104:
-        s.cutState = 0;
+        NcBeamSwitch(false);
         break;
     case 692:
         s.wheelMoves = 0;
@@ -509,7 +534,7 @@ void NcHandleM() {
     if (NsIsWheelTool(m)) {
         s.wheelMode = true;
         s.wheelMoves = 0;
-        s.cutState = 1;
+        NcBeamSwitch(true);
         s.laserHead = true;
         s.laserMode = true;
     } else if (s.wheelMode && NsIsWheelToolCancel(m)) {

@@ -13,6 +13,7 @@
 //                            in degrees), replacing the station of that number
 //   corner <n> <radius>      the corner radius (third size, in the unit) of station n
 //   wheel <M code>...        wheel-tool M codes of McodeList.dat
+//   program LCD              the program is a laser program (.LCD, its machine file .LMT)
 // Sub-program files O*.GCD of a case folder are copied to the SUBPROGS folder of the input folder.
 // A case folder that also holds blocks.txt is run a second time through NcShapeLib: blocks.txt is
 // the listing of the blocks, tools and shapes (as ncshape-dump --blocks prints it), the result
@@ -79,6 +80,7 @@ struct MachineSetup {
     _machine machine{};
     std::vector<_tools> tools;
     std::string wheelCodes = "*VERSION 1.00\n";
+    std::string extension = ".GCD";
 };
 
 bool applySetting(MachineSetup& m, const golden::Setting& s, std::string& error) {
@@ -100,6 +102,8 @@ bool applySetting(MachineSetup& m, const golden::Setting& s, std::string& error)
         m.head.multi_part_kind = s.value.empty() ? '0' : s.value[0];
     } else if (s.key == "block-delete") {
         m.head.block_delete = s.value.empty() ? 'N' : s.value[0];
+    } else if (s.key == "program") {
+        m.extension = "." + s.value;
     } else if (s.key == "wheel") {
         std::string code;
         while (words >> code)
@@ -208,7 +212,7 @@ Outcome interpret(const std::string& name, const std::string& program, const std
                 writeWinFile("C:\\KTV9R\\INP\\SUBPROGS\\" + file,
                              golden::readFile(e.path().string()));
         }
-    const std::string path = "C:\\KTV9R\\INP\\GOLDEN\\" + name + ".GCD";
+    const std::string path = "C:\\KTV9R\\INP\\GOLDEN\\" + name + m.extension;
     writeWinFile(path, program);
     writeWinFile(NcMachineFilePath(path), gmtBytes(m));
 
