@@ -151,7 +151,8 @@ struct RepositionParams {
 static_assert(sizeof(RepositionParams) == 4);
 NS_FIELD_AT(RepositionParams, x, 0);
 
-// Class 26 (bolt-hole circle).
+// Class 26 (bolt-hole circle), and 126 (a circle of laser shapes: `holes` the number of shapes,
+// a negative radius turns the shapes with the circle).
 struct BoltCircleParams {
     std::int32_t radius;     // 0
     std::int32_t startAngle; // 4
@@ -162,7 +163,8 @@ NS_FIELD_AT(BoltCircleParams, radius, 0);
 NS_FIELD_AT(BoltCircleParams, startAngle, 4);
 NS_FIELD_AT(BoltCircleParams, holes, 8);
 
-// Class 28 (holes along a line).
+// Class 28 (holes along a line), and 128 (a line of laser shapes: `holes` the shapes after the
+// first).
 struct HoleLineParams {
     std::int32_t spacing; // 0
     std::int32_t angle;   // 4
@@ -173,7 +175,7 @@ NS_FIELD_AT(HoleLineParams, spacing, 0);
 NS_FIELD_AT(HoleLineParams, angle, 4);
 NS_FIELD_AT(HoleLineParams, holes, 8);
 
-// Class 29 (holes along an arc).
+// Class 29 (holes along an arc), and 129 (an arc of laser shapes).
 struct HoleArcParams {
     std::int32_t radius;     // 0
     std::int32_t startAngle; // 4
@@ -186,7 +188,8 @@ NS_FIELD_AT(HoleArcParams, startAngle, 4);
 NS_FIELD_AT(HoleArcParams, angleStep, 8);
 NS_FIELD_AT(HoleArcParams, holes, 12);
 
-// Classes 36, 37 (grids in rows along X, in columns along Y).
+// Classes 36, 37 (grids in rows along X, in columns along Y), and 136, 137 (grids of laser
+// shapes).
 struct GridParams {
     float angle;         // 0: degrees
     std::int32_t pitchX; // 4: I

@@ -48,14 +48,37 @@ void refreshOutline(const ToolState& tool) {
         ShapeTable[tool.shape].outline(tool);
 }
 
+// The laser cuts and the laser-shape patterns.
+void laserDispatch(const CommandRecord& r) {
+    switch (r.cls) {
+    case 126:
+        NcShapeCirclePattern(r);
+        break;
+    case 128:
+        NcShapeLinePattern(r);
+        break;
+    case 129:
+        NcShapeArcPattern(r);
+        break;
+    case 136:
+    case 137:
+        NcShapeGridPattern(r);
+        break;
+    default:
+        NcLaserPath(r, gNc.fsName);
+        break;
+    }
+}
+
 // Runs the generator of the record's class. The clamp, repositioning, arc, nibbling, mark and
-// marking generators and the laser cuts are dispatched and draw nothing yet.
+// marking generators are dispatched and draw nothing yet.
 void dispatch(CommandRecord& r, ToolState& copy) {
     NcExecState& e = gNc.exec;
     const ToolState& tool = e.tool;
     const int cls = r.cls;
     if (NcIsLaserClass(cls)) {
         copy.shape = -1;
+        laserDispatch(r);
         return;
     }
     if (drawsOutline(cls))

@@ -244,6 +244,24 @@ int NcPolygonCut();           // G114
 int NcArcSlotCut(int code);   // G115, G116
 int NcLaserSetting(int code); // G24, G31, G32: no record
 
+// ---- laser-shape patterns ------------------------------------------------------------------
+// The handlers of G126 (circle), G128 (line), G129 (arc), G136 and G137 (grids).
+int NcShapeCircle();
+int NcShapeLine();
+int NcShapeArc();
+int NcShapeGrid(int code);
+// The cutting path of a laser record (classes 1 to 3, 11 to 14, 111 to 116) as one group;
+// `fsForm`: a single D in its FS form. Returns 0.
+int NcLaserPath(const CommandRecord& record, bool fsForm);
+// Repeats the nearest shape defined before the record under execution at the work record's
+// position: 0, or -1 after message 74 when there is none.
+std::int16_t RepeatShape(CommandRecord& work, const CommandRecord& pattern);
+// The pattern generators: 0, or the first non-zero result of RepeatShape.
+int NcShapeCirclePattern(const CommandRecord& record);
+int NcShapeLinePattern(const CommandRecord& record);
+int NcShapeArcPattern(const CommandRecord& record);
+int NcShapeGridPattern(const CommandRecord& record);
+
 // The mirror transform of the running mirrored replay (a point in program units), and the
 // rotation of the record position under a rotated replay.
 void NcMirrorPoint(float& x, float& y);

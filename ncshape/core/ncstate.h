@@ -110,6 +110,7 @@ struct NcExecState {
     // The laser-shape patterns' angles (degrees): 0 except while a circle or arc pattern of
     // shapes runs.
     float patternAngle = 0, altPatternAngle = 0;
+    CommandRecord work{}; // the defining shape at a pattern position
 };
 
 struct NcRunState {

@@ -352,6 +352,19 @@ int NcDispatchG(int code) {
     case 32:
         result = NcLaserSetting(code);
         break;
+    case 126:
+        result = NcShapeCircle();
+        break;
+    case 128:
+        result = NcShapeLine();
+        break;
+    case 129:
+        result = NcShapeArc();
+        break;
+    case 136:
+    case 137:
+        result = NcShapeGrid(code);
+        break;
     case 5:
         result = NcClampPositions();
         break;
@@ -446,7 +459,6 @@ int NcDispatchG(int code) {
         result = NcLocalOrigin();
         break;
     default:
-        // 126-137 (laser-shape patterns): their handlers are not part of the library yet.
         // Other codes do nothing.
         break;
     }

@@ -163,10 +163,13 @@ TEST_F(Execution, RecordsWithoutALineOfTheTableFileNothing) {
     EXPECT_EQ(hits(2), (std::vector<std::pair<int, int>>{{300, 300}}));
 }
 
-TEST_F(Execution, LaserClassesFileNoPunchToolAndDrawNothingYet) {
+TEST_F(Execution, LaserClassesFileTheirCutWithoutAPunchTool) {
     prepare();
     execute({record(1, 100, 100, -2, 1), record(2, 100, 100, -2, 2)});
-    EXPECT_TRUE(groups(1).empty());
+    // A laser line from (100, 100) to the end (0, 0) about its midpoint.
+    EXPECT_EQ(groups(1), std::vector<std::string>{"ref 50,50: type4"});
+    EXPECT_EQ(gNc.blocks.at(0).toolState->shape, -1);
+    EXPECT_EQ(gNc.blocks.at(1).toolState->shape, -1);
     EXPECT_TRUE(sink.texts().empty());
 }
 

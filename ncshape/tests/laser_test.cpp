@@ -2,6 +2,9 @@
 // beam settings and every error of their words.
 #include "ncshape/tests/fixture.h"
 
+#include <cmath>
+#include <sstream>
+
 namespace {
 
 using nctest::NcTest;
@@ -284,6 +287,343 @@ TEST_F(NcLaserTest, WheelToolMoves) {
     EXPECT_EQ(+rec(1).cls, 1);
     EXPECT_EQ(+rec(2).cls, 1);
     EXPECT_EQ(gNc.wheelMoves, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The groups filed under a program line, one text each: "ref x,y:" then the primitives as
+// "L a,b-c,d" (line), "W a,b-c,d" (laser line), "A centre a,b from c,d to e,f".
+std::vector<std::string> groupsOf(int line) {
+    std::vector<std::string> out;
+    for (const PrimNode* n = gNc.blocks.at(line - 1).primitives; n; n = n->next) {
+        std::ostringstream s;
+        s << "ref " << n->refX << "," << n->refY << ":";
+        for (int i = 0; i < n->count; ++i) {
+            const DrawPrimRecord& p = n->prims[i];
+            if (p.type == kPrimArc)
+                s << " A " << p.a << "," << p.b << " from " << p.c << "," << p.d << " to " << p.e
+                  << "," << p.f;
+            else
+                s << (p.type == kPrimLaserLine ? " W " : " L ") << p.a << "," << p.b << "-"
+                  << p.c << "," << p.d;
+        }
+        out.push_back(s.str());
+    }
+    return out;
+}
+
+int primCount(int line) {
+    int n = 0;
+    for (const PrimNode* g = gNc.blocks.at(line - 1).primitives; g; g = g->next)
+        n += g->count;
+    return n;
+}
+
+class NcLaserPaths : public NcLaserTest {
+  protected:
+    int cut(const std::string& program) { return run(program + "G50\n", "PART.LCD", true); }
+};
+
+// The moves: a laser line about its midpoint, an arc about its centre (a G02 runs reversed, so
+// every arc is counter-clockwise); the rapid move draws nothing.
+TEST_F(NcLaserPaths, MovesDrawLaserLinesAndArcs) {
+    laserMachine(false);
+    ASSERT_EQ(cut("M100\nG00X10.Y10.\nG01X15.01Y-3.F100\nG02X0Y30.R25.\n"), 0);
+    EXPECT_TRUE(groupsOf(2).empty());
+    EXPECT_EQ(groupsOf(3), std::vector<std::string>{"ref 1250,350: W 1000,1000-1501,-300"});
+    // From (15.01, -3) to (0, 30): the arc is stored from the end back to the start.
+    ASSERT_EQ(groupsOf(4).size(), 1u);
+    EXPECT_EQ(groupsOf(4)[0].substr(0, groupsOf(4)[0].find(':')),
+              "ref " + std::to_string(paramsOf<LaserArcParams>(rec(2)).centreX) + "," +
+                  std::to_string(paramsOf<LaserArcParams>(rec(2)).centreY));
+    EXPECT_NE(groupsOf(4)[0].find("from 0,3000 to 1501,-300"), std::string::npos);
+    EXPECT_EQ(gNc.blocks.at(2).toolState->shape, -1);
+}
+
+// A rectangle: lead, half side, three sides and the last part ending H short of the start; the
+// left side with a negative lead turns clockwise; rounded and chamfered corners add four.
+TEST_F(NcLaserPaths, RectangleSidesAndCorners) {
+    laserMachine(false);
+    ASSERT_EQ(cut("M100\nG11X100.Y100.I40.J20.K0E3.H1.F100\n"), 0);
+    EXPECT_EQ(groupsOf(2), std::vector<std::string>{
+                               "ref 10000,10000: L 11500,10000-12000,10000 L 12000,10000-12000,11000 "
+                               "L 12000,11000-8000,11000 L 8000,11000-8000,9000 "
+                               "L 8000,9000-12000,9000 L 12000,9000-12000,9900"});
+    ASSERT_EQ(cut("M100\nG41\nG11X100.Y100.I40.J20.K0Q-3.H1.F100\n"), 0);
+    const std::vector<std::string> clockwise = groupsOf(3);
+    ASSERT_EQ(clockwise.size(), 1u);
+    // The lead comes from outside (a negative lead), then the side runs down first.
+    EXPECT_EQ(clockwise[0].substr(0, 64),
+              "ref 10000,10000: L 12300,10000-12000,10000 L 12000,10000-12000,9");
+    ASSERT_EQ(cut("M100\nG11X100.Y100.I40.J20.K0R2.E3.H1.F100\n"), 0);
+    EXPECT_EQ(primCount(2), 10);
+    // The first rounded corner: a quarter arc about (118, 108) from the side to the top.
+    EXPECT_NE(groupsOf(2)[0].find("A 11800,10800 from 12000,10800 to 11800,11000"),
+              std::string::npos);
+    ASSERT_EQ(cut("E1\nM100\nG111X100.Y100.I40.J20.K0C2.\n"), -1); // C needs an FS machine
+    laserMachine(true);
+    ASSERT_EQ(cut("E1\nM100\nG111X100.Y100.I40.J20.K0C2.\n"), 0);
+    EXPECT_EQ(primCount(3), 10);
+    EXPECT_NE(groupsOf(3)[0].find("L 12000,10800-11800,11000"), std::string::npos);
+}
+
+// Slots and circles: a circle is one arc short of the full turn by arcsin(H / r); a slot is
+// six pieces; the cut direction follows the side.
+TEST_F(NcLaserPaths, SlotsAndCircles) {
+    laserMachine(false);
+    ASSERT_EQ(cut("M100\nG12X0Y0I20.J20.K0E3.H1.F100\n"), 0);
+    // asin(0.1) = 5.739 degrees: the arc ends at (995, -100).
+    EXPECT_EQ(groupsOf(2), std::vector<std::string>{
+                               "ref 0,0: L 500,0-1000,0 A 0,0 from 1000,0 to 995,-100"});
+    ASSERT_EQ(cut("M100\nG42\nG12X0Y0I20.J20.K0E3.H1.F100\n"), 0);
+    EXPECT_EQ(groupsOf(3), std::vector<std::string>{
+                               "ref 0,0: L 500,0-1000,0 A 0,0 from 995,100 to 1000,0"});
+    ASSERT_EQ(cut("M100\nG12X0Y0I40.J10.K0E3.F100\n"), 0);
+    EXPECT_EQ(groupsOf(2), std::vector<std::string>{
+                               "ref 0,0: L 1500,0-2000,0 A 1500,0 from 2000,0 to 1500,500 "
+                               "L 1500,500--1500,500 A -1500,0 from -1500,500 to -1500,-500 "
+                               "L -1500,-500-1500,-500 A 1500,0 from 1500,-500 to 2000,0"});
+}
+
+// Double D and single D, laser and FS forms: the counts of pieces and where they start.
+TEST_F(NcLaserPaths, DoubleAndSingleD) {
+    struct Case {
+        bool fs;
+        const char* block;
+        int pieces;
+        const char* start; // the lead-in line
+    };
+    const Case cases[] = {
+        // Diameter 20, flats 12 apart: t = asin(0.6) = 36.87; P1 at -36.87 degrees.
+        {false, "G13X0Y0I20.J12.K0E3.", 5, "L 446,-246-800,-600"},
+        {false, "G41\nG13X0Y0I20.J12.K0Q-3.", 5, "L 1012,-812-800,-600"},
+        // Single D, laser form: J 15, f = asin(0.5) = 30 degrees.
+        {false, "G13X0Y0I20.J-15.K0E3.", 3, "L 512,146-866,500"},
+        {false, "G41\nG13X0Y0I20.J-15.K0Q-3.", 3, "L 1078,712-866,500"},
+        // FS forms: single D with f = acos(0.5) = 60, P1 at 150 degrees.
+        {true, "G113X0Y0I20.J-15.K0", 3, "L -512,146--866,500"},
+        {true, "G113X0Y0I20.J12.K0", 5, "L -446,246--800,600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        laserMachine(c.fs);
+        ASSERT_EQ(cut(std::string(c.fs ? "E1\n" : "") + "M100\nG01X0Y0F1\n" + c.block + "\n"), 0);
+        const int line = gNc.store.at(1).line;
+        EXPECT_EQ(primCount(line), c.pieces);
+        EXPECT_NE(groupsOf(line)[0].find(std::string(": ") + c.start + " "), std::string::npos)
+            << groupsOf(line)[0];
+    }
+}
+
+// Polygons turn by whole degrees of K and add a corner piece per side when R is given; arc
+// slots end in half circles (G115) or straight lines (G116).
+TEST_F(NcLaserPaths, PolygonsAndArcSlots) {
+    laserMachine(true);
+    auto groupsFor = [&](const std::string& block) {
+        EXPECT_EQ(cut("E1\nM100\n" + block + "\n"), 0);
+        return groupsOf(3);
+    };
+    const std::vector<std::string> turned = groupsFor("G114X0Y0I10.J4K4599");
+    // Apothem 10 at 45 degrees: the lead from (354, -354) to the side's middle (708, -708).
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_EQ(turned[0].substr(0, 39), "ref 0,0: L 354,-354-708,-708 L 708,-708");
+    EXPECT_EQ(primCount(3), 6);
+    EXPECT_EQ(groupsFor("G114X0Y0I10.J4K4500"), turned);
+    EXPECT_NE(groupsFor("G114X0Y0I10.J4K4600"), turned);
+    groupsFor("G114X0Y0I10.J6K0R1.");
+    EXPECT_EQ(primCount(3), 14);
+    groupsFor("G114X0Y0I10.J6K0C1.");
+    EXPECT_EQ(primCount(3), 14);
+
+    auto capTypes = [&](const std::string& block) {
+        EXPECT_EQ(cut("E1\nM100\n" + block + "\n"), 0);
+        const PrimNode* n = gNc.blocks.at(2).primitives;
+        std::string types;
+        for (int i = 0; n && i < n->count; ++i)
+            types += n->prims[i].type == kPrimArc ? 'A' : 'L';
+        return types;
+    };
+    EXPECT_EQ(capTypes("G115X0Y0I9000J6.K0R30."), "LAAAAA");
+    EXPECT_EQ(capTypes("G116X0Y0I9000J6.K0R30."), "LALALA");
+    // Arc 90 degrees about (0, -30): the lead runs from the centre line down to the inner
+    // radius 27.
+    EXPECT_EQ(groupsOf(3)[0].substr(0, 27), "ref 0,0: L 0,0-0,-300 A 0,-");
+}
+
+// The patterns of shapes: positions, turning shapes, zigzag grids, the defining shape found
+// backwards (also a definition without X), the FS form of a repeated single D, and a pattern
+// without any definition.
+TEST_F(NcLaserPaths, PatternsRepeatTheDefiningShape) {
+    laserMachine(true);
+    auto refs = [](int line) {
+        std::vector<std::pair<int, int>> out;
+        for (const PrimNode* n = gNc.blocks.at(line - 1).primitives; n; n = n->next)
+            out.emplace_back(n->refX, n->refY);
+        return out;
+    };
+    using Refs = std::vector<std::pair<int, int>>;
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG128X10.Y20.I15.K3\n"), 0);
+    EXPECT_TRUE(groupsOf(3).empty()); // a definition without X is not cut itself
+    EXPECT_EQ(refs(4), (Refs{{1000, 2000}, {2500, 2000}, {4000, 2000}, {5500, 2000}}));
+    EXPECT_EQ(gNc.exec.curX, 5500);
+
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG126X0Y0I-50.J0K2\n"), 0);
+    EXPECT_EQ(groupsOf(4), (std::vector<std::string>{
+                               "ref 5000,0: L 5000,0-5500,0 A 5000,0 from 5500,0 to 5500,0",
+                               "ref -5000,0: L -5000,0--5500,0 A -5000,0 from -5500,0 to -5500,0"}));
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG126X0Y0I50.J0K2\n"), 0);
+    EXPECT_EQ(groupsOf(4)[1], "ref -5000,0: L -5000,0--4500,0 A -5000,0 from -4500,0 to -4500,0");
+    // No shapes: the one shape at the start angle.
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG126X0Y0I50.J9000K0\n"), 0);
+    EXPECT_EQ(refs(4), (Refs{{0, 5000}}));
+
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG136X0Y0I20.J30.P2K1\n"), 0);
+    EXPECT_EQ(refs(4), (Refs{{0, 0}, {2000, 0}, {4000, 0}, {4000, 3000}, {2000, 3000}, {0, 3000}}));
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG137X0Y0I20.J30.P1K2\n"), 0);
+    EXPECT_EQ(refs(4), (Refs{{0, 0}, {0, 3000}, {0, 6000}, {2000, 6000}, {2000, 3000}, {2000, 0}}));
+
+    // An arc of three shapes 90 degrees apart from 0, the nearest definition (the later one).
+    ASSERT_EQ(cut("E1\nM100\nG112I10.\nG111I20.J10.K0\nG129X0Y0I50.J0P90.K3\n"), 0);
+    EXPECT_EQ(refs(5), (Refs{{5000, 0}, {0, 5000}, {-5000, 0}}));
+    EXPECT_EQ(primCount(5), 18);
+
+    ASSERT_EQ(cut("E1\nM100\nG128X10.Y20.I15.K3\n"), 0);
+    EXPECT_TRUE(groupsOf(3).empty());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Internal Error - 74"});
+    EXPECT_EQ(gNc.exec.curX, 0);
+
+    // A single D repeated by a pattern on a laser that is not FS: its FS form.
+    laserMachine(false);
+    ASSERT_EQ(run("M100\nG01X0F1\nG13X0Y0I20.J-15.K0E3.\n(PATTERN)\nG50\n", "PART.LCD"), 0);
+    CommandRecord& pattern = gNc.store.at(2);
+    pattern = CommandRecord{};
+    pattern.cls = 128;
+    pattern.x = 5000;
+    pattern.line = 4;
+    gNc.store.at(3).cls = 50;
+    ASSERT_EQ(RunCommands(), 0);
+    EXPECT_NE(groupsOf(4)[0].find(": L 4488,146-4134,500 A"), std::string::npos) << groupsOf(4)[0];
+    EXPECT_EQ(primCount(3), 3);
+    EXPECT_NE(groupsOf(3)[0].find(": L 512,146-866,500 L"), std::string::npos) << groupsOf(3)[0];
+}
+
+// The pattern records: words kept or reset, the grid angle kept from a grid of the same pitches,
+// the moves of the current position, and the errors.
+TEST_F(NcLaserTest, PatternRecords) {
+    laserMachine(true);
+    ASSERT_EQ(runLaser("E1\nM100\nG137X0Y0I20.J30.P1K1Q30.\nG137X100.I20.J30.\n"
+                       "G137X0I25.J30.\nG128X10.Y20.I15.J9000K3\nG128X10.Y20.I15.K3\n"
+                       "G126X50.Y50.I-20.J4500K8\nG129X0Y0I10.J0K4\n"),
+              0);
+    EXPECT_EQ(NcRecordText(rec(0)), "cls=137 skip=0 x=0 y=0 tool=-2 index=0 cAngle=0 errorNo=0 "
+                                    "line=3 storedLine=0 angle=30.0000 pitchX=2000 countP=2 "
+                                    "pitchY=3000 countK=2");
+    EXPECT_FLOAT_EQ(paramsOf<GridParams>(rec(1)).angle, 30.0f);
+    EXPECT_FLOAT_EQ(paramsOf<GridParams>(rec(2)).angle, 0.0f);
+    EXPECT_EQ(+paramsOf<HoleLineParams>(rec(3)).angle, 9000);
+    EXPECT_EQ(+paramsOf<HoleLineParams>(rec(4)).angle, 0); // J not given: 0
+    EXPECT_EQ(NcRecordText(rec(5)), "cls=126 skip=0 x=5000 y=5000 tool=-2 index=0 cAngle=0 "
+                                    "errorNo=0 line=8 storedLine=0 radius=-2000 startAngle=4500 "
+                                    "holes=8");
+    // Without P the arc's shapes share the full turn.
+    EXPECT_EQ(+paramsOf<HoleArcParams>(rec(6)).angleStep, 9000);
+    // G128 and G129 move the current position from where it was: the line by K pitches along
+    // J, the arc by I along (K - 1) * P + J (P from K when not given). Run as blocks after the
+    // program, whose end moves the position to the sheet reference.
+    gNc.curX = gNc.curY = 5;
+    NcTokenizeBlock("G128X10.Y20.I15.J90.K3", 20);
+    EXPECT_NEAR(gNc.curX, 5.0f, 1e-4);
+    EXPECT_NEAR(gNc.curY, 50.0f, 1e-4);
+    EXPECT_EQ(gNc.lastEndY, 20.0f);
+    NcTokenizeBlock("G129X0Y0I10.J0K4", 21);
+    EXPECT_NEAR(gNc.curX, 5.0f, 1e-4);
+    EXPECT_NEAR(gNc.curY, 40.0f, 1e-4);
+    EXPECT_EQ(gNc.lastEndY, gNc.curY);
+    EXPECT_FALSE(gNc.error);
+
+    struct Case {
+        bool fs;
+        const char* program;
+        int error;
+    };
+    const Case cases[] = {
+        {false, "M100\nG126X0Y0I50.K4\n", 703},
+        {false, "M100\nG128X0Y0I50.K4\n", 703},
+        {false, "M100\nG136X0Y0I50.J5.P1K1\n", 703},
+        {true, "M100\nG129X0Y0I50.K4\n", 701},
+        {true, "E1\nM100\nG136X0Y0I50.J5.P32767K1\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        laserMachine(c.fs);
+        EXPECT_EQ(runLaser(std::string(c.program) + "G50\n"), -1);
+        EXPECT_EQ(errorNo(), c.error);
+    }
+}
+
+// Every shape, with each side, lead sign and corner kind, is one closed cut: each piece starts
+// where the one before ended (arcs are stored counter-clockwise, so a clockwise piece is entered
+// at its stored end), and the cut stops about H short of where the lead-in reached the contour.
+TEST_F(NcLaserPaths, EveryShapeIsOneCutEndingAtItsMicroJoint) {
+    struct Case {
+        bool fs;
+        const char* block;
+        int pieces;
+    };
+    const Case cases[] = {
+        {false, "G40\nG11X50.Y50.I40.J20.K30.E3.H1.", 6},
+        {false, "G41\nG11X50.Y50.I40.J20.K30.R3.E3.H1.", 10},
+        {false, "G42\nG11X50.Y50.I40.J20.K30.R3.Q-3.H1.", 10},
+        {false, "G41\nG12X50.Y50.I40.J10.K120.E3.H1.", 6},
+        {false, "G42\nG12X50.Y50.I40.J10.K120.E3.H1.", 6},
+        {false, "G41\nG12X50.Y50.I20.J20.K0E3.H1.", 2},
+        {false, "G41\nG13X50.Y50.I20.J12.K15.E3.H1.", 5},
+        {false, "G42\nG13X50.Y50.I20.J12.K15.E3.H1.", 5},
+        {false, "G41\nG13X50.Y50.I20.J-15.K15.E3.H1.", 3},
+        {false, "G42\nG13X50.Y50.I20.J-15.K15.E3.H1.", 3},
+        {true, "G111X50.Y50.I40.J20.K30.C3.H1.", 10},
+        {true, "G111X50.Y50.I40.J20.K30.R3.H1.", 10},
+        {true, "G112X50.Y50.I40.J10.K120.H1.", 6},
+        {true, "G113X50.Y50.I20.J12.K15.H1.", 5},
+        {true, "G113X50.Y50.I20.J-15.K15.H1.", 3},
+        {true, "G114X50.Y50.I20.J5K1000H1.", 7},
+        {true, "G114X50.Y50.I20.J5K1000R2.H1.", 12},
+        {true, "G114X50.Y50.I20.J5K1000C2.H1.", 12},
+        {true, "G115X50.Y50.I12000J6.K3000R30.H1.", 6},
+        {true, "G116X50.Y50.I12000J6.K3000R30.H1.", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        laserMachine(c.fs);
+        ASSERT_EQ(cut(std::string(c.fs ? "E1\n" : "") + "M100\nG01X0Y0F1\n" + c.block + "\n"), 0);
+        const int line = gNc.store.at(1).line;
+        const PrimNode* n = gNc.blocks.at(line - 1).primitives;
+        ASSERT_NE(n, nullptr);
+        ASSERT_EQ(n->count, c.pieces);
+        auto near = [](double ax, double ay, double bx, double by) {
+            return std::hypot(ax - bx, ay - by) <= 2.5;
+        };
+        const DrawPrimRecord& lead = n->prims[0];
+        const double joinX = lead.c, joinY = lead.d;
+        double x = joinX, y = joinY;
+        for (int i = 1; i < n->count; ++i) {
+            const DrawPrimRecord& p = n->prims[i];
+            const bool arc = p.type == kPrimArc;
+            const double sx = arc ? p.c : p.a, sy = arc ? p.d : p.b;
+            const double ex = arc ? p.e : p.c, ey = arc ? p.f : p.d;
+            if (near(x, y, sx, sy)) {
+                x = ex, y = ey;
+            } else {
+                ASSERT_TRUE(arc && near(x, y, ex, ey)) << "piece " << i << " at " << x << "," << y;
+                x = sx, y = sy;
+            }
+        }
+        const double gap = std::hypot(x - joinX, y - joinY);
+        EXPECT_GE(gap, 100 - 2.5);
+        EXPECT_LE(gap, 200 + 2.5);
+    }
 }
 
 } // namespace

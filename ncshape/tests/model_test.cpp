@@ -248,18 +248,13 @@ TEST_F(Analysis, TinyCirclesMakeEmptyShapesAndSeparatorsSelectWhatFollows) {
 }
 
 TEST_F(Analysis, LaserCutsAndTheLaserEnd) {
-    NcSetAfterRunHook([] {
-        // The first hit as a laser line cut (the laser generators come later).
-        BlockResult& e = gNc.blocks.at(0);
-        gNc.store.at(0).cls = 1;
-        file(e, gNc.store.at(0), {DrawPrimRecord{kPrimLaserLine, 0, 0, 100, 0, 0, 0, 0}});
-    });
+    // A one-block laser cut, then the same with a punch hit after it.
     NcShapeLib lib;
-    ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T101\nG50\n").c_str()), 1);
-    EXPECT_EQ(lib.blocks.front()->IsLaserCut(), 1);
+    ASSERT_EQ(lib.AnalyzeGCode(write("M100\nG01X10.F100\nM101\nG50\n").c_str()), 1);
     EXPECT_EQ(lib.HasLaser(), 1);
     EXPECT_EQ(lib.LaserEnd(), 1);
-    ASSERT_EQ(lib.AnalyzeGCode(write("X1.Y1.T101\nX2.Y2.\nG50\n").c_str()), 1);
+    ASSERT_EQ(lib.AnalyzeGCode(write("M100\nG01X10.F100\nM101\nX20.Y20.T101\nG50\n").c_str()),
+              1);
     EXPECT_EQ(lib.HasLaser(), 1);
     EXPECT_EQ(lib.LaserEnd(), 0); // the last block with a shape is a punch hit
 }

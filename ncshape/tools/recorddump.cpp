@@ -108,21 +108,24 @@ void addParams(std::string& out, const CommandRecord& r) {
     case 27:
         add(out, "wordX", paramsOf<RepositionParams>(r).x);
         break;
-    case 26: {
+    case 26:
+    case 126: {
         const auto p = paramsOf<BoltCircleParams>(r);
         add(out, "radius", p.radius);
         add(out, "startAngle", p.startAngle);
         add(out, "holes", p.holes);
         break;
     }
-    case 28: {
+    case 28:
+    case 128: {
         const auto p = paramsOf<HoleLineParams>(r);
         add(out, "spacing", p.spacing);
         add(out, "angle", p.angle);
         add(out, "holes", p.holes);
         break;
     }
-    case 29: {
+    case 29:
+    case 129: {
         const auto p = paramsOf<HoleArcParams>(r);
         add(out, "radius", p.radius);
         add(out, "startAngle", p.startAngle);
@@ -131,7 +134,9 @@ void addParams(std::string& out, const CommandRecord& r) {
         break;
     }
     case 36:
-    case 37: {
+    case 37:
+    case 136:
+    case 137: {
         const auto p = paramsOf<GridParams>(r);
         addReal(out, "angle", p.angle);
         add(out, "pitchX", p.pitchX);
