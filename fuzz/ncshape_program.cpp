@@ -1,8 +1,9 @@
 // Fuzzes the G-code interpreter: any bytes as a part program through the set-up and the reading
 // pass, on machines picked by the first two bytes: bit 0 of the first a KALDER machine, bit 1 a
 // ZENTA machine, bit 2 the FS controller, bits 3-4 the controller ("0", "2", "3", "G"), bit 5
-// block delete, bit 6 an inch program; the second byte modulo 5 the multiple-part kind. The run
-// must end, the store must end in a class-50 record, and it must stay within its capacity.
+// block delete, bit 6 an inch program, bit 7 a laser whose name begins "FS" (its shape cycles and
+// patterns); the second byte modulo 5 the multiple-part kind. The run must end, the store must
+// end in a class-50 record, and it must stay within its capacity.
 #include "fuzz/fuzzsupport.h"
 #include "ncshape/core/ncshapecore.h"
 #include "prestage/wheeltool/wheeltool.h"
@@ -42,7 +43,10 @@ std::string machineFile(unsigned first, unsigned second) {
     head.block_delete = (first & 32) ? 'Y' : 'N';
     head.tool_count = 3;
     _machine m{};
-    const char* model = (first & 1) ? "KD2510" : (first & 2) ? "ZENTA30" : "TP3015";
+    const char* model = (first & 1)     ? "KD2510"
+                        : (first & 2)   ? "ZENTA30"
+                        : (first & 128) ? "FS3015"
+                                        : "TP3015";
     std::memcpy(m.model, model, std::strlen(model));
     std::memcpy(m.unit, inch ? "ENGL" : "METR", 4);
     std::memcpy(m.version, "2.50", 4);

@@ -254,7 +254,8 @@ int NcShapeGrid(int code) {
     setParams(*r, p);
     const double q = w.gridAngle * kRadians;
     s.curX = static_cast<float>(w.spX + static_cast<double>(w.pCount) * w.first * std::cos(q));
-    s.curY = static_cast<float>(w.spY + static_cast<double>(w.kCount) * w.second * std::sin(q + 90 * kRadians));
+    s.curY = static_cast<float>(w.spY + static_cast<double>(w.kCount) * w.second *
+                                            std::sin(q + 90 * kRadians));
     s.lastEndX = s.curX;
     s.lastEndY = s.curY;
     closeCall(depth);

@@ -306,8 +306,8 @@ std::vector<std::string> groupsOf(int line) {
                 s << " A " << p.a << "," << p.b << " from " << p.c << "," << p.d << " to " << p.e
                   << "," << p.f;
             else
-                s << (p.type == kPrimLaserLine ? " W " : " L ") << p.a << "," << p.b << "-"
-                  << p.c << "," << p.d;
+                s << (p.type == kPrimLaserLine ? " W " : " L ") << p.a << "," << p.b << "-" << p.c
+                  << "," << p.d;
         }
         out.push_back(s.str());
     }
@@ -347,10 +347,11 @@ TEST_F(NcLaserPaths, MovesDrawLaserLinesAndArcs) {
 TEST_F(NcLaserPaths, RectangleSidesAndCorners) {
     laserMachine(false);
     ASSERT_EQ(cut("M100\nG11X100.Y100.I40.J20.K0E3.H1.F100\n"), 0);
-    EXPECT_EQ(groupsOf(2), std::vector<std::string>{
-                               "ref 10000,10000: L 11500,10000-12000,10000 L 12000,10000-12000,11000 "
-                               "L 12000,11000-8000,11000 L 8000,11000-8000,9000 "
-                               "L 8000,9000-12000,9000 L 12000,9000-12000,9900"});
+    EXPECT_EQ(groupsOf(2),
+              std::vector<std::string>{
+                  "ref 10000,10000: L 11500,10000-12000,10000 L 12000,10000-12000,11000 "
+                  "L 12000,11000-8000,11000 L 8000,11000-8000,9000 "
+                  "L 8000,9000-12000,9000 L 12000,9000-12000,9900"});
     ASSERT_EQ(cut("M100\nG41\nG11X100.Y100.I40.J20.K0Q-3.H1.F100\n"), 0);
     const std::vector<std::string> clockwise = groupsOf(3);
     ASSERT_EQ(clockwise.size(), 1u);
@@ -375,11 +376,11 @@ TEST_F(NcLaserPaths, SlotsAndCircles) {
     laserMachine(false);
     ASSERT_EQ(cut("M100\nG12X0Y0I20.J20.K0E3.H1.F100\n"), 0);
     // asin(0.1) = 5.739 degrees: the arc ends at (995, -100).
-    EXPECT_EQ(groupsOf(2), std::vector<std::string>{
-                               "ref 0,0: L 500,0-1000,0 A 0,0 from 1000,0 to 995,-100"});
+    EXPECT_EQ(groupsOf(2),
+              std::vector<std::string>{"ref 0,0: L 500,0-1000,0 A 0,0 from 1000,0 to 995,-100"});
     ASSERT_EQ(cut("M100\nG42\nG12X0Y0I20.J20.K0E3.H1.F100\n"), 0);
-    EXPECT_EQ(groupsOf(3), std::vector<std::string>{
-                               "ref 0,0: L 500,0-1000,0 A 0,0 from 995,100 to 1000,0"});
+    EXPECT_EQ(groupsOf(3),
+              std::vector<std::string>{"ref 0,0: L 500,0-1000,0 A 0,0 from 995,100 to 1000,0"});
     ASSERT_EQ(cut("M100\nG12X0Y0I40.J10.K0E3.F100\n"), 0);
     EXPECT_EQ(groupsOf(2), std::vector<std::string>{
                                "ref 0,0: L 1500,0-2000,0 A 1500,0 from 2000,0 to 1500,500 "
@@ -470,9 +471,10 @@ TEST_F(NcLaserPaths, PatternsRepeatTheDefiningShape) {
     EXPECT_EQ(gNc.exec.curX, 5500);
 
     ASSERT_EQ(cut("E1\nM100\nG112I10.\nG126X0Y0I-50.J0K2\n"), 0);
-    EXPECT_EQ(groupsOf(4), (std::vector<std::string>{
-                               "ref 5000,0: L 5000,0-5500,0 A 5000,0 from 5500,0 to 5500,0",
-                               "ref -5000,0: L -5000,0--5500,0 A -5000,0 from -5500,0 to -5500,0"}));
+    EXPECT_EQ(groupsOf(4),
+              (std::vector<std::string>{
+                  "ref 5000,0: L 5000,0-5500,0 A 5000,0 from 5500,0 to 5500,0",
+                  "ref -5000,0: L -5000,0--5500,0 A -5000,0 from -5500,0 to -5500,0"}));
     ASSERT_EQ(cut("E1\nM100\nG112I10.\nG126X0Y0I50.J0K2\n"), 0);
     EXPECT_EQ(groupsOf(4)[1], "ref -5000,0: L -5000,0--4500,0 A -5000,0 from -4500,0 to -4500,0");
     // No shapes: the one shape at the start angle.
@@ -549,10 +551,8 @@ TEST_F(NcLaserTest, PatternRecords) {
         int error;
     };
     const Case cases[] = {
-        {false, "M100\nG126X0Y0I50.K4\n", 703},
-        {false, "M100\nG128X0Y0I50.K4\n", 703},
-        {false, "M100\nG136X0Y0I50.J5.P1K1\n", 703},
-        {true, "M100\nG129X0Y0I50.K4\n", 701},
+        {false, "M100\nG126X0Y0I50.K4\n", 703},           {false, "M100\nG128X0Y0I50.K4\n", 703},
+        {false, "M100\nG136X0Y0I50.J5.P1K1\n", 703},      {true, "M100\nG129X0Y0I50.K4\n", 701},
         {true, "E1\nM100\nG136X0Y0I50.J5.P32767K1\n", 3},
     };
     for (const Case& c : cases) {

@@ -253,8 +253,7 @@ TEST_F(Analysis, LaserCutsAndTheLaserEnd) {
     ASSERT_EQ(lib.AnalyzeGCode(write("M100\nG01X10.F100\nM101\nG50\n").c_str()), 1);
     EXPECT_EQ(lib.HasLaser(), 1);
     EXPECT_EQ(lib.LaserEnd(), 1);
-    ASSERT_EQ(lib.AnalyzeGCode(write("M100\nG01X10.F100\nM101\nX20.Y20.T101\nG50\n").c_str()),
-              1);
+    ASSERT_EQ(lib.AnalyzeGCode(write("M100\nG01X10.F100\nM101\nX20.Y20.T101\nG50\n").c_str()), 1);
     EXPECT_EQ(lib.HasLaser(), 1);
     EXPECT_EQ(lib.LaserEnd(), 0); // the last block with a shape is a punch hit
 }
