@@ -545,6 +545,15 @@ TEST_F(NcLaserTest, PatternRecords) {
     EXPECT_EQ(gNc.lastEndY, gNc.curY);
     EXPECT_FALSE(gNc.error);
 
+    // G126 after a C angle: the step word and the C angle follow the circle; a circle of no
+    // shapes leaves both (no division by 0).
+    ASSERT_EQ(runLaser("X0Y0T305C10.\nE1\nM100\nG126X0Y0I50.K4\n"), 0);
+    EXPECT_FLOAT_EQ(gNc.cAngle, 280.0f);
+    EXPECT_FLOAT_EQ(gNc.words.angleStep, 90.0f);
+    ASSERT_EQ(runLaser("X0Y0T305C10.\nE1\nM100\nG126X0Y0I50.K0\n"), 0);
+    EXPECT_FLOAT_EQ(gNc.cAngle, 10.0f);
+    EXPECT_FLOAT_EQ(gNc.words.angleStep, 0.0f);
+
     struct Case {
         bool fs;
         const char* program;
