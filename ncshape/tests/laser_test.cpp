@@ -143,6 +143,13 @@ TEST_F(NcLaserTest, ShapeCycleRecords) {
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).cutState, 1);
     ASSERT_EQ(runLaser("M100\nG00F100\nG31I1J0P1Q0\nM104\nG11I30.J10.K0E3.\nG50\n"), 0);
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).cutState, 0);
+    // An inch program: the default lead is held to 0.2 inch.
+    inch();
+    ASSERT_EQ(runLaser("M100\nG12X1.I1.K0E.1F10\nG50\n"), 0);
+    EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).i, 1000); // 0.001 inch
+    EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).q, 200);
+    std::memcpy(machine.unit, "METR", 4);
+    head.unit = 'M';
     // Without any feed the shape carries warning 11.
     ASSERT_EQ(runLaser("M100\nG11I30.J10.K0E3.\nG50\n"), 0);
     EXPECT_EQ(+rec(0).errorNo, 11);
