@@ -20,7 +20,8 @@ constexpr int kMostSides = 36000;
 std::int32_t clampUnits(double v) {
     if (!(v == v))
         return 0;
-    return static_cast<std::int32_t>(std::clamp(v, double{INT_MIN}, double{INT_MAX}));
+    return static_cast<std::int32_t>(
+        std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 struct Pt {
@@ -95,15 +96,15 @@ struct Shape {
 // alternate one when I is negative.
 double shapeAngle(std::int32_t k, std::int32_t i, bool wholeDegrees) {
     const NcExecState& x = gNc.exec;
-    const double base = wholeDegrees ? double{k / 100} : k * 0.01;
+    const double base = wholeDegrees ? static_cast<double>(k / 100) : k * 0.01;
     return base + (i < 0 ? x.altPatternAngle : x.patternAngle);
 }
 
 Shape shapeOf(const CommandRecord& r, bool fsForm) {
     const auto p = paramsOf<LaserShapeParams>(r);
     Shape s;
-    s.centre = {double{r.x}, double{r.y}};
-    s.i = std::fabs(double{p.i});
+    s.centre = {static_cast<double>(r.x), static_cast<double>(r.y)};
+    s.i = std::fabs(static_cast<double>(p.i));
     s.j = p.j;
     s.r = p.r;
     s.h = p.h;
@@ -269,8 +270,8 @@ void polygon(Path& path, const CommandRecord& r) {
     const int n = p.j;
     if (n < 1 || n > kMostSides)
         return;
-    const Pt centre{double{r.x}, double{r.y}};
-    const double apothem = std::fabs(double{p.i}), corner = p.r, q = p.q, h = p.h;
+    const Pt centre{static_cast<double>(r.x), static_cast<double>(r.y)};
+    const double apothem = std::fabs(static_cast<double>(p.i)), corner = p.r, q = p.q, h = p.h;
     const double e = shapeAngle(p.k, p.i, true);
     const double step = 360.0 / n;
     const double side = 2 * apothem * std::tan(step / 2 * kRadians);
@@ -341,9 +342,10 @@ int NcLaserPath(const CommandRecord& r, bool fsForm) {
     switch (r.cls) {
     case 1: {
         const auto p = paramsOf<LaserMoveParams>(r);
-        path.line({double{r.x}, double{r.y}}, {double{p.endX}, double{p.endY}}, kPrimLaserLine);
+        path.line({static_cast<double>(r.x), static_cast<double>(r.y)},
+                  {static_cast<double>(p.endX), static_cast<double>(p.endY)}, kPrimLaserLine);
         const auto mid = [](std::int32_t from, std::int32_t to) {
-            return static_cast<int>(std::trunc((double{to} - from) * 0.5 + from));
+            return static_cast<int>(std::trunc((static_cast<double>(to) - from) * 0.5 + from));
         };
         path.emit(mid(r.x, p.endX), mid(r.y, p.endY));
         return 0;
@@ -351,8 +353,9 @@ int NcLaserPath(const CommandRecord& r, bool fsForm) {
     case 2:
     case 3: {
         const auto p = paramsOf<LaserArcParams>(r);
-        path.arc({double{p.centreX}, double{p.centreY}}, {double{r.x}, double{r.y}},
-                 {double{p.pointX}, double{p.pointY}});
+        path.arc({static_cast<double>(p.centreX), static_cast<double>(p.centreY)},
+                 {static_cast<double>(r.x), static_cast<double>(r.y)},
+                 {static_cast<double>(p.pointX), static_cast<double>(p.pointY)});
         path.emit(p.centreX, p.centreY);
         return 0;
     }

@@ -335,7 +335,7 @@ int NcShapeArcPattern(const CommandRecord& r) {
 
 int NcShapeGridPattern(const CommandRecord& r) {
     const auto p = paramsOf<GridParams>(r);
-    const double g = double{p.angle} * kRadians;
+    const double g = static_cast<double>(p.angle) * kRadians;
     const double g90 = g + 90 * kRadians;
     const std::int64_t xStepX = truncated(p.pitchX * std::cos(g));
     const std::int64_t xStepY = truncated(p.pitchX * std::sin(g));
