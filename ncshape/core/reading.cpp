@@ -29,30 +29,56 @@ bool readPiece(FILE* file, std::string& piece) {
     return textfile::readLinePiece(file, piece, kLinePiece);
 }
 
-// The whole program through the text-mode stream in large reads: the stream is unbuffered (so
-// that its offsets are the file's), which costs a call per character; read whole, it may buffer.
-void readWhole(FILE* file, std::string& text) {
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-}
+// The program through the text-mode stream in large reads, cut into the pieces readPiece would
+// give. The stream is unbuffered (so that its offsets are the file's), and stdio reads such a
+// stream a character at a time whatever fread asks for; it keeps its one-character buffer even
+// when made fully buffered, unless it is handed a buffer. One window of the file is held at a
+// time: a whole large program would cost its size in fresh pages. Closes the stream.
+class ProgramPieces {
+  public:
+    explicit ProgramPieces(FILE* file) : file_(file), buffer_(kWindow), window_(kWindow) {
+        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    }
+    ProgramPieces(const ProgramPieces&) = delete;
+    ProgramPieces& operator=(const ProgramPieces&) = delete;
+    ~ProgramPieces() { std::fclose(file_); }
 
-// The next piece of the text from `at`: at most kLinePiece characters, up to and including a line
-// end (as readPiece cuts them).
-bool nextPiece(const std::string& text, std::size_t& at, std::string& piece) {
-    if (at >= text.size())
-        return false;
-    const std::size_t limit = std::min(kLinePiece, text.size() - at);
-    const void* end = std::memchr(text.data() + at, '\n', limit);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - (text.data() + at)) + 1
-            : limit;
-    piece.assign(text, at, length);
-    at += length;
-    return true;
-}
+    // The next piece: at most kLinePiece characters, up to and including a line end. A read
+    // error ends the program where it came.
+    bool next(std::string& piece) {
+        if (end_ - at_ < kLinePiece && !ended_)
+            refill();
+        if (at_ >= end_)
+            return false;
+        const char* from = window_.data() + at_;
+        const std::size_t limit = std::min(kLinePiece, end_ - at_);
+        const void* lf = std::memchr(from, '\n', limit);
+        const std::size_t length =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : limit;
+        piece.assign(from, length);
+        at_ += length;
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kWindow = 1 << 16;
+
+    void refill() {
+        std::memmove(window_.data(), window_.data() + at_, end_ - at_);
+        end_ -= at_;
+        at_ = 0;
+        while (end_ < kWindow && !ended_) {
+            const std::size_t n = std::fread(window_.data() + end_, 1, kWindow - end_, file_);
+            end_ += n;
+            ended_ = n == 0 || std::ferror(file_);
+        }
+    }
+
+    FILE* file_;
+    std::vector<char> buffer_, window_;
+    std::size_t at_ = 0, end_ = 0;
+    bool ended_ = false;
+};
 
 // Storage modes 2 and 3, and 4 once a layout is set, store blocks without executing them.
 bool storingDefinesOnly() {
@@ -367,16 +393,12 @@ int NcReadingPass() {
         NcFileMessage("Fail to open file ", s.programPath);
         return 0;
     }
-    // A read error ends the program where it came, as a piece-wise read would.
-    std::string program;
-    readWhole(file, program);
-    std::fclose(file);
     s.commandClass = 0;
     s.cursor = 0;
     std::int32_t read = 0;
     std::string piece;
-    std::size_t at = 0;
-    while (nextPiece(program, at, piece)) {
+    ProgramPieces pieces(file);
+    while (pieces.next(piece)) {
         ++read;
         BlockResult entry;
         entry.startX = s.curX;
