@@ -1,0 +1,432 @@
+#include "outside/fnfinish/fnfinish.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "datalib/nsformat.h"
+#include "datalib/nslists.h"
+#include "datalib/nsmachine.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/process/process.h"
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace fnfinish {
+namespace {
+
+const char kUsage[] = "Usage: FnFinish [/ARMAIN=<exit code>]";
+
+// A stop after its message.
+struct Stop {};
+
+void message(const std::string& text) {
+    disp_error(text.c_str());
+}
+
+[[noreturn]] void stop(const std::string& text) {
+    message(text);
+    throw Stop{};
+}
+
+[[noreturn]] void stopSystem(const std::string& path, int err) {
+    stop(path + ": " + std::strerror(err));
+}
+
+// A name that becomes part of an output path: no folder, drive or "..".
+bool bareName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+// One pattern to output: its number (from 1), record, output folder and name.
+struct Output {
+    int number = 0;
+    NsPtrnRecord record{};
+    std::string folder;
+    std::string name;
+};
+
+struct Job {
+    NsSetupRecord setup{};
+    NsFnConfRecord fnconf{};
+    int machineType = 0;
+    std::vector<NsPtrnRecord> patterns;
+    std::vector<NsQntyRecord> quantities;
+    std::vector<NsTmpRecord> parts;
+    int half = 0;
+};
+
+std::vector<NsPtrnRecord> readPatterns() {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!NsOpen_r_NSTPTRN(f, count))
+        throw Stop{};
+    std::vector<NsPtrnRecord> records(static_cast<std::size_t>(count));
+    for (NsPtrnRecord& r : records)
+        if (!NsRead_NSTPTRN(r, f)) {
+            NsClose_NSTPTRN(f);
+            throw Stop{};
+        }
+    NsClose_NSTPTRN(f);
+    return records;
+}
+
+std::vector<NsQntyRecord> readQuantities() {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!NsOpen_r_NSTQNTY(f, count))
+        throw Stop{};
+    std::vector<NsQntyRecord> records(static_cast<std::size_t>(count));
+    for (NsQntyRecord& r : records)
+        if (!NsRead_NSTQNTY(r, f)) {
+            NsClose_NSTQNTY(f);
+            throw Stop{};
+        }
+    NsClose_NSTQNTY(f);
+    return records;
+}
+
+void readJob(Job& job) {
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration())
+        throw Stop{};
+    job.setup = NsConfiguration();
+    if (!NsReadCurMachine()) {
+        std::string path;
+        NsMakeDataPath("NST.PR", path);
+        stopSystem(path, errno != 0 ? errno : ENODATA);
+    }
+    NsGetCurMachineKind();
+    job.machineType = NsCurMachineType();
+    if (!Read_FNCONF(job.fnconf))
+        throw Stop{};
+    job.patterns = readPatterns();
+}
+
+// The output folder and name of every marked pattern from RealOutput.dat. When the list lacks one
+// (a batch run outside schedule mode writes none), it is written anew: the entries found are kept,
+// the others go to FMS_OUT under their own name.
+std::vector<Output> outputsOf(const Job& job) {
+    std::string list;
+    NsMakeTempPath("RealOutput.dat", list);
+    const bool listed = winpath::exists(list);
+    if (listed) {
+        FILE* f = textfile::open(list, "r");
+        if (!f)
+            stopSystem(list, errno);
+        std::fclose(f);
+    }
+    std::vector<Output> outputs;
+    bool missing = false;
+    for (std::size_t i = 0; i < job.patterns.size(); ++i) {
+        const NsPtrnRecord& r = job.patterns[i];
+        if (r.present == 0)
+            continue;
+        Output out;
+        out.number = static_cast<int>(i) + 1;
+        out.record = r;
+        const std::string name = nsfield::str(r.pattern_name);
+        if (!bareName(name))
+            stop(NsFormat("FnFinish - The pattern name \"%s\" is not a file name.", name.c_str()));
+        if (!listed || !NsFindRealOutput(name.c_str(), &out.folder, out.name)) {
+            missing = true;
+            out.folder.clear();
+            out.name = name;
+        }
+        if (!bareName(out.name))
+            stop(NsFormat("FnFinish - The output name \"%s\" of pattern %s is not a file name.",
+                          out.name.c_str(), name.c_str()));
+        outputs.push_back(out);
+    }
+    if (!missing || outputs.empty())
+        return outputs;
+    if (!NsCreateRealOutput())
+        throw Stop{};
+    for (Output& out : outputs) {
+        const std::string name = nsfield::str(out.record.pattern_name);
+        NsAddRealOutput(name.c_str(), out.folder.empty() ? nullptr : out.folder.c_str(), "",
+                        out.name.c_str());
+    }
+    if (!NsCloseRealOutput())
+        throw Stop{};
+    for (Output& out : outputs)
+        if (out.folder.empty() &&
+            !NsFindRealOutput(nsfield::str(out.record.pattern_name).c_str(), &out.folder, out.name))
+            throw Stop{};
+    return outputs;
+}
+
+bool laserMachine(int machineType) {
+    return machineType == 2 || machineType == 4;
+}
+
+// The work machine/tool file of a pattern: the sheet, clamps and names of the pattern, the
+// current machine and every mounted station of its tool table, in table order (a turned part may
+// use a station its own machine/tool file does not list).
+void writeWorkGmt(const Job& job, const Output& out, const std::string& path) {
+    NsGmtFile gmt;
+    NsGmtHead& h = gmt.head;
+    h.sheet_x = out.record.sheet_x;
+    h.sheet_y = out.record.sheet_y;
+    h.thickness = out.record.thickness;
+    h.clamp_x[0] = job.setup.clamp1;
+    h.clamp_x[1] = job.setup.clamp2;
+    h.clamp_x[2] = job.setup.clamp3;
+    h.clamp_x[3] = job.fnconf.clamp4;
+    nsfield::setText(h.pattern_text, out.name);
+    const _machine& machine = NsCurMachineRecord();
+    const bool inch = machine.unit[0] == 'E';
+    std::memcpy(h.unit_text, inch ? "ENGL" : "METR", sizeof h.unit_text);
+    std::memcpy(h.machine_name, &machine, sizeof h.machine_name);
+    nsfield::setText(h.material, nsfield::text(out.record.material));
+    gmt.machine = machine;
+    const _tools* table = NsCurToolTable();
+    for (int i = 0; i < kNsToolTableSize; ++i)
+        if (table[i].tool_no > 0 && table[i].shape[0] != '\0' && table[i].shape[0] != ' ')
+            gmt.tools.push_back(table[i]);
+    gmt.hasTail = true;
+    if (!NsWriteGmtWhole(path, gmt))
+        stopSystem(path, errno);
+}
+
+// Starts a child by bare name from the program folder and waits for its exit code.
+int startAndWait(const std::string& program, const std::vector<std::string>& args, bool& started) {
+    process::Child* child = process::start(program, args);
+    started = child != nullptr;
+    if (!child)
+        return -1;
+    const int code = process::wait(child);
+    process::close(child);
+    return code;
+}
+
+void runZonePost(const Output& out, int k) {
+    const std::string name = nsfield::str(out.record.pattern_name);
+    bool started = false;
+    const int code =
+        startAndWait("ZonePost",
+                     {NsFormat("%.3f", out.record.sheet_x / 1000.0),
+                      NsFormat("%.3f", out.record.sheet_y / 1000.0), std::to_string(out.number),
+                      name, std::to_string(k), "/FNFINISH"},
+                     started);
+    if (code == 1)
+        return;
+    if (code == 9) {
+        message(NsFormat("FnFinish - ZonePost could not finish pattern %s: choose the patterns "
+                         "again.",
+                         name.c_str()));
+        throw kBackToChoice;
+    }
+    if (!started)
+        stop(NsFormat("FnFinish - ZonePost could not be started for pattern %s.", name.c_str()));
+    stop(NsFormat("FnFinish - ZonePost ended with %d for pattern %s.", code, name.c_str()));
+}
+
+void runGenerator(const Job& job, const Output& out, const std::string& base, int k) {
+    const char* generator = generatorOf(job.machineType);
+    const int oNumber = job.setup.o_number != 0 ? k : -1;
+    bool started = false;
+    const int code = startAndWait(generator, {"/nest", base, std::to_string(oNumber)}, started);
+    const std::string name = nsfield::str(out.record.pattern_name);
+    if (!started)
+        stop(NsFormat("FnFinish - %s could not be started for pattern %s.", generator,
+                      name.c_str()));
+    if (code != 1)
+        stop(
+            NsFormat("FnFinish - %s ended with %d for pattern %s.", generator, code, name.c_str()));
+}
+
+// Copies a file through a temporary file beside the target; a source that is the target stays.
+void copyFile(const std::string& from, const std::string& to) {
+    if (winpath::toHost(from) == winpath::toHost(to))
+        return;
+    std::string bytes;
+    if (!textfile::readAll(from, bytes))
+        stopSystem(from, errno);
+    textfile::Replacement target;
+    if (!target.begin(to, "wb"))
+        stopSystem(to, errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), target.file()) != bytes.size() ||
+        !target.commit())
+        stopSystem(to, errno);
+}
+
+void copyResults(const Output& out, const std::string& base, bool laser) {
+    std::string target;
+    NsJoinPath(target, out.folder, out.name);
+    const char* program = laser ? "LCD" : "GCD";
+    const char* tools = laser ? "LMT" : "GMT";
+    copyFile(base + "." + program, target + "." + program);
+    copyFile(base + "." + tools, target + "." + tools);
+    for (const char* optional : {"GSP", "SY2"})
+        if (winpath::exists(base + "." + optional))
+            copyFile(base + "." + optional, target + "." + optional);
+}
+
+// The part records of a pattern's schedule file, one per quantity record of the pattern.
+std::vector<NsSchRecord> schRecords(const Job& job, int pattern, int sheets) {
+    std::vector<NsSchRecord> records;
+    for (const NsQntyRecord& q : job.quantities) {
+        if (q.pattern != pattern)
+            continue;
+        if (q.part < 1 || q.part > static_cast<int>(job.parts.size()))
+            stop(NsFormat("FnFinish - Pattern %d names part %d, which NSTTMP.DAT does not hold.",
+                          pattern, q.part));
+        const bool turned = q.part > job.half;
+        // A rotated twin takes the sizes of its part, marked as turned.
+        const NsTmpRecord& part = job.parts[static_cast<std::size_t>(q.part - 1)];
+        const NsTmpRecord& upright =
+            turned ? job.parts[static_cast<std::size_t>(q.part - 1 - job.half)] : part;
+        NsSchRecord r{};
+        const std::string shortName = nsfield::str(part.program_name);
+        std::string path;
+        if (!GetFullName(shortName.c_str(), part.filler != 0 ? 1 : 0, path))
+            path = shortName;
+        nsfield::setText(r.part_path, path);
+        nsfield::setText(r.part_number, nsfield::text(part.part_name));
+        r.quantity = q.per_sheet * (sheets > 0 ? sheets : 1);
+        r.bin = part.unloader;
+        r.turned = turned ? 1 : 0;
+        r.filler = part.filler;
+        r.order_number = part.order_number;
+        r.size_x = upright.size_x;
+        r.size_y = upright.size_y;
+        records.push_back(r);
+    }
+    return records;
+}
+
+void writeSchedule(const Job& job, const Output& out, int oNumber) {
+    const NsPtrnRecord& p = out.record;
+    const std::vector<NsSchRecord> records = schRecords(job, out.number, p.sheet_count);
+    NsSchHead h{};
+    h.version = kSchVersionCurrent;
+    h.created = static_cast<std::int32_t>(std::time(nullptr));
+    nsfield::setText(h.material, nsfield::text(p.material));
+    h.thickness = p.thickness;
+    h.pattern_quantity = p.sheet_count;
+    h.sheet_x = p.sheet_x;
+    h.sheet_y = p.sheet_y;
+    h.trim = p.trim;
+    h.ratio = p.net_yield;
+    h.shelf = p.shelf;
+    h.record_count = static_cast<std::int16_t>(records.size());
+    nsfield::setText(h.material_id, nsfield::text(p.material_id));
+    h.o_number = static_cast<std::int16_t>(oNumber);
+    h.unit = NsCurMachineRecord().unit[0] == 'E' ? 'E' : 'M';
+    h.gross_ratio = p.gross_yield;
+    std::string path;
+    NsJoinPath(path, out.folder, out.name + ".SCH");
+    textfile::Replacement file;
+    if (!file.begin(path, "wb"))
+        stopSystem(path, errno);
+    bool ok = std::fwrite(&h, sizeof h, 1, file.file()) == 1;
+    for (const NsSchRecord& r : records)
+        ok = ok && std::fwrite(&r, sizeof r, 1, file.file()) == 1;
+    if (!ok || !file.commit())
+        stopSystem(path, errno);
+}
+
+int finish() {
+    Job job;
+    readJob(job);
+    std::vector<Output> outputs = outputsOf(job);
+    if (outputs.empty()) {
+        message("FnFinish - No pattern is marked for output.");
+        return kDone;
+    }
+    job.quantities = readQuantities();
+    std::vector<NsTmpRecord> parts(kNsMaxTmpRecords);
+    int count = 0;
+    std::int16_t half = 0;
+    if (!NsLoadNSTTMP(count, half, parts.data(), 1))
+        throw Stop{};
+    parts.resize(static_cast<std::size_t>(count));
+    job.parts = std::move(parts);
+    job.half = half;
+
+    const bool laser = laserMachine(job.machineType);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& out = outputs[i];
+        const int k = static_cast<int>(i) + 1;
+        const std::string base = workBase(nsfield::str(out.record.pattern_name), laser);
+        writeWorkGmt(job, out, base + (laser ? ".LMT" : ".GMT"));
+        runZonePost(out, k);
+        runGenerator(job, out, base, k);
+        copyResults(out, base, laser);
+        writeSchedule(job, out, job.setup.o_number != 0 ? k : -1);
+    }
+    return kDone;
+}
+
+// "/ARMAIN=<n>": the code ZonePost hands back; anything that is not a number is 3.
+int handBack(const char* argument) {
+    const char* value = argument + std::strlen("/ARMAIN=");
+    char* end = nullptr;
+    errno = 0;
+    const long code = std::strtol(value, &end, 10);
+    if (*value == '\0' || *end != '\0' || errno != 0 || code < -128 || code > 255)
+        return kStopped;
+    return static_cast<int>(code);
+}
+
+} // namespace
+
+const char* generatorOf(int machineType) {
+    switch (machineType) {
+    case 1:
+    case 5:
+    case 6:
+        return "ComboGen";
+    case 2:
+    case 4:
+        return "BeamGen";
+    default:
+        return "TurretGen";
+    }
+}
+
+std::string workBase(const std::string& patternName, bool laser) {
+    const NsSetupRecord& setup = NsConfiguration();
+    std::string folder;
+    if (setup.output_drive != 0)
+        folder += setup.output_drive, folder += ':';
+    folder += nsfield::text(setup.output_dir);
+    std::string base;
+    NsJoinPath(base, folder, patternName);
+    std::string out;
+    if (laser)
+        NsMakeLaserOutPath(base, out);
+    else
+        NsMakeOutPath(base, out);
+    return out;
+}
+
+int run(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s\n", kUsage);
+        return 0;
+    }
+    if (argc == 2 && strncasecmp(argv[1], "/ARMAIN=", 8) == 0)
+        return handBack(argv[1]);
+    if (argc != 1) {
+        std::fprintf(stderr, "%s\n", kUsage);
+        return kStopped;
+    }
+    try {
+        return finish();
+    } catch (const Stop&) {
+        return kStopped;
+    } catch (int code) {
+        return code;
+    }
+}
+
+} // namespace fnfinish

@@ -1,0 +1,431 @@
+// FnFinish in a test installation, with the recording stub standing for ZonePost and the
+// generators: which programs start with which arguments, the exit codes it hands the chain, the
+// work machine/tool file and the schedule file read back field by field, the output list and the
+// results under the output names.
+#include "outside/fnfinish/fnfinish.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "datalib/nslists.h"
+#include "datalib/nsmachine.h"
+#include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/textlists.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
+#include "testsupport/recordingstub.h"
+
+#include "platform/winpath/winpath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::StubAnswer;
+
+const std::string kTemp = "C:\\KTV9R\\FMS\\TEMP\\";
+const std::string kData = "C:\\KTV9R\\FMS\\DATA\\";
+const std::string kJobs = "C:\\JOBS\\";
+
+class FnFinish : public testing::Test {
+  protected:
+    void SetUp() override {
+        NsResetLibraryState();
+        testsupport::linkStub(inst, "ZonePost", {StubAnswer(1)});
+        testsupport::linkStub(inst, "TurretGen", {StubAnswer(1)});
+        testsupport::linkStub(inst, "ComboGen", {StubAnswer(1)});
+        inst.writeFile(kJobs + "keep.txt", "");
+        setup = fixtures::setupRecord();
+        setup.clamp1 = 500000;
+        setup.clamp2 = 1500000;
+        setup.clamp3 = 0;
+        fixtures::writeSetup(inst, setup);
+        NsFnConfRecord conf = fixtures::fnConfRecord(1000);
+        conf.clamp4 = 2500000;
+        fixtures::copyFnConfSecondCopies(conf);
+        fixtures::writeFnConf(inst, conf);
+        machine.tools = {fixtures::tool(101, 'A', "RO", 10.0), _tools{},
+                         fixtures::tool(205, 'B', "SQ", 20.0)};
+        writeMachine();
+        fixtures::PatternDesc one;
+        one.name = "NCTDAT01";
+        one.accepted = true;
+        one.kinds = 2;
+        one.sheets = 3;
+        fixtures::PatternDesc two = one;
+        two.name = "NCTDAT02";
+        two.accepted = false;
+        two.kinds = 1;
+        fixtures::PatternDesc three = one;
+        three.name = "NCTDAT03";
+        three.x = 2500.0;
+        three.y = 1250.5;
+        three.kinds = 1;
+        patterns = {one, two, three};
+        writePatterns();
+        fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 4), fixtures::qntyRecord(1, 4, 2),
+                                   fixtures::qntyRecord(2, 2, 1), fixtures::qntyRecord(3, 2, 6)});
+        fixtures::TmpDesc a;
+        a.programName = "~N001";
+        a.partName = "BRACKET";
+        a.x = 120.0;
+        a.y = 80.0;
+        fixtures::TmpDesc b;
+        b.programName = "~N002";
+        b.partName = "PLATE";
+        b.x = 200.0;
+        b.y = 100.0;
+        fixtures::writeTmp(inst, fixtures::tmpRecords({a, b, a}));
+        fixtures::writeText(inst, kData + "FileNameList.txt",
+                            fixtures::fileNameList({{"~N001", "D:\\PARTS\\BRACKET-L"},
+                                                    {"~N002", "D:\\PARTS\\PLATE-A"},
+                                                    {"~N003", "D:\\PARTS\\BRACKET-L"}}));
+        writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"},
+                      {"NCTDAT02", "C:\\JOBS", "JOB102"},
+                      {"NCTDAT03", "C:\\JOBS", "JOB103"}});
+        previousFolder = winpath::currentFolder();
+        winpath::setCurrentFolder(inst.folder("FMS_BIN"));
+        NsReadConfiguration();
+        for (const char* name : {"NCTDAT01", "NCTDAT02", "NCTDAT03"})
+            generatorWrites(name);
+        NsResetLibraryState();
+    }
+    void TearDown() override {
+        winpath::setCurrentFolder(previousFolder);
+        NsResetLibraryState();
+    }
+
+    void writeMachine() { fixtures::writeNstPr(inst, NsNstPrHead{}, machine); }
+    void writePatterns() { fixtures::writePatterns(inst, patterns); }
+    void writeOutputs(const std::vector<fixtures::RealOutputEntry>& entries) {
+        fixtures::writeText(inst, kTemp + "RealOutput.dat", fixtures::realOutputList(entries));
+    }
+    // The work base of a pattern, and the stub of the generator writes its NC text there.
+    void generatorWrites(const std::string& pattern) {
+        const std::string base = fnfinish::workBase(pattern, false);
+        bases.push_back(base);
+        gcd.push_back({base + ".GCD", "%\nO0001 (" + pattern + ")\nM30\n%\n"});
+        for (const char* generator : {"TurretGen", "ComboGen"})
+            testsupport::setStubFiles(inst, generator, gcd);
+    }
+
+    int run(std::vector<std::string> args = {}) {
+        std::vector<char*> argv{const_cast<char*>("FnFinish")};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        const int code = fnfinish::run(static_cast<int>(argv.size()), argv.data());
+        NsResetLibraryState();
+        return code;
+    }
+
+    testsupport::Installation inst;
+    testsupport::RecordingSink sink;
+    NsSetupRecord setup{};
+    fixtures::MachineDesc machine;
+    std::vector<fixtures::PatternDesc> patterns;
+    std::vector<std::string> bases;
+    std::vector<testsupport::StubFile> gcd;
+    std::string previousFolder;
+};
+
+TEST_F(FnFinish, StartsZonePostAndTheGeneratorPerMarkedPatternAndCopiesTheResults) {
+    ASSERT_EQ(run(), fnfinish::kDone);
+    const std::vector<std::string> expected = {
+        "ZonePost 3000.000 1500.000 1 NCTDAT01 1 /FNFINISH", "TurretGen /nest " + bases[0] + " -1",
+        "ZonePost 2500.000 1250.500 3 NCTDAT03 2 /FNFINISH", "TurretGen /nest " + bases[2] + " -1"};
+    EXPECT_EQ(testsupport::stubLines(inst), expected);
+    for (const testsupport::StubCall& call : testsupport::stubCalls(inst))
+        EXPECT_EQ(call.cwd + "\\", inst.folder("FMS_BIN")) << call.line();
+    EXPECT_EQ(bases[0].rfind(inst.folder("FMS_OUT"), 0), 0u) << bases[0];
+
+    EXPECT_EQ(inst.readFile(kJobs + "JOB101.GCD"), gcd[0].bytes);
+    EXPECT_EQ(inst.readFile(kJobs + "JOB103.GCD"), gcd[2].bytes);
+    EXPECT_EQ(inst.readFile(kJobs + "JOB101.GMT"), inst.readFile(bases[0] + ".GMT"));
+    for (const char* ext : {".GCD", ".GMT", ".SCH"})
+        EXPECT_FALSE(inst.fileExists(kJobs + "JOB102" + ext)) << ext;
+    EXPECT_TRUE(inst.fileExists(kJobs + "JOB103.SCH"));
+    EXPECT_FALSE(inst.fileExists(kJobs + "JOB101.PLI"));
+}
+
+TEST_F(FnFinish, OptionalCompanionsTravelAndTheONumberFollowsTheOutputOrder) {
+    setup.o_number = 1;
+    fixtures::writeSetup(inst, setup);
+    gcd.push_back({bases[2] + ".GSP", "1.00\n001\n001*SPECIAL\n"});
+    testsupport::setStubFiles(inst, "TurretGen", gcd);
+    ASSERT_EQ(run(), fnfinish::kDone);
+    const std::vector<std::string> lines = testsupport::stubLines(inst);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "TurretGen /nest " + bases[0] + " 1");
+    EXPECT_EQ(lines[3], "TurretGen /nest " + bases[2] + " 2");
+    EXPECT_EQ(inst.readFile(kJobs + "JOB103.GSP"), gcd.back().bytes);
+    EXPECT_FALSE(inst.fileExists(kJobs + "JOB101.GSP"));
+    FILE* f = nullptr;
+    NsSchHead head{};
+    ASSERT_EQ(NsOpen_r_NSTSCH(f, head, kJobs + "JOB103.SCH"), 1);
+    NsClose_NSTSCH(f);
+    EXPECT_EQ(head.o_number, 2);
+}
+
+TEST_F(FnFinish, TheGeneratorFollowsTheMachineType) {
+    struct Case {
+        const char* model;
+        char typeLetter;
+        const char* generator;
+    };
+    const Case cases[] = {
+        {"XJ1000", '\0', "TurretGen"}, // type 0
+        {"PL2000", 'Y', "TurretGen"},  // plasma, type 3
+        {"LC2000", 'L', "ComboGen"},   // combination, type 1
+        {"CRVXJ1", '\0', "ComboGen"},  // type 5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        machine.model = c.model;
+        machine.typeLetter = c.typeLetter;
+        writeMachine();
+        std::filesystem::remove(inst.root() + "/stubs/calls.log");
+        ASSERT_EQ(run(), fnfinish::kDone);
+        const std::vector<std::string> lines = testsupport::stubLines(inst);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], std::string(c.generator) + " /nest " + bases[0] + " -1");
+    }
+}
+
+TEST_F(FnFinish, TheWorkMachineToolFileReadsBackFieldByField) {
+    ASSERT_EQ(run(), fnfinish::kDone);
+    NsGmtFile gmt;
+    ASSERT_EQ(NsReadGmtWhole(bases[2] + ".GMT", gmt), NsGmtPart::None);
+    const NsGmtHead& h = gmt.head;
+    EXPECT_EQ(h.sheet_x, 2500000);
+    EXPECT_EQ(h.sheet_y, 1250500);
+    EXPECT_EQ(h.thickness, 1600);
+    EXPECT_EQ(h.clamp_x[0], 500000);
+    EXPECT_EQ(h.clamp_x[1], 1500000);
+    EXPECT_EQ(h.clamp_x[2], 0);
+    EXPECT_EQ(h.clamp_x[3], 2500000);
+    EXPECT_EQ(nsfield::str(h.pattern_text), "JOB103");
+    EXPECT_EQ(std::string(h.unit_text, 4), "METR");
+    EXPECT_EQ(h.tool_count, 2);
+    EXPECT_EQ(h.entry_count, 0);
+    EXPECT_EQ(std::string(h.machine_name, 8), "TESTMACH");
+    EXPECT_EQ(nsfield::str(h.material), "SPCC");
+    const _machine record = fixtures::machineRecord(machine);
+    EXPECT_EQ(std::memcmp(&gmt.machine, &record, sizeof record), 0);
+    // The mounted stations in table order; the empty station is left out.
+    ASSERT_EQ(gmt.tools.size(), 2u);
+    EXPECT_EQ(gmt.tools[0].tool_no, 101);
+    EXPECT_EQ(gmt.tools[1].tool_no, 205);
+    EXPECT_TRUE(gmt.hasTail);
+    const NsGmtTail zero{};
+    EXPECT_EQ(std::memcmp(&gmt.tail, &zero, sizeof zero), 0);
+}
+
+TEST_F(FnFinish, TheScheduleFileReadsBackFieldByField) {
+    patterns[0].ratio = 74.5;
+    writePatterns();
+    const std::int32_t before = static_cast<std::int32_t>(std::time(nullptr));
+    ASSERT_EQ(run(), fnfinish::kDone);
+    FILE* f = nullptr;
+    NsSchHead h{};
+    ASSERT_EQ(NsOpen_r_NSTSCH(f, h, kJobs + "JOB101.SCH"), 1);
+    NsSchRecord r[2]{};
+    ASSERT_EQ(NsRead_NSTSCH(r[0], f), 1);
+    ASSERT_EQ(NsRead_NSTSCH(r[1], f), 1);
+    NsSchRecord extra{};
+    EXPECT_EQ(std::fread(&extra, 1, sizeof extra, f), 0u);
+    NsClose_NSTSCH(f);
+
+    const NsPtrnRecord p = fixtures::ptrnRecord(patterns[0]);
+    EXPECT_EQ(h.version, 5000);
+    EXPECT_GE(h.created, before);
+    EXPECT_EQ(nsfield::str(h.material), "SPCC");
+    EXPECT_EQ(h.thickness, 1600);
+    EXPECT_EQ(h.pattern_quantity, 3);
+    EXPECT_EQ(h.sheet_x, 3000000);
+    EXPECT_EQ(h.sheet_y, 1500000);
+    EXPECT_EQ(h.trim, p.trim);
+    EXPECT_EQ(h.ratio, 74500);
+    EXPECT_EQ(h.gross_ratio, p.gross_yield);
+    EXPECT_EQ(h.record_count, 2);
+    EXPECT_EQ(h.names_only, 0);
+    EXPECT_EQ(h.o_number, -1);
+    EXPECT_EQ(h.unit, 'M');
+
+    // Part 1 upright, four a sheet; part 4 is part 1's rotated twin, two a sheet.
+    EXPECT_EQ(nsfield::str(r[0].part_path), "D:\\PARTS\\BRACKET-L");
+    EXPECT_EQ(nsfield::str(r[0].part_number), "BRACKET");
+    EXPECT_EQ(static_cast<int>(r[0].quantity), 12);
+    EXPECT_EQ(r[0].turned, 0);
+    EXPECT_EQ(r[0].filler, 0);
+    EXPECT_EQ(r[0].order_number, 1);
+    EXPECT_EQ(r[0].size_x, 120000);
+    EXPECT_EQ(r[0].size_y, 80000);
+    EXPECT_EQ(nsfield::str(r[1].part_path), "D:\\PARTS\\BRACKET-L");
+    EXPECT_EQ(static_cast<int>(r[1].quantity), 6);
+    EXPECT_EQ(r[1].turned, 1);
+    EXPECT_EQ(r[1].size_x, 120000);
+    EXPECT_EQ(r[1].size_y, 80000);
+}
+
+TEST_F(FnFinish, AnOutputListThatLacksAPatternIsWrittenAnew) {
+    writeOutputs({{"NCTDAT03", "C:\\JOBS", "JOB103"}});
+    ASSERT_EQ(run(), fnfinish::kDone);
+    std::string folder, name;
+    ASSERT_EQ(NsFindRealOutputByOrder(1, &folder, name), 1);
+    EXPECT_EQ(name, "NCTDAT01");
+    EXPECT_EQ(folder, "C:\\KTV9R\\OUT");
+    ASSERT_EQ(NsFindRealOutputByOrder(2, &folder, name), 1);
+    EXPECT_EQ(name, "JOB103");
+    EXPECT_EQ(folder, "C:\\JOBS");
+    EXPECT_EQ(NsFindRealOutputByOrder(3, &folder, name), 0);
+    EXPECT_TRUE(inst.fileExists("C:\\KTV9R\\OUT\\NCTDAT01.SCH"));
+    EXPECT_TRUE(inst.fileExists(kJobs + "JOB103.SCH"));
+}
+
+TEST_F(FnFinish, NoMarkedPatternEndsDoneWithoutAStart) {
+    for (fixtures::PatternDesc& p : patterns)
+        p.accepted = false;
+    writePatterns();
+    EXPECT_EQ(run(), fnfinish::kDone);
+    EXPECT_TRUE(testsupport::stubLines(inst).empty());
+}
+
+// What a child answers, and what FnFinish hands the chain. Pattern 1's results stay whole when
+// pattern 3 fails.
+TEST_F(FnFinish, ChildCodesTable) {
+    struct Case {
+        const char* name;
+        std::vector<StubAnswer> zonePost;
+        std::vector<StubAnswer> generator;
+        bool zonePostLinked;
+        int exitCode;
+        std::size_t starts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"zonepost 3", {1, 3}, {1}, true, 3, 3, "ZonePost ended with 3 for pattern NCTDAT03"},
+        {"zonepost 9", {1, 9}, {1}, true, 2, 3, "choose the patterns again"},
+        {"zonepost -1", {1, -1}, {1}, true, 3, 3, "ZonePost ended with -1"},
+        {"zonepost absent", {1}, {1}, false, 3, 0, "ZonePost could not be started"},
+        {"generator 3", {1}, {1, 3}, true, 3, 4, "TurretGen ended with 3 for pattern NCTDAT03"},
+        {"generator 0", {1}, {1, 0}, true, 3, 4, "TurretGen ended with 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        winpath::removeFile(kJobs + "JOB101.GCD");
+        if (c.zonePostLinked)
+            testsupport::linkStub(inst, "ZonePost", c.zonePost);
+        else
+            winpath::removeFile(inst.folder("FMS_BIN") + "ZonePost");
+        testsupport::setStubAnswers(inst, "TurretGen", c.generator);
+        std::filesystem::remove(inst.root() + "/stubs/calls.log");
+        sink.clear();
+        EXPECT_EQ(run(), c.exitCode);
+        EXPECT_EQ(testsupport::stubLines(inst).size(), c.starts);
+        const std::vector<std::string> texts = sink.texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts.back().find(c.message), std::string::npos) << texts.back();
+        if (c.zonePostLinked) {
+            EXPECT_EQ(inst.readFile(kJobs + "JOB101.GCD"), gcd[0].bytes);
+            EXPECT_TRUE(inst.fileExists(kJobs + "JOB101.SCH"));
+        }
+        EXPECT_FALSE(inst.fileExists(kJobs + "JOB103.SCH"));
+    }
+}
+
+TEST_F(FnFinish, BadInputStopsWithAMessageAndKeepsEarlierPatterns) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* message;
+        bool firstWritten;
+    };
+    const Case cases[] = {
+        {"unreadable setup", [&] { inst.writeFile(kData + "NSTSETUP.DAT", "short"); },
+         "NSTSETUP.DAT", false},
+        {"unreadable patterns", [&] { inst.writeFile(kData + "NSTPTRN.DAT", "xx"); }, "NSTPTRN",
+         false},
+        {"output list is a folder",
+         [&] {
+             winpath::removeFile(kTemp + "RealOutput.dat");
+             winpath::makeFolder(kTemp + "RealOutput.dat");
+         },
+         "RealOutput.dat", false},
+        {"pattern name with a folder",
+         [&] {
+             patterns[2].name = "..\\X";
+             writePatterns();
+         },
+         "is not a file name", false},
+        {"output name with a folder",
+         [&] {
+             writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\JOBS", "A\\B"}});
+         },
+         "is not a file name", false},
+        {"output folder missing",
+         [&] {
+             writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\NONE", "JOB103"}});
+         },
+         "C:\\NONE", true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // Each case spoils one input of a sound job.
+        fixtures::writeSetup(inst, setup);
+        patterns[2].name = "NCTDAT03";
+        writePatterns();
+        winpath::removeFolder(kTemp + "RealOutput.dat");
+        writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\JOBS", "JOB103"}});
+        winpath::removeFile(kJobs + "JOB101.GCD");
+        winpath::removeFile(kJobs + "JOB101.SCH");
+        c.spoil();
+        sink.clear();
+        EXPECT_EQ(run(), fnfinish::kStopped);
+        const std::vector<std::string> texts = sink.texts();
+        ASSERT_FALSE(texts.empty());
+        bool named = false;
+        for (const std::string& t : texts)
+            named = named || t.find(c.message) != std::string::npos;
+        EXPECT_TRUE(named) << texts.back();
+        EXPECT_EQ(inst.fileExists(kJobs + "JOB101.SCH"), c.firstWritten);
+        if (c.firstWritten) {
+            EXPECT_EQ(inst.readFile(kJobs + "JOB101.GCD"), gcd[0].bytes);
+        }
+    }
+}
+
+TEST(FnFinishProgram, HandBackAndCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"/ARMAIN=9"}, 9}, {{"/ARMAIN=1"}, 1},      {{"/armain=3"}, 3},
+        {{"/ARMAIN=x"}, 3}, {{"/ARMAIN="}, 3},       {{"/ARMAIN=9x"}, 3},
+        {{"extra"}, 3},     {{"/ARMAIN=1", "2"}, 3}, {{"--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        testsupport::RunOptions options;
+        options.args = c.args;
+        const testsupport::RunResult r =
+            testsupport::runProgram(testsupport::builtProgram("FnFinish"), options);
+        ASSERT_TRUE(r.clean()) << r.err;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0];
+        if (c.exitCode == 3 && c.args[0][0] != '/') {
+            EXPECT_NE(r.err.find("Usage: FnFinish"), std::string::npos) << c.args[0] << r.out;
+        }
+    }
+}
+
+} // namespace
