@@ -36,6 +36,9 @@ const std::vector<Row>& rows() {
         // The sheet hand-over of QX machines after the turret generator: its exit code ends the
         // generator's run, and 1 keeps the generator's result.
         {"SHEETOUT", 1},
+        // The path sort programs of the layout post-processor other than HitOrder.
+        {"ToolOrder", 1, ToolOrderAction},
+        {"HitMapper", 1, HitMapperAction},
     };
     return table;
 }

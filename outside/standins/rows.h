@@ -25,6 +25,16 @@ struct Row {
 // after a message for a wrong argument count, a missing or a broken file.
 int FnPathOrderAction(const std::vector<std::string>& args);
 
+// ToolOrder ("TOOLORDER" with the input and output step files and the tool file): copies the
+// input to the output, keeping the division's order; 1, or 3 after a message.
+int ToolOrderAction(const std::vector<std::string>& args);
+
+// HitMapper ("HITMAPPER.EXE"): mode "1" or "11" (map file, tool file, step file, output tool
+// file, output step file) copies the tool and step files to the outputs; mode "2" (map file, tool
+// file, step file, output step file) copies the step file to the output. 1, or 3 after a message
+// for other arguments or a file that cannot be copied.
+int HitMapperAction(const std::vector<std::string>& args);
+
 // FnCutMake: shows "Common-cut preparation is not available here." and gives 1, which the
 // launcher reads as done; FnJoint then has nothing to join.
 int FnCutMakeAction(const std::vector<std::string>& args);

@@ -120,6 +120,75 @@ TEST(Standins, PathOrderChecksTheLocationFileAndKeepsItsOrder) {
     }
 }
 
+// ToolOrder and HitMapper hand the post-processor's files through unchanged: ToolOrder copies
+// the input step file to the output; HitMapper mode 1 (11) copies the tool and step files to its
+// two work files, mode 2 the sorted step file to its work file. Other arguments: message, 3.
+TEST(Standins, PathSortProgramsPassTheirFilesThrough) {
+    Installation inst;
+    inst.linkAllPrograms();
+    const std::string bin = inst.host(inst.folder("FMS_BIN"));
+    const std::string t = inst.folder("FMS_TEMP");
+    inst.writeFile(t + "STEP.SRC", std::string("step\0\1", 6));
+    inst.writeFile(t + "P.GMT", "tools");
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::pair<std::string, std::string>> written; // file, bytes
+        const char* message;
+    };
+    const std::string map = t + "HITMAPPER.DAT";
+    const Case cases[] = {
+        {"ToolOrder",
+         {t + "STEP.SRC", t + "OUT.SRC", t + "P.GMT"},
+         1,
+         {{t + "OUT.SRC", std::string("step\0\1", 6)}},
+         nullptr},
+        {"ToolOrder", {t + "NONE.SRC", t + "OUT2.SRC", t + "P.GMT"}, 3, {}, "NONE.SRC: No such"},
+        {"ToolOrder", {t + "STEP.SRC", t + "OUT3.SRC"}, 3, {}, "ToolOrder - usage:"},
+        {"HitMapper",
+         {"1", map, t + "P.GMT", t + "STEP.SRC", t + "HITMAPPER.GMT", t + "HITMAPPER.SRC"},
+         1,
+         {{t + "HITMAPPER.GMT", "tools"}, {t + "HITMAPPER.SRC", std::string("step\0\1", 6)}},
+         nullptr},
+        {"HitMapper",
+         {"11", map, t + "P.GMT", t + "P.GMT", t + "M11.GMT", t + "M11.SRC"},
+         1,
+         {{t + "M11.GMT", "tools"}, {t + "M11.SRC", "tools"}},
+         nullptr},
+        {"HitMapper",
+         {"2", map, t + "P.GMT", t + "STEP.SRC", t + "M2.SRC"},
+         1,
+         {{t + "M2.SRC", std::string("step\0\1", 6)}},
+         nullptr},
+        {"HitMapper", {"2", map, t + "P.GMT", t + "STEP.SRC"}, 3, {}, "HitMapper - usage:"},
+        {"HitMapper",
+         {"3", map, t + "P.GMT", t + "STEP.SRC", t + "M3.SRC"},
+         3,
+         {},
+         "HitMapper - usage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
+        testsupport::RunOptions options;
+        options.cwd = bin;
+        options.env = inst.environment();
+        options.args = c.args;
+        const testsupport::RunResult run = testsupport::runProgram(bin + "/" + c.program, options);
+        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        for (const auto& [file, bytes] : c.written)
+            EXPECT_EQ(inst.readFile(file), bytes) << file;
+        if (c.message) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+    EXPECT_FALSE(inst.fileExists(t + "OUT2.SRC"));
+    EXPECT_FALSE(inst.fileExists(t + "M3.SRC"));
+}
+
 TEST(Standins, NamesAreFoundWithoutCaseFolderOrExeEnding) {
     struct Case {
         const char* given;
