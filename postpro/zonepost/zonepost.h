@@ -14,7 +14,8 @@
 // - sortedsrc.cpp: the sorted source writer;
 // - the zone division (division.h): division.cpp, divloc.cpp, divnames.cpp, divpart.cpp,
 //   divlaser.cpp, macros.cpp, commonline.cpp;
-// - seams.cpp: what later pieces of the post-processor replace (see outside/README.md).
+// - pathsort.cpp: the path sort of the step files (HitOrder, ToolOrder, HitMapper);
+// - join.cpp: the join of the step files into the sorted source.
 #pragma once
 
 #include "datalib/nsdata.h"
@@ -434,9 +435,23 @@ int fnFlushMacros();
 void fnResetCommonCutLib();
 void fnFreeCommonCutLib();
 
-// ---- seams (seams.cpp) --------------------------------------------------------------------------
+// ---- path sort (pathsort.cpp) and join (join.cpp) ---------------------------------------------
 
-// The path sort of one step's files into another's: 0 or -1.
+// The path sort of one step's files into another's, from the saved loop position: HitOrder
+// (path sort flag set; it must answer 1) or ToolOrder (must answer 1), with the hit mapping
+// around it, or plain copies with /CALL_FOR_AISORT. 0 or -1 after the message.
 int sCallHitOrder(int sourceStep, int destinationStep, int pathSortFlag);
-// The join of the step files into the sorted source: 0 or non-zero.
+// ToolOrder on one step file: its exit code, -1 when it cannot be started.
+int sCallToolOrder(const std::string& input, const std::string& output, const char* toolFile);
+// The join of the step files into the sorted source: 0, or non-zero when any step failed (the
+// join goes on after a failure).
 int fnCatSortedSrc();
+// One step of a zone's window and level, clamp class 0 then 1, each after a repositioning to its
+// position: 0, -1 (unloader tool line), -2 (repositioning), -4 (copy).
+int fnCatStepRepo(int zone, int window, int step, int level);
+// The tapping steps 24 and 10 between parking moves: 0 or -1 .. -5.
+int fnCatTapSteps(int zone, int window, int level);
+// The laser step 3 between parking moves and laser-mode lines: 0 or -2 .. -7.
+int fnCatLaserStep(int zone, int window, int level);
+// Copies one step file into the sorted source: 0 or -1 .. -6.
+int fnCatBrokenSrc(int zone, int clamp, int window, int step, int level);

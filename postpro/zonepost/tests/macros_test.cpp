@@ -73,7 +73,13 @@ TEST_F(DivisionTest, MacrosAreTheSectionsOfTheSortedSource) {
     SetZoneDivision([]() { return 1; }); // divided above
     ASSERT_EQ(FnAutoRepoGen(0), 0) << ::testing::PrintToString(sink.texts());
     const std::string text = fixtures::sourceText(inst.readFile(zp.run.outputSource));
-    EXPECT_NE(text.find("blocks 2\nlines 0=8 1=2\n"), std::string::npos) << text;
+    // Section 0: the program start, the laser lines, a parking move after them (lines were
+    // written), the laser-mode-off line and the end.
+    EXPECT_NE(text.find("blocks 2\nlines 0=9 1=2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  [7] pattern=15 len=22 res=0: 1=1500000 2=750000 44=78\n"
+                        "  [8] pattern=48 len=10 res=0: 62=0\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("block 1\n  [1] pattern=301 len=16 res=0: 307=10000 308=10000\n"
                         "  [2] pattern=301 len=16 res=0: 307=50000 308=20000\n"),
               std::string::npos)

@@ -6,12 +6,15 @@
 
 #include "postpro/zonepost/zonepost.h"
 
+#include "outside/standins/rows.h"
+#include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
@@ -139,8 +142,16 @@ constexpr const char* kText967 = "Section longer than the stroke:";
 constexpr const char* kText973 = "More than five sequence levels";
 
 inline void writeJob(const testsupport::Installation& inst, const Job& job) {
-    if (!inst.fileExists(inst.folder("FMS_BIN") + "Corvel_list.dat"))
+    if (!inst.fileExists(inst.folder("FMS_BIN") + "Corvel_list.dat")) {
         writeFamilyLists(inst);
+        // The path sort programs the installation lacks (ToolOrder, HitMapper) answer through
+        // the stand-in; the run starts them from FMS_BIN, its current folder.
+        std::string error;
+        EXPECT_TRUE(standins::linkRows(inst.host(inst.folder("FMS_BIN")),
+                                       testsupport::builtProgram("standins"), error))
+            << error;
+        winpath::setCurrentFolder(inst.folder("FMS_BIN"));
+    }
     inst.writeFile(inst.folder("FMS_BIN") + "NSTERROR.MSG", std::string("966  ") + kText966 +
                                                                 "\n967  " + kText967 + "\n973  " +
                                                                 kText973 + "\n");
