@@ -5,8 +5,8 @@
 //
 // setup.txt keys (lengths in mm): "sheet X Y", "clamps A B C" (NSTSETUP.DAT), "clamp4 D"
 // (FNCONF.DAT), "hold-down-y Y", "loader N", "unloader N", "manipulator N", "detector N",
-// "type-letter C" and "model M" (the machine's classification), "inch", "mit", "thickness-codes
-// TEXT" (a line of NSARMAIN.TXT; "\n" separates lines).
+// "type-letter C" and "model M" (the machine's classification), "inch", "mit", "zone-by-zone" (the
+// setting ZONE_BY_ZONE = 1), "thickness-codes TEXT" (a line of NSARMAIN.TXT; "\n" separates lines).
 //
 // division.txt, one directive a line ('#' starts a comment): "zone N OFFSET" starts zone N at a
 // reposition offset (mm; the previous zone's files are closed); "break STEP [window W] [level L]:
@@ -163,6 +163,8 @@ bool readSetup(const golden::Case& c, const testsupport::Installation& inst, Job
             nsfield::setText(job.machine.unit, "ENGL", nsfield::Terminator::Optional);
         } else if (s.key == "mit" && v.empty()) {
             mit = true;
+        } else if (s.key == "zone-by-zone" && v.empty()) {
+            inst.writeFile(inst.folder("FMS_BIN") + "zone-by-zone", "");
         } else if (s.key == "thickness-codes") {
             std::string text = s.value;
             for (std::size_t at; (at = text.find("\\n")) != std::string::npos;)
@@ -195,6 +197,8 @@ TEST_P(SortedSourceGolden, Matches) {
         << error;
     if (mit)
         inst.setMachine("File Path", "MIT", "1");
+    if (inst.fileExists(inst.folder("FMS_BIN") + "zone-by-zone"))
+        inst.setMachine("File Path", "ZONE_BY_ZONE", "1");
     start(job, sheetX, sheetY);
     SetZoneDivision(goldenDivision);
     ASSERT_EQ(FnAutoRepoGen(0), 0)
