@@ -327,7 +327,25 @@ int RunCoreStage(const StageCode& code) {
             return kStageStopped;
         }
     }
+    if (!code.common_cut_pass && !WriteSourceList(code, parts))
+        return kStageStopped;
     return kStageDone;
+}
+
+bool WriteSourceList(const StageCode& code, const std::vector<JobPart>& parts) {
+    // The converters take 'P' entries as punch programs; a laser machine's programs are 'L'.
+    const char kind = laser_kind(code.machine_kind) ? 'L' : 'P';
+    std::vector<NsSrcListRecord> records;
+    for (const JobPart& job : parts) {
+        NsSrcListRecord r;
+        if (!NsMakeSrcListRecord(r, job.path, kind)) {
+            show(job.path + ": the path is too long for the list of part programs.");
+            return false;
+        }
+        r.rotation_index = -1;
+        records.push_back(r);
+    }
+    return NsSave_NSTSRLST(records) == 1;
 }
 
 } // namespace corestage

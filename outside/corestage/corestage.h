@@ -1,7 +1,8 @@
 // CoreStage, the free-shape preprocessor the launcher runs: from the parts files of the job, the
 // configuration and each part's program files it writes the part records NSTTMP.DAT and the part
-// geometry FNPARTS.DAT and FNPARTSR.DAT that the nesting engine reads, and leaves <part>.tcd and
-// <part>.se beside each listed part program.
+// geometry FNPARTS.DAT and FNPARTSR.DAT that the nesting engine reads, leaves <part>.tcd and
+// <part>.se beside each listed part program and, in the final pass, lists the part programs in
+// NSTSRLST.DAT for the post-processor.
 //
 // Also the facade of the preprocessor's library: the polygon rasteriser (raster.h), the builder
 // of a part's shapes, combination and arrays (shapes.h) and the writers of the files
@@ -60,6 +61,11 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts);
 // This version takes the blank rectangle of the part's machine/tool file head; a later one reads
 // the interpreted part program. False with `error` when the part has no usable outline.
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
+
+// The final pass's list of part programs, FMS_TEMP\NSTSRLST.DAT, written whole: per listed part
+// its program path without extension, the kind ('P', or 'L' on a laser machine), rotation index
+// -1, every other byte 0. An empty job writes an empty list. False after a message.
+bool WriteSourceList(const StageCode& code, const std::vector<JobPart>& parts);
 
 // The whole run; returns the exit code.
 int RunCoreStage(const StageCode& code);

@@ -17,7 +17,8 @@ const char kUsage[] =
     "  program folder. <code> is three digits, as the launcher passes them:\n"
     "    1st  filler parts: 1 when the job's filler parts are nested too, else 0\n"
     "    2nd  machine kind 0-6, the type code of the current machine (0 for the sample's M1)\n"
-    "    3rd  pass: 1 for the common-cut pass, 0 for the final pass\n"
+    "    3rd  pass: 1 for the common-cut pass, 0 for the final pass (which also lists the\n"
+    "         part programs in NSTSRLST.DAT of the temporary folder)\n"
     "  e.g. CoreStage 000. Exit 0 done, -2 stopped after a message, -1 could not start.\n";
 
 } // namespace

@@ -91,6 +91,35 @@ class CoreStageJob : public testing::Test {
 
     std::string file(const std::string& name) const { return inst.readFile(kData + name); }
 
+    // NSTSRLST.DAT as its records; none when the file is missing.
+    std::vector<NsSrcListRecord> sourceList() const {
+        const std::string path = "C:\\KTV9R\\FMS\\TEMP\\NSTSRLST.DAT";
+        std::vector<NsSrcListRecord> records;
+        if (!inst.fileExists(path))
+            return records;
+        const std::string bytes = inst.readFile(path);
+        EXPECT_EQ(bytes.size() % sizeof(NsSrcListRecord), 0u);
+        records.resize(bytes.size() / sizeof(NsSrcListRecord));
+        if (!records.empty())
+            std::memcpy(records.data(), bytes.data(), records.size() * sizeof(NsSrcListRecord));
+        return records;
+    }
+
+    // Each record: the path, the kind, -1 at 356 and every other byte 0.
+    static void expectSourceList(const std::vector<NsSrcListRecord>& records,
+                                 const std::vector<std::string>& paths, char kind) {
+        ASSERT_EQ(records.size(), paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) {
+            NsSrcListRecord expected{};
+            nsfield::setText(expected.source_path, paths[i]);
+            expected.kind = kind;
+            expected.rotation_index = -1;
+            EXPECT_EQ(std::memcmp(&records[i], &expected, sizeof expected), 0)
+                << i << ": " << nsfield::str(records[i].source_path) << " " << records[i].kind
+                << int{records[i].rotation_index};
+        }
+    }
+
     testsupport::Installation inst;
 };
 
@@ -176,6 +205,10 @@ TEST_F(CoreStageJob, WritesThePartFilesOfTheJob) {
         EXPECT_EQ(inst.readFile(kInp + base + ".se"), "0,0\r\n0,0\r\n") << base;
     }
     EXPECT_FALSE(inst.fileExists(kInp + "~SYS\\~N003.tcd"));
+
+    // The final pass lists the same programs for the post-processor.
+    expectSourceList(sourceList(),
+                     {kInp + "~SYS\\~N001", kInp + "~SYS\\~N002", kInp + "~SYS\\~F001"}, 'P');
 }
 
 TEST_F(CoreStageJob, FillerPartsOnlyWithTheCode) {
@@ -199,11 +232,14 @@ TEST_F(CoreStageJob, LaserMachinesUseTheLaserFiles) {
     testsupport::RunResult r = run("020");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(file("FNPARTS.DAT").substr(0, 4), std::string(4, '\0'));
+    EXPECT_TRUE(inst.fileExists("C:\\KTV9R\\FMS\\TEMP\\NSTSRLST.DAT")); // empty, but there
+    EXPECT_TRUE(sourceList().empty());
     inst.writeFile(base + ".lcd", inst.readFile(base + ".gcd"));
     inst.writeFile(base + ".lmt", inst.readFile(base + ".gmt"));
     r = run("020");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(file("FNPARTS.DAT").substr(0, 4), std::string("\x01\0\0\0", 4));
+    expectSourceList(sourceList(), {base}, 'L');
 }
 
 TEST_F(CoreStageJob, ExitCodes) {
@@ -245,6 +281,7 @@ TEST_F(CoreStageJob, FinalPassWritesThePartSourcesOfTheOrientationsItsToolsAllow
     testsupport::RunResult r = run("001");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(inst.fileExists(temp + "~N001.P00"));
+    EXPECT_FALSE(inst.fileExists(temp + "NSTSRLST.DAT"));
 
     r = run("000");
     ASSERT_EQ(r.exitCode, 0) << r.err;
