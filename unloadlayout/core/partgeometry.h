@@ -1,0 +1,67 @@
+// The part geometry of the unloading layout documents: a part program as NcShapeLib interpreted
+// it turned into element structures (one per block, the special tools' drawing apart, a copy of
+// every punched or cut outline), the punching simulated to find what it cuts free, and the piece
+// checked into the part's outline with its holes. The layout documents call these unchanged;
+// CoreStage calls them for the true outlines of the parts it nests.
+#pragma once
+
+#include "geometry/lists.h"
+
+class GCodePrims;
+class NcShapeLib;
+
+// The part-remover values of a program's comment block, in the editor's length unit.
+struct KzInfo {
+    double offsetX = 0;  // "(KZ_PARTRELEASE_OFFSET_X": last-hit offset
+    double offsetY = 0;  // "(KZ_PARTRELEASE_OFFSET_Y"
+    double armX = 0;     // "(KZ_ARM_X"
+    double armY = 0;     // "(KZ_ARM_Y"
+    double armO = 0;     // "(KZ_ARM_O"
+    int lastHitTool = 0; // "(KZ_PARTRELEASE_T"
+    int spare = 0;
+};
+
+// What the editor's command line sets for the whole run: metric (lengths in centimetres, comment
+// values read in millimetres) and the forced last hit (every part's last-hit tool is 200).
+struct LayoutRunMode {
+    bool metric = false;
+    bool forcedLastHit = false;
+};
+LayoutRunMode& CurrentLayoutRunMode();
+
+// Structure names the build gives.
+constexpr const char* kSpToolStructureName = "SpTool";
+
+// One shape's primitives as one element on layer 0: a circle as a boundary, a line or an arc as a
+// path, two circles as a ring (a closed path as wide as their radii differ), more primitives as a
+// chain from the end of the first that the second does not touch (a path for a laser cut, else a
+// boundary; a line that does not join ends the chain there). 1 with the element (the caller's),
+// 0 for a shape without primitives, -1 when the first two primitives share no end.
+int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element);
+
+// Fills the empty library with one structure per block that has shapes (named with the block
+// text) and, when special tools drew anything beside their check outlines, the "SpTool"
+// structure; the part structure (named with the interpreter's file name) referring to them all is
+// the library's top and second structure. `outlines` receives a copy of every punched or cut
+// outline as operand A (punched ones selected), pushed 0.0001 outwards so that touching hits
+// overlap. `kz` receives the comment values the program names; the others keep what they hold.
+// 0, or -1 when nothing was built or a shape's primitives do not join ("No connectivity").
+int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines,
+                      KzInfo& kz);
+// The same with a zeroed comment record of its own.
+int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines);
+
+// Unites the outlines (results on layer 1 before the copies, which stay on layer 0 only until
+// they are matched) and keeps the results, largest first, each operand A; a result holding link
+// edges that encloses punched outlines carries the last mark. False after "Part Simulation fail
+// for %s" (no result) or "Found tab in part %s" (the largest result holds no link edges: the
+// punching does not cut the part free).
+bool SimulatePart(StructureLibrary& library, Structure& outlines);
+
+// Turns a simulated outline (the piece's first element, with link edges) into the part's outline:
+// the contour the punching cut around the part, the other elements of the piece that lie in it,
+// and the leftovers that lie in it as holes; then the correction (distance 0.00001) adds its
+// results on layer 0 at the head of the piece: first the part's outer ring, then its holes. 1 on
+// success, 0 when the first element is no boundary, -1 when the cut contour has more than one
+// ring inside it.
+int CheckPiece(Structure& piece, Structure& leftovers);
