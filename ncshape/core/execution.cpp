@@ -70,8 +70,7 @@ void laserDispatch(const CommandRecord& r) {
     }
 }
 
-// Runs the generator of the record's class. The clamp, repositioning, arc, nibbling, mark and
-// marking generators are dispatched and draw nothing yet.
+// Runs the generator of the record's class.
 void dispatch(CommandRecord& r, ToolState& copy) {
     NcExecState& e = gNc.exec;
     const ToolState& tool = e.tool;
@@ -101,6 +100,8 @@ void dispatch(CommandRecord& r, ToolState& copy) {
     case 69:
         if (e.simplify != 1)
             NcLineOfHits(r, tool, 0);
+        else
+            NcSimplifiedLine(r, tool, 0);
         break;
     case 28:
         NcHolesOnLine(r, tool, 0);
@@ -115,18 +116,39 @@ void dispatch(CommandRecord& r, ToolState& copy) {
         NcLayoutLines(r, tool, 0);
         break;
     case 5:
+        NcClampBlock(r, tool, 0, e.curX, e.curY);
+        break;
     case 25:
-    case 26:
     case 27:
+        NcRepositionBlock(r, tool, 0, e.curX, e.curY);
+        break;
+    case 26:
+        NcBoltCircleHits(r, tool, 0);
+        break;
     case 29:
+        NcHoleArcHits(r, tool, 0);
+        break;
     case 66:
+        NcShearProofHits(r, tool, 0);
+        break;
     case 67:
+        NcSquareNibbleHits(r, tool, 0);
+        break;
     case 68:
+    case 78:
+        if (e.simplify != 1)
+            NcArcHits(r, tool, 0);
+        else
+            NcSimplifiedArc(r, tool, 0);
+        break;
     case 70:
     case 74:
-    case 78:
-    case 102:
+        NcPositionMarkHit(r, tool, 0);
+        break;
     case 103:
+        NcMarkingHit(r, tool, 0);
+        break;
+    case 102:
         break;
     default:
         NcInternalError(74);
@@ -353,6 +375,7 @@ int RunCommands() {
 int ExecuteProgram() {
     if (!NcReadingPass())
         return -1;
+    NcBuildCheckTables();
     const int result = RunCommands();
     if (gNcKeep.afterRun)
         gNcKeep.afterRun();

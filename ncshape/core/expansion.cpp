@@ -1,6 +1,7 @@
 // Hit expansion: single hits, lines of hits, holes on a line, grids in rows and columns, and the
 // lines of the multiple-part layout. Positions are integers in record units; each routine
 // leaves the position of its last hit as the loop's current position.
+#include "ncshape/core/hitrun.h"
 #include "ncshape/core/ncshapecore.h"
 
 #include <cmath>
@@ -14,31 +15,7 @@ constexpr double kRadiansPerDegree = 0.017453292522222223;
 // A spacing above this would overflow the fixed-point product with the cosine table.
 constexpr std::int32_t kFixedPointLimit = 131071;
 
-struct Hits {
-    const ToolState& tool;
-    int check;
-    int lastX = 0, lastY = 0;
-    bool any = false;
-    int result = 0;
-
-    // False when the hit returned a check result (the routine ends with it).
-    bool hit(std::int64_t x, std::int64_t y) {
-        result = PunchHit(static_cast<int>(x), static_cast<int>(y), 0, tool, check);
-        if (result != 0)
-            return false;
-        lastX = static_cast<int>(x);
-        lastY = static_cast<int>(y);
-        any = true;
-        return true;
-    }
-    int finish() {
-        if (result == 0 && any) {
-            gNc.exec.curX = lastX;
-            gNc.exec.curY = lastY;
-        }
-        return result;
-    }
-};
+using Hits = NcHitRun;
 
 int sign(std::int32_t v) {
     return v < 0 ? -1 : 1;

@@ -49,17 +49,6 @@ void closeCall(int depth) {
         gNc.callDepth = depth;
 }
 
-// scaleT: r times a table value / 16384, r shifted right by 3 while it exceeds 131071 so that
-// the product stays in range, the result shifted back.
-std::int64_t scaleT(std::int64_t r, int t) {
-    std::int64_t factor = 1;
-    while (r > 131071) {
-        r >>= 3;
-        factor *= 8;
-    }
-    return r * t / 16384 * factor;
-}
-
 // The pattern positions: each repeats the defining shape; false after the first failure.
 struct Repeats {
     const CommandRecord& pattern;

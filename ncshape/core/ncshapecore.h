@@ -86,7 +86,8 @@ struct ShapeEntry {
 extern const ShapeEntry ShapeTable[kShapeCount + 1];
 // A point turned about the origin by w (0.01 degree) with the cosine table.
 OutlineStore::Point rot(int x, int y, int w);
-// One hit of the tool state's shape; 0 (the hit checks are off in this library).
+// One hit of the tool state's shape; with the check switch on, the hit checks' result (the
+// library never switches them on), else 0.
 std::int16_t PunchHit(int x, int y, int w, const ToolState& tool, int check);
 
 // ---- hit expansion -----------------------------------------------------------------------
@@ -99,6 +100,45 @@ int NcGridInRows(const CommandRecord& record, const ToolState& tool, int check);
 int NcGridInColumns(const CommandRecord& record, const ToolState& tool, int check);
 int NcLayoutLines(const CommandRecord& record, const ToolState& tool, int check);
 
+// ---- clamps, travel limits and clamp zones -------------------------------------------------
+// The travel rectangles, clamp zones and offset-station rectangles of the machine (message 90
+// for an offset station on a model 8/9 machine); built before the loop runs.
+void NcBuildCheckTables();
+// The hit checks at (x, y): 161/160/162/163 outside the travel rectangle of the tool's size
+// class, 200 in a clamp zone (with a marker circle), 205 in an offset-station clamp zone; 0.
+int NcHitChecks(int x, int y, const ToolState& tool);
+// Clamp block (class 5) and repositioning (25, 27): the clamps and the marks drawn at the current
+// position (x0, y0); repositioning also shifts the check tables. 0.
+int NcClampBlock(const CommandRecord& record, const ToolState& tool, int check, int x0, int y0);
+int NcRepositionBlock(const CommandRecord& record, const ToolState& tool, int check, int x0,
+                      int y0);
+// The sizes of the clamp and mark drawing, in record units (see clamps.cpp for their origin).
+struct NcMarkSizes {
+    int clampWidth = 0, clampHeight = 0;
+    int markDiameter = 0, markSpacing = 0, markHeight = 0;
+    int row[3] = {};
+};
+NcMarkSizes NcMachineMarkSizes();
+// The per-table X offset of a tool on a model 8/9 machine (tools 1 to 9), else 0.
+int NcStationOffset(int tool);
+// ---- marks -------------------------------------------------------------------------------
+// G70 and G74 marks (with the hit checks) and the marking hit of M111-M118 (class 103).
+int NcPositionMarkHit(const CommandRecord& record, const ToolState& tool, int check);
+int NcMarkingHit(const CommandRecord& record, const ToolState& tool, int check);
+// Half of the record's tool: dim2 / 2 for shapes other than "RO", "SQ" and none, else dim1 / 2.
+int NcHalfToolSize(CommandRecord& record);
+// ---- pattern generators ------------------------------------------------------------------
+// scaleT: r times a table value / 16384, r brought below 2^17 by shifts of 3 first.
+std::int64_t scaleT(std::int64_t r, int t);
+// sign(v) * floor(|v| + 0.55)
+double round055(double v);
+int NcBoltCircleHits(const CommandRecord& record, const ToolState& tool, int check);
+int NcHoleArcHits(const CommandRecord& record, const ToolState& tool, int check);
+int NcArcHits(const CommandRecord& record, const ToolState& tool, int check);
+int NcSimplifiedArc(const CommandRecord& record, const ToolState& tool, int check);
+int NcSimplifiedLine(CommandRecord& record, const ToolState& tool, int check);
+int NcShearProofHits(const CommandRecord& record, const ToolState& tool, int check);
+int NcSquareNibbleHits(const CommandRecord& record, const ToolState& tool, int check);
 // ---- set-up --------------------------------------------------------------------------------
 
 // Starts a run: fresh run state, store, machine data, configuration files, the program's folder,

@@ -95,6 +95,27 @@ struct OutlineStore {
     bool rectangle = false;
 };
 
+// A check rectangle in record units: a hit beyond X low/high or Y high/low is outside it.
+struct ZoneRect {
+    std::int32_t xLow = 0, xHigh = 0, yHigh = 0, yLow = 0;
+};
+
+// The rectangles every hit is checked against (built before the loop, shifted by repositioning)
+// and the clamps as the clamp blocks place them.
+struct NcCheckTables {
+    std::array<ZoneRect, 9> travel{}; // by size class: 9 on model 8/9 machines, else 3
+    int travelCount = 3;
+    std::array<std::array<ZoneRect, 8>, 4> clampZones{}; // per clamp, by zone index
+    int clampCount = 2;
+    std::array<ZoneRect, 4> offsetZones{}; // per clamp, seen from the offset station
+    ZoneRect offsetTravel{};
+    bool offsetTravelBuilt = false;
+    std::array<std::int32_t, 4> clampX{}; // the clamps drawn: positions 1 and 2 from G05
+    bool clampsSet = false;               // a clamp block set the clamps: the clamp check runs
+    bool positionMark = false;            // during a G70 mark's checks: no clamp check
+    int hitX = 0, hitY = 0;               // the point the last mark worked on
+};
+
 // The execution loop's state.
 struct NcExecState {
     int curX = 0, curY = 0; // current position, record units
@@ -111,6 +132,7 @@ struct NcExecState {
     // shapes runs.
     float patternAngle = 0, altPatternAngle = 0;
     CommandRecord work{}; // the defining shape at a pattern position
+    NcCheckTables checks;
 };
 
 struct NcRunState {

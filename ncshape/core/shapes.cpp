@@ -276,8 +276,8 @@ OutlineStore::Point rot(int x, int y, int w) {
     return {static_cast<int>((x * c - y * s) / 16384), static_cast<int>((y * c + x * s) / 16384)};
 }
 
-std::int16_t PunchHit(int x, int y, int w, const ToolState& tool, int) {
+std::int16_t PunchHit(int x, int y, int w, const ToolState& tool, int check) {
     if (tool.shape >= 0 && tool.shape < kShapeCount)
         ShapeTable[tool.shape].hit(x, y, w, tool);
-    return 0;
+    return check ? static_cast<std::int16_t>(NcHitChecks(x, y, tool)) : 0;
 }

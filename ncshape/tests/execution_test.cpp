@@ -1,7 +1,7 @@
 // The execution loop, the tool shapes and the hit expansion. The records are appended by a
 // helper after a program of comment lines has set up the machine, the tools and the per-line
 // table, so each case shows exactly which record fields matter.
-#include "ncshape/tests/fixture.h"
+#include "ncshape/tests/loopfixture.h"
 
 #include <sstream>
 
@@ -9,60 +9,7 @@ namespace {
 
 using nctest::groupText;
 using nctest::tool;
-
-class Execution : public nctest::NcTest {
-  protected:
-    // Sets up a run of `lines` comment lines (one table entry each, no records).
-    void prepare(int lines = 6) {
-        std::string program;
-        for (int i = 0; i < lines; ++i)
-            program += "(LINE)\n";
-        ASSERT_EQ(run(program), 0);
-        gNc.store.clear();
-    }
-
-    // A record as a handler would leave it.
-    static CommandRecord record(int cls, int x, int y, int toolNo, int line) {
-        CommandRecord r{};
-        r.cls = static_cast<std::int16_t>(cls);
-        r.x = x;
-        r.y = y;
-        r.tool = static_cast<std::int16_t>(toolNo);
-        r.line = line;
-        return r;
-    }
-
-    // Appends the records and an end record, and runs the loop.
-    void execute(const std::vector<CommandRecord>& records) {
-        for (const CommandRecord& r : records)
-            gNc.store.append() = r;
-        gNc.store.append().cls = 50;
-        EXPECT_EQ(RunCommands(), 0);
-    }
-
-    // The groups filed under a line (1-based), one line of text each: "ref x,y:" then the
-    // primitives as "L a,b-c,d", "A centre a,b from c,d to e,f r", "C a,b r".
-    std::vector<std::string> groups(int line) const {
-        std::vector<std::string> out;
-        for (const PrimNode* n = gNc.blocks.at(line - 1).primitives; n; n = n->next)
-            out.push_back(groupText(*n));
-        return out;
-    }
-    // The reference points of a line's groups (the hits).
-    std::vector<std::pair<int, int>> hits(int line) const {
-        std::vector<std::pair<int, int>> out;
-        for (const PrimNode* n = gNc.blocks.at(line - 1).primitives; n; n = n->next)
-            out.emplace_back(n->refX, n->refY);
-        return out;
-    }
-
-    void writeConfigSizes(std::int32_t s, std::int32_t t) {
-        std::string config(60, '\0');
-        std::memcpy(&config[14], &s, 4);
-        std::memcpy(&config[18], &t, 4);
-        inst.writeFile("C:\\KTV9R\\PERM\\CONFIG.DAT", config);
-    }
-};
+using Execution = nctest::LoopTest;
 
 // ---- the run's storage ---------------------------------------------------------------------
 
@@ -139,7 +86,7 @@ TEST_F(Execution, TheLastRecordOfALineThatDrewKeepsTheEntry) {
     prepare();
     execute({record(101, 100, 100, 101, 1), record(101, 200, 200, 101, 1),
              record(102, 0, 0, 101, 1), // a tool change draws nothing
-             record(101, 300, 300, 101, 2), record(25, 0, 0, 101, 2)});
+             record(101, 300, 300, 101, 2), record(102, 0, 0, 101, 2)});
     EXPECT_EQ(hits(1), (std::vector<std::pair<int, int>>{{200, 200}}));
     EXPECT_EQ(+gNc.blocks.at(0).command->x, 200);
     EXPECT_EQ(hits(2), (std::vector<std::pair<int, int>>{{300, 300}}));
@@ -147,11 +94,10 @@ TEST_F(Execution, TheLastRecordOfALineThatDrewKeepsTheEntry) {
 
 TEST_F(Execution, ClassesWithoutAGeneratorShowMessage74OnceEach) {
     prepare();
-    execute(
-        {record(140, 100, 100, 101, 1), record(4, 100, 100, 101, 2), record(5, 100, 100, 101, 3)});
+    execute({record(140, 100, 100, 101, 1), record(4, 100, 100, 101, 2)});
     EXPECT_EQ(sink.texts(),
               (std::vector<std::string>{"Internal Error - 74", "Internal Error - 74"}));
-    for (int line = 1; line <= 3; ++line)
+    for (int line = 1; line <= 2; ++line)
         EXPECT_TRUE(groups(line).empty()) << line;
 }
 
@@ -389,11 +335,15 @@ TEST_F(Execution, LinesOfHitsAreEachPlacedFromTheStart) {
     EXPECT_EQ(hits(3), (std::vector<std::pair<int, int>>{{0, 0}, {-100, 0}}));
     EXPECT_EQ(gNc.exec.curX, -100);
 
-    // Simplified, the line nibbling draws its band form (not yet): no hits.
+    // Simplified, the line nibbling draws its two end hits and a band as wide as the tool.
     gNcKeep.simplify = 1;
     prepare();
     execute({nibble});
-    EXPECT_TRUE(groups(3).empty());
+    EXPECT_EQ(hits(3), (std::vector<std::pair<int, int>>{{0, 0}, {-100, 0}, {-100, 0}}));
+    EXPECT_EQ(
+        groups(3).back(),
+        "ref -100,0: L 0,-150--100,-150 L -100,-150--100,150 L -100,150-0,150 L 0,150-0,-150");
+    EXPECT_EQ(gNc.exec.curX, -100);
 }
 
 TEST_F(Execution, HolesOnALineStepByTheFixedPointProduct) {
