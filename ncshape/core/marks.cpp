@@ -3,6 +3,7 @@
 // size of a block's tool.
 #include "ncshape/core/ncshapecore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -10,12 +11,17 @@ namespace {
 
 constexpr int kMarkRadius = 200;
 
-void setLine(DrawPrimRecord& p, int a, int b, int c, int d) {
+std::int32_t held(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Lines about a mark's point, held to the int range (a point may lie at its edge).
+void setLine(DrawPrimRecord& p, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
     p.type = kPrimLine;
-    p.a = a;
-    p.b = b;
-    p.c = c;
-    p.d = d;
+    p.a = held(a);
+    p.b = held(b);
+    p.c = held(c);
+    p.d = held(d);
 }
 
 void circleNode(int x, int y, int r) {
@@ -29,9 +35,7 @@ void circleNode(int x, int y, int r) {
     AddPrimNode(p, 1, x, y);
 }
 
-// Record positions stay well inside the int range (the reader's range check), so the mark's
-// offsets of a few hundred units cannot overflow.
-void markM(int x, int y) {
+void markM(std::int64_t x, std::int64_t y) {
     DrawPrimRecord* p = NcNewPrims(4);
     if (!p)
         return;
@@ -39,17 +43,17 @@ void markM(int x, int y) {
     setLine(p[1], x - 100, y + 200, x, y - 200);
     setLine(p[2], x, y - 200, x + 100, y + 200);
     setLine(p[3], x + 100, y + 200, x + 100, y - 200);
-    AddPrimNode(p, 4, x, y);
+    AddPrimNode(p, 4, held(x), held(y));
 }
 
-void markT(int x, int y) {
+void markT(std::int64_t x, std::int64_t y) {
     DrawPrimRecord* p = NcNewPrims(3);
     if (!p)
         return;
     setLine(p[0], x - 100, y + 100, x + 100, y + 100);
     setLine(p[1], x + 100, y + 100, x, y + 100);
     setLine(p[2], x, y + 100, x, y - 200);
-    AddPrimNode(p, 3, x, y);
+    AddPrimNode(p, 3, held(x), held(y));
 }
 
 } // namespace
