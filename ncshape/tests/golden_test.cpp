@@ -14,6 +14,15 @@
 //   corner <n> <radius>      the corner radius (third size, in the unit) of station n
 //   wheel <M code>...        wheel-tool M codes of McodeList.dat
 //   program LCD              the program is a laser program (.LCD, its machine file .LMT)
+//   simplify 1               the analysis switches Simplify on
+//   model-digit <c>          the machine's model digit ('8', '9': the per-table travel)
+//   clamp-kind H|-           one common clamp zone ('H') or a zone per station
+//   clamps <x>...            X of up to four work clamps of the head, in the unit
+//   zone <k> <w> <h>         half-width and depth of clamp zone k (0-7), in the unit
+//   common-zone <w> <h>      the common clamp zone's half-width and depth, in the unit
+//   offset-station <x> <y> <w> <h>  the offset station (type letter "Y"): its X and Y offset
+//                            and its clamp zones' half-width and depth, in the unit
+//   special-names <a> <b>    the machine's two named special tools (zones 6 and 7)
 // Sub-program files O*.GCD of a case folder are copied to the SUBPROGS folder of the input folder.
 // A case folder that also holds blocks.txt is run a second time through NcShapeLib: blocks.txt is
 // the listing of the blocks, tools and shapes (as ncshape-dump --blocks prints it), the result
@@ -81,6 +90,7 @@ struct MachineSetup {
     std::vector<_tools> tools;
     std::string wheelCodes = "*VERSION 1.00\n";
     std::string extension = ".GCD";
+    int simplify = 0;
 };
 
 bool applySetting(MachineSetup& m, const golden::Setting& s, std::string& error) {
@@ -108,6 +118,49 @@ bool applySetting(MachineSetup& m, const golden::Setting& s, std::string& error)
         std::string code;
         while (words >> code)
             m.wheelCodes += code + ",WHEEL\n";
+    } else if (s.key == "simplify") {
+        m.simplify = s.value == "1" ? 1 : 0;
+    } else if (s.key == "model-digit") {
+        m.machine.model_digit = s.value.empty() ? '\0' : s.value[0];
+    } else if (s.key == "clamp-kind") {
+        m.machine.clamp_kind = s.value == "H" ? 'H' : '\0';
+    } else if (s.key == "clamps") {
+        std::memset(m.head.clamp_x, 0, sizeof m.head.clamp_x);
+        double x = 0;
+        for (int i = 0; i < 4 && words >> x; ++i)
+            m.head.clamp_x[i] = fixtures::thousandths(x);
+    } else if (s.key == "zone" || s.key == "common-zone") {
+        int k = 0;
+        double w = 0, h = 0;
+        if ((s.key == "zone" && !(words >> k)) || k < 0 || k > 7 || !(words >> w >> h)) {
+            error = s.key + " takes " + (s.key == "zone" ? "a zone 0-7, " : "") +
+                    "a half-width and a depth";
+            return false;
+        }
+        // The machine record is packed: its fields are set by value.
+        if (s.key == "zone") {
+            m.machine.station_dz_width[k] = fixtures::thousandths(w);
+            m.machine.station_dz_depth[k] = fixtures::thousandths(h);
+        } else {
+            m.machine.common_dz_width = fixtures::thousandths(w);
+            m.machine.common_dz_depth = fixtures::thousandths(h);
+        }
+    } else if (s.key == "offset-station") {
+        double x = 0, y = 0, w = 0, h = 0;
+        if (!(words >> x >> y >> w >> h)) {
+            error = "offset-station takes an X and a Y offset, a half-width and a depth";
+            return false;
+        }
+        m.machine.type_letter = 'Y';
+        m.machine.head_offset_x = fixtures::thousandths(x);
+        m.machine.head_offset_y = fixtures::thousandths(y);
+        m.machine.dead_zone_x = fixtures::thousandths(w);
+        m.machine.dead_zone_y = fixtures::thousandths(h);
+    } else if (s.key == "special-names") {
+        std::string a, b;
+        words >> a >> b;
+        setText(m.machine.sp_tool_name1, sizeof m.machine.sp_tool_name1, a);
+        setText(m.machine.sp_tool_name2, sizeof m.machine.sp_tool_name2, b);
     } else if (s.key == "tool") {
         std::vector<std::string> w;
         for (std::string word; words >> word;)
@@ -218,6 +271,8 @@ Outcome interpret(const std::string& name, const std::string& program, const std
 
     if (blocks) {
         NcShapeLib lib;
+        if (m.simplify)
+            lib.Simplify();
         out.result = lib.AnalyzeGCode(path.c_str());
         out.text = NcBlocksText(lib) + "result " + std::to_string(out.result) + "\n";
         for (const std::string& shown : sink.texts())
