@@ -622,9 +622,14 @@ int NcSquareNibble() {
     if (CommandRecord* r = append(x, y)) {
         SquareNibbleParams params{};
         params.angle = s.rotation ? s.rotationAngle : 0.0f;
-        params.pitchX = unitsWithFraction(alongX.pitch);
+        // The walk runs from the corner into the rectangle: a pitch takes the direction of its
+        // side. With the tool's sign only, a negative I or J (the generator's G67 from the corner
+        // with the largest coordinates) would nibble the rectangle beside the one programmed.
+        params.pitchX =
+            unitsWithFraction(i < 0 ? -std::fabs(alongX.pitch) : std::fabs(alongX.pitch));
         params.stepsX = static_cast<std::int16_t>(alongX.steps + 1);
-        params.pitchY = unitsWithFraction(alongY.pitch);
+        params.pitchY =
+            unitsWithFraction(j < 0 ? -std::fabs(alongY.pitch) : std::fabs(alongY.pitch));
         params.stepsY = static_cast<std::int16_t>(alongY.steps + 1);
         setParams(*r, params);
     }

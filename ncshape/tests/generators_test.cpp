@@ -200,6 +200,36 @@ TEST_F(Generators, SquareNibblingStartsAlongTheLongerSideAndReturnsToTheStart) {
     }
 }
 
+TEST_F(Generators, SquareNibblingWalksIntoTheRectangleOnEverySideOfItsCorner) {
+    // The generator writes G67 from the corner with the largest coordinates (negative I and J).
+    // Round 3 mm tool: the centres stay 1.5 mm inside the programmed rectangle.
+    struct Case {
+        const char* words;
+        int xLow, xHigh, yLow, yHigh; // the rectangle, units
+    };
+    const Case cases[] = {
+        {"G67I100.J50.P3.Q3.", 20000, 30000, 15000, 20000},
+        {"G67I-100.J-50.P3.Q3.", 10000, 20000, 10000, 15000},
+        {"G67I-100.J50.P3.Q3.", 10000, 20000, 15000, 20000},
+        {"G67I100.J-50.P3.Q3.", 20000, 30000, 10000, 15000},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(run(std::string("G92X500.Y500.\nG90X10.Y10.T101\nG72X200.Y150.\n") + c.words +
+                          "\nG50\n",
+                      "PART.GCD", true),
+                  -1)
+            << c.words;
+        Hits all = hits(4);
+        // 36 positions along X (35 steps of 97 / 35 mm), 18 along Y, once out and once back.
+        ASSERT_EQ(all.size(), 2u * (36 + 18 - 1) - 1) << c.words;
+        for (const auto& [x, y] : all) {
+            EXPECT_TRUE(x >= c.xLow + 150 && x <= c.xHigh - 150) << c.words << " x " << x;
+            EXPECT_TRUE(y >= c.yLow + 150 && y <= c.yHigh - 150) << c.words << " y " << y;
+        }
+        EXPECT_EQ(all.front(), all.back()) << c.words;
+    }
+}
+
 // ---- simplified forms ----------------------------------------------------------------------
 
 TEST_F(Generators, SimplifiedArcsDrawOneCounterClockwiseBandBetweenTheirEndHits) {

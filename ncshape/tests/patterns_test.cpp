@@ -273,10 +273,10 @@ TEST_F(NcPatternTest, MirroredPatterns) {
          recordHead(36, 19000, 8000) + " angle=190.0000 pitchX=1000 countP=2 pitchY=500 countK=2"},
         {"G67 type 2: -I", "G67 I20. J10. P6. Q4.", 2,
          recordHead(67, 18700, 2200) +
-             " angle=0.0000 pitchX=466.6667 stepsX=4 pitchY=300.0000 stepsY=3"},
+             " angle=0.0000 pitchX=-466.6667 stepsX=4 pitchY=300.0000 stepsY=3"},
         {"G67 type 4: -I and -J", "G67 I20. J10. P6. Q4.", 4,
          recordHead(67, 18700, 7800) +
-             " angle=0.0000 pitchX=466.6667 stepsX=4 pitchY=300.0000 stepsY=3"},
+             " angle=0.0000 pitchX=-466.6667 stepsX=4 pitchY=-300.0000 stepsY=3"},
         {"G68 type 3: -J, -K", "G68 I50. J10. K90. P-5. Q8.", 3,
          recordHead(68, 1000, 8000) + " radius=4750 startAngle=-1000 angleStep=-900.0000 steps=11"},
         {"G66 type 2: 180 - J, -P, -Q", "G66 I20. J0 P6. Q4.", 2,
