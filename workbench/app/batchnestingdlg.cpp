@@ -2,6 +2,7 @@
 #include "workbench/app/batchnestingdlg.h"
 
 #include "workbench/app/batchviewerdlg.h"
+#include "workbench/app/partfiledlg.h"
 #include "workbench/chain/batch.h"
 #include "workbench/entry/partsdata.h"
 
@@ -37,11 +38,7 @@ CBatchNestingDlg::CBatchNestingDlg() : ui::Dialog("Batch Nesting", 330, 190) {
 
     onChanged(kIdcBatchList, [this] { selectionChanged(); });
     onClicked(kIdcBatchFiles, [this] {
-        if (!chooseFiles) {
-            message("The file chooser is not available here.");
-            return;
-        }
-        AddBatchFiles(ChooseMrpFiles(chooseFiles()));
+        TakeChosenMrpFiles(chooseFiles ? chooseFiles() : ShowMrpChooserDialog());
         fillList();
     });
     onClicked(kIdcBatchDelete, [this] {

@@ -25,8 +25,8 @@ enum : int {
 class CBatchNestingDlg : public ui::Dialog {
   public:
     CBatchNestingDlg();
-    // The multi-select file dialog behind "Files" (title "Select", "MRP files (*.mrp)"): the
-    // chosen paths. The platform layer has no file dialog yet: without one "Files" says so.
+    // What "Files" asks for the chosen paths (empty: cancelled); unset, the MRP chooser's dialog
+    // (ShowMrpChooserDialog).
     std::function<std::vector<std::string>()> chooseFiles;
 
   protected:

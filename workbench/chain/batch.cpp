@@ -12,6 +12,7 @@
 #include "workbench/entry/sptools.h"
 #include "workbench/entry/staging.h"
 #include "workbench/results/batchstatus.h"
+#include "workbench/results/batchviewers.h"
 #include "workbench/results/resultsinternal.h"
 
 #include "datalib/nsdata.h"
@@ -172,6 +173,7 @@ BatchState& Batch() {
 
 void ResetBatch() {
     Batch() = BatchState{};
+    LastMrpFolder().clear();
 }
 
 void SelectOnlyBatchEntry(int index) {
@@ -438,6 +440,30 @@ void DeleteSelectedBatchEntries() {
             b.selected.erase(b.selected.begin() + static_cast<std::ptrdiff_t>(i));
         }
     b.focused = -1;
+}
+
+std::string& LastMrpFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string MrpChooserFolder() {
+    return LastMrpFolder().empty() ? WorkbenchEntrySettings().inputFolder : LastMrpFolder();
+}
+
+void TakeChosenMrpFiles(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return;
+    const std::string& first = paths.front();
+    const std::size_t cut = first.rfind('\\');
+    if (cut != std::string::npos) {
+        // A drive's root keeps its backslash ("C:\"), as the view keeps its folders.
+        const std::string folder = first.substr(0, cut == 2 && first[1] == ':' ? cut + 1 : cut);
+        LastMrpFolder() = folder;
+        WorkbenchEntrySettings().inputFolder = folder;
+        RestoreInputDirectory();
+    }
+    AddBatchFiles(ChooseMrpFiles(paths));
 }
 
 int OpenBatchNestingDialog(const std::function<void()>& runDialog) {

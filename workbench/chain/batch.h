@@ -96,6 +96,16 @@ void AddBatchFiles(const std::vector<std::string>& names);
 // Removes every selected entry.
 void DeleteSelectedBatchEntries();
 
+// The folder the MRP chooser opens in: the folder of the files chosen last (kept while the
+// workbench runs); empty until then.
+std::string& LastMrpFolder();
+// Where "Files" starts its chooser: the last MRP folder, else the input folder.
+std::string MrpChooserFolder();
+// What "Files" does with the paths chosen (OK): their folder becomes the last MRP folder and the
+// input folder (made current), then the chooser's rules (extension, comma, the 1000-name limit)
+// give the names that are appended as AddBatchFiles does.
+void TakeChosenMrpFiles(const std::vector<std::string>& paths);
+
 // The Batch command around its dialog: the filler parts written (0 without the dialog when that
 // fails), the regular table and input folder kept aside behind an empty table (the input folder
 // becomes the customer folder under the KTV9R folder when that is set), the dialog run with the

@@ -1,0 +1,38 @@
+// The file chooser: the user picks one or several existing files, starting in a given folder.
+#pragma once
+
+#include "platform/nstexport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct FilePickOptions {
+    std::string title;
+    // Filter pairs as the system writes them: "MRP files (*.mrp)|*.mrp|All Files (*.*)|*.*||".
+    // Each description is shown; the patterns after it match without regard to case.
+    std::string filter;
+    std::string folder; // Windows text; a folder that does not exist starts at the data root
+    std::string name;   // the initial text of the name box ("*.MRP")
+    bool multiple = false;
+    // A push button under the chooser: its control id, label and what it does with the dialog's
+    // current path names (Windows text: what the name box names in the folder shown, several when
+    // it holds several quoted names, a wildcard as typed) while the chooser stays open.
+    struct Button {
+        int id = 0;
+        std::string label;
+        std::function<void(const std::vector<std::string>& current)> action;
+    };
+    std::vector<Button> buttons;
+};
+
+// Shows the chooser. 1 with the chosen files as Windows text (in the order the dialog lists them),
+// 0 when the user cancelled or chose a file no drive of the installation holds.
+NST_EXPORT int FilePick(const FilePickOptions& options, std::vector<std::string>& paths);
+
+// The object name of a button of the chooser, for tests that press it ("ctl1152").
+NST_EXPORT std::string filePickButtonName(int id);
+
+} // namespace ui
