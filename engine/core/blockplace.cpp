@@ -470,7 +470,7 @@ int Find_staggered(int32_t a, int32_t b) {
         int32_t clearance = INT32_MAX;
         for (int32_t below : {0, L}) {
             const int16_t c =
-                s.gap_y(s, CellPos{static_cast<int16_t>(shift - below), static_cast<int16_t>(h)});
+                s.self_gap_y(CellPos{static_cast<int16_t>(shift - below), static_cast<int16_t>(h)});
             if (c >= 0)
                 clearance = std::min<int32_t>(clearance, c);
         }
@@ -480,7 +480,7 @@ int Find_staggered(int32_t a, int32_t b) {
     // Rows two apart hold copies straight above each other: together the two steps must keep
     // them as far apart as one copy stacked on another (when the shifted rows interleave, the
     // steps against the shifted row alone would let them overlap).
-    const int16_t selfClearance = s.gap_y(s, CellPos{0, static_cast<int16_t>(h)});
+    const int16_t selfClearance = s.self_gap_y(CellPos{0, static_cast<int16_t>(h)});
     const int32_t stackStep = selfClearance < 0 ? h : h - std::max(selfClearance - gap_a, 0);
     for (int32_t L : pitches) {
         if (L <= 0)

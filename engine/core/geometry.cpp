@@ -30,6 +30,7 @@ aBound& aBound::operator=(const aBound& other) {
     boundx.clear();
     boundy.clear();
     boundgrid.reset(); // the target builds its own bound grid when it next needs one
+    self_gaps_y.clear();
     width = other.width;
     height = other.height;
     area = other.area;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class aPart;
@@ -29,6 +30,8 @@ class aBound {
     std::vector<CellPos> boundy;
     // The filled raster of the outline: 1 outside, 0 the outline and what it encloses.
     mutable std::unique_ptr<aGrid> boundgrid;
+    // self_gap_y's results by offset (x in the high half); dropped with the lists.
+    mutable std::unordered_map<uint32_t, int16_t> self_gaps_y;
 
     aBound() = default;
     // Copies the head and `count` cells from each source list (no lists when count is 0).
@@ -68,6 +71,9 @@ class aBound {
     // (gap_x) or column by column (gap_y); -1 when they share no row (column).
     int16_t gap_x(const aBound& other, CellPos offset) const;
     int16_t gap_y(const aBound& other, CellPos offset) const;
+    // gap_y against a copy of this outline, remembered by offset: the staggered-layout search
+    // measures the same few offsets again for every rectangle it tries.
+    int16_t self_gap_y(CellPos offset) const;
 
     // The clamp-side zone test of the outline with its box corner at the real x (clampzone.cpp):
     // 0 when the shape cannot be repositioned on this machine, else 1.

@@ -229,6 +229,17 @@ int16_t aBound::gap_x(const aBound& other, CellPos offset) const {
     return static_cast<int16_t>(minimum - 1);
 }
 
+int16_t aBound::self_gap_y(CellPos offset) const {
+    const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(offset.x)) << 16 |
+                         static_cast<uint16_t>(offset.y);
+    const auto found = self_gaps_y.find(key);
+    if (found != self_gaps_y.end())
+        return found->second;
+    const int16_t gap = gap_y(*this, offset);
+    self_gaps_y.emplace(key, gap);
+    return gap;
+}
+
 int16_t aBound::gap_y(const aBound& other, CellPos offset) const {
     const std::vector<CellPos>& A = boundx;
     const std::vector<CellPos>& B = other.boundx;

@@ -463,6 +463,21 @@ TEST(Clearance, GapBetweenOutlines) {
     EXPECT_EQ(a.gap_y(none, CellPos{0, 0}), -1);
 }
 
+TEST(Clearance, RememberedSelfGapFollowsTheOutline) {
+    // The remembered clearance of an outline against itself equals the measured one, and an
+    // outline given new lists by assignment never answers from the old ones.
+    aBound a = rect_bound(11, 5);
+    const CellPos offsets[] = {{0, 8}, {3, 8}, {-3, 8}, {0, 5}, {11, 8}, {-11, 8}};
+    for (int pass = 0; pass < 2; ++pass) // the second pass answers from memory
+        for (CellPos o : offsets)
+            EXPECT_EQ(a.self_gap_y(o), a.gap_y(a, o)) << o.x << "," << o.y << " pass " << pass;
+    const aBound small = rect_bound(4, 2);
+    a = small;
+    for (CellPos o : offsets)
+        EXPECT_EQ(a.self_gap_y(o), a.gap_y(a, o)) << o.x << "," << o.y;
+    EXPECT_EQ(a.self_gap_y(CellPos{0, 8}), 8 - 1 - 1);
+}
+
 TEST_F(PaintingParts, GapBetweenEntries) {
     aShape wide(0, 0, 0, 0, nullptr, 10000, rect_bound(11, 5));
     aShape narrow(0, 0, 0, 0, nullptr, 10000, rect_bound(4, 5));
