@@ -42,6 +42,12 @@ class RunControl {
     virtual int RunStorageUpdate() { return 1; }
     // The nesting turret of the tool storage (punch mode, tool-storage mode); 0 after its message.
     virtual int RunWktTurretGeneration() { return 1; }
+    // The view's first update: the bin-sorting unloader's second bin file copied to its first
+    // (nothing to do until the bin files exist: 1), an empty unloading layout file written, the
+    // unloading parts list read back into the view's unloading data.
+    virtual int CopyQvtBin2ToQvtBin() { return 1; }
+    virtual void ClearLayoutFile() {}
+    virtual int ReadUnloadingPartsList(CKWBView*) { return 1; }
     // The part remover's rotation step of one staged program: when the staged program holds the
     // angle sections it is rewritten for the rotated variants.
     virtual int WriteKzRotatedProgram(const std::string& /*stagedProgram*/,

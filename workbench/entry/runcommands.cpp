@@ -1,0 +1,115 @@
+// Blank Parts Nesting and the Batch command's preparation.
+#include "workbench/entry/runcommands.h"
+
+#include "workbench/entry/entryinternal.h"
+#include "workbench/entry/machineload.h"
+#include "workbench/entry/nestingcommand.h"
+#include "workbench/entry/partsfiles.h"
+#include "workbench/entry/runcontrol.h"
+#include "workbench/entry/sptools.h"
+#include "workbench/entry/staging.h"
+
+#include "workbench/chain/runservices.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "datalib/nslists.h"
+#include "datalib/nsmachine.h"
+#include "outside/nstsettings/nstsettings.h"
+
+#include <cstring>
+
+namespace {
+
+// The first record of BLANKRUN.DAT; false after the library's message when there is none.
+bool readFirstBlankRun(NsBlankRunRecord& record) {
+    FILE* stream = nullptr;
+    int count = 0;
+    if (!NsOpen_r_BLANKRUN(stream, count)) {
+        NsFlushPendingError();
+        return false;
+    }
+    const bool read = count > 0 && NsRead_BLANKRUN(record, stream);
+    NsClose_BLANKRUN(stream);
+    if (!read) {
+        if (!NsFlushPendingError())
+            entry::message("Internal Error\nNsRead_BLANKRUN");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int PrepareBlankNesting(CKWBView*) {
+    // The blank sheet is read first: a run whose record cannot be read changes nothing.
+    NsBlankRunRecord blank{};
+    if (!readFirstBlankRun(blank))
+        return 0;
+    NsNstPrHead& head = NsCurMachineHead();
+    NsNstPrHead changed = head;
+    if (NsConfiguration().fms_schedule) {
+        std::string name;
+        NsGetScheduleName(name);
+        name = entry::upper(name);
+        if (!CurrentNestingView().RunScheduleNameDialog(name))
+            return 0;
+        name = entry::upper(name);
+        if (name.empty())
+            return 0;
+        nsfield::setText(changed.schedule_name, "~TEMP");
+        NsSetScheduleName(name.c_str());
+    } else {
+        std::memset(changed.schedule_name, 0, sizeof changed.schedule_name);
+    }
+    changed.batch = 0;
+    changed.blank_nesting = 1;
+    std::memcpy(changed.material, blank.material, sizeof changed.material);
+    changed.thickness = blank.thickness;
+    const NsNstPrHead before = head;
+    head = changed;
+    if (!WriteNstPr()) {
+        head = before;
+        NsFlushPendingError();
+        return 0;
+    }
+    return 1;
+}
+
+int OnBlankPartsNesting(CKWBView* view) {
+    NestingView& host = CurrentNestingView();
+    if (!host.CommitGridEdit())
+        return 0;
+    if (DrawingWindowOpen()) {
+        entry::message("Drawing window is open. \nPlease close drawing window first. ");
+        return 0;
+    }
+    RegularTableScope regular;
+    MakeWorkFolders();
+    CleanWorkFolders();
+    CopyMachineConfigurationForFirstPart();
+    LayoutEditedFlag() = false;
+    WriteRegularParts();
+    WriteFillerParts();
+    if (!StageGspFiles() || !StageZcpFiles())
+        return 0;
+    NsNstPrHead& head = NsCurMachineHead();
+    head.batch = 0;
+    head.blank_nesting = 1;
+    NsSetupRecord& config = NsConfiguration();
+    const std::string root = NstRegi_getenv("KTV9R").value_or("");
+    config.output_drive = root.empty() ? 'C' : entry::upper(root.substr(0, 1))[0];
+    nsfield::setText(config.output_dir, "~SYS");
+    std::string outputFolder;
+    NstRegistryGetOutputDir(outputFolder);
+    if (!NsWrite_NSTSETUP() || !NsWriteCurMachine()) {
+        NsFlushPendingError();
+        return 0;
+    }
+    return CurrentRunControl().StartNestingChain(view);
+}
+
+void PrepareBatchCommand() {
+    MakeWorkFolders();
+    CopyMachineConfigurationForFirstPart();
+}

@@ -1,0 +1,22 @@
+// The run commands of the parts-entry view that hand a job to the execution chain besides the
+// Nesting command: Blank Parts Nesting with the chain's in-process step that prepares it, and the
+// preparation of the Batch command.
+#pragma once
+
+class CKWBView;
+
+// The chain's step of the blank-nesting modes: the schedule name (schedule mode), the batch and
+// blank-nesting flags of the NST.PR head, the material and thickness of the first BLANKRUN.DAT
+// record; NST.PR written; 1. 0 when the schedule name is cancelled, and 0 without changing or
+// writing anything when BLANKRUN.DAT holds no record that can be read (after the library's
+// message) or NST.PR cannot be written.
+int PrepareBlankNesting(CKWBView* view);
+
+// Blank Parts Nesting (32781): the work folders, the machine's configuration for the first part,
+// the parts files and the special-tool and common-line files, the blank-nesting flags and output
+// folder of the run, NSTSETUP.DAT and NST.PR, then the chain. 1 when the chain started.
+int OnBlankPartsNesting(CKWBView* view);
+
+// The Batch command's steps before its dialog: the work folders and the machine's configuration
+// for the first part.
+void PrepareBatchCommand();
