@@ -24,25 +24,25 @@ int gridWidth(const std::vector<ViewerColumn>& columns) {
 
 } // namespace
 
-CBatchViewerDlg::CBatchViewerDlg(ViewerSpec spec)
-    : ui::Dialog(spec.caption, gridWidth(spec.columns) + kButtonWidth + 21,
-                 spec.rowNote ? 220 : 200),
-      spec_(std::move(spec)) {
+CBatchViewerDlg::CBatchViewerDlg(ViewerLayout layout)
+    : ui::Dialog(layout.caption, gridWidth(layout.columns) + kButtonWidth + 21,
+                 layout.rowNote ? 220 : 200),
+      layout_(std::move(layout)) {
     using ui::ControlKind;
-    const int width = gridWidth(spec_.columns);
+    const int width = gridWidth(layout_.columns);
     grid_ = &addGrid(kIdcViewerGrid, 7, 7, width, 186);
-    if (spec_.rowNote)
+    if (layout_.rowNote)
         add(ControlKind::Static, kIdcPartPath, "", 7, 199, width, 12, ui::kStyleSunken);
     const int x = width + 14;
     add(ControlKind::DefPushButton, ui::kIdCancel, "Close", x, 7, kButtonWidth, 14);
     int y = 25;
-    for (const ViewerSpec::Button& b : spec_.buttons) {
+    for (const ViewerLayout::Button& b : layout_.buttons) {
         add(ControlKind::PushButton, b.id, b.label, x, y, kButtonWidth, 14);
         y += 18;
         const std::function<void(int)> action = b.action;
         onClicked(b.id, [this, action] {
             const int row = grid_->row();
-            if (row >= 1 && row <= static_cast<int>(spec_.rows.size()))
+            if (row >= 1 && row <= static_cast<int>(layout_.rows.size()))
                 action(row);
         });
     }
@@ -51,20 +51,20 @@ CBatchViewerDlg::CBatchViewerDlg(ViewerSpec spec)
 void CBatchViewerDlg::fillGrid() {
     ui::Grid& g = *grid_;
     std::string format = "^No.";
-    for (const ViewerColumn& c : spec_.columns)
+    for (const ViewerColumn& c : layout_.columns)
         format += std::string("|<") + c.header;
     g.setRedraw(false);
     g.setFormatString(format);
     g.setFont("MS Sans Serif", 10);
     g.setColWidth(0, kNumberColumnWidth);
-    for (std::size_t c = 0; c < spec_.columns.size(); ++c)
-        g.setColWidth(static_cast<int>(c) + 1, spec_.columns[c].width);
-    const int rows = ViewerRowCount(spec_.initialRows, static_cast<int>(spec_.rows.size()));
+    for (std::size_t c = 0; c < layout_.columns.size(); ++c)
+        g.setColWidth(static_cast<int>(c) + 1, layout_.columns[c].width);
+    const int rows = ViewerRowCount(layout_.initialRows, static_cast<int>(layout_.rows.size()));
     g.setRows(rows);
     for (int r = 1; r < rows; ++r) {
         SetGridCellText(g, r, 0, ViewerRowNumber(r));
-        if (r <= static_cast<int>(spec_.rows.size())) {
-            const ViewerRow& row = spec_.rows[static_cast<std::size_t>(r - 1)];
+        if (r <= static_cast<int>(layout_.rows.size())) {
+            const ViewerRow& row = layout_.rows[static_cast<std::size_t>(r - 1)];
             for (std::size_t c = 0; c < row.size(); ++c)
                 SetGridCellText(g, r, static_cast<int>(c) + 1, row[c]);
         }
@@ -78,7 +78,7 @@ void CBatchViewerDlg::fillGrid() {
             grid.setTopRow(top);
     };
     SelectGridCell(g, 1, 1);
-    if (spec_.rowNote) {
+    if (layout_.rowNote) {
         g.cellChanged = [this] { showNote(grid_->row()); };
         // A press on a data row shows its entry (or clears the text); the header row does nothing.
         g.mouseDown = [this](int button, int, int, int) {
@@ -91,8 +91,8 @@ void CBatchViewerDlg::fillGrid() {
 }
 
 void CBatchViewerDlg::showNote(int row) {
-    const bool entry = row >= 1 && row <= static_cast<int>(spec_.rows.size());
-    std::string text = entry ? spec_.rowNote(row) : std::string();
+    const bool entry = row >= 1 && row <= static_cast<int>(layout_.rows.size());
+    std::string text = entry ? layout_.rowNote(row) : std::string();
     if (text.size() > 256)
         text.resize(256);
     item(kIdcPartPath).setText(text);
@@ -105,14 +105,14 @@ bool CBatchViewerDlg::onInitDialog() {
     return false;
 }
 
-ViewerSpec MrpViewerSpec(const std::string& mrpPath) {
-    ViewerSpec spec{
+ViewerLayout MrpViewerLayout(const std::string& mrpPath) {
+    ViewerLayout layout{
         "MRP file - " + mrpPath, MrpViewerColumns(), kMrpViewerRows, MrpViewerRows(), {}, {}};
-    spec.rowNote = [](int row) {
+    layout.rowNote = [](int row) {
         return row <= RegularParts().count ? nsfield::str(RegularParts()[row - 1].part_path)
                                            : std::string();
     };
-    return spec;
+    return layout;
 }
 
 int ShowMrpFileDialog(const std::string& mrpPath) {
@@ -122,14 +122,14 @@ int ShowMrpFileDialog(const std::string& mrpPath) {
     {
         RegularTableScope regular;
         ReadMrpFile(mrpPath);
-        CBatchViewerDlg dialog(MrpViewerSpec(mrpPath));
+        CBatchViewerDlg dialog(MrpViewerLayout(mrpPath));
         result = dialog.doModal();
     }
     RegularParts() = std::move(saved);
     return result;
 }
 
-ViewerSpec PartsStatusSpec(const std::string& name) {
+ViewerLayout PartsStatusLayout(const std::string& name) {
     return {"Status of Parts - " + name,
             PartsStatusColumns(),
             kPartsStatusRows,
@@ -137,7 +137,7 @@ ViewerSpec PartsStatusSpec(const std::string& name) {
             {{kIdcErrorInfo, "Error Info", [](int row) { ShowPartErrorInfo(row); }}}};
 }
 
-ViewerSpec PatternListSpec(const std::string& name) {
+ViewerLayout PatternListLayout(const std::string& name) {
     return {"Pattern List - " + name,
             PatternListColumns(),
             kPatternListRows,
@@ -146,7 +146,7 @@ ViewerSpec PatternListSpec(const std::string& name) {
              {kIdcWarningInfo, "Warning Info", [](int row) { ShowPatternWarningInfo(row); }}}};
 }
 
-ViewerSpec PatternPartsSpec(const std::string& patternName) {
+ViewerLayout PatternPartsLayout(const std::string& patternName) {
     return {"Pattern Parts - " + patternName,
             PatternPartsColumns(),
             kPatternPartsRows,
@@ -157,14 +157,14 @@ ViewerSpec PatternPartsSpec(const std::string& patternName) {
 int ShowPartsStatus(const std::string& name, const std::string& mrpPath) {
     if (!LoadPartsStatus(name, mrpPath))
         return 0;
-    CBatchViewerDlg dialog(PartsStatusSpec(name));
+    CBatchViewerDlg dialog(PartsStatusLayout(name));
     return dialog.doModal();
 }
 
 int ShowPatternList(const std::string& name) {
     if (!LoadPatternList(name))
         return 0;
-    CBatchViewerDlg dialog(PatternListSpec(name));
+    CBatchViewerDlg dialog(PatternListLayout(name));
     return dialog.doModal();
 }
 
@@ -172,7 +172,7 @@ int ShowPatternParts(int pattern) {
     if (!LoadPatternParts(pattern))
         return 0;
     CBatchViewerDlg dialog(
-        PatternPartsSpec(ResResults().patterns[static_cast<std::size_t>(pattern)].name));
+        PatternPartsLayout(ResResults().patterns[static_cast<std::size_t>(pattern)].name));
     return dialog.doModal();
 }
 

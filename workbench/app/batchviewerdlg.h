@@ -25,7 +25,7 @@ enum : int {
 
 // One viewer: its caption, columns, initial row count, rows, and its buttons beside "Close"
 // (each acts on the current data row, 1-based, when that row holds an entry).
-struct ViewerSpec {
+struct ViewerLayout {
     std::string caption;
     std::vector<ViewerColumn> columns;
     int initialRows = 13;
@@ -43,7 +43,7 @@ struct ViewerSpec {
 
 class CBatchViewerDlg : public ui::Dialog {
   public:
-    explicit CBatchViewerDlg(ViewerSpec spec);
+    explicit CBatchViewerDlg(ViewerLayout layout);
     ui::Grid& grid() { return *grid_; }
 
   protected:
@@ -52,7 +52,7 @@ class CBatchViewerDlg : public ui::Dialog {
   private:
     void fillGrid();
     void showNote(int row);
-    ViewerSpec spec_;
+    ViewerLayout layout_;
     ui::Grid* grid_ = nullptr;
 };
 
@@ -65,10 +65,10 @@ int ShowMrpFileDialog(const std::string& mrpPath);
 int ShowPatternList(const std::string& name);
 int ShowPatternParts(int pattern);
 
-// The specifications the dialogs are built from (after the documents were loaded).
-ViewerSpec MrpViewerSpec(const std::string& mrpPath);
-ViewerSpec PartsStatusSpec(const std::string& name);
-ViewerSpec PatternListSpec(const std::string& name);
-ViewerSpec PatternPartsSpec(const std::string& patternName);
+// The layouts the dialogs are built from (after the documents were loaded).
+ViewerLayout MrpViewerLayout(const std::string& mrpPath);
+ViewerLayout PartsStatusLayout(const std::string& name);
+ViewerLayout PatternListLayout(const std::string& name);
+ViewerLayout PatternPartsLayout(const std::string& patternName);
 
 } // namespace workbench
