@@ -54,11 +54,25 @@ void eraseMacro(int m) {
 
 } // namespace
 
-void macro_restore_line(const unsigned char (&line)[kGenLineMax], int items) {
+MacroLine macro_current_line() {
+    const GenJob& job = gen_job();
+    MacroLine line{};
+    std::memcpy(line.bytes, job.line, sizeof line.bytes);
+    line.items = job.itemCount;
+    return line;
+}
+
+void macro_restore_line(const MacroLine& line) {
     GenJob& job = gen_job();
-    std::memcpy(job.line, line, sizeof job.line);
-    job.itemCount = items;
+    std::memcpy(job.line, line.bytes, sizeof job.line);
+    job.itemCount = line.items;
     job.skip = job.line[1] != 0;
+}
+
+int macro_next_storage(int counter) {
+    const GenJob& job = gen_job();
+    const int wrap = job.corvel ? 89 : (job.family == 6 ? 99 : 5);
+    return counter + 1 > wrap ? 1 : counter + 1;
 }
 
 void macro_remember_entry(GenMacro& macro) {
@@ -143,10 +157,56 @@ void subprog_slot_assign(int n) {
     job.macros[n].storage = job.storageCounter;
 }
 
+void macro_write_lines(int block, GenMacro& macro, const MacroLine& call, bool storable, bool laser,
+                       const char* seekFailure) {
+    GenJob& job = gen_job();
+    macro_seek_block(block, seekFailure);
+    for (int i = 0; i < job.blockLines[block]; ++i) {
+        src_read();
+        const int pattern = current_pattern();
+        if (laser && !job.macroLaserSeen) {
+            if ((pattern == 330 || pattern == 331) && !job.fs)
+                job.conditionSwitch = 1;
+            if (pattern >= 301 && pattern <= 305)
+                job.macroLaserSeen = true;
+        }
+        put_block_tool_mark();
+        pat_dispatch();
+        if (!macro_memory_full())
+            continue;
+        if (!storable) {
+            macro.storage = -1;
+            macro_restart_counters();
+            continue;
+        }
+        macro_restore_line(call);
+        job.totalSize += job.sizeCount;
+        job.totalBlocks += job.blockCount;
+        macro_restart_counters();
+        macro.split = -1;
+        if (i + 1 < job.blockLines[block]) {
+            macro_remember_entry(macro);
+            macro_dispatch_in_phase('T');
+            macro_dispatch_in_phase('S');
+            job.macroPhase = 'W';
+        }
+    }
+    macro_remember_entry(macro);
+    macro_restore_line(call);
+}
+
+void macro_account(GenMacro& macro) {
+    GenJob& job = gen_job();
+    const long netSize = job.sizeCount - macro_start_size();
+    const long netBlocks = job.blockCount - 5;
+    job.totalSize += netSize;
+    job.totalBlocks += netBlocks;
+    macro.size = -netSize;
+    macro.blocks = -netBlocks;
+}
+
 void macro_ctl(int n) {
     GenJob& job = gen_job();
-    if (job.variant->macroCtl)
-        return job.variant->macroCtl(n);
     const int callPattern = current_pattern();
     if (callPattern == 23) {
         std::int32_t corner = 0;
@@ -165,6 +225,8 @@ void macro_ctl(int n) {
         if (macro.blocks < 0)
             macro.blocks = -macro.blocks;
     }
+    if (job.variant->macroCtl)
+        return job.variant->macroCtl(n);
 
     job.macroWriting = true;
     macro_open_working_file();
@@ -172,15 +234,8 @@ void macro_ctl(int n) {
     const float savedX = job.curX;
     const float savedY = job.curY;
     const long afterCall = std::ftell(job.src);
-    unsigned char callLine[kGenLineMax];
-    std::memcpy(callLine, job.line, sizeof callLine);
-    const int callItems = job.itemCount;
-
-    int storage = job.storageCounter + 1;
-    const int wrap = job.corvel ? 89 : (job.family == 6 ? 99 : 5);
-    if (storage > wrap)
-        storage = 1;
-    job.storageCounter = storage;
+    const MacroLine call = macro_current_line();
+    job.storageCounter = macro_next_storage(job.storageCounter);
 
     // A macro that switches to the laser head cannot be kept in the punch controller's memory.
     bool storable = callPattern == 38 || !job.laserTable;
@@ -193,7 +248,7 @@ void macro_ctl(int n) {
         }
     }
 
-    macro_restore_line(callLine, callItems);
+    macro_restore_line(call);
     int m = macroNumberOfCallLine();
     if (m == 0)
         m = n;
@@ -206,40 +261,7 @@ void macro_ctl(int n) {
     job.counting = true;
     job.macroPhase = 'W';
     job.macroTargetKept = false;
-
-    macro_seek_block(n, ".SRC file seek error ... macro_ctl 3\n");
-    for (int i = 0; i < job.blockLines[n]; ++i) {
-        src_read();
-        const int pattern = current_pattern();
-        if (!job.macroLaserSeen) {
-            if ((pattern == 330 || pattern == 331) && !job.fs)
-                job.conditionSwitch = 1;
-            if (pattern >= 301 && pattern <= 305)
-                job.macroLaserSeen = true;
-        }
-        put_block_tool_mark();
-        pat_dispatch();
-        if (!macro_memory_full())
-            continue;
-        if (!storable) {
-            macro.storage = -1;
-            macro_restart_counters();
-            continue;
-        }
-        macro_restore_line(callLine, callItems);
-        job.totalSize += job.sizeCount;
-        job.totalBlocks += job.blockCount;
-        macro_restart_counters();
-        macro.split = -1;
-        if (i + 1 < job.blockLines[n]) {
-            macro_remember_entry(macro);
-            macro_dispatch_in_phase('T');
-            macro_dispatch_in_phase('S');
-            job.macroPhase = 'W';
-        }
-    }
-    macro_remember_entry(macro);
-    macro_restore_line(callLine, callItems);
+    macro_write_lines(n, macro, call, storable, true, ".SRC file seek error ... macro_ctl 3\n");
     job.counting = false;
     job.macroPhase = 'W';
 
@@ -247,12 +269,7 @@ void macro_ctl(int n) {
         job.totalSize = keptSize;
         job.totalBlocks = keptBlocks;
     } else {
-        const long netSize = job.sizeCount - macro_start_size();
-        const long netBlocks = job.blockCount - 5;
-        job.totalSize += netSize;
-        job.totalBlocks += netBlocks;
-        macro.size = -netSize;
-        macro.blocks = -netBlocks;
+        macro_account(macro);
     }
 
     if (std::fseek(job.src, afterCall, SEEK_SET) != 0)

@@ -22,8 +22,24 @@ void subprog_slot_assign(int n);
 // The pieces of the macro writer a build with its own composes:
 // the call line (or a macro line) handed to the dispatcher in a macro phase;
 void macro_dispatch_in_phase(char phase);
-// a remembered line made current again;
-void macro_restore_line(const unsigned char (&line)[kGenLineMax], int items);
+// a line of the source kept aside (the call line, an inner call) and made current again;
+struct MacroLine {
+    unsigned char bytes[kGenLineMax];
+    int items;
+};
+MacroLine macro_current_line();
+void macro_restore_line(const MacroLine& line);
+// the storage number after `counter`: 1 again after 99 on controller family 6, after 5 on
+// families 200 and 3000, after 89 on a Corvel machine;
+int macro_next_storage(int counter);
+// the lines of a macro's block written (the seek's failure text given), each after its
+// block-tool comments; where the memory is full a storable macro is cut into a further storage
+// (phases "T" and "S" of the call line), one that cannot be stored is marked so (-1); `laser`
+// notes the laser lines a macro holds;
+void macro_write_lines(int block, GenMacro& macro, const MacroLine& call, bool storable, bool laser,
+                       const char* seekFailure);
+// the macro's net size and blocks added to the totals and kept (negative: written this call);
+void macro_account(GenMacro& macro);
 // the entry point and end position of the text just written;
 void macro_remember_entry(GenMacro& macro);
 // the source positioned at macro n's block (the failure text when the seek fails);

@@ -8,38 +8,19 @@
 #include "ncgen/core/statements.h"
 #include "platform/winpath/winpath.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
 
-int wrapped(int storage) {
-    const int wrap = gen_job().family == 6 ? 99 : 5;
-    return storage > wrap ? 1 : storage;
-}
-
 bool isCall(int pattern) {
     return pattern == 7 || pattern == 23 || pattern == 38;
-}
-
-struct Line {
-    unsigned char bytes[kGenLineMax];
-    int items;
-};
-
-Line currentLine() {
-    const GenJob& job = gen_job();
-    Line line{};
-    std::memcpy(line.bytes, job.line, sizeof line.bytes);
-    line.items = job.itemCount;
-    return line;
 }
 
 // The inner-macro search from macro n's block: each call of a macro without a storage number
 // takes the next storage number and leads into that macro's block. The last such line is kept
 // (the macro to write now); false when there is none. A macro met twice would lead round for
 // ever: the run ends naming it.
-bool innerMacro(int n, Line& kept) {
+bool innerMacro(int n, MacroLine& kept) {
     GenJob& job = gen_job();
     bool met[kGenBlocks] = {};
     met[n] = true;
@@ -58,8 +39,8 @@ bool innerMacro(int n, Line& kept) {
                                    " calls itself )\n")
                                       .c_str());
         met[called.value] = true;
-        job.storageCounter = wrapped(job.storageCounter + 1);
-        kept = currentLine();
+        job.storageCounter = macro_next_storage(job.storageCounter);
+        kept = macro_current_line();
         found = true;
         block = called.value;
         i = -1;
@@ -70,62 +51,27 @@ bool innerMacro(int n, Line& kept) {
 
 // One storage: the storage start of the call (or inner call) line, the macro's lines with its
 // cuts, the storage end; the totals and the macro's share.
-void writeStorage(const Line& call, int m) {
+void writeStorage(const MacroLine& call, int m) {
     GenJob& job = gen_job();
-    macro_restore_line(call.bytes, call.items);
+    macro_restore_line(call);
     subprog_slot_assign(m);
     GenMacro& macro = job.macros[m];
     macro_restart_counters();
     job.macroTargetKept = false;
     macro_dispatch_in_phase('U');
     job.macroPhase = 'W';
-    macro_seek_block(m, ".SRC file seek error ... macro_ctl 3\n");
-    for (int i = 0; i < job.blockLines[m]; ++i) {
-        src_read();
-        put_block_tool_mark();
-        pat_dispatch();
-        if (!macro_memory_full())
-            continue;
-        macro_restore_line(call.bytes, call.items);
-        job.totalSize += job.sizeCount;
-        job.totalBlocks += job.blockCount;
-        macro_restart_counters();
-        macro.split = -1;
-        if (i + 1 < job.blockLines[m]) {
-            macro_remember_entry(macro);
-            macro_dispatch_in_phase('T');
-            macro_dispatch_in_phase('S');
-            job.macroPhase = 'W';
-        }
-    }
-    macro_remember_entry(macro);
-    macro_restore_line(call.bytes, call.items);
+    macro_write_lines(m, macro, call, true, false, ".SRC file seek error ... macro_ctl 3\n");
     macro_dispatch_in_phase('V');
     job.macroPhase = 'W';
-    const long netSize = job.sizeCount - macro_start_size();
-    const long netBlocks = job.blockCount - 5;
-    job.totalSize += netSize;
-    job.totalBlocks += netBlocks;
-    macro.size = -netSize;
-    macro.blocks = -netBlocks;
+    macro_account(macro);
 }
 
 } // namespace
 
+// Called by the core's macro_ctl, which has already settled the stored sizes and passed over a
+// layout without a corner.
 void turret_macro_ctl(int n) {
     GenJob& job = gen_job();
-    if (current_pattern() == 23 && src_item(25).value == 0) {
-        // A layout without a corner places nothing: no macro is written for it.
-        macro_dispatch_in_phase('U');
-        job.macroPhase = 'W';
-        return;
-    }
-    for (GenMacro& macro : job.macros) {
-        if (macro.size < 0)
-            macro.size = -macro.size;
-        if (macro.blocks < 0)
-            macro.blocks = -macro.blocks;
-    }
     job.macroWriting = true;
     macro_open_working_file();
     const float savedX = job.curX;
@@ -133,14 +79,14 @@ void turret_macro_ctl(int n) {
     job.curX = 0.0f;
     job.curY = 0.0f;
     const long afterCall = std::ftell(job.src);
-    const Line call = currentLine();
+    const MacroLine call = macro_current_line();
     const int entryCounter = job.storageCounter;
     for (;;) {
-        job.storageCounter = wrapped(entryCounter + 1);
-        Line kept{};
+        job.storageCounter = macro_next_storage(entryCounter);
+        MacroLine kept{};
         const bool inner = innerMacro(n, kept);
-        const Line& line = inner ? kept : call;
-        macro_restore_line(line.bytes, line.items);
+        const MacroLine& line = inner ? kept : call;
+        macro_restore_line(line);
         writeStorage(line, inner ? src_item(29).value : n);
         if (!inner)
             break;
@@ -150,7 +96,7 @@ void turret_macro_ctl(int n) {
     job.curX = savedX;
     job.curY = savedY;
     macro_close_working_file();
-    macro_restore_line(call.bytes, call.items);
+    macro_restore_line(call);
     macro_dispatch_in_phase('R');
     job.macroPhase = 'W';
     turret_macro_merge();
