@@ -2,13 +2,11 @@
 // of its path argument, the golden cases of each controller family (ncgen/golden/ComboGen/<family>)
 // and the corpus of bad jobs (ncgen/golden/ComboGen/bad) with their messages and exit codes;
 // after a failed run no NC text of it is left and an earlier one stays as it was.
-#include "ncgen/tests/genjob.h"
-#include "testsupport/golden.h"
+#include "ncgen/tests/gencases.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 namespace {
 
@@ -21,9 +19,7 @@ const char* const kEmptyMachine = "unit METR\nthickness 1.6\nmodel TP3015\ncontr
 
 Result runPrepared(Job& job, const std::string& source, const std::string& gmt,
                    const std::string& setup, const std::string& args) {
-    std::string error;
-    EXPECT_TRUE(job.prepare(source, gmt, setup, error)) << error;
-    return job.run("ComboGen", args);
+    return genjob::runPrepared(job, "ComboGen", source, gmt, setup, args);
 }
 
 TEST(ComboGenCommandLine, VersionBannerAndRejectedForms) {
@@ -171,58 +167,20 @@ TEST(ComboGenSplit, FailedSplitLeavesNoPiece) {
 
 // ---- golden cases ----------------------------------------------------------------------------
 
-std::string readCaseFile(const golden::Case& c, const char* name) {
-    const std::string path = c.file(name);
-    return std::filesystem::exists(path) ? golden::readFile(path) : std::string();
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
-}
-
 class ComboGenGolden : public ::testing::TestWithParam<golden::Case> {};
 
 TEST_P(ComboGenGolden, Matches) {
-    const golden::Case& c = GetParam();
-    ASSERT_TRUE(golden::complete(c));
-    Job job;
-    const Result r =
-        runPrepared(job, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
-                    readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));
-    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
-    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
-    EXPECT_EQ(r.run.err, "");
-    ASSERT_TRUE(r.gcdExists);
-    EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
-    // The sub-program pieces of a split: expected.<NAME>.GCD is C:\JOBS\<NAME>.GCD, and the run
-    // leaves no other NC text and no working file.
-    std::set<std::string> expected = {"P01.GCD", "P01.GMT", "P01.SRC"};
-    for (const auto& entry : std::filesystem::directory_iterator(c.folder)) {
-        const std::string file = entry.path().filename().string();
-        if (file == "expected.GCD" || file.rfind("expected.", 0) != 0)
-            continue;
-        const std::string name = file.substr(9);
-        expected.insert(name);
-        EXPECT_TRUE(golden::matches(c, file,
-                                    job.installation().readFile(std::string("C:\\JOBS\\") + name)));
-    }
-    for (const auto& entry :
-         std::filesystem::directory_iterator(job.installation().host("C:\\JOBS"))) {
-        const std::string file = entry.path().filename().string();
-        EXPECT_TRUE(expected.count(file)) << file;
-    }
+    genjob::expectGoldenRun("ComboGen", GetParam());
 }
 
-std::vector<golden::Case> familyCases(const char* family) {
-    return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/ComboGen/" + family,
-                         {"source.txt", "gmt.txt", "args.txt", "expected.GCD"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Family6, ComboGenGolden, ::testing::ValuesIn(familyCases("6")),
+INSTANTIATE_TEST_SUITE_P(Family6, ComboGenGolden,
+                         ::testing::ValuesIn(genjob::familyCases("ComboGen", "6")),
                          golden::caseName);
-INSTANTIATE_TEST_SUITE_P(Family200, ComboGenGolden, ::testing::ValuesIn(familyCases("200")),
+INSTANTIATE_TEST_SUITE_P(Family200, ComboGenGolden,
+                         ::testing::ValuesIn(genjob::familyCases("ComboGen", "200")),
                          golden::caseName);
-INSTANTIATE_TEST_SUITE_P(Family3000, ComboGenGolden, ::testing::ValuesIn(familyCases("3000")),
+INSTANTIATE_TEST_SUITE_P(Family3000, ComboGenGolden,
+                         ::testing::ValuesIn(genjob::familyCases("ComboGen", "3000")),
                          golden::caseName);
 
 // ---- the bad corpus --------------------------------------------------------------------------
@@ -230,35 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Family3000, ComboGenGolden, ::testing::ValuesIn(familyC
 class ComboGenBad : public ::testing::TestWithParam<golden::Case> {};
 
 TEST_P(ComboGenBad, FailsWithItsMessage) {
-    const golden::Case& c = GetParam();
-    ASSERT_TRUE(golden::complete(c));
-    Job job;
-    std::string error;
-    ASSERT_TRUE(job.prepare(readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
-                            readCaseFile(c, "settings.txt"), error))
-        << error;
-    const std::string gcd = std::string(genjob::kJob) + ".GCD";
-    job.installation().writeFile(gcd, "EARLIER\r\n");
-    std::string args = firstLine(readCaseFile(c, "args.txt"));
-    if (args.empty())
-        args = "/nest %JOB% 7";
-    const Result r = job.run("ComboGen", args);
-    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
-    EXPECT_EQ(r.run.exitCode, std::stoi(readCaseFile(c, "exit.txt")));
-    EXPECT_EQ(r.run.err, job.expand(readCaseFile(c, "message.txt")));
-    EXPECT_EQ(r.gcd, "EARLIER\r\n");
-    // Neither the macro working file nor a sub-program piece of the run is left.
-    const std::string folder = job.installation().host("C:\\JOBS");
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
-    }
+    genjob::expectBadRun("ComboGen", GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, ComboGenBad,
-    ::testing::ValuesIn(golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/ComboGen/bad",
-                                      {"source.txt", "gmt.txt", "message.txt", "exit.txt"})),
-    golden::caseName);
+INSTANTIATE_TEST_SUITE_P(Corpus, ComboGenBad, ::testing::ValuesIn(genjob::badCases("ComboGen/bad")),
+                         golden::caseName);
 
 } // namespace

@@ -2,7 +2,9 @@
 // memory, and the current source line set from its readable form.
 #pragma once
 
+#include "ncgen/core/frame.h"
 #include "ncgen/core/job.h"
+#include "ncgen/core/mcodes.h"
 #include "ncgen/core/source.h"
 #include "testsupport/fixtures/sourcefiles.h"
 
@@ -65,6 +67,19 @@ class GenTest : public ::testing::Test {
         ASSERT_LE(length, sizeof job().line);
         std::memcpy(job().line, bytes.data() + 256, length);
         job().skip = job().line[1] != 0;
+    }
+
+    // The M-codes before and after the statement of a line given in the readable form (items
+    // 101, 211 and 212 before; 101 and the dwell 75 after).
+    void mcodesBefore(const std::string& form) {
+        setLine(form);
+        const SrcItem v101 = src_item(101), v211 = src_item(211), v212 = src_item(212);
+        put_mcodes(v101.value, v211.found, v211.value, v212.found, v212.value);
+    }
+    void mcodesAfter(const std::string& form) {
+        setLine(form);
+        const SrcItem v101 = src_item(101), v75 = src_item(75);
+        put_mcodes_after_c(v101.value, v75.found, v75.value);
     }
 
   private:

@@ -7,7 +7,10 @@
 #pragma once
 
 #include "ncgen/core/tests/genfixture.h"
+#include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/installation.h"
+#include "testsupport/recordingsink.h"
 
 #include <functional>
 #include <initializer_list>
@@ -95,6 +98,39 @@ class HandlerTest : public GenTest {
         }
         return joined(blocks());
     }
+};
+
+// The handler fixture with a whole source file: opened as the job's source in a fresh
+// installation, its working file named beside it, and converted as the conversion loop does.
+class SourceTest : public HandlerTest {
+  protected:
+    void TearDown() override {
+        closeSource();
+        HandlerTest::TearDown();
+    }
+    void closeSource() {
+        if (job().src)
+            std::fclose(job().src);
+        job().src = nullptr;
+    }
+    // Opens a source in the readable form as the job's source and names the working file.
+    void open(const std::string& form) {
+        closeSource();
+        const std::string path = inst.folder("FMS_OUT") + "\\P01.SRC";
+        inst.writeFile(path, fixtures::sourceBytes(form));
+        job().src = textfile::open(path, "rb");
+        ASSERT_NE(job().src, nullptr);
+        job().mwkPath = inst.folder("FMS_OUT") + "\\P01.MWK";
+    }
+    // Converts a whole source in the fixture's job; the blocks written.
+    std::string convert(const std::string& form) {
+        open(form);
+        src_header();
+        conversion();
+        return joined(blocks());
+    }
+    testsupport::Installation inst;
+    testsupport::RecordingSink sink;
 };
 
 } // namespace gentest

@@ -10,40 +10,10 @@
 
 namespace {
 
-using gentest::HandlerTest;
 using gentest::joined;
 using gentest::Sequence;
 
-class MacroTest : public HandlerTest {
-  protected:
-    void TearDown() override {
-        closeSource();
-        HandlerTest::TearDown();
-    }
-    void closeSource() {
-        if (job().src)
-            std::fclose(job().src);
-        job().src = nullptr;
-    }
-    // Opens a source in the readable form as the job's source and names the working file.
-    void open(const std::string& form) {
-        closeSource();
-        const std::string path = inst.folder("FMS_OUT") + "\\P01.SRC";
-        inst.writeFile(path, fixtures::sourceBytes(form));
-        job().src = textfile::open(path, "rb");
-        ASSERT_NE(job().src, nullptr);
-        job().mwkPath = inst.folder("FMS_OUT") + "\\P01.MWK";
-    }
-    // Converts a whole source in the fixture's job; the blocks written.
-    std::string convert(const std::string& form) {
-        open(form);
-        src_header();
-        conversion();
-        return joined(blocks());
-    }
-    testsupport::Installation inst;
-    testsupport::RecordingSink sink;
-};
+using MacroTest = gentest::SourceTest;
 
 std::function<void(GenJob&)> phase(char letter, std::function<void(GenJob&)> more = {}) {
     return [letter, more](GenJob& j) {

@@ -24,24 +24,6 @@ std::string item(int code, std::int64_t value) {
 
 class MCodesTest : public GenTest {
   protected:
-    // Handles the codes before and after the statement of a line given in the readable form.
-    void before(const std::string& form) {
-        setLine(form);
-        std::int32_t v101 = 0, v211 = 0, v212 = 0;
-        bool f101 = false, f211 = false, f212 = false;
-        src_get_item(101, v101, f101);
-        src_get_item(211, v211, f211);
-        src_get_item(212, v212, f212);
-        put_mcodes(v101, f211, v211, f212, v212);
-    }
-    void after(const std::string& form) {
-        setLine(form);
-        std::int32_t v101 = 0, v75 = 0;
-        bool f101 = false, f75 = false;
-        src_get_item(101, v101, f101);
-        src_get_item(75, v75, f75);
-        put_mcodes_after_c(v101, f75, v75);
-    }
     void station(int index, int number, const char* digits, char autoIndexWanted = 'N',
                  const char* shape = "RO") {
         _tools& t = job().tools[index];
@@ -123,9 +105,9 @@ TEST_F(MCodesTest, StatesAreWrittenOnlyWhenTheyChange) {
         job().mcodeFamily = s.mcodeFamily;
         for (const std::string& line : s.lines) {
             if (line[0] == 'b')
-                before(line.substr(2));
+                mcodesBefore(line.substr(2));
             else
-                after(line.substr(2));
+                mcodesAfter(line.substr(2));
         }
         EXPECT_EQ(joined(blocks()), s.expected);
     }
@@ -152,9 +134,9 @@ TEST_F(MCodesTest, AutoIndexStateFollowsTheToolRecord) {
         job().mcodeFamily = c.family;
         station(0, 5, "000", 'Y');
         station(1, 6, "000", 'N');
-        before("pattern=2: 37=5");
-        before("pattern=2: 37=5");
-        before("pattern=2: 37=6");
+        mcodesBefore("pattern=2: 37=5");
+        mcodesBefore("pattern=2: 37=5");
+        mcodesBefore("pattern=2: 37=6");
         EXPECT_EQ(joined(blocks()), c.expected);
     }
 }
@@ -189,7 +171,7 @@ TEST_F(MCodesTest, KalderMachineFollowsItem211) {
         job().argB = c.argB;
         station(0, 5, "000", 'Y');
         for (const std::string& line : c.lines)
-            before(line);
+            mcodesBefore(line);
         EXPECT_EQ(joined(blocks()), c.expected);
     }
 }
@@ -251,7 +233,7 @@ TEST_F(MCodesTest, ToolMCodes) {
         station(2, 7, "000");
         station(3, 8, "696");
         for (const std::string& line : c.lines)
-            before(line);
+            mcodesBefore(line);
         EXPECT_EQ(joined(blocks()), c.expected);
     }
 }
@@ -268,9 +250,9 @@ TEST_F(MCodesTest, KalderSpecialToolOfASingleHit) {
     job().kalder = true;
     station(0, 5, "530", 'N', "SP");
     ASSERT_TRUE(nsfield::setText(job().tools[0].sp_name, "?001"));
-    before("pattern=2: 37=5");
-    before("pattern=2: 37=5");
-    before("pattern=16: 37=5");
+    mcodesBefore("pattern=2: 37=5");
+    mcodesBefore("pattern=2: 37=5");
+    mcodesBefore("pattern=16: 37=5");
     EXPECT_EQ(joined(blocks()), "M530|M13|M530|M13");
     EXPECT_TRUE(sink.records().empty());
 }

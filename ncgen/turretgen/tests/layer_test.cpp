@@ -22,22 +22,6 @@ class TurretLayer : public gentest::GenTest {
         GenTest::SetUp();
         job().variant = &turretGenVariant();
     }
-    void before(const std::string& form) {
-        setLine(form);
-        std::int32_t v101 = 0, v211 = 0, v212 = 0;
-        bool f101 = false, f211 = false, f212 = false;
-        src_get_item(101, v101, f101);
-        src_get_item(211, v211, f211);
-        src_get_item(212, v212, f212);
-        put_mcodes(v101, f211, v211, f212, v212);
-    }
-    void after(const std::string& form) {
-        setLine(form);
-        std::int32_t v101 = 0;
-        bool f101 = false;
-        src_get_item(101, v101, f101);
-        put_mcodes_after_c(v101, false, 0);
-    }
 };
 
 std::string item(int code, std::int64_t value) {
@@ -252,9 +236,9 @@ TEST_F(TurretLayer, MCodesThatDifferFromTheCombinationMachine) {
         job().tools[0].tool_flag = c.autoIndexFlag;
         for (const std::string& line : c.lines) {
             if (line[0] == 'b')
-                before(line.substr(2));
+                mcodesBefore(line.substr(2));
             else
-                after(line.substr(2));
+                mcodesAfter(line.substr(2));
         }
         EXPECT_EQ(joined(blocks()), c.expected);
     }
@@ -290,8 +274,9 @@ TEST_F(TurretLayer, PatternTable) {
         setLine(c.line);
         pat_dispatch();
         EXPECT_EQ(joined(blocks()), c.expected);
-        if (std::string(c.line).rfind("pattern=5:", 0) == 0)
+        if (std::string(c.line).rfind("pattern=5:", 0) == 0) {
             EXPECT_EQ(job().lastKind, 90);
+        }
     }
 }
 

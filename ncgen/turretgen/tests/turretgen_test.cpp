@@ -3,14 +3,12 @@
 // output flags, the configuration it needs, the hand-over of QX machines to SHEETOUT, the golden
 // cases (ncgen/golden/TurretGen/<family>) and the source and part-file faults of the core's bad
 // corpus with the same messages.
-#include "ncgen/tests/genjob.h"
-#include "testsupport/golden.h"
+#include "ncgen/tests/gencases.h"
 #include "testsupport/recordingstub.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 namespace {
 
@@ -24,9 +22,7 @@ const char* const kSource = "block 1\npattern=12:\n";
 
 Result runPrepared(Job& job, const std::string& source, const std::string& gmt,
                    const std::string& setup, const std::string& args) {
-    std::string error;
-    EXPECT_TRUE(job.prepare(source, gmt, setup, error)) << error;
-    return job.run("TurretGen", args);
+    return genjob::runPrepared(job, "TurretGen", source, gmt, setup, args);
 }
 
 std::string tail(const std::string& text, std::size_t n) {
@@ -192,42 +188,14 @@ TEST(TurretGenHandOver, QxMachinesStartSheetout) {
 
 // ---- golden cases ----------------------------------------------------------------------------
 
-std::string readCaseFile(const golden::Case& c, const char* name) {
-    const std::string path = c.file(name);
-    return std::filesystem::exists(path) ? golden::readFile(path) : std::string();
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
-}
-
 class TurretGenGolden : public ::testing::TestWithParam<golden::Case> {};
 
 TEST_P(TurretGenGolden, Matches) {
-    const golden::Case& c = GetParam();
-    ASSERT_TRUE(golden::complete(c));
-    Job job;
-    const Result r =
-        runPrepared(job, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
-                    readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));
-    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
-    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
-    EXPECT_EQ(r.run.err, "");
-    ASSERT_TRUE(r.gcdExists);
-    EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
-    for (const auto& entry :
-         std::filesystem::directory_iterator(job.installation().host("C:\\JOBS"))) {
-        const std::string file = entry.path().filename().string();
-        EXPECT_TRUE(file == "P01.GCD" || file == "P01.GMT" || file == "P01.SRC") << file;
-    }
+    genjob::expectGoldenRun("TurretGen", GetParam());
 }
 
-std::vector<golden::Case> familyCases(const char* family) {
-    return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/TurretGen/" + family,
-                         {"source.txt", "gmt.txt", "args.txt", "expected.GCD"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Family6, TurretGenGolden, ::testing::ValuesIn(familyCases("6")),
+INSTANTIATE_TEST_SUITE_P(Family6, TurretGenGolden,
+                         ::testing::ValuesIn(genjob::familyCases("TurretGen", "6")),
                          golden::caseName);
 
 // ---- the bad corpus of the core, with the same texts -----------------------------------------
@@ -235,37 +203,14 @@ INSTANTIATE_TEST_SUITE_P(Family6, TurretGenGolden, ::testing::ValuesIn(familyCas
 class TurretGenBad : public ::testing::TestWithParam<golden::Case> {};
 
 TEST_P(TurretGenBad, FailsWithItsMessage) {
-    const golden::Case& c = GetParam();
-    ASSERT_TRUE(golden::complete(c));
-    Job job;
-    std::string error;
-    ASSERT_TRUE(job.prepare(readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
-                            readCaseFile(c, "settings.txt"), error))
-        << error;
-    const std::string gcd = std::string(genjob::kJob) + ".GCD";
-    job.installation().writeFile(gcd, "EARLIER\r\n");
-    std::string args = firstLine(readCaseFile(c, "args.txt"));
-    if (args.empty())
-        args = "/nest %JOB% 7";
-    const Result r = job.run("TurretGen", args);
-    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
-    EXPECT_EQ(r.run.exitCode, std::stoi(readCaseFile(c, "exit.txt")));
-    EXPECT_EQ(r.run.err, job.expand(readCaseFile(c, "message.txt")));
-    EXPECT_EQ(r.gcd, "EARLIER\r\n");
-    const std::string folder = job.installation().host("C:\\JOBS");
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
-    }
+    genjob::expectBadRun("TurretGen", GetParam());
 }
 
 // The core's faults of the source and the part file; the current-machine file and the library
 // configuration are not read here (their cases are left out).
 std::vector<golden::Case> coreBadCases() {
     std::vector<golden::Case> out;
-    for (const golden::Case& c :
-         golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/ComboGen/bad",
-                       {"source.txt", "gmt.txt", "message.txt", "exit.txt"})) {
+    for (const golden::Case& c : genjob::badCases("ComboGen/bad")) {
         if (c.name.rfind("src-", 0) == 0 || c.name.rfind("gmt-", 0) == 0)
             out.push_back(c);
     }
@@ -274,11 +219,8 @@ std::vector<golden::Case> coreBadCases() {
 
 INSTANTIATE_TEST_SUITE_P(Core, TurretGenBad, ::testing::ValuesIn(coreBadCases()), golden::caseName);
 // The turret generator's own faults.
-INSTANTIATE_TEST_SUITE_P(
-    Own, TurretGenBad,
-    ::testing::ValuesIn(golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/TurretGen/bad",
-                                      {"source.txt", "gmt.txt", "message.txt", "exit.txt"})),
-    golden::caseName);
+INSTANTIATE_TEST_SUITE_P(Own, TurretGenBad, ::testing::ValuesIn(genjob::badCases("TurretGen/bad")),
+                         golden::caseName);
 
 } // namespace
 

@@ -1,0 +1,108 @@
+// The golden cases and bad jobs of a generator build (ncgen/golden/<program>/...), run on the
+// real program in a fresh installation and checked as ncgen/golden/README.md says. Shared by the
+// tests of every build.
+#pragma once
+
+#include "ncgen/tests/genjob.h"
+#include "testsupport/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace genjob {
+
+namespace golden = testsupport::golden;
+
+// A file of a case folder; empty when the case has none.
+inline std::string readCaseFile(const golden::Case& c, const char* name) {
+    const std::string path = c.file(name);
+    return std::filesystem::exists(path) ? golden::readFile(path) : std::string();
+}
+
+inline std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// Writes the job and runs the program on it.
+inline Result runPrepared(Job& job, const std::string& program, const std::string& source,
+                          const std::string& gmt, const std::string& setup,
+                          const std::string& args) {
+    std::string error;
+    EXPECT_TRUE(job.prepare(source, gmt, setup, error)) << error;
+    return job.run(program, args);
+}
+
+// The golden cases of one controller family of a build.
+inline std::vector<golden::Case> familyCases(const std::string& program, const char* family) {
+    return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/" + program + "/" + family,
+                         {"source.txt", "gmt.txt", "args.txt", "expected.GCD"});
+}
+
+// The bad jobs of a folder below ncgen/golden.
+inline std::vector<golden::Case> badCases(const std::string& folder) {
+    return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/" + folder,
+                         {"source.txt", "gmt.txt", "message.txt", "exit.txt"});
+}
+
+// A golden case: exit 1, no message, the NC text as expected; the sub-program pieces of a split
+// (expected.<NAME>.GCD is C:\JOBS\<NAME>.GCD) as expected, and no other file left in the job's
+// folder (no working file).
+inline void expectGoldenRun(const std::string& program, const golden::Case& c) {
+    ASSERT_TRUE(golden::complete(c));
+    Job job;
+    const Result r =
+        runPrepared(job, program, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
+                    readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.run.err, "");
+    ASSERT_TRUE(r.gcdExists);
+    EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
+    std::set<std::string> expected = {"P01.GCD", "P01.GMT", "P01.SRC"};
+    for (const auto& entry : std::filesystem::directory_iterator(c.folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file == "expected.GCD" || file.rfind("expected.", 0) != 0)
+            continue;
+        const std::string name = file.substr(9);
+        expected.insert(name);
+        EXPECT_TRUE(golden::matches(c, file,
+                                    job.installation().readFile(std::string("C:\\JOBS\\") + name)));
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(job.installation().host("C:\\JOBS"))) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_TRUE(expected.count(file)) << file;
+    }
+}
+
+// A bad job: its message and exit code; an earlier NC text of the job stays as it was, and
+// neither the macro working file nor a sub-program piece of the run is left.
+inline void expectBadRun(const std::string& program, const golden::Case& c) {
+    ASSERT_TRUE(golden::complete(c));
+    Job job;
+    std::string error;
+    ASSERT_TRUE(job.prepare(readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
+                            readCaseFile(c, "settings.txt"), error))
+        << error;
+    const std::string gcd = std::string(kJob) + ".GCD";
+    job.installation().writeFile(gcd, "EARLIER\r\n");
+    std::string args = firstLine(readCaseFile(c, "args.txt"));
+    if (args.empty())
+        args = "/nest %JOB% 7";
+    const Result r = job.run(program, args);
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, std::stoi(readCaseFile(c, "exit.txt")));
+    EXPECT_EQ(r.run.err, job.expand(readCaseFile(c, "message.txt")));
+    EXPECT_EQ(r.gcd, "EARLIER\r\n");
+    const std::string folder = job.installation().host("C:\\JOBS");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
+    }
+}
+
+} // namespace genjob
