@@ -209,6 +209,27 @@ void ncgenConversion() {
     std::string zero = sourceBytes("pattern=12: 1=1\n");
     zero[256] = 0;
     seed("ncgen_conversion", "length-zero", 0, zero);
+    // Bit 5: the turret generator. A plasma section (rapid move, lines with compensation, arcs
+    // by R and by I/J, torch M-codes, an M-code statement) and, with bit 6, its post-only output.
+    const std::string plasma = sourceBytes(
+        "pattern=2: 1=10000 2=10000 37=1\npattern=48: 62=1\n"
+        "pattern=43: 45=25000 46=40000 59=3000 61=25000 201=1024\n"
+        "pattern=44: 45=60000 46=40000 52=2 53=82 201=1280\n"
+        "pattern=45: 47=20000 60=90000 201=1280\n"
+        "pattern=47: 45=80000 46=60000 48=70000 49=60000 50=10000 54=65 64=1 201=1280\n"
+        "pattern=47: 45=81000 46=60000 48=80500 49=60000 50=500 54=67 201=2048\n"
+        "pattern=8: 1=100000 2=0 201=0\npattern=9: 31=71\npattern=48: 62=0\npattern=28:\n");
+    seed("ncgen_conversion", "turret-plasma", 32, plasma);
+    seed("ncgen_conversion", "turret-plasma-post-only", 32 + 64, plasma);
+    // Inner macros: macro 4 calls 7, which calls 1, none stored; and a macro calling itself.
+    seed("ncgen_conversion", "turret-inner-macros", 32,
+         sourceBytes("pattern=7: 23=100000 24=100000 29=4\npattern=28:\n"
+                     "block 1\npattern=2: 1=10000 2=10000 37=1\n"
+                     "block 4\npattern=2: 1=5000 2=5000 37=1\npattern=7: 23=20000 24=0 29=7\n"
+                     "block 7\npattern=2: 1=1000 2=1000 37=1\npattern=7: 23=30000 24=0 29=1\n"));
+    seed("ncgen_conversion", "turret-macro-calls-itself", 32,
+         sourceBytes("pattern=7: 23=0 24=0 29=2\nblock 2\npattern=7: 23=0 24=0 29=3\n"
+                     "block 3\npattern=7: 23=0 24=0 29=2\n"));
 }
 
 // ---- configuration records ----
