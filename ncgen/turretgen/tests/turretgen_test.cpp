@@ -197,6 +197,12 @@ TEST_P(TurretGenGolden, Matches) {
 INSTANTIATE_TEST_SUITE_P(Family6, TurretGenGolden,
                          ::testing::ValuesIn(genjob::familyCases("TurretGen", "6")),
                          golden::caseName);
+INSTANTIATE_TEST_SUITE_P(Family200, TurretGenGolden,
+                         ::testing::ValuesIn(genjob::familyCases("TurretGen", "200")),
+                         golden::caseName);
+INSTANTIATE_TEST_SUITE_P(Family3000, TurretGenGolden,
+                         ::testing::ValuesIn(genjob::familyCases("TurretGen", "3000")),
+                         golden::caseName);
 
 // ---- the bad corpus of the core, with the same texts -----------------------------------------
 
