@@ -118,12 +118,8 @@ void put_block_c() {
         if (pattern != 316 && !job.unloaderMode2)
             return;
     }
-    if (!job.macroWriting) {
-        write_or_fail(job.nc, block + "\n", job.ncPath);
-        job.lastBlock = block.substr(0, 4);
+    if (write_block(block))
         return;
-    }
-    write_or_fail(job.mwk, block + "\n", job.mwkPath);
     // Counting: a skipped block counts as empty; comments do not count.
     std::string counted;
     if (block.find('/') == std::string::npos) {
@@ -132,17 +128,33 @@ void put_block_c() {
             cut = block.find('(');
         counted = block.substr(0, cut);
     }
-    if (job.counting) {
-        ++job.blockCount;
-        if (job.family == 6) {
-            job.sizeCount += static_cast<long>(counted.size()) + 2;
-        } else {
-            for (char c : counted)
-                if (c >= 'A' && c <= 'Z')
-                    ++job.sizeCount;
-        }
-    }
+    count_block(counted);
     job.lastBlock = counted.substr(0, 4);
+}
+
+bool write_block(const std::string& block) {
+    GenJob& job = gen_job();
+    if (!job.macroWriting) {
+        write_or_fail(job.nc, block + "\n", job.ncPath);
+        job.lastBlock = block.substr(0, 4);
+        return true;
+    }
+    write_or_fail(job.mwk, block + "\n", job.mwkPath);
+    return false;
+}
+
+void count_block(const std::string& counted) {
+    GenJob& job = gen_job();
+    if (!job.counting)
+        return;
+    ++job.blockCount;
+    if (job.family == 6) {
+        job.sizeCount += static_cast<long>(counted.size()) + 2;
+    } else {
+        for (char c : counted)
+            if (c >= 'A' && c <= 'Z')
+                ++job.sizeCount;
+    }
 }
 
 void put_line() {

@@ -36,6 +36,12 @@ void write_or_fail(FILE* stream, const std::string& text, const std::string& pat
 void put_text(const char* text);
 // Ends the block: writes it (or counts it into the macro working file), remembers it, clears it.
 void put_block_c();
+// The block writers' shared steps: a finished block written to the NC text (true; its first 4
+// characters become the last block head) or, while a macro is written, to the working file
+// (false); a block's share of the running storage while counting: one block, and the length of
+// its counted part plus 2 on family 6, else the capital letters in it.
+bool write_block(const std::string& block);
+void count_block(const std::string& counted);
 // Writes the buffer and a line end to the NC output as it is (no skip mark, no suppression, no
 // counting) and clears it.
 void put_line();

@@ -94,6 +94,14 @@ void closeSource() {
 
 } // namespace
 
+void read_long_form(char** argv) {
+    GenJob& job = gen_job();
+    job.outFlags = argument_number(argv[4]);
+    job.argA = argument_number(argv[5]);
+    job.argB = argument_number(argv[6]);
+    job.atf = ncgen::equalNoCase(argv[1], "/ATF");
+}
+
 int argument_number(const char* text) {
     long long value = 0;
     bool negative = false;
@@ -248,12 +256,8 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
             reject_command_line(argc, argv);
         split_path(argv[2]);
         std::sscanf(argv[3], "%d", &job.oNumber);
-        if (argc == 7) {
-            job.outFlags = argument_number(argv[4]);
-            job.argA = argument_number(argv[5]);
-            job.argB = argument_number(argv[6]);
-            job.atf = ncgen::equalNoCase(argv[1], "/ATF");
-        }
+        if (argc == 7)
+            read_long_form(argv);
         job.jobPath = job.jobFolder + job.jobBase;
 
         job.cuttingSwitch = 0;

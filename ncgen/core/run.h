@@ -51,3 +51,6 @@ bool is_batch_run();
 // The decimal conversion of the numeric arguments: an optional sign and the leading digits (0
 // when there are none).
 int argument_number(const char* text);
+// The long form's (seven arguments) flag word, fifth and sixth numbers, and the "/ATF" flag of
+// argument 1.
+void read_long_form(char** argv);

@@ -62,12 +62,8 @@ void turret_put_block() {
     const bool percent = !block.empty() && block[0] == '%';
     if (((job.plasmaPostOnly && job.plasmaMode) || block.size() < 2) && !percent)
         return;
-    if (!job.macroWriting) {
-        write_or_fail(job.nc, block + "\n", job.ncPath);
-        job.lastBlock = block.substr(0, 4);
+    if (write_block(block))
         return;
-    }
-    write_or_fail(job.mwk, block + "\n", job.mwkPath);
     // The storage start ("U") and end ("V") switch the counting; they, and skipped blocks, count
     // as empty; comments do not count.
     std::string counted;
@@ -80,16 +76,7 @@ void turret_put_block() {
         counted = block.substr(0, block.find_first_of(" ("));
         asEmpty = false;
     }
-    if (job.counting) {
-        ++job.blockCount;
-        if (job.family == 6) {
-            job.sizeCount += static_cast<long>(counted.size()) + 2;
-        } else {
-            for (char c : counted)
-                if (c >= 'A' && c <= 'Z')
-                    ++job.sizeCount;
-        }
-    }
+    count_block(counted);
     job.lastBlock = asEmpty ? std::string() : block.substr(0, 4);
 }
 

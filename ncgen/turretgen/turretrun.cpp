@@ -115,12 +115,8 @@ void run(int argc, char** argv) {
     } else {
         std::sscanf(argv[3], "%d", &job.oNumber);
     }
-    if (argc == 7) {
-        job.outFlags = argument_number(argv[4]);
-        job.argA = argument_number(argv[5]);
-        job.argB = argument_number(argv[6]);
-        job.atf = ncgen::equalNoCase(argv[1], "/ATF");
-    }
+    if (argc == 7)
+        read_long_form(argv);
     jobSetup(directForm);
     src_header();
     conversion();
