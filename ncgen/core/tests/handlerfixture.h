@@ -129,6 +129,17 @@ class SourceTest : public HandlerTest {
         conversion();
         return joined(blocks());
     }
+    // Converts the open source, which must end the run with exit code 3; the last message shown.
+    std::string conversionFailure() {
+        sink.clear();
+        try {
+            conversion();
+            ADD_FAILURE() << "no error";
+        } catch (const GenExit& e) {
+            EXPECT_EQ(e.code, 3);
+        }
+        return sink.texts().empty() ? std::string() : sink.texts().back();
+    }
     testsupport::Installation inst;
     testsupport::RecordingSink sink;
 };

@@ -334,15 +334,7 @@ TEST_F(MacroTest, WorkingFileThatCannotBeMadeEndsTheRun) {
     open(std::string("pattern=7: 23=0 24=0 29=3\n") + kMacro3);
     src_header();
     job().mwkPath = "C:\\NO\\SUCH\\FOLDER\\P01.MWK";
-    sink.clear();
-    try {
-        conversion();
-        ADD_FAILURE() << "no error";
-    } catch (const GenExit& e) {
-        EXPECT_EQ(e.code, 3);
-    }
-    ASSERT_FALSE(sink.texts().empty());
-    EXPECT_EQ(sink.texts().back(),
+    EXPECT_EQ(conversionFailure(),
               "C:\\NO\\SUCH\\FOLDER\\P01.MWK\n file open error ... macro_ctl\n");
 }
 

@@ -95,15 +95,7 @@ TEST_F(TurretMacros, SeekFailuresEndTheRun) {
         open(std::string("pattern=7: 23=100000 24=0 29=2\n") + kMacros);
         src_header();
         job().blockOffset[c.block] = -1;
-        sink.clear();
-        try {
-            conversion();
-            ADD_FAILURE() << "no error";
-        } catch (const GenExit& e) {
-            EXPECT_EQ(e.code, 3);
-        }
-        ASSERT_FALSE(sink.texts().empty());
-        EXPECT_EQ(sink.texts().back(), c.message);
+        EXPECT_EQ(conversionFailure(), c.message);
     }
 }
 
