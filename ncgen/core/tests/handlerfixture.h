@@ -138,6 +138,11 @@ class SourceTest : public HandlerTest {
         } catch (const GenExit& e) {
             EXPECT_EQ(e.code, 3);
         }
+        // As after a failed run, the working file is closed.
+        if (job().mwk) {
+            std::fclose(job().mwk);
+            job().mwk = nullptr;
+        }
         return sink.texts().empty() ? std::string() : sink.texts().back();
     }
     testsupport::Installation inst;

@@ -78,6 +78,18 @@ TEST_F(TurretMacros, RunningSizeStartsAtEightyOnFamily200) {
     }
 }
 
+// A macro holding a head switch is stored like any other (the combination machine writes such a
+// macro inline): its storage, the plasma section inside it, and its number.
+TEST_F(TurretMacros, MacroWithAHeadSwitchIsStored) {
+    freshTurret(6);
+    const std::string out =
+        convert("pattern=7: 23=100000 24=0 29=6\n"
+                "block 6\npattern=48: 62=1\npattern=43: 45=1000\npattern=48: 62=0\n");
+    EXPECT_EQ(job().macros[6].storage, 1);
+    EXPECT_NE(out.find("U6|M78|G00X1.|M79|V6"), std::string::npos) << out;
+    EXPECT_FALSE(job().plasmaMode);
+}
+
 // The inner-macro search cannot reach a macro's block: the block of the called macro, or of a
 // macro it calls. The run ends naming the source.
 TEST_F(TurretMacros, SeekFailuresEndTheRun) {
