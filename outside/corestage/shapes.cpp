@@ -439,6 +439,10 @@ CellOutline OutlineOfCells(const CellRaster& m, HoleFrame frame) {
     return result;
 }
 
+namespace {
+int half_turn_of_first(const std::vector<FnShape>& shapes);
+} // namespace
+
 bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::string& error) {
     const int S = desc.shape_count;
     if (S != 1 && S != 2 && S != 4 && S != 8) {
@@ -460,7 +464,6 @@ bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::
     p.name = desc.name;
     p.filler = desc.filler ? 1 : 0;
     p.quantity = desc.quantity;
-    p.rotation = S > 1 ? 1 : 0;
     for (int k = 0; k < S; ++k) {
         Point origin;
         Outline turned = TurnOutline(desc.outline, k, S, &origin);
@@ -490,6 +493,11 @@ bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::
         out.cells.push_back(std::move(cells));
     }
     p.area = static_cast<uint32_t>(p.shapes.front().outer.area);
+    // The engine's second variant of a part (shape 1, or 2 of eight) stands for a quarter turn: its
+    // widest-part choice takes the part's height as a width it can reach. A half turn, the only
+    // other shape of a two-shape part, reaches no other width, so it gets no second variant; it
+    // still pairs with the first in the combination and the arrays.
+    p.rotation = S > 1 && half_turn_of_first(p.shapes) != (S == 8 ? 2 : 1) ? 1 : 0;
     return MakeCombination(out, grid, error);
 }
 
@@ -1078,8 +1086,8 @@ void MakeTmpRecords(const BuiltPart& part, const TmpSpec& desc, NsTmpRecord& fir
 
     second = first;
     const size_t count = part.shapes.size();
-    if (count > 1) {
-        const size_t turned = count == 8 ? 2 : 1; // a quarter turn, or the half turn of two
+    if (count > 1 && part.part.rotation != 0) {
+        const size_t turned = count == 8 ? 2 : 1; // the quarter turn
         const Box box = OutlineBox(part.shapes[turned]);
         second.size_x = thousandths_up(box.x1);
         second.size_y = thousandths_up(box.y1);

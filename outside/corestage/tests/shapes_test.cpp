@@ -279,11 +279,22 @@ TEST(BuildPart, RectangleWithSpacing) {
     EXPECT_EQ(int32_t{first.top_limit}, kNoTopLimit);
     EXPECT_EQ(int32_t{first.order_number}, 3);
 
-    desc.shape_count = 1;
-    ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
-    MakeTmpRecords(b, tmp, first, second);
-    EXPECT_EQ(b.part.rotation, 0);
-    EXPECT_EQ(int32_t{second.quantity}, 0); // no second variant
+    // The second variant is a quarter turn (shape 1, or 2 of eight); one shape, or the half turn
+    // as the only other shape, gives none.
+    struct Variant {
+        int shapes;
+        int16_t rotation;
+        int32_t quantity, sizeX;
+    };
+    for (const Variant& v :
+         {Variant{1, 0, 0, 30000}, Variant{2, 0, 0, 30000}, Variant{8, 1, 7, 10000}}) {
+        desc.shape_count = v.shapes;
+        ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
+        MakeTmpRecords(b, tmp, first, second);
+        EXPECT_EQ(b.part.rotation, v.rotation) << v.shapes;
+        EXPECT_EQ(int32_t{second.quantity}, v.quantity) << v.shapes;
+        EXPECT_EQ(int32_t{second.size_x}, v.sizeX) << v.shapes;
+    }
 }
 
 TEST(BuildPart, RefusesWhatTheGridCannotHold) {
