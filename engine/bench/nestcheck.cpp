@@ -348,6 +348,16 @@ Report Check(const CheckJob& job, const NestResult& result) {
             reach > 0 && W > 0
                 ? area / (static_cast<double>(reach) * static_cast<double>(W)) * 100.0
                 : 0.0;
+        double blocks = 0;
+        for (const NsFnLocRecord& e : result.entries)
+            if (e.pattern == number)
+                blocks += static_cast<double>(e.width) * job.cell * static_cast<double>(e.height) *
+                          job.cell;
+        if (blocks > 0 && reach > 0 && W > 0) {
+            sheet.block_cover =
+                blocks / (static_cast<double>(reach) * static_cast<double>(W)) * 100.0;
+            sheet.block_fill = area / blocks * 100.0;
+        }
         report.sheets.push_back(sheet);
         for (Placed& c : placed)
             report.placed.push_back(std::move(c));
@@ -366,9 +376,10 @@ std::string Format(const Report& report) {
     std::string out;
     for (const SheetReport& s : report.sheets)
         out += format("sheet %d %s: %d x %.1f x %.1f, %d parts, density %.2f %%, used length %.1f, "
-                      "density over the used length %.2f %%\n",
+                      "density over the used length %.2f %% (blocks cover %.2f %% of it, the parts "
+                      "fill %.2f %% of the blocks)\n",
                       s.pattern, s.name.c_str(), s.sheets, s.length, s.width, s.copies, s.density,
-                      s.used_length, s.used_density);
+                      s.used_length, s.used_density, s.block_cover, s.block_fill);
     out += format("nested %ld of %ld parts; overlaps %d, outside the sheet %d, count faults %d, "
                   "broken records %d\n",
                   report.nested, report.wanted, report.count(Fault::Kind::Overlap),

@@ -72,6 +72,11 @@ struct SheetReport {
     double density = 0.0;      // their true area over the sheet's
     double used_length = 0.0;  // the farthest x a part reaches
     double used_density = 0.0; // their area over the used length times the width
+    // Where the rest of the used length goes: the boxes of the sheet's location records (the
+    // engine's blocks: singles, pairs, arrays) over the used length times the width, and the
+    // parts' area over those boxes (0 when the records give no box).
+    double block_cover = 0.0;
+    double block_fill = 0.0;
 };
 
 struct Report {

@@ -60,9 +60,12 @@ run_job() { # name check-instance setup-command...
         (cd "$bin" && "$build/bin/nestcheck" "$check" >"$work/check") || code=$?
         cat "$work/check"
         [ "$code" = 0 ] || { echo "NESTCHECK FAULTS"; faults=1; }
-        local used
+        local used cover fill
         used="$(sed -n 's/.*density over the used length \([0-9.]*\) %.*/\1/p' "$work/check" | head -n 1)"
-        summary+=("$(printf '%-8s %8s %% %6s s %6s s %4s MB' "$name" "${used:-?}" "$cpu" "$wall" "$mem")")
+        cover="$(sed -n 's/.*blocks cover \([0-9.]*\) %.*/\1/p' "$work/check" | head -n 1)"
+        fill="$(sed -n 's/.*the parts fill \([0-9.]*\) %.*/\1/p' "$work/check" | head -n 1)"
+        summary+=("$(printf '%-8s %8s %% %6s s %6s s %4s MB   blocks cover %6s %%, filled %6s %%' \
+            "$name" "${used:-?}" "$cpu" "$wall" "$mem" "${cover:-?}" "${fill:-?}")")
     fi
     unset NST_INSTALL
 }
@@ -73,7 +76,8 @@ for instance in albano dagli jakobs1 mao shapes0 shirts; do
     json="$src/esicup/$instance.json"
     run_job "$instance" "$json" "$build/bin/esicup2job" "$json" $strip
 done
-echo "== ESICUP ${strip:+(strip set-up) }medians: density over the used length, CPU, wall, memory"
+echo "== ESICUP ${strip:+(strip set-up) }medians: density over the used length, CPU, wall, memory;" \
+    "the blocks' cover of the used length and the parts' share of the blocks"
 printf '%s\n' "${summary[@]}"
 printf '%s\n' "${summary[@]}" | awk '{ s += $2; n++ } END { if (n) printf "mean     %8.2f %%\n", s / n }'
 exit "$faults"

@@ -125,6 +125,28 @@ TEST_F(Checker, ArrayEntryLaysOutItsItems) {
     EXPECT_EQ(report.sheets[0].copies, 50);
     EXPECT_DOUBLE_EQ(report.sheets[0].density, 100.0);
 
+    // The block's box against the used length and the parts in it: the whole array; four rows in
+    // a box of 100 x 60 (4000 of its 6000 square units are parts, and it covers 120 % of the used
+    // 100 x 50); singles without a box.
+    struct Blocks {
+        int rows, boxHeight;
+        double cover, fill;
+    };
+    for (const Blocks& b : {Blocks{5, 50, 100.0, 100.0}, Blocks{4, 60, 120.0, 2000.0 / 30.0}}) {
+        r.entries[0].rows = static_cast<int16_t>(b.rows);
+        r.entries[0].arrayParts = 10 * b.rows;
+        r.entries[0].height = static_cast<int16_t>(b.boxHeight);
+        r.quantities[0].per_sheet = 10 * b.rows;
+        report = nestcheck::Check(check, r);
+        EXPECT_NEAR(report.sheets[0].block_cover, b.cover, 1e-9) << b.rows;
+        EXPECT_NEAR(report.sheets[0].block_fill, b.fill, 1e-9) << b.rows;
+    }
+    EXPECT_EQ(nestcheck::Check(check, tiling()).sheets[0].block_fill, 0.0);
+    r.entries[0].rows = 5;
+    r.entries[0].arrayParts = 50;
+    r.entries[0].height = 50;
+    r.quantities[0].per_sheet = 50;
+
     // One row more reaches beyond the sheet and overlaps nothing.
     r.entries[0].rows = 6;
     report = nestcheck::Check(check, r);
