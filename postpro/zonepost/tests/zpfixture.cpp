@@ -1,6 +1,7 @@
 // The fixture of ZonePost's tests.
 #include "postpro/zonepost/tests/zpfixture.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace zptest {
@@ -77,6 +78,7 @@ std::vector<std::string> withLengths(const std::vector<std::string>& lines) {
 }
 
 void ZonePostTest::SetUp() {
+    hostFolder_ = std::filesystem::current_path();
     NsResetLibraryState();
     zonepost::ResetZonePostState();
 }
@@ -85,6 +87,9 @@ void ZonePostTest::TearDown() {
     SetZoneDivision(nullptr);
     zonepost::ResetZonePostState();
     NsResetLibraryState();
+    // writeJob moves into the installation's FMS_BIN, which goes with the installation.
+    std::error_code ignored;
+    std::filesystem::current_path(hostFolder_, ignored);
 }
 
 void ZonePostTest::start(const Job& job, double sheetX, double sheetY) {

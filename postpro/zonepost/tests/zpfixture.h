@@ -141,6 +141,7 @@ constexpr const char* kText966 = "Zone division without progress";
 constexpr const char* kText967 = "Section longer than the stroke:";
 constexpr const char* kText973 = "More than five sequence levels";
 
+// The first call also makes FMS_BIN the current folder (ZonePostTest restores it afterwards).
 inline void writeJob(const testsupport::Installation& inst, const Job& job) {
     if (!inst.fileExists(inst.folder("FMS_BIN") + "Corvel_list.dat")) {
         writeFamilyLists(inst);
@@ -198,6 +199,9 @@ class ZonePostTest : public ::testing::Test {
 
     testsupport::Installation inst;
     testsupport::RecordingSink sink;
+
+  private:
+    std::filesystem::path hostFolder_; // the current folder before the test, restored after it
 };
 
 } // namespace zptest
