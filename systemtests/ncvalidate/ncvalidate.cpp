@@ -1,0 +1,437 @@
+// The validator of a run's NC programs.
+#include "systemtests/ncvalidate/ncvalidate.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsformat.h"
+#include "engine/core/fnstate.h"
+#include "engine/core/geometry.h"
+#include "engine/core/nesttable.h"
+#include "engine/core/partfiles.h"
+#include "engine/core/parttable.h"
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
+#include "prestage/unfold/unfold.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace ncvalidate {
+
+namespace {
+
+constexpr double kTolerance = 0.01;
+
+// The tool's turn that leaves its outline unchanged: a round tool any, a square a quarter turn,
+// a rectangle or obround a half turn, any other a whole turn.
+double symmetry(const NsToolEntry& t) {
+    switch (t.shape) {
+    case 1:
+    case 8:
+        return 0.0;
+    case 2:
+        return 90.0;
+    case 3:
+    case 4:
+        return 180.0;
+    default:
+        return 360.0;
+    }
+}
+
+bool sameAngle(double a, double b, double period) {
+    if (period == 0.0)
+        return true;
+    double d = std::fmod(a - b, period);
+    if (d < 0)
+        d += period;
+    return d < 0.01 || period - d < 0.01;
+}
+
+// The same tool for a hit: shape and sizes, and the outline turned to the same angle.
+bool sameTool(const NsToolEntry& want, double wantAngle, const NsToolEntry& got, double gotAngle) {
+    return want.shape == got.shape && std::fabs(want.size_x - got.size_x) < 0.001 &&
+           std::fabs(want.size_y - got.size_y) < 0.001 &&
+           sameAngle(want.angle + wantAngle, got.angle + gotAngle, symmetry(want));
+}
+
+std::string toolText(const NsToolEntry& t, double angle) {
+    return NsFormat("tool %d (shape %d, %.3f x %.3f at %.3f)", t.tool_no, t.shape, t.size_x,
+                    t.size_y, t.angle + angle);
+}
+
+// Hits by the cell of 0.01 they fall into; a search looks at the neighbouring cells too.
+class HitIndex {
+  public:
+    explicit HitIndex(const std::vector<Hit>& hits) : hits_(hits) {
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            cells_.emplace(key(hits[i].x, hits[i].y), i);
+    }
+    // The hits within the tolerance of (x, y).
+    std::vector<std::size_t> near(double x, double y) const {
+        std::vector<std::size_t> out;
+        const auto [cx, cy] = key(x, y);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto range = cells_.equal_range({cx + dx, cy + dy});
+                for (auto it = range.first; it != range.second; ++it) {
+                    const Hit& h = hits_[it->second];
+                    if (std::hypot(h.x - x, h.y - y) <= kTolerance + 1e-9)
+                        out.push_back(it->second);
+                }
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+  private:
+    static std::pair<long long, long long> key(double x, double y) {
+        return {std::llround(std::floor(x / kTolerance)), std::llround(std::floor(y / kTolerance))};
+    }
+    const std::vector<Hit>& hits_;
+    std::multimap<std::pair<long long, long long>, std::size_t> cells_;
+};
+
+struct FnlocEntry {
+    std::int16_t pattern;
+    aNestPart entry;
+    std::int32_t x, y; // thousandths
+};
+
+bool readFnloc(std::vector<FnlocEntry>& out) {
+    std::string path, bytes;
+    NsMakeDataPath("FNLOC.DAT", path);
+    if (!textfile::readAll(path, bytes) || bytes.size() < 4 || (bytes.size() - 4) % 124 != 0)
+        return false;
+    for (std::size_t i = 0; i < (bytes.size() - 4) / 124; ++i) {
+        const char* r = bytes.data() + 4 + 124 * i;
+        FnlocEntry f{};
+        std::memcpy(&f.pattern, r, 2);
+        std::memcpy(&f.entry, r + 4, 33);
+        std::memcpy(&f.x, r + 76, 4);
+        std::memcpy(&f.y, r + 80, 4);
+        out.push_back(f);
+    }
+    return true;
+}
+
+// The engine's part tables for the job (as the nest validator loads them). False after a fault.
+bool loadParts(std::map<int, int>& byFnparts, std::vector<std::string>& faults) {
+    NsFnConfRecord conf{};
+    if (!Read_FNCONF(conf)) {
+        faults.push_back("FNCONF.DAT cannot be read");
+        return false;
+    }
+    Reset_fnstate();
+    Reset_part_table();
+    fnconf = conf;
+    const bool inch = NsCurMachineRecord().unit[0] == 'E';
+    grid_unit = (inch ? conf.grid_unit : conf.grid_unit_2) / 1000.0;
+    gap_a = conf.gap_a;
+    gap_b = conf.gap_b;
+    array_margin = static_cast<float>(conf.array_margin / 1000.0);
+    int count = 0;
+    if (!NsLoadNSTTMP(count, part_count, parts_list, 1) || count <= 0) {
+        faults.push_back("NSTTMP.DAT cannot be read");
+        return false;
+    }
+    if (!Read_FNPARTS() || !Read_FPARTSR()) {
+        faults.push_back("FNPARTS.DAT or FNPARTSR.DAT cannot be read");
+        return false;
+    }
+    for (int i = 0; i < part_count; ++i)
+        byFnparts[fnparts_number[i]] = i;
+    return true;
+}
+
+// A part of the job: its program's hits in the program's frame, with the tools they name.
+struct PartHits {
+    std::vector<Hit> hits;
+    ToolTable tools;
+    std::string label;
+};
+
+// Converts a program into the validator's work source and reads its hits. False after `error`.
+bool programHits(const std::string& program, ToolTable& tools, std::vector<Hit>& hits,
+                 std::string& error) {
+    if (!ReadTools(UnfoldToolFilePath(program), tools)) {
+        error = UnfoldToolFilePath(program) + ": the machine/tool file cannot be read";
+        return false;
+    }
+    std::string source;
+    NsMakeTempPath("NCVALID.SRC", source);
+    if (UnfoldConvert(program, source, -1) != 1) {
+        error = program + ": the converter cannot read it";
+        return false;
+    }
+    return ExpandSource(source, tools, hits, error);
+}
+
+std::optional<PartHits> partHits(int index, std::string& error) {
+    PartHits part;
+    std::string base;
+    NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
+    std::string name = nsfield::str(parts_list[index].part_name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::string copy = nsfield::str(parts_list[index].program_name);
+    copy.erase(0, copy.find_last_of("\\:") + 1);
+    part.label = name.empty() || name == copy ? copy : name + " [" + copy + "]";
+    if (!programHits(base + ".gcd", part.tools, part.hits, error))
+        return std::nullopt;
+    return part;
+}
+
+// The expected hits of one copy: the part's hits turned by its shape's turn about the program's
+// zero point, moved by the shape's offset in its box and by the box's corner on the sheet.
+void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY,
+             std::vector<ExpectedHit>& out) {
+    const double turn = sRadToDegRounded(shape.value3);
+    const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
+    const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
+    const std::string copy = NsFormat("%s at (%.3f, %.3f)", part.label.c_str(), boxX, boxY);
+    for (const Hit& h : part.hits) {
+        ExpectedHit e;
+        e.hit = h;
+        e.hit.x = h.x * c - h.y * s + ox;
+        e.hit.y = h.x * s + h.y * c + oy;
+        e.hit.angle = h.angle + turn;
+        const auto tool = part.tools.find(h.tool);
+        if (tool != part.tools.end())
+            e.tool = tool->second;
+        else
+            e.tool.tool_no = static_cast<std::int16_t>(h.tool);
+        e.copy = copy;
+        out.push_back(e);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
+                                     const std::vector<Hit>& actual, const ToolTable& tools,
+                                     double sheetX, double sheetY) {
+    std::vector<std::string> faults;
+    const HitIndex index(actual);
+    std::vector<int> taken(actual.size(), 0);
+    auto toolOf = [&](const Hit& h) {
+        const auto it = tools.find(h.tool);
+        NsToolEntry t{};
+        if (it != tools.end())
+            t = it->second;
+        t.tool_no = static_cast<std::int16_t>(h.tool);
+        return t;
+    };
+    for (const ExpectedHit& e : expected) {
+        const std::vector<std::size_t> near = index.near(e.hit.x, e.hit.y);
+        std::optional<std::size_t> good, other;
+        for (std::size_t i : near) {
+            if (taken[i] != 0)
+                continue;
+            if (sameTool(e.tool, e.hit.angle, toolOf(actual[i]), actual[i].angle)) {
+                good = i;
+                break;
+            }
+            if (!other)
+                other = i;
+        }
+        if (good) {
+            taken[*good] = 1;
+        } else if (other) {
+            taken[*other] = 1;
+            faults.push_back(NsFormat(
+                "hit at (%.3f, %.3f) of %s: %s, the part asks for %s", e.hit.x, e.hit.y,
+                e.copy.c_str(), toolText(toolOf(actual[*other]), actual[*other].angle).c_str(),
+                toolText(e.tool, e.hit.angle).c_str()));
+        } else {
+            faults.push_back(NsFormat("missing hit at (%.3f, %.3f) of %s with %s", e.hit.x, e.hit.y,
+                                      e.copy.c_str(), toolText(e.tool, e.hit.angle).c_str()));
+        }
+    }
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const Hit& h = actual[i];
+        if (h.x < -kTolerance || h.y < -kTolerance || h.x > sheetX + kTolerance ||
+            h.y > sheetY + kTolerance)
+            faults.push_back(
+                NsFormat("hit at (%.3f, %.3f) (read-back line %d) is outside the sheet "
+                         "%.3f x %.3f",
+                         h.x, h.y, h.line, sheetX, sheetY));
+        if (taken[i] != 0)
+            continue;
+        bool doubled = false;
+        for (std::size_t j : index.near(h.x, h.y))
+            doubled = doubled || (j != i && taken[j] != 0);
+        faults.push_back(NsFormat(doubled ? "doubled hit at (%.3f, %.3f) (read-back line %d), %s"
+                                          : "hit at (%.3f, %.3f) (read-back line %d), %s, where no "
+                                            "part has one",
+                                  h.x, h.y, h.line, toolText(toolOf(h), h.angle).c_str()));
+    }
+    return faults;
+}
+
+bool Report::ok() const {
+    if (!faults.empty())
+        return false;
+    for (const ProgramResult& p : programs)
+        if (!p.faults.empty())
+            return false;
+    return true;
+}
+
+std::string Report::describe() const {
+    std::string out;
+    for (const ProgramResult& p : programs)
+        out += NsFormat(
+            "%-9s %s  sheet %.1f x %.1f  sheets %d  yield %.3f %%  %zu hits  %s\n", p.name.c_str(),
+            p.program.c_str(), p.sheetX, p.sheetY, p.sheets, p.yield / 1000.0, p.actual,
+            p.faults.empty() ? "sound" : NsFormat("%zu faults", p.faults.size()).c_str());
+    return out;
+}
+
+std::string Report::faultText(std::size_t perProgram) const {
+    std::string out;
+    for (const std::string& f : faults)
+        out += f + "\n";
+    for (const ProgramResult& p : programs) {
+        for (std::size_t i = 0; i < p.faults.size() && i < perProgram; ++i)
+            out += p.name + ": " + p.faults[i] + "\n";
+        if (p.faults.size() > perProgram)
+            out += NsFormat("%s: ... and %zu more\n", p.name.c_str(), p.faults.size() - perProgram);
+    }
+    return out;
+}
+
+std::string Report::verdict() const {
+    std::size_t hits = 0, count = faults.size();
+    for (const ProgramResult& p : programs) {
+        hits += p.actual;
+        count += p.faults.size();
+    }
+    const std::string head = NsFormat("%zu program%s, %zu hits, ", programs.size(),
+                                      programs.size() == 1 ? "" : "s", hits);
+    if (count == 0)
+        return head + "no fault\n";
+    return head + NsFormat("%zu fault%s\n", count, count == 1 ? "" : "s");
+}
+
+Report ValidateRunPrograms() {
+    Report report;
+    std::map<int, int> byFnparts;
+    if (!loadParts(byFnparts, report.faults))
+        return report;
+    std::vector<NsPtrnRecord> patterns;
+    {
+        FILE* f = nullptr;
+        int count = 0;
+        if (!NsOpen_r_NSTPTRN(f, count)) {
+            report.faults.push_back("NSTPTRN.DAT cannot be read");
+            return report;
+        }
+        patterns.resize(static_cast<std::size_t>(count));
+        for (NsPtrnRecord& r : patterns)
+            if (!NsRead_NSTPTRN(r, f)) {
+                NsClose_NSTPTRN(f);
+                report.faults.push_back("NSTPTRN.DAT cannot be read");
+                return report;
+            }
+        NsClose_NSTPTRN(f);
+    }
+    std::vector<FnlocEntry> fnloc;
+    if (!readFnloc(fnloc)) {
+        report.faults.push_back("FNLOC.DAT cannot be read");
+        return report;
+    }
+
+    std::map<int, std::optional<PartHits>> parts; // by part index, read once
+    for (std::size_t k = 0; k < patterns.size(); ++k) {
+        const NsPtrnRecord& p = patterns[k];
+        if (p.present == 0)
+            continue;
+        ProgramResult result;
+        result.number = static_cast<int>(k + 1);
+        result.name = nsfield::str(p.pattern_name);
+        result.sheetX = p.sheet_x / 1000.0;
+        result.sheetY = p.sheet_y / 1000.0;
+        result.sheets = p.sheet_count;
+        result.yield = p.gross_yield;
+        std::string folder, outName;
+        if (!NsFindRealOutput(result.name.c_str(), &folder, outName)) {
+            NsLibraryError() = NsErrorRecord{};
+            result.faults.push_back("RealOutput.dat does not name its output");
+            report.programs.push_back(result);
+            continue;
+        }
+        std::string base;
+        NsJoinPath(base, folder, outName);
+        result.program = base + ".GCD";
+        for (const char* ext : {".GCD", ".GMT", ".SCH"})
+            if (!winpath::exists(base + ext))
+                result.faults.push_back(base + ext + " is missing");
+        if (!result.faults.empty()) {
+            report.programs.push_back(result);
+            continue;
+        }
+
+        std::vector<ExpectedHit> expected;
+        for (const FnlocEntry& f : fnloc) {
+            if (f.pattern != result.number)
+                continue;
+            const auto it = byFnparts.find(f.entry.part - 1);
+            if (it == byFnparts.end()) {
+                result.faults.push_back(
+                    NsFormat("FNLOC.DAT names FNPARTS part %d, not in the job", f.entry.part));
+                continue;
+            }
+            const int index = it->second;
+            auto cached = parts.find(index);
+            if (cached == parts.end()) {
+                std::string error;
+                cached = parts.emplace(index, partHits(index, error)).first;
+                if (!cached->second)
+                    report.faults.push_back(error);
+            }
+            if (!cached->second)
+                continue;
+            const aPart& part = Fparts[static_cast<std::size_t>(index)];
+            auto copyAt = [&](std::int16_t shape, double x, double y) {
+                if (shape < 0 || shape >= part.shape_count) {
+                    result.faults.push_back(NsFormat("FNLOC.DAT lays out shape %d of %s", shape,
+                                                     cached->second->label.c_str()));
+                    return;
+                }
+                addCopy(*cached->second, part.shape(shape), x, y, expected);
+            };
+            const double x = f.x / 1000.0, y = f.y / 1000.0;
+            if (f.entry.type == 0) {
+                copyAt(f.entry.shape, x, y);
+            } else if (f.entry.type == 1) {
+                for (const aPlacement& m : part.combi.place)
+                    copyAt(m.shape, x + m.x * grid_unit, y + m.y * grid_unit);
+            } else {
+                Fpartsr[static_cast<std::size_t>(index)].expand_array(
+                    f.entry.type, x, y, f.entry.array, part,
+                    [&](std::int16_t shape, double rx, double ry) { copyAt(shape, rx, ry); });
+            }
+        }
+
+        ToolTable tools;
+        std::vector<Hit> actual;
+        std::string error;
+        if (!programHits(result.program, tools, actual, error)) {
+            result.faults.push_back(error);
+        } else {
+            const std::vector<std::string> faults =
+                CompareHits(expected, actual, tools, result.sheetX, result.sheetY);
+            result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+        }
+        result.expected = expected.size();
+        result.actual = actual.size();
+        report.programs.push_back(result);
+    }
+    if (report.programs.empty())
+        report.faults.push_back("no pattern is marked for output");
+    return report;
+}
+
+} // namespace ncvalidate

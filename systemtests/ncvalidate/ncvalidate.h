@@ -1,0 +1,63 @@
+// The validator of a run's NC programs: for every pattern marked for output (NSTPTRN.DAT byte 48)
+// the program under its output name (RealOutput.dat) is read back through the converter and its
+// hits are checked against the nest:
+// - expected: every copy of the pattern as the engine lays it out (single parts, combination
+//   members, array items at their real positions from FNLOC.DAT and the part files) times the
+//   hits of its part's program, turned by the copy's shape and moved into the copy's box;
+// - actual: the hits of the pattern's program, repositioning included.
+// Each expected hit must be punched once, within 0.01 of the unit, with a tool of the same shape
+// and sizes at the same angle (up to the tool's symmetry); no other hit; every hit on the sheet.
+//
+// It uses the engine's part reading and so changes the engine's global tables; it writes its
+// work sources into FMS_TEMP. The data library's configuration and current machine must be read.
+#pragma once
+
+#include "systemtests/ncvalidate/hits.h"
+
+#include <string>
+#include <vector>
+
+namespace ncvalidate {
+
+// A hit the nest asks for, with the tool entry of its part's machine/tool file.
+struct ExpectedHit {
+    Hit hit;
+    NsToolEntry tool{};
+    std::string copy; // the copy it belongs to, for the messages ("PLATE-A [~N001] at (10, 20)")
+};
+
+// The faults of one program: expected against actual hits, tolerance 0.01, inside a sheet of
+// sheetX x sheetY from (0, 0). `tools` names the actual hits' tools.
+std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
+                                     const std::vector<Hit>& actual, const ToolTable& tools,
+                                     double sheetX, double sheetY);
+
+struct ProgramResult {
+    int number = 0;      // the pattern's number, from 1
+    std::string name;    // the pattern's name
+    std::string program; // the NC program (Windows path)
+    double sheetX = 0.0; // the sheet, in the unit
+    double sheetY = 0.0;
+    std::int32_t sheets = 0;  // sheets cut
+    std::int32_t yield = 0;   // gross yield, thousandths of a percent
+    std::size_t expected = 0; // hits the nest asks for
+    std::size_t actual = 0;   // hits of the program
+    std::vector<std::string> faults;
+};
+
+struct Report {
+    std::vector<ProgramResult> programs;
+    std::vector<std::string> faults; // faults of the run as a whole (unreadable files)
+    bool ok() const;
+    // One line per program: name, program, sheet, yield, hits and its verdict.
+    std::string describe() const;
+    // Every fault, one per line, each program's after its name (at most `perProgram` each).
+    std::string faultText(std::size_t perProgram = 20) const;
+    // "3 programs, 4521 hits, no fault" or the number of faults.
+    std::string verdict() const;
+};
+
+// Validates the NC programs of the installation's last run.
+Report ValidateRunPrograms();
+
+} // namespace ncvalidate

@@ -1,0 +1,163 @@
+// The validator's own parts: the hits of the punching patterns (worked out by hand) and the
+// comparison of expected with actual hits.
+#include "systemtests/ncvalidate/ncvalidate.h"
+
+#include "testsupport/fixtures/sourcefiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using ncvalidate::Hit;
+
+NsToolEntry tool(int number, int shape, float x, float y, float angle = 0.0f) {
+    NsToolEntry t{};
+    t.tool_no = static_cast<std::int16_t>(number);
+    t.shape = static_cast<std::uint8_t>(shape);
+    t.size_x = x;
+    t.size_y = y;
+    t.angle = angle;
+    return t;
+}
+
+// The hits of one line in its readable form, rounded to thousandths and sorted.
+std::vector<std::pair<double, double>> hitsOf(const std::string& text,
+                                              std::string* error = nullptr) {
+    const std::string bytes = fixtures::sourceBytes(text);
+    std::vector<unsigned char> line(bytes.begin() + sizeof(NsSourceHead), bytes.end());
+    line.resize(kNsSourceLineMax + 1);
+    ncvalidate::ToolTable tools{{103, tool(103, 1, 5, 5)}, {211, tool(211, 4, 30, 5)}};
+    std::vector<Hit> hits;
+    std::string why;
+    const bool ok = ncvalidate::ExpandLine(line.data(), tools, hits, why);
+    if (error)
+        *error = ok ? "" : why;
+    std::vector<std::pair<double, double>> out;
+    for (const Hit& h : hits)
+        out.emplace_back(std::round(h.x * 1000) / 1000, std::round(h.y * 1000) / 1000);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::pair<double, double>> sorted(std::vector<std::pair<double, double>> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(NcValidateHits, PatternsGiveTheHitsTheyStandFor) {
+    const double c = 80 + 55 * std::cos(M_PI / 8), s = 80 + 55 * std::sin(M_PI / 8);
+    const struct {
+        const char* what;
+        std::string line;
+        std::vector<std::pair<double, double>> hits;
+    } cases[] = {
+        {"one hit", "pattern=2: 1=10000 2=20000 37=103", {{10, 20}}},
+        {"a program's head and end punch nothing", "pattern=27: 1=1000000 2=500000", {}},
+        // 3 x 3 holes from (10, 10), pitch 5 along X and 10 along Y.
+        {"grid",
+         "pattern=31: 1=10000 2=10000 11=0 17=3 18=3 21=5000 22=10000 34=72 30=89 37=103",
+         {{10, 10},
+          {15, 10},
+          {20, 10},
+          {10, 20},
+          {15, 20},
+          {20, 20},
+          {10, 30},
+          {15, 30},
+          {20, 30}}},
+        // Six steps from 40 to 160 and the end too (30 = 'Y').
+        {"holes on a line",
+         "pattern=18: 1=40000 2=60000 3=160000 4=60000 16=6 30=89 37=103",
+         {{40, 60}, {60, 60}, {80, 60}, {100, 60}, {120, 60}, {140, 60}, {160, 60}}},
+        // 120 long at 90 degrees with a 30 x 5 tool: e = 90, 90 / 28.5 gives 4 steps of 22.5;
+        // the hits lie half the tool's length in from each end, half its width to the left.
+        {"shear proof",
+         "pattern=80: 1=0 2=0 5=120000 11=90000 81=30000 82=5000 37=211",
+         {{-2.5, 15}, {-2.5, 37.5}, {-2.5, 60}, {-2.5, 82.5}, {-2.5, 105}}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        std::string error;
+        EXPECT_EQ(hitsOf(t.line, &error), sorted(t.hits));
+        EXPECT_EQ(error, "");
+    }
+
+    // Eight holes on a circle of 55 around (80, 80), the first at 22.5 degrees.
+    const auto circle = hitsOf("pattern=6: 1=80000 2=80000 9=55000 12=22500 16=8 37=103");
+    ASSERT_EQ(circle.size(), 8u);
+    EXPECT_NE(std::find(circle.begin(), circle.end(),
+                        std::make_pair(std::round(c * 1000) / 1000, std::round(s * 1000) / 1000)),
+              circle.end());
+
+    // A punching pattern the validator does not read is a fault, never a silent nothing.
+    std::string error;
+    hitsOf("pattern=30: 1=80000 2=80000 10=60000 37=103", &error);
+    EXPECT_NE(error.find("pattern 30 is not read"), std::string::npos) << error;
+}
+
+ncvalidate::ExpectedHit expected(double x, double y, const NsToolEntry& t, double angle = 0.0) {
+    ncvalidate::ExpectedHit e;
+    e.hit.x = x;
+    e.hit.y = y;
+    e.hit.tool = t.tool_no;
+    e.hit.angle = angle;
+    e.tool = t;
+    e.copy = "PART";
+    return e;
+}
+
+Hit actual(double x, double y, int t, double angle = 0.0) {
+    Hit h;
+    h.x = x;
+    h.y = y;
+    h.tool = t;
+    h.angle = angle;
+    return h;
+}
+
+// Expected against actual: a sound program (positions within 0.01, a rectangle tool half turned,
+// another station of the same tool), then one fault of each kind.
+TEST(NcValidateCompare, EachFaultIsNamed) {
+    const NsToolEntry ro = tool(107, 1, 10, 10), re = tool(112, 4, 10, 3),
+                      re2 = tool(113, 4, 10, 3, 180), sq = tool(110, 2, 10, 10);
+    const ncvalidate::ToolTable tools{{107, ro}, {112, re}, {113, re2}, {110, sq}};
+    const std::vector<ncvalidate::ExpectedHit> want = {
+        expected(10, 10, ro), expected(20, 10, re, 90), expected(30, 10, re), expected(40, 10, sq)};
+    const std::vector<Hit> good = {actual(10.009, 10, 107), actual(20, 9.995, 112, 270),
+                                   actual(30, 10, 113), actual(40, 10, 110, 90)};
+    EXPECT_EQ(ncvalidate::CompareHits(want, good, tools, 100, 50), std::vector<std::string>{});
+
+    const struct {
+        const char* what;
+        std::vector<Hit> hits;
+        std::vector<const char*> faults; // each found in one fault, in order
+    } cases[] = {
+        {"missing", {good[0], good[1], good[2]}, {"missing hit at (40.000, 10.000)"}},
+        {"doubled",
+         {good[0], good[1], good[2], good[3], actual(10, 10, 107)},
+         {"doubled hit at (10.000, 10.000)"}},
+        {"moved",
+         {good[0], good[1], good[2], actual(40.02, 10, 110)},
+         {"missing hit at (40.000, 10.000)", "hit at (40.020, 10.000)"}},
+        {"wrong tool",
+         {good[0], actual(20, 10, 112, 0), good[2], good[3]},
+         {"hit at (20.000, 10.000) of PART: tool 112"}},
+        {"outside",
+         {good[0], good[1], good[2], good[3], actual(100.5, 10, 107)},
+         {"hit at (100.500, 10.000) (read-back line 0) is outside the sheet",
+          "where no part has one"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> faults =
+            ncvalidate::CompareHits(want, c.hits, tools, 100, 50);
+        ASSERT_EQ(faults.size(), c.faults.size()) << testing::PrintToString(faults);
+        for (std::size_t i = 0; i < faults.size(); ++i)
+            EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
+    }
+}
+
+} // namespace
