@@ -285,10 +285,12 @@ std::vector<NsSchRecord> schRecords(const Job& job, int pattern, int sheets) {
         const NsTmpRecord& upright =
             turned ? job.parts[static_cast<std::size_t>(q.part - 1 - job.half)] : part;
         NsSchRecord r{};
-        const std::string shortName = nsfield::str(part.program_name);
+        // The file-name lists know a work copy by its bare name ("~N001" of "C:~SYS\~N001").
+        const std::string workName = nsfield::str(part.program_name);
+        const std::string shortName = workName.substr(workName.find_last_of("\\:") + 1);
         std::string path;
         if (!GetFullName(shortName.c_str(), part.filler != 0 ? 1 : 0, path))
-            path = shortName;
+            path = workName;
         nsfield::setText(r.part_path, path);
         nsfield::setText(r.part_number, nsfield::text(part.part_name));
         r.quantity = q.per_sheet * (sheets > 0 ? sheets : 1);

@@ -102,6 +102,9 @@ TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
     SampleRun& run = allPatterns();
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    // Every part is found in the file-name lists (the schedule files name the part programs).
+    EXPECT_EQ((run.result.out + run.result.err).find("fail to find"), std::string::npos)
+        << run.result.out << run.result.err;
     const std::vector<Pattern> patterns = patternsOf(*run.inst);
     ASSERT_FALSE(patterns.empty());
     std::set<std::string> expected;

@@ -76,7 +76,7 @@ class FnFinish : public testing::Test {
         fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 4), fixtures::qntyRecord(1, 4, 2),
                                    fixtures::qntyRecord(2, 2, 1), fixtures::qntyRecord(3, 2, 6)});
         fixtures::TmpDesc a;
-        a.programName = "~N001";
+        a.programName = "C:~SYS\\~N001"; // as the preprocessor names it; the lists key "~N001"
         a.partName = "BRACKET";
         a.x = 120.0;
         a.y = 80.0;
