@@ -71,15 +71,10 @@ std::string Report::text() const {
     return out;
 }
 
-Report Validate_nest_result() {
-    Report report;
-    auto fault = [&](std::string s) { report.faults.push_back(std::move(s)); };
-
+std::string LoadNestedJob() {
     NsFnConfRecord conf{};
-    if (!Read_FNCONF(conf)) {
-        fault("FNCONF.DAT cannot be read");
-        return report;
-    }
+    if (!Read_FNCONF(conf))
+        return "FNCONF.DAT cannot be read";
     Reset_fnstate();
     Reset_part_table();
     fnconf = conf;
@@ -89,12 +84,19 @@ Report Validate_nest_result() {
     gap_b = conf.gap_b;
     array_margin = static_cast<float>(conf.array_margin / 1000.0);
     int tmpCount = 0;
-    if (!NsLoadNSTTMP(tmpCount, part_count, parts_list, 1) || tmpCount <= 0) {
-        fault("NSTTMP.DAT cannot be read");
-        return report;
-    }
-    if (!Read_FNPARTS() || !Read_FPARTSR()) {
-        fault("FNPARTS.DAT or FNPARTSR.DAT cannot be read");
+    if (!NsLoadNSTTMP(tmpCount, part_count, parts_list, 1) || tmpCount <= 0)
+        return "NSTTMP.DAT cannot be read";
+    if (!Read_FNPARTS() || !Read_FPARTSR())
+        return "FNPARTS.DAT or FNPARTSR.DAT cannot be read";
+    return {};
+}
+
+Report Validate_nest_result() {
+    Report report;
+    auto fault = [&](std::string s) { report.faults.push_back(std::move(s)); };
+
+    if (const std::string loaded = LoadNestedJob(); !loaded.empty()) {
+        fault(loaded);
         return report;
     }
     std::map<int, int> byFnparts; // FNPARTS position -> part index

@@ -48,6 +48,10 @@ struct Report {
     std::string text() const;
 };
 
+// Loads the nested job into the engine's tables: FNCONF.DAT (grid unit, gaps), NSTTMP.DAT,
+// FNPARTS.DAT and FNPARTSR.DAT. Empty, or the fault.
+std::string LoadNestedJob();
+
 // Validates the result in the installation's FMS_DATA folder.
 Report Validate_nest_result();
 

@@ -8,6 +8,7 @@
 #include "engine/core/nesttable.h"
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
+#include "engine/validate/nestvalidate.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "prestage/unfold/unfold.h"
@@ -114,35 +115,6 @@ bool readFnloc(std::vector<FnlocEntry>& out) {
         std::memcpy(&f.y, r + 80, 4);
         out.push_back(f);
     }
-    return true;
-}
-
-// The engine's part tables for the job (as the nest validator loads them). False after a fault.
-bool loadParts(std::map<int, int>& byFnparts, std::vector<std::string>& faults) {
-    NsFnConfRecord conf{};
-    if (!Read_FNCONF(conf)) {
-        faults.push_back("FNCONF.DAT cannot be read");
-        return false;
-    }
-    Reset_fnstate();
-    Reset_part_table();
-    fnconf = conf;
-    const bool inch = NsCurMachineRecord().unit[0] == 'E';
-    grid_unit = (inch ? conf.grid_unit : conf.grid_unit_2) / 1000.0;
-    gap_a = conf.gap_a;
-    gap_b = conf.gap_b;
-    array_margin = static_cast<float>(conf.array_margin / 1000.0);
-    int count = 0;
-    if (!NsLoadNSTTMP(count, part_count, parts_list, 1) || count <= 0) {
-        faults.push_back("NSTTMP.DAT cannot be read");
-        return false;
-    }
-    if (!Read_FNPARTS() || !Read_FPARTSR()) {
-        faults.push_back("FNPARTS.DAT or FNPARTSR.DAT cannot be read");
-        return false;
-    }
-    for (int i = 0; i < part_count; ++i)
-        byFnparts[fnparts_number[i]] = i;
     return true;
 }
 
@@ -317,9 +289,13 @@ std::string Report::verdict() const {
 
 Report ValidateRunPrograms() {
     Report report;
-    std::map<int, int> byFnparts;
-    if (!loadParts(byFnparts, report.faults))
+    if (const std::string loaded = nestvalidate::LoadNestedJob(); !loaded.empty()) {
+        report.faults.push_back(loaded);
         return report;
+    }
+    std::map<int, int> byFnparts; // FNPARTS position -> part index
+    for (int i = 0; i < part_count; ++i)
+        byFnparts[fnparts_number[i]] = i;
     std::vector<NsPtrnRecord> patterns;
     {
         FILE* f = nullptr;
