@@ -125,8 +125,9 @@ struct PartHits {
     std::string label;
 };
 
-// Converts a program into the validator's work source and reads its hits. False after `error`.
-bool programHits(const std::string& program, ToolTable& tools, std::vector<Hit>& hits,
+} // namespace
+
+bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>& hits,
                  std::string& error) {
     if (!ReadTools(UnfoldToolFilePath(program), tools)) {
         error = UnfoldToolFilePath(program) + ": the machine/tool file cannot be read";
@@ -141,6 +142,8 @@ bool programHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
     return ExpandSource(source, tools, hits, error);
 }
 
+namespace {
+
 std::optional<PartHits> partHits(int index, std::string& error) {
     PartHits part;
     std::string base;
@@ -150,7 +153,7 @@ std::optional<PartHits> partHits(int index, std::string& error) {
     std::string copy = nsfield::str(parts_list[index].program_name);
     copy.erase(0, copy.find_last_of("\\:") + 1);
     part.label = name.empty() || name == copy ? copy : name + " [" + copy + "]";
-    if (!programHits(base + ".gcd", part.tools, part.hits, error))
+    if (!ProgramHits(base + ".gcd", part.tools, part.hits, error))
         return std::nullopt;
     return part;
 }
@@ -394,7 +397,7 @@ Report ValidateRunPrograms() {
         ToolTable tools;
         std::vector<Hit> actual;
         std::string error;
-        if (!programHits(result.program, tools, actual, error)) {
+        if (!ProgramHits(result.program, tools, actual, error)) {
             result.faults.push_back(error);
         } else {
             const std::vector<std::string> faults =

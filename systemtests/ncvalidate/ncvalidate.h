@@ -26,6 +26,12 @@ struct ExpectedHit {
     std::string copy; // the copy it belongs to, for the messages ("PLATE-A [~N001] at (10, 20)")
 };
 
+// The hits of an NC program (Windows path; its machine/tool file beside it with the extension
+// .GMT) as the converter reads it back into the validator's work source FMS_TEMP\NCVALID.SRC,
+// with the tools of that file. False with `error`.
+bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>& hits,
+                 std::string& error);
+
 // The faults of one program: expected against actual hits, tolerance 0.01, inside a sheet of
 // sheetX x sheetY from (0, 0). `tools` names the actual hits' tools.
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,

@@ -2,7 +2,10 @@
 // comparison of expected with actual hits.
 #include "systemtests/ncvalidate/ncvalidate.h"
 
+#include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/sourcefiles.h"
+#include "testsupport/golden.h"
+#include "testsupport/installation.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,39 @@ TEST(NcValidateCompare, EachFaultIsNamed) {
         for (std::size_t i = 0; i < faults.size(); ++i)
             EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
     }
+}
+
+// The NC text of the two-zone golden read back: the repositionings (G70 and G27 to zone 2 and
+// to the dead-zone position) punch nothing and move no hit, as positions stay in the sheet's
+// frame; the hits are those the zone post-processor placed.
+TEST(NcValidateReadBack, RepositioningKeepsTheSheetsFrame) {
+    testsupport::Installation inst;
+    fixtures::MachineDesc m1;
+    m1.name = "M1";
+    m1.model = "TP3015";
+    m1.tools = {fixtures::tool(107, 'A', "RO", 10.0)};
+    inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
+    fixtures::writePar(inst, m1);
+    inst.writeFile(inst.folder("FMS_BIN") + "Kalder_list.dat",
+                   "*KALDER MACHINE LIST\n*END KALDER MACHINE LIST\n");
+    const std::string program = "C:\\KTV9R\\OUT\\P01.GCD";
+    inst.writeFile(program, testsupport::golden::readFile(
+                                NST_SOURCE_DIR "/ncgen/golden/TurretGen/6/two-zones-dead-zone/"
+                                               "expected.GCD"));
+    inst.writeFile("C:\\KTV9R\\OUT\\P01.GMT", fixtures::gmtBytes(fixtures::gmtHead(m1), m1));
+
+    ncvalidate::ToolTable tools;
+    std::vector<Hit> hits;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ProgramHits(program, tools, hits, error)) << error;
+    std::vector<std::pair<double, double>> at;
+    for (const Hit& h : hits) {
+        at.emplace_back(h.x, h.y);
+        EXPECT_EQ(h.tool, 107);
+    }
+    EXPECT_EQ(sorted(at), sorted({{1000, 600}, {3500, 600}, {2900, 10}}));
+    EXPECT_EQ(tools.count(107), 1u);
+    NsResetLibraryState();
 }
 
 } // namespace
