@@ -48,7 +48,9 @@ class Expansion {
         switch (pattern) {
         case 2:
         case 86:
-            add({real(1), real(2)});
+            // A line of only a tool (the unloader tool's selection) punches nothing.
+            if (present(1) || present(2))
+                add({real(1), real(2)});
             return true;
         case 3:
             return withTool(error) && line();

@@ -59,6 +59,7 @@ TEST(NcValidateHits, PatternsGiveTheHitsTheyStandFor) {
     } cases[] = {
         {"one hit", "pattern=2: 1=10000 2=20000 37=103", {{10, 20}}},
         {"a program's head and end punch nothing", "pattern=27: 1=1000000 2=500000", {}},
+        {"a tool's selection line punches nothing", "pattern=2: 37=103", {}},
         // 3 x 3 holes from (10, 10), pitch 5 along X and 10 along Y.
         {"grid",
          "pattern=31: 1=10000 2=10000 11=0 17=3 18=3 21=5000 22=10000 34=72 30=89 37=103",

@@ -5,8 +5,9 @@
 //
 // setup.txt keys (lengths in mm): "sheet X Y", "clamps A B C" (NSTSETUP.DAT), "clamp4 D"
 // (FNCONF.DAT), "hold-down-y Y", "loader N", "unloader N", "manipulator N", "detector N",
-// "type-letter C" and "model M" (the machine's classification), "inch", "mit", "zone-by-zone" (the
-// setting ZONE_BY_ZONE = 1), "thickness-codes TEXT" (a line of NSARMAIN.TXT; "\n" separates lines).
+// "type-letter C" and "model M" (the machine's classification), "unloader-tool N" (machine +420),
+// "inch", "mit", "zone-by-zone" (the setting ZONE_BY_ZONE = 1), "thickness-codes TEXT" (a line of
+// NSARMAIN.TXT; "\n" separates lines).
 //
 // division.txt, one directive a line ('#' starts a comment): "zone N OFFSET" starts zone N at a
 // reposition offset (mm; the previous zone's files are closed); "break STEP [window W] [level L]:
@@ -76,7 +77,7 @@ bool parseDivision(const std::string& text, std::vector<Directive>& out, std::st
 }
 
 int closeZone(int zone) {
-    for (int step : {1, 2, 3, 4, 6, 9, 10, 11})
+    for (int step : {1, 2, 3, 4, 6, 7, 9, 10, 11})
         for (int window : {0, 1})
             if (fnCloseWfile(zone, window, step) != 0)
                 return 0;
@@ -157,6 +158,8 @@ bool readSetup(const golden::Case& c, const testsupport::Installation& inst, Job
             job.setup.thickness_detector = static_cast<std::uint8_t>(std::stoi(v[0]));
         } else if (s.key == "type-letter" && v.size() == 1) {
             job.machine.type_letter = v[0][0];
+        } else if (s.key == "unloader-tool" && v.size() == 1) {
+            job.machine.unloader_tool = static_cast<std::int16_t>(std::stoi(v[0]));
         } else if (s.key == "model" && v.size() == 1) {
             nsfield::setText(job.machine.model, v[0], nsfield::Terminator::Optional);
         } else if (s.key == "inch" && v.empty()) {
