@@ -2,8 +2,8 @@
 // primitive groups and their arrays, tool state copies, command records, per-line entries) is
 // taken from blocks that grow with the program and is given back all at once when the run's
 // buffers are freed, so that a program of many hits costs a few allocations instead of several
-// per hit. Large blocks ask the system for huge pages: page faults are most of the cost of a
-// large program's first touch of its memory.
+// per hit. The blocks lie on huge pages: page faults are most of the cost of a large program's
+// first touch of its memory.
 #pragma once
 
 #include <bit>
@@ -13,9 +13,14 @@
 #include <utility>
 #include <vector>
 
-// A block (huge pages asked for from 2 MB on), not initialised; null when no memory is left.
+// A block on huge pages (never taken from the heap: up to 1 MB cut from chunks the blocks share,
+// larger a mapping of its own), not initialised; null when no memory is left.
 void* NcAllocateBlock(std::size_t bytes);
-void NcFreeBlock(void* block);
+// Gives back a block of the size it was asked for with.
+void NcFreeBlock(void* block, std::size_t bytes);
+// Makes the whole huge pages within [room, room + bytes) huge pages now, their contents kept (a
+// system without huge pages leaves them as they are).
+void NcUseHugePages(void* room, std::size_t bytes);
 
 class RunArena {
   public:
@@ -48,7 +53,11 @@ class RunArena {
   private:
     static constexpr std::size_t kFirstBlock = 64 * 1024;
     static constexpr std::size_t kLargestBlock = 4 * 1024 * 1024;
-    std::vector<void*> blocks_;
+    struct Block {
+        void* room;
+        std::size_t bytes;
+    };
+    std::vector<Block> blocks_;
     std::size_t used_ = 0, size_ = 0, next_ = kFirstBlock;
 };
 
@@ -80,7 +89,7 @@ template <class T, std::size_t First> class BlockArray {
     T* append() {
         const std::size_t block = blockOf(size_);
         if (block == blocks_.size()) {
-            void* b = NcAllocateBlock(sizeof(T) * (First << block));
+            void* b = NcAllocateBlock(blockBytes(block));
             if (!b)
                 return nullptr;
             blocks_.push_back(static_cast<T*>(b));
@@ -93,8 +102,8 @@ template <class T, std::size_t First> class BlockArray {
     // Empties the array (the blocks stay for the next elements).
     void clear() { size_ = 0; }
     void release() {
-        for (T* b : blocks_)
-            NcFreeBlock(b);
+        for (std::size_t k = 0; k < blocks_.size(); ++k)
+            NcFreeBlock(blocks_[k], blockBytes(k));
         blocks_.clear();
         blocks_.shrink_to_fit();
         size_ = 0;
@@ -103,6 +112,7 @@ template <class T, std::size_t First> class BlockArray {
   private:
     // Block k holds the elements First (2^k - 1) up to First (2^(k+1) - 1).
     static std::size_t blockOf(std::size_t i) { return std::bit_width(i / First + 1) - 1; }
+    static std::size_t blockBytes(std::size_t k) { return sizeof(T) * (First << k); }
     T* place(std::size_t i) {
         const std::size_t k = blockOf(i);
         return blocks_[k] + (i - First * ((std::size_t{1} << k) - 1));

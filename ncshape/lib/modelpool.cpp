@@ -3,6 +3,8 @@
 
 #include "ncshape/core/runarena.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -79,4 +81,44 @@ void NcModelFree(void* room, std::size_t size) noexcept {
     FreeItem* item = static_cast<FreeItem*>(room);
     item->next = p.lists[k];
     p.lists[k] = item;
+}
+
+NcListRoom::NcListRoom(std::size_t bytes) {
+    // Pieces below the size the heap serves from mappings of their own; a model smaller than a
+    // few huge pages is left to the heap.
+    constexpr std::size_t kPiece = 120 * 1024;
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    if (!NC_MODEL_POOL || bytes < 4 * kHugePage)
+        return;
+    std::vector<char*> pieces;
+    pieces.reserve(bytes / kPiece + 1);
+    for (std::size_t room = 0; room < bytes + 2 * kHugePage; room += kPiece) {
+        auto* piece = static_cast<char*>(std::malloc(kPiece));
+        if (!piece)
+            break;
+        pieces.push_back(piece);
+    }
+    if (pieces.empty())
+        return;
+    // Only runs of pieces that follow one another (the heap's header between them) are turned
+    // to huge pages: the range holds nothing but them.
+    std::vector<char*> sorted = pieces;
+    std::sort(sorted.begin(), sorted.end());
+    char* runStart = sorted.front();
+    for (std::size_t i = 1; i <= sorted.size(); ++i) {
+        char* end = sorted[i - 1] + kPiece;
+        if (i < sorted.size() && sorted[i] > end && sorted[i] - end <= 64)
+            continue;
+        NcUseHugePages(runStart, static_cast<std::size_t>(end - runStart));
+        if (i < sorted.size())
+            runStart = sorted[i];
+    }
+    last_ = pieces.back();
+    pieces.pop_back();
+    for (char* piece : pieces)
+        std::free(piece);
+}
+
+NcListRoom::~NcListRoom() {
+    std::free(last_);
 }

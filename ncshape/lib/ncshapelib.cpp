@@ -2,6 +2,7 @@
 #include "ncshape/ncshapelib.h"
 
 #include "ncshape/core/ncshapecore.h"
+#include "ncshape/lib/modelpool.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,21 @@ void deleteBlocks(std::list<GCode*>& blocks) {
     blocks.clear();
 }
 
+// The heap taken by the list nodes of the model of a run: one per block, shape and primitive,
+// each two links and a pointer with the heap's own header.
+std::size_t listNodeBytes(const BlockResultTable& table) {
+    std::size_t nodes = 0;
+    for (int i = 0; i < table.count(); ++i) {
+        const BlockResult& entry = table.at(i);
+        if (entry.text[0] == '\0')
+            continue;
+        ++nodes;
+        for (const PrimNode* node = entry.primitives; node; node = node->next)
+            nodes += node->count > 0 ? 1 + static_cast<std::size_t>(node->count) : 0;
+    }
+    return nodes * 4 * sizeof(void*);
+}
+
 // Frees whatever the interpreter left, however it ended.
 struct RunBuffers {
     ~RunBuffers() { NcFreeRunBuffers(); }
@@ -103,6 +119,7 @@ int NcShapeLib::GCode2Geometry(const char* path) {
     // Built apart and swapped in only when whole: a failure keeps the previous blocks and name.
     std::list<GCode*> built;
     const BlockResultTable& table = gNc.blocks;
+    const NcListRoom room(listNodeBytes(table));
     for (int i = 0; i < table.count(); ++i) {
         const BlockResult& entry = table.at(i);
         if (entry.text[0] == '\0')

@@ -44,6 +44,48 @@ TEST(RunStorage, ElementsStayInPlaceAndIndexAcrossBlocks) {
     arena.release();
 }
 
+// Blocks of every kind (cut from shared chunks, up to and past the largest cut, mapped alone) are
+// apart and keep their contents while others are freed and taken again.
+TEST(RunStorage, BlocksOfEverySizeStayApart) {
+    const std::size_t sizes[] = {0,       1,       100,     64 * 1024,  1 << 20, (1 << 20) + 1,
+                                 2 << 20, 3 << 20, 1 << 20, 500 * 1024, 64,      (1 << 20) - 64};
+    struct Held {
+        char* room;
+        std::size_t bytes;
+        char fill;
+    };
+    std::vector<Held> held;
+    auto take = [&](std::size_t bytes) {
+        auto* room = static_cast<char*>(NcAllocateBlock(bytes));
+        ASSERT_NE(room, nullptr) << bytes;
+        const char fill = static_cast<char>('a' + held.size() % 26);
+        std::memset(room, fill, bytes);
+        held.push_back({room, bytes, fill});
+    };
+    auto intact = [&] {
+        for (const Held& h : held)
+            for (std::size_t i = 0; i < h.bytes; i += h.bytes / 7 + 1)
+                ASSERT_EQ(h.room[i], h.fill) << h.bytes << " at " << i;
+    };
+    for (std::size_t bytes : sizes)
+        take(bytes);
+    intact();
+    // Every other block back, then the same sizes again.
+    std::vector<Held> kept;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (i % 2 == 0)
+            NcFreeBlock(held[i].room, held[i].bytes);
+        else
+            kept.push_back(held[i]);
+    }
+    held = kept;
+    for (std::size_t bytes : sizes)
+        take(bytes);
+    intact();
+    for (const Held& h : held)
+        NcFreeBlock(h.room, h.bytes);
+}
+
 // ---- the loop -----------------------------------------------------------------------------
 
 TEST_F(Execution, AProgramWhoseFirstRecordEndsItFilesNothing) {
