@@ -243,7 +243,16 @@ FILE* textStream(int fd, const Mode& mode) {
         errno = err;
         return nullptr;
     }
+#ifdef __GLIBC__
+    // Unbuffered, but with no buffer yet: stdio gives it its one-character buffer at the first
+    // read or write. Made unbuffered through setvbuf, the stream would hold that buffer at once,
+    // and glibc allocates a buffer only for a stream that has none, so a caller's later
+    // setvbuf(file, nullptr, _IOFBF, n) would leave it reading a character at a time.
+    constexpr int kStdioUnbuffered = 0x0002; // glibc's _IO_UNBUFFERED
+    file->_flags |= kStdioUnbuffered;
+#else
     setvbuf(file, nullptr, _IONBF, 0);
+#endif
     return file;
 }
 

@@ -9,6 +9,9 @@
 // The streams are ordinary FILE* streams (text mode through fopencookie), so the whole of stdio
 // works on them and fclose closes them. A text-mode stream is unbuffered at the stdio level and
 // hands every write to the file at once, so fflush has nothing left to do; fileno() gives -1 on it.
+// A caller may still buffer it with setvbuf before its first read or write, with a buffer of its
+// own or without one (stdio then allocates one), to read and write in blocks; while stdio holds
+// bytes of such a stream, ftell and a relative fseek do not count the CRs of its CR LF pairs.
 #pragma once
 
 #include "platform/nstexport.h"

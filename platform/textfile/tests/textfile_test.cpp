@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <stdio_ext.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -150,6 +151,54 @@ TEST_F(TextfileTest, CrLfAcrossAReadBufferBoundaryIsJoined) {
         file = textfile::open("C:\\BIG.TXT", "r");
         EXPECT_EQ(readRest(file), body + "\rz") << at;
         std::fclose(file);
+    }
+}
+
+TEST_F(TextfileTest, ATextStreamIsBufferedOnlyWhenItsCallerAsks) {
+    // Longer than any buffer involved, with CR LF pairs across their edges.
+    std::string text, onDisk;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = "X" + std::to_string(i) + "Y" + std::to_string(i * 7);
+        text += line + "\n";
+        onDisk += line + "\r\n";
+    }
+    writeHost("IN.TXT", onDisk);
+    static char ownBuffer[4096];
+    struct Row {
+        const char* what;
+        char* buffer;    // the caller's buffer, or none
+        int setvbufMode; // -1: no setvbuf
+        bool buffered;
+    };
+    const Row rows[] = {
+        {"as opened", nullptr, -1, false},
+        {"full buffering without a buffer", nullptr, _IOFBF, true},
+        {"full buffering with the caller's buffer", ownBuffer, _IOFBF, true},
+        {"unbuffered on request", nullptr, _IONBF, false},
+    };
+    for (const Row& row : rows) {
+        FILE* in = textfile::open("C:\\IN.TXT", "r");
+        ASSERT_NE(in, nullptr) << row.what;
+        if (row.setvbufMode >= 0) {
+            ASSERT_EQ(std::setvbuf(in, row.buffer, row.setvbufMode, sizeof ownBuffer), 0)
+                << row.what;
+        }
+        EXPECT_EQ(readRest(in), text) << row.what;
+        EXPECT_EQ(__fbufsize(in) > 1, row.buffered) << row.what;
+        std::fclose(in);
+
+        FILE* out = textfile::open("C:\\OUT.TXT", "w");
+        ASSERT_NE(out, nullptr) << row.what;
+        if (row.setvbufMode >= 0) {
+            ASSERT_EQ(std::setvbuf(out, row.buffer, row.setvbufMode, sizeof ownBuffer), 0)
+                << row.what;
+        }
+        std::fputs("A\nB\n", out);
+        // A buffered stream holds the bytes until it is flushed; an unbuffered one has written.
+        EXPECT_EQ(readHost("OUT.TXT"), row.buffered ? "" : "A\r\nB\r\n") << row.what;
+        std::fputs(text.c_str(), out);
+        ASSERT_EQ(std::fclose(out), 0) << row.what;
+        EXPECT_EQ(readHost("OUT.TXT"), "A\r\nB\r\n" + onDisk) << row.what;
     }
 }
 
