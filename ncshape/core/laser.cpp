@@ -33,10 +33,6 @@ void clearShapeWords() {
     w.qGiven = q;
 }
 
-void beamOn() {
-    NcBeamSwitch(true);
-}
-
 // A coordinate word: absolute from the local origin, incremental from the current position.
 void targetWord(char axis) {
     NcRunState& s = gNc;
@@ -185,6 +181,24 @@ bool fsCycleChecks(bool head) {
         return false;
     }
     return true;
+}
+
+// The words of a cycle of the FS head: the shape words and Q cleared, the beam switched on, the
+// block scanned. False after an error.
+bool scanCycleWords(int code) {
+    clearShapeWords();
+    gNc.laser.qGiven = false;
+    NcBeamSwitch(true);
+    NcLaserScan(code);
+    return !gNc.error;
+}
+
+// A shape or cut is made where the tool stands: the next path starts there.
+int madeAtCurrent() {
+    NcRunState& s = gNc;
+    s.lastEndX = s.curX;
+    s.lastEndY = s.curY;
+    return 1;
 }
 
 } // namespace
@@ -500,19 +514,13 @@ int NcLaserShape(int code) {
     CommandRecord* r = shapeRecord(code, cut, w.lead);
     if (!r)
         return 0;
-    s.lastEndX = s.curX;
-    s.lastEndY = s.curY;
-    return 1;
+    return madeAtCurrent();
 }
 
 int NcFsShape(int code) {
     NcRunState& s = gNc;
     LaserWords& w = s.laser;
-    clearShapeWords();
-    w.qGiven = false;
-    beamOn();
-    NcLaserScan(code);
-    if (s.error)
+    if (!scanCycleWords(code))
         return 0;
     if (!fsCycleChecks(false))
         return 0;
@@ -555,19 +563,13 @@ int NcFsShape(int code) {
     if (!r)
         return 0;
     r->skip = w.xGiven ? 0 : 1;
-    s.lastEndX = s.curX;
-    s.lastEndY = s.curY;
-    return 1;
+    return madeAtCurrent();
 }
 
 int NcPolygonCut() {
     NcRunState& s = gNc;
     LaserWords& w = s.laser;
-    clearShapeWords();
-    w.qGiven = false;
-    beamOn();
-    NcLaserScan(114);
-    if (s.error)
+    if (!scanCycleWords(114))
         return 0;
     if (!s.fsName) {
         NcReportError(703);
@@ -598,19 +600,13 @@ int NcPolygonCut() {
     const float lead = w.qGiven ? w.lead : std::min(ai, leadLimit());
     if (!cutRecord(114, NcLengthUnits(w.i), static_cast<std::int32_t>(w.j), lead))
         return 0;
-    s.lastEndX = s.curX;
-    s.lastEndY = s.curY;
-    return 1;
+    return madeAtCurrent();
 }
 
 int NcArcSlotCut(int code) {
     NcRunState& s = gNc;
     LaserWords& w = s.laser;
-    clearShapeWords();
-    w.qGiven = false;
-    beamOn();
-    NcLaserScan(code);
-    if (s.error)
+    if (!scanCycleWords(code))
         return 0;
     if (!fsCycleChecks(true))
         return 0;
@@ -640,9 +636,7 @@ int NcArcSlotCut(int code) {
     const float lead = w.qGiven ? w.lead : std::min(std::fabs(w.j) / 2, leadLimit());
     if (!cutRecord(code, NcAngleUnits(w.i), NcLengthUnits(w.j), lead))
         return 0;
-    s.lastEndX = s.curX;
-    s.lastEndY = s.curY;
-    return 1;
+    return madeAtCurrent();
 }
 
 int NcLaserSetting(int code) {
