@@ -3,6 +3,8 @@
 
 #include "ncgen/tests/slottables.h"
 
+#include "ncgen/core/partfile.h"
+
 #include "datalib/tools/sourceform.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/gmtdescription.h"
@@ -98,6 +100,7 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     bool noSetup = false, noNstPr = false, noSource = false, noGmt = false;
     long sourceCut = -1, gmtCut = -1;
     std::vector<fixtures::RealOutputEntry> realOutput;
+    std::string mcodeRecords;
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
 
     std::istringstream in(setupText);
@@ -155,6 +158,16 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             if (!(values >> pitch >> a))
                 return bad();
             pitchRows.emplace_back(fixtures::thousandths(pitch), static_cast<std::int16_t>(a));
+        } else if (key == "mcode_kal") {
+            std::string digits, flag;
+            if (!(values >> name >> digits >> flag) || name.size() > 10 || digits.size() != 3)
+                return bad();
+            McodeKalRecord record{};
+            std::memset(record.sp_name, ' ', sizeof record.sp_name);
+            std::memcpy(record.sp_name, name.data(), name.size());
+            std::memcpy(record.mcode_digits, digits.data(), 3);
+            record.auto_index_flag = flag[0];
+            mcodeRecords += fixtures::bytesOf(record);
         } else if (key == "sp_tool" && !rest.empty()) {
             char number[16];
             std::snprintf(number, sizeof number, "?%03d*", static_cast<int>(spTools.size()) + 1);
@@ -226,6 +239,12 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     const std::string perm = inst_.folder("KTV9R") + "\\PERM\\";
     if (!slotRecords.empty())
         inst_.writeFile(perm + "SLOT.KAL", slotRecords);
+    if (!mcodeRecords.empty()) {
+        // The table always holds 99 records; those not given are empty.
+        while (mcodeRecords.size() < 99 * sizeof(McodeKalRecord))
+            mcodeRecords += fixtures::bytesOf(McodeKalRecord{});
+        inst_.writeFile(perm + "MCODE.KAL", mcodeRecords);
+    }
     if (!pitchRows.empty())
         inst_.writeFile(perm + "PITCH.KAL", slottables::pitchTable(pitchRows));
     if (!spTools.empty())

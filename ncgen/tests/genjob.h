@@ -19,6 +19,8 @@
 //   real_output PATTERN TEXT                   a record of RealOutput.dat (the pattern name TEXT)
 //   slot_kal SLOT MATERIAL THICK PITCH MAXLEN  a record of PERM\SLOT.KAL (lengths in the unit)
 //   pitch_kal PITCH SPEED                      a row of PERM\PITCH.KAL
+//   mcode_kal NAME DIGITS FLAG                 a record of PERM\MCODE.KAL (special-tool name, M-code
+//                                              digits, auto-index flag)
 //   batch 1                                    NST.PR marks a batch run
 //   no_setup | no_nstpr | no_source | no_gmt   leaves that file out
 //   source_cut N | gmt_cut N                   cuts the file after N bytes

@@ -3,6 +3,7 @@
 // output flags, the configuration it needs, the hand-over of QX machines to SHEETOUT, the golden
 // cases (ncgen/golden/TurretGen/<family>) and the source and part-file faults of the core's bad
 // corpus with the same messages.
+#include "datalib/nsmachine.h"
 #include "ncgen/tests/gencases.h"
 #include "testsupport/recordingstub.h"
 
@@ -139,6 +140,28 @@ TEST(TurretGenCommandLine, ConfigurationRecordIsNeeded) {
         runPrepared(noCurrentMachine, kSource, kMachine, "no_nstpr\n", "/nest %JOB% 5");
     EXPECT_EQ(r2.run.exitCode, 1) << r2.run.err;
     EXPECT_EQ(r2.gcd, "\r\nO0005\r\n");
+}
+
+// A Kalder machine's special tool is updated from MCODE.KAL of the PERM folder: the part file is
+// written back with every tool record the head counts, in their order, the empty station among
+// them kept.
+TEST(TurretGenPartFile, UpdateKeepsEveryToolRecord) {
+    Job job;
+    const Result r = runPrepared(
+        job, kSource,
+        "unit METR\nthickness 1.6\nmodel KAL1000\ncontroller 0\n"
+        "tool 1 A RO 10\ntool 0 A RO 0\ntool 7 C SP 20 5\ntool_sp 7 ?001\n",
+        "kalder_list KAL*\nsp_tool KALPUNCH\nmcode_kal KALPUNCH 530 Y\n", "/nest %JOB% 1");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    NsGmtFile back;
+    ASSERT_EQ(NsReadGmtWhole(std::string(genjob::kJob) + ".GMT", back), NsGmtPart::None);
+    ASSERT_EQ(back.tools.size(), 3u);
+    EXPECT_EQ(back.tools[0].tool_no, 1);
+    EXPECT_EQ(back.tools[1].tool_no, 0);
+    EXPECT_EQ(back.tools[2].tool_no, 7);
+    EXPECT_EQ(std::string(back.tools[2].numeric, 3), "530");
+    EXPECT_EQ(back.tools[2].tool_flag, 'Y');
 }
 
 // A QX machine hands the finished job to SHEETOUT of the program folder: the input path without
