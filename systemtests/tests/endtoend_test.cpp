@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <set>
 
 namespace {
@@ -102,6 +103,10 @@ TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
     SampleRun& run = allPatterns();
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    // FnFinish read ZonePost's hand-back (ZonePost starts "FnFinish /ARMAIN=1", which ends with
+    // 1) for every pattern and ended with 1 itself.
+    EXPECT_TRUE(std::regex_search(run.result.out, std::regex(R"(\n\s*50\s+FnFinish\s+1\s)")))
+        << run.result.out;
     // Every part is found in the file-name lists (the schedule files name the part programs).
     EXPECT_EQ((run.result.out + run.result.err).find("fail to find"), std::string::npos)
         << run.result.out << run.result.err;
