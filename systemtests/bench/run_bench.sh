@@ -11,11 +11,13 @@
 #           holes at a 9 mm pitch, tool 103): 100,800 hits in the zones of M1's 3000 mm stroke.
 #           The grids keep HitOrder under its limit of 32,767 points a step file, which single
 #           hits (33,600 a zone) would pass.
+#   perf-hits  the same sheet of 150 plates, each 25 x 16 single hits at an 11 mm pitch: 60,000
+#           hits, the first zone's about 26,000 within HitOrder's limit.
 set -euo pipefail
 
 case "${1:-}" in
 "" | -h | --help)
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
   ;;
 esac
@@ -25,17 +27,33 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The sources of the perf job: the sample's, with one part, one sheet size and one sheet.
+# The sources of a perf job: the sample's, with one part, one sheet size and one sheet; PERF
+# punches its holes as one grid statement (grid) or as single hits (hits).
 make_perf_sources() {
-  local dir=$1
+  local dir=$1 kind=$2
   cp -r "$src/samples" "$dir"
   rm -f "$dir"/parts/*.GCD
   {
     echo "(PERF  PERFORATED PLATE 300 X 200  SPCC 1.6  MACHINE M1)"
     echo "G92 X300. Y200."
-    echo "(GRID OF 32 X 21 HOLES D5 AT PITCH 9 FROM THE LOWER LEFT)"
-    echo "G90 X10. Y10. T103"
-    echo "G36 I9. P31 J9. K20"
+    if [ "$kind" = grid ]; then
+      echo "(GRID OF 32 X 21 HOLES D5 AT PITCH 9 FROM THE LOWER LEFT)"
+      echo "G90 X10. Y10. T103"
+      echo "G36 I9. P31 J9. K20"
+    else
+      echo "(25 X 16 SINGLE HOLES D5 AT PITCH 11 FROM THE LOWER LEFT)"
+      local i j first=1
+      for ((j = 0; j < 16; j++)); do
+        for ((i = 0; i < 25; i++)); do
+          if [ $first -eq 1 ]; then
+            echo "G90 X$((10 + 11 * i)). Y$((15 + 11 * j)). T103"
+            first=0
+          else
+            echo "X$((10 + 11 * i)). Y$((15 + 11 * j))."
+          fi
+        done
+      done
+    fi
     echo "G50"
   } | sed 's/$/\r/' >"$dir/parts/PERF.GCD"
   sed -i '/^[A-Z]/d' "$dir/job/JOB1.txt"
@@ -99,5 +117,7 @@ bench_job() {
 }
 
 bench_job sample ""
-make_perf_sources "$work/perf-sources"
+make_perf_sources "$work/perf-sources" grid
 bench_job perf "$work/perf-sources"
+make_perf_sources "$work/hits-sources" hits
+bench_job perf-hits "$work/hits-sources"
