@@ -66,6 +66,9 @@ std::vector<ListedPart> readParts(int which) {
 struct RunPattern {
     NsPtrnRecord record{};
     std::string folder, name;
+    // Went on to post-processing (NSTPTRN byte 48): a pattern the engine refused in the batch
+    // (below the batch minimum yield) got no NC program and no schedule file.
+    bool output() const { return record.present != 0; }
 };
 
 std::vector<RunPattern> readPatterns() {
@@ -108,6 +111,8 @@ std::map<std::pair<int, int>, long> nestedByPart(const std::vector<RunPattern>& 
             break;
         if (q.part < 1 || q.part > tmpCount || q.pattern < 1 ||
             q.pattern > static_cast<int>(patterns.size()))
+            continue;
+        if (!patterns[q.pattern - 1].output())
             continue;
         const NsTmpRecord& t = tmp[q.part - 1];
         nested[{t.filler != 0 ? 1 : 0, t.order_number}] +=
@@ -182,17 +187,22 @@ bool RunListMake(int nested) {
         NsFormat(" ,%s,%3d,%3d,%3d\n", name.c_str(), regularLines, fillerLines, patternLineCount) +
         partLines + patternLines;
 
-    // .RES: every part with its required and nested quantity, every pattern of the run.
+    // .RES: every part with its required and nested quantity, every pattern of the run that was
+    // output (the parts of a refused one are not nested: its status says why).
     double ratioSum = 0;
     long sheets = 0;
+    int outputCount = 0;
     for (const RunPattern& p : patterns) {
+        if (!p.output())
+            continue;
         ratioSum += p.record.net_yield / 1000.0 * p.record.sheet_count;
         sheets += p.record.sheet_count;
+        ++outputCount;
     }
     std::string res =
         "6.10\n" + NsFormat(" ,%s,%7.3f,%3d,%3d, 0,%3d\n", name.c_str(),
                             sheets > 0 ? ratioSum / sheets : 0.0, static_cast<int>(regular.size()),
-                            static_cast<int>(filler.size()), static_cast<int>(patterns.size()));
+                            static_cast<int>(filler.size()), outputCount);
     for (int kind = 0; kind < 2; ++kind) {
         const std::vector<ListedPart>& list = kind == 0 ? regular : filler;
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -209,6 +219,8 @@ bool RunListMake(int nested) {
     }
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const RunPattern& p = patterns[i];
+        if (!p.output())
+            continue;
         res += NsFormat("%s,%s,%7.3f,%6d,%6d,%3d,%6d,0\n", p.folder.c_str(), p.name.c_str(),
                         p.record.net_yield / 1000.0, 0, 0, static_cast<int>(i + 1),
                         p.record.sheet_count);

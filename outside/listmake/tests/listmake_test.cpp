@@ -64,23 +64,29 @@ class ListMakeTest : public testing::Test {
         pattern[6] = 43;
         inst.writeFile(temp("BATPART.ERR"), part);
         inst.writeFile(temp("BATPTRN.ERR"), pattern);
-        // The run: two patterns, three and one sheets; PLATE-A 4 a sheet on the first, the
-        // filler part 2 on the second.
-        fixtures::PatternDesc p1, p2;
+        // The run: two patterns output, three and one sheets; PLATE-A 4 a sheet on the first,
+        // the filler part 2 on the second. A third, below the batch's minimum yield, was refused
+        // (not output): its copies of PLATE-A and BR-7 are not nested.
+        fixtures::PatternDesc p1, p2, p3;
         p1.name = "~TEMP01";
         p1.sheets = 3;
         p1.ratio = 74.546;
+        p1.accepted = true;
         p2.name = "~TEMP02";
         p2.sheets = 1;
         p2.ratio = 50.0;
-        fixtures::writePatterns(inst, {p1, p2});
+        p2.accepted = true;
+        p3.name = "~TEMP03";
+        p3.ratio = 5.0;
+        fixtures::writePatterns(inst, {p1, p2, p3});
         fixtures::TmpDesc ta, tb, tf;
         ta.orderNumber = 1;
         tb.orderNumber = 2;
         tf.filler = true;
         tf.orderNumber = 1;
         fixtures::writeTmp(inst, fixtures::tmpRecords({ta, tb, tf}));
-        fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 4), fixtures::qntyRecord(2, 3, 2)});
+        fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 4), fixtures::qntyRecord(2, 3, 2),
+                                   fixtures::qntyRecord(3, 1, 1), fixtures::qntyRecord(3, 2, 5)});
         fixtures::writeText(inst, temp("RealOutput.dat"),
                             fixtures::realOutputList({{"~TEMP01", "C:\\KTV9R\\OUT", "JOB201"},
                                                       {"~TEMP02", "C:\\KTV9R\\OUT", "JOB202"}}));

@@ -44,12 +44,14 @@ class NestRunTest : public ::testing::Test {
     }
 
     // What the engine leaves for the pattern choice: three patterns named after the nest, and
-    // the run's parts.
-    std::vector<testsupport::StubFile> engineResult() const {
+    // the run's parts. In a batch the engine marks the patterns it accepts for output.
+    std::vector<testsupport::StubFile> engineResult(bool batch = false) const {
         const std::string data = inst->folder("FMS_DATA");
         std::vector<fixtures::PatternDesc> patterns(3);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             patterns[static_cast<std::size_t>(i)].name = "NCTDAT0" + std::to_string(i + 1);
+            patterns[static_cast<std::size_t>(i)].accepted = batch;
+        }
         std::vector<NsPtrnRecord> records;
         for (const fixtures::PatternDesc& p : patterns)
             records.push_back(fixtures::ptrnRecord(p));
@@ -279,7 +281,7 @@ TEST_F(NestRunTest, ABatchOfThreeFiles) {
     testsupport::linkStub(*inst, "FnStage", {0, 4, 0});
     testsupport::linkStub(*inst, "FnPlace", {5});
     testsupport::linkStub(*inst, "FnFinish", {1});
-    testsupport::setStubFiles(*inst, "FnPlace", engineResult());
+    testsupport::setStubFiles(*inst, "FnPlace", engineResult(true));
     const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
     inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", job);
     inst->writeFile("C:\\KTV9R\\INP\\JOB3.mrp", job);
