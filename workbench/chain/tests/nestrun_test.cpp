@@ -4,17 +4,27 @@
 // pattern choice and the options.
 #include "workbench/chain/nestrun.h"
 
+#include "workbench/entry/partsdata.h"
+#include "workbench/results/batchresults.h"
+#include "workbench/results/batchstatus.h"
+#include "workbench/results/batchviewers.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsformat.h"
 #include "datalib/nsrecords.h"
 #include "platform/winpath/winpath.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
 #include "testsupport/recordingstub.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -313,6 +323,131 @@ TEST_F(NestRunTest, ABatchOfThreeFiles) {
         << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+required\s+40\s+nested)")))
         << run.out;
+}
+
+// Text without the blanks that pad it.
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The sample job in batch with the installation's own programs from FnStage to ListMake, in
+// schedule mode (each file's patterns named after the file): two files, the second three of the
+// parts in other quantities. What the viewers read of each file agrees with what was cut: a part's
+// nested quantity is the sum of its copies on the schedule files of the file's patterns, each of
+// which has its NC program; a part left over carries the engine's status with its message. The
+// status files are made anew for each file.
+TEST_F(NestRunTest, TheSampleJobInBatch) {
+    inst->linkAllPrograms();
+    for (const std::string path :
+         {inst->folder("FMS_DATA") + "NSTSETUP.DAT", std::string("C:\\KTV9R\\PERM\\M1.Ncnf")}) {
+        std::string bytes = inst->readFile(path);
+        NsSetupRecord setup;
+        ASSERT_EQ(bytes.size(), sizeof setup) << path;
+        std::memcpy(&setup, bytes.data(), sizeof setup);
+        setup.fms_schedule = 1;
+        std::memcpy(bytes.data(), &setup, sizeof setup);
+        inst->writeFile(path, bytes);
+    }
+    // JOB2: PLATE-A 30, BRACKET-L 60, COVER-F 8 of the sample's lines.
+    std::istringstream job(inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
+    std::string line, job2;
+    const std::map<std::string, std::string> quantities = {
+        {"PLATE-A", "30"}, {"BRACKET-L", "60"}, {"COVER-F", "8"}};
+    for (bool head = true; std::getline(job, line); head = false) {
+        std::vector<std::string> fields;
+        std::istringstream cut(line);
+        for (std::string field; std::getline(cut, field, ',');)
+            fields.push_back(field);
+        if (!head && (fields.size() < 3 || !quantities.count(fields[1])))
+            continue;
+        if (!head) {
+            fields[2] = quantities.at(fields[1]);
+            line.clear();
+            for (const std::string& f : fields)
+                line += (line.empty() ? "" : ",") + f;
+        }
+        job2 += line + "\n";
+    }
+    inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", job2);
+
+    testsupport::RunOptions options;
+    options.args = {"--batch", "JOB1.mrp", "JOB2.mrp"};
+    options.timeoutSeconds = 240;
+    const testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> cycle = {"10 PrepareNextBatchFile 1", "20 FnStage 0",
+                                            "30 FnPlace 5", "40 FnFinish 1", "50 ListMake 1"};
+    std::vector<std::string> expected = cycle;
+    expected.insert(expected.end(), cycle.begin(), cycle.end());
+    expected.push_back("10 PrepareNextBatchFile -1");
+    EXPECT_EQ(steps(run.out), expected) << run.out << run.err;
+
+    // The status files as the last file, of three parts, left them: only its own codes.
+    const std::string partStatus = inst->readFile(inst->folder("FMS_TEMP") + "BATPART.ERR");
+    ASSERT_EQ(partStatus.size(), 2400u);
+    EXPECT_EQ(partStatus.find_first_not_of('\0', 2 * 3), std::string::npos);
+    EXPECT_EQ(inst->readFile(inst->folder("FMS_TEMP") + "BATPTRN.ERR").size(), 5994u);
+
+    // Each file as its viewers read it, in the program folder (where BATERROR.MSG is).
+    testsupport::RecordingSink sink;
+    struct BackHome {
+        std::filesystem::path folder = std::filesystem::current_path();
+        ~BackHome() { std::filesystem::current_path(folder); }
+    } home;
+    ASSERT_TRUE(winpath::setCurrentFolder(inst->folder("FMS_BIN")));
+    NsResetLibraryState();
+    ResetWorkbenchEntryState();
+    WorkbenchEntrySettings().inputFolder = "C:\\KTV9R\\INP";
+    const std::string lowYield =
+        "The patterns do not reach the minimum yield of the batch nesting.";
+    for (const std::string name : {"JOB1", "JOB2"}) {
+        SCOPED_TRACE(name);
+        ClearResTables();
+        ClearSchTables();
+        ASSERT_TRUE(LoadPatternList(name)) << sink.texts().size();
+        const std::vector<ViewerRow> patterns = PatternListRows();
+        ASSERT_FALSE(patterns.empty());
+        std::map<std::string, long> cut;
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+            const std::string pattern = patterns[i][1];
+            EXPECT_EQ(pattern, NsFormat("%s%02d", name.c_str(), static_cast<int>(i) + 1));
+            EXPECT_TRUE(inst->fileExists("C:\\KTV9R\\OUT\\" + pattern + ".GCD")) << pattern;
+            ASSERT_TRUE(LoadPatternParts(static_cast<int>(i))) << pattern;
+            for (const ViewerRow& part : PatternPartsRows()) {
+                // The long name of the part, not its work copy's.
+                EXPECT_EQ(part[0].find('~'), std::string::npos) << pattern << " " << part[0];
+                cut[trimmed(part[1])] += std::stol(part[2]);
+            }
+        }
+
+        ASSERT_TRUE(LoadPartsStatus(name, "C:\\KTV9R\\INP\\" + name + ".mrp"));
+        const std::vector<ViewerRow> parts = PartsStatusRows();
+        ASSERT_EQ(parts.size(), name == "JOB1" ? 6u : 3u);
+        int leftOver = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const ViewerRow& part = parts[i];
+            const std::string number = trimmed(part[1]);
+            SCOPED_TRACE(number);
+            EXPECT_EQ(std::stol(part[3]), cut[number]);
+            EXPECT_EQ(std::stol(part[4]), std::stol(part[2]) - std::stol(part[3]));
+            const int row = static_cast<int>(i) + 1;
+            const bool left = std::stol(part[4]) > 0;
+            EXPECT_EQ(FindPartStatus(row), left ? 43 : 0);
+            sink.clear();
+            ShowPartErrorInfo(row);
+            EXPECT_EQ(sink.texts(),
+                      std::vector<std::string>{left ? lowYield : "No error was recorded."});
+            leftOver += left ? 1 : 0;
+            if (name == "JOB2")
+                EXPECT_EQ(partStatus[2 * i] != 0, left);
+        }
+        EXPECT_GT(leftOver, 0);
+        EXPECT_LT(leftOver, static_cast<int>(parts.size()));
+    }
 }
 
 TEST(NestRunOptions, CommandLines) {
