@@ -198,6 +198,7 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
         t.tool_no = static_cast<std::int16_t>(h.tool);
         return t;
     };
+    std::vector<const ExpectedHit*> missing;
     for (const ExpectedHit& e : expected) {
         const std::vector<std::size_t> near = index.near(e.hit.x, e.hit.y);
         std::optional<std::size_t> good, other;
@@ -220,8 +221,33 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                 e.copy.c_str(), toolText(toolOf(actual[*other]), actual[*other].angle).c_str(),
                 toolText(e.tool, e.hit.angle).c_str()));
         } else {
-            faults.push_back(NsFormat("missing hit at (%.3f, %.3f) of %s with %s", e.hit.x, e.hit.y,
-                                      e.copy.c_str(), toolText(e.tool, e.hit.angle).c_str()));
+            missing.push_back(&e);
+        }
+    }
+    // A missing hit with a hit of its tool no one asks for close by was moved: the nearest such
+    // hit within kMoved names where it went.
+    constexpr double kMoved = 5.0;
+    for (const ExpectedHit* e : missing) {
+        std::optional<std::size_t> moved;
+        double best = kMoved;
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            const double d = std::hypot(actual[i].x - e->hit.x, actual[i].y - e->hit.y);
+            if (taken[i] == 0 && d <= best &&
+                sameTool(e->tool, e->hit.angle, toolOf(actual[i]), actual[i].angle)) {
+                best = d;
+                moved = i;
+            }
+        }
+        if (moved) {
+            taken[*moved] = 2;
+            faults.push_back(NsFormat("hit at (%.3f, %.3f) of %s moved to (%.3f, %.3f) "
+                                      "(read-back line %d)",
+                                      e->hit.x, e->hit.y, e->copy.c_str(), actual[*moved].x,
+                                      actual[*moved].y, actual[*moved].line));
+        } else {
+            faults.push_back(NsFormat("missing hit at (%.3f, %.3f) of %s with %s", e->hit.x,
+                                      e->hit.y, e->copy.c_str(),
+                                      toolText(e->tool, e->hit.angle).c_str()));
         }
     }
     for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -236,7 +262,7 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
             continue;
         bool doubled = false;
         for (std::size_t j : index.near(h.x, h.y))
-            doubled = doubled || (j != i && taken[j] != 0);
+            doubled = doubled || (j != i && taken[j] == 1);
         faults.push_back(NsFormat(doubled ? "doubled hit at (%.3f, %.3f) (read-back line %d), %s"
                                           : "hit at (%.3f, %.3f) (read-back line %d), %s, where no "
                                             "part has one",

@@ -33,7 +33,9 @@ bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
                  std::string& error);
 
 // The faults of one program: expected against actual hits, tolerance 0.01, inside a sheet of
-// sheetX x sheetY from (0, 0). `tools` names the actual hits' tools.
+// sheetX x sheetY from (0, 0). `tools` names the actual hits' tools. Each fault names its kind:
+// a missing hit, one moved (a hit of its tool that nobody asks for lies within 5), a wrong tool,
+// a doubled hit, a hit where no part has one, a hit outside the sheet.
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      const std::vector<Hit>& actual, const ToolTable& tools,
                                      double sheetX, double sheetY);

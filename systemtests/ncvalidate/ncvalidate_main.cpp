@@ -37,7 +37,11 @@ int main(int argc, char** argv) {
     }
     if (!notice::requireInstallation())
         return -1;
-    NsReadConfiguration();
+    // The configuration gives the folders: the programs' and the work source's.
+    if (!NsReadConfiguration()) {
+        std::fputs("NSTSETUP.DAT cannot be read\n", stderr);
+        return 1;
+    }
     if (!NsReadCurMachine()) {
         NsReportPendingError();
         std::fputs("NST.PR cannot be read\n", stderr);

@@ -2,6 +2,7 @@
 // comparison of expected with actual hits.
 #include "systemtests/ncvalidate/ncvalidate.h"
 
+#include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/golden.h"
@@ -145,7 +146,10 @@ TEST(NcValidateCompare, EachFaultIsNamed) {
          {"doubled hit at (10.000, 10.000)"}},
         {"moved",
          {good[0], good[1], good[2], actual(40.02, 10, 110)},
-         {"missing hit at (40.000, 10.000)", "hit at (40.020, 10.000)"}},
+         {"hit at (40.000, 10.000) of PART moved to (40.020, 10.000)"}},
+        {"moved too far to be paired",
+         {good[0], good[1], good[2], actual(46, 10, 110)},
+         {"missing hit at (40.000, 10.000)", "hit at (46.000, 10.000)"}},
         {"wrong tool",
          {good[0], actual(20, 10, 112, 0), good[2], good[3]},
          {"hit at (20.000, 10.000) of PART: tool 112"}},
@@ -182,6 +186,9 @@ TEST(NcValidateReadBack, RepositioningKeepsTheSheetsFrame) {
                                 NST_SOURCE_DIR "/ncgen/golden/TurretGen/6/two-zones-dead-zone/"
                                                "expected.GCD"));
     inst.writeFile("C:\\KTV9R\\OUT\\P01.GMT", fixtures::gmtBytes(fixtures::gmtHead(m1), m1));
+    // The configuration's folders: the work source goes into FMS_TEMP.
+    fixtures::writeSetup(inst, fixtures::setupRecord());
+    ASSERT_EQ(NsReadConfiguration(), 1);
 
     ncvalidate::ToolTable tools;
     std::vector<Hit> hits;
@@ -194,6 +201,7 @@ TEST(NcValidateReadBack, RepositioningKeepsTheSheetsFrame) {
     }
     EXPECT_EQ(sorted(at), sorted({{1000, 600}, {3500, 600}, {2900, 10}}));
     EXPECT_EQ(tools.count(107), 1u);
+    EXPECT_TRUE(inst.fileExists(inst.folder("FMS_TEMP") + "NCVALID.SRC"));
     NsResetLibraryState();
 }
 
