@@ -111,7 +111,7 @@ void readJob(Job& job) {
 }
 
 // The output folder and name of every marked pattern from RealOutput.dat. When the list lacks one
-// (a batch run outside schedule mode writes none), it is written anew: the entries found are kept,
+// (no list was made, or one left by another run), it is written anew: the entries found are kept,
 // the others go to FMS_OUT under their own name.
 std::vector<Output> outputsOf(const Job& job) {
     std::string list;

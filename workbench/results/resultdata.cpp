@@ -164,8 +164,11 @@ int WriteBatchOutputNames() {
     PatternTable& table = Patterns();
     int count = 0;
     NsPslLoadData(table, count);
-    if (NsConfiguration().fms_schedule != 0)
-        writeScheduleOutputNames(table);
+    // Outside schedule mode too: the engine names every file's patterns "~TEMP01", ..., and an
+    // output list left from an earlier run would send each file to the same outputs, each file
+    // overwriting the last one's programs and schedule files. Named after the file, as schedule
+    // mode names them: the batch refuses two files of one name, so no file meets another's.
+    writeScheduleOutputNames(table);
     return 1;
 }
 

@@ -73,8 +73,8 @@ int NsPslLoadData(PatternTable& table, int& count);
 int NsPslInit();
 
 // The output names of a batch file before the post-processor: the pattern table loaded and, in
-// schedule mode, RealOutput.dat made anew with pattern i named "%s%02d" of the schedule name and
-// i, in the output folder. 1.
+// and outside schedule mode, RealOutput.dat made anew with pattern i named "%s%02d" of the
+// schedule name (the file's name) and i, in the output folder. 1.
 int WriteBatchOutputNames();
 
 // Writes the table to NSTPTRN.DAT (the count, then `count` records) through a temporary file in

@@ -15,6 +15,7 @@
 #include "platform/winpath/winpath.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"
@@ -332,13 +333,18 @@ std::string trimmed(const std::string& text) {
                                       : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The sample job in batch with the installation's own programs from FnStage to ListMake, in
-// schedule mode (each file's patterns named after the file): two files, the second three of the
-// parts in other quantities. What the viewers read of each file agrees with what was cut: a part's
-// nested quantity is the sum of its copies on the schedule files of the file's patterns, each of
-// which has its NC program; a part left over carries the engine's status with its message. The
-// status files are made anew for each file.
-TEST_F(NestRunTest, TheSampleJobInBatch) {
+// The sample job in batch with the installation's own programs from FnStage to ListMake, in and
+// outside schedule mode: two files, the second three of the parts in other quantities. Either way
+// each file's patterns are named after the file, so neither file overwrites the other's NC
+// programs or schedule files, nor the outputs of an earlier single run whose output list is still
+// there. What the viewers read of each file agrees with what was cut: a part's nested quantity is
+// the sum of its copies on the schedule files of the file's patterns, each of which has its NC
+// program; a part left over carries the engine's status with its message. The status files are
+// made anew for each file.
+class SampleBatchTest : public NestRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SampleBatchTest, TheSampleJobInBatch) {
+    const bool schedule = GetParam();
     inst->linkAllPrograms();
     for (const std::string path :
          {inst->folder("FMS_DATA") + "NSTSETUP.DAT", std::string("C:\\KTV9R\\PERM\\M1.Ncnf")}) {
@@ -346,10 +352,15 @@ TEST_F(NestRunTest, TheSampleJobInBatch) {
         NsSetupRecord setup;
         ASSERT_EQ(bytes.size(), sizeof setup) << path;
         std::memcpy(&setup, bytes.data(), sizeof setup);
-        setup.fms_schedule = 1;
+        setup.fms_schedule = schedule ? 1 : 0;
         std::memcpy(bytes.data(), &setup, sizeof setup);
         inst->writeFile(path, bytes);
     }
+    // An earlier single run: its output list and one of its NC programs.
+    const std::string earlier = "C:\\KTV9R\\OUT\\NCTDAT01.GCD";
+    inst->writeFile(earlier, "an earlier run's program\n");
+    inst->writeFile(inst->folder("FMS_TEMP") + "RealOutput.dat",
+                    fixtures::realOutputList({{"~TEMP01", "C:\\KTV9R\\OUT", "NCTDAT01"}}));
     // JOB2: PLATE-A 30, BRACKET-L 60, COVER-F 8 of the sample's lines.
     std::istringstream job(inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
     std::string line, job2;
@@ -448,7 +459,17 @@ TEST_F(NestRunTest, TheSampleJobInBatch) {
         EXPECT_GT(leftOver, 0);
         EXPECT_LT(leftOver, static_cast<int>(parts.size()));
     }
+    EXPECT_EQ(inst->readFile(earlier), "an earlier run's program\n");
+    // No output under the engine's work names.
+    for (const auto& entry : std::filesystem::directory_iterator(inst->host("C:\\KTV9R\\OUT")))
+        EXPECT_FALSE(entry.is_regular_file() && entry.path().filename().string().front() == '~')
+            << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(ScheduleMode, SampleBatchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Schedule" : "NoSchedule";
+                         });
 
 TEST(NestRunOptions, CommandLines) {
     struct Case {

@@ -209,20 +209,21 @@ TEST_F(ResultsTest, PatternTableIsWrittenWholeOrNotAtAll) {
         EXPECT_EQ(std::memcmp(&stored[i], &table.records[i], sizeof(NsPtrnRecord)), 0) << i;
 }
 
+// In and outside schedule mode a batch file's outputs are named after the file; a list left by an
+// earlier run is replaced, not reused.
 TEST_F(ResultsTest, BatchOutputNamesFollowTheScheduleName) {
-    fixtures::writePatterns(inst, named({"~TEMP01", "~TEMP02", "~TEMP03"}));
-    NsSetScheduleName("B12");
-    writeRealOutput({{"~TEMP01", kOut, "KEPT"}});
-    const std::string before = realOutput();
-    EXPECT_EQ(WriteBatchOutputNames(), 1);
-    EXPECT_EQ(realOutput(), before) << "outside schedule mode the post-processor names them";
-    EXPECT_EQ(Patterns().count(), 3);
-
-    configure([](NsSetupRecord& s) { s.fms_schedule = 1; });
-    EXPECT_EQ(WriteBatchOutputNames(), 1);
-    EXPECT_EQ(realOutput(), fixtures::realOutputList({{"~TEMP01", kOut, "B1201"},
-                                                      {"~TEMP02", kOut, "B1202"},
-                                                      {"~TEMP03", kOut, "B1203"}}));
+    for (const int schedule : {0, 1}) {
+        SCOPED_TRACE(schedule);
+        configure([schedule](NsSetupRecord& s) { s.fms_schedule = schedule; });
+        fixtures::writePatterns(inst, named({"~TEMP01", "~TEMP02", "~TEMP03"}));
+        NsSetScheduleName("B12");
+        writeRealOutput({{"~TEMP01", kOut, "KEPT"}});
+        EXPECT_EQ(WriteBatchOutputNames(), 1);
+        EXPECT_EQ(Patterns().count(), 3);
+        EXPECT_EQ(realOutput(), fixtures::realOutputList({{"~TEMP01", kOut, "B1201"},
+                                                          {"~TEMP02", kOut, "B1202"},
+                                                          {"~TEMP03", kOut, "B1203"}}));
+    }
 }
 
 class NestedQuantityTest : public ResultsTest {
