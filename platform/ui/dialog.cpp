@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QVariant>
 
 #include <cerrno>
@@ -46,6 +47,10 @@ QLineEdit* lineEdit(const Control::Data* d) {
 
 QComboBox* combo(const Control::Data* d) {
     return d && d->widget ? qobject_cast<QComboBox*>(d->widget.data()) : nullptr;
+}
+
+QTabBar* tabs(const Control::Data* d) {
+    return d && d->widget ? qobject_cast<QTabBar*>(d->widget.data()) : nullptr;
 }
 
 QListWidget* list(const Control::Data* d) {
@@ -290,7 +295,11 @@ void Control::setCheck(int state) {
 }
 
 void Control::resetContent() {
-    if (auto* c = combo(d_))
+    if (auto* t = tabs(d_)) {
+        const QSignalBlocker quiet(t);
+        while (t->count() > 0)
+            t->removeTab(0);
+    } else if (auto* c = combo(d_))
         c->clear();
     else if (auto* l = list(d_))
         l->clear();
@@ -298,6 +307,10 @@ void Control::resetContent() {
 
 int Control::addString(std::string_view text) {
     QString t = toQString(text);
+    if (auto* tab = tabs(d_)) {
+        const QSignalBlocker quiet(tab);
+        return tab->addTab(t);
+    }
     if (auto* c = combo(d_)) {
         int index = c->count();
         if (d_->style & kStyleSorted) {
@@ -325,6 +338,8 @@ int Control::addString(std::string_view text) {
 }
 
 int Control::count() const {
+    if (auto* t = tabs(d_))
+        return t->count();
     if (auto* c = combo(d_))
         return c->count();
     if (auto* l = list(d_))
@@ -333,6 +348,8 @@ int Control::count() const {
 }
 
 std::string Control::itemText(int index) const {
+    if (auto* t = tabs(d_))
+        return index >= 0 && index < t->count() ? fromQString(t->tabText(index)) : std::string();
     if (auto* c = combo(d_))
         return index >= 0 && index < c->count() ? fromQString(c->itemText(index)) : std::string();
     if (auto* l = list(d_))
@@ -342,6 +359,8 @@ std::string Control::itemText(int index) const {
 }
 
 int Control::curSel() const {
+    if (auto* t = tabs(d_))
+        return t->currentIndex();
     if (auto* c = combo(d_))
         return c->currentIndex();
     if (auto* l = list(d_))
@@ -350,7 +369,11 @@ int Control::curSel() const {
 }
 
 void Control::setCurSel(int index) {
-    if (auto* c = combo(d_)) {
+    if (auto* t = tabs(d_)) {
+        // The program's own choice of tab is no user's change: no event.
+        const QSignalBlocker quiet(t);
+        t->setCurrentIndex(index);
+    } else if (auto* c = combo(d_)) {
         c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
     } else if (auto* l = list(d_)) {
         if (index >= 0 && index < l->count()) {
@@ -765,6 +788,14 @@ Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x,
         QObject::connect(l, &QListWidget::itemDoubleClicked, l,
                          [this, id] { dispatchDoubleClicked(id); });
         w = l;
+        break;
+    }
+    case ControlKind::Tab: {
+        auto* t = new QTabBar(parent);
+        t->setExpanding(false);
+        t->setDrawBase(true);
+        QObject::connect(t, &QTabBar::currentChanged, t, [this, id] { dispatchChanged(id); });
+        w = t;
         break;
     }
     case ControlKind::Progress: {

@@ -49,6 +49,7 @@ enum class ControlKind {
     Grid,
     Canvas,
     Progress,
+    Tab, // a row of tabs: its items are the tabs, its selection the tab shown
 };
 
 // Style flags of a control.
@@ -95,7 +96,7 @@ class NST_EXPORT Control {
     int check() const;
     void setCheck(int state);
 
-    // Lists (combo boxes and list boxes): items and the selection (-1 none).
+    // Lists (combo boxes, list boxes and tab rows): items and the selection (-1 none).
     void resetContent();
     int addString(std::string_view text);
     int count() const;

@@ -3,6 +3,7 @@
 
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/machineload.h"
+#include "workbench/entry/nestingchecks.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/runcontrol.h"
@@ -15,6 +16,7 @@
 #include "datalib/nsfield.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
+#include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 
 #include <cstring>
@@ -112,4 +114,25 @@ int OnBlankPartsNesting(CKWBView* view) {
 void PrepareBatchCommand() {
     MakeWorkFolders();
     CopyMachineConfigurationForFirstPart();
+}
+
+const char* const kLinV2NameMessage =
+    "Maximum length of schedule name is 6 characters for LIN file V2 output.\nLIN file version "
+    "option can be found in Nesting Configuration.";
+
+bool CheckScheduleName(std::string_view name) {
+    if (!IsValidFileName(name))
+        return false;
+    if (KeptLinVersion() == 2 && name.size() > 6) {
+        entry::message(kLinV2NameMessage);
+        return false;
+    }
+    const std::string text(name);
+    std::string schedule, result;
+    NstRegistryMakeSchedulePath((text + ".LIN").c_str(), schedule);
+    NstRegistryMakeBatchPath((text + ".RES").c_str(), result);
+    if (entry::hasReadWriteAccess(schedule) || entry::hasReadWriteAccess(result))
+        return entry::ask("This schedule file already exists !\nDo you want to overwrite it ?",
+                          true) == notice::kIdYes;
+    return true;
 }

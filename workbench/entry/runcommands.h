@@ -3,6 +3,8 @@
 // preparation of the Batch command.
 #pragma once
 
+#include <string_view>
+
 class CKWBView;
 
 // The chain's step of the blank-nesting modes: the schedule name (schedule mode), the batch and
@@ -20,3 +22,10 @@ int OnBlankPartsNesting(CKWBView* view);
 // The Batch command's steps before its dialog: the work folders and the machine's configuration
 // for the first part.
 void PrepareBatchCommand();
+
+// The OK check of the New Schedule Name dialog: a valid file name (IsValidFileName's message), at
+// most 6 characters when the kept LIN file version is 2 (string 61457), and, when its schedule
+// file (.LIN) or result file (.RES) exists, Yes to "This schedule file already exists !\nDo you
+// want to overwrite it ?". False keeps the dialog open.
+bool CheckScheduleName(std::string_view name);
+extern const char* const kLinV2NameMessage;

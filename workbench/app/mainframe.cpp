@@ -1,0 +1,203 @@
+// The main frame: menus and toolbar over the command table, status bar, close and placement.
+#include "workbench/app/mainframe.h"
+
+#include "workbench/app/batchnestingdlg.h"
+#include "workbench/app/shelldialogs.h"
+
+#include "workbench/chain/runservices.h"
+#include "workbench/entry/entrycommands.h"
+#include "workbench/entry/entryinternal.h"
+#include "workbench/entry/nestingcommand.h"
+#include "workbench/entry/partsdata.h"
+#include "workbench/entry/runcommands.h"
+
+#include "platform/ui/app.h"
+
+#include <map>
+
+namespace workbench {
+
+namespace {
+
+const char* const kDrawingOpen = "Drawing window is open. \nPlease close drawing window first. ";
+
+// The workbench menu, menu by menu, from the command table.
+std::vector<ui::MenuItem> menuBar() {
+    std::vector<ui::MenuItem> bar;
+    for (const std::string& menu : EntryMenus()) {
+        std::vector<ui::MenuItem> items;
+        for (const EntryCommand& c : EntryCommands())
+            if (menu == c.menu)
+                items.push_back(ui::MenuItem::command(c.id, c.text));
+        bar.push_back(ui::MenuItem::subMenu(menu, items));
+    }
+    return bar;
+}
+
+// The prompt strings the status bar shows for the commands the system describes.
+void setPrompts() {
+    ui::setString(ui::kIdsIdleMessage, "Ready");
+    ui::setString(kCmdNesting, "Executes the nesting process\nNesting");
+    ui::setString(32803, "Predefine unloading layout for KZ/KZ-UL or QVT unloader\nUnloading "
+                         "Layout");
+}
+
+} // namespace
+
+// The toolbar's buttons are this workbench's choice: the parts-entry files, the two runs and About.
+const std::vector<ui::ToolButton> kToolBar = {
+    {32786, "Load"}, {32787, "Save"},      {0, ""}, {kCmdNesting, "Nesting"}, {kCmdBatch, "Batch"},
+    {0, ""},         {kCmdAbout, "About"},
+};
+
+CMainFrame::CMainFrame() : ui::FrameWindow("ORVANE", 900, 640) {
+    setPrompts();
+    setMenu(menuBar());
+    createStatusBar({ui::StatusPane{0, true}, ui::StatusPane{40, false}, ui::StatusPane{40, false},
+                     ui::StatusPane{40, false}});
+    setToolBar(kToolBar);
+    view_.setFrame(this);
+    setView(view_);
+    widths_ = ReadMainGridWidths();
+    view_.keptWidths() = widths_;
+    InitNcFileExtension();
+    doc_.OnNewDocument();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::ShowStatusText(const std::string& text) {
+    if (ui::StatusBar* bar = statusBar())
+        bar->setText(0, text);
+}
+
+void CMainFrame::BeginLongOperation() {
+    captureMouse();
+    setWaitCursor(true);
+    ui::pumpMessages();
+}
+
+void CMainFrame::EndLongOperation() {
+    releaseMouse();
+    setWaitCursor(false);
+}
+
+void CMainFrame::RestoreWindowPlacement() {
+    WindowPos pos;
+    if (ReadWindowPos(pos)) {
+        ui::Placement p;
+        p.maximized = pos.showCmd == kShowMaximized;
+        p.normal = ui::Rect{pos.left, pos.top, pos.right, pos.bottom};
+        showToolBar(true);
+        showStatusBar(true);
+        setPlacement(p);
+    }
+    show();
+}
+
+bool CMainFrame::isCommandEnabled(int id) {
+    return IsEntryCommandEnabled(id, view_.enablingState());
+}
+
+void CMainFrame::onInitMenuPopup(ui::MenuPopup& popup) {
+    const EnablingState state = view_.enablingState();
+    for (int i = 0; i < popup.count(); ++i)
+        if (const int id = popup.id(i))
+            popup.enable(i, IsEntryCommandEnabled(id, state));
+}
+
+void CMainFrame::dispatchCommand(int id) {
+    ui::FrameWindow::dispatchCommand(id);
+}
+
+void CMainFrame::onCommand(int id) {
+    // A command runs only while its rule enables it (a key or button may ask at any time).
+    if (FindEntryCommand(id) && !isCommandEnabled(id))
+        return;
+    runCommand(id);
+    updateToolBar();
+}
+
+bool CMainFrame::commitAndCheckDrawing() {
+    view_.CommitGridEdit();
+    if (DrawingWindowOpen()) {
+        ui::messageBox(kDrawingOpen);
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::runCommand(int id) {
+    switch (id) {
+    case kCmdNesting:
+        OnNesting(&view_);
+        view_.ShowMachineName();
+        return;
+    case kCmdBlankNesting:
+        OnBlankPartsNesting(&view_);
+        return;
+    case kCmdBatch:
+        if (!commitAndCheckDrawing())
+            return;
+        PrepareBatchCommand();
+        RunBatchNestingDialog();
+        view_.ShowEntryColumns();
+        return;
+    case kCmdExit:
+        view_.CommitGridEdit();
+        requestClose();
+        return;
+    case kCmdAbout: {
+        CAboutDlg about;
+        about.doModal();
+        return;
+    }
+    case kCmdViewToolbar:
+        showToolBar(!toolBarVisible());
+        return;
+    case kCmdViewStatusBar:
+        showStatusBar(!statusBarVisible());
+        return;
+    case kCmdDelete:
+        view_.DeleteCommand();
+        return;
+    default:
+        if (const EntryCommand* c = FindEntryCommand(id))
+            ui::messageBox(NotAvailableText(*c));
+        return;
+    }
+}
+
+bool CMainFrame::onClose() {
+    if (DrawingWindowOpen()) {
+        ui::messageBox(kDrawingOpen);
+        return false;
+    }
+    setWaitCursor(true);
+    MainGridWidths current{};
+    for (int col = 0; col < kEntryColumns; ++col)
+        current[static_cast<std::size_t>(col)] = view_.grid().colWidth(col);
+    widths_ = WriteMainGridWidths(widths_, current);
+    const EntrySettings& settings = WorkbenchEntrySettings();
+    WriteModeInputs(KeptModeInputs(), settings.nestingMode, settings.inputFolder,
+                    settings.fileTypeIndex);
+    const ui::Placement p = placement();
+    WindowPos pos;
+    pos.showCmd = p.minimized ? kShowMinimized : p.maximized ? kShowMaximized : kShowNormal;
+    pos.minX = pos.minY = pos.maxX = pos.maxY = -1;
+    pos.left = p.normal.left;
+    pos.top = p.normal.top;
+    pos.right = p.normal.right;
+    pos.bottom = p.normal.bottom;
+    WriteWindowPos(pos);
+    setWaitCursor(false);
+    return true;
+}
+
+void CMainFrame::onSize(int cx, int cy) {
+    ui::FrameWindow::onSize(cx, cy);
+    const ui::Rect r = viewRect();
+    view_.placeControls(r.width(), cy - r.top);
+}
+
+} // namespace workbench

@@ -1,0 +1,108 @@
+// The Nesting program as a process on a copy of the sample installation: a second start ends and
+// leaves the first running, the TELM lock refuses the start, and a broken station count in
+// NST.PR is written back as 99 before the program ends with 1.
+#include "datalib/nsmachinerecords.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/instance/instance.h"
+#include "samples/tests/samplefixture.h"
+#include "testsupport/processrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+namespace {
+
+class NestingProgramTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::make_unique<testsupport::TempFolder>();
+        inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
+    }
+    testsupport::RunResult nesting(int timeoutSeconds = 60) {
+        testsupport::RunOptions run;
+        run.env = inst->environment();
+        run.env["QT_QPA_PLATFORM"] = "offscreen";
+        run.timeoutSeconds = timeoutSeconds;
+        return testsupport::runProgram(testsupport::builtProgram("Nesting"), run);
+    }
+
+    std::unique_ptr<testsupport::Installation> inst;
+
+  private:
+    std::unique_ptr<testsupport::TempFolder> folder_;
+};
+
+TEST_F(NestingProgramTest, HelpPrintsTheUsageAndDoesNothing) {
+    testsupport::RunOptions run;
+    run.env = inst->environment();
+    run.args = {"--help"};
+    const testsupport::RunResult help =
+        testsupport::runProgram(testsupport::builtProgram("Nesting"), run);
+    EXPECT_TRUE(help.clean()) << help.err;
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: Nesting", 0), 0u) << help.out;
+    EXPECT_FALSE(nstsettings::get(nstsettings::Layer::User, "File Path", "KTV9R_MRP"));
+}
+
+TEST_F(NestingProgramTest, ASecondStartEndsAndLeavesTheFirstRunning) {
+    auto first = std::async(std::launch::async, [&] { return nesting(12); });
+    // The first is through its start-up (and holds its lock) when its first update has stored
+    // the folder key of the parts-entry files.
+    ASSERT_FALSE(nstsettings::get(nstsettings::Layer::User, "File Path", "KTV9R_MRP"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!nstsettings::get(nstsettings::Layer::User, "File Path", "KTV9R_MRP")) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first start did not start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const testsupport::RunResult second = nesting(20);
+    EXPECT_TRUE(second.clean()) << second.err << second.sanitizerLog;
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    const testsupport::RunResult one = first.get();
+    // Still running when its time was up: nothing ended it.
+    EXPECT_TRUE(one.timedOut) << one.err;
+    EXPECT_FALSE(one.sanitizerReport) << one.sanitizerLog;
+}
+
+TEST_F(NestingProgramTest, TheTelmLockRefusesTheStart) {
+    instance::Lock telm;
+    ASSERT_EQ(telm.acquire("NestingTelm", nstsettings::installationRoot()),
+              instance::Lock::Result::Acquired);
+    const testsupport::RunResult run = nesting();
+    EXPECT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("Cannot execute ORVANE at this moment because another ORVANE is "
+                           "running as a part of TELM. "),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(NestingProgramTest, ABrokenStationCountIsWrittenBackAndEndsTheProgram) {
+    const std::string nstPr = inst->folder("FMS_DATA") + "NST.PR";
+    std::string bytes = inst->readFile(nstPr);
+    const std::size_t at = sizeof(NsNstPrHead) + offsetof(_machine, station_count);
+    ASSERT_GT(bytes.size(), at + 2);
+    // 120 stations: the file gains the tool records the count declares.
+    const std::int16_t stations = 120;
+    std::memcpy(bytes.data() + at, &stations, sizeof stations);
+    const std::size_t toolsEnd = sizeof(NsNstPrHead) + sizeof(_machine) + 72 * sizeof(_tools);
+    bytes.insert(toolsEnd, std::string((120 - 72) * sizeof(_tools), '\0'));
+    inst->writeFile(nstPr, bytes);
+
+    const testsupport::RunResult run = nesting();
+    EXPECT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("NST.PR is broken !!! \nPlease Reload Machine "), std::string::npos)
+        << run.err;
+    const std::string after = inst->readFile(nstPr);
+    std::int16_t written = 0;
+    std::memcpy(&written, after.data() + at, sizeof written);
+    EXPECT_EQ(written, 99);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The execution chain on the Nesting program's window host, with the real event loop: the Nesting
+// command runs the sample job through FnStage, the blank-sheet selection, FnPlace, the pattern
+// choice, FnFinish and NstPlan (the four programs are the recording stub), with the frame
+// disabled while a program runs and enabled while the steps inside the workbench ask.
+#include "workbench/app/choosepatterndlg.h"
+#include "workbench/app/mainframe.h"
+#include "workbench/app/shellhost.h"
+
+#include "workbench/chain/chain.h"
+#include "workbench/chain/runservices.h"
+#include "workbench/entry/entrycommands.h"
+#include "workbench/entry/entryedit.h"
+#include "workbench/entry/firstupdate.h"
+#include "workbench/results/resultdata.h"
+
+#include "datalib/nsdata.h"
+#include "platform/ui/app.h"
+#include "platform/ui/uitest.h"
+#include "platform/winpath/winpath.h"
+#include "samples/tests/samplefixture.h"
+#include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
+#include "testsupport/recordingstub.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace workbench;
+
+// Sets the nested quantity of the first record of NSTPARTS.DAT.
+void setFirstNested(testsupport::Installation& inst, std::int32_t nested) {
+    const std::string path = inst.folder("FMS_DATA") + "NSTPARTS.DAT";
+    std::string bytes = inst.readFile(path);
+    ASSERT_GE(bytes.size(), 4 + sizeof(NsPartsRecord));
+    std::memcpy(bytes.data() + 4 + offsetof(NsPartsRecord, nested), &nested, sizeof nested);
+    inst.writeFile(path, bytes);
+}
+
+class ShellChainTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ensureApplication();
+        folder_ = std::make_unique<testsupport::TempFolder>();
+        inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
+        // The engine's patterns of the sample job, for the pattern choice.
+        inst->linkProgram(testsupport::builtProgram("CoreStage"));
+        inst->linkProgram(testsupport::builtProgram("FnPlace"));
+        testsupport::RunOptions run;
+        run.env = inst->environment();
+        run.env["QT_QPA_PLATFORM"] = "offscreen";
+        run.cwd = inst->host(inst->folder("FMS_BIN"));
+        run.timeoutSeconds = 120;
+        run.args = {"000"};
+        ASSERT_EQ(testsupport::runProgram(run.cwd + "/CoreStage", run).exitCode, 0);
+        run.args = {};
+        ASSERT_EQ(testsupport::runProgram(run.cwd + "/FnPlace", run).exitCode, 1);
+        // The steps of the run are the recording stub from here on.
+        testsupport::linkStub(*inst, "FnStage", {testsupport::StubAnswer(0, 300)});
+        testsupport::linkStub(*inst, "FnPlace", {testsupport::StubAnswer(1, 300)});
+        testsupport::linkStub(*inst, "FnFinish", {1});
+        testsupport::linkStub(*inst, "NstPlan", {1});
+        NsResetLibraryState();
+        NsSetConfigErrorReturns(1);
+        ResetWorkbenchEntryState();
+        ResetRunServices();
+        ResetResultData();
+        ResetChain();
+        frame = std::make_unique<CMainFrame>();
+        services = std::make_unique<ShellServices>(*frame);
+        SetEntryGrid(&frame->view());
+        ASSERT_FALSE(EntryFirstUpdate(frame->view(), &frame->view()).exit);
+        frame->RestoreWindowPlacement();
+    }
+    void TearDown() override {
+        SetEntryGrid(nullptr);
+        services.reset();
+        frame.reset();
+        ResetChain();
+        ResetRunServices();
+        inst.reset();
+        folder_.reset();
+    }
+
+    std::unique_ptr<testsupport::Installation> inst;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<ShellServices> services;
+    testsupport::RecordingSink sink;
+
+  private:
+    std::unique_ptr<testsupport::TempFolder> folder_;
+};
+
+TEST_F(ShellChainTest, NestingRunsTheChainOnTheWindowHost) {
+    uitest::Driver driver;
+    bool enabledInStockPick = false, enabledInPatterns = false;
+    driver.then([&](uitest::Opened& w) {
+        enabledInStockPick = frame->enabled();
+        w.click(ui::kIdOk);
+    });
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Choose Pattern");
+        enabledInPatterns = frame->enabled();
+        // What the engine's run changed in the parts file shows at the end of the run.
+        setFirstNested(*inst, 7);
+        w.click(kIdcSelectAll);
+        w.click(ui::kIdOk);
+    });
+
+    frame->dispatchCommand(kCmdNesting);
+    ASSERT_EQ(Chain().channel[0].mode, 1) << ::testing::PrintToString(sink.texts());
+    EXPECT_FALSE(frame->enabled()); // from phase 0 on
+
+    bool enabledWhileProgramRan = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (Chain().channel[0].mode != 0 && std::chrono::steady_clock::now() < deadline) {
+        ui::pumpMessages();
+        if (Chain().run.process && frame->enabled())
+            enabledWhileProgramRan = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(Chain().channel[0].mode, 0) << "the chain did not end";
+    EXPECT_FALSE(enabledWhileProgramRan);
+    EXPECT_TRUE(enabledInStockPick);
+    EXPECT_TRUE(enabledInPatterns);
+    EXPECT_TRUE(frame->enabled()); // phase 99
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(
+        testsupport::stubLines(*inst),
+        (std::vector<std::string>{"FnStage", "FnPlace", "FnFinish", "NstPlan EnableReverse"}));
+    EXPECT_EQ(frame->view().grid().text(1, kColNested), "7");
+    EXPECT_EQ(winpath::currentFolder() + "\\", inst->folder("FMS_BIN"));
+    EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// The Nesting program's windows offscreen on a copy of the sample installation: the main window
+// with both tabs, its saved placement and column widths, the close refused while a drawing
+// program runs, the commands not built yet, the About box and the New Schedule Name dialog (each
+// with its controls checked and a screenshot).
+#include "workbench/app/mainframe.h"
+#include "workbench/app/nestingapp.h"
+#include "workbench/app/shelldialogs.h"
+#include "workbench/app/shellhost.h"
+
+#include "workbench/chain/chain.h"
+#include "workbench/chain/runservices.h"
+#include "workbench/entry/entrycommands.h"
+#include "workbench/entry/entryedit.h"
+#include "workbench/entry/firstupdate.h"
+#include "workbench/entry/nestingchecks.h"
+#include "workbench/entry/runcommands.h"
+#include "workbench/results/resultdata.h"
+
+#include "datalib/nsdata.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/ui/uitest.h"
+#include "samples/tests/samplefixture.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace workbench;
+
+void expectNoFailures(const std::vector<std::string>& failures, const std::string& what) {
+    for (const std::string& f : failures)
+        ADD_FAILURE() << what << ": " << f;
+}
+
+class ShellWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ensureApplication();
+        folder_ = std::make_unique<testsupport::TempFolder>();
+        inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
+        reset();
+    }
+    void TearDown() override {
+        close();
+        reset();
+        inst.reset();
+        folder_.reset();
+    }
+    static void reset() {
+        NsResetLibraryState();
+        NsSetConfigErrorReturns(1);
+        ResetWorkbenchEntryState();
+        ResetRunServices();
+        ResetResultData();
+        ResetChain();
+    }
+
+    // The program's start-up after the single-instance and TELM steps.
+    void open() {
+        frame = std::make_unique<CMainFrame>();
+        services = std::make_unique<ShellServices>(*frame);
+        SetEntryGrid(&frame->view());
+        const FirstUpdateResult first = EntryFirstUpdate(frame->view(), &frame->view());
+        ASSERT_FALSE(first.exit);
+        frame->RestoreWindowPlacement();
+    }
+    void close() {
+        SetEntryGrid(nullptr);
+        services.reset();
+        frame.reset();
+    }
+    std::string profile(const char* section, const char* name) {
+        return nstsettings::getProfileString("Nesting", section, name, "<none>");
+    }
+    void setProfile(const std::string& section, const std::string& name, const std::string& v) {
+        inst->setUser("Nesting\\" + section, name, v);
+    }
+    bool menuEnabled(int id) {
+        ui::MenuPopup popup = frame->menu()->popupOf(id);
+        popup.update();
+        return popup.enabled(popup.indexOf(id));
+    }
+
+    std::unique_ptr<testsupport::Installation> inst;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<ShellServices> services;
+    testsupport::RecordingSink sink;
+
+  private:
+    std::unique_ptr<testsupport::TempFolder> folder_;
+};
+
+TEST_F(ShellWindowTest, MainWindowShowsTheSampleJobOnBothTabs) {
+    open();
+    CKWBView& view = frame->view();
+    EXPECT_EQ(frame->caption(), "ORVANE");
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    ASSERT_GT(RegularParts().count, 0);
+    ui::Grid& grid = view.grid();
+    EXPECT_EQ(grid.text(0, kColFileName), "File Name");
+    EXPECT_FALSE(grid.text(1, kColFileName).empty());
+    EXPECT_EQ(grid.text(1, kColMachine), "M1");
+    EXPECT_EQ(view.item(kIdcMachineName).text(), "M1");
+    EXPECT_EQ(view.item(kIdcTabs).count(), 2);
+    expectNoFailures(uitest::checkControls(view, {{kIdcMachine, "Machine:"},
+                                                  {kIdcMachineName, "M1"},
+                                                  {kIdcInputFolder, std::nullopt},
+                                                  {kIdcTabs, std::nullopt},
+                                                  {kIdcEntryGrid, std::nullopt}}),
+                     "form 101");
+    for (int hidden : {kIdcDirectory, kIdcAddFiles, kIdcF5, kIdcChoosePattern})
+        EXPECT_FALSE(view.item(hidden).visible()) << hidden;
+    EXPECT_EQ(frame->menu()->count(), static_cast<int>(EntryMenus().size()));
+    EXPECT_EQ(frame->statusBar()->paneCount(), 4);
+    EXPECT_TRUE(menuEnabled(kCmdNesting));
+    frame->updateToolBar();
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdNesting));
+    uitest::screenshot(*frame, "nesting-main-regular");
+
+    view.switchTab(1);
+    EXPECT_EQ(view.item(kIdcTabs).curSel(), 1);
+    EXPECT_FALSE(menuEnabled(kCmdNesting));
+    frame->updateToolBar();
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdNesting));
+    uitest::screenshot(*frame, "nesting-main-filler");
+    view.switchTab(0);
+    EXPECT_TRUE(menuEnabled(kCmdNesting));
+}
+
+TEST_F(ShellWindowTest, SavedPlacementAndColumnWidths) {
+    struct Case {
+        const char* what;
+        std::string windowPos;
+        int firstWidth;
+        bool placed;  // the saved rectangle applied
+        int gridCol0; // the grid's width of column 0
+    };
+    const Case cases[] = {
+        {"nine numbers", "0,1,-1,-1,-1,-1,30,40,730", 199, false, 600},
+        {"minimised", "0,2,-1,-1,-1,-1,30,40,730,540", 200, true, 200},
+        {"normal", "0,1,-1,-1,-1,-1,30,40,730,540", 300, true, 300},
+    };
+    for (const Case& c : cases) {
+        setProfile("Settings", "WindowPos", c.windowPos);
+        for (int col = 0; col < kEntryColumns; ++col) {
+            char name[8];
+            std::snprintf(name, sizeof name, "C%02d", col);
+            setProfile("Main Grid", name, std::to_string(col == 0 ? c.firstWidth : 900));
+        }
+        open();
+        const ui::Placement p = frame->placement();
+        EXPECT_FALSE(p.minimized) << c.what;
+        EXPECT_TRUE(frame->visible()) << c.what;
+        if (c.placed) {
+            EXPECT_EQ(p.normal.width(), 700) << c.what;
+            EXPECT_EQ(p.normal.height(), 500) << c.what;
+        } else {
+            EXPECT_EQ(p.normal.width(), 900) << c.what;
+        }
+        // Widths are whole pixels of 15 twips.
+        EXPECT_NEAR(frame->view().grid().colWidth(0), c.gridCol0, 14) << c.what;
+        close();
+        reset();
+    }
+}
+
+TEST_F(ShellWindowTest, ClosingWhileADrawingProgramRunsKeepsTheWindowAndWritesNothing) {
+    open();
+    DrawingWindowOpen() = true;
+    frame->requestClose();
+    EXPECT_FALSE(frame->closed());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                "Drawing window is open. \nPlease close drawing window first. "});
+    EXPECT_EQ(profile("Settings", "WindowPos"), "<none>");
+    EXPECT_EQ(profile("Main Grid", "C00"), "<none>");
+    EXPECT_EQ(profile("Settings", "Punch Input Directory"), "<none>");
+
+    DrawingWindowOpen() = false;
+    frame->dispatchCommand(kCmdExit);
+    EXPECT_TRUE(frame->closed());
+    EXPECT_NE(profile("Settings", "WindowPos"), "<none>");
+    EXPECT_EQ(profile("Main Grid", "C01"), "1800");
+    EXPECT_EQ(profile("Settings", "Punch Input Directory"), "C:\\KTV9R\\INP");
+    EXPECT_EQ(profile("Settings", "Extension Punch Input"), "0");
+}
+
+TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
+    open();
+    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
+             {32771, "Machine Select is not available here."},
+             {32786, "Load from MRP File is not available here."},
+             {32773, "Nesting Configuration is not available here."}}) {
+        sink.clear();
+        frame->dispatchCommand(id);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{text}) << id;
+    }
+    // A disabled command does not run: Print Setup never.
+    sink.clear();
+    frame->dispatchCommand(kCmdPrintSetup);
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+TEST_F(ShellWindowTest, AboutBox) {
+    open();
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "About Nesting");
+        expectNoFailures(uitest::checkControls(*w.host(), {{kIdcAboutText, kAboutText},
+                                                           {kIdcAboutIcon, "ORVANE"},
+                                                           {ui::kIdOk, "OK"}}),
+                         "dialog 100");
+        w.screenshot("nesting-about");
+        w.click(ui::kIdOk);
+    });
+    frame->dispatchCommand(kCmdAbout);
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
+TEST_F(ShellWindowTest, ScheduleNameDialogChecksTheNameOnOk) {
+    open();
+    // A schedule of that name exists already: its .LIN file.
+    std::string lin;
+    NstRegistryMakeSchedulePath("OLDJOB.LIN", lin);
+    inst->writeFile(lin, "");
+    struct Case {
+        const char* what;
+        int linVersion;
+        std::vector<std::string> typed; // texts tried with OK, the last one accepted or cancelled
+        std::vector<int> answers;       // scripted answers of the questions
+        std::vector<std::string> messages;
+        int result;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"an illegal character",
+         0,
+         {"A,B", "AB"},
+         {},
+         {"Error:\nContains illegal character !"},
+         1,
+         "AB"},
+        {"seven characters with LIN version 0", 0, {"SEVENCH"}, {}, {}, 1, "SEVENCH"},
+        {"seven characters with LIN version 2",
+         2,
+         {"SEVENCH", "SIXCHR"},
+         {},
+         {kLinV2NameMessage},
+         1,
+         "SIXCHR"},
+        {"an existing schedule, No then Yes",
+         0,
+         {"OLDJOB", "OLDJOB"},
+         {notice::kIdNo, notice::kIdYes},
+         {"This schedule file already exists !\nDo you want to overwrite it ?",
+          "This schedule file already exists !\nDo you want to overwrite it ?"},
+         1,
+         "OLDJOB"},
+    };
+    for (const Case& c : cases) {
+        std::string fnconf = inst->readFile(inst->folder("FMS_DATA") + "FNCONF.DAT");
+        fnconf[42] = static_cast<char>(c.linVersion);
+        inst->writeFile(inst->folder("FMS_DATA") + "FNCONF.DAT", fnconf);
+        ASSERT_EQ(Read_FNCONF(), 1);
+        for (int a : c.answers)
+            sink.script(a);
+        sink.clear();
+        uitest::Driver driver;
+        const bool shot = std::string(c.what) == "an illegal character";
+        driver.then([&](uitest::Opened& w) {
+            EXPECT_EQ(w.caption(), "New Schedule Name");
+            expectNoFailures(uitest::checkControls(*w.host(), {{kIdcScheduleName, std::nullopt},
+                                                               {ui::kIdOk, "OK"},
+                                                               {ui::kIdCancel, "Cancel"}}),
+                             "dialog 151");
+            expectNoFailures(uitest::checkLabels(w.window(), {"Schedule Name:"}), "dialog 151");
+            for (const std::string& text : c.typed) {
+                w.setText(kIdcScheduleName, text);
+                if (shot)
+                    w.screenshot("nesting-schedule-name");
+                w.click(ui::kIdOk);
+            }
+        });
+        std::string name = "JOB1";
+        EXPECT_EQ(RunScheduleNameDialog(name), c.result) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+        EXPECT_EQ(sink.texts(), c.messages) << c.what;
+        EXPECT_EQ(driver.pending(), 0u) << c.what;
+    }
+}
+
+} // namespace
