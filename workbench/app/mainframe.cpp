@@ -118,15 +118,6 @@ void CMainFrame::onCommand(int id) {
     updateToolBar();
 }
 
-bool CMainFrame::commitAndCheckDrawing() {
-    view_.CommitGridEdit();
-    if (DrawingWindowOpen()) {
-        ui::messageBox(kDrawingOpen);
-        return false;
-    }
-    return true;
-}
-
 void CMainFrame::runCommand(int id) {
     switch (id) {
     case kCmdNesting:
@@ -137,7 +128,7 @@ void CMainFrame::runCommand(int id) {
         OnBlankPartsNesting(&view_);
         return;
     case kCmdBatch:
-        if (!commitAndCheckDrawing())
+        if (!CommitAndCheckDrawing())
             return;
         PrepareBatchCommand();
         RunBatchNestingDialog();

@@ -60,7 +60,6 @@ class CMainFrame : public ui::FrameWindow {
 
   private:
     void runCommand(int id);
-    bool commitAndCheckDrawing();
 
     CKWBDoc doc_;
     CKWBView view_;

@@ -54,6 +54,20 @@ PartsTable& shown() {
     return CurrentParts();
 }
 
+// The columns that take digits only (letters nullptr) or one letter of a set (upper-cased).
+struct SimpleCellRule {
+    int col;
+    const char* letters;
+    const char* message;
+};
+constexpr SimpleCellRule kSimpleCellRules[] = {
+    {kColQuantity, nullptr, "Quantity (Number only)"},
+    {kColNested, nullptr, "Nested Quantity (Number only)"},
+    {kColUnloading, "SC", "Unloading method Suction cup / Clamp"},
+    {kColSupport, "YN", "Apply support table Y/N"},
+    {kColSequence, "PO", "Cutting sequence Punch first or Original"},
+};
+
 bool startsWithAny(const std::string& text, const char* letters) {
     return !text.empty() &&
            std::strchr(letters, std::toupper(static_cast<unsigned char>(text[0]))) != nullptr;
@@ -407,6 +421,16 @@ void EntryView::AfterEdit(int row, int col) {
     const bool qvt = config.nest_type == 2 && config.unloader == 2;
     std::int32_t value = 0;
     const std::string up = entry::upper(text);
+    for (const SimpleCellRule& rule : kSimpleCellRules) {
+        if (rule.col != col)
+            continue;
+        const bool ok = rule.letters ? up.size() == 1 && std::strchr(rule.letters, up[0])
+                                     : ReadDigits(text, value);
+        if (!ok)
+            return refuse(row, col, rule.message);
+        EditEntryCell(row, col, rule.letters ? up : text);
+        return;
+    }
     switch (col) {
     case kColFileName: {
         putCell(row, col, editText_);
@@ -418,31 +442,11 @@ void EntryView::AfterEdit(int row, int col) {
     }
     case kColPartsNo:
         return refuse(row, col, "FileName & PartsNo. Only Selected");
-    case kColQuantity:
-        if (!ReadDigits(text, value))
-            return refuse(row, col, "Quantity (Number only)");
-        EditEntryCell(row, col, text);
-        return;
     case kColJrw:
         if (!ReadDigits(text, value))
             return refuse(row, col, "JRW Nested Quantity (Number only)");
         if (row >= 1 && row <= kPartsTableSize)
             jrw_[static_cast<std::size_t>(row - 1)].quantity = value;
-        return;
-    case kColNested:
-        if (!ReadDigits(text, value))
-            return refuse(row, col, "Nested Quantity (Number only)");
-        EditEntryCell(row, col, text);
-        return;
-    case kColUnloading:
-        if (up != "S" && up != "C")
-            return refuse(row, col, "Unloading method Suction cup / Clamp");
-        EditEntryCell(row, col, up);
-        return;
-    case kColSupport:
-        if (up != "Y" && up != "N")
-            return refuse(row, col, "Apply support table Y/N");
-        EditEntryCell(row, col, up);
         return;
     case kColCommonCut:
         EditEntryCell(row, col, text);
@@ -472,11 +476,6 @@ void EntryView::AfterEdit(int row, int col) {
         if (!startsWithAny(text, "1NY"))
             return refuse(row, col, "Part rotation Y/N");
         EditEntryCell(row, col, text);
-        return;
-    case kColSequence:
-        if (up != "P" && up != "O")
-            return refuse(row, col, "Cutting sequence Punch first or Original");
-        EditEntryCell(row, col, up);
         return;
     case kColMaterial:
     case kColThickness:

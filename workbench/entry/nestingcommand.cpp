@@ -57,17 +57,7 @@ bool scheduleStep() {
     } else if (!config.fms_schedule) {
         return true;
     }
-    std::string name;
-    NsGetScheduleName(name);
-    name = entry::upper(name);
-    if (!nestingView().RunScheduleNameDialog(name))
-        return false;
-    name = entry::upper(name);
-    if (name.empty())
-        return false;
-    nsfield::setText(NsCurMachineHead().schedule_name, "~TEMP");
-    NsSetScheduleName(name.c_str());
-    return true;
+    return AskScheduleNameForRun(NsCurMachineHead().schedule_name) != 0;
 }
 
 // Step 17: the parts files and the staging.
@@ -97,6 +87,39 @@ NestingView* SetNestingView(NestingView* view) {
     return previous;
 }
 
+bool CommitAndCheckDrawing() {
+    if (!nestingView().CommitGridEdit())
+        return false;
+    if (DrawingWindowOpen()) {
+        entry::message("Drawing window is open. \nPlease close drawing window first. ");
+        return false;
+    }
+    return true;
+}
+
+int AskScheduleNameForRun(char (&scheduleName)[9]) {
+    std::string name;
+    NsGetScheduleName(name);
+    name = entry::upper(name);
+    if (!nestingView().RunScheduleNameDialog(name))
+        return 0;
+    name = entry::upper(name);
+    if (name.empty())
+        return 0;
+    nsfield::setText(scheduleName, "~TEMP");
+    NsSetScheduleName(name.c_str());
+    return 1;
+}
+
+void SetRunOutputFolder() {
+    NsSetupRecord& config = NsConfiguration();
+    const std::string root = NstRegi_getenv("KTV9R").value_or("");
+    config.output_drive = root.empty() ? 'C' : entry::upper(root.substr(0, 1))[0];
+    nsfield::setText(config.output_dir, "~SYS");
+    std::string outputFolder;
+    NstRegistryGetOutputDir(outputFolder);
+}
+
 bool CanNest() {
     return RegularParts().count > 0 && !FillerTableIsCurrent();
 }
@@ -104,12 +127,8 @@ bool CanNest() {
 int OnNesting(CKWBView* view) {
     NestingView& host = nestingView();
     RunControl& run = CurrentRunControl();
-    if (!host.CommitGridEdit())
+    if (!CommitAndCheckDrawing())
         return 0;
-    if (DrawingWindowOpen()) {
-        entry::message("Drawing window is open. \nPlease close drawing window first. ");
-        return 0;
-    }
     RegularTableScope regular;
     MakeWorkFolders();
     CleanWorkFolders();
@@ -150,12 +169,7 @@ int OnNesting(CKWBView* view) {
         return 0;
     }
 
-    NsSetupRecord& config = NsConfiguration();
-    const std::string root = NstRegi_getenv("KTV9R").value_or("");
-    config.output_drive = root.empty() ? 'C' : entry::upper(root.substr(0, 1))[0];
-    nsfield::setText(config.output_dir, "~SYS");
-    std::string outputFolder;
-    NstRegistryGetOutputDir(outputFolder);
+    SetRunOutputFolder();
     NestingWrites().nstPr = true;
     NestingWrites().setup = true;
     NsCurMachineHead().batch = 0;

@@ -34,6 +34,18 @@ NestingView* SetNestingView(NestingView* view);
 // The installed view's services, or the defaults.
 NestingView& CurrentNestingView();
 
+// What the view's commands do first: end a pending grid edit, then refuse with "Drawing window is
+// open. \nPlease close drawing window first. " while a drawing program the workbench started
+// runs. False stops the command.
+bool CommitAndCheckDrawing();
+// The schedule name of a run in schedule mode: the stored name, upper-cased, in the schedule name
+// dialog; on OK "~TEMP" goes into `scheduleName` (the NST.PR head's field) and the name is stored.
+// 0 on Cancel or an empty name.
+int AskScheduleNameForRun(char (&scheduleName)[9]);
+// The configuration's output drive (the drive of KTV9R, else C) and folder "~SYS", which tell the
+// chain's programs where the work files lie; the output folder is read again.
+void SetRunOutputFolder();
+
 // The command: 1 when the run was handed over to the execution chain, 0 when a step stopped it
 // (after its message).
 int OnNesting(CKWBView* view);

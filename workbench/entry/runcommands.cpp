@@ -51,16 +51,8 @@ int PrepareBlankNesting(CKWBView*) {
     NsNstPrHead& head = NsCurMachineHead();
     NsNstPrHead changed = head;
     if (NsConfiguration().fms_schedule) {
-        std::string name;
-        NsGetScheduleName(name);
-        name = entry::upper(name);
-        if (!CurrentNestingView().RunScheduleNameDialog(name))
+        if (!AskScheduleNameForRun(changed.schedule_name))
             return 0;
-        name = entry::upper(name);
-        if (name.empty())
-            return 0;
-        nsfield::setText(changed.schedule_name, "~TEMP");
-        NsSetScheduleName(name.c_str());
     } else {
         std::memset(changed.schedule_name, 0, sizeof changed.schedule_name);
     }
@@ -79,13 +71,8 @@ int PrepareBlankNesting(CKWBView*) {
 }
 
 int OnBlankPartsNesting(CKWBView* view) {
-    NestingView& host = CurrentNestingView();
-    if (!host.CommitGridEdit())
+    if (!CommitAndCheckDrawing())
         return 0;
-    if (DrawingWindowOpen()) {
-        entry::message("Drawing window is open. \nPlease close drawing window first. ");
-        return 0;
-    }
     RegularTableScope regular;
     MakeWorkFolders();
     CleanWorkFolders();
@@ -98,12 +85,7 @@ int OnBlankPartsNesting(CKWBView* view) {
     NsNstPrHead& head = NsCurMachineHead();
     head.batch = 0;
     head.blank_nesting = 1;
-    NsSetupRecord& config = NsConfiguration();
-    const std::string root = NstRegi_getenv("KTV9R").value_or("");
-    config.output_drive = root.empty() ? 'C' : entry::upper(root.substr(0, 1))[0];
-    nsfield::setText(config.output_dir, "~SYS");
-    std::string outputFolder;
-    NstRegistryGetOutputDir(outputFolder);
+    SetRunOutputFolder();
     if (!NsWrite_NSTSETUP() || !NsWriteCurMachine()) {
         NsFlushPendingError();
         return 0;

@@ -5,6 +5,7 @@
 #include "workbench/app/choosepatterndlg.h"
 #include "workbench/app/mainframe.h"
 #include "workbench/app/shellhost.h"
+#include "workbench/app/tests/shellfixture.h"
 
 #include "workbench/chain/chain.h"
 #include "workbench/chain/runservices.h"
@@ -41,12 +42,10 @@ void setFirstNested(testsupport::Installation& inst, std::int32_t nested) {
     inst.writeFile(path, bytes);
 }
 
-class ShellChainTest : public testing::Test {
+class ShellChainTest : public shelltest::ShellFixture {
   protected:
     void SetUp() override {
-        uitest::ensureApplication();
-        folder_ = std::make_unique<testsupport::TempFolder>();
-        inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
+        ShellFixture::SetUp();
         // The engine's patterns of the sample job, for the pattern choice.
         inst->linkProgram(testsupport::builtProgram("CoreStage"));
         inst->linkProgram(testsupport::builtProgram("FnPlace"));
@@ -64,35 +63,9 @@ class ShellChainTest : public testing::Test {
         testsupport::linkStub(*inst, "FnPlace", {testsupport::StubAnswer(1, 300)});
         testsupport::linkStub(*inst, "FnFinish", {1});
         testsupport::linkStub(*inst, "NstPlan", {1});
-        NsResetLibraryState();
-        NsSetConfigErrorReturns(1);
-        ResetWorkbenchEntryState();
-        ResetRunServices();
-        ResetResultData();
-        ResetChain();
-        frame = std::make_unique<CMainFrame>();
-        services = std::make_unique<ShellServices>(*frame);
-        SetEntryGrid(&frame->view());
-        ASSERT_FALSE(EntryFirstUpdate(frame->view(), &frame->view()).exit);
-        frame->RestoreWindowPlacement();
+        reset();
+        open();
     }
-    void TearDown() override {
-        SetEntryGrid(nullptr);
-        services.reset();
-        frame.reset();
-        ResetChain();
-        ResetRunServices();
-        inst.reset();
-        folder_.reset();
-    }
-
-    std::unique_ptr<testsupport::Installation> inst;
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<ShellServices> services;
-    testsupport::RecordingSink sink;
-
-  private:
-    std::unique_ptr<testsupport::TempFolder> folder_;
 };
 
 TEST_F(ShellChainTest, NestingRunsTheChainOnTheWindowHost) {

@@ -6,6 +6,7 @@
 #include "workbench/app/nestingapp.h"
 #include "workbench/app/shelldialogs.h"
 #include "workbench/app/shellhost.h"
+#include "workbench/app/tests/shellfixture.h"
 
 #include "workbench/chain/chain.h"
 #include "workbench/chain/runservices.h"
@@ -35,43 +36,8 @@ void expectNoFailures(const std::vector<std::string>& failures, const std::strin
         ADD_FAILURE() << what << ": " << f;
 }
 
-class ShellWindowTest : public testing::Test {
+class ShellWindowTest : public shelltest::ShellFixture {
   protected:
-    void SetUp() override {
-        uitest::ensureApplication();
-        folder_ = std::make_unique<testsupport::TempFolder>();
-        inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
-        reset();
-    }
-    void TearDown() override {
-        close();
-        reset();
-        inst.reset();
-        folder_.reset();
-    }
-    static void reset() {
-        NsResetLibraryState();
-        NsSetConfigErrorReturns(1);
-        ResetWorkbenchEntryState();
-        ResetRunServices();
-        ResetResultData();
-        ResetChain();
-    }
-
-    // The program's start-up after the single-instance and TELM steps.
-    void open() {
-        frame = std::make_unique<CMainFrame>();
-        services = std::make_unique<ShellServices>(*frame);
-        SetEntryGrid(&frame->view());
-        const FirstUpdateResult first = EntryFirstUpdate(frame->view(), &frame->view());
-        ASSERT_FALSE(first.exit);
-        frame->RestoreWindowPlacement();
-    }
-    void close() {
-        SetEntryGrid(nullptr);
-        services.reset();
-        frame.reset();
-    }
     std::string profile(const char* section, const char* name) {
         return nstsettings::getProfileString("Nesting", section, name, "<none>");
     }
@@ -83,14 +49,6 @@ class ShellWindowTest : public testing::Test {
         popup.update();
         return popup.enabled(popup.indexOf(id));
     }
-
-    std::unique_ptr<testsupport::Installation> inst;
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<ShellServices> services;
-    testsupport::RecordingSink sink;
-
-  private:
-    std::unique_ptr<testsupport::TempFolder> folder_;
 };
 
 TEST_F(ShellWindowTest, MainWindowShowsTheSampleJobOnBothTabs) {
@@ -201,6 +159,25 @@ TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     sink.clear();
     frame->dispatchCommand(kCmdPrintSetup);
     EXPECT_TRUE(sink.texts().empty());
+}
+
+TEST_F(ShellWindowTest, BatchOpensTheBatchNestingDialogInScheduleMode) {
+    open();
+    uitest::Driver driver; // a dialog opened while Batch is disabled would fail the test
+    EXPECT_FALSE(menuEnabled(kCmdBatch)); // the sample shop nests outside schedule mode
+    frame->dispatchCommand(kCmdBatch);
+    NsConfiguration().fms_schedule = 1;
+    ASSERT_TRUE(menuEnabled(kCmdBatch));
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Batch Nesting");
+        w.click(ui::kIdOk);
+    });
+    frame->dispatchCommand(kCmdBatch);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(driver.captions(), std::vector<std::string>{"Batch Nesting"});
+    // The job is the one of before the dialog.
+    EXPECT_GT(RegularParts().count, 0);
+    EXPECT_FALSE(frame->view().grid().text(1, kColFileName).empty());
 }
 
 TEST_F(ShellWindowTest, AboutBox) {
