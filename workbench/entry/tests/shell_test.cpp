@@ -8,8 +8,11 @@
 #include "workbench/entry/shellsettings.h"
 
 #include "datalib/nsfield.h"
+#include "datalib/nslists.h"
 #include "fixture.h"
+#include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "workbench/chain/runservices.h"
 
 #include "testsupport/fixtures/machinefiles.h"
 #include <algorithm>
@@ -230,6 +233,54 @@ TEST_F(ShellTest, PrepareBlankNestingWithoutARecordChangesAndWritesNothing) {
         EXPECT_EQ(nsfield::str(NsCurMachineHead().material), "SPC");
         EXPECT_EQ(+(NsCurMachineHead().blank_nesting), 0);
     }
+}
+
+TEST_F(ShellTest, PrepareBlankNestingInScheduleModeAsksTheName) {
+    configure([](NsSetupRecord& s) { s.fms_schedule = 1; });
+    fixtures::writeNstPr(inst, NsNstPrHead{}, fixtures::MachineDesc{});
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    NsBlankRunRecord blank{};
+    nsfield::setText(blank.material, "SPCC");
+    blank.thickness = 2300;
+    inst.writeFile(dataFile("BLANKRUN.DAT"),
+                   entrytest::bytesOf(std::int32_t{1}) + entrytest::bytesOf(blank));
+    NsSetScheduleName("sched1");
+    // The view without a window accepts the name it shows: the stored one, upper-cased.
+    EXPECT_EQ(PrepareBlankNesting(nullptr), 1);
+    std::string stored;
+    NsGetScheduleName(stored);
+    EXPECT_EQ(stored, "SCHED1");
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    EXPECT_EQ(nsfield::str(NsCurMachineHead().schedule_name), "~TEMP");
+    EXPECT_EQ(+NsCurMachineHead().thickness, 2300);
+}
+
+TEST_F(ShellTest, BlankPartsNestingFlagsTheRunAndStartsTheChain) {
+    entrytest::RecordingRunControl run;
+    NsNstPrHead head{};
+    head.batch = 1;
+    fixtures::writeNstPr(inst, head, fixtures::MachineDesc{});
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    entrytest::addLines({Line{}.build()});
+    LayoutEditedFlag() = true;
+    sink.script(notice::kIdNo); // no stored configuration of the machine: none made
+    EXPECT_EQ(OnBlankPartsNesting(nullptr), 1) << ::testing::PrintToString(sink.texts());
+    EXPECT_EQ(run.calls, std::vector<std::string>{"StartNestingChain"});
+    EXPECT_FALSE(LayoutEditedFlag());
+    ASSERT_EQ(NsReadCurMachine(), 1); // as written for the run
+    EXPECT_EQ(+NsCurMachineHead().blank_nesting, 1);
+    EXPECT_EQ(+NsCurMachineHead().batch, 0);
+    ASSERT_EQ(NsRead_NSTSETUP(), 1);
+    EXPECT_EQ(NsConfiguration().output_drive, 'C');
+    EXPECT_EQ(nsfield::str(NsConfiguration().output_dir), "~SYS");
+    EXPECT_EQ(partsFile("NSTPARTS.DAT").size(), 1u);
+
+    // While a drawing program runs the command refuses.
+    run.calls.clear();
+    DrawingWindowOpen() = true;
+    EXPECT_EQ(OnBlankPartsNesting(nullptr), 0);
+    EXPECT_TRUE(run.calls.empty());
+    DrawingWindowOpen() = false;
 }
 
 // ---- first update
