@@ -2,6 +2,7 @@
 #include "workbench/entry/entryview.h"
 
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/runcontrol.h"
 #include "workbench/entry/staging.h"
 
 #include "workbench/chain/runservices.h"
@@ -564,6 +565,17 @@ void EntryView::RunQvtBinDialog(int) {
 }
 
 void EntryView::DeleteCommand() {
+    if (!AskLeaveGroupMode() || !AskLeaveJrwMode())
+        return;
+    const int unloader = NsConfiguration().unloader;
+    if (unloader == 4 || unloader == 5) {
+        // The part remover's layout names lines by position: it no longer holds.
+        PartsTable& regular = RegularParts();
+        for (int i = 0; i < regular.count; ++i)
+            regular[i].record.bin = 0;
+        modes_.qvtLayoutDefined = modes_.layoutFromArchive = modes_.layoutDefined = false;
+        CurrentRunControl().ClearLayoutFile();
+    }
     DeleteSelectedLines();
 }
 

@@ -184,7 +184,9 @@ class EntryView : public EntryGrid {
     // The questions of the group manager and JRW modes: 1 to go on, 0 to cancel.
     virtual int AskLeaveGroupMode() { return 1; }
     virtual int AskLeaveJrwMode() { return 1; }
-    // The Delete command (the Delete key).
+    // The Delete command (the Delete key): both questions, then with the KZ unloaders (4, 5) every
+    // regular bin 0, the layout flags cleared and the layout file emptied; the highlighted lines
+    // deleted.
     virtual void DeleteCommand();
 
   private:

@@ -366,6 +366,7 @@ TEST_F(EntryViewTest, TypingInTheQuantityColumnsAsksToLeaveTheModes) {
 TEST_F(EntryViewTest, DeleteKeyDeletesTheHighlightedLines) {
     Line a, b;
     b.path = "C:\\PARTS\\P2";
+    b.bin = 4;
     entrytest::addLines({a.build(), b.build()});
     view.FillEntryGrid(1);
     cells.highlighted = {1};
@@ -373,6 +374,25 @@ TEST_F(EntryViewTest, DeleteKeyDeletesTheHighlightedLines) {
     view.KeyDown(key, 0);
     ASSERT_EQ(RegularParts().count, 1);
     EXPECT_EQ(nsfield::str(RegularParts()[0].part_path), "C:\\PARTS\\P2");
+    EXPECT_EQ(+RegularParts()[0].record.bin, 4); // no part remover: bins stay
+}
+
+TEST_F(EntryViewTest, DeleteWithAPartRemoverClearsEveryBinFirst) {
+    entrytest::RecordingRunControl run;
+    configure([](NsSetupRecord& s) { s.unloader = 5; });
+    Line a, b;
+    a.bin = 3;
+    b.path = "C:\\PARTS\\P2";
+    b.bin = 4;
+    entrytest::addLines({a.build(), b.build()});
+    view.modes().layoutDefined = true;
+    view.FillEntryGrid(1);
+    cells.highlighted = {1};
+    view.DeleteCommand();
+    ASSERT_EQ(RegularParts().count, 1);
+    EXPECT_EQ(+RegularParts()[0].record.bin, 0);
+    EXPECT_FALSE(view.modes().layoutDefined);
+    EXPECT_EQ(view.asked, std::vector<std::string>{"group"});
 }
 
 TEST_F(EntryViewTest, F5OnTheBinColumnPerUnloader) {
