@@ -4,6 +4,7 @@
 
 #include "samples/src/sample.h"
 #include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,24 @@ inline std::string readBytes(const std::string& path) {
 inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Nests the sample job with the real preprocessor stand-in and engine (CoreStage, FnPlace linked
+// into the program folder and run offscreen there), so that the pattern files of its nest exist.
+inline void nestSampleJob(testsupport::Installation& inst) {
+    inst.linkProgram(testsupport::builtProgram("CoreStage"));
+    inst.linkProgram(testsupport::builtProgram("FnPlace"));
+    testsupport::RunOptions run;
+    run.env = inst.environment();
+    run.env["QT_QPA_PLATFORM"] = "offscreen";
+    run.cwd = inst.host(inst.folder("FMS_BIN"));
+    run.timeoutSeconds = 120;
+    run.args = {"000"};
+    const testsupport::RunResult stage = testsupport::runProgram(run.cwd + "/CoreStage", run);
+    ASSERT_TRUE(stage.clean() && stage.exitCode == 0) << stage.err;
+    run.args = {};
+    const testsupport::RunResult nest = testsupport::runProgram(run.cwd + "/FnPlace", run);
+    ASSERT_TRUE(nest.clean() && nest.exitCode == 1) << nest.err;
 }
 
 } // namespace sampletest

@@ -60,21 +60,8 @@ class SampleDialogTest : public testing::Test {
         uitest::ensureApplication();
         folder_ = std::make_unique<testsupport::TempFolder>();
         inst_ = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
-        inst_->linkProgram(testsupport::builtProgram("CoreStage"));
-        inst_->linkProgram(testsupport::builtProgram("FnPlace"));
-        testsupport::RunOptions run;
-        run.env = inst_->environment();
-        run.env["QT_QPA_PLATFORM"] = "offscreen";
-        run.cwd = inst_->host(inst_->folder("FMS_BIN"));
-        run.timeoutSeconds = 120;
-        run.args = {"000"};
-        const testsupport::RunResult stage =
-            testsupport::runProgram(inst_->host(inst_->folder("FMS_BIN")) + "/CoreStage", run);
-        ASSERT_TRUE(stage.clean() && stage.exitCode == 0) << stage.err;
-        run.args = {};
-        const testsupport::RunResult nest =
-            testsupport::runProgram(inst_->host(inst_->folder("FMS_BIN")) + "/FnPlace", run);
-        ASSERT_TRUE(nest.clean() && nest.exitCode == 1) << nest.err;
+        sampletest::nestSampleJob(*inst_);
+        ASSERT_FALSE(HasFatalFailure());
         NsResetLibraryState();
         NsSetConfigErrorReturns(1);
         ASSERT_EQ(NsReadConfiguration(), 1);

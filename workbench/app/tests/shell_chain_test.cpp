@@ -47,17 +47,8 @@ class ShellChainTest : public shelltest::ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
         // The engine's patterns of the sample job, for the pattern choice.
-        inst->linkProgram(testsupport::builtProgram("CoreStage"));
-        inst->linkProgram(testsupport::builtProgram("FnPlace"));
-        testsupport::RunOptions run;
-        run.env = inst->environment();
-        run.env["QT_QPA_PLATFORM"] = "offscreen";
-        run.cwd = inst->host(inst->folder("FMS_BIN"));
-        run.timeoutSeconds = 120;
-        run.args = {"000"};
-        ASSERT_EQ(testsupport::runProgram(run.cwd + "/CoreStage", run).exitCode, 0);
-        run.args = {};
-        ASSERT_EQ(testsupport::runProgram(run.cwd + "/FnPlace", run).exitCode, 1);
+        sampletest::nestSampleJob(*inst);
+        ASSERT_FALSE(HasFatalFailure());
         // The steps of the run are the recording stub from here on.
         testsupport::linkStub(*inst, "FnStage", {testsupport::StubAnswer(0, 300)});
         testsupport::linkStub(*inst, "FnPlace", {testsupport::StubAnswer(1, 300)});
