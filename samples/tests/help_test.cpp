@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,20 +139,37 @@ TEST(ProgramHelp, NsdumpShowsEveryFileOfTheInstallation) {
         EXPECT_EQ(r.err, "") << step;
         EXPECT_EQ(r.out.find("Step_area_nest"), std::string::npos) << step << r.out;
     }
-    int files = 0;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(sample.root)) {
-        if (e.is_symlink() || !e.is_regular_file())
-            continue;
-        ++files;
+    std::vector<std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(sample.root))
+        if (!e.is_symlink() && e.is_regular_file())
+            files.push_back(e.path().string());
+    // nsdump takes many files per start and dumps each on its own; a start per file would cost a
+    // sanitized process start each. Only when a group fails is each of its files dumped alone,
+    // so that the failure names the file.
+    const auto dump = [](const std::vector<std::string>& paths) {
         testsupport::RunOptions options;
-        options.args = {e.path().string()};
-        const testsupport::RunResult r =
-            testsupport::runProgram(testsupport::builtProgram("nsdump"), options);
-        ASSERT_TRUE(r.clean()) << e.path() << r.err << r.sanitizerLog;
-        EXPECT_EQ(r.exitCode, 0) << e.path() << "\n" << r.err << r.out.substr(0, 2000);
-        EXPECT_EQ(r.err, "") << e.path();
+        options.args = paths;
+        return testsupport::runProgram(testsupport::builtProgram("nsdump"), options);
+    };
+    constexpr std::size_t kGroup = 100;
+    for (std::size_t first = 0; first < files.size(); first += kGroup) {
+        const std::vector<std::string> group(
+            files.begin() + first, files.begin() + std::min(files.size(), first + kGroup));
+        const testsupport::RunResult all = dump(group);
+        if (all.clean() && all.exitCode == 0 && all.err.empty())
+            continue;
+        for (const std::string& file : group) {
+            const testsupport::RunResult r = dump({file});
+            ASSERT_TRUE(r.clean()) << file << r.err << r.sanitizerLog;
+            EXPECT_EQ(r.exitCode, 0) << file << "\n" << r.err << r.out.substr(0, 2000);
+            EXPECT_EQ(r.err, "") << file;
+        }
+        // A group that fails only as a whole is a fault too.
+        EXPECT_TRUE(all.clean() && all.exitCode == 0 && all.err.empty())
+            << all.exitCode << "\n"
+            << all.err << all.sanitizerLog;
     }
-    EXPECT_GT(files, 40);
+    EXPECT_GT(files.size(), 40u);
 }
 
 } // namespace
