@@ -322,18 +322,8 @@ bool StartInstanceTool(const char* tool, int argc, char** argv, ToolArguments& a
 nestcheck::CheckJob CheckJobOf(const Job& job, corestage::Length cell) {
     nestcheck::CheckJob check;
     check.cell = cell;
-    for (const JobPart& p : job.parts) {
-        nestcheck::CheckPart part;
-        part.name = p.built.part.name;
-        part.shapes = p.built.shapes;
-        part.members = p.built.part.combination.members;
-        part.x_array = p.built.part.x_array;
-        part.y_array = p.built.part.y_array;
-        part.real = p.built.real;
-        part.area = p.built.area;
-        part.demand = p.built.part.quantity;
-        check.parts.push_back(std::move(part));
-    }
+    for (const JobPart& p : job.parts)
+        check.parts.push_back(nestcheck::CheckPartOf(p.built));
     for (size_t i = 0; i < job.records.size() / 2; ++i)
         check.tmp_names.push_back(nsfield::str(job.records[i].program_name));
     return check;

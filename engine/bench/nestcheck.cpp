@@ -159,6 +159,63 @@ int Report::count(Fault::Kind kind) const {
                                           [&](const Fault& f) { return f.kind == kind; }));
 }
 
+CheckPart CheckPartOf(const corestage::BuiltPart& built) {
+    CheckPart part;
+    part.name = built.part.name;
+    part.shapes = built.shapes;
+    part.members = built.part.combination.members;
+    part.x_array = built.part.x_array;
+    part.y_array = built.part.y_array;
+    part.real = built.real;
+    part.area = built.area;
+    part.demand = built.part.quantity;
+    return part;
+}
+
+bool ProgramCheckJob(const corestage::StageCode& code, CheckJob& job, std::string& error) {
+    job = CheckJob{};
+    corestage::GridSpec grid;
+    std::vector<corestage::JobPart> parts;
+    if (!corestage::ReadRunGrid(grid) || !corestage::ListJobParts(code, parts)) {
+        error = "the staged job cannot be read";
+        return false;
+    }
+    job.cell = grid.cell;
+    std::vector<cPart> written(kNsMaxFnParts);
+    int count = 0;
+    if (!NsLoad_FNPARTS(count, written.data(), 0)) {
+        error = "FNPARTS.DAT cannot be read";
+        return false;
+    }
+    std::vector<int> shapeCounts;
+    for (int i = 0; i < count; ++i)
+        shapeCounts.push_back(written[static_cast<size_t>(i)].head.shapes);
+    NsFreeParts(count, written.data());
+    if (shapeCounts.size() != parts.size()) {
+        error = format("FNPARTS.DAT holds %d parts, the staged job %zu", count, parts.size());
+        return false;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        corestage::PartSpec desc = corestage::JobPartSpec(parts[i], i);
+        desc.shape_count = shapeCounts[i];
+        corestage::BuiltPart built;
+        if (!corestage::PartOutline(parts[i], desc.outline, error) ||
+            !corestage::BuildPart(desc, grid, built, error))
+            return false;
+        job.parts.push_back(CheckPartOf(built));
+    }
+    NsTmpRecord records[kNsMaxTmpRecords];
+    int total = 0;
+    std::int16_t half = 0;
+    if (!NsLoadNSTTMP(total, half, records, 1)) {
+        error = "NSTTMP.DAT cannot be read";
+        return false;
+    }
+    for (int i = 0; i < half; ++i)
+        job.tmp_names.push_back(nsfield::str(records[i].program_name));
+    return true;
+}
+
 bool ReadResult(NestResult& result, std::string& error) {
     result = NestResult{};
     if (!read_family(

@@ -10,6 +10,7 @@
 
 #include "datalib/nsfnparts.h"
 #include "datalib/nsrecords.h"
+#include "outside/corestage/corestage.h"
 #include "outside/corestage/partfiles.h"
 #include "outside/corestage/raster.h"
 
@@ -30,6 +31,9 @@ struct CheckPart {
     int demand = 0;               // copies wanted
 };
 
+// A part as the builder made it.
+CheckPart CheckPartOf(const corestage::BuiltPart& built);
+
 struct CheckJob {
     corestage::Length cell = 0;         // the grid's cell side
     std::vector<CheckPart> parts;       // in the order of FNPARTS.DAT
@@ -42,6 +46,12 @@ struct NestResult {
     std::vector<NsLocRecord> locations;
     std::vector<NsFnLocRecord> entries; // FNLOC.DAT
 };
+
+// The job CoreStage prepared from the staged parts (the run's code as CoreStage took it): each
+// part's outline read from its part program as CoreStage reads it, built with the shape count
+// FNPARTS.DAT holds for it, the part records' names from NSTTMP.DAT. The configuration must be
+// loaded. False with `error` (empty when the interpreter has shown its text).
+bool ProgramCheckJob(const corestage::StageCode& code, CheckJob& job, std::string& error);
 
 // Reads the four result files of FMS_DATA (the configuration must be loaded). False with `error`.
 bool ReadResult(NestResult& result, std::string& error);

@@ -166,22 +166,14 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
     return true;
 }
 
-bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
-    NsGmtHead head{};
-    if (NsReadGmtFile(part.toolFile, &head, nullptr, nullptr, nullptr) != 0) {
-        NsLibraryError() = NsErrorRecord{};
-        error = part.toolFile + ": the machine/tool file cannot be read.";
-        return false;
-    }
-    if (head.sheet_x <= 0 || head.sheet_y <= 0) {
-        error = part.toolFile + ": the machine/tool file gives no blank size.";
-        return false;
-    }
-    const Length x = static_cast<Length>(head.sheet_x) * kLengthPerThousandth;
-    const Length y = static_cast<Length>(head.sheet_y) * kLengthPerThousandth;
-    outline = Outline{};
-    outline.outer = {Point{0, 0}, Point{x, 0}, Point{x, y}, Point{0, y}};
-    return true;
+PartSpec JobPartSpec(const JobPart& part, size_t index) {
+    PartSpec desc;
+    desc.number = static_cast<std::int16_t>(index + 1);
+    desc.name = nsfield::str(part.record.work_name);
+    desc.filler = part.filler;
+    desc.quantity = part.record.quantity - part.record.nested;
+    desc.shape_count = ShapeCountFor(part.record.orientation, part.record.rotation);
+    return desc;
 }
 
 // What the final pass knows of a part's source: its lines, the shape count its tools allow and,
@@ -257,12 +249,7 @@ int RunCoreStage(const StageCode& code) {
     std::vector<NsTmpRecord> firsts, seconds;
     for (size_t i = 0; i < parts.size(); ++i) {
         const JobPart& job = parts[i];
-        PartSpec desc;
-        desc.number = static_cast<std::int16_t>(i + 1);
-        desc.name = nsfield::str(job.record.work_name);
-        desc.filler = job.filler;
-        desc.quantity = job.record.quantity - job.record.nested;
-        desc.shape_count = ShapeCountFor(job.record.orientation, job.record.rotation);
+        PartSpec desc = JobPartSpec(job, i);
         // The final pass on a punch makes the part sources, and offers only the orientations
         // the part's tools can turn to.
         PartSource source;
@@ -271,7 +258,8 @@ int RunCoreStage(const StageCode& code) {
             return kStageStopped;
         std::string error;
         if (!PartOutline(job, desc.outline, error)) {
-            show(error);
+            if (!error.empty())
+                show(error);
             return kStageStopped;
         }
         BuiltPart built;

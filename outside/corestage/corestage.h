@@ -57,15 +57,33 @@ struct JobPart {
 // outside the input folder of its drive.
 bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts);
 
-// Where the outline of a part comes from: its true outline in the frame of its part program.
-// This version takes the blank rectangle of the part's machine/tool file head; a later one reads
-// the interpreted part program. False with `error` when the part has no usable outline.
+// How a part program's interpreted outline came out.
+enum class ProgramOutlineResult {
+    Outline,    // the part's true outline
+    NotCutFree, // the punching leaves the part joined to the sheet, or draws nothing: `reason`
+    Broken,     // the interpreter refused the program (it has shown its text)
+};
+// The true outline of a part program in its own frame and unit (ten-thousandths): the contour the
+// punching or the cutting cuts free, its holes the outlines cut inside it. One interpreter and
+// one geometry scope serve every call in the process; each program is analysed afresh, so the
+// order of the calls changes nothing.
+ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& outline,
+                                        std::string& reason);
+
+// Where the outline of a part comes from: its part program's true outline, or, when the program
+// does not cut the part free, the blank rectangle of its machine/tool file with one line in the
+// run log naming the part and the reason. False with `error` when the part has no usable outline
+// (an empty `error`: the interpreter has shown its text).
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
 
 // The final pass's list of part programs, FMS_TEMP\NSTSRLST.DAT, written whole: per listed part
 // its program path without extension, the kind ('P', or 'L' on a laser machine), rotation index
 // -1, every other byte 0. An empty job writes an empty list. False after a message.
 bool WriteSourceList(const StageCode& code, const std::vector<JobPart>& parts);
+
+// What the builder is told of the job's part at `index` (its number index + 1) before its
+// outline: name, filler flag, the quantity still to nest and the shape count of its rotation rule.
+PartSpec JobPartSpec(const JobPart& part, size_t index);
 
 // The whole run; returns the exit code.
 int RunCoreStage(const StageCode& code);

@@ -32,9 +32,23 @@ struct Ends {
     drawPrim::Point start, end;
 };
 
+// The library exports no line class: a line's ends are its four doubles right after the
+// primitive's base, in the order start x, start y, end x, end y.
+struct LineEnds {
+    double sx, sy, ex, ey;
+};
+static_assert(sizeof(drawPrim::Line) == sizeof(drawPrim::Prim) + sizeof(LineEnds));
+
+LineEnds lineEnds(const drawPrim::Prim& line) {
+    LineEnds l;
+    std::memcpy(&l, reinterpret_cast<const unsigned char*>(&line) + sizeof(drawPrim::Prim),
+                sizeof l);
+    return l;
+}
+
 bool endsOf(const drawPrim::Prim& prim, Ends& ends) {
     if (prim.Type() == drawPrim::LINE) {
-        const auto& l = static_cast<const drawPrim::Line&>(prim);
+        const LineEnds l = lineEnds(prim);
         ends = {{l.sx, l.sy}, {l.ex, l.ey}};
         return true;
     }
@@ -77,7 +91,7 @@ Arc_Seg* arcSegment(const drawPrim::CircArc& arc, double x, double y) {
 void buildChain(const std::list<drawPrim::Prim*>& prims, drawPrim::Point p, G_Polyline& chain) {
     for (const drawPrim::Prim* prim : prims) {
         if (prim->Type() == drawPrim::LINE) {
-            const auto& l = static_cast<const drawPrim::Line&>(*prim);
+            const LineEnds l = lineEnds(*prim);
             auto seg = std::make_unique<Line_Seg>(p.x, p.y);
             if (same(p, {l.ex, l.ey}))
                 p = {l.sx, l.sy};
@@ -108,7 +122,7 @@ Element* circleBoundary(double cx, double cy, double r) {
     return new Boundary(polygon.release(), 0);
 }
 
-Element* linePath(const drawPrim::Line& l) {
+Element* linePath(const LineEnds& l) {
     auto line = std::make_unique<G_Polyline>();
     line->AddSegment(new Line_Seg(l.sx, l.sy));
     line->AddSegment(new Line_Seg(l.ex, l.ey));
@@ -132,7 +146,7 @@ Element* singleElement(const drawPrim::Prim& prim) {
         return circleBoundary(c.cx, c.cy, c.r);
     }
     case drawPrim::LINE:
-        return linePath(static_cast<const drawPrim::Line&>(prim));
+        return linePath(lineEnds(prim));
     case drawPrim::ARC:
         return arcPath(static_cast<const drawPrim::CircArc&>(prim));
     }

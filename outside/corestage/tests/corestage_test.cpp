@@ -10,6 +10,7 @@
 #include "outside/corestage/corestage.h"
 #include "samples/src/installscope.h"
 #include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/sourcefiles.h"
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,10 +32,14 @@ namespace {
 const std::string kInp = "C:\\KTV9R\\INP\\";
 const std::string kData = "C:\\KTV9R\\FMS\\DATA\\";
 
+const char kPlainProgram[] = "%\r\nO0001\r\nG92X1000.Y1000.\r\nM30\r\n";
+
 struct JobPartDesc {
     fixtures::PartDesc part;
     double blankX = 100.0, blankY = 50.0; // mm
     bool program = true;                  // write the .gcd and the .gmt
+    std::string text = kPlainProgram;     // the program (this one punches nothing)
+    std::vector<_tools> tools;            // the tools of its .gmt
 };
 
 class CoreStageJob : public testing::Test {
@@ -46,6 +54,8 @@ class CoreStageJob : public testing::Test {
         // The final pass converts each part program with its machine file.
         inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
         fixtures::writePar(inst, fixtures::MachineDesc{});
+        // Each part's outline comes from its interpreted program.
+        fixtures::writeInterpreterFiles(inst);
     }
     void TearDown() override {
         Reset_part_table();
@@ -61,11 +71,13 @@ class CoreStageJob : public testing::Test {
             if (!p.program)
                 continue;
             const std::string base = kInp + p.part.workName.substr(2);
-            inst.writeFile(base + ".gcd", "%\r\nO0001\r\nG92X1000.Y1000.\r\nM30\r\n");
-            NsGmtHead head = fixtures::gmtHead(fixtures::MachineDesc{});
+            inst.writeFile(base + ".gcd", p.text);
+            fixtures::MachineDesc machine;
+            machine.tools = p.tools;
+            NsGmtHead head = fixtures::gmtHead(machine);
             head.sheet_x = fixtures::thousandths(p.blankX);
             head.sheet_y = fixtures::thousandths(p.blankY);
-            inst.writeFile(base + ".gmt", fixtures::gmtBytes(head, fixtures::MachineDesc{}));
+            inst.writeFile(base + ".gmt", fixtures::gmtBytes(head, machine));
         }
         fixtures::writeParts(inst, records, filler);
     }
@@ -263,6 +275,70 @@ TEST_F(CoreStageJob, ExitCodes) {
     EXPECT_NE(r.err.find("FNCONF.DAT"), std::string::npos) << r.err;
 }
 
+// A part whose program punches its contour all around but for a micro-joint of 0.3 mm is not cut
+// free: it keeps its blank, and the run log says so in one line naming it; a program the
+// interpreter refuses stops the run after the interpreter's text.
+TEST_F(CoreStageJob, PartsNotCutFreeKeepTheirBlankAndBrokenProgramsStopTheRun) {
+    fixtures::writeInterpreterFiles(inst, {{3, "Value out of range"}});
+    // The part (20, 20)-(60, 50) inside a ring of SQ 10 hits overlapping by half.
+    auto framed = [](bool microJoint) {
+        std::string text = "G92X100.Y80.\r\n";
+        bool first = true;
+        auto at = [&](double x, double y) {
+            char line[64];
+            std::snprintf(line, sizeof line, "G90X%.1fY%.1f%s\r\n", x, y, first ? "T20" : "");
+            text += line;
+            first = false;
+        };
+        for (int x = 15; x <= 65; x += 5) {
+            if (!microJoint || (x != 25 && x != 30))
+                at(x, 15);
+            at(x, 55);
+        }
+        if (microJoint)
+            at(30.3, 15); // 25.3 to 35.3: 0.3 mm of sheet stay at x 25
+        for (int y = 20; y <= 50; y += 5) {
+            at(15, y);
+            at(65, y);
+        }
+        return text + "G50\r\n";
+    };
+    JobPartDesc cut = part(0, false, 1, 100, 80);
+    cut.text = framed(false);
+    cut.tools = {fixtures::tool(20, 'B', "SQ", 10.0)};
+    JobPartDesc joined = part(1, false, 1, 100, 80);
+    joined.text = framed(true);
+    joined.tools = cut.tools;
+    writeParts({cut, joined}, false);
+    const std::string log = inst.folder("FMS_TEMP") + "\\run.log";
+
+    testsupport::RunResult r = run("001");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int count = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 1), 1);
+    ASSERT_EQ(count, 2);
+    // 1 mm cells: the cut part is 40 x 30, the joined one its 100 x 80 blank.
+    EXPECT_EQ(int{parts[0].shapes[0].bound.head.width}, 40);
+    EXPECT_EQ(int{parts[0].shapes[0].bound.head.height}, 30);
+    EXPECT_EQ(int{parts[1].shapes[0].bound.head.width}, 100);
+    EXPECT_EQ(int{parts[1].shapes[0].bound.head.height}, 80);
+    NsFreeParts(count, parts.data());
+    const std::string lines = inst.readFile(log);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_NE(lines.find("~N002 (PART2): Found tab in part"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("nested as its blank"), std::string::npos) << lines;
+
+    JobPartDesc broken = part(0, false, 1, 100, 80);
+    broken.text = "G92X500.Y300.\r\nG90X10.T20\r\nX123456.\r\nG50\r\n";
+    broken.tools = cut.tools;
+    writeParts({broken}, false);
+    r = run("001");
+    EXPECT_EQ(r.exitCode, -2) << r.err;
+    EXPECT_NE(r.err.find("Value out of range"), std::string::npos) << r.err;
+}
+
 // The final pass on a punch writes each part's source in every orientation its tools can turn
 // to, P and C; an orientation a tool cannot turn to is not offered; the common-cut pass writes
 // none; a program that does not convert stops the run after the converter's report.
@@ -313,6 +389,100 @@ TEST_F(CoreStageJob, FinalPassWritesThePartSourcesOfTheOrientationsItsToolsAllow
     r = run("000");
     EXPECT_EQ(r.exitCode, -2);
     EXPECT_NE(r.err.find("Unsupported G-code 138"), std::string::npos) << r.err;
+}
+
+// Even-odd point test on a ring of lengths.
+bool insideRing(const corestage::Ring& ring, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const double xi = double(ring[i].x), yi = double(ring[i].y);
+        const double xj = double(ring[j].x), yj = double(ring[j].y);
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            in = !in;
+    }
+    return in;
+}
+
+// A part drawn far from its program's zero point, offered in every quarter turn: each shape's
+// offset (value1, value2) is where the zero point lies in the shape's box, and the hits of each
+// source lie where that shape's outline says (the unturned source keeps the program's frame, the
+// turned ones stand in the shape's box): the hole's hit in its hole, the contour's hits outside
+// the outer ring.
+TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
+    fixtures::MachineDesc machine;
+    machine.tools = {fixtures::tool(101, 'A', "RO", 8.0), fixtures::tool(20, 'B', "SQ", 10.0)};
+    NsNstPrHead nstPr{};
+    nsfield::setText(nstPr.material, "SPCC");
+    fixtures::writeNstPr(inst, nstPr, machine);
+    fixtures::writePar(inst, machine);
+    // The part (220, 120)-(260, 150), its hole D8 at (240, 135).
+    std::string text = "G92X300.Y200.\r\nG90X240.Y135.T101\r\n";
+    bool first = true;
+    auto at = [&](int x, int y) {
+        text += "X" + std::to_string(x) + ".Y" + std::to_string(y) + "." + (first ? "T20" : "") +
+                "\r\n";
+        first = false;
+    };
+    for (int x = 215; x <= 265; x += 5) {
+        at(x, 115);
+        at(x, 155);
+    }
+    for (int y = 120; y <= 150; y += 5) {
+        at(215, y);
+        at(265, y);
+    }
+    JobPartDesc far = part(0, false, 2, 300, 200);
+    far.text = text + "G50\r\n";
+    far.tools = machine.tools;
+    writeParts({far}, false);
+    testsupport::RunResult r = run("000");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    corestage::Outline outline;
+    std::string reason;
+    ASSERT_EQ(corestage::ReadProgramOutline(kInp + "~SYS\\~N001.gcd", outline, reason),
+              corestage::ProgramOutlineResult::Outline)
+        << reason;
+    ASSERT_EQ(outline.holes.size(), 1u);
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int count = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 0), 1);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(int{parts[0].head.shapes}, 4);
+    const char* codes[] = {"00", "4A", "90", "DA"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        corestage::Point origin;
+        const corestage::Outline turned = corestage::TurnOutline(outline, k, 4, &origin);
+        EXPECT_EQ(parts[0].shapes[k].block.value1, origin.x);
+        EXPECT_EQ(parts[0].shapes[k].block.value2, origin.y);
+        // Every hit of the turned source, in lengths.
+        const std::string source = fixtures::sourceText(
+            inst.readFile("C:\\KTV9R\\FMS\\TEMP\\~N001.P" + std::string(codes[k])));
+        const corestage::Point shift = k == 0 ? origin : corestage::Point{};
+        int hits = 0;
+        for (size_t at = source.find(" 1="); at != std::string::npos;
+             at = source.find(" 1=", at + 1)) {
+            const std::string line = source.substr(at, source.find('\n', at) - at);
+            if (line.find(" 37=") == std::string::npos)
+                continue; // no tool: the reference size
+            const size_t yAt = line.find(" 2=");
+            ASSERT_NE(yAt, std::string::npos);
+            const double x =
+                std::atof(line.c_str() + 3) * corestage::kLengthPerThousandth + double(shift.x);
+            const double y = std::atof(line.c_str() + yAt + 3) * corestage::kLengthPerThousandth +
+                             double(shift.y);
+            const bool hole = line.find("37=101") != std::string::npos;
+            if (hole)
+                EXPECT_TRUE(insideRing(turned.holes[0], x, y)) << x << "," << y;
+            else
+                EXPECT_FALSE(insideRing(turned.outer, x, y)) << x << "," << y;
+            ++hits;
+        }
+        EXPECT_EQ(hits, 1 + 2 * 11 + 2 * 7);
+    }
+    NsFreeParts(count, parts.data());
 }
 
 // Work names that climb out of the work folder are refused: nothing is written beside a program
