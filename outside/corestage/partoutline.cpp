@@ -51,14 +51,15 @@ class KeptTexts : public notice::Sink {
     std::string text_;
 };
 
-// A result's contour (its edges of link kind 0) in lengths, repeated points dropped.
-Ring contourOf(const Boundary& boundary, double lengthsPerUnit) {
+// A result's contour (its edges of link kind 0) in lengths, repeated points dropped, held to whole
+// thousandths (the programs' own resolution).
+Ring contourOf(const Boundary& boundary, double thousandthsPerUnit) {
     Ring ring;
     for (const auto& s : boundary.GetPolygon()->GetSegments()) {
         if (s->GetLinkKind() != 0)
             continue;
-        const Point p{std::llround(s->GetX() * lengthsPerUnit),
-                      std::llround(s->GetY() * lengthsPerUnit)};
+        const Point p{std::llround(s->GetX() * thousandthsPerUnit) * kLengthPerThousandth,
+                      std::llround(s->GetY() * thousandthsPerUnit) * kLengthPerThousandth};
         if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y)
             ring.push_back(p);
     }
@@ -66,6 +67,10 @@ Ring contourOf(const Boundary& boundary, double lengthsPerUnit) {
         ring.pop_back();
     return ring;
 }
+
+// The push of the simulation copies and the correction distance of the piece check.
+constexpr double kSimulationPush = 0.0001;
+constexpr double kPieceCorrection = 0.00001;
 
 ProgramOutlineResult notCutFree(std::string& reason, const std::string& why) {
     reason = why;
@@ -114,13 +119,18 @@ ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& out
 
     // The correction's results stand on layer 0 before the operands: the outer ring, then the
     // holes. The model's unit is the centimetre of a metric program, else the inch.
-    const double lengthsPerUnit = interpreter.metric ? 10 * kLengthPerUnit : kLengthPerUnit;
+    const double thousandthsPerUnit = interpreter.metric ? 10000.0 : 1000.0;
     outline = Outline{};
     for (const auto& e : piece.GetElements()) {
         auto* b = dynamic_cast<Boundary*>(e.get());
         if (b == nullptr || b->GetLayer() != 0)
             continue;
-        Ring ring = contourOf(*b, lengthsPerUnit);
+        // The simulation pushed every punched outline 0.0001 outwards, into the part, and the
+        // correction gave 0.00001 back: the outer ring goes out by the rest, onto the program's
+        // own numbers (else the part is a micrometre small and its shape offsets a micrometre off).
+        if (outline.outer.empty())
+            b->OffsetOutline(kSimulationPush - kPieceCorrection);
+        Ring ring = contourOf(*b, thousandthsPerUnit);
         if (ring.size() < 3)
             continue;
         if (outline.outer.empty())
