@@ -342,8 +342,11 @@ void Fix_layout(TrialRecord& best) {
             holes += static_cast<double>(h.area) * c;
     }
     if (trial.first_part >= 0) {
+        // The corner part's holes leave the net yield like those of every other copy.
         const aShape& s0 = Fparts[static_cast<size_t>(Entry_part(trial.first_part))].shape(0);
         used += static_cast<double>(s0.width) * s0.height * s0.fill_ratio / 10000.0;
+        for (const aBound& h : s0.holes)
+            holes += static_cast<double>(h.area);
     }
     const SheetRecord& sheet = sheet_table[trial.sheet];
     const double area = static_cast<double>(sheet.length_cells) * sheet.width_cells;
