@@ -31,14 +31,35 @@
 
 namespace {
 
-bool write(const char* name, const std::string& bytes) {
-    std::string path;
-    NsMakeDataPath(name, path);
-    FILE* f = textfile::open(path, "wb");
+bool writeWin(const std::string& winPath, const std::string& bytes) {
+    FILE* f = textfile::open(winPath, "wb");
     if (f == nullptr)
         return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// A file of FMS_DATA.
+bool write(const char* name, const std::string& bytes) {
+    std::string path;
+    NsMakeDataPath(name, path);
+    return writeWin(path, bytes);
+}
+
+// The three selected sheet sizes of the job.
+std::string stockBytes(const std::string& material, double thickness) {
+    std::vector<NsStockRecord> stock;
+    for (const auto& [x, y] : {std::pair{3000.0, 1500.0}, {2500.0, 1250.0}, {2000.0, 1000.0}}) {
+        fixtures::SheetDesc s;
+        s.material = material;
+        s.thickness = thickness;
+        s.x = x;
+        s.y = y;
+        s.trim = 5;
+        s.quantity = 50;
+        stock.push_back(fixtures::stockRecord(s));
+    }
+    return fixtures::stockBytes(stock);
 }
 
 // The part machine/tool file of a grid program: head, the current machine's record, the tools
@@ -90,14 +111,6 @@ std::string programText(const std::string& name, double w, double h, bool hole) 
     return t + "G50\r\n";
 }
 
-bool writeWin(const std::string& winPath, const std::string& bytes) {
-    FILE* f = textfile::open(winPath, "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 bool writeProgramJob(int types, int pieces, const std::string& material, double thickness) {
     std::string inp;
     NsMakeInpPath("C:", inp);
@@ -133,24 +146,13 @@ bool writeProgramJob(int types, int pieces, const std::string& material, double 
         d.rotation = i % 2 == 0 && w != h ? 1 : 0;
         records.push_back(fixtures::partsRecord(d));
     }
-    std::vector<NsStockRecord> stock;
-    for (const auto& [x, y] : {std::pair{3000.0, 1500.0}, {2500.0, 1250.0}, {2000.0, 1000.0}}) {
-        fixtures::SheetDesc s;
-        s.material = material;
-        s.thickness = thickness;
-        s.x = x;
-        s.y = y;
-        s.trim = 5;
-        s.quantity = 50;
-        stock.push_back(fixtures::stockRecord(s));
-    }
     if (!write("NSTPARTS.DAT", fixtures::partsBytes(records)) ||
         !write("PARTSBENCH.DAT", fixtures::partsBytes({})) ||
         !write("FileNameList.txt", fixtures::fileNameList(names)) ||
         !write("FileNameList_Ext.txt", fixtures::fileNameListExt(names)) ||
         !write("FileNameListFiller.txt", fixtures::fileNameList({})) ||
         !write("FileNameListFiller_Ext.txt", fixtures::fileNameListExt({})) ||
-        !write("STOCKENROLL.DAT", fixtures::stockBytes(stock))) {
+        !write("STOCKENROLL.DAT", stockBytes(material, thickness))) {
         std::fputs("gridjob: cannot write the job\n", stderr);
         return false;
     }
@@ -198,21 +200,10 @@ int main(int argc, char** argv) {
     std::vector<NsTmpRecord> records = fixtures::tmpRecords(tmp);
     for (NsTmpRecord& r : records)
         r.top_limit = 99999999;
-    std::vector<NsStockRecord> stock;
-    for (const auto& [x, y] : {std::pair{3000.0, 1500.0}, {2500.0, 1250.0}, {2000.0, 1000.0}}) {
-        fixtures::SheetDesc s;
-        s.material = material;
-        s.thickness = thickness;
-        s.x = x;
-        s.y = y;
-        s.trim = 5;
-        s.quantity = 50;
-        stock.push_back(fixtures::stockRecord(s));
-    }
     if (!write("NSTTMP.DAT", fixtures::tmpBytes(records)) ||
         !write("FNPARTS.DAT", fixtures::fnPartsBytes(parts)) ||
         !write("FNPARTSR.DAT", fixtures::fnPartsRBytes(reals)) ||
-        !write("STOCKENROLL.DAT", fixtures::stockBytes(stock))) {
+        !write("STOCKENROLL.DAT", stockBytes(material, thickness))) {
         std::fputs("gridjob: cannot write the job\n", stderr);
         return 1;
     }

@@ -70,8 +70,29 @@ run_job() { # name check-instance setup-command...
     unset NST_INSTALL
 }
 
+# CoreStage alone on a staged job of part programs: RUNS timed runs, the median wall and CPU time.
+time_corestage() { # name setup-command...
+    local name="$1"; shift
+    local inst="$work/corestage-$name"
+    "$build/bin/nstsample" "$inst" >/dev/null
+    export NST_INSTALL="$inst"
+    local bin="$inst/C/KTV9R/FMS/BIN"
+    (cd "$bin" && "$@")
+    local times=() cpus=()
+    for ((i = 0; i < runs; i++)); do
+        (cd "$bin" && /usr/bin/time -f "%e %U %S" -o "$work/time" ./CoreStage 000 >/dev/null 2>&1)
+        read -r t u k < <(tail -n 1 "$work/time")
+        times+=("$t"); cpus+=("$(awk -v u="$u" -v k="$k" 'BEGIN { printf "%.2f", u + k }')")
+    done
+    echo "== CoreStage on $name: wall median $(printf '%s\n' "${times[@]}" | median) s, CPU median $(printf '%s\n' "${cpus[@]}" | median) s (runs: ${times[*]})"
+    unset NST_INSTALL
+}
+
 run_job sample "" ./CoreStage 000
 run_job grid50x20 "" "$build/tests/gridjob"
+run_job gridprograms "" bash -c "'$build/tests/gridjob' --programs && ./CoreStage 000"
+time_corestage sample true
+time_corestage gridprograms "$build/tests/gridjob" --programs
 for instance in albano dagli jakobs1 mao shapes0 shirts; do
     json="$src/esicup/$instance.json"
     run_job "$instance" "$json" "$build/bin/esicup2job" "$json" $strip
