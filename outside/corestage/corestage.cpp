@@ -219,13 +219,17 @@ bool WritePartSources(const JobPart& job, const FnPart& built, const PartSource&
         // The shape's offset: the program's zero point in the shape's box, in thousandths.
         const auto dx = static_cast<std::int32_t>(std::lround(shape.value1 / 10.0));
         const auto dy = static_cast<std::int32_t>(std::lround(shape.value2 / 10.0));
+        // Every source stands in its shape's box: the unturned one too is moved when the
+        // program's zero is not the box's corner (a part drawn away from its zero, or reaching
+        // below or left of it).
+        const bool moved = k != 0 || dx != 0 || dy != 0;
         std::string bytes;
-        if (k == 0)
+        if (!moved)
             textfile::readAll(source.path, bytes);
         else
             bytes = TurnedSourceBytes(source.lines, k * 360 / count, dx, dy,
                                       source.tools[static_cast<size_t>(k)]);
-        if ((k != 0 && !write_file(PartSourcePath(name, 'P', shape.value3), bytes)) ||
+        if ((moved && !write_file(PartSourcePath(name, 'P', shape.value3), bytes)) ||
             !write_file(PartSourcePath(name, 'C', shape.value3), bytes))
             return false;
     }

@@ -405,9 +405,8 @@ bool insideRing(const corestage::Ring& ring, double x, double y) {
 
 // A part drawn far from its program's zero point, offered in every quarter turn: each shape's
 // offset (value1, value2) is where the zero point lies in the shape's box, and the hits of each
-// source lie where that shape's outline says (the unturned source keeps the program's frame, the
-// turned ones stand in the shape's box): the hole's hit in its hole, the contour's hits outside
-// the outer ring.
+// source, the unturned one too, lie in the shape's box where its outline says: the hole's hit in
+// its hole, the contour's hits outside the outer ring.
 TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
     fixtures::MachineDesc machine;
     machine.tools = {fixtures::tool(101, 'A', "RO", 8.0), fixtures::tool(20, 'B', "SQ", 10.0)};
@@ -460,7 +459,6 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
         // Every hit of the turned source, in lengths.
         const std::string source = fixtures::sourceText(
             inst.readFile("C:\\KTV9R\\FMS\\TEMP\\~N001.P" + std::string(codes[k])));
-        const corestage::Point shift = k == 0 ? origin : corestage::Point{};
         int hits = 0;
         for (size_t at = source.find(" 1="); at != std::string::npos;
              at = source.find(" 1=", at + 1)) {
@@ -469,10 +467,8 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
                 continue; // no tool: the reference size
             const size_t yAt = line.find(" 2=");
             ASSERT_NE(yAt, std::string::npos);
-            const double x =
-                std::atof(line.c_str() + 3) * corestage::kLengthPerThousandth + double(shift.x);
-            const double y = std::atof(line.c_str() + yAt + 3) * corestage::kLengthPerThousandth +
-                             double(shift.y);
+            const double x = std::atof(line.c_str() + 3) * corestage::kLengthPerThousandth;
+            const double y = std::atof(line.c_str() + yAt + 3) * corestage::kLengthPerThousandth;
             const bool hole = line.find("37=101") != std::string::npos;
             if (hole)
                 EXPECT_TRUE(insideRing(turned.holes[0], x, y)) << x << "," << y;
