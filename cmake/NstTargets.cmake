@@ -55,6 +55,21 @@ function(nst_tool name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} ${NST_PROGRAM_DEFAULTS})
 endfunction()
 
+# GoogleTest's header, compiled once for all test binaries (the standard headers too made the
+# precompiled header larger and slower to load than it saved). Qt's targets ask for -fPIC, and a
+# precompiled header serves only code built with the same setting, so every test source gets it.
+function(_nst_test_pch)
+  if(NOT TARGET nst_testpch)
+    add_executable(nst_testpch ${CMAKE_SOURCE_DIR}/testsupport/testpch.cpp)
+    _nst_common(nst_testpch "${NST_TEST_OPT};-fPIC")
+    set_target_properties(nst_testpch PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                 ${NST_TEST_OUTPUT_DIRECTORY})
+    target_link_libraries(nst_testpch PRIVATE GTest::gtest)
+    target_link_options(nst_testpch PRIVATE -no-pie)
+    target_precompile_headers(nst_testpch PRIVATE <gtest/gtest.h>)
+  endif()
+endfunction()
+
 # One test binary per module; the tests are discovered before each run, not at build time.
 function(nst_test name)
   if(NOT NST_BUILD_TESTS)
@@ -65,9 +80,14 @@ function(nst_test name)
     set(A_TIMEOUT 120)
   endif()
   add_executable(${name} ${A_SOURCES})
-  _nst_common(${name} "${NST_TEST_OPT}")
+  _nst_common(${name} "${NST_TEST_OPT};-fPIC")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock nst_testmain)
+  # ctest starts a test binary once per test: linked at a fixed address, a sanitized binary no
+  # longer applies its half a million relocations at every start.
+  target_link_options(${name} PRIVATE -no-pie)
+  _nst_test_pch()
+  target_precompile_headers(${name} REUSE_FROM nst_testpch)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
