@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace results {
 
@@ -19,5 +20,8 @@ void showPathError(std::string_view path, int err);
 std::string upper(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The comma-separated fields of a line; the last keeps everything after the last comma.
+std::vector<std::string> commaFields(std::string_view line);
 
 } // namespace results

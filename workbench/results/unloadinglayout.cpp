@@ -20,19 +20,6 @@ std::string backupPath() {
     return RvaneLayoutPath() + ".txt";
 }
 
-// The comma-separated fields of a line; the last keeps everything after the last comma.
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        out.push_back(line.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (comma == std::string::npos)
-            return out;
-        start = comma + 1;
-    }
-}
-
 // A number at the start of a field (blanks before it allowed), as the C run-time reads it.
 bool real(const std::string& text, double& value) {
     const char* begin = text.c_str();
@@ -52,7 +39,7 @@ bool integer(const std::string& text, int& value) {
 
 // One layout line into `e`; the name of the first field that is missing, or nullptr.
 const char* parseLine(const std::string& line, RvaneLayoutEntry& e, bool& hasAngle) {
-    const std::vector<std::string> f = fields(line);
+    const std::vector<std::string> f = results::commaFields(line);
     auto at = [&](std::size_t i) -> const std::string* { return i < f.size() ? &f[i] : nullptr; };
     double order = 0, filler = 0;
     if (!at(0) || !real(*at(0), order))

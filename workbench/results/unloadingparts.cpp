@@ -27,18 +27,6 @@ void writeEmptyList(const std::string& path) {
     }
 }
 
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        out.push_back(line.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (comma == std::string::npos)
-            return out;
-        start = comma + 1;
-    }
-}
-
 int toInt(const std::string& text) {
     const long n = std::strtol(text.c_str(), nullptr, 10);
     return n < INT32_MIN || n > INT32_MAX ? 0 : static_cast<int>(n);
@@ -92,7 +80,7 @@ int ReadUnloadingPartsList() {
             writeEmptyList(path);
             return 1;
         }
-        const std::vector<std::string> f12 = splitFields(line);
+        const std::vector<std::string> f12 = results::commaFields(line);
         if (f12.size() < 12) {
             std::fclose(f);
             table.clear();
