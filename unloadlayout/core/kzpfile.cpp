@@ -1,0 +1,224 @@
+// The part-removal parameter file: key lines, value lines, the upgrade of old versions and the
+// conversion to inch.
+#include "unloadlayout/core/kzpfile.h"
+
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/textfile/textfile.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void kzpMessage(const char* text) {
+    notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::None);
+}
+
+// The line without its line end and without everything from the first "//" on.
+void cutKzpComment(std::string& line) {
+    textfile::dropLineEnd(line);
+    const std::size_t comment = line.find("//");
+    if (comment != std::string::npos)
+        line.erase(comment);
+}
+
+bool hasPrintable(const std::string& line) {
+    for (char c : line)
+        if (std::isgraph(static_cast<unsigned char>(c)))
+            return true;
+    return false;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// The keys whose first value goes straight into a length or the version, in the order a line is
+// tested for them.
+struct KzpValueKey {
+    const char* key;
+    double KzpRecord::*field;
+};
+constexpr KzpValueKey kKzpValueKeys[] = {
+    {"Version:", &KzpRecord::version},
+    {"Unit:", nullptr}, // truncated into the integer unit
+    {"XStackingTable:", &KzpRecord::XStackingTable},
+    {"YStackingTable:", &KzpRecord::YStackingTable},
+    {"Xpickmin:", &KzpRecord::Xpickmin},
+    {"Ymin:", &KzpRecord::Ymin},
+    {"Ypickmax:", &KzpRecord::Ypickmax},
+    {"MinArmOpening:", &KzpRecord::MinArmOpening},
+    {"X_Wait:", &KzpRecord::X_Wait},
+    {"YB_Home:", &KzpRecord::YB_Home},
+    {"Xhome:", &KzpRecord::Xhome},
+    {"Xstack:", &KzpRecord::Xstack},
+    {"Xinit:", &KzpRecord::Xinit},
+    {"YAinit:", &KzpRecord::YAinit},
+    {"YBinit:", &KzpRecord::YBinit},
+};
+
+// A count value as the file gives it (a real read back to an integer); never below 0.
+int kzpCount(double value) {
+    const double v = std::trunc(value + 0.000001);
+    if (!(v > 0))
+        return 0;
+    return v > 1e6 ? 1000000 : static_cast<int>(v);
+}
+
+enum class KzpLine { Read, EndOfFile, Stop };
+
+// The key of one line and its value lines. Stop: reading ends early (a count over its limit or a
+// missing value line).
+KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record) {
+    std::string values;
+    double a = 0, b = 0, c = 0;
+    for (const KzpValueKey& k : kKzpValueKeys) {
+        if (line.find(k.key) == std::string::npos)
+            continue;
+        if (!KzpReadValues(f, values, a, b, c))
+            return KzpLine::Stop;
+        if (k.field)
+            record.*k.field = a;
+        else
+            record.unit = static_cast<std::int32_t>(a);
+        return KzpLine::Read;
+    }
+    if (line.find("SuctionCup:") != std::string::npos) {
+        if (!KzpReadValues(f, values, a, b, c))
+            return KzpLine::Stop;
+        const int count = kzpCount(a);
+        if (count > KzpRecord::kMaxSuctionCups) {
+            kzpMessage("SuctionCup:\tnumber must be less than 32 in .KZP ");
+            return KzpLine::Stop;
+        }
+        record.suctionCupCount = count;
+        for (int i = 0; i < count; ++i) {
+            if (!KzpReadValues(f, values, a, b, c))
+                return KzpLine::Stop;
+            record.suctionCups[static_cast<std::size_t>(i)] = {a, b, c};
+        }
+        return KzpLine::Read;
+    }
+    if (line.find("ArmShape:") != std::string::npos) {
+        if (!KzpReadValues(f, values, a, b, c))
+            return KzpLine::Stop;
+        const int count = kzpCount(a);
+        if (count > KzpRecord::kMaxArmShapePoints) {
+            kzpMessage("ArmShape:\tnumber must be less than 16 in .KZP ");
+            return KzpLine::Stop;
+        }
+        record.armShapeCount = count;
+        for (int i = 0; i < count; ++i) {
+            if (!KzpReadValues(f, values, a, b, c))
+                return KzpLine::Stop;
+            record.armShape[static_cast<std::size_t>(i)] = {a, b};
+        }
+    }
+    return KzpLine::Read;
+}
+
+// The version as a whole number of hundredths (1.10 gives 110).
+int kzpVersionHundredths(double version) {
+    return static_cast<int>(version * 100);
+}
+
+} // namespace
+
+bool KzpReadFile(std::string_view path, KzpRecord& record) {
+    std::unique_ptr<FILE, FileCloser> f(textfile::open(path, "r"));
+    if (!f)
+        return false;
+    std::string line;
+    bool complete = true;
+    while (textfile::readLine(f.get(), line)) {
+        cutKzpComment(line);
+        if (readKzpKey(f.get(), line, record) == KzpLine::Stop) {
+            complete = false;
+            break;
+        }
+    }
+    if (complete) {
+        KzpUpgradeRecord(record);
+        KzpRecordToInch(record);
+    }
+    return true;
+}
+
+bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third) {
+    first = second = third = 0;
+    line.clear();
+    std::string read;
+    while (textfile::readLine(file, read)) {
+        cutKzpComment(read);
+        if (!hasPrintable(read))
+            continue;
+        line = read;
+        first = std::atof(line.c_str());
+        const std::size_t comma = line.find(',');
+        if (comma != std::string::npos) {
+            second = std::atof(line.c_str() + comma + 1);
+            const std::size_t next = line.find(',', comma + 1);
+            if (next != std::string::npos)
+                third = std::atof(line.c_str() + next + 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+void KzpUpgradeRecord(KzpRecord& record) {
+    if (kzpVersionHundredths(record.version) >= 110)
+        return;
+    record.version = 1.1;
+    record.unit = 0;
+    struct Row {
+        double KzpRecord::*field;
+        double fallback; // millimetres, for a value of (nearly) 0
+        double nudge;    // against the truncation of the inch value
+    };
+    static constexpr Row rows[] = {
+        {&KzpRecord::XStackingTable, 3400.0, 1e-12}, {&KzpRecord::YStackingTable, 1395.0, 1e-12},
+        {&KzpRecord::Xpickmin, 90.0, 1e-12},         {&KzpRecord::Ymin, 3.0, 1e-12},
+        {&KzpRecord::Ypickmax, 1229.0, 1e-12},       {&KzpRecord::MinArmOpening, 200.0, 1e-12},
+        {&KzpRecord::X_Wait, 790.0, 1e-11},          {&KzpRecord::YB_Home, 1230.0, 1e-12},
+    };
+    for (const Row& row : rows) {
+        double& v = record.*row.field;
+        v = std::fabs(v) < 0.0001 ? row.fallback : KzpRoundValue(v * 25.4 + row.nudge);
+    }
+    record.Xhome = 6500.0;
+    record.Xstack = 3286.0;
+    record.Xinit = record.Xpickmin;
+    record.YAinit = record.Ymin;
+    record.YBinit = record.MinArmOpening + record.Ymin;
+}
+
+double KzpRoundValue(double value) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.8f", value);
+    if (std::strchr(text, '.') == nullptr)
+        return value;
+    return std::atof(text) + 0.000000000000001;
+}
+
+void KzpRecordToInch(KzpRecord& record) {
+    if (kzpVersionHundredths(record.version) <= 100)
+        return;
+    const double k = 1.0 / 25.4;
+    record.XStackingTable *= k;
+    record.YStackingTable *= k;
+    record.Xhome *= k;
+    record.Xstack *= k;
+    record.Xpickmin = record.Xpickmin * k + 0.0005;
+    record.Ymin = record.Ymin * k + 0.0005;
+    record.MinArmOpening = record.MinArmOpening * k + 0.0005;
+    record.Ypickmax = record.Ypickmax * k - 0.0005;
+    record.X_Wait = record.X_Wait * k - 0.0005;
+    record.YB_Home = record.YB_Home * k - 0.0005;
+    record.Xinit = record.Xpickmin;
+    record.YAinit = record.Ymin;
+    record.YBinit = record.MinArmOpening + record.Ymin;
+}

@@ -1,0 +1,201 @@
+// The part-removal parameter file: reading both versions into inch, the value lines, the counts
+// that stop the reading, and the upgrade and conversion on their own.
+#include "unloadlayout/core/kzpfile.h"
+
+#include "platform/winpath/winpath.h"
+#include "testsupport/installation.h"
+#include "testsupport/recordingsink.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using testsupport::RecordingSink;
+
+// A file of the given text in a temporary folder, named as Windows text.
+class KzpFile : public ::testing::Test {
+  protected:
+    std::string write(const std::string& text, const std::string& name = "M1.KZP") {
+        const std::string host = folder_.path() + "/" + name;
+        std::ofstream(host, std::ios::binary) << text;
+        return winpath::fromHost(host).value();
+    }
+    testsupport::TempFolder folder_;
+};
+
+// The arm parameter editor's layout of a 1.10 file (millimetres), with the initial locations it
+// writes: the reader derives them again, so 999 must never survive.
+const char* const kKzp110 = "//Velmor part remover parameters\n"
+                            "Version:\n1.10\n"
+                            "//Unit:\n//0\n"
+                            "XStackingTable:\n2540\n"
+                            "YStackingTable:\n1270.0\n"
+                            "Xpickmin:\n25.4\n"
+                            "Ymin:\n50.8\n"
+                            "Ypickmax:\n1000\n"
+                            "MinArmOpening:\n254\n"
+                            "X_Wait:\n254\n"
+                            "YB_Home:\n1016\n"
+                            "Xhome:\n5080\n"
+                            "Xstack:\n2540\n"
+                            "Xinit:\n999\n"
+                            "YAinit:\n999\n"
+                            "YBinit:\n999\n"
+                            "SuctionCup:\n2\n10, 20, 5\n-10, 20.5, 6\n"
+                            "ArmShape:\n3\n0,0\n100,0\n100,50\n";
+
+TEST_F(KzpFile, Version110IsReadInMillimetresAndHeldInInch) {
+    RecordingSink sink;
+    KzpRecord r;
+    ASSERT_TRUE(KzpReadFile(write(kKzp110), r));
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_DOUBLE_EQ(r.version, 1.1);
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 100.0);
+    EXPECT_DOUBLE_EQ(r.YStackingTable, 50.0);
+    EXPECT_DOUBLE_EQ(r.Xpickmin, 1.0005);
+    EXPECT_DOUBLE_EQ(r.Ymin, 2.0005);
+    EXPECT_DOUBLE_EQ(r.Ypickmax, 1000 / 25.4 - 0.0005);
+    EXPECT_DOUBLE_EQ(r.MinArmOpening, 10.0005);
+    EXPECT_DOUBLE_EQ(r.X_Wait, 9.9995);
+    EXPECT_DOUBLE_EQ(r.YB_Home, 39.9995);
+    EXPECT_DOUBLE_EQ(r.Xhome, 200.0);
+    EXPECT_DOUBLE_EQ(r.Xstack, 100.0);
+    // The file's initial locations have no effect.
+    EXPECT_DOUBLE_EQ(r.Xinit, 1.0005);
+    EXPECT_DOUBLE_EQ(r.YAinit, 2.0005);
+    EXPECT_DOUBLE_EQ(r.YBinit, 12.001);
+    // Cups and arm shape stay in millimetres.
+    ASSERT_EQ(r.suctionCupCount, 2);
+    EXPECT_DOUBLE_EQ(r.suctionCups[1].x, -10);
+    EXPECT_DOUBLE_EQ(r.suctionCups[1].y, 20.5);
+    EXPECT_DOUBLE_EQ(r.suctionCups[1].radius, 6);
+    ASSERT_EQ(r.armShapeCount, 3);
+    EXPECT_DOUBLE_EQ(r.armShape[2].x, 100);
+    EXPECT_DOUBLE_EQ(r.armShape[2].y, 50);
+}
+
+TEST_F(KzpFile, Version100IsUpgradedFromInchThenHeldInInch) {
+    RecordingSink sink;
+    KzpRecord r;
+    ASSERT_TRUE(KzpReadFile(write("Version:\n1.00\n"
+                                  "XStackingTable:\n0\n"
+                                  "Xpickmin:\n2.5\n"
+                                  "X_Wait:\n10\n"
+                                  "Xhome:\n10\n"),
+                            r));
+    EXPECT_DOUBLE_EQ(r.version, 1.1);
+    EXPECT_EQ(r.unit, 0);
+    // 0 takes the default of 3400 mm.
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 3400 / 25.4);
+    EXPECT_NEAR(r.Xpickmin, 2.5005, 1e-12);
+    EXPECT_NEAR(r.X_Wait, 9.9995, 1e-12);
+    // Values the file leaves at 0 take their defaults; X home always does.
+    EXPECT_DOUBLE_EQ(r.Ymin, 3 / 25.4 + 0.0005);
+    EXPECT_DOUBLE_EQ(r.Xhome, 6500 / 25.4);
+    EXPECT_DOUBLE_EQ(r.Xstack, 3286 / 25.4);
+    EXPECT_DOUBLE_EQ(r.YBinit, r.MinArmOpening + r.Ymin);
+}
+
+TEST_F(KzpFile, ValuesComeFromTheNextLineWithAPrintableCharacter) {
+    const std::string path = write("XStackingTable:   // the table\n"
+                                   "// a comment line\n"
+                                   "   \t\n"
+                                   "40, 7 // and a comment after the values\n"
+                                   "5,6,7,8\n");
+    FILE* f = std::fopen((folder_.path() + "/M1.KZP").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    double a = -1, b = -1, c = -1;
+    ASSERT_TRUE(KzpReadValues(f, line, a, b, c)); // the key line itself holds a printable text
+    EXPECT_EQ(line, "XStackingTable:   ");
+    ASSERT_TRUE(KzpReadValues(f, line, a, b, c));
+    EXPECT_EQ(line, "40, 7 ");
+    EXPECT_DOUBLE_EQ(a, 40);
+    EXPECT_DOUBLE_EQ(b, 7);
+    EXPECT_DOUBLE_EQ(c, 0);
+    ASSERT_TRUE(KzpReadValues(f, line, a, b, c));
+    EXPECT_DOUBLE_EQ(c, 7);
+    EXPECT_FALSE(KzpReadValues(f, line, a, b, c));
+    EXPECT_EQ(line, "");
+    EXPECT_DOUBLE_EQ(a, 0);
+    std::fclose(f);
+
+    // Through the reader: only the first value counts for a length key.
+    KzpRecord r;
+    r.version = 1.1;
+    ASSERT_TRUE(KzpReadFile(path, r));
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 40 / 25.4);
+}
+
+TEST_F(KzpFile, AnEarlyEndKeepsTheValuesAsRead) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        const char* message; // empty: none
+    };
+    const Case cases[] = {
+        {"33 cups", "SuctionCup:\n33\n", "SuctionCup:\tnumber must be less than 32 in .KZP "},
+        {"40 cups", "SuctionCup:\n40\n1,2,3\n",
+         "SuctionCup:\tnumber must be less than 32 in .KZP "},
+        {"17 arm points", "ArmShape:\n17\n", "ArmShape:\tnumber must be less than 16 in .KZP "},
+        {"missing value line", "YB_Home:\n// nothing follows\n", ""},
+        {"missing cup line", "SuctionCup:\n2\n1,2,3\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        KzpRecord r;
+        ASSERT_TRUE(
+            KzpReadFile(write(std::string("Version:\n1.10\nXStackingTable:\n2540\n") + c.tail), r));
+        if (*c.message) {
+            ASSERT_EQ(sink.texts().size(), 1u);
+            EXPECT_EQ(sink.texts()[0], c.message);
+        } else {
+            EXPECT_TRUE(sink.texts().empty());
+        }
+        // Neither upgraded nor converted: millimetres of version 1.10.
+        EXPECT_DOUBLE_EQ(r.XStackingTable, 2540);
+        EXPECT_DOUBLE_EQ(r.version, 1.1);
+    }
+    // 32 cups are accepted.
+    RecordingSink sink;
+    std::string cups = "Version:\n1.10\nSuctionCup:\n32\n";
+    for (int i = 0; i < 32; ++i)
+        cups += std::to_string(i) + ",1,2\n";
+    KzpRecord r;
+    ASSERT_TRUE(KzpReadFile(write(cups), r));
+    EXPECT_TRUE(sink.texts().empty());
+    EXPECT_EQ(r.suctionCupCount, 32);
+    EXPECT_DOUBLE_EQ(r.suctionCups[31].x, 31);
+}
+
+TEST_F(KzpFile, AFileThatCannotBeOpenedIsReportedToTheCaller) {
+    RecordingSink sink;
+    KzpRecord r;
+    r.Ymin = 7;
+    EXPECT_FALSE(KzpReadFile(winpath::fromHost(folder_.path() + "/NONE.KZP").value(), r));
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_DOUBLE_EQ(r.Ymin, 7);
+}
+
+TEST_F(KzpFile, UpgradeAndConversionLeaveTheOtherVersionAlone) {
+    KzpRecord r;
+    r.version = 1.1;
+    r.XStackingTable = 5;
+    KzpUpgradeRecord(r);
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 5);
+    EXPECT_DOUBLE_EQ(r.Xhome, 0);
+
+    r.version = 1.0;
+    KzpRecordToInch(r);
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 5);
+    EXPECT_DOUBLE_EQ(r.version, 1.0);
+
+    EXPECT_DOUBLE_EQ(KzpRoundValue(1.123456789), 1.12345679 + 1e-15);
+    EXPECT_DOUBLE_EQ(KzpRoundValue(254.00000000001), 254 + 1e-15);
+}
+
+} // namespace
