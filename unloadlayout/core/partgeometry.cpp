@@ -299,11 +299,6 @@ int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element)
     return built == Built::Element ? 1 : (built == Built::Nothing ? 0 : -1);
 }
 
-LayoutRunMode& CurrentLayoutRunMode() {
-    static LayoutRunMode mode;
-    return mode;
-}
-
 int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines,
                       KzInfo& kz) {
     auto part = std::make_unique<Structure>(interpreter.FileName() ? interpreter.FileName() : "");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "geometry/lists.h"
+#include "unloadlayout/core/runmode.h"
 
 class GCodePrims;
 class NcShapeLib;
@@ -21,13 +22,8 @@ struct KzInfo {
     int spare = 0;
 };
 
-// What the editor's command line sets for the whole run: metric (lengths in centimetres, comment
-// values read in millimetres) and the forced last hit (every part's last-hit tool is 200).
-struct LayoutRunMode {
-    bool metric = false;
-    bool forcedLastHit = false;
-};
-LayoutRunMode& CurrentLayoutRunMode();
+// The build reads the run state's metric switch (lengths in centimetres, comment values read in
+// millimetres) and forced last hit (every part's last-hit tool is 200).
 
 // Structure names the build gives.
 constexpr const char* kSpToolStructureName = "SpTool";

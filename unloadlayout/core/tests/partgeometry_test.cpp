@@ -337,7 +337,7 @@ class ProgramGeometry : public nctest::NcTest {
         tools = {nctest::tool(101, 'A', "RO", 5000), nctest::tool(20, 'B', "SQ", 10000)};
     }
     void TearDown() override {
-        CurrentLayoutRunMode() = LayoutRunMode{};
+        ResetLayoutRunMode();
         NcTest::TearDown();
     }
 
@@ -419,16 +419,19 @@ TEST_F(ProgramGeometry, CommentValuesAreReadByTheirKeysInTheEditorsUnit) {
                                  "(kz_partrelease_t=150)\n";
     struct Case {
         const char* name;
-        LayoutRunMode mode;
+        bool metric;
+        bool forcedLastHit;
         double scale;
         int tool;
     };
-    const Case cases[] = {{"inch", {false, false}, 1.0, 150},
-                          {"metric", {true, false}, 0.1, 150},
-                          {"forced last hit", {false, true}, 1.0, 200}};
+    const Case cases[] = {{"inch", false, false, 1.0, 150},
+                          {"metric", true, false, 0.1, 150},
+                          {"forced last hit", false, true, 1.0, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CurrentLayoutRunMode() = c.mode;
+        ResetLayoutRunMode();
+        CurrentLayoutRunMode().metric = c.metric;
+        CurrentLayoutRunMode().forcedLastHit = c.forcedLastHit;
         analyse(framedPart(comments));
         StructureLibrary library;
         Structure outlines("P");
