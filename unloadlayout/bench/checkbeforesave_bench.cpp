@@ -55,6 +55,16 @@ void placeGrid(CTrayRizeroDoc& doc, int count, double pitch) {
     }
 }
 
+void timeChecks(benchmark::State& state, CTrayRizeroDoc& doc) {
+    for (auto _ : state) {
+        const bool ok = doc.CheckBeforeSave();
+        if (!ok)
+            state.SkipWithError("the layout was refused");
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["items"] = doc.GetLayout().GetCount();
+}
+
 // 2,400 round parts (64 corners), 0.5 apart: every pair's boxes are compared, none overlap.
 void BM_CheckBeforeSave_RoundPartsApart(benchmark::State& state) {
     ResetLayoutRunMode();
@@ -63,13 +73,7 @@ void BM_CheckBeforeSave_RoundPartsApart(benchmark::State& state) {
     doc.SetTableBox(BoundingBox(0, 0, 1000, 1000));
     doc.GetParts().Append(outlinePart(1, roundOutline(64, 10)));
     placeGrid(doc, 2400, 10.5);
-    for (auto _ : state) {
-        const bool ok = doc.CheckBeforeSave();
-        if (!ok)
-            state.SkipWithError("the layout was refused");
-        benchmark::DoNotOptimize(ok);
-    }
-    state.counters["items"] = doc.GetLayout().GetCount();
+    timeChecks(state, doc);
 }
 
 // 1,200 cells each holding two triangles that fill it but for a gap along its diagonal: every
@@ -82,13 +86,7 @@ void BM_CheckBeforeSave_InterlockedPairs(benchmark::State& state) {
     doc.GetParts().Append(outlinePart(1, {{0, 0}, {10, 0}, {10, 9.5}}));
     doc.GetParts().Append(outlinePart(2, {{0, 0.5}, {9.5, 10}, {0, 10}}));
     placeGrid(doc, 2400, 11);
-    for (auto _ : state) {
-        const bool ok = doc.CheckBeforeSave();
-        if (!ok)
-            state.SkipWithError("the layout was refused");
-        benchmark::DoNotOptimize(ok);
-    }
-    state.counters["items"] = doc.GetLayout().GetCount();
+    timeChecks(state, doc);
 }
 
 } // namespace

@@ -128,13 +128,32 @@ Layout* CTrayRizeroDoc::HitLayoutItem(const Point& p) const {
     return nullptr;
 }
 
+Layout* CTrayRizeroDoc::InsertPlacedItem(Ul_Part& part, int position, double x, double y) {
+    Structure* boundary = part.GetBoundary();
+    if (!boundary)
+        return nullptr;
+    const BoundingBox b = *boundary->CalcBoundingBox();
+    auto reference = std::make_unique<StructureReference>();
+    reference->SetStructure(boundary);
+    reference->SetName(boundary->GetName());
+    Matrix m;
+    m.Translate(x - b.GetMin().GetX(), y - b.GetMin().GetY());
+    reference->SetMatrix(m);
+    auto item = std::make_unique<Layout>();
+    item->partPosition = position;
+    item->SetReference(reference.release());
+    item->comment = part.comment;
+    item->label = std::to_string(position);
+    Layout* placed = item.get();
+    layout_->Insert(item.release());
+    return placed;
+}
+
 bool CTrayRizeroDoc::AddLayoutItem(int partIndex, int count) {
     Ul_Part* part = GetPart(partIndex);
-    Structure* boundary = part ? part->GetBoundary() : nullptr;
-    if (!boundary)
+    if (!part || !part->GetBoundary())
         return false;
     const LayoutRunMode& run = CurrentLayoutRunMode();
-    const BoundingBox b = *boundary->CalcBoundingBox();
     double x = 0, y = 0;
     if (run.mode != kModeJrw) {
         // 1 mm off the table's corner, above the arm's lowest position.
@@ -161,19 +180,7 @@ bool CTrayRizeroDoc::AddLayoutItem(int partIndex, int count) {
             }
         }
     }
-    auto reference = std::make_unique<StructureReference>();
-    reference->SetStructure(boundary);
-    reference->SetName(boundary->GetName());
-    Matrix m;
-    m.Translate(x - b.GetMin().GetX(), y - b.GetMin().GetY());
-    reference->SetMatrix(m);
-    auto item = std::make_unique<Layout>();
-    item->partPosition = partIndex + 1;
-    item->SetReference(reference.release());
-    item->comment = part->comment;
-    item->label = std::to_string(item->partPosition);
-    Layout* placed = item.release();
-    layout_->Insert(placed);
+    Layout* placed = InsertPlacedItem(*part, partIndex + 1, x, y);
     part->placedCount += count;
     SetModifiedFlag();
     UpdateAllViews(nullptr, kHintLayoutAdded, placed);

@@ -136,6 +136,10 @@ class CTrayRizeroDoc {
 
   private:
     bool SaveSteps();
+    // A new item of the part at its position in the part list (from 1), its outline's lower-left
+    // corner at (x, y), with the part's comment values and its position as label, inserted into
+    // the layout; null when the part has no outline.
+    Layout* InsertPlacedItem(Ul_Part& part, int position, double x, double y);
 
     GeometryScope geometry_;
     Structure* current_ = nullptr;

@@ -177,24 +177,11 @@ int CTrayRizeroDoc::ReadLayoutFile(const std::string& path) {
         int position = 0;
         Ul_Part* part =
             FindPart(byName ? name : NsFormat("%s (%d)", name.c_str(), angle), number, position);
-        Structure* boundary = part ? part->GetBoundary() : nullptr;
-        if (!boundary)
+        Layout* item = part ? InsertPlacedItem(*part, position, x, y) : nullptr;
+        if (!item)
             continue;
-        const BoundingBox b = *boundary->CalcBoundingBox();
-        auto reference = std::make_unique<StructureReference>();
-        reference->SetStructure(boundary);
-        reference->SetName(boundary->GetName());
-        Matrix m;
-        m.Translate(x - b.GetMin().GetX(), y - b.GetMin().GetY());
-        reference->SetMatrix(m);
-        auto item = std::make_unique<Layout>();
-        item->partPosition = position;
         item->field7 = TokenToInt(t.GetToken(7));
         item->pieceCount = TokenToInt(t.GetToken(4));
-        item->SetReference(reference.release());
-        item->comment = part->comment;
-        item->label = std::to_string(position);
-        layout_->Insert(item.release());
     }
     return 0;
 }
