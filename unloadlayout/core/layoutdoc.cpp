@@ -31,7 +31,9 @@ CTrayRizeroDoc::CTrayRizeroDoc()
     : programs_(std::make_unique<GcodeStructurLst>()), layout_(std::make_unique<LayoutList>()),
       parts_(std::make_unique<Ul_PartList>()) {
     LayoutRunMode& run = CurrentLayoutRunMode();
-    run.viewData.assign(1, ViewDataEntry{});
+    // Room for one entry; the layout writer fills it.
+    run.viewData.clear();
+    run.viewData.reserve(1);
     run.document = this;
     run.partLocation = kNoPartLocation;
 }

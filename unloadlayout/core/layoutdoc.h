@@ -19,9 +19,8 @@ class DoubleDC;
 
 class CTrayRizeroDoc {
   public:
-    // Creates the geometry library's settings (grid 1e-6) and message sink for the run, gives the
-    // view-data table one empty entry, publishes the document in the run state and clears the
-    // part location.
+    // Creates the geometry library's settings (grid 1e-6) and message sink for the run, empties
+    // the view-data table, publishes the document in the run state and clears the part location.
     CTrayRizeroDoc();
     CTrayRizeroDoc(const CTrayRizeroDoc&) = delete;
     CTrayRizeroDoc& operator=(const CTrayRizeroDoc&) = delete;

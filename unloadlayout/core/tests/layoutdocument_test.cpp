@@ -97,7 +97,7 @@ TEST_F(LayoutDocument, OpeningBuildsThePathsBesideThePartsList) {
     open(doc);
     EXPECT_TRUE(run().layoutFlag);
     EXPECT_EQ(run().document, &doc);
-    EXPECT_EQ(run().viewData.size(), 1u);
+    EXPECT_TRUE(run().viewData.empty());
     EXPECT_EQ(run().partLocation, kNoPartLocation);
 }
 
