@@ -19,7 +19,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextOption>
 #include <QVariant>
 
 #include <cerrno>
@@ -60,6 +62,58 @@ QListWidget* list(const Control::Data* d) {
 QAbstractButton* button(const Control::Data* d) {
     return d && d->widget ? qobject_cast<QAbstractButton*>(d->widget.data()) : nullptr;
 }
+
+// Draws a list box's items with their tabs on the list's stops (pixels from the item's left).
+class TabStopDelegate : public QStyledItemDelegate {
+  public:
+    TabStopDelegate(QObject* parent, QList<qreal> stops)
+        : QStyledItemDelegate(parent), stops_(std::move(stops)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(
+            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+        layout.setWrapMode(QTextOption::NoWrap);
+        layout.setTabArray(shifted(area.left() - option.rect.left()));
+        painter->drawText(area, text, layout);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QFontMetrics metrics(option.font);
+        // The width up to the last tab's stop, then the rest of the text.
+        const qsizetype lastTab = text.lastIndexOf(QLatin1Char('\t'));
+        if (lastTab >= 0) {
+            const qsizetype tabs = text.count(QLatin1Char('\t'));
+            const qreal stop = tabs <= stops_.size() ? stops_[tabs - 1] : stops_.back();
+            size.setWidth(static_cast<int>(stop) +
+                          metrics.horizontalAdvance(text.mid(lastTab + 1)) + 8);
+        }
+        return size;
+    }
+
+  private:
+    // The stops are counted from the list's edge; the text starts a margin to the right of it.
+    QList<qreal> shifted(int margin) const {
+        QList<qreal> out;
+        for (qreal stop : stops_)
+            out.push_back(std::max<qreal>(1, stop - margin));
+        return out;
+    }
+    QList<qreal> stops_;
+};
 
 // The C locale for reading numbers, whatever the process's locale.
 locale_t cLocale() {
@@ -404,6 +458,25 @@ void Control::setSelected(int index, bool selected) {
         if (index >= 0 && index < l->count())
             l->item(index)->setSelected(selected);
     }
+}
+
+void Control::setTabStops(const std::vector<int>& dlu) {
+    QListWidget* l = list(d_);
+    if (!l || !d_->host)
+        return;
+    d_->tabStops = dlu;
+    QList<qreal> stops;
+    for (int stop : dlu)
+        stops.push_back(d_->host->dluToPixelsX(stop));
+    if (stops.isEmpty()) {
+        l->setItemDelegate(new QStyledItemDelegate(l));
+        return;
+    }
+    l->setItemDelegate(new TabStopDelegate(l, stops));
+}
+
+std::vector<int> Control::tabStops() const {
+    return d_ ? d_->tabStops : std::vector<int>{};
 }
 
 void Control::setLimitText(int count) {

@@ -107,6 +107,10 @@ class NST_EXPORT Control {
     // List boxes with several selected items.
     bool isSelected(int index) const;
     void setSelected(int index, bool selected);
+    // List boxes: tab stops in dialog units from the list's left edge; a tab in an item's text
+    // moves what follows to the next stop. The stops set (none: tabs show as blanks).
+    void setTabStops(const std::vector<int>& dlu);
+    std::vector<int> tabStops() const;
 
     // Edit fields: the longest text the user can type (0 no limit), and selecting the whole text.
     void setLimitText(int count);

@@ -3,12 +3,14 @@
 // matches its name filters without regard to case, as the system's file names want.
 #include "platform/ui/filepick.h"
 
+#include "outside/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 #include "platform/winpath/winpath.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,10 +71,50 @@ std::vector<std::string> windowsPaths(const QStringList& files) {
     return out;
 }
 
+// A typed name without an extension gets the default one.
+QString withExtension(const QString& file, const std::string& extension) {
+    if (extension.empty() || QFileInfo(file).fileName().contains(QLatin1Char('.')))
+        return file;
+    return file + QLatin1Char('.') + QString::fromLatin1(extension);
+}
+
+// The toolkit's dialog with the save form's own overwrite question, asked through the message
+// layer so that a program without a display answers it like every other question.
+class ChooserDialog : public QFileDialog {
+  public:
+    ChooserDialog(QWidget* parent, const QString& caption, const QString& folder,
+                  const FilePickOptions& options)
+        : QFileDialog(parent, caption, folder), options_(options) {}
+
+    void accept() override {
+        if (options_.save && options_.overwritePrompt) {
+            const QStringList files = selectedFiles();
+            if (!files.isEmpty()) {
+                const QFileInfo target(withExtension(files.front(), options_.defaultExtension));
+                if (target.exists() && !target.isDir()) {
+                    const std::string name = target.fileName().toStdString();
+                    if (notice::messageBox(filePickOverwriteText(name), windowTitle().toStdString(),
+                                           notice::Buttons::YesNo,
+                                           notice::Icon::Warning) != notice::kIdYes)
+                        return;
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    const FilePickOptions& options_;
+};
+
 } // namespace
 
 std::string filePickButtonName(int id) {
     return "ctl" + std::to_string(id);
+}
+
+std::string filePickOverwriteText(const std::string& name) {
+    return name + " already exists.\nDo you want to replace it?";
 }
 
 int FilePick(const FilePickOptions& options, std::vector<std::string>& paths) {
@@ -80,12 +122,22 @@ int FilePick(const FilePickOptions& options, std::vector<std::string>& paths) {
     std::optional<std::string> host = winpath::toHost(options.folder, winpath::Resolve::Existing);
     if (!host || !winpath::isFolder(options.folder))
         host = winpath::toHost("C:\\", winpath::Resolve::Existing);
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromLatin1(options.title),
-                       host ? QString::fromStdString(*host) : QString());
+    ChooserDialog dialog(QApplication::activeWindow(), QString::fromLatin1(options.title),
+                         host ? QString::fromStdString(*host) : QString(), options);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (options.save) {
+        // The question is ours (see ChooserDialog); the toolkit asks none of its own.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!options.defaultExtension.empty())
+            dialog.setDefaultSuffix(QString::fromLatin1(options.defaultExtension));
+    } else {
+        dialog.setOption(QFileDialog::ReadOnly, true);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(options.multiple ? QFileDialog::ExistingFiles
+                                            : QFileDialog::ExistingFile);
+    }
     const QStringList filters = nameFilters(options.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
@@ -110,10 +162,19 @@ int FilePick(const FilePickOptions& options, std::vector<std::string>& paths) {
         }
     }
 
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    if (options.shownFolder) {
+        std::optional<std::string> shown =
+            winpath::fromHost(dialog.directory().absolutePath().toStdString());
+        *options.shownFolder = shown ? *shown : std::string();
+    }
+    if (answer != QDialog::Accepted)
         return 0;
-    std::vector<std::string> chosen = windowsPaths(dialog.selectedFiles());
-    if (chosen.empty() || chosen.size() != static_cast<std::size_t>(dialog.selectedFiles().size()))
+    QStringList files = dialog.selectedFiles();
+    if (options.save && !files.isEmpty())
+        files = QStringList{withExtension(files.front(), options.defaultExtension)};
+    std::vector<std::string> chosen = windowsPaths(files);
+    if (chosen.empty() || chosen.size() != static_cast<std::size_t>(files.size()))
         return 0;
     paths = std::move(chosen);
     return 1;

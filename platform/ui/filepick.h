@@ -1,4 +1,5 @@
-// The file chooser: the user picks one or several existing files, starting in a given folder.
+// The file chooser: the user picks one or several existing files (the open form) or names the
+// file to write (the save form), starting in a given folder.
 #pragma once
 
 #include "platform/nstexport.h"
@@ -17,6 +18,16 @@ struct FilePickOptions {
     std::string folder; // Windows text; a folder that does not exist starts at the data root
     std::string name;   // the initial text of the name box ("*.MRP")
     bool multiple = false;
+    // The save form: the name box may name a file that does not exist yet. A name typed without
+    // an extension gets `defaultExtension` ("mrp", without the dot). With `overwritePrompt` an
+    // existing file asks "<name> already exists.\nDo you want to replace it?" through the message
+    // layer (Yes/No); No leaves the chooser open.
+    bool save = false;
+    bool overwritePrompt = false;
+    std::string defaultExtension;
+    // Receives the folder the chooser showed when it closed, on OK and on Cancel alike (Windows
+    // text; empty when no drive holds it): the folder the user browsed to last.
+    std::string* shownFolder = nullptr;
     // A push button under the chooser: its control id, label and what it does with the dialog's
     // current path names (Windows text: what the name box names in the folder shown, several when
     // it holds several quoted names, a wildcard as typed) while the chooser stays open.
@@ -28,11 +39,15 @@ struct FilePickOptions {
     std::vector<Button> buttons;
 };
 
-// Shows the chooser. 1 with the chosen files as Windows text (in the order the dialog lists them),
-// 0 when the user cancelled or chose a file no drive of the installation holds.
+// Shows the chooser. 1 with the chosen files as Windows text (in the order the dialog lists them;
+// the save form gives one), 0 when the user cancelled or chose a file no drive of the
+// installation holds.
 NST_EXPORT int FilePick(const FilePickOptions& options, std::vector<std::string>& paths);
 
 // The object name of a button of the chooser, for tests that press it ("ctl1152").
 NST_EXPORT std::string filePickButtonName(int id);
+
+// The overwrite question of the save form for a file name.
+NST_EXPORT std::string filePickOverwriteText(const std::string& name);
 
 } // namespace ui

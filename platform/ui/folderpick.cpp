@@ -16,11 +16,15 @@ const char* folderPickCaption() {
 }
 
 int FolderPick(const std::string& start, std::string& folder) {
+    return FolderPick(start, folder, folderPickCaption());
+}
+
+int FolderPick(const std::string& start, std::string& folder, const std::string& caption) {
     ensureToolkit();
     std::optional<std::string> host = winpath::toHost(start, winpath::Resolve::Existing);
     if (!host || !winpath::isFolder(start))
         host = winpath::toHost("C:\\", winpath::Resolve::Existing);
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromLatin1(folderPickCaption()),
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromLatin1(caption),
                        host ? QString::fromStdString(*host) : QString());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

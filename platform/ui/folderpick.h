@@ -11,8 +11,11 @@ namespace ui {
 // data root). 1 with the chosen folder as Windows text (no trailing backslash but on a drive's
 // root), 0 when the user cancelled or chose a folder no drive of the installation holds.
 NST_EXPORT int FolderPick(const std::string& start, std::string& folder);
+// The same under the caller's caption.
+NST_EXPORT int FolderPick(const std::string& start, std::string& folder,
+                          const std::string& caption);
 
-// The caption of the folder chooser.
+// The caption of the folder chooser when the caller gives none.
 NST_EXPORT const char* folderPickCaption();
 
 } // namespace ui

@@ -30,6 +30,7 @@ struct Control::Data {
     Grid* grid = nullptr;
     Canvas* canvas = nullptr;
     QButtonGroup* radioGroup = nullptr;
+    std::vector<int> tabStops; // list boxes: dialog units from the left edge
 };
 
 struct Window::Impl {

@@ -422,7 +422,13 @@ std::vector<Entry> list(std::string_view pattern) {
         if (!representable(name) || !matchWildcard(last, name))
             continue;
         Entry entry;
-        entry.folder = isHostFolder(joinHost(*folder, name));
+        // One status per listed name, read by its host path (no name is resolved again).
+        struct stat st;
+        if (stat(joinHost(*folder, name).c_str(), &st) == 0) {
+            entry.folder = S_ISDIR(st.st_mode);
+            entry.regular = S_ISREG(st.st_mode);
+            entry.readOnly = (st.st_mode & S_IWUSR) == 0;
+        }
         entry.name = std::move(name);
         entries.push_back(std::move(entry));
     }

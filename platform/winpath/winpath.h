@@ -80,6 +80,8 @@ NST_EXPORT std::optional<std::string> fromHost(std::string_view hostPath);
 struct Entry {
     std::string name; // the host name as it is
     bool folder = false;
+    bool regular = false;  // a plain file (not a folder, device, socket or pipe)
+    bool readOnly = false; // the owner may not write it (what makeWritable clears)
 };
 
 // Entries of the folder of `pattern` whose names match its last component (a wildcard or a plain

@@ -9,6 +9,7 @@
 #include "testsupport/recordingsink.h"
 
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -256,6 +257,27 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     EXPECT_TRUE(d.add(ui::ControlKind::Static, ui::kIdStatic, "Y Size", 10, 112, 40, 10).valid());
     EXPECT_FALSE(d.item(ui::kIdStatic).valid());
     EXPECT_FALSE(d.add(ui::ControlKind::Edit, kSizeX, "", 10, 100, 40, 10).valid());
+}
+
+TEST_F(DialogTest, ListBoxTabStopsPlaceTheColumnsOfItsLines) {
+    ui::Dialog d("Bins", 200, 100);
+    ui::Control list = d.add(ui::ControlKind::ListBox, 1059, "", 5, 5, 190, 80);
+    list.addString("1\t100.00\t200.00");
+    auto* widget = qobject_cast<QListWidget*>(ui::widgetOf(d)->findChild<QListWidget*>());
+    ASSERT_NE(widget, nullptr);
+    const int plain = widget->sizeHintForColumn(0);
+    list.setTabStops({15, 50, 85});
+    EXPECT_EQ(list.tabStops(), (std::vector<int>{15, 50, 85}));
+    // The line reaches past its second stop: the last column starts there.
+    const int stopped = widget->sizeHintForColumn(0);
+    EXPECT_GT(stopped, d.dluToPixelsX(50));
+    EXPECT_NE(stopped, plain);
+    EXPECT_EQ(list.itemText(0), "1\t100.00\t200.00");
+    uitest::screenshot(d, "ui-listbox-tabstops");
+    // Stops on a control that is no list box are ignored.
+    ui::Control edit = d.add(ui::ControlKind::Edit, 1060, "", 5, 88, 60, 10);
+    edit.setTabStops({10});
+    EXPECT_TRUE(edit.tabStops().empty());
 }
 
 TEST_F(DialogTest, ControlCheckReportsMissingHiddenOutsideAndWrongLabel) {

@@ -2,6 +2,7 @@
 // window services the data manager's main dialog needs: sizing, the folder chooser, the beep.
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/filepick.h"
 #include "platform/ui/folderpick.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qtbridge.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -210,6 +212,86 @@ TEST_F(MenuTest, FolderPickGivesTheChosenFolderAsWindowsText) {
     folder = "unchanged";
     EXPECT_EQ(ui::FolderPick("C:\\KTV9R\\OUT", folder), 0);
     EXPECT_EQ(folder, "unchanged");
+}
+
+TEST_F(MenuTest, FolderPickTakesTheCallersCaption) {
+    testsupport::Installation inst;
+    inst.writeFile("C:\\JOBS\\A.MRP", "x");
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Choose Directory");
+        auto* dialog = qobject_cast<QFileDialog*>(w.window());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(inst.host("C:\\JOBS")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::string folder;
+    EXPECT_EQ(ui::FolderPick("C:\\", folder, "Choose Directory"), 1);
+    EXPECT_EQ(folder, "C:\\JOBS");
+}
+
+// The save form: a new name gets the default extension, an existing file asks before it is
+// chosen (No keeps the chooser open), and the folder shown is reported on Cancel too.
+TEST_F(MenuTest, FilePickSaveFormAsksBeforeItReplacesAFile) {
+    testsupport::Installation inst;
+    inst.writeFile("C:\\JOBS\\OLD.MRP", "x");
+    testsupport::RecordingSink sink;
+    ui::FilePickOptions options;
+    options.title = "MRP File";
+    options.filter = "MRP Files (*.mrp)|*.mrp|All Files (*.*)|*.*||";
+    options.folder = "C:\\JOBS";
+    options.save = true;
+    options.overwritePrompt = true;
+    options.defaultExtension = "mrp";
+    std::string shown;
+    options.shownFolder = &shown;
+    auto nameBox = [](QFileDialog* f) { return f->findChild<QLineEdit*>("fileNameEdit"); };
+
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w.window());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        nameBox(dialog)->setText("new");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::vector<std::string> paths;
+    ASSERT_EQ(ui::FilePick(options, paths), 1);
+    EXPECT_EQ(paths, std::vector<std::string>{"C:\\JOBS\\new.mrp"});
+    EXPECT_TRUE(sink.texts().empty());
+    EXPECT_EQ(shown, "C:\\JOBS");
+
+    // OLD.MRP exists: No keeps the chooser open, Yes takes the file.
+    bool stillOpen = false;
+    driver.then([&](uitest::Opened& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w.window());
+        ASSERT_NE(dialog, nullptr);
+        nameBox(dialog)->setText("OLD.MRP");
+        sink.script(notice::kIdNo);
+        QMetaObject::invokeMethod(dialog, "accept");
+        stillOpen = dialog->isVisible();
+        sink.script(notice::kIdYes);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    paths.clear();
+    ASSERT_EQ(ui::FilePick(options, paths), 1);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(paths, std::vector<std::string>{"C:\\JOBS\\OLD.MRP"});
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"OLD.MRP already exists.\nDo you want to replace it?",
+                                        "OLD.MRP already exists.\nDo you want to replace it?"}));
+
+    // Cancel after browsing elsewhere: nothing chosen, the folder shown reported.
+    driver.then([&](uitest::Opened& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w.window());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(inst.host("C:\\KTV9R")));
+        w.close();
+    });
+    paths.clear();
+    EXPECT_EQ(ui::FilePick(options, paths), 0);
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(shown, "C:\\KTV9R");
 }
 
 TEST_F(MenuTest, BeepsAreCounted) {

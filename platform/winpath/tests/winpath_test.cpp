@@ -380,6 +380,23 @@ TEST_F(WinpathTest, ListGivesMatchingEntriesSortedBytewise) {
     EXPECT_EQ(names(winpath::list("sub")), "sub/ ");
 }
 
+TEST_F(WinpathTest, ListTellsPlainAndReadOnlyFilesFromTheRest) {
+    makeFolders("KINDS/sub");
+    writeHost("KINDS/plain", "x");
+    writeHost("KINDS/locked", "x");
+    ASSERT_EQ(chmod((root_ + "/KINDS/locked").c_str(), 0444), 0);
+    ASSERT_EQ(mkfifo((root_ + "/KINDS/pipe").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("plain", (root_ + "/KINDS/link").c_str()), 0);
+    std::string seen;
+    for (const winpath::Entry& e : winpath::list("C:\\KINDS\\*"))
+        seen += e.name + ":" + (e.folder ? "d" : "") + (e.regular ? "f" : "") +
+                (e.readOnly ? "r" : "") + " ";
+    // A link counts as what it names.
+    EXPECT_EQ(seen, "link:f locked:fr pipe: plain:f sub:d ");
+    EXPECT_TRUE(winpath::makeWritable("C:\\KINDS\\locked"));
+    EXPECT_FALSE(winpath::list("C:\\KINDS\\locked").front().readOnly);
+}
+
 TEST_F(WinpathTest, FileOperationsWorkOnText) {
     ASSERT_TRUE(winpath::makeFolder("C:\\Jobs"));
     EXPECT_TRUE(winpath::isFolder("c:\\JOBS"));
