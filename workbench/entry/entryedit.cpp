@@ -158,6 +158,10 @@ EntryGrid& entry::grid() {
     return installedGrid() ? *installedGrid() : none;
 }
 
+EntryGrid* InstalledEntryGrid() {
+    return installedGrid();
+}
+
 PartConverter* SetPartConverter(PartConverter* converter) {
     PartConverter* previous = installedConverter();
     installedConverter() = converter;

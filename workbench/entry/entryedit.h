@@ -29,6 +29,8 @@ class EntryGrid {
 // Installs the grid (nullptr: none; then the current row is 1, nothing is highlighted and the
 // refills do nothing); returns the previous one.
 EntryGrid* SetEntryGrid(EntryGrid* grid);
+// The installed grid (nullptr: none).
+EntryGrid* InstalledEntryGrid();
 // Refills the installed grid from the current table with (row, 1) the current cell (nothing
 // without a grid).
 void FillEntryGrid(int row);

@@ -350,6 +350,17 @@ void EntryView::clearJrwTable() {
     std::fill(jrw_.begin(), jrw_.end(), JrwQuantityEntry{});
 }
 
+void EntryView::ClearJrwMode() {
+    modes_.jrwMode = false;
+    SetModeLabel("");
+    clearJrwTable();
+    requestJrwRefresh();
+}
+
+EntryView* CurrentEntryView() {
+    return dynamic_cast<EntryView*>(InstalledEntryGrid());
+}
+
 void EntryView::ReadEntryLine(int row) {
     if (row < 1 || row > kPartsTableSize)
         return;

@@ -156,6 +156,9 @@ class EntryView : public EntryGrid {
     EntryModeFlags& modes() { return modes_; }
     JrwQuantityEntry& jrw(int line) { return jrw_[static_cast<std::size_t>(line)]; }
     void clearJrwTable();
+    // Leaves the JRW nesting mode without asking: the flag cleared, the mode label emptied, the
+    // JRW quantity table zeroed and the JRW column marked for a refresh.
+    void ClearJrwMode();
     // The JRW column is refreshed before the next check after an edit.
     void requestJrwRefresh() { jrwRefresh_ = true; }
     bool materialChanged() const { return materialChanged_; }
@@ -210,6 +213,10 @@ class EntryView : public EntryGrid {
     std::string inputLabel_;
     std::string machineLabel_;
 };
+
+// The view installed as the entry grid (SetEntryGrid), or nullptr when the installed grid is no
+// view (or none is installed).
+EntryView* CurrentEntryView();
 
 // Text helpers of the columns.
 // The common-cut cell of a code: "Yes", "No", "X only", "Y only"; in shear-line nesting the

@@ -39,13 +39,15 @@ void classifyMachine() {
         NsFlushPendingError();
 }
 
-// NST.PR; a machine whose tool numbers name stations above 72 is reloaded from its .PAR file.
+// NST.PR, classified (the nesting mode follows its machine); a machine whose tool numbers name
+// stations above 72 is reloaded from its .PAR file.
 void readCurrentMachine() {
     if (!NsReadCurMachine()) {
         NsFlushPendingError();
         entry::message("Read Error:\nNST.PR");
         return;
     }
+    NsGetCurMachineKind();
     const int records = std::min(NsStationRecordCount(NsCurMachineRecord()), kNsToolTableSize);
     const _tools* tools = NsCurToolTable();
     for (int i = 0; i < records; ++i) {

@@ -37,7 +37,10 @@ int LoadMachineFromPar(std::string_view name) {
     if (NsCurMachineRecord().station_count > kMaxStations) {
         entry::message("This PAR File is broken !!! \nnum_of_station > 99 \nthis module will be "
                        "crash ! ");
-        NsSetCurMachineName(machineName);
+        // The refused machine must not stay current: the machine of NST.PR comes back.
+        if (!NsReadCurMachine())
+            NsFlushPendingError();
+        NsSetCurMachineName(saved);
         return 0;
     }
     // The read made the name stored inside the file current; the file's name wins.

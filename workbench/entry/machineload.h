@@ -15,7 +15,7 @@
 //   changes;
 // - the library's message when the read fails; the current machine name stays as it was;
 // - "This PAR File is broken !!! ..." when the machine declares more than 99 stations; NST.PR is
-//   not written (the current machine name is `name`);
+//   not written and is read again, the current machine name stays as it was;
 // - the library's pending error when NST.PR cannot be written.
 // A machine whose stored name differs from `name` (without regard to case) is loaded after "File
 // name does not much between inside name !..." under the name `name`.

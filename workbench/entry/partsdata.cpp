@@ -1,9 +1,11 @@
 // The parts tables, the record operations on them, the part limits and the storage-update items.
 #include "workbench/entry/partsdata.h"
 
+#include "workbench/entry/entrydialogs.h"
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/gmtfile.h"
 #include "workbench/entry/nestingcommand.h"
+#include "workbench/entry/shellsettings.h"
 
 #include "workbench/chain/runservices.h"
 
@@ -99,12 +101,19 @@ int GetNestingMode() {
     return WorkbenchEntrySettings().nestingMode == 2 ? 2 : 1;
 }
 
+namespace {
+bool laserProgramFiles() {
+    const int kind = WorkbenchEntrySettings().programFileKind;
+    return kind != 0 ? kind == 2 : GetNestingMode() == 2;
+}
+} // namespace
+
 const char* ProgramExtension() {
-    return GetNestingMode() == 2 ? ".LCD" : ".GCD";
+    return laserProgramFiles() ? ".LCD" : ".GCD";
 }
 
 const char* ToolFileExtension() {
-    return GetNestingMode() == 2 ? ".LMT" : ".GMT";
+    return laserProgramFiles() ? ".LMT" : ".GMT";
 }
 
 void ResetWorkbenchEntryState() {
@@ -123,6 +132,8 @@ void ResetWorkbenchEntryState() {
     ResetGmtBuffers();
     ResetRunServices();
     SetNestingView(nullptr);
+    EntryDialogAnswers() = EntryDialogMemory();
+    KeptModeInputs() = ModeInputs();
 }
 
 // ---- numbers ----

@@ -130,13 +130,17 @@ struct EntrySettings {
     std::string workBaseFolder;      // lower case, ends in a backslash; empty until formed
     std::string inputFolder;         // the view's current input folder (shown beside
                                      // "Directory:"), without a trailing backslash
+    std::string mrpFile;             // the current parts-entry file (chosen last)
+    int programFileKind = 0;         // the program file kind of the current machine: 1 punch
+                                     // (".GCD"/".GMT"), 2 laser (".LCD"/".LMT"); 0 that of the
+                                     // nesting mode (until a mode change sets it)
 };
 EntrySettings& WorkbenchEntrySettings();
 
 // 1 punch, 2 laser.
 int GetNestingMode();
-// The file kinds of the current mode, with their dot: the part program (".GCD", laser ".LCD")
-// and its machine/tool file (".GMT", laser ".LMT").
+// The program file kind, with its dot: the part program (".GCD", laser ".LCD") and its
+// machine/tool file (".GMT", laser ".LMT").
 const char* ProgramExtension();
 const char* ToolFileExtension();
 

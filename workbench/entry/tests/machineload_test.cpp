@@ -123,18 +123,22 @@ TEST_F(MachineLoadTest, AMachineOfMoreThan99StationsIsRefused) {
         SCOPED_TRACE(c.stations);
         sink.clear();
         fixtures::writeNstPr(inst, head, machine);
+        ASSERT_EQ(NsReadCurMachine(), 1);
         nstPrBefore = inst.readFile(dataFile("NST.PR"));
         fixtures::MachineDesc desc = m2();
         desc.name = "BIG";
         desc.version = "2.00";
         desc.stations = c.stations;
         fixtures::writePar(inst, desc);
+        const _machine before = NsCurMachineRecord();
         EXPECT_EQ(LoadMachineFromPar("BIG"), c.result);
-        EXPECT_EQ(NsCurMachineName(), "BIG");
+        // A refused machine does not stay current: the name and the record of NST.PR come back.
+        EXPECT_EQ(NsCurMachineName(), c.result ? "BIG" : "M1");
         if (c.result) {
             EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
             EXPECT_TRUE(sameBytes(inst.readFile(dataFile("NST.PR")), loadedNstPr(head, desc)));
         } else {
+            EXPECT_EQ(bytesOf(NsCurMachineRecord()), bytesOf(before));
             EXPECT_EQ(shown(), std::vector<std::string>{"This PAR File is broken !!! \n"
                                                         "num_of_station > 99 \n"
                                                         "this module will be crash ! "});
