@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,17 +213,23 @@ std::vector<std::string> checkControls(const ui::ControlHost& host,
 }
 
 std::vector<std::string> checkLabels(QWidget* window, const std::vector<std::string>& texts) {
+    // Labels and the titles of group boxes, each with its widget.
+    std::vector<std::pair<QWidget*, std::string>> shown;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        shown.emplace_back(l, ui::fromQString(l->text()));
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        shown.emplace_back(g, ui::fromQString(g->title()));
     std::vector<std::string> failures;
     for (const std::string& text : texts) {
         bool found = false;
-        for (QLabel* l : window->findChildren<QLabel*>()) {
-            if (ui::fromQString(l->text()) != text)
+        for (const auto& [w, label] : shown) {
+            if (label != text)
                 continue;
             found = true;
-            if (!l->isVisible())
+            if (!w->isVisible())
                 failures.push_back("label \"" + text + "\" is not visible");
-            const QRect at(l->mapTo(window, QPoint(0, 0)), l->size());
-            if (l->width() <= 0 || l->height() <= 0 || !window->rect().contains(at))
+            const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+            if (w->width() <= 0 || w->height() <= 0 || !window->rect().contains(at))
                 failures.push_back("label \"" + text + "\" does not lie inside the window");
         }
         if (!found)

@@ -49,7 +49,8 @@ struct ExpectedControl {
 // one line each (empty: all right).
 std::vector<std::string> checkControls(const ui::ControlHost& host,
                                        const std::vector<ExpectedControl>& expected);
-// Labels without an id: each text is shown by a visible label inside the window; the failures.
+// Labels without an id (static texts and group box titles): each text is shown by a visible label
+// inside the window; the failures.
 std::vector<std::string> checkLabels(QWidget* window, const std::vector<std::string>& texts);
 
 // A window that opened, as a step sees it.

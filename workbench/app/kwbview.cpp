@@ -1,7 +1,9 @@
 // The parts-entry view: form 101 around the entry grid, and the chain's messages and timers.
 #include "workbench/app/kwbview.h"
 
+#include "workbench/app/entrydialogs.h"
 #include "workbench/app/mainframe.h"
+#include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
 
 #include "workbench/chain/chain.h"
@@ -90,6 +92,14 @@ void CKWBView::InsertTabs() {
 void CKWBView::SetModeLabel(const std::string& text) {
     EntryView::SetModeLabel(text);
     item(kIdcModeLine).setText(text);
+}
+
+int CKWBView::RunBinSizeDialog(std::string& out, int changeMode) {
+    return workbench::RunBinSizeDialog(out, changeMode);
+}
+
+int CKWBView::RunMaterialSelectDialog(std::string& material, std::string& thickness) {
+    return workbench::RunMaterialSelectDialog(material, thickness);
 }
 
 bool CKWBView::CommitGridEdit() {

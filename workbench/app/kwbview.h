@@ -67,6 +67,9 @@ class CKWBView : public ui::FormView, public EntryView, public NestingView {
     void ShowMachineName() override;
     void InsertTabs() override;
     void SetModeLabel(const std::string& text) override;
+    // The Bin Size Select and Material Select dialogs.
+    int RunBinSizeDialog(std::string& out, int changeMode) override;
+    int RunMaterialSelectDialog(std::string& material, std::string& thickness) override;
 
     // ---- NestingView ----
     bool CommitGridEdit() override;
