@@ -2,6 +2,7 @@
 #include "workbench/app/mainframe.h"
 
 #include "workbench/app/batchnestingdlg.h"
+#include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
 
 #include "workbench/chain/runservices.h"
@@ -9,7 +10,9 @@
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
+#include "workbench/entry/partsfiles.h"
 #include "workbench/entry/runcommands.h"
+#include "workbench/entry/staging.h"
 
 #include "platform/ui/app.h"
 
@@ -152,6 +155,22 @@ void CMainFrame::runCommand(int id) {
     case kCmdDelete:
         view_.DeleteCommand();
         return;
+    case kCmdMachineSelect:
+        if (CommitAndCheckDrawing())
+            SelectMachine();
+        return;
+    case kCmdChangeMode: {
+        if (!CommitAndCheckDrawing())
+            return;
+        {
+            RegularTableScope regular;
+            WriteRegularParts();
+            WriteFillerParts();
+        }
+        RunChangeModeDialog();
+        MakeWorkFolders();
+        return;
+    }
     default:
         if (const EntryCommand* c = FindEntryCommand(id))
             ui::messageBox(NotAvailableText(*c));

@@ -13,6 +13,8 @@ enum EntryCommandId : int {
     kCmdBlankNesting = 32781,
     kCmdDelete = 32789,
     kCmdDeleteAll = 32788,
+    kCmdMachineSelect = 32771,
+    kCmdChangeMode = 32809,
     kCmdNew = 57600,
     kCmdErase = 57632,
     kCmdUndo = 57643,

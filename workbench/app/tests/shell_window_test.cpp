@@ -148,7 +148,7 @@ TEST_F(ShellWindowTest, ClosingWhileADrawingProgramRunsKeepsTheWindowAndWritesNo
 TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     open();
     for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {32771, "Machine Select is not available here."},
+             {32772, "Machine Parameter Manager is not available here."},
              {32786, "Load from MRP File is not available here."},
              {32773, "Nesting Configuration is not available here."}}) {
         sink.clear();
