@@ -8,6 +8,15 @@ namespace workbench {
 
 using ui::ControlKind;
 
+void FillListedNames(ui::Control list, const ListedNames& listed) {
+    for (const std::string& line : listed.lines)
+        list.addString(line);
+    // The list sorts its lines itself: the starting line is found by its text.
+    if (!listed.lines.empty())
+        list.setCurSel(
+            list.findStringExact(listed.lines[static_cast<std::size_t>(listed.selected)]));
+}
+
 // ---- Bin Size Select ---------------------------------------------------------------------------
 
 CBinSizeDlg::CBinSizeDlg(int changeMode)
@@ -260,13 +269,8 @@ CSelectDirectoryDlg::CSelectDirectoryDlg(std::string start)
 
 bool CSelectDirectoryDlg::onInitDialog() {
     ui::Dialog::onInitDialog();
-    const ListedNames listed = StartFolderListDialog(folder, "Current directory does not exist. ");
-    ui::Control list = item(kIdcEntryList);
-    for (const std::string& line : listed.lines)
-        list.addString(line);
-    if (!listed.lines.empty())
-        list.setCurSel(
-            list.findStringExact(listed.lines[static_cast<std::size_t>(listed.selected)]));
+    FillListedNames(item(kIdcEntryList),
+                    StartFolderListDialog(folder, "Current directory does not exist. "));
     return true;
 }
 

@@ -5,6 +5,8 @@
 // workbench/entry/entrydialogs.h.
 #pragma once
 
+#include "workbench/entry/entrydialogs.h"
+
 #include "platform/ui/dialog.h"
 
 #include <string>
@@ -33,6 +35,9 @@ enum : int {
     kIdcChosenFolder = 1063,
     kIdcListingFile = 1165,
 };
+
+// Fills a list dialog's list with its lines and selects the line it starts on.
+void FillListedNames(ui::Control list, const ListedNames& listed);
 
 // "Bin Size Select": the bins of the current machine in list 1059 with its tab stops; a line
 // chosen gives the bin number at its start.

@@ -1,6 +1,8 @@
 // Machine Select, Material Select and Change Nesting Mode.
 #include "workbench/app/selectdlgs.h"
 
+#include "workbench/app/entrydialogs.h"
+
 #include "workbench/entry/machineselect.h"
 #include "workbench/entry/modechange.h"
 
@@ -31,13 +33,7 @@ CMachineSelectDlg::CMachineSelectDlg() : ui::Dialog("Machine Select", 160, 130) 
 bool CMachineSelectDlg::onInitDialog() {
     name = NsCurMachineName();
     ui::Dialog::onInitDialog();
-    const ListedNames listed = StartMachineSelect();
-    ui::Control list = item(kIdcSelectList);
-    for (const std::string& line : listed.lines)
-        list.addString(line);
-    if (!listed.lines.empty())
-        list.setCurSel(
-            list.findStringExact(listed.lines[static_cast<std::size_t>(listed.selected)]));
+    FillListedNames(item(kIdcSelectList), StartMachineSelect());
     return true;
 }
 

@@ -3,6 +3,7 @@
 // range check of Quantity Change, the bin list's tab stops, Select Directory's start and the
 // G-code listing.
 #include "workbench/app/entrydialogs.h"
+#include "workbench/app/tests/dialogchecks.h"
 
 #include "workbench/entry/entrydialogs.h"
 #include "workbench/entry/folderlist.h"
@@ -10,6 +11,7 @@
 
 #include "datalib/nsdata.h"
 #include "platform/ui/uitest.h"
+#include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
@@ -22,17 +24,8 @@ namespace {
 
 using namespace workbench;
 
-void expectNoFailures(const std::vector<std::string>& failures, const char* dialog) {
-    for (const std::string& f : failures)
-        ADD_FAILURE() << dialog << ": " << f;
-}
-
-std::vector<std::string> listLines(const ui::Control& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.count(); ++i)
-        lines.push_back(list.itemText(i));
-    return lines;
-}
+using dialogtest::expectNoFailures;
+using dialogtest::listLines;
 
 class EntryDialogsWindowTest : public testing::Test {
   protected:
@@ -40,10 +33,7 @@ class EntryDialogsWindowTest : public testing::Test {
         uitest::ensureApplication();
         NsResetLibraryState();
         ResetWorkbenchEntryState();
-        NsSetupRecord setup{};
-        std::string bytes(sizeof setup, '\0');
-        std::memcpy(bytes.data(), &setup, sizeof setup);
-        inst.writeFile(inst.folder("FMS_DATA") + "NSTSETUP.DAT", bytes);
+        fixtures::writeSetup(inst, NsSetupRecord{});
         ASSERT_EQ(NsReadConfiguration(), 1);
         writeMachine('M');
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/filepick.h"
 #include "platform/ui/uitest.h"
 #include "platform/winpath/winpath.h"
+#include "testsupport/fixtures/configrecords.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 
@@ -43,10 +44,7 @@ class FileChoosersWindowTest : public testing::Test {
         uitest::ensureApplication();
         NsResetLibraryState();
         ResetWorkbenchEntryState();
-        NsSetupRecord setup{};
-        std::string bytes(sizeof setup, '\0');
-        std::memcpy(bytes.data(), &setup, sizeof setup);
-        inst.writeFile(inst.folder("FMS_DATA") + "NSTSETUP.DAT", bytes);
+        fixtures::writeSetup(inst, NsSetupRecord{});
         ASSERT_EQ(NsReadConfiguration(), 1);
         SetEntryGrid(&view);
         WorkbenchEntrySettings().inputFolder = "C:\\KTV9R\\INP";
@@ -60,9 +58,7 @@ class FileChoosersWindowTest : public testing::Test {
     void writeFnconf(std::uint8_t kzLayoutWithMrp) {
         NsFnConfRecord fnconf{};
         fnconf.kz_layout_with_mrp = kzLayoutWithMrp;
-        std::string bytes(sizeof fnconf, '\0');
-        std::memcpy(bytes.data(), &fnconf, sizeof fnconf);
-        inst.writeFile(inst.folder("FMS_DATA") + "FNCONF.DAT", bytes);
+        fixtures::writeFnConf(inst, fnconf);
     }
     std::string setting(const char* name) {
         std::string value;

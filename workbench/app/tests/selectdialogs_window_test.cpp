@@ -3,6 +3,7 @@
 // checked and a screenshot, the machine chosen with its files and labels, F5 on a material cell,
 // and the mode change refused on a sample that has no laser set, then made on one that has.
 #include "workbench/app/selectdlgs.h"
+#include "workbench/app/tests/dialogchecks.h"
 #include "workbench/app/tests/shellfixture.h"
 
 #include "workbench/entry/entrycommands.h"
@@ -21,17 +22,8 @@ namespace {
 
 using namespace workbench;
 
-void expectNoFailures(const std::vector<std::string>& failures, const char* dialog) {
-    for (const std::string& f : failures)
-        ADD_FAILURE() << dialog << ": " << f;
-}
-
-std::vector<std::string> listLines(const ui::Control& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.count(); ++i)
-        lines.push_back(list.itemText(i));
-    return lines;
-}
+using dialogtest::expectNoFailures;
+using dialogtest::listLines;
 
 class SelectWindowTest : public shelltest::ShellFixture {
   protected:
