@@ -4,6 +4,7 @@
 // its dialog, the enabling of the buttons, and the results of OK, Cancel and Return to Blank
 // Sheet Selection.
 #include "workbench/app/choosepatterndlg.h"
+#include "workbench/app/tests/dialogchecks.h"
 
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/partsdata.h"
@@ -47,10 +48,7 @@ std::vector<uitest::ExpectedControl> controls142(const std::string& usage) {
             {kIdcUsage, usage}};
 }
 
-void expectNoFailures(const std::vector<std::string>& failures, const char* dialog) {
-    for (const std::string& f : failures)
-        ADD_FAILURE() << dialog << ": " << f;
-}
+using dialogtest::expectNoFailures;
 
 // ---- on the sample job's patterns ------------------------------------------------------------
 

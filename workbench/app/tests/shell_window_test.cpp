@@ -6,6 +6,7 @@
 #include "workbench/app/nestingapp.h"
 #include "workbench/app/shelldialogs.h"
 #include "workbench/app/shellhost.h"
+#include "workbench/app/tests/dialogchecks.h"
 #include "workbench/app/tests/shellfixture.h"
 
 #include "workbench/chain/chain.h"
@@ -31,10 +32,7 @@ namespace {
 
 using namespace workbench;
 
-void expectNoFailures(const std::vector<std::string>& failures, const std::string& what) {
-    for (const std::string& f : failures)
-        ADD_FAILURE() << what << ": " << f;
-}
+using dialogtest::expectNoFailures;
 
 class ShellWindowTest : public shelltest::ShellFixture {
   protected:
