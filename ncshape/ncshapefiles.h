@@ -8,6 +8,7 @@
 #include "platform/nstexport.h"
 
 #include <string>
+#include <vector>
 
 // ---- part-program and machine/tool file utilities ------------------------------------------
 
@@ -34,6 +35,11 @@ NST_EXPORT int Add_Dummy_UsedTool_GMT(const char* gmtPath);
 NST_EXPORT int CetCurrentTool(int line, const char* gcdPath);
 // 1 when the tool at that line is a special tool with M code 506 to 509.
 NST_EXPORT int Check_in_M50X_mode(int line, const char* gcdPath);
+// Both answers for many lines in one reading of the program and its machine/tool file: for each
+// entry of `lines`, what CetCurrentTool gives into `tools` and what Check_in_M50X_mode gives into
+// `m50x`. 1, or 0 (every answer 0) when the program or its machine/tool file cannot be read.
+NST_EXPORT int ReadToolsInForce(const char* gcdPath, const std::vector<int>& lines,
+                                std::vector<int>& tools, std::vector<int>& m50x);
 // Copies the program to `outPath` with "G90X%.3fY%.3fT299" after its G92 line (the midpoint of
 // the last long G1 move); the last M104 point through hitX/hitY, the last position through
 // lastX/lastY. 1, 0 when the program cannot be read, -1 when the output cannot be written.

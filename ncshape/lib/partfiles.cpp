@@ -147,18 +147,42 @@ bool readable(std::string_view path) {
     return true;
 }
 
+// A line's effect on the tool in force: "M100" alone puts the tool away, a T word takes it.
+void applyToolWords(const std::string& line, const LineWords& w, int& tool) {
+    if (line.size() == 4 && std::toupper(static_cast<unsigned char>(line[0])) == 'M' &&
+        line.compare(1, 3, "100") == 0)
+        tool = 0;
+    else if (w.t >= 0)
+        tool = w.t;
+}
+
 // The tool in force at a line; 0 at a break line.
 int currentTool(int lineIndex, const std::vector<std::string>& lines) {
     int tool = 0;
     const bool stopped = scanProgram(lines, lineIndex, [&](int i, const LineWords& w) {
-        const std::string& l = lines[static_cast<std::size_t>(i)];
-        if (l.size() == 4 && std::toupper(static_cast<unsigned char>(l[0])) == 'M' &&
-            l.compare(1, 3, "100") == 0)
-            tool = 0;
-        else if (w.t >= 0)
-            tool = w.t;
+        applyToolWords(lines[static_cast<std::size_t>(i)], w, tool);
     });
     return stopped ? 0 : tool;
+}
+
+// The tool in force at every line in one pass (as currentTool answers line by line); the last
+// entry, one past the lines, is the tool at the end of the program.
+std::vector<int> toolsAtEveryLine(const std::vector<std::string>& lines) {
+    std::vector<int> at(lines.size() + 1, 0);
+    bool inBlock = false, stopped = false;
+    int tool = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!stopped) {
+            const LineWords w = scanLine(lines[i], inBlock);
+            if (w.use && IsGcodeBreakLine(w.text.c_str()))
+                stopped = true;
+            else if (w.use)
+                applyToolWords(lines[i], w, tool);
+        }
+        at[i] = stopped ? 0 : tool;
+    }
+    at[lines.size()] = stopped ? 0 : tool;
+    return at;
 }
 
 // Writes lines (each followed by a line end) in place of the file, as text.
@@ -191,6 +215,14 @@ bool replaceBytes(std::string_view path, const std::string& bytes) {
 bool sameCode(const char* shape, const char* code) {
     return std::toupper(static_cast<unsigned char>(shape[0])) == code[0] &&
            std::toupper(static_cast<unsigned char>(shape[1])) == code[1];
+}
+
+// A special tool of the M50X kind: shape "SP" with M code 506 to 509.
+bool isM50xTool(const _tools& t) {
+    if (!sameCode(t.shape, "SP"))
+        return false;
+    const int m = std::atoi(std::string(t.numeric, strnlen(t.numeric, 3)).c_str());
+    return m >= 506 && m <= 509;
 }
 
 // The tool description text: the shape code and its sizes in thousandths, " (AI)" after the
@@ -332,14 +364,38 @@ int Check_in_M50X_mode(int line, const char* gcdPath) {
     if (!NcReadToolFile(gmt, file, showBox) || !readProgram(gcdPath, lines))
         return 0;
     const int tool = currentTool(line, lines);
-    for (const _tools& t : file.tools) {
-        if (t.tool_no != tool || !sameCode(t.shape, "SP"))
-            continue;
-        const int m = std::atoi(std::string(t.numeric, strnlen(t.numeric, 3)).c_str());
-        if (m >= 506 && m <= 509)
+    for (const _tools& t : file.tools)
+        if (t.tool_no == tool && isM50xTool(t))
             return 1;
-    }
     return 0;
+}
+
+int ReadToolsInForce(const char* gcdPath, const std::vector<int>& lines, std::vector<int>& tools,
+                     std::vector<int>& m50x) {
+    tools.assign(lines.size(), 0);
+    m50x.assign(lines.size(), 0);
+    const std::string gmt = withExtension(gcdPath, ".gmt");
+    std::vector<std::string> text;
+    if (!readable(gmt) || !readProgram(gcdPath, text))
+        return 0;
+    const std::vector<int> at = toolsAtEveryLine(text);
+    auto toolAt = [&](int line) {
+        if (line < 0)
+            return 0;
+        return at[std::min(static_cast<std::size_t>(line), text.size())];
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        tools[i] = toolAt(lines[i]);
+    NcToolFile file;
+    if (!NcReadToolFile(gmt, file, showBox))
+        return 1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const _tools& t : file.tools)
+            if (t.tool_no == tools[i] && isM50xTool(t)) {
+                m50x[i] = 1;
+                break;
+            }
+    return 1;
 }
 
 int Add_Dummy_Tool_GCD(const char* gcdPath, const char* outPath, double* hitX, double* hitY,

@@ -101,6 +101,31 @@ TEST_F(PartFiles, TheSpecialToolModeNeedsAnSpToolWithMCode506To509) {
               std::vector<std::string>{"read error (HEADER_DS_SIZE)\n" + inputFile("PART.gmt")});
 }
 
+// The one-pass form answers for every line what the two line-by-line calls answer, also past the
+// end and before the start, and all 0 without the machine/tool file.
+TEST_F(PartFiles, ToolsInForceForManyLinesAnswerAsTheCallsLineByLine) {
+    tools = {special(202, "506"), tool(101, 'A', "RO", 1000), special(204, "510")};
+    const std::string path = program("G92X100.Y50.\n(T201)\n(BLOCK\nT202\n)\nT202\nX1.T101(T9)\n"
+                                     "(A)(B)T204\nM100\nX2.T202\nG50\nT101\nX3.\n");
+    std::vector<int> lines;
+    for (int line = -1; line <= 14; ++line)
+        lines.push_back(line);
+    std::vector<int> tools, m50x;
+    ASSERT_EQ(ReadToolsInForce(path.c_str(), lines, tools, m50x), 1);
+    ASSERT_EQ(tools.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(tools[i], CetCurrentTool(lines[i], path.c_str())) << "line " << lines[i];
+        EXPECT_EQ(m50x[i], Check_in_M50X_mode(lines[i], path.c_str())) << "line " << lines[i];
+    }
+    EXPECT_EQ(tools[6], 202); // line 5
+    EXPECT_EQ(m50x[6], 1);
+    program("T202\nX1.\n", false);
+    ASSERT_EQ(ReadToolsInForce(path.c_str(), {0, 1}, tools, m50x), 0);
+    EXPECT_EQ(tools, (std::vector<int>{0, 0}));
+    EXPECT_EQ(m50x, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(sink.texts().empty());
+}
+
 TEST_F(PartFiles, TheDummyToolIsAppendedUnlessTheTableIsNearlyFull) {
     // 98 tools: the first "RO" station, the file unchanged.
     tools.clear();
