@@ -1,0 +1,179 @@
+// The last-hit program's reading of the part-removal parameter file.
+#include "lastpunch/rewrite/kzpparams.h"
+
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/textfile/textfile.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+KzpCounts gKzpCounts;
+KzpParameters gKzpGlobal;
+
+struct KzpFileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+void kzpLimitMessage(const char* text) {
+    notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::None);
+}
+
+// A count or cup number as the file gives it: the value plus 1e-6, truncated; never below 0.
+int kzpWhole(double value) {
+    const double v = std::trunc(value + 0.000001);
+    if (!(v > 0))
+        return 0;
+    return v > 1e6 ? 1000000 : static_cast<int>(v);
+}
+
+// The keys whose first value goes into a length, the version or an integer, in the order a line
+// is tested for them.
+struct KzpScalarKey {
+    const char* key;
+    double KzpRecord::*real;
+    std::int32_t KzpRecord::*whole;
+    std::int32_t KzpParameters::*own;
+};
+constexpr KzpScalarKey kKzpScalarKeys[] = {
+    {"Version:", &KzpRecord::version, nullptr, nullptr},
+    {"Unit:", nullptr, &KzpRecord::unit, nullptr},
+    {"XStackingTable:", &KzpRecord::XStackingTable, nullptr, nullptr},
+    {"YStackingTable:", &KzpRecord::YStackingTable, nullptr, nullptr},
+    {"Xpickmin:", &KzpRecord::Xpickmin, nullptr, nullptr},
+    {"Ymin:", &KzpRecord::Ymin, nullptr, nullptr},
+    {"Ypickmax:", &KzpRecord::Ypickmax, nullptr, nullptr},
+    {"MinArmOpening:", &KzpRecord::MinArmOpening, nullptr, nullptr},
+    {"X_Wait:", &KzpRecord::X_Wait, nullptr, nullptr},
+    {"YB_Home:", &KzpRecord::YB_Home, nullptr, nullptr},
+    {"Xhome:", &KzpRecord::Xhome, nullptr, nullptr},
+    {"Xstack:", &KzpRecord::Xstack, nullptr, nullptr},
+    {"Xinit:", &KzpRecord::Xinit, nullptr, nullptr},
+    {"YAinit:", &KzpRecord::YAinit, nullptr, nullptr},
+    {"YBinit:", &KzpRecord::YBinit, nullptr, nullptr},
+    {"KzType:", nullptr, nullptr, &KzpParameters::kzType},
+};
+
+enum class KzpStep { Go, Stop };
+
+// Reads a counted table: the count line, then one value line per entry. Stop at a count over the
+// limit (with the message) or a missing line.
+template <class Entry>
+KzpStep readKzpTable(FILE* f, int limit, const char* overLimit, int& count, Entry entry) {
+    std::string values;
+    double a = 0, b = 0, c = 0;
+    if (!KzpReadValues(f, values, a, b, c))
+        return KzpStep::Stop;
+    const int n = kzpWhole(a);
+    if (n > limit) {
+        kzpLimitMessage(overLimit);
+        return KzpStep::Stop;
+    }
+    count = n;
+    for (int i = 0; i < n; ++i) {
+        if (!KzpReadValues(f, values, a, b, c))
+            return KzpStep::Stop;
+        entry(static_cast<std::size_t>(i), a, b, c);
+    }
+    return KzpStep::Go;
+}
+
+constexpr const char* kTooManyCups = "SuctionCup:\tnumber must be less than 32 in .KZP ";
+
+// Every key the line holds, in the table's order.
+KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record) {
+    std::string values;
+    double a = 0, b = 0, c = 0;
+    KzpRecord& base = record.base;
+    for (const KzpScalarKey& k : kKzpScalarKeys) {
+        if (line.find(k.key) == std::string::npos)
+            continue;
+        if (!KzpReadValues(f, values, a, b, c))
+            return KzpStep::Stop;
+        if (k.real)
+            base.*k.real = a;
+        else if (k.whole)
+            base.*k.whole = static_cast<std::int32_t>(a);
+        else
+            record.*k.own = static_cast<std::int32_t>(a);
+    }
+    auto holds = [&](const char* key) { return line.find(key) != std::string::npos; };
+    if (holds("SuctionCup:") &&
+        readKzpTable(f, KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
+                     [&](std::size_t i, double x, double y, double d) {
+                         base.suctionCups[i] = {x, y, d};
+                     }) == KzpStep::Stop)
+        return KzpStep::Stop;
+    if (holds("SuctionCup:"))
+        gKzpCounts.suctionCups = base.suctionCupCount;
+    if (holds("SuctionCup2:") &&
+        readKzpTable(f, KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
+                     [&](std::size_t i, double x, double y, double d) {
+                         record.suctionCups2[i] = {x, y, d};
+                     }) == KzpStep::Stop)
+        return KzpStep::Stop;
+    if (holds("SuctionCup2:"))
+        gKzpCounts.suctionCups = base.suctionCupCount;
+    if (holds("ArmShape:") &&
+        readKzpTable(f, KzpRecord::kMaxArmShapePoints,
+                     "ArmShape:\tnumber must be less than 16 in .KZP ", base.armShapeCount,
+                     [&](std::size_t i, double x, double y, double) {
+                         base.armShape[i] = {x, y};
+                     }) == KzpStep::Stop)
+        return KzpStep::Stop;
+    if (holds("ArmShape:"))
+        gKzpCounts.armShape = base.armShapeCount;
+    if (holds("SuctionCupGroup:") &&
+        readKzpTable(f, KzpParameters::kMaxGroups,
+                     "SuctionCupGroup:\tnumber must be less than 8 in .KZP ", record.groupCount,
+                     [&](std::size_t i, double x, double y, double z) {
+                         auto& g = record.groups[i];
+                         g = {};
+                         g[1] = kzpWhole(x);
+                         g[2] = kzpWhole(y);
+                         g[3] = kzpWhole(z);
+                         g[0] = g[3] != 0 ? 3 : 2;
+                     }) == KzpStep::Stop)
+        return KzpStep::Stop;
+    if (holds("SuctionCupGroup:"))
+        gKzpCounts.groups = record.groupCount;
+    return KzpStep::Go;
+}
+
+} // namespace
+
+const KzpCounts& CurrentKzpCounts() {
+    return gKzpCounts;
+}
+
+const KzpParameters& GlobalKzpParameters() {
+    return gKzpGlobal;
+}
+
+void ResetKzpParameters() {
+    gKzpCounts = KzpCounts{};
+    gKzpGlobal = KzpParameters{};
+}
+
+int ReadKzpParameters(const std::string& path, KzpParameters& record) {
+    gKzpCounts = KzpCounts{};
+    record = KzpParameters{};
+    if (path.empty())
+        return 1;
+    std::unique_ptr<FILE, KzpFileCloser> f(textfile::open(path, "r"));
+    if (!f)
+        return 0;
+    std::string line;
+    while (textfile::readLine(f.get(), line)) {
+        textfile::dropLineEnd(line);
+        if (const std::size_t comment = line.find("//"); comment != std::string::npos)
+            line.erase(comment);
+        if (readKzpLine(f.get(), line, record) == KzpStep::Stop)
+            return 1;
+    }
+    KzpUpgradeRecord(record.base);
+    gKzpGlobal = record;
+    KzpRecordToInch(record.base);
+    return 1;
+}

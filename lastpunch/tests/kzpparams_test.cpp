@@ -1,0 +1,153 @@
+// The last-hit program's reading of the part-removal parameter file: the keys, the tables and
+// their counts, the limits that stop the reading, and the record in inch beside the global copy in
+// millimetres.
+#include "lastpunch/rewrite/kzpparams.h"
+
+#include "lastpunch/tests/lasthittest.h"
+#include "platform/winpath/winpath.h"
+#include "testsupport/fixtures/kzpfiles.h"
+#include "testsupport/installation.h"
+
+#include <fstream>
+
+namespace {
+
+using fixtures::KzpCell;
+using fixtures::kzpCell;
+using lasthittest::LastHitTest;
+
+class KzpParameters110 : public LastHitTest {
+  protected:
+    std::string write(const std::string& text) {
+        const std::string host = folder.path() + "/M1.KZP";
+        std::ofstream(host, std::ios::binary) << text;
+        return winpath::fromHost(host).value();
+    }
+    // A complete reading of the standard cell, so that the global copy holds it.
+    void readStandardCell() {
+        KzpParameters r;
+        ASSERT_EQ(ReadKzpParameters(write(kzpCell().text()), r), 1);
+        ASSERT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
+    }
+    testsupport::TempFolder folder;
+};
+
+TEST_F(KzpParameters110, EveryKeyIsReadTheCallersRecordInInchTheGlobalCopyInMillimetres) {
+    KzpCell cell;
+    cell.Xpickmin = 254;
+    cell.KzType = 2;
+    cell.cups2 = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}};
+    cell.groups = {{3, 4, 0}, {3, 4, 5}, {2.9999999, 1, 0}};
+    KzpParameters r;
+    ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r), 1);
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_DOUBLE_EQ(r.base.Xpickmin, 10.0005);
+    EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 254);
+    EXPECT_DOUBLE_EQ(r.base.X_Wait, 790 / 25.4 - 0.0005);
+    EXPECT_EQ(r.kzType, 2);
+    EXPECT_EQ(r.base.suctionCupCount, 6);
+    EXPECT_DOUBLE_EQ(r.base.suctionCups[1].x, 130);
+    EXPECT_DOUBLE_EQ(r.suctionCups2[5].radius, 18);
+    EXPECT_EQ(r.base.armShapeCount, 6);
+    EXPECT_DOUBLE_EQ(r.base.armShape[2].y, 100);
+    ASSERT_EQ(r.groupCount, 3);
+    using Group = std::array<std::int32_t, KzpParameters::kGroupInts>;
+    EXPECT_EQ(r.groups[0], (Group{2, 3, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r.groups[1], (Group{3, 3, 4, 5, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r.groups[2], (Group{2, 3, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(CurrentKzpCounts().suctionCups, 6);
+    EXPECT_EQ(CurrentKzpCounts().armShape, 6);
+    EXPECT_EQ(CurrentKzpCounts().groups, 3);
+}
+
+TEST_F(KzpParameters110, TheSecondCupTableSetsTheCountItHolds) {
+    KzpCell cell;
+    cell.cups2 = {{1, 2, 3}, {4, 5, 6}};
+    KzpParameters r;
+    ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r), 1);
+    EXPECT_EQ(r.base.suctionCupCount, 2);
+    EXPECT_EQ(CurrentKzpCounts().suctionCups, 2);
+    EXPECT_DOUBLE_EQ(r.base.suctionCups[5].x, 450); // the first table stays whole
+}
+
+// Each of these ends the reading where it stands: the record as far as it was read, no upgrade,
+// no conversion, the global copy as it was.
+TEST_F(KzpParameters110, ACountOverItsLimitOrAMissingValueLineEndsTheReading) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"17 arm points",
+         fixtures::KzpBuilder()
+             .table("ArmShape:", std::vector<std::vector<double>>(17, {1, 1}))
+             .text(),
+         {"ArmShape:\tnumber must be less than 16 in .KZP "}},
+        {"9 groups",
+         fixtures::KzpBuilder()
+             .table("SuctionCupGroup:", std::vector<std::vector<double>>(9, {1, 2, 0}))
+             .text(),
+         {"SuctionCupGroup:\tnumber must be less than 8 in .KZP "}},
+        {"33 cups",
+         fixtures::KzpBuilder()
+             .table("SuctionCup:", std::vector<std::vector<double>>(33, {1, 1, 1}))
+             .text(),
+         {"SuctionCup:\tnumber must be less than 32 in .KZP "}},
+        {"a key followed by blank and comment lines",
+         fixtures::KzpBuilder().line("YB_Home:").blank().comment("1230").line("   ").text(),
+         {}},
+        {"a table shorter than its count",
+         fixtures::KzpBuilder().table("SuctionCup:", {{1, 1, 1}}, 2).text(),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readStandardCell();
+        sink.clear();
+        KzpCell cell;
+        cell.Xpickmin = 254;
+        KzpParameters r;
+        ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text() + c.tail), r), 1);
+        EXPECT_EQ(sink.texts(), c.messages);
+        EXPECT_DOUBLE_EQ(r.base.Xpickmin, 254);                    // no conversion
+        EXPECT_DOUBLE_EQ(r.base.version, 1.1);                     // as read
+        EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90); // the former copy
+    }
+}
+
+TEST_F(KzpParameters110, ThirtyTwoCupsAreReadWhole) {
+    KzpCell cell;
+    cell.cups = std::vector<std::vector<double>>(32, {1, 2, 3});
+    KzpParameters r;
+    ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r), 1);
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_EQ(r.base.suctionCupCount, 32);
+    EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
+}
+
+TEST_F(KzpParameters110, AnEmptyPathGivesAZeroRecordAndAnUnreadableFileZeroWithoutAMessage) {
+    readStandardCell();
+    KzpParameters r;
+    r.kzType = 5;
+    EXPECT_EQ(ReadKzpParameters("", r), 1);
+    EXPECT_EQ(r.kzType, 0);
+    EXPECT_DOUBLE_EQ(r.base.Xpickmin, 0);
+    EXPECT_EQ(CurrentKzpCounts().suctionCups, 0);
+    EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
+    EXPECT_EQ(ReadKzpParameters(winpath::fromHost(folder.path() + "/NONE.KZP").value(), r), 0);
+    EXPECT_TRUE(sink.records().empty());
+}
+
+TEST_F(KzpParameters110, AnOlderFileIsUpgradedToMillimetresForTheGlobalCopy) {
+    KzpCell cell;
+    cell.version = 1.0;
+    cell.Xpickmin = 2; // inch
+    cell.X_Wait = 0;   // the default
+    KzpParameters r;
+    ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r), 1);
+    EXPECT_NEAR(GlobalKzpParameters().base.Xpickmin, 50.8, 1e-9);
+    EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.X_Wait, 790);
+    EXPECT_NEAR(r.base.Xpickmin, 2.0005, 1e-9);
+}
+
+} // namespace
