@@ -193,7 +193,9 @@ int SplitHitRun(ProgramText& text, int pos, const RecordInfo& info, const std::v
             const Point from = shiftedBy(start, a * px, a * py);
             const Point to = shiftedBy(end, -(n - 1 - b) * px, -(n - 1 - b) * py);
             const double span = std::hypot(to.GetX() - from.GetX(), to.GetY() - from.GetY());
-            if (IsLongEnoughForPattern(span, wordOf(code, 'P'))) {
+            // The length written (the span less twice D) must hold the tool: a controller that
+            // does not count the run-out refuses a shorter one.
+            if (IsLongEnoughForPattern(span - 2 * d, wordOf(code, 'P'))) {
                 if (a > 0)
                     pieces.push_back(startRestatement(shiftedBy(from, d * dx, d * dy), info.g93));
                 pieces.push_back(

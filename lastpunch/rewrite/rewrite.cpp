@@ -346,6 +346,16 @@ int WriteProgramLines(const std::string& path, const std::vector<std::string>& l
     return out.commit() ? 0 : -1;
 }
 
+namespace {
+
+LaserEndMarker gLaserEndMarker = nullptr;
+
+} // namespace
+
+void SetLaserEndMarker(LaserEndMarker marker) {
+    gLaserEndMarker = marker;
+}
+
 int SaveReleaseHitProgram(const std::vector<std::string>& programLines, const GcdGeoList& geoList,
                           const PartList& parts, const std::string& targetPath) {
     std::vector<std::string> output;
@@ -367,7 +377,8 @@ int SaveReleaseHitProgram(const std::vector<std::string>& programLines, const Gc
     if (!ps.armPlaced)
         return 0;
     // Saved only when the last cut was marked and the block written.
-    if (Add_Last_Laser_GCD(targetPath.c_str()) != 1)
+    const LaserEndMarker mark = gLaserEndMarker ? gLaserEndMarker : Add_Last_Laser_GCD;
+    if (mark(targetPath.c_str()) != 1)
         return -1;
     return WritePartRemovalBlock(targetPath) == 0 ? 0 : -1;
 }

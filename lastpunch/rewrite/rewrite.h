@@ -48,6 +48,11 @@ int WritePartRemovalBlock(const std::string& path);
 // without a block), 0 when the file cannot be opened.
 int ReadPartRemovalBlock(const std::string& path, double& armX, double& armYA, double& armYB);
 
+// The mark of a device-type-7 program's last laser cut (Add_Last_Laser_GCD: 1 marked); tests put
+// another in its place, null puts it back.
+using LaserEndMarker = int (*)(const char* gcdPath);
+void SetLaserEndMarker(LaserEndMarker marker);
+
 // ---- the block builders ----
 
 // "X%.3fY%.3fT%d" of position less the G93 offset (the differences times 10 with `tenfold`),
