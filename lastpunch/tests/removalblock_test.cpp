@@ -191,8 +191,10 @@ TEST_F(RemovalBlock, AMissingProgramIsNotCreated) {
 
 TEST_F(RemovalBlock, TheLineWriterTrimsEachLineAndEndsItAsText) {
     const std::string path = program("old content that must go\n");
-    ASSERT_EQ(WriteProgramLines(path, {"G92X10.Y10.  \n", "X1.Y1.T5\t", "", "G50\r\n"}), 0);
-    EXPECT_EQ(bytes(), "G92X10.Y10.\r\nX1.Y1.T5\r\n\r\nG50\r\n");
+    const std::string longLine = "X1.Y1.T5(" + std::string(400, 'N') + ")";
+    ASSERT_EQ(WriteProgramLines(path, {"G92X10.Y10.  \n", "X1.Y1.T5\t", "", longLine, "G50\r\n"}),
+              0);
+    EXPECT_EQ(bytes(), "G92X10.Y10.\r\nX1.Y1.T5\r\n\r\n" + longLine + "\r\nG50\r\n");
 }
 
 // ---- the save ----
