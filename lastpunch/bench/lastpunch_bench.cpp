@@ -58,29 +58,19 @@ class QuietView : public LastHitView {
     CanvasPens pens_;
 };
 
-void BM_PickHitMiss(benchmark::State& state) {
+// Argument 0: a point between the hits, so that every record is asked; 1: the last run's last hit.
+void BM_PickHit(benchmark::State& state) {
     GeometryScope geometry;
     QuietView view;
     SetCurrentView(&view);
     GcdGeoList list;
     BuildLongProgram(list);
+    const Point p = state.range(0) == 0 ? Point(50.5, 25.5) : Point(99.6, 49);
     for (auto _ : state)
-        benchmark::DoNotOptimize(list.PickHit(50.5, 25.5)); // between hits: every record asked
+        benchmark::DoNotOptimize(list.PickHit(p.GetX(), p.GetY()));
     SetCurrentView(nullptr);
 }
-BENCHMARK(BM_PickHitMiss)->Unit(benchmark::kMillisecond);
-
-void BM_PickHitLastRecord(benchmark::State& state) {
-    GeometryScope geometry;
-    QuietView view;
-    SetCurrentView(&view);
-    GcdGeoList list;
-    BuildLongProgram(list);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(list.PickHit(99.6, 49)); // the last run's last hit
-    SetCurrentView(nullptr);
-}
-BENCHMARK(BM_PickHitLastRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickHit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A part of 60 by 40 inch whose outline has 2,000 segments, with 200 square holes, and two arms of
 // 32 cups (diameter 30 mm, 20 mm apart) placed on it.

@@ -5,6 +5,7 @@
 #include "platform/textfile/textfile.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,8 +60,8 @@ enum class KzpStep { Go, Stop };
 
 // Reads a counted table: the count line, then one value line per entry. Stop at a count over the
 // limit (with the message) or a missing line.
-template <class Entry>
-KzpStep readKzpTable(FILE* f, int limit, const char* overLimit, int& count, Entry entry) {
+KzpStep readKzpTable(FILE* f, int limit, const char* overLimit, std::int32_t& count,
+                     const std::function<void(std::size_t, double, double, double)>& entry) {
     std::string values;
     double a = 0, b = 0, c = 0;
     if (!KzpReadValues(f, values, a, b, c))
@@ -98,46 +99,52 @@ KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record) {
         else
             record.*k.own = static_cast<std::int32_t>(a);
     }
-    auto holds = [&](const char* key) { return line.find(key) != std::string::npos; };
-    if (holds("SuctionCup:") &&
-        readKzpTable(f, KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
-                     [&](std::size_t i, double x, double y, double d) {
-                         base.suctionCups[i] = {x, y, d};
-                     }) == KzpStep::Stop)
-        return KzpStep::Stop;
-    if (holds("SuctionCup:"))
-        gKzpCounts.suctionCups = base.suctionCupCount;
-    if (holds("SuctionCup2:") &&
-        readKzpTable(f, KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
-                     [&](std::size_t i, double x, double y, double d) {
-                         record.suctionCups2[i] = {x, y, d};
-                     }) == KzpStep::Stop)
-        return KzpStep::Stop;
-    if (holds("SuctionCup2:"))
-        gKzpCounts.suctionCups = base.suctionCupCount;
-    if (holds("ArmShape:") &&
-        readKzpTable(f, KzpRecord::kMaxArmShapePoints,
-                     "ArmShape:\tnumber must be less than 16 in .KZP ", base.armShapeCount,
-                     [&](std::size_t i, double x, double y, double) {
-                         base.armShape[i] = {x, y};
-                     }) == KzpStep::Stop)
-        return KzpStep::Stop;
-    if (holds("ArmShape:"))
-        gKzpCounts.armShape = base.armShapeCount;
-    if (holds("SuctionCupGroup:") &&
-        readKzpTable(f, KzpParameters::kMaxGroups,
-                     "SuctionCupGroup:\tnumber must be less than 8 in .KZP ", record.groupCount,
-                     [&](std::size_t i, double x, double y, double z) {
-                         auto& g = record.groups[i];
-                         g = {};
-                         g[1] = kzpWhole(x);
-                         g[2] = kzpWhole(y);
-                         g[3] = kzpWhole(z);
-                         g[0] = g[3] != 0 ? 3 : 2;
-                     }) == KzpStep::Stop)
-        return KzpStep::Stop;
-    if (holds("SuctionCupGroup:"))
-        gKzpCounts.groups = record.groupCount;
+    // The counted tables: key, limit and its message, the count field, the entry's place.
+    using Entry = std::function<void(std::size_t, double, double, double)>;
+    struct Table {
+        const char* key;
+        int limit;
+        const char* overLimit;
+        std::int32_t& count;
+        int KzpCounts::*kept;
+        Entry entry;
+    };
+    const Table tables[] = {
+        {"SuctionCup:", KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
+         &KzpCounts::suctionCups,
+         [&](std::size_t i, double x, double y, double d) {
+             base.suctionCups[i] = {x, y, d};
+         }},
+        {"SuctionCup2:", KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
+         &KzpCounts::suctionCups,
+         [&](std::size_t i, double x, double y, double d) {
+             record.suctionCups2[i] = {x, y, d};
+         }},
+        {"ArmShape:", KzpRecord::kMaxArmShapePoints,
+         "ArmShape:\tnumber must be less than 16 in .KZP ", base.armShapeCount,
+         &KzpCounts::armShape,
+         [&](std::size_t i, double x, double y, double) {
+             base.armShape[i] = {x, y};
+         }},
+        {"SuctionCupGroup:", KzpParameters::kMaxGroups,
+         "SuctionCupGroup:\tnumber must be less than 8 in .KZP ", record.groupCount,
+         &KzpCounts::groups,
+         [&](std::size_t i, double x, double y, double z) {
+             auto& g = record.groups[i];
+             g = {};
+             g[1] = kzpWhole(x);
+             g[2] = kzpWhole(y);
+             g[3] = kzpWhole(z);
+             g[0] = g[3] != 0 ? 3 : 2;
+         }},
+    };
+    for (const Table& t : tables) {
+        if (line.find(t.key) == std::string::npos)
+            continue;
+        if (readKzpTable(f, t.limit, t.overLimit, t.count, t.entry) == KzpStep::Stop)
+            return KzpStep::Stop;
+        gKzpCounts.*t.kept = t.count;
+    }
     return KzpStep::Go;
 }
 

@@ -200,21 +200,12 @@ class CupsOnAPart : public LastHitTest {
   protected:
     CupsOnAPart() {
         contours = new ElementList();
-        contours->AddTail(fixtures::SquareOutline(10, 5, 5)); // replaced below
-        contours->Delete(contours->GetFirst());
         contours->AddTail(rectangle(0, 0, 20, 10));
         contours->AddTail(rectangle(14, 4, 16, 6));
         part = std::make_unique<Part>(contours, rectangle(0, 0, 20, 10));
     }
     static Boundary* rectangle(double x0, double y0, double x1, double y1) {
-        auto* p = new G_Polygon();
-        p->AddSegment(new Line_Seg(x0, y0));
-        p->AddSegment(new Line_Seg(x1, y0));
-        p->AddSegment(new Line_Seg(x1, y1));
-        p->AddSegment(new Line_Seg(x0, y1));
-        auto* b = new Boundary(p, 0);
-        b->CalcBoundingBox();
-        return b;
+        return fixtures::RectangleOutline(x0, y0, x1, y1);
     }
     void setCup(int i, double x, double y, double r) {
         cups[i].SetCentre(x, y);
