@@ -16,7 +16,7 @@ using fixtures::KzpCell;
 using fixtures::kzpCell;
 using lasthittest::LastHitTest;
 
-class KzpParameters110 : public LastHitTest {
+class LastHitCoreKzpParameters110 : public LastHitTest {
   protected:
     std::string write(const std::string& text) {
         const std::string host = folder.path() + "/M1.KZP";
@@ -32,7 +32,8 @@ class KzpParameters110 : public LastHitTest {
     testsupport::TempFolder folder;
 };
 
-TEST_F(KzpParameters110, EveryKeyIsReadTheCallersRecordInInchTheGlobalCopyInMillimetres) {
+TEST_F(LastHitCoreKzpParameters110,
+       EveryKeyIsReadTheCallersRecordInInchTheGlobalCopyInMillimetres) {
     KzpCell cell;
     cell.Xpickmin = 254;
     cell.KzType = 2;
@@ -60,7 +61,7 @@ TEST_F(KzpParameters110, EveryKeyIsReadTheCallersRecordInInchTheGlobalCopyInMill
     EXPECT_EQ(CurrentKzpCounts().groups, 3);
 }
 
-TEST_F(KzpParameters110, TheSecondCupTableSetsTheCountItHolds) {
+TEST_F(LastHitCoreKzpParameters110, TheSecondCupTableSetsTheCountItHolds) {
     KzpCell cell;
     cell.cups2 = {{1, 2, 3}, {4, 5, 6}};
     KzpParameters r;
@@ -72,7 +73,7 @@ TEST_F(KzpParameters110, TheSecondCupTableSetsTheCountItHolds) {
 
 // Each of these ends the reading where it stands: the record as far as it was read, no upgrade,
 // no conversion, the global copy as it was.
-TEST_F(KzpParameters110, ACountOverItsLimitOrAMissingValueLineEndsTheReading) {
+TEST_F(LastHitCoreKzpParameters110, ACountOverItsLimitOrAMissingValueLineEndsTheReading) {
     struct Case {
         const char* name;
         std::string tail;
@@ -115,7 +116,7 @@ TEST_F(KzpParameters110, ACountOverItsLimitOrAMissingValueLineEndsTheReading) {
     }
 }
 
-TEST_F(KzpParameters110, ThirtyTwoCupsAreReadWhole) {
+TEST_F(LastHitCoreKzpParameters110, ThirtyTwoCupsAreReadWhole) {
     KzpCell cell;
     cell.cups = std::vector<std::vector<double>>(32, {1, 2, 3});
     KzpParameters r;
@@ -125,7 +126,8 @@ TEST_F(KzpParameters110, ThirtyTwoCupsAreReadWhole) {
     EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
 }
 
-TEST_F(KzpParameters110, AnEmptyPathGivesAZeroRecordAndAnUnreadableFileZeroWithoutAMessage) {
+TEST_F(LastHitCoreKzpParameters110,
+       AnEmptyPathGivesAZeroRecordAndAnUnreadableFileZeroWithoutAMessage) {
     readStandardCell();
     KzpParameters r;
     r.kzType = 5;
@@ -138,7 +140,7 @@ TEST_F(KzpParameters110, AnEmptyPathGivesAZeroRecordAndAnUnreadableFileZeroWitho
     EXPECT_TRUE(sink.records().empty());
 }
 
-TEST_F(KzpParameters110, AnOlderFileIsUpgradedToMillimetresForTheGlobalCopy) {
+TEST_F(LastHitCoreKzpParameters110, AnOlderFileIsUpgradedToMillimetresForTheGlobalCopy) {
     KzpCell cell;
     cell.version = 1.0;
     cell.Xpickmin = 2; // inch

@@ -37,7 +37,7 @@ struct PartWithHits {
     Part* part = nullptr;
 };
 
-class Parts : public LastHitTest {
+class LastHitCoreParts : public LastHitTest {
   protected:
     Element* hit(int i) const { return h.hit(i); }
     std::vector<Element*> hitsOf(std::initializer_list<int> indices) const {
@@ -48,7 +48,7 @@ class Parts : public LastHitTest {
     Part*& part = h.part;
 };
 
-TEST_F(Parts, HitListsKeepCornerHitsInOrderAndTheLastHitLast) {
+TEST_F(LastHitCoreParts, HitListsKeepCornerHitsInOrderAndTheLastHitLast) {
     struct Step {
         int hit;
         int isLast;
@@ -87,7 +87,7 @@ TEST_F(Parts, HitListsKeepCornerHitsInOrderAndTheLastHitLast) {
     }
 }
 
-TEST_F(Parts, ATwentiethHitIsRefusedUnlessOnlyTheLastHitModeIsOn) {
+TEST_F(LastHitCoreParts, ATwentiethHitIsRefusedUnlessOnlyTheLastHitModeIsOn) {
     struct Case {
         const char* name;
         unsigned mode;
@@ -114,7 +114,7 @@ TEST_F(Parts, ATwentiethHitIsRefusedUnlessOnlyTheLastHitModeIsOn) {
     }
 }
 
-TEST_F(Parts, AHitOffThePartIsIgnoredAndFindsNoPart) {
+TEST_F(LastHitCoreParts, AHitOffThePartIsIgnoredAndFindsNoPart) {
     program.lines.push_back("X50.Y50.");
     program.Punch(PunchRecordSpec(21, 101, 50, 50).Tool(5));
     Element* off = program.HitElement(21, 0);
@@ -125,7 +125,7 @@ TEST_F(Parts, AHitOffThePartIsIgnoredAndFindsNoPart) {
     EXPECT_EQ(program.parts.FindPart(hit(3)), part);
 }
 
-TEST_F(Parts, ContainsHitTestsWithItsOwnEpsilonAndPutsTheProgramsBack) {
+TEST_F(LastHitCoreParts, ContainsHitTestsWithItsOwnEpsilonAndPutsTheProgramsBack) {
     geometry.Settings().SetEpsilon(1e-6);
     // A hit whose first vertex lies 0.00005 outside the part's edge counts with 0.0001.
     program.lines.push_back("X10.Y5.");
@@ -134,7 +134,7 @@ TEST_F(Parts, ContainsHitTestsWithItsOwnEpsilonAndPutsTheProgramsBack) {
     EXPECT_DOUBLE_EQ(geometry.Settings().GetEpsilon(), 1e-6);
 }
 
-TEST_F(Parts, RemovingAHitRedrawsItAndTheLastHitLeavesTheFlag) {
+TEST_F(LastHitCoreParts, RemovingAHitRedrawsItAndTheLastHitLeavesTheFlag) {
     part->AddHit(hit(0), 0);
     part->AddHit(hit(1), 1);
     part->RemoveHit(hit(1), &view);
@@ -146,7 +146,7 @@ TEST_F(Parts, RemovingAHitRedrawsItAndTheLastHitLeavesTheFlag) {
     EXPECT_EQ(part->GetHits(), hitsOf({0}));
 }
 
-TEST_F(Parts, TheListAnswersByIndexTotalAndContainingPart) {
+TEST_F(LastHitCoreParts, TheListAnswersByIndexTotalAndContainingPart) {
     Part& second = program.AddPart(20, 0, 30, 10);
     part->AddHit(hit(0), 0);
     part->AddHit(hit(1), 1);
@@ -161,7 +161,8 @@ TEST_F(Parts, TheListAnswersByIndexTotalAndContainingPart) {
     EXPECT_EQ(program.parts.GetHitTotal(), 0);
 }
 
-TEST_F(Parts, TheLastEntryIsDrawnWithTheLastHitPenOutsideTheModesOrOnceTheMasksWereComputed) {
+TEST_F(LastHitCoreParts,
+       TheLastEntryIsDrawnWithTheLastHitPenOutsideTheModesOrOnceTheMasksWereComputed) {
     part->AddHit(hit(0), 0);
     part->AddHit(hit(1), 1);
     const std::string hitPen = "pen #007de1 1 solid", lastPen = "pen #ff0000 1 solid",
@@ -196,9 +197,9 @@ TEST_F(Parts, TheLastEntryIsDrawnWithTheLastHitPenOutsideTheModesOrOnceTheMasksW
 
 // A part (0, 0)-(20, 10) with holes: a square (14, 4)-(16, 6), a thin slot ending in the middle
 // of the cups placed over it, and a thin slot crossing a cup from edge to edge.
-class CupsOnAPart : public LastHitTest {
+class LastHitCoreCupsOnAPart : public LastHitTest {
   protected:
-    CupsOnAPart() {
+    LastHitCoreCupsOnAPart() {
         contours = new ElementList();
         contours->AddTail(rectangle(0, 0, 20, 10));
         contours->AddTail(rectangle(14, 4, 16, 6));
@@ -236,7 +237,7 @@ class CupsOnAPart : public LastHitTest {
     std::array<Circle, 8> cups;
 };
 
-TEST_F(CupsOnAPart, ACupRestsWhollyOnThePartAndOnNoHole) {
+TEST_F(LastHitCoreCupsOnAPart, ACupRestsWhollyOnThePartAndOnNoHole) {
     setCup(0, 5, 5, 1);     // on the part
     setCup(1, 0.5, 5, 1);   // half off the part
     setCup(2, 15, 5, 1.5);  // over the square hole
@@ -257,7 +258,7 @@ TEST_F(CupsOnAPart, ACupRestsWhollyOnThePartAndOnNoHole) {
     EXPECT_EQ(selected, (std::vector<bool>{true, false, false, true, false, false, false, false}));
 }
 
-TEST_F(CupsOnAPart, AGroupWithOneMemberOffThePartIsDeselectedWhole) {
+TEST_F(LastHitCoreCupsOnAPart, AGroupWithOneMemberOffThePartIsDeselectedWhole) {
     setCup(0, 5, 5, 1);
     setCup(1, 25, 5, 1); // off the part
     setCup(2, 8, 5, 1);
@@ -278,7 +279,7 @@ TEST_F(CupsOnAPart, AGroupWithOneMemberOffThePartIsDeselectedWhole) {
 
 // ---- punch records ----
 
-TEST_F(Parts, PunchRecordsFindTheirHitPointsCountTheirMarksAndMeasureTheirPitch) {
+TEST_F(LastHitCoreParts, PunchRecordsFindTheirHitPointsCountTheirMarksAndMeasureTheirPitch) {
     LastHitProgram p;
     p.SetProgram("G66I3.J0P1.T5\nX1.Y1.T5\n");
     PunchGeo& run =
@@ -301,7 +302,7 @@ TEST_F(Parts, PunchRecordsFindTheirHitPointsCountTheirMarksAndMeasureTheirPitch)
     EXPECT_DOUBLE_EQ(pitch, 7.5);
 }
 
-TEST_F(Parts, ASpecialToolsRecordDrawsItsPrimitivesThenItsOutlinesInTheDriversFirstPen) {
+TEST_F(LastHitCoreParts, ASpecialToolsRecordDrawsItsPrimitivesThenItsOutlinesInTheDriversFirstPen) {
     LastHitProgram p;
     p.SetProgram("X1.Y1.T7\n");
     PunchGeo& record = p.Punch(PunchRecordSpec(0, 101, 1, 1).Tool(7));

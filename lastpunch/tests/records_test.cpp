@@ -17,10 +17,10 @@ using fixtures::LastHitProgram;
 using fixtures::PunchRecordSpec;
 using lasthittest::LastHitTest;
 
-class Records : public LastHitTest {};
+class LastHitCoreRecords : public LastHitTest {};
 
 // One record per row, each at its own place; a pick at its hit answers the element or none.
-TEST_F(Records, APickTakesSingleHitsG28G79AndG66WithoutRowsButNoSpecialToolOfM506To509) {
+TEST_F(LastHitCoreRecords, APickTakesSingleHitsG28G79AndG66WithoutRowsButNoSpecialToolOfM506To509) {
     LastHitProgram program;
     program.SetProgram("X1.Y1.T5\nG28I1.J0K2\nG79I2.J0P1.\nG66I2.J0P1.\nG66I2.J0P1.Q1.K2\n"
                        "G37I1.J1.P2K2\nX7.Y1.\nX8.Y1.\n");
@@ -63,7 +63,7 @@ TEST_F(Records, APickTakesSingleHitsG28G79AndG66WithoutRowsButNoSpecialToolOfM50
     EXPECT_EQ(program.geo.PickHit(50, 50), nullptr);
 }
 
-TEST_F(Records, TheStatusPaneShowsTheBlockAndTheToolInForceWhenTheBlockNamesNone) {
+TEST_F(LastHitCoreRecords, TheStatusPaneShowsTheBlockAndTheToolInForceWhenTheBlockNamesNone) {
     LastHitProgram program;
     program.SetProgram("X1.Y1.T5\nX2.Y1.\n");
     program.Punch(PunchRecordSpec(0, 101, 1, 1).Tool(5).InForce(5));
@@ -75,10 +75,10 @@ TEST_F(Records, TheStatusPaneShowsTheBlockAndTheToolInForceWhenTheBlockNamesNone
 
 // The tools in force come from the program and its machine/tool file once, when the list is
 // built; the picks then read nothing from disk.
-class RecordsOfAProgram : public nctest::NcTest {
+class LastHitCoreRecordsOfAProgram : public nctest::NcTest {
   protected:
-    RecordsOfAProgram() { SetCurrentView(&view); }
-    ~RecordsOfAProgram() override {
+    LastHitCoreRecordsOfAProgram() { SetCurrentView(&view); }
+    ~LastHitCoreRecordsOfAProgram() override {
         SetCurrentView(nullptr);
         ResetProcessState();
     }
@@ -86,7 +86,7 @@ class RecordsOfAProgram : public nctest::NcTest {
     lasthittest::RecordingView view;
 };
 
-TEST_F(RecordsOfAProgram, BracketLsFootHoleShowsItsTextWithTool106) {
+TEST_F(LastHitCoreRecordsOfAProgram, BracketLsFootHoleShowsItsTextWithTool106) {
     std::ifstream in(NST_SOURCE_DIR "/samples/parts/BRACKET-L.GCD", std::ios::binary);
     std::stringstream program;
     program << in.rdbuf();
@@ -113,7 +113,7 @@ TEST_F(RecordsOfAProgram, BracketLsFootHoleShowsItsTextWithTool106) {
     EXPECT_EQ(view.statusTexts, std::vector<std::string>{"G66 I120. J90. P30. Q5. T211"});
 }
 
-TEST_F(RecordsOfAProgram, TheM50XToolIsKnownFromTheMachineToolFileWhenTheListIsBuilt) {
+TEST_F(LastHitCoreRecordsOfAProgram, TheM50XToolIsKnownFromTheMachineToolFileWhenTheListIsBuilt) {
     nctest::NcTest::tools = {nctest::tool(5, 'A', "RO", 1000), nctest::tool(7, 'B', "SP", 0)};
     std::memcpy(nctest::NcTest::tools[1].numeric, "506", 3);
     const std::string path = inputFile("PART.GCD");
@@ -143,7 +143,7 @@ TEST_F(RecordsOfAProgram, TheM50XToolIsKnownFromTheMachineToolFileWhenTheListIsB
     EXPECT_EQ(view.statusTexts.back(), "X4.Y1. (T5)");
 }
 
-TEST_F(Records, ElementsByIndexAndByPoint) {
+TEST_F(LastHitCoreRecords, ElementsByIndexAndByPoint) {
     GcodeGeo record;
     EXPECT_EQ(record.GetLineIndex(), -1);
     EXPECT_EQ(record.GetText(), "");
@@ -167,7 +167,7 @@ TEST_F(Records, ElementsByIndexAndByPoint) {
     EXPECT_EQ(record.FindElementInside(outline), b);
 }
 
-TEST_F(Records, TheListsBoxUnitesTheRecordsAndAnEmptyListKeepsItsValues) {
+TEST_F(LastHitCoreRecords, TheListsBoxUnitesTheRecordsAndAnEmptyListKeepsItsValues) {
     GcdGeoList empty;
     empty.GetBoundingBox()->SetMin(1, 2);
     empty.GetBoundingBox()->SetMax(3, 4);
@@ -188,7 +188,7 @@ TEST_F(Records, TheListsBoxUnitesTheRecordsAndAnEmptyListKeepsItsValues) {
     EXPECT_NEAR(box->GetMax().GetY(), 4.1, 1e-9);
 }
 
-TEST_F(Records, AClonedRecordOutlivesItsOriginal) {
+TEST_F(LastHitCoreRecords, AClonedRecordOutlivesItsOriginal) {
     LastHitProgram program;
     program.SetProgram("G66I2.J0P1.T5\n");
     PunchGeo& original =
@@ -210,7 +210,7 @@ TEST_F(Records, AClonedRecordOutlivesItsOriginal) {
     EXPECT_EQ(plain->GetType(), 1);
 }
 
-TEST(CodeLetters, OnlyTheCodeBeforeTheFirstParenthesisCounts) {
+TEST(LastHitCoreCodeLetters, OnlyTheCodeBeforeTheFirstParenthesisCounts) {
     EXPECT_TRUE(CodeContainsLetter("G66I1.K2", 'K'));
     EXPECT_FALSE(CodeContainsLetter("G66I1.(K2)", 'K'));
     EXPECT_FALSE(CodeContainsLetter("(K)", 'K'));

@@ -19,7 +19,7 @@ namespace {
 
 using lasthittest::LastHitTest;
 
-class RemovalBlock : public LastHitTest {
+class LastHitCoreRemovalBlock : public LastHitTest {
   protected:
     // A program file of the text (LF line ends); its Windows path.
     std::string program(const std::string& text, const std::string& name = "PART.GCD") {
@@ -61,7 +61,7 @@ class RemovalBlock : public LastHitTest {
     testsupport::TempFolder folder;
 };
 
-TEST_F(RemovalBlock, InchDeviceType6WritesEightLinesAfterTheLastHits) {
+TEST_F(LastHitCoreRemovalBlock, InchDeviceType6WritesEightLinesAfterTheLastHits) {
     armState(6, 2.5, 0.75, 30.25, 8.25, 12.5, 0x2B, 0);
     const std::string path = program("G92X10.Y10.\nX1.000Y2.000T305C45.00(LAST2)\nG50\n");
     ASSERT_EQ(WritePartRemovalBlock(path), 0);
@@ -74,7 +74,7 @@ TEST_F(RemovalBlock, InchDeviceType6WritesEightLinesAfterTheLastHits) {
     EXPECT_EQ(bytes().substr(0, head.size()), head);
 }
 
-TEST_F(RemovalBlock, AMetricProgramWritesTenTimesTheHeldValues) {
+TEST_F(LastHitCoreRemovalBlock, AMetricProgramWritesTenTimesTheHeldValues) {
     armState(5, 1.25, -0.3, 85, 29, 41, 0x3F, 0);
     CurrentApp().m_bMetric = 1;
     const std::string path = program("G92X100.Y100.\nX10.000Y20.000T12C90.00(LAST)\nG50\n");
@@ -87,7 +87,7 @@ TEST_F(RemovalBlock, AMetricProgramWritesTenTimesTheHeldValues) {
 
 // The last-cut point and the program's box are the program's millimetres; the arm values and the
 // limits centimetres.
-TEST_F(RemovalBlock, DeviceType7WritesTheArmLimitsAndTheHoldCodeInsteadOfTheTool) {
+TEST_F(LastHitCoreRemovalBlock, DeviceType7WritesTheArmLimitsAndTheHoldCodeInsteadOfTheTool) {
     armState(7, 0.5, 0.25, 30, 3, 8, 0x21, 0x1);
     CurrentApp().m_bMetric = 1;
     ProcessState& ps = CurrentProcessState();
@@ -106,7 +106,7 @@ TEST_F(RemovalBlock, DeviceType7WritesTheArmLimitsAndTheHoldCodeInsteadOfTheTool
                            "(KZ_L_BTM_LIMIT -110.00)", "(KZ_M383_M384 383)"}));
 }
 
-TEST_F(RemovalBlock, TheToolTextIsTheLastLastHitLinesToolWithoutTheLabel) {
+TEST_F(LastHitCoreRemovalBlock, TheToolTextIsTheLastLastHitLinesToolWithoutTheLabel) {
     struct Case {
         const char* name;
         const char* lines;
@@ -128,7 +128,7 @@ TEST_F(RemovalBlock, TheToolTextIsTheLastLastHitLinesToolWithoutTheLabel) {
     }
 }
 
-TEST_F(RemovalBlock, ASecondSaveLeavesOneBlockAndALongLineWhole) {
+TEST_F(LastHitCoreRemovalBlock, ASecondSaveLeavesOneBlockAndALongLineWhole) {
     armState(5, 1, 1, 10, 2, 6, 1, 0);
     const std::string longLine = "X1.000Y2.000T305(LAST)" + std::string(600, ' ') + "(NOTE)";
     const std::string path = program("G92X10.Y10.\n" + longLine + "\n(kz_arm_x 99.00)\nG50\n");
@@ -142,7 +142,7 @@ TEST_F(RemovalBlock, ASecondSaveLeavesOneBlockAndALongLineWhole) {
     EXPECT_NE(bytes().find(longLine + "\r\nG50\r\n"), std::string::npos);
 }
 
-TEST_F(RemovalBlock, ReadingBackGivesTheArmPositionAndTheMaskOfArmA) {
+TEST_F(LastHitCoreRemovalBlock, ReadingBackGivesTheArmPositionAndTheMaskOfArmA) {
     struct Case {
         const char* name;
         int metric;
@@ -166,7 +166,7 @@ TEST_F(RemovalBlock, ReadingBackGivesTheArmPositionAndTheMaskOfArmA) {
     }
 }
 
-TEST_F(RemovalBlock, AnAllZeroBlockOrNoneMovesNothingAndAMissingFileReadsNothing) {
+TEST_F(LastHitCoreRemovalBlock, AnAllZeroBlockOrNoneMovesNothingAndAMissingFileReadsNothing) {
     for (const std::string text :
          {"(KZ_ARM_X 0.00)\n(KZ_ARM_Y 0.00)\n(KZ_ARM_O 0.00)\n", "G92X10.Y10.\nG50\n"}) {
         double x = 1, ya = 2, yb = 3;
@@ -180,7 +180,7 @@ TEST_F(RemovalBlock, AnAllZeroBlockOrNoneMovesNothingAndAMissingFileReadsNothing
         ReadPartRemovalBlock(winpath::fromHost(folder.path() + "/NONE.GCD").value(), x, ya, yb), 0);
 }
 
-TEST_F(RemovalBlock, AMissingProgramIsNotCreated) {
+TEST_F(LastHitCoreRemovalBlock, AMissingProgramIsNotCreated) {
     armState(5, 0, 0, 0, 0, 0, 0, 0);
     const std::string none = winpath::fromHost(folder.path() + "/NONE.GCD").value();
     EXPECT_EQ(WritePartRemovalBlock(none), -1);
@@ -189,7 +189,7 @@ TEST_F(RemovalBlock, AMissingProgramIsNotCreated) {
         WriteProgramLines(winpath::fromHost(folder.path() + "/no/where.GCD").value(), {"G50"}), -1);
 }
 
-TEST_F(RemovalBlock, TheLineWriterTrimsEachLineAndEndsItAsText) {
+TEST_F(LastHitCoreRemovalBlock, TheLineWriterTrimsEachLineAndEndsItAsText) {
     const std::string path = program("old content that must go\n");
     const std::string longLine = "X1.Y1.T5(" + std::string(400, 'N') + ")";
     ASSERT_EQ(WriteProgramLines(path, {"G92X10.Y10.  \n", "X1.Y1.T5\t", "", longLine, "G50\r\n"}),
@@ -217,29 +217,29 @@ int markAndLoseTheFile(const char* path) {
     return 1;
 }
 
-class Save : public RemovalBlock {
+class LastHitCoreSave : public LastHitCoreRemovalBlock {
   protected:
-    Save() {
+    LastHitCoreSave() {
         program.SetProgram("G92X10.Y10.\nG90X1.Y1.T5\nG90X2.Y2.T299\nX3.\nG50\n");
         program.Punch(fixtures::PunchRecordSpec(1, 101, 1, 1).Tool(5));
         program.Punch(fixtures::PunchRecordSpec(3, 101, 3, 1).Tool(5));
         program.AddPart(0, 0, 10, 10);
         target = winpath::fromHost(folder.path() + "/OUT.GCD").value();
     }
-    ~Save() override { SetLaserEndMarker(nullptr); }
+    ~LastHitCoreSave() override { SetLaserEndMarker(nullptr); }
     int save() { return SaveReleaseHitProgram(program.lines, program.geo, program.parts, target); }
 
     fixtures::LastHitProgram program;
     std::string target;
 };
 
-TEST_F(Save, WithoutAnAssignedHitNothingIsWritten) {
+TEST_F(LastHitCoreSave, WithoutAnAssignedHitNothingIsWritten) {
     CurrentProcessState().deviceType = 5;
     EXPECT_EQ(save(), -1);
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/OUT.GCD"));
 }
 
-TEST_F(Save, TheCommentBlockFollowsOnlyWithADeviceTypeAndThePlacedArm) {
+TEST_F(LastHitCoreSave, TheCommentBlockFollowsOnlyWithADeviceTypeAndThePlacedArm) {
     ASSERT_TRUE(program.Assign(0, 0, 0, true));
     struct Case {
         const char* name;
@@ -263,7 +263,7 @@ TEST_F(Save, TheCommentBlockFollowsOnlyWithADeviceTypeAndThePlacedArm) {
 
 // Device type 7 keeps its hits; it is saved only when the last cut was marked and the block
 // written.
-TEST_F(Save, DeviceType7IsSavedOnlyWithItsLastCutMarkedAndItsBlockWritten) {
+TEST_F(LastHitCoreSave, DeviceType7IsSavedOnlyWithItsLastCutMarkedAndItsBlockWritten) {
     CurrentProcessState().deviceType = 7;
     CurrentProcessState().armPlaced = true;
     gRemovedOnMark = folder.path() + "/OUT.GCD";
@@ -292,16 +292,16 @@ TEST_F(Save, DeviceType7IsSavedOnlyWithItsLastCutMarkedAndItsBlockWritten) {
 }
 
 // The layout editor's comment reader takes the block back from the program the save wrote.
-class RemovalBlockReadBack : public nctest::NcTest {
+class LastHitCoreRemovalBlockReadBack : public nctest::NcTest {
   protected:
-    ~RemovalBlockReadBack() override {
+    ~LastHitCoreRemovalBlockReadBack() override {
         ResetProcessState();
         CurrentLayoutRunMode() = LayoutRunMode{};
     }
     GeometryScope geometry;
 };
 
-TEST_F(RemovalBlockReadBack, TheLayoutEditorReadsTheValuesAndTheTool) {
+TEST_F(LastHitCoreRemovalBlockReadBack, TheLayoutEditorReadsTheValuesAndTheTool) {
     inch();
     tools = {nctest::tool(305, 'C', "OB", 300, 60, 0, 'A')};
     ProcessState& ps = CurrentProcessState();

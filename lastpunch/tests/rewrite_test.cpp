@@ -10,7 +10,7 @@ namespace {
 using fixtures::LastHitProgram;
 using fixtures::PunchRecordSpec;
 
-TEST(RewriteWords, AWordsValueIsTheNumberAfterItsLetter) {
+TEST(LastHitCoreRewriteWords, AWordsValueIsTheNumberAfterItsLetter) {
     const std::string line = "G66I-12.5J90.P1.D0.5T12(C3)";
     struct Case {
         char letter;
@@ -26,7 +26,7 @@ TEST(RewriteWords, AWordsValueIsTheNumberAfterItsLetter) {
     EXPECT_FALSE(IsLongEnoughForPattern(1.49, 1));
 }
 
-TEST(RewriteBuilders, BlocksAreWrittenWordByWordInTheirFormats) {
+TEST(LastHitCoreRewriteBuilders, BlocksAreWrittenWordByWordInTheirFormats) {
     EXPECT_EQ(BuildHitBlock(Point(3.5, 2.25), 12, false, 0, Point(1, 1), false), "X2.500Y1.250T12");
     EXPECT_EQ(BuildHitBlock(Point(0.35, 0.2), 12, true, 45, Point(), true),
               "X3.500Y2.000T12C45.00");
@@ -41,9 +41,9 @@ TEST(RewriteBuilders, BlocksAreWrittenWordByWordInTheirFormats) {
     EXPECT_EQ(BuildPitchPatternBlock(4, 6, "G28I-0.5J45.K6T6", false, 0), "G28I-0.500J45.00K4T6");
 }
 
-class Rewrite : public lasthittest::LastHitTest {
+class LastHitCoreRewrite : public lasthittest::LastHitTest {
   protected:
-    Rewrite() {
+    LastHitCoreRewrite() {
         program.SetProgram("G92X10.Y10.\nG90X1.Y1.T5\nG37I1.J1.P2K2\nX3.Y1.\nG50\n");
         program.Punch(PunchRecordSpec(1, 101, 1, 1).Tool(5));
         program.Punch(PunchRecordSpec(2, 37, 2, 2).Tool(5).Hits({{2, 2}, {3, 2}}));
@@ -57,7 +57,7 @@ class Rewrite : public lasthittest::LastHitTest {
     LastHitProgram program;
 };
 
-TEST_F(Rewrite, NoAssignedHitLeavesTheLinesAsTheyAre) {
+TEST_F(LastHitCoreRewrite, NoAssignedHitLeavesTheLinesAsTheyAre) {
     std::vector<std::string> out;
     EXPECT_EQ(rewrite(out), -1);
     EXPECT_EQ(out, program.lines);
@@ -65,7 +65,7 @@ TEST_F(Rewrite, NoAssignedHitLeavesTheLinesAsTheyAre) {
     EXPECT_EQ(rewrite(out), -1);
 }
 
-TEST_F(Rewrite, AHitOfABlockOfAnotherKindStaysInItsBlockWithItsLabelAlone) {
+TEST_F(LastHitCoreRewrite, AHitOfABlockOfAnotherKindStaysInItsBlockWithItsLabelAlone) {
     ASSERT_TRUE(program.Assign(0, 1, 1, true));
     std::vector<std::string> out;
     EXPECT_EQ(rewrite(out), 0);
@@ -73,7 +73,7 @@ TEST_F(Rewrite, AHitOfABlockOfAnotherKindStaysInItsBlockWithItsLabelAlone) {
                                              "X3.Y1.", "(LAST)", "G50"}));
 }
 
-TEST_F(Rewrite, AMarkedHitThatNoPartHoldsStaysInItsBlock) {
+TEST_F(LastHitCoreRewrite, AMarkedHitThatNoPartHoldsStaysInItsBlock) {
     program.HitElement(0, 0)->SetSelect(true);
     ASSERT_TRUE(program.Assign(0, 2, 0, true));
     std::vector<std::string> out;
@@ -82,7 +82,7 @@ TEST_F(Rewrite, AMarkedHitThatNoPartHoldsStaysInItsBlock) {
                                              "X3.000Y1.000T5(LAST)", "G50"}));
 }
 
-TEST_F(Rewrite, TheProgramLinesAndTheGeometryAreLeftForASecondSave) {
+TEST_F(LastHitCoreRewrite, TheProgramLinesAndTheGeometryAreLeftForASecondSave) {
     ASSERT_TRUE(program.Assign(0, 0, 0, true));
     const std::vector<std::string> lines = program.lines;
     std::vector<std::string> first, second;

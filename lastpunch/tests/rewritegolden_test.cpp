@@ -40,7 +40,7 @@ TEST_P(RewriteGolden, TheSavedProgramIsTheExpectedOne) {
     EXPECT_TRUE(sink.records().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RewriteGolden,
+INSTANTIATE_TEST_SUITE_P(LastHitCoreGolden, RewriteGolden,
                          ::testing::ValuesIn(golden::cases(NST_SOURCE_DIR "/lastpunch/tests/golden",
                                                            {"program.gcd", "geometry.txt",
                                                             "expected.gcd"})),

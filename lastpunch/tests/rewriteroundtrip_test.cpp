@@ -9,13 +9,13 @@
 
 namespace {
 
-class RewriteRoundTrip : public nctest::NcTest {
+class LastHitCoreRewriteRoundTrip : public nctest::NcTest {
   protected:
-    RewriteRoundTrip() {
+    LastHitCoreRewriteRoundTrip() {
         ResetProcessState();
         SetCurrentView(&view);
     }
-    ~RewriteRoundTrip() override {
+    ~LastHitCoreRewriteRoundTrip() override {
         SetCurrentView(nullptr);
         ResetProcessState();
     }
@@ -66,7 +66,7 @@ class RewriteRoundTrip : public nctest::NcTest {
     lasthittest::RecordingView view;
 };
 
-TEST_F(RewriteRoundTrip, EveryHitIsPunchedOnceWhereItWas) {
+TEST_F(LastHitCoreRewriteRoundTrip, EveryHitIsPunchedOnceWhereItWas) {
     inch();
     tools = {nctest::tool(5, 'A', "RE", 1000, 200), nctest::tool(6, 'A', "RO", 250),
              nctest::tool(12, 'C', "RE", 1000, 200, 0, 'A')};
@@ -116,7 +116,7 @@ TEST_F(RewriteRoundTrip, EveryHitIsPunchedOnceWhereItWas) {
     }
 }
 
-TEST_F(RewriteRoundTrip, AMetricProgramIsWrittenInMillimetres) {
+TEST_F(LastHitCoreRewriteRoundTrip, AMetricProgramIsWrittenInMillimetres) {
     tools = {nctest::tool(5, 'A', "RE", 10000, 2000), nctest::tool(6, 'A', "RO", 2500)};
     head.sheet_x = 100000;
     head.sheet_y = 100000;

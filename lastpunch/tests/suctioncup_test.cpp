@@ -19,7 +19,7 @@ using lasthittest::LastHitTest;
 
 constexpr double kMm = 1 / 25.4;
 
-class Cups : public LastHitTest {
+class LastHitCoreCups : public LastHitTest {
   protected:
     // Writes the cell's file and names it on the command line with the device type.
     void useCell(const KzpCell& cell, int deviceType = 5) {
@@ -35,7 +35,7 @@ class Cups : public LastHitTest {
     fixtures::LastHitProgram program;
 };
 
-TEST_F(Cups, LimitsAndStartPositionComeFromTheFileInInchOrCentimetres) {
+TEST_F(LastHitCoreCups, LimitsAndStartPositionComeFromTheFileInInchOrCentimetres) {
     struct Case {
         const char* name;
         short unit;
@@ -68,7 +68,7 @@ TEST_F(Cups, LimitsAndStartPositionComeFromTheFileInInchOrCentimetres) {
     EXPECT_NEAR(CurrentSuctionCupState().yMin, 10.1, 1e-12);
 }
 
-TEST_F(Cups, TheBarOfDeviceType0LiesByTheToolOfTheLastHit) {
+TEST_F(LastHitCoreCups, TheBarOfDeviceType0LiesByTheToolOfTheLastHit) {
     CurrentProcessState().deviceType = 0;
     Part& part = bigPart();
     struct Case {
@@ -89,7 +89,7 @@ TEST_F(Cups, TheBarOfDeviceType0LiesByTheToolOfTheLastHit) {
     EXPECT_TRUE(sink.records().empty());
 }
 
-TEST_F(Cups, PlacingTwiceAtOneHitChangesNothing) {
+TEST_F(LastHitCoreCups, PlacingTwiceAtOneHitChangesNothing) {
     useCell(KzpCell{});
     Part& part = bigPart();
     SuctionCup cups(0);
@@ -105,7 +105,7 @@ TEST_F(Cups, PlacingTwiceAtOneHitChangesNothing) {
     EXPECT_NEAR(centre.GetY(), 5 + CurrentProcessState().armYA + 20 * kMm, 1e-9);
 }
 
-TEST_F(Cups, TwentyCupsOnThePartGiveTheFirstSixteenBits) {
+TEST_F(LastHitCoreCups, TwentyCupsOnThePartGiveTheFirstSixteenBits) {
     KzpCell cell;
     cell.cups.clear();
     for (int i = 0; i < 20; ++i)
@@ -125,7 +125,7 @@ TEST_F(Cups, TwentyCupsOnThePartGiveTheFirstSixteenBits) {
     EXPECT_TRUE(SuctionCupMasksComputed());
 }
 
-TEST_F(Cups, MovesSelectOnlyTheCupsOnThePartAndKeepAGroupWhole) {
+TEST_F(LastHitCoreCups, MovesSelectOnlyTheCupsOnThePartAndKeepAGroupWhole) {
     useCell(KzpCell{}); // cups at 50 ... 450 mm along the arm, cups 1 and 2 a group
     // A part that ends between cups 2 and 3 of arm A once the arm is placed at (0, 0).
     Part& part = program.AddPart(-10, -10, 0, 10);
@@ -144,7 +144,7 @@ TEST_F(Cups, MovesSelectOnlyTheCupsOnThePartAndKeepAGroupWhole) {
     EXPECT_FALSE(view.redrawn.empty());
 }
 
-TEST_F(Cups, TheArmsAreHitInsideTheirOutlinesNotOnTheEdges) {
+TEST_F(LastHitCoreCups, TheArmsAreHitInsideTheirOutlinesNotOnTheEdges) {
     useCell(KzpCell{});
     SuctionCup cups(0);
     const auto& st = CurrentSuctionCupState();
@@ -156,7 +156,7 @@ TEST_F(Cups, TheArmsAreHitInsideTheirOutlinesNotOnTheEdges) {
     EXPECT_EQ(cups.HitArm(a0.GetX() - 1, a0.GetY()), 0);
 }
 
-TEST_F(Cups, ToggleSwitchesTheCupUnderThePointWithItsGroup) {
+TEST_F(LastHitCoreCups, ToggleSwitchesTheCupUnderThePointWithItsGroup) {
     useCell(KzpCell{}); // group: cups 1 and 2
     SuctionCup cups(0);
     const Circle* armA = cups.GetCups(1);
@@ -178,7 +178,7 @@ TEST_F(Cups, ToggleSwitchesTheCupUnderThePointWithItsGroup) {
     EXPECT_EQ(index, 0);
 }
 
-TEST_F(Cups, SavedAndInitialStatesComeBack) {
+TEST_F(LastHitCoreCups, SavedAndInitialStatesComeBack) {
     useCell(KzpCell{});
     Part& part = bigPart();
     SuctionCup cups(0);
@@ -198,7 +198,7 @@ TEST_F(Cups, SavedAndInitialStatesComeBack) {
     EXPECT_EQ(cups.GetReferenceCorner(), Point(0, 0));
 }
 
-TEST_F(Cups, WithoutTheFileTheModelHasNoArmCupsAndKeepsTheLimits) {
+TEST_F(LastHitCoreCups, WithoutTheFileTheModelHasNoArmCupsAndKeepsTheLimits) {
     useCell(KzpCell{});
     { SuctionCup first(0); }
     const double xMin = CurrentSuctionCupState().xMin;
@@ -217,7 +217,7 @@ TEST_F(Cups, WithoutTheFileTheModelHasNoArmCupsAndKeepsTheLimits) {
     EXPECT_EQ(sink.texts().size(), 1u);
 }
 
-TEST_F(Cups, AGroupNamingACupPastTheTableIsDroppedWithALineInTheRunLog) {
+TEST_F(LastHitCoreCups, AGroupNamingACupPastTheTableIsDroppedWithALineInTheRunLog) {
     KzpCell cell;
     cell.groups = {{1, 9, 0}, {3, 4, 0}};
     useCell(cell);
@@ -238,7 +238,7 @@ TEST_F(Cups, AGroupNamingACupPastTheTableIsDroppedWithALineInTheRunLog) {
     EXPECT_TRUE(cups.GetCups(1)[1].GetSelect()); // no longer its partner
 }
 
-TEST_F(Cups, DeviceType7PlacesAtTheLastCutAndLowersTheArmsOnceAProcess) {
+TEST_F(LastHitCoreCups, DeviceType7PlacesAtTheLastCutAndLowersTheArmsOnceAProcess) {
     KzpCell cell;
     cell.cups2 = cell.cups;
     cell.armShape = {{0, 0}, {600, 0}, {600, 100}, {0, 100}};
