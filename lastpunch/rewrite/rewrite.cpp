@@ -290,7 +290,9 @@ int RewriteReleaseHits(const GcdGeoList& geoList, const PartList& parts,
                 const RecordInfo nextInfo = DescribeRecord(*next, programLines, unit);
                 if (next->GetPatternType() != kSingleHitBlock) {
                     RestateNextRecord(text, pos, nextInfo, nextInfo.g93, carriedT, carriedC);
-                } else if (!Holds(programLines[static_cast<std::size_t>(next->GetLineIndex())],
+                } else if (next->GetLineIndex() >= 0 &&
+                           next->GetLineIndex() < static_cast<int>(programLines.size()) &&
+                           !Holds(programLines[static_cast<std::size_t>(next->GetLineIndex())],
                                   "LAST")) {
                     // The next single hit may lean on words of the taken block: written whole.
                     const int nextPos = text.Find(next->GetLineIndex());
