@@ -296,7 +296,7 @@ class LastHitCoreRemovalBlockReadBack : public nctest::NcTest {
   protected:
     ~LastHitCoreRemovalBlockReadBack() override {
         ResetProcessState();
-        CurrentLayoutRunMode() = LayoutRunMode{};
+        ResetLayoutRunMode();
     }
     GeometryScope geometry;
 };
