@@ -336,6 +336,18 @@ int NsClose_w_NSTSRLST(FILE* stream);
 int NsLoad_NSTSRLST(std::vector<NsSrcListRecord>& records, int capacity = kNsNoLimit);
 int NsSave_NSTSRLST(const std::vector<NsSrcListRecord>& records);
 
+// ---- scans of a part program's text (the last-hit sections) ---------------------------------
+// Both read the program in text mode line by line, at most 254 characters a read (a longer line
+// comes in several pieces, and a marker split between two pieces is not seen). A program that
+// cannot be opened shows "File Open Error (Read) : \n<path> " through disp_error; both then give
+// false.
+
+// True when the four angle markers "(---[angle 0]---)", "(---[angle 90]---)",
+// "(---[angle 180]---)" and "(---[angle 270]---)" all occur, anywhere in a line.
+bool ReadKzAngleSections(std::string_view path);
+// True at the first line that holds "(KZ_PARTRELEASE_" (the part-removal comment block).
+bool HasKzReleaseBlock2(std::string_view path);
+
 // ---- tests ---------------------------------------------------------------------------------
 
 // Clears the folder set, the path table, the configuration record, the current folders, the
