@@ -133,6 +133,34 @@ NsGmtPart NsReadGmtWhole(std::string_view path, NsGmtFile& file);
 // (NsGmtPart::Open when the file could not be made or put in place).
 int NsWriteGmtWhole(std::string_view path, const NsGmtFile& file, NsGmtPart* failedAt = nullptr);
 
+// The program tool table of the simulator and of the tool change: the whole file in the caller's
+// buffers, blocks 1-3 each optional. The buffers hold at most kNsToolTableSize tool records and
+// kNsGmtEntryCapacity entries.
+constexpr int kNsGmtEntryCapacity = 64;
+
+// Reads a part machine/tool file whole: the head and the machine record (null: read into local
+// buffers), head.tool_count tool records (the auto-index rule applied), head.entry_count entries
+// at 686 + 64 n, then the optional blocks 1, 2 and 3 one after the other from E = 686 + 64 n +
+// 16 m. Tools, entries and each block may be null (not read). A short head or machine record makes
+// the result -1 but reading goes on. A count that is negative, above 99 tools or above 64 entries
+// is refused (-1) before anything is read into the tables. Blocks are read only when nothing failed
+// before them, and stop at the first block the file does not hold whole: a file that ends after
+// the entries, after block 1 or after block 2 is no failure, and a block it lacks stays as it was.
+// 0 on success; -1 on failure with the pending error 9202 (value -2).
+int NsReadGmtFull(std::string_view path, NsGmtHead* head, _machine* machine, _tools* tools,
+                  NsGmtEntry* entries, NsGmtBlock1* block1, NsGmtBlock2* block2,
+                  NsGmtBlock3* block3);
+
+// Writes a part machine/tool file whole: head, machine record, head.tool_count tool records,
+// head.entry_count entries, then the blocks given, in order. A block left out before a block that
+// is given is written as zeros, so that every block stays at its offset. The target is replaced
+// atomically (a failed write leaves it as it was). -1 without writing when the head or machine
+// record is null, a count is negative or beyond the tables (99 tools, 64 entries), or the tool or
+// entry buffer is null while its count is not 0; 0 on success.
+int NsWriteGmtFull(std::string_view path, const NsGmtHead* head, const _machine* machine,
+                   const _tools* tools, const NsGmtEntry* entries, const NsGmtBlock1* block1,
+                   const NsGmtBlock2* block2, const NsGmtBlock3* block3);
+
 // ---- classification ------------------------------------------------------------------------
 
 // Machine type codes.

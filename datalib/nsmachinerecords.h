@@ -38,9 +38,13 @@ struct _machine {
     char unit[4];         // 16: unit: first byte 'E' = inch, anything else millimetre. engine:
                           //     tested for the text "engl"; dm: "ENGL" / "METR", 4 bytes, no NUL;
                           //     interp: read as the 9th character of the model
-    char model_digit;     // 20: post, interp: '8' or '9' selects the per-head X travel;
-                          //     gen (laser): '3' or '4' decimals of lengths
-    std::uint8_t reserved_21[5];
+    union {
+        char model_digit;    // 20: post, interp: '8' or '9' selects the per-head X travel;
+                             //     gen (laser): '3' or '4' decimals of lengths
+        char turret_name[5]; // 20: dm: the turret's name, 5 characters (the tool change's
+                             //     station list PARAM\<name>.TUR); may fill all 5 bytes
+    };
+    std::uint8_t reserved_25[1];
     std::int32_t size_x; // 26: workbench: machine (table) size in X. engine: the piece length for
                          //     splitting parts longer than the reposition stroke. gen: reach limit
                          //     of the program-end "G70"; gen (laser) and post: program origin X;
@@ -132,7 +136,8 @@ NS_FIELD_AT(_machine, machine_name, 0);
 NS_FIELD_AT(_machine, model, 8);
 NS_FIELD_AT(_machine, unit, 16);
 NS_FIELD_AT(_machine, model_digit, 20);
-NS_FIELD_AT(_machine, reserved_21, 21);
+NS_FIELD_AT(_machine, turret_name, 20);
+NS_FIELD_AT(_machine, reserved_25, 25);
 NS_FIELD_AT(_machine, size_x, 26);
 NS_FIELD_AT(_machine, size_y, 30);
 NS_FIELD_AT(_machine, x_high, 34);
@@ -307,8 +312,11 @@ struct NsGmtHead {
     std::int32_t thickness;  // 48: thickness (interp: lengths at 48-67)
     std::int32_t clamp_x[4]; // 52: interp: X of up to four work clamps, 0 = no clamp (gen: the
                              //     clamp positions of the clamp checks and header comments)
-    char pattern_text[10];   // 68: gen: pattern text of the header comments; dm: date text
-    char comment[40];        // 78: gen: second free text of the header comments; dm: comment
+    union {
+        char pattern_text[10]; // 68: gen: pattern text of the header comments
+        char date[10];         // 68: dm: the date text of the program
+    };
+    char comment[40]; // 78: gen: second free text of the header comments; dm: comment
     union {
         char unit;         // 118: 'E' = inch (interp: "M" metric)
         char unit_text[4]; // 118: gen: "METR" (4 characters, any case) for a metric job, any
@@ -319,21 +327,31 @@ struct NsGmtHead {
     std::uint8_t reserved_123;
     std::int16_t tool_count;  // 124: number of tool records
     std::int16_t entry_count; // 126: number of 16-byte entries
-    std::uint8_t reserved_128[10];
-    char machine_name[8]; // 138: may fill all 8 bytes
-    char material[20];    // 146
+    char programmer[10];      // 128: dm: the programmer's name; may fill all 10 bytes
+    char machine_name[8];     // 138: may fill all 8 bytes
+    char material[20];        // 146
     union {
         char part_number[30]; // 166: the converters and dm: part number text
         char part_text[32];   // 166: gen: first free text of the header comments, 32 characters
     };
     char block_delete; // 198: 'Y' = block delete
-    std::uint8_t reserved_199[3];
-    char version[7]; // 202: a text beginning "ver" marks a head that carries the
-                     //      tool-change byte (and makes the .UTL writer carry the
-                     //      tools' extra number)
-    std::uint8_t reserved_209;
-    std::uint8_t tool_change; // 210: 1 = the program's tools were changed
-    std::uint8_t reserved_211[41];
+    std::uint8_t reserved_199;
+    std::int16_t parts;        // 200: dm: the number of parts of the program
+    char version[7];           // 202: a text beginning "ver" marks a head that carries the
+                               //      tool-change byte (and makes the .UTL writer carry the
+                               //      tools' extra number); dm: also the marker of a nested
+                               //      pattern's head
+    std::uint8_t version_byte; // 209: dm: the head's version; 7 = the used tools carry their
+                               //      storage values
+    union {
+        std::uint8_t tool_change;   // 210: 1 = the program's tools were changed
+        std::uint8_t pattern_tools; // 210: dm: the pattern flag of a head marked "ver": 1 = the
+                                    //      nested pattern carries its tools
+    };
+    std::uint8_t reserved_211;
+    std::int32_t actual_sheet_x; // 212: dm: the actual sheet size X (thousandths)
+    std::int32_t actual_sheet_y; // 216
+    std::uint8_t reserved_220[32];
 };
 static_assert(sizeof(NsGmtHead) == 252);
 NS_FIELD_AT(NsGmtHead, reserved_0, 0);
@@ -342,6 +360,7 @@ NS_FIELD_AT(NsGmtHead, sheet_y, 44);
 NS_FIELD_AT(NsGmtHead, thickness, 48);
 NS_FIELD_AT(NsGmtHead, clamp_x, 52);
 NS_FIELD_AT(NsGmtHead, pattern_text, 68);
+NS_FIELD_AT(NsGmtHead, date, 68);
 NS_FIELD_AT(NsGmtHead, comment, 78);
 NS_FIELD_AT(NsGmtHead, unit, 118);
 NS_FIELD_AT(NsGmtHead, unit_text, 118);
@@ -349,17 +368,22 @@ NS_FIELD_AT(NsGmtHead, multi_part_kind, 122);
 NS_FIELD_AT(NsGmtHead, reserved_123, 123);
 NS_FIELD_AT(NsGmtHead, tool_count, 124);
 NS_FIELD_AT(NsGmtHead, entry_count, 126);
-NS_FIELD_AT(NsGmtHead, reserved_128, 128);
+NS_FIELD_AT(NsGmtHead, programmer, 128);
 NS_FIELD_AT(NsGmtHead, machine_name, 138);
 NS_FIELD_AT(NsGmtHead, material, 146);
 NS_FIELD_AT(NsGmtHead, part_number, 166);
 NS_FIELD_AT(NsGmtHead, part_text, 166);
 NS_FIELD_AT(NsGmtHead, block_delete, 198);
 NS_FIELD_AT(NsGmtHead, reserved_199, 199);
+NS_FIELD_AT(NsGmtHead, parts, 200);
 NS_FIELD_AT(NsGmtHead, version, 202);
-NS_FIELD_AT(NsGmtHead, reserved_209, 209);
+NS_FIELD_AT(NsGmtHead, version_byte, 209);
 NS_FIELD_AT(NsGmtHead, tool_change, 210);
+NS_FIELD_AT(NsGmtHead, pattern_tools, 210);
 NS_FIELD_AT(NsGmtHead, reserved_211, 211);
+NS_FIELD_AT(NsGmtHead, actual_sheet_x, 212);
+NS_FIELD_AT(NsGmtHead, actual_sheet_y, 216);
+NS_FIELD_AT(NsGmtHead, reserved_220, 220);
 
 // One 16-byte entry after the tool records of a .GMT; its meaning belongs to the generator.
 struct NsGmtEntry {
@@ -368,8 +392,31 @@ struct NsGmtEntry {
 static_assert(sizeof(NsGmtEntry) == 16);
 NS_FIELD_AT(NsGmtEntry, reserved_0, 0);
 
-// The three blocks after the 16-byte entries of a .GMT (144 bytes); their meaning belongs to the
-// generator, which copies them unchanged.
+// The three optional blocks after the 16-byte entries of a .GMT, one by one (older files end
+// after the entries, or after block 1 or 2); the generator copies them unchanged.
+struct NsGmtBlock1 {
+    std::uint8_t reserved_0[2];
+    std::int32_t sheet_time; // 2: dm: the sheet's punching time, thousandths of a second
+    std::uint8_t reserved_6[92];
+};
+static_assert(sizeof(NsGmtBlock1) == 98);
+NS_FIELD_AT(NsGmtBlock1, reserved_0, 0);
+NS_FIELD_AT(NsGmtBlock1, sheet_time, 2);
+NS_FIELD_AT(NsGmtBlock1, reserved_6, 6);
+
+struct NsGmtBlock2 {
+    std::uint8_t reserved_0[36];
+};
+static_assert(sizeof(NsGmtBlock2) == 36);
+NS_FIELD_AT(NsGmtBlock2, reserved_0, 0);
+
+struct NsGmtBlock3 {
+    std::uint8_t reserved_0[10];
+};
+static_assert(sizeof(NsGmtBlock3) == 10);
+NS_FIELD_AT(NsGmtBlock3, reserved_0, 0);
+
+// The three blocks as one (144 bytes), as the whole-file pair reads and writes them.
 struct NsGmtTail {
     std::uint8_t block_98[98]; // 0
     std::uint8_t block_36[36]; // 98
@@ -379,6 +426,7 @@ static_assert(sizeof(NsGmtTail) == 144);
 NS_FIELD_AT(NsGmtTail, block_98, 0);
 NS_FIELD_AT(NsGmtTail, block_36, 98);
 NS_FIELD_AT(NsGmtTail, block_10, 134);
+static_assert(sizeof(NsGmtBlock1) + sizeof(NsGmtBlock2) + sizeof(NsGmtBlock3) == sizeof(NsGmtTail));
 
 // ---------------------------------------------------------------------------------------------
 // Tool parameter files .TL1 and .TL3 of a machine: a 32-byte head, m material entries of 64

@@ -1,7 +1,8 @@
 // Fuzzes the readers of the part machine/tool files (.GMT, .LMT): head, machine record, tool
-// records and entries, with tables of several sizes and with buffers left out; and the whole-file
-// read of the generators with its write back. The first byte picks the room of the tables, the
-// rest is the file.
+// records and entries, with tables of several sizes and with buffers left out; the whole-file
+// read of the generators with its write back; and the simulator's whole-file read with its three
+// optional blocks into tables of exactly the sizes it promises to respect. The first byte picks the
+// room of the tables, the rest is the file.
 #include "datalib/nsdata.h"
 #include "fuzz/fuzzsupport.h"
 #include "platform/textfile/textfile.h"
@@ -64,6 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     // Only the head and the machine record, as the workbench reads them.
     NsReadGmtFile(path, &head, &machine, nullptr, nullptr);
     if (NsLibraryError().value != 0)
+        NsFlushPendingError();
+
+    // The simulator's read: 99 tools, 64 entries and the three blocks, each guarded.
+    Guarded<_tools> fullTools(kNsToolTableSize);
+    Guarded<NsGmtEntry> fullEntries(kNsGmtEntryCapacity);
+    Guarded<NsGmtBlock1> block1(1);
+    Guarded<NsGmtBlock2> block2(1);
+    Guarded<NsGmtBlock3> block3(1);
+    const bool full = NsReadGmtFull(path, nullptr, nullptr, fullTools.data(), fullEntries.data(),
+                                    block1.data(), block2.data(), block3.data()) == 0;
+    fuzzsupport::expect(fullTools.intact() && fullEntries.intact() && block1.intact() &&
+                            block2.intact() && block3.intact(),
+                        "nothing written past the simulator's tables");
+    if (!full && NsLibraryError().value != 0)
         NsFlushPendingError();
 
     // The whole file as the generators copy it: what was read writes back byte for byte.

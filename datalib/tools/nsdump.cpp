@@ -399,7 +399,8 @@ const std::vector<Field> kMachine = {
     F(_machine, model),
     F(_machine, unit),
     F(_machine, model_digit),
-    F(_machine, reserved_21),
+    F(_machine, turret_name),
+    F(_machine, reserved_25),
     F(_machine, size_x),
     F(_machine, size_y),
     F(_machine, x_high),
@@ -468,16 +469,18 @@ const std::vector<Field> kTool = {
     F(_tools, reserved_62),
 };
 
-// The unit at 118 and the part text at 166 are shown in both readings.
+// The bytes read two ways (68, 118, 166, 210) are shown in both readings.
 const std::vector<Field> kGmtHead = {
-    F(NsGmtHead, reserved_0),      F(NsGmtHead, sheet_x),      F(NsGmtHead, sheet_y),
-    F(NsGmtHead, thickness),       F(NsGmtHead, clamp_x),      F(NsGmtHead, pattern_text),
-    F(NsGmtHead, comment),         F(NsGmtHead, unit),         F(NsGmtHead, unit_text),
-    F(NsGmtHead, multi_part_kind), F(NsGmtHead, reserved_123), F(NsGmtHead, tool_count),
-    F(NsGmtHead, entry_count),     F(NsGmtHead, reserved_128), F(NsGmtHead, machine_name),
-    F(NsGmtHead, material),        F(NsGmtHead, part_number),  F(NsGmtHead, part_text),
-    F(NsGmtHead, block_delete),    F(NsGmtHead, reserved_199), F(NsGmtHead, version),
-    F(NsGmtHead, reserved_209),    F(NsGmtHead, tool_change),  F(NsGmtHead, reserved_211),
+    F(NsGmtHead, reserved_0),     F(NsGmtHead, sheet_x),         F(NsGmtHead, sheet_y),
+    F(NsGmtHead, thickness),      F(NsGmtHead, clamp_x),         F(NsGmtHead, pattern_text),
+    F(NsGmtHead, date),           F(NsGmtHead, comment),         F(NsGmtHead, unit),
+    F(NsGmtHead, unit_text),      F(NsGmtHead, multi_part_kind), F(NsGmtHead, reserved_123),
+    F(NsGmtHead, tool_count),     F(NsGmtHead, entry_count),     F(NsGmtHead, programmer),
+    F(NsGmtHead, machine_name),   F(NsGmtHead, material),        F(NsGmtHead, part_number),
+    F(NsGmtHead, part_text),      F(NsGmtHead, block_delete),    F(NsGmtHead, reserved_199),
+    F(NsGmtHead, parts),          F(NsGmtHead, version),         F(NsGmtHead, version_byte),
+    F(NsGmtHead, tool_change),    F(NsGmtHead, pattern_tools),   F(NsGmtHead, reserved_211),
+    F(NsGmtHead, actual_sheet_x), F(NsGmtHead, actual_sheet_y),  F(NsGmtHead, reserved_220),
 };
 
 const std::vector<Field> kGmtEntry = {
