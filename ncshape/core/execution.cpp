@@ -358,6 +358,8 @@ int RunCommands() {
         dispatch(r, copy);
         if (gNcKeep.checkSpTool == 1 && r.cls != 102 && e.tool.shape == kShapeSP)
             specialToolCheckPass(r, copy);
+        if (gNcKeep.recordHook)
+            gNcKeep.recordHook(r, copy, s.blocks.currentNodes);
         if (!s.blocks.currentNodes)
             continue;
         // Records of one tool file one copy between them (the copies are never changed).
@@ -390,4 +392,8 @@ void NcFreeRunBuffers() {
 
 void NcSetAfterRunHook(void (*hook)()) {
     gNcKeep.afterRun = hook;
+}
+
+void NcSetRecordHook(NcRecordHook hook) {
+    gNcKeep.recordHook = hook;
 }

@@ -396,5 +396,14 @@ void NcSetStoreCapacity(int records);
 void NcSetReplayLimit(int lines);
 // Tests: a function run after the execution loop, before the results are read (null: none).
 void NcSetAfterRunHook(void (*hook)());
+// A function run for every record the execution loop dispatches, before the record's groups are
+// filed under its line: the record (its line is the calling line of a replayed block), the tool it
+// was executed with (shape -1 for a laser cut) and its first group (null when it drew nothing).
+// The check tables and the loop's state stand as the record left them. The simulator sees every
+// record this way, also those that give way to a later record of the same line in the filed
+// results. Null: none.
+using NcRecordHook = void (*)(const CommandRecord& record, const ToolState& tool,
+                              const PrimNode* groups);
+void NcSetRecordHook(NcRecordHook hook);
 // Forgets the kept state (cosine table, tap table, switches, error text, limits).
 void NcResetKeptState();

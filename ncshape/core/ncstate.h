@@ -293,6 +293,9 @@ struct NcKeptState {
     int storeCapacity = CommandStore::kDefaultCapacity;
     int replayLimit = 0; // 0: the default (see NcReplayLimit)
     void (*afterRun)() = nullptr;
+    // Run for each record the execution loop has dispatched (see NcSetRecordHook).
+    void (*recordHook)(const CommandRecord& record, const ToolState& tool,
+                       const PrimNode* groups) = nullptr;
 };
 
 extern NcRunState gNc;

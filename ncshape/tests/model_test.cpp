@@ -228,6 +228,38 @@ TEST_F(Analysis, RepositioningAndMarkBlocksKeepNoPattern) {
     }
 }
 
+// The record hook sees every record the loop dispatches with the groups it drew, also a record
+// that gives way to a later one of its line in the filed results (the two lines of a stored list
+// replayed from one line).
+TEST_F(Analysis, RecordHookSeesEveryDispatchedRecordWithItsGroups) {
+    struct Seen {
+        int cls, line, groups, shape;
+        std::int32_t x;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    NcSetRecordHook([](const CommandRecord& r, const ToolState& t, const PrimNode* groups) {
+        int n = 0;
+        for (const PrimNode* g = groups; g; g = g->next)
+            ++n;
+        seen.push_back({r.cls, r.line, n, t.shape, r.x});
+    });
+    const std::string path = write("G90X10.Y10.T101\nU1\nX20.\nX30.\nV1\nW1\nG28I5.J0K2\nG50\n");
+    ASSERT_EQ(NcInterpretProgram(path), 0);
+    NcSetRecordHook(nullptr);
+    ASSERT_EQ(seen.size(), 6u);
+    const int lines[] = {1, 3, 4, 6, 6, 7};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].line, lines[i]) << i;
+        EXPECT_EQ(seen[i].shape, kShapeRO) << i;
+    }
+    EXPECT_EQ(seen[3].x, 2000);
+    EXPECT_EQ(seen[4].x, 3000);
+    EXPECT_EQ(+gNc.blocks.at(5).command->x, 3000) << "the filed result keeps the last record";
+    EXPECT_EQ(seen[5].cls, 28);
+    EXPECT_EQ(seen[5].groups, 2);
+}
+
 TEST_F(Analysis, TinyCirclesMakeEmptyShapesAndSeparatorsSelectWhatFollows) {
     tools.push_back(tool(110, 'A', "RO", 20)); // radius 1 unit
     NcSetAfterRunHook([] {
