@@ -121,6 +121,9 @@ int sShiftSourceCodeExt(unsigned char* line, int dx, int dy);
 // Copies a file in 512-byte blocks; the target is replaced atomically. 0 on success, -1 after
 // showing the failing path with the system error text through disp_error.
 int NsCopyFile(std::string_view source, std::string_view target);
+// The same without a message (errno set on failure), for copies whose failure the caller reports
+// in its own words or not at all.
+int NsCopyFileQuietly(std::string_view source, std::string_view target);
 
 // ---- rounding and conversion ------------------------------------------------------------------
 

@@ -237,18 +237,23 @@ int sShiftSourceCodeExt(unsigned char* line, int dx, int dy) {
     return line[0];
 }
 
-int NsCopyFile(std::string_view source, std::string_view target) {
+namespace {
+
+// The copy of NsCopyFile and NsCopyFileQuietly: false with errno set and `failed` naming the file
+// that failed.
+bool copyWhole(std::string_view source, std::string_view target, std::string_view& failed) {
     FILE* in = textfile::open(source, "rb");
     if (!in) {
-        nsdata::showFileError(source, errno);
-        return -1;
+        failed = source;
+        return false;
     }
     textfile::Replacement out;
     if (!out.begin(target, "wb")) {
         const int err = errno;
         std::fclose(in);
-        nsdata::showFileError(target, err);
-        return -1;
+        failed = target;
+        errno = err;
+        return false;
     }
     char block[512];
     for (;;) {
@@ -258,24 +263,41 @@ int NsCopyFile(std::string_view source, std::string_view target) {
             const int err = errno;
             std::fclose(in);
             out.abandon();
-            nsdata::showFileError(target, err);
-            return -1;
+            failed = target;
+            errno = err;
+            return false;
         }
         if (n < sizeof block) {
             if (std::ferror(in)) {
                 const int err = errno ? errno : EIO;
                 std::fclose(in);
                 out.abandon();
-                nsdata::showFileError(source, err);
-                return -1;
+                failed = source;
+                errno = err;
+                return false;
             }
             break;
         }
     }
     std::fclose(in);
     if (!out.commit()) {
-        nsdata::showFileError(target, errno);
-        return -1;
+        failed = target;
+        return false;
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int NsCopyFile(std::string_view source, std::string_view target) {
+    std::string_view failed;
+    if (copyWhole(source, target, failed))
+        return 0;
+    nsdata::showFileError(failed, errno);
+    return -1;
+}
+
+int NsCopyFileQuietly(std::string_view source, std::string_view target) {
+    std::string_view failed;
+    return copyWhole(source, target, failed) ? 0 : -1;
 }

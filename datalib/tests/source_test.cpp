@@ -266,6 +266,15 @@ TEST_F(SourceTest, CopyInBlocksReplacesTheTarget) {
     sink.clear();
     EXPECT_EQ(NsCopyFile(tempFile("A.SRC"), "C:\\NO\\SUCH\\FOLDER\\C.SRC"), -1);
     EXPECT_EQ(sink.records().size(), 1u);
+
+    // The quiet twin copies the same way and fails without a message.
+    sink.clear();
+    EXPECT_EQ(NsCopyFileQuietly(tempFile("A.SRC"), tempFile("Q.SRC")), 0);
+    EXPECT_EQ(inst.readFile(tempFile("Q.SRC")), bytes);
+    EXPECT_EQ(NsCopyFileQuietly(tempFile("NONE.SRC"), tempFile("Q.SRC")), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(inst.readFile(tempFile("Q.SRC")), bytes);
+    EXPECT_TRUE(sink.records().empty());
 }
 
 } // namespace
