@@ -238,3 +238,46 @@ int GetExtension(const char* shortName, int which, std::string& extension) {
     wfcermsg("GetExtension - fail to find extension for", shortName ? shortName : "");
     return 0;
 }
+
+bool NsReadFileNameEntries(int index, bool extension, std::vector<NsFileNameListEntry>& entries) {
+    entries.clear();
+    const std::optional<std::string> data = nslists::settingFolder("FMS_DATA");
+    if (!data || !validIndex(index))
+        return false;
+    const std::string path = *data + (extension ? kExtensionLists[index] : kNameLists[index]);
+    FILE* f = textfile::open(path, "rt");
+    if (!f)
+        return false;
+    std::string line;
+    bool first = true;
+    while (nslists::readLine(f, line)) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        nslists::dropLineEnd(line);
+        NsFileNameListEntry e;
+        if (!extension) {
+            if (!recordPath(line, e.shortName, e.fullPath))
+                continue;
+        } else {
+            std::vector<std::string> fields;
+            std::size_t from = 0;
+            for (int field = 1; field < 6; ++field) {
+                const std::size_t bar = line.find('|', from);
+                if (bar == std::string::npos)
+                    break;
+                fields.push_back(line.substr(from, bar - from));
+                from = bar + 1;
+            }
+            if (fields.size() < 5)
+                continue;
+            e.shortName = fields[0];
+            e.kind = nslists::leadingNumber(fields[2]);
+            e.fullPath = line.substr(from);
+        }
+        entries.push_back(std::move(e));
+    }
+    std::fclose(f);
+    return true;
+}

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The most records a counted list can count.
 constexpr int kNsCountedListMax = 999;
@@ -102,3 +103,16 @@ int GetLongNameByOrder(int order, int index, std::string& name);
 // The extension of the short name from the regular (which 0) or filler extension list; 1 when a
 // non-empty extension was found (the output is emptied first).
 int GetExtension(const char* shortName, int which, std::string& extension);
+
+// One record of a name list or an extension list as the simulator's lookup of a part's generated
+// program reads it.
+struct NsFileNameListEntry {
+    std::string shortName;
+    std::string fullPath;
+    int kind = 0; // extension lists: field 3
+};
+// Every record of the name list (index 0 regular, 1 filler) or, with `extension`, of its extension
+// list (fields separated by "|", empty ones counted: 1 the short name, 3 the kind, 6 the full path
+// up to the line end); the count line is skipped. False, without a message, when the list cannot
+// be read; a record without its fields is left out.
+bool NsReadFileNameEntries(int index, bool extension, std::vector<NsFileNameListEntry>& entries);

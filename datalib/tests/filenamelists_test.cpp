@@ -144,4 +144,25 @@ TEST_F(FileNameListsTest, Extensions) {
                                         "GetExtension - fail to find extension for\n~N009"}));
 }
 
+// The simulator's reading of both lists: every record with its fields, empty fields counted;
+// a missing list is no message.
+TEST_F(FileNameListsTest, EntriesOfTheNameAndExtensionLists) {
+    inst.writeFile(dataFile("FileNameList.txt"), "002\r\n~N001\tC:\\A\\ONE\r\nbroken\r\n");
+    inst.writeFile(dataFile("FileNameList_Ext.txt"),
+                   "002\r\n~N001|1|4|0|DXF|C:\\A\\ONE|X\r\n~N002|1||0|\r\n");
+    std::vector<NsFileNameListEntry> e;
+    ASSERT_TRUE(NsReadFileNameEntries(0, false, e));
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].shortName, "~N001");
+    EXPECT_EQ(e[0].fullPath, "C:\\A\\ONE");
+    ASSERT_TRUE(NsReadFileNameEntries(0, true, e));
+    ASSERT_EQ(e.size(), 1u) << "a record of four fields is left out";
+    EXPECT_EQ(e[0].kind, 4);
+    EXPECT_EQ(e[0].fullPath, "C:\\A\\ONE|X");
+    EXPECT_FALSE(NsReadFileNameEntries(1, false, e));
+    EXPECT_TRUE(e.empty());
+    EXPECT_FALSE(NsReadFileNameEntries(2, false, e));
+    EXPECT_TRUE(sink.records().empty());
+}
+
 } // namespace
