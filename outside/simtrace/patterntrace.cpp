@@ -5,6 +5,7 @@
 #include "outside/simtrace/simtrace.h"
 #include "outside/simtrace/tracebuild.h"
 
+#include "datalib/nsdata.h"
 #include "platform/textfile/textfile.h"
 
 #include <cmath>
@@ -97,7 +98,8 @@ bool TracePattern(const std::string& workBase, const PatternEditRecord& pattern,
     const std::size_t slash = workBase.find_last_of("\\/");
     const std::string base =
         (slash == std::string::npos ? std::string() : workBase.substr(0, slash + 1)) + "~pattern";
-    if (!writeBytes(base + ".GCD", program) || !writeBytes(base + ".GMT", tools))
+    if (!writeBytes(base + ".GCD", program) ||
+        NsCopyFileQuietly(workBase + ".GMT", base + ".GMT") != 0)
         return false;
     TraceResult result;
     if (!TraceProgram(base + ".GCD", result))

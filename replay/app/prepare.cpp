@@ -146,12 +146,7 @@ int prepareNcFile(const std::string& source) {
     NcReplayState& st = ReplayState();
     PrepareState& p = st.prepare;
     const bool laser = st.cmd.family() == '1';
-    std::string customer, second;
-    if (laser)
-        GetLaserCustomerFolder(customer, second);
-    else
-        GetPunchCustomerFolder(customer, second);
-    const std::string folder = customer + "~NC";
+    const std::string folder = CustomerFolder(laser) + "~NC";
     if (!convertThroughTranslate(source, folder, currentMachineName(), laser))
         return 0;
     std::string name = fileNameOf(source);

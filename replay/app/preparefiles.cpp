@@ -12,20 +12,16 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <strings.h>
 
 namespace {
 
 // The positions of the temporary machine file's tool table: station modulo 100, 0 to 98.
 constexpr int kTempMachinePositions = 99;
 
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+// Paths of the lists compare as Windows compares them, without ASCII case.
+bool sameTextNoCase(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 } // namespace
@@ -92,12 +88,7 @@ void DeleteTempMachineFile() {
 }
 
 bool FindCadProgram(const std::string& cadBase, bool laser, std::string& programBase) {
-    std::string folder, second;
-    if (laser)
-        GetLaserCustomerFolder(folder, second);
-    else
-        GetPunchCustomerFolder(folder, second);
-    const std::string sys = folder + "~sys\\";
+    const std::string sys = CustomerFolder(laser) + "~sys\\";
     const std::string gExt = laser ? ".lcd" : ".gcd";
     const std::string tExt = laser ? ".lmt" : ".gmt";
     auto readable = [&](const std::string& shortName) {
@@ -109,7 +100,7 @@ bool FindCadProgram(const std::string& cadBase, bool laser, std::string& program
             continue;
         for (const NsFileNameListEntry& e : entries) {
             // A short name becomes part of a path: a name with a separator is none of ours.
-            if (NsHasIllegalFileChar(e.shortName) || !sameText(e.fullPath, cadBase) ||
+            if (NsHasIllegalFileChar(e.shortName) || !sameTextNoCase(e.fullPath, cadBase) ||
                 !readable(e.shortName))
                 continue;
             programBase = sys + e.shortName;
@@ -118,7 +109,7 @@ bool FindCadProgram(const std::string& cadBase, bool laser, std::string& program
             if (NsReadFileNameEntries(index, true, ext))
                 for (const NsFileNameListEntry& x : ext)
                     if ((x.kind == 4 || x.kind == 5) && !NsHasIllegalFileChar(x.shortName) &&
-                        sameText(x.fullPath, cadBase) && readable(x.shortName)) {
+                        sameTextNoCase(x.fullPath, cadBase) && readable(x.shortName)) {
                         programBase = sys + x.shortName;
                         break;
                     }

@@ -123,3 +123,12 @@ void GetLaserCustomerFolder(std::string& folder, std::string& second) {
     folder = customerFolder("LASER", "C:\\LASER");
     second.clear();
 }
+
+std::string CustomerFolder(bool laser) {
+    std::string folder, second;
+    if (laser)
+        GetLaserCustomerFolder(folder, second);
+    else
+        GetPunchCustomerFolder(folder, second);
+    return folder;
+}

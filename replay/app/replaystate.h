@@ -186,3 +186,5 @@ void PostReplayMessage(std::string_view text);
 // "C:\LASER"), "\CUSTOMER\", lower-cased. The second output is always empty.
 void GetPunchCustomerFolder(std::string& folder, std::string& second);
 void GetLaserCustomerFolder(std::string& folder, std::string& second);
+// The laser customer folder for a laser program, else the punch customer folder.
+std::string CustomerFolder(bool laser);

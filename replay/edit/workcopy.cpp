@@ -29,12 +29,7 @@ void makeFolderPath(const std::string& folder) {
 }
 
 std::string editFolder() {
-    std::string folder, second;
-    if (ReplayState().cmd.family() == '1')
-        GetLaserCustomerFolder(folder, second);
-    else
-        GetPunchCustomerFolder(folder, second);
-    return folder + "~NC\\";
+    return CustomerFolder(ReplayState().cmd.family() == '1') + "~NC\\";
 }
 
 std::string upperText(std::string text) {
