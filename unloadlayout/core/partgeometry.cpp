@@ -3,7 +3,7 @@
 #include "unloadlayout/core/partgeometry.h"
 
 #include "ncshape/ncshapelib.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "unloadlayout/core/layoutstrings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +15,9 @@
 
 namespace {
 
-// The documents' messages: a plain box with OK.
+// The documents' messages: a plain box with OK, captioned with the program's title.
 void show(const std::string& text) {
-    notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::None);
+    LayoutMessage(text);
 }
 
 std::string withName(const char* format, const std::string& name) {
@@ -273,24 +273,16 @@ template <class Keep> void keepSegments(G_Polygon& polygon, Keep keep) {
     polygon = kept;
 }
 
-// The correction runs at its own distance; the program's distance comes back however the
-// operation ends.
-class CorrectionDistance {
-  public:
-    explicit CorrectionDistance(double distance)
-        : settings_(CurrentBoolSettings()), previous_(settings_.GetCorrection()) {
-        settings_.SetCorrection(distance);
-    }
-    ~CorrectionDistance() { settings_.SetCorrection(previous_); }
-    CorrectionDistance(const CorrectionDistance&) = delete;
-    CorrectionDistance& operator=(const CorrectionDistance&) = delete;
-
-  private:
-    BoolSettings& settings_;
-    double previous_;
-};
-
 } // namespace
+
+ScopedCorrectionDistance::ScopedCorrectionDistance(double distance)
+    : settings_(CurrentBoolSettings()), previous_(settings_.GetCorrection()) {
+    settings_.SetCorrection(distance);
+}
+
+ScopedCorrectionDistance::~ScopedCorrectionDistance() {
+    settings_.SetCorrection(previous_);
+}
 
 int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element) {
     std::unique_ptr<Element> out;
@@ -482,7 +474,7 @@ int CheckPiece(Structure& piece, Structure& leftovers) {
             piece.AddTail(moved.Unlink(moved.GetFirst()).release());
     }
 
-    CorrectionDistance distance(0.00001);
+    ScopedCorrectionDistance distance(kPieceCorrectionDistance);
     piece.Operation(kCorrectionOperation, kOperandAFlag, kOperandBFlag, 0, false, 1);
     return 1;
 }

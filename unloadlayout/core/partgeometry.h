@@ -61,3 +61,20 @@ bool SimulatePart(StructureLibrary& library, Structure& outlines);
 // success, 0 when the first element is no boundary, -1 when the cut contour has more than one
 // ring inside it.
 int CheckPiece(Structure& piece, Structure& leftovers);
+
+// The correction runs at its own distance; the program's distance comes back however the
+// operation ends (the piece check and the stacking-cell outline use it alike).
+class ScopedCorrectionDistance {
+  public:
+    explicit ScopedCorrectionDistance(double distance);
+    ~ScopedCorrectionDistance();
+    ScopedCorrectionDistance(const ScopedCorrectionDistance&) = delete;
+    ScopedCorrectionDistance& operator=(const ScopedCorrectionDistance&) = delete;
+
+  private:
+    BoolSettings& settings_;
+    double previous_;
+};
+
+// The distance of every correction of the layout documents.
+constexpr double kPieceCorrectionDistance = 0.00001;
