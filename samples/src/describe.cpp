@@ -7,6 +7,7 @@
 #include "datalib/nsmachine.h"
 #include "platform/winpath/winpath.h"
 #include "samples/src/installscope.h"
+#include "samples/src/unloadingset.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,47 @@ std::string preparedParts() {
         out += line;
     }
     NsFreeParts(partCount, parts);
+    return out;
+}
+
+// The unloading layout editor's files, when the installation holds them.
+std::string unloadingText(const std::string& machine, const char* unit) {
+    const UnloadingSet set = readUnloadingSet(machine);
+    if (!set.kzp && !set.jrwParameters && set.pallets.empty() && !set.partsList)
+        return {};
+    std::string out = "Unloading:\n";
+    if (set.kzp) {
+        // The reader holds the table in inch.
+        const bool inch = std::string(unit) == "in";
+        const double k = inch ? 1.0 : 25.4;
+        out += "  part remover      " + set.kzpPath +
+               format(": stacking table %g x %g ", set.kzp->XStackingTable * k,
+                      set.kzp->YStackingTable * k) +
+               unit + "\n";
+    }
+    if (set.jrwParameters) {
+        out += "  stacking cell     JRWPARAM.DAT, materials";
+        for (const std::string& m : set.jrwMaterials)
+            out += " " + m;
+        out += "\n";
+    }
+    for (const BinPallet& p : set.pallets)
+        out += "  bin pallet        " + p.file + format(": %g x %g, ", p.x, p.y) +
+               std::to_string(p.columns) + " x " + std::to_string(p.rows) + " bins\n";
+    if (set.partsList) {
+        out += "  parts list        RVANE_PARTS.DAT, " + std::to_string(set.programs.size()) +
+               " parts:\n";
+        for (const UnloadingProgram& p : set.programs) {
+            char line[256];
+            std::snprintf(line, sizeof line, "    %-10s %4d pieces   %s.gcd%s\n", p.name.c_str(),
+                          p.quantity, p.path.c_str(),
+                          p.marked ? ", last hit marked" : ", no last-hit mark");
+            out += line;
+        }
+    }
+    if (set.layoutLines >= 0)
+        out += "  layout            RVANE_LAYOUT.DAT, " + std::to_string(set.layoutLines) +
+               " placed\n";
     return out;
 }
 
@@ -166,6 +208,8 @@ bool describeInstallation(const std::string& root, std::string& text, std::strin
     }
     NsLibraryError().value = 0;
     out += preparedParts();
+
+    out += unloadingText(NsCurMachineName(), unit);
 
     auto hostOf = [](const std::string& win) {
         std::optional<std::string> h = winpath::toHost(win);

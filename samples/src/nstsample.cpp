@@ -1,7 +1,10 @@
 // nstsample: builds the sample installation from the sources in samples/, checks it, and
 // describes what it holds in a shop's words.
 //
-//   nstsample [--sources DIR] [--no-links] FOLDER   build the installation in FOLDER, then check it
+//   nstsample [--sources DIR] [--no-links] [--unloading] FOLDER
+//                                                   build the installation in FOLDER, then check it
+//                                                   (--unloading: with the unloading job's
+//                                                   RVANE_PARTS.DAT and RVANE_LAYOUT.DAT)
 //   nstsample --check FOLDER                        check an installation
 //   nstsample --describe FOLDER                     describe an installation
 //
@@ -19,7 +22,7 @@
 namespace {
 
 void usage(FILE* out) {
-    std::fprintf(out, "usage: nstsample [--sources DIR] [--no-links] FOLDER\n"
+    std::fprintf(out, "usage: nstsample [--sources DIR] [--no-links] [--unloading] FOLDER\n"
                       "       nstsample --check FOLDER\n"
                       "       nstsample --describe FOLDER\n");
 }
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
             options.sources = argv[++i];
         } else if (arg == "--no-links") {
             options.programFolder.clear();
+        } else if (arg == "--unloading") {
+            options.unloading = true;
         } else if (arg == "--check" || arg == "--describe") {
             mode = arg.substr(2);
         } else if (arg == "--help" || arg == "-h") {

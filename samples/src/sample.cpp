@@ -13,6 +13,7 @@
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/spofiles.h"
 #include "testsupport/fixtures/textlists.h"
+#include "testsupport/fixtures/unloadingfiles.h"
 #include "testsupport/installation.h"
 #include "workbench/entry/mrpfile.h"
 #include "workbench/entry/partsdata.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,7 +121,8 @@ class Builder {
     bool run(std::string& error) {
         const bool ok = prepareFolder() && settings() && folders() && machine() && config() &&
                         stock() && partPrograms() && job() && mrp() && messages() &&
-                        interpreter() && specialTools() && links();
+                        interpreter() && specialTools() && unloadingSet() &&
+                        (!o_.unloading || unloadingJob()) && links();
         error = error_;
         return ok;
     }
@@ -133,6 +136,7 @@ class Builder {
     NsFnConfRecord fnConf_{};
     Job job_;
     std::map<std::string, PartProgram> programs_;
+    std::map<std::string, PartProgram> unloadingPrograms_;
 
     bool fail(const std::string& text) {
         error_ = text;
@@ -361,21 +365,24 @@ class Builder {
 
     // ---- part programs -----------------------------------------------------------------------
 
-    bool partPrograms() {
+    bool partPrograms() { return readPrograms("parts", programs_); }
+
+    // The programs (*.GCD) of a source folder, each with its blank and tools.
+    bool readPrograms(const std::string& folder, std::map<std::string, PartProgram>& programs) {
         std::vector<fs::path> files;
         std::error_code ec;
-        for (const fs::directory_entry& e : fs::directory_iterator(source("parts"), ec))
+        for (const fs::directory_entry& e : fs::directory_iterator(source(folder), ec))
             if (e.path().extension() == ".GCD")
                 files.push_back(e.path());
         if (ec || files.empty())
-            return fail("no part programs in " + source("parts"));
+            return fail("no part programs in " + source(folder));
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             PartProgram p;
             p.name = file.stem().string();
             if (!readFileBytes(file.string(), p.text, error_) || !scanProgram(p, file.string()))
                 return false;
-            programs_[p.name] = p;
+            programs[p.name] = p;
         }
         return true;
     }
@@ -671,6 +678,72 @@ class Builder {
         }
         return write(withSlash(folderSetting("KTV9R")) + "PERM\\default.spo",
                      fixtures::spoBytes(records));
+    }
+
+    // ---- the unloading set -------------------------------------------------------------------
+
+    // The unloading layout editor's files: the part-remover parameters of the machine, the
+    // stacking cell's and the bin pallets' parameter files, and the two unloading programs as
+    // the last-hit program leaves them, with their machine/tool files.
+    bool unloadingSet() {
+        if (!readPrograms("unloading", unloadingPrograms_))
+            return false;
+        const std::string inp = withSlash(folderSetting("FMS_INP"));
+        for (const auto& [name, p] : unloadingPrograms_)
+            if (!write(inp + name + ".GCD", p.text) || !write(inp + name + ".GMT", gmtBytes(p)))
+                return false;
+        const std::string data = folderSetting("FMS_DATA");
+        return copySource("unloading/M1.KZP", withSlash(folderSetting("KTV9R")) + "PERM\\" +
+                                                  nsfield::str(machine_.machine_name) + ".KZP") &&
+               copySource("unloading/JRWPARAM.DAT", data + "JRWPARAM.DAT") &&
+               copySource("unloading/Qvt.set", data + "Qvt.set") &&
+               copySource("unloading/Mqvt.set", data + "Mqvt.set");
+    }
+
+    // "program pieces x y bin" lines: the parts list and the layout of the unloading job, in the
+    // workbench's formats; names and paths upper case, sizes from the programs' blanks.
+    bool unloadingJob() {
+        const std::string path = "unloading/UNLOADING.txt";
+        std::vector<SourceLine> lines;
+        if (!readLines(path, lines))
+            return false;
+        const std::string inp = withSlash(folderSetting("FMS_INP"));
+        std::vector<fixtures::RvanePart> parts;
+        std::vector<fixtures::RvaneLayoutLine> layout;
+        for (const SourceLine& line : lines) {
+            const std::vector<std::string>& w = line.words;
+            if (w.size() != 5 || !unloadingPrograms_.count(w[0]))
+                return fail(where(source(path), line.number) +
+                            "a program of the folder, pieces, x, y and bin");
+            const PartProgram& p = unloadingPrograms_.at(w[0]);
+            fixtures::RvanePart part;
+            part.number = static_cast<int>(parts.size()) + 1;
+            part.name = upper(p.name);
+            part.path = upper(inp + p.name);
+            part.quantity = part.total = std::atoi(w[1].c_str());
+            part.material = job_.material;
+            part.thickness = job_.thickness;
+            parts.push_back(part);
+            fixtures::RvaneLayoutLine spot;
+            spot.number = part.number;
+            spot.name = part.name;
+            spot.path = part.path;
+            spot.x = std::atof(w[2].c_str());
+            spot.y = std::atof(w[3].c_str());
+            spot.bin = std::atoi(w[4].c_str());
+            spot.sizeX = p.blankX;
+            spot.sizeY = p.blankY;
+            layout.push_back(spot);
+        }
+        const std::string data = folderSetting("FMS_DATA");
+        return write(data + "RVANE_PARTS.DAT", fixtures::rvanePartsText(parts)) &&
+               write(data + "RVANE_LAYOUT.DAT", fixtures::rvaneLayoutText(layout));
+    }
+
+    static std::string upper(std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
     }
 
     // ---- program links -----------------------------------------------------------------------

@@ -13,6 +13,8 @@ struct BuildOptions {
     std::string root;          // the installation folder to make (made when missing)
     std::string login;         // the user of the per-user layer (empty: the current login)
     std::string programFolder; // executables linked into FMS_BIN (empty: none)
+    // The unloading job too: RVANE_PARTS.DAT and RVANE_LAYOUT.DAT for the unloading programs.
+    bool unloading = false;
 };
 
 // The file by which the generator knows an installation it made: only such a folder (or an

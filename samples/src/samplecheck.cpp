@@ -9,6 +9,7 @@
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "samples/src/installscope.h"
+#include "samples/src/unloadingset.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,6 +100,8 @@ class Checker {
         checkFamilyLists(machine);
         checkInterpreterFiles();
         checkSortSettingsFolder();
+        if (machine)
+            checkUnloadingSet();
         NsLibraryError().value = 0;
     }
 
@@ -469,6 +472,36 @@ class Checker {
             if (!winpath::exists(path))
                 note("the wheel-tool list " + path + " is missing");
         }
+    }
+
+    // The unloading layout editor's files, where they exist: the part-remover parameters give a
+    // stacking table, the stacking cell's file lists the run's material, each bin pallet holds
+    // its bins, and every program of the unloading parts list carries its last-hit mark in the
+    // header the editor reads ("G92X" without a blank opens it); the layout names listed parts.
+    void checkUnloadingSet() {
+        const UnloadingSet set = readUnloadingSet(machineName_);
+        if (winpath::exists(set.kzpPath) &&
+            (!set.kzp || set.kzp->XStackingTable <= 0 || set.kzp->YStackingTable <= 0))
+            note("the part-remover parameters " + set.kzpPath + " give no stacking table");
+        const std::string material = nsfield::str(head_.material);
+        if (set.jrwParameters && std::find(set.jrwMaterials.begin(), set.jrwMaterials.end(),
+                                           material) == set.jrwMaterials.end())
+            note("JRWPARAM.DAT has no line for the run's material " + material);
+        for (const BinPallet& p : set.pallets)
+            if (!p.readable)
+                note(p.file + ": no pallet size, columns and rows with a line per bin");
+        for (const UnloadingProgram& p : set.programs) {
+            if (!p.exists)
+                note("RVANE_PARTS.DAT: the program " + p.path + ".gcd of " + p.name +
+                     " is missing");
+            else if (!p.marked)
+                note("RVANE_PARTS.DAT: the program of " + p.name +
+                     " has no last-hit mark after a \"G92X\" line");
+        }
+        for (int part : set.layoutParts)
+            if (part < 1 || part > static_cast<int>(set.programs.size()))
+                note("RVANE_LAYOUT.DAT: part " + std::to_string(part) +
+                     " is not in RVANE_PARTS.DAT");
     }
 
     // The workbench writes HITORDER.QUD under KTV9R + "PMET\\"; the path sort program reads it

@@ -117,7 +117,11 @@ TEST(SampleInstallation, JobAndStockReadThroughTheDataLibrary) {
           "2 auto-index stations",
           "SPCC 1.6: 3000 x 1500 mm, 20 sheets on shelf 1, selected", "SPCC 1.6: 2500 x 1250 mm",
           "SPCC 1.6: 2000 x 1000 mm", "PLATE-A      40 pieces", "C:\\KTV9R\\INP\\COVER-F.GCD",
-          "6 parts, 132 pieces"})
+          "6 parts, 132 pieces",
+          "part remover      C:\\KTV9R\\PERM\\M1.KZP: stacking table 3400 x 1395 mm",
+          "stacking cell     JRWPARAM.DAT, materials SPCC SUS AL",
+          "bin pallet        Qvt.set: 120 x 60, 3 x 2 bins",
+          "bin pallet        Mqvt.set: 3048 x 1524, 3 x 2 bins"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
@@ -275,14 +279,42 @@ TEST(SampleProgram, BuildsChecksAndDescribes) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The programs beside nstsample are linked into the program folder.
     EXPECT_TRUE(fs::is_symlink(root + "/C/KTV9R/FMS/BIN/nstsample"));
-    // So is the stand-in of the outside programs, under each of its names.
-    EXPECT_EQ(fs::read_symlink(root + "/C/KTV9R/FMS/BIN/TrayRizero").filename(), "standins");
+    // So is the stand-in of the outside programs, under each of its names; a built program of a
+    // name takes the place of the stand-in.
+    EXPECT_EQ(fs::read_symlink(root + "/C/KTV9R/FMS/BIN/NsStage").filename(), "standins");
+    EXPECT_EQ(fs::read_symlink(root + "/C/KTV9R/FMS/BIN/TrayRizero").filename(), "TrayRizero");
+    // Without --unloading the unloading job's files are not written; the unloading set is.
+    EXPECT_FALSE(fs::exists(root + "/C/KTV9R/FMS/DATA/RVANE_PARTS.DAT"));
+    EXPECT_TRUE(fs::exists(root + "/C/KTV9R/PERM/M1.KZP"));
 
     options.args = {"--describe", root};
     run = testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
     ASSERT_TRUE(run.clean()) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Machine M1"), std::string::npos) << run.out;
+
+    // With the unloading job: the parts list and the layout of the two unloading programs, as
+    // the workbench writes them (text mode), which the check and the description know.
+    options.args = {"--unloading", root};
+    run = testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readBytes(root + "/C/KTV9R/FMS/DATA/RVANE_PARTS.DAT"),
+              "2\r\n1,UNLOAD-P,C:\\KTV9R\\INP\\UNLOAD-P,0,4,SPCC,1.600,1.0,1.0,4,0,0\r\n"
+              "2,UNLOAD-T,C:\\KTV9R\\INP\\UNLOAD-T,0,2,SPCC,1.600,1.0,1.0,2,0,0\r\n");
+    EXPECT_EQ(
+        readBytes(root + "/C/KTV9R/FMS/DATA/RVANE_LAYOUT.DAT"),
+        "2\r\n1,UNLOAD-P,C:\\KTV9R\\INP\\UNLOAD-P,0,1,100.0000,100.0000,2,120.0000,80.0000,0\r\n"
+        "2,UNLOAD-T,C:\\KTV9R\\INP\\UNLOAD-T,0,1,400.0000,100.0000,5,100.0000,60.0000,0\r\n");
+    options.args = {"--describe", root};
+    run = testsupport::runProgram(testsupport::builtProgram("nstsample"), options);
+    ASSERT_TRUE(run.clean()) << run.err;
+    for (const char* expected :
+         {"parts list        RVANE_PARTS.DAT, 2 parts:",
+          "UNLOAD-P      4 pieces   C:\\KTV9R\\INP\\UNLOAD-P.gcd, last hit marked",
+          "UNLOAD-T      2 pieces   C:\\KTV9R\\INP\\UNLOAD-T.gcd, last hit marked",
+          "layout            RVANE_LAYOUT.DAT, 2 placed"})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
 
     // A damaged installation: the check names the fault and fails.
     fs::remove(root + "/C/KTV9R/FMS/DATA/FNCONF.DAT");

@@ -3,6 +3,7 @@
 #include "samples/tests/samplefixture.h"
 
 #include "samples/src/samplecheck.h"
+#include "testsupport/fixtures/unloadingfiles.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,33 @@ std::string int16Bytes(std::int16_t v) {
 
 std::string int32Bytes(std::int32_t v) {
     return std::string(reinterpret_cast<const char*>(&v), 4);
+}
+
+// The unloading job of the data folder: the parts list with the sample's first unloading program
+// and a layout line per part number given.
+void unloadingJob(const std::string& ktv9r, const std::vector<int>& placed) {
+    fixtures::RvanePart part;
+    part.name = "UNLOAD-P";
+    part.path = "C:\\KTV9R\\INP\\UNLOAD-P";
+    writeBytes(ktv9r + "/FMS/DATA/RVANE_PARTS.DAT", fixtures::rvanePartsText({part}));
+    std::vector<fixtures::RvaneLayoutLine> lines;
+    for (int number : placed) {
+        fixtures::RvaneLayoutLine line;
+        line.number = number;
+        line.name = part.name;
+        line.path = part.path;
+        lines.push_back(line);
+    }
+    writeBytes(ktv9r + "/FMS/DATA/RVANE_LAYOUT.DAT", fixtures::rvaneLayoutText(lines));
+}
+
+// Replaces the first `from` of a file by `to`.
+void replaceText(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = readBytes(path);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << path;
+    text.replace(at, from.size(), to);
+    writeBytes(path, text);
 }
 
 // Removes the lines of a text file that begin with `start`.
@@ -165,6 +193,32 @@ TEST(SampleValidator, ReportsEachKindOfBrokenInstallation) {
          },
          "the folder setting KTV9R_PMET (C:\\KTV9R\\PERM\\) is not the folder "
          "C:\\KTV9R\\PMET\\ in which the workbench keeps HITORDER.QUD"},
+        {"part-remover parameters without a stacking table",
+         [](const std::string& k) { writeBytes(k + "/PERM/M1.KZP", "Version:\n1.10\n"); },
+         "the part-remover parameters C:\\KTV9R\\PERM\\M1.KZP give no stacking table"},
+        {"a stacking cell file without the run's material",
+         [](const std::string& k) { replaceText(k + "/FMS/DATA/JRWPARAM.DAT", "SPCC", "SPHC"); },
+         "JRWPARAM.DAT has no line for the run's material SPCC"},
+        {"a bin pallet short of its bins",
+         [](const std::string& k) { dropLines(k + "/FMS/DATA/Mqvt.set", "6,"); },
+         "Mqvt.set: no pallet size, columns and rows with a line per bin"},
+        {"an unloading program whose header the editor cannot find",
+         [](const std::string& k) {
+             unloadingJob(k, {1});
+             replaceText(k + "/INP/UNLOAD-P.GCD", "G92X", "G92 X");
+         },
+         "RVANE_PARTS.DAT: the program of UNLOAD-P has no last-hit mark after a \"G92X\" line"},
+        {"an unloading program that is gone",
+         [](const std::string& k) {
+             unloadingJob(k, {1});
+             fs::remove(k + "/INP/UNLOAD-P.GCD");
+         },
+         "RVANE_PARTS.DAT: the program C:\\KTV9R\\INP\\UNLOAD-P.gcd of UNLOAD-P is missing"},
+        {"a layout line of a part the parts list lacks",
+         [](const std::string& k) {
+             unloadingJob(k, {1, 3});
+         },
+         "RVANE_LAYOUT.DAT: part 3 is not in RVANE_PARTS.DAT"},
         {"a wheel-tool list gone",
          [](const std::string& k) { fs::remove(k + "/FMS/DATA/WheelToolMcodeNotCancel.dat"); },
          "WheelToolMcodeNotCancel.dat is missing"},
