@@ -18,7 +18,6 @@ const std::vector<Row>& rows() {
         {"FnSketch", 0},
         {"NsSketch", 0},
         {"ArrangeDesk", 0},
-        {"TrayRizero", 0},
         {"FnPathOrder", 1, FnPathOrderAction},
         // The launcher's outside programs: the tool preparation and the joint step have nothing
         // to do; the pre-preprocessors answer 1, done with nothing to prepare; the common-cut

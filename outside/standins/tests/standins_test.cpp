@@ -35,7 +35,7 @@ TEST(Standins, EveryRowLinkedIntoTheProgramFolderSaysSoAndEndsWithItsCode) {
     }
     // The messages are in the run log too, under the name the program was started by.
     const std::string log = inst.readFile(inst.folder("FMS_TEMP") + "run.log");
-    EXPECT_NE(log.find(" TrayRizero TrayRizero is not available here.\n"), std::string::npos)
+    EXPECT_NE(log.find(" ArrangeDesk ArrangeDesk is not available here.\n"), std::string::npos)
         << log;
 }
 
@@ -197,7 +197,8 @@ TEST(Standins, NamesAreFoundWithoutCaseFolderOrExeEnding) {
     const Case cases[] = {
         {"NsStage", "NsStage"},
         {"NSSTAGE.EXE", "NsStage"},
-        {"/x/y/trayrizero", "TrayRizero"},
+        {"/x/y/arrangedesk", "ArrangeDesk"},
+        {"TrayRizero", nullptr}, // a program of its own
         {"C:\\BIN\\BlankFinish.exe", "BlankFinish"},
         {"FNPATHORDER.EXE", "FnPathOrder"},
         {"NsStage.exe.exe", nullptr},
@@ -224,7 +225,7 @@ TEST(Standins, HelpAndAnUnknownName) {
         testsupport::runProgram(testsupport::builtProgram("standins"), options);
     ASSERT_TRUE(run.clean()) << run.err;
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("TrayRizero"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ArrangeDesk"), std::string::npos) << run.out;
 
     options.args = {};
     run = testsupport::runProgram(testsupport::builtProgram("standins"), options);
