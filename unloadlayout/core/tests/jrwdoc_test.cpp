@@ -359,6 +359,35 @@ TEST_F(JrwDocument, TheOpeningBuildsThePartsAndCountsTheLayoutsPieces) {
                                                      "gcode files for error."});
 }
 
+TEST_F(JrwDocument, ProgramsThatGiveNoGeometryAndAModeWithoutParts) {
+    const std::string cannotCreate =
+        "Cannot create part from list. Please check gcode files for error.";
+    // Marked, but nothing is punched.
+    const std::string empty = program("EMPTY", "G92X100.Y50.\nG70X10.Y10.(LAST)\nG50\n");
+    inst.writeFile(data("JRWPARAM.DAT"), "100.0, 50.0\n2540, 1270\n40.0\n1016\n2000\n900\n1\n"
+                                         "SPCC, 7.85\n");
+    const struct {
+        const char* name;
+        int mode;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"part remover", kModeKz, {"Error loading geometry data for part EMPTY (0)", cannotCreate}},
+        {"stacking cell",
+         kModeJrw,
+         {"Error loading geometry data from " + empty + ".gcd", cannotCreate}},
+        {"a mode of neither", kModeQvt, {"Invalid Mode", cannotCreate}},
+    };
+    partsList({part(1, empty)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        run().mode = c.mode;
+        JrwDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(data("RVANE_PARTS.DAT")));
+        EXPECT_EQ(sink.texts(), c.texts);
+    }
+}
+
 TEST_F(JrwDocument, TheStackingCellPartIsTheSheetLessTheProgramsOutlines) {
     run().mode = kModeJrw;
     // A 100 x 50 mm sheet with a 20 x 10 mm hole punched.
