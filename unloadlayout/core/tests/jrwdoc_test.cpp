@@ -6,6 +6,7 @@
 #include "ncshape/ncshapelib.h"
 #include "ncshape/tests/fixture.h"
 #include "platform/draw/draw.h"
+#include "testsupport/fixtures/kzpfiles.h"
 #include "testsupport/fixtures/unloadingfiles.h"
 #include "unloadlayout/core/lastmark.h"
 #include "unloadlayout/core/layoutstrings.h"
@@ -37,7 +38,7 @@ class JrwDocument : public nctest::NcTest {
                  nctest::tool(1, 'A', "RE", 20000, 10000)};
         run().metric = true;
         run().partRemoverPath = "C:\\KTV9R\\PERM\\M1.KZP";
-        inst.writeFile(run().partRemoverPath, kKzp);
+        inst.writeFile(run().partRemoverPath, fixtures::kzpCell().text());
     }
     void TearDown() override {
         ResetLayoutRunMode();
@@ -128,13 +129,6 @@ class JrwDocument : public nctest::NcTest {
             v.push_back(item->pieceCount);
         return v;
     }
-
-    // A metric part-removal parameter file (version 1.10).
-    static constexpr const char* kKzp = "Version:\n1.10\n"
-                                        "XStackingTable:\n3400\nYStackingTable:\n1395\n"
-                                        "Xpickmin:\n90\nYmin:\n3\nYpickmax:\n1229\n"
-                                        "MinArmOpening:\n200\nX_Wait:\n790\nYB_Home:\n1230\n"
-                                        "Xhome:\n6500\nXstack:\n3286\n";
 };
 
 TEST_F(JrwDocument, CommentTextIsTheTrimmedTextOfTheFirstParentheses) {
