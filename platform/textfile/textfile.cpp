@@ -323,6 +323,14 @@ FILE* openHost(const std::string& hostPath, const char* modeText) {
     return openResolved(hostPath, *mode);
 }
 
+bool canRead(std::string_view path) {
+    FILE* file = open(path, "r");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
 bool readAll(std::string_view path, std::string& bytes) {
     FILE* file = open(path, "rb");
     if (!file)

@@ -35,6 +35,9 @@ NST_EXPORT FILE* openHost(const std::string& hostPath, const char* mode);
 // Reads a whole file in binary mode; false with errno set on failure.
 NST_EXPORT bool readAll(std::string_view path, std::string& bytes);
 
+// Whether the file can be opened for reading (opened and closed again).
+NST_EXPORT bool canRead(std::string_view path);
+
 // ---- lines ----
 
 // Reads the next line of a stream, of any length, with its LF when it has one (a last line may

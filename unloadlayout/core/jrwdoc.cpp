@@ -22,14 +22,6 @@ constexpr char kInvalidKzPart[] =
     "holes or the perimeter of part.\nAlso non-shaker part within a window of large part is not "
     "allowed in this version.";
 
-bool programReadable(const std::string& path) {
-    FILE* f = textfile::open(path, "r");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 // Deletes every element of the list.
 void emptyList(ElementList& list) {
     while (Element* e = list.GetFirst())
@@ -190,7 +182,7 @@ bool JrwDoc::BuildKzParts(const std::vector<PartsListRecord>& records) {
     bool result = true;
     for (const PartsListRecord& record : records) {
         const std::string program = NsFormat("%s.gcd", record.path.c_str());
-        if (!programReadable(program))
+        if (!textfile::canRead(program))
             continue;
         // Each program's comment block alone gives its part's values: a line the block lacks
         // stays 0, never the previous program's value.

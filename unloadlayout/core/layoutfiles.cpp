@@ -22,10 +22,6 @@ struct LayoutFileCloser {
 };
 using LayoutFilePtr = std::unique_ptr<FILE, LayoutFileCloser>;
 
-bool canRead(const std::string& path) {
-    return LayoutFilePtr(textfile::open(path, "r")) != nullptr;
-}
-
 // A position of the layout file (rounded to a thousandth, nudged against the printer's rounding
 // down) and a part size (rounded up from half a thousandth).
 double roundLayoutPosition(double v) {
@@ -109,7 +105,7 @@ bool CTrayRizeroDoc::ReadPartsFile(std::vector<PartsListRecord>& records) {
         }
         for (int angle : {90, 180, 270}) {
             const std::string digits = std::to_string(angle);
-            if (!canRead(base.path + digits + ".gcd"))
+            if (!textfile::canRead(base.path + digits + ".gcd"))
                 continue;
             PartsListRecord twin = base;
             twin.path = base.path + digits;

@@ -55,14 +55,6 @@ std::string machineOf(const PartsData& part) {
     return name;
 }
 
-bool readable(const std::string& path) {
-    FILE* f = textfile::open(path, "r");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 bool toNest(const PartsData& e) {
     return e.record.nested < e.record.quantity;
 }
@@ -411,7 +403,7 @@ BatchButtons OnBatchListSelChange() {
     std::string res, ber;
     NsMakeBatchPath((name + ".RES").c_str(), res);
     NsMakeBatchPath((name + ".BER").c_str(), ber);
-    const bool missing = !readable(res) || !readable(ber);
+    const bool missing = !textfile::canRead(res) || !textfile::canRead(ber);
     if (haveSaved)
         NstRegistrySetBatchDir(savedBatch.c_str());
     return UpdateBatchButtons(missing);
