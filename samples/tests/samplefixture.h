@@ -10,36 +10,48 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace sampletest {
 
 // The root of the sample built from the sources (built on first use; empty after a failure,
-// which the first caller reports).
-inline const std::string& builtSample() {
-    static std::unique_ptr<testsupport::TempFolder> folder;
-    static std::string root;
-    if (!folder) {
-        folder = std::make_unique<testsupport::TempFolder>();
+// which the first caller reports). `unloading`: with the unloading job (nstsample --unloading);
+// `linked`: the built programs linked into its program folder. One build per kind.
+inline const std::string& builtSample(bool unloading = false, bool linked = false) {
+    struct Built {
+        std::unique_ptr<testsupport::TempFolder> folder;
+        std::string root;
+    };
+    static std::map<std::pair<bool, bool>, Built> samples;
+    Built& b = samples[{unloading, linked}];
+    if (!b.folder) {
+        b.folder = std::make_unique<testsupport::TempFolder>();
         sample::BuildOptions options;
         options.sources = NST_SAMPLE_SOURCES;
-        options.root = folder->path() + "/sample";
+        options.root = b.folder->path() + "/sample";
+        options.unloading = unloading;
+        if (linked)
+            options.programFolder = NST_BIN_DIR;
         std::string error;
         if (sample::buildInstallation(options, error))
-            root = options.root;
+            b.root = options.root;
         else
             ADD_FAILURE() << "the sample installation cannot be built: " << error;
     }
-    return root;
+    return b.root;
 }
 
-// A copy of the sample in a folder of the test (symbolic links copied as links).
-inline std::string copyOfSample(const testsupport::TempFolder& into) {
+// A copy of a sample (by default the plain one) in a folder of the test (symbolic links copied
+// as links).
+inline std::string copyOfSample(const testsupport::TempFolder& into,
+                                const std::string& from = builtSample()) {
     const std::string root = into.path() + "/sample";
     std::error_code ec;
-    std::filesystem::copy(builtSample(), root,
+    std::filesystem::copy(from, root,
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::copy_symlinks,
                           ec);

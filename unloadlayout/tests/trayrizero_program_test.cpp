@@ -4,7 +4,7 @@
 // cannot go on end with 3 (or with 87 at a question nobody scripted).
 #include "datalib/nsdata.h"
 #include "datalib/nsrecords.h"
-#include "samples/src/sample.h"
+#include "samples/tests/samplefixture.h"
 #include "testsupport/golden.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
@@ -25,26 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The sample with the unloading job and the built programs linked into FMS_BIN, built once.
-const std::string& unloadingSample() {
-    static std::unique_ptr<testsupport::TempFolder> folder;
-    static std::string root;
-    if (!folder) {
-        folder = std::make_unique<testsupport::TempFolder>();
-        sample::BuildOptions options;
-        options.sources = NST_SAMPLE_SOURCES;
-        options.root = folder->path() + "/sample";
-        options.programFolder = NST_BIN_DIR;
-        options.unloading = true;
-        std::string error;
-        if (sample::buildInstallation(options, error))
-            root = options.root;
-        else
-            ADD_FAILURE() << "the sample installation cannot be built: " << error;
-    }
-    return root;
-}
 
 // The text of a file written in text mode, its CR LF line ends turned back into LF.
 std::string withoutCr(const std::string& bytes) {
@@ -75,13 +55,10 @@ class ProcessHost : public ChainHost {
 class TrayRizeroProgram : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The sample with the unloading job and the built programs linked into FMS_BIN.
         folder_ = std::make_unique<testsupport::TempFolder>();
-        const std::string root = folder_->path() + "/sample";
-        std::error_code ec;
-        fs::copy(unloadingSample(), root,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        ASSERT_FALSE(ec) << ec.message();
-        inst = std::make_unique<testsupport::Installation>(root);
+        inst = std::make_unique<testsupport::Installation>(
+            sampletest::copyOfSample(*folder_, sampletest::builtSample(true, true)));
         bin = inst->host(inst->folder("FMS_BIN"));
     }
 
