@@ -1,6 +1,7 @@
 // Fixed-layout records of the machine and tool files: the machine record `_machine`, the tool
 // record `_tools`, the NST.PR head, the .GMT/.LMT head, the offset data block, the .TL1/.TL3 tool
-// parameter files and their tables, and the compact tool entry of the layout post-processor.
+// parameter files and their tables, the laser parameter table .TB2, and the compact tool entry of
+// the layout post-processor.
 //
 // The machine record and the tool record are shared by the whole system: every program reads
 // them from NST.PR, the machine .PAR files and the part machine/tool files. Several programs read
@@ -526,6 +527,44 @@ struct NsTlTableC {
 };
 static_assert(sizeof(NsTlTableC) == 80);
 NS_FIELD_AT(NsTlTableC, values, 0);
+
+// ---------------------------------------------------------------------------------------------
+// The laser parameter table <machine>.TB2 of a combination or laser machine (in the parameter
+// folder beside its .TL1 and .TL3): a 42-byte head and one 104-byte record. Lengths are int32
+// thousandths of the job's unit. Only the fields named here are read; the rest is the laser
+// controller's and carried unchanged.
+struct NsTb2Head {
+    std::int32_t cut_z;   // 0: gen: added to the sheet thickness, the laser head's height when it
+                          //    cuts
+    std::int32_t rapid_z; // 4: gen: added to the sheet thickness, its height for rapid moves
+    std::uint8_t reserved_8[4];
+    std::int16_t compensation; // 12: gen: cutter compensation: 0 or less "G41", above 0 "G42";
+                               //     its magnitude is the D number
+    std::uint8_t reserved_14[2];
+    std::int16_t default_condition; // 16: gen: a cutting condition outside 1-10 becomes this + 1
+    std::uint8_t reserved_18[20];
+    std::int16_t a0_flag; // 38: gen: above 0, the beam goes on with "M103A0" instead of "M103"
+    std::uint8_t reserved_40[2];
+};
+static_assert(sizeof(NsTb2Head) == 42);
+NS_FIELD_AT(NsTb2Head, cut_z, 0);
+NS_FIELD_AT(NsTb2Head, rapid_z, 4);
+NS_FIELD_AT(NsTb2Head, reserved_8, 8);
+NS_FIELD_AT(NsTb2Head, compensation, 12);
+NS_FIELD_AT(NsTb2Head, reserved_14, 14);
+NS_FIELD_AT(NsTb2Head, default_condition, 16);
+NS_FIELD_AT(NsTb2Head, reserved_18, 18);
+NS_FIELD_AT(NsTb2Head, a0_flag, 38);
+NS_FIELD_AT(NsTb2Head, reserved_40, 40);
+
+struct NsTb2Record {
+    std::int32_t corner_angle; // 0: gen: thousandths of a degree; a laser path turning by more
+                               //    stops at the corner
+    std::uint8_t reserved_4[100];
+};
+static_assert(sizeof(NsTb2Record) == 104);
+NS_FIELD_AT(NsTb2Record, corner_angle, 0);
+NS_FIELD_AT(NsTb2Record, reserved_4, 4);
 
 // ---------------------------------------------------------------------------------------------
 // The compact tool entry of the layout post-processor (24 bytes), built by sBuildToolTable.
