@@ -1,6 +1,7 @@
 // The job state, ComboGen's variant and the run's error ends.
 #include "ncgen/core/job.h"
 
+#include "ncgen/core/laserhead.h"
 #include "ncgen/core/run.h"
 #include "ncgen/core/source.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -44,6 +45,7 @@ void gen_reset(const GenVariant& variant) {
     job.~GenJob();
     new (&job) GenJob();
     job.variant = &variant;
+    job.laserRapidMove = laser_rapid_move;
 }
 
 void gen_fail(const std::string& subject, const char* text) {

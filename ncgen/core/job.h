@@ -119,6 +119,19 @@ struct PatTable {
     int ownCount;
 };
 
+// The folder settings and texts of a build's laser condition tables: the .TB2 is read from the
+// folder of `paramSetting` (else `paramDefault`); the .TL1, .TL3 and the templates lie in the
+// folder of `tablesSetting` followed by "\PARAM\".
+struct LaserTableNames {
+    const char* paramSetting;
+    const char* paramDefault;
+    const char* tablesSetting;
+    const char* cantOpen;      // the .TB2 cannot be opened (the path follows)
+    const char* cantRead;      // its head cannot be read (the path follows)
+    const char* noFolder;      // no tables setting when the .TL1 or .TL3 is read
+    const char* noFolderFatal; // no tables setting when the templates are copied
+};
+
 // What tells one build of the generator from another.
 struct GenVariant {
     // Prints the banner of "/ver" (title with the program path and version, notice, usage).
@@ -209,6 +222,16 @@ struct GenVariant {
     // A failed copy of the split's main program over the NC text says "Cannot execute" with
     // "copy <from> <to>" (else "Cannot copy a file to <to>" with the system's text).
     bool copyFailureAsCommand = false;
+    // The laser condition tables: their folders and the texts of their failures.
+    LaserTableNames laserTables = {
+        "Save Punch KTV9R_PARAM",
+        "C:\\KTV9R\\PARAM\\",
+        "Save Punch KTV9R",
+        "Can't open Corvel Parameter Table ",
+        "Can't read Corvel Parameter Table ",
+        "Fail to get KTV9R from registry",
+        "Fatal error: Cannot get KTV9R from registry",
+    };
 };
 
 // ComboGen's variant.
@@ -231,6 +254,90 @@ struct GenMacro {
     float entryX = 0.0f, entryY = 0.0f;
     int entryStation = 0;
     float endX = 0.0f, endY = 0.0f;
+};
+
+// A value of the laser condition logic that a source line gave; empty until one did.
+struct LaserValue {
+    bool given = false;
+    std::int32_t value = 0;
+};
+
+// The four values of a laser set-up word ("G24" S P Q R, the cutting values F S P Q, the
+// piercing values of "G31" I J P Q) as the source gave them, and the cache of a written word:
+// -99 marks an empty cache entry.
+constexpr std::int32_t kLaserCacheEmpty = -99;
+struct LaserCache {
+    std::int32_t values[4] = {kLaserCacheEmpty, kLaserCacheEmpty, kLaserCacheEmpty,
+                              kLaserCacheEmpty};
+    bool valid = false; // an invalid cache writes every value that is 0 or more
+};
+
+// The last "E" number written is forgotten: the next one is written whatever it is.
+constexpr int kNoEWord = -2147483647 - 1;
+
+// The laser part of the job: cutting conditions and value caches, the laser head's states.
+struct GenLaser {
+    // The laser parameter table (.TB2) as read at set-up; a table that cannot be read leaves 0
+    // everywhere but the default condition 1 and the corner angle 90000.
+    std::int32_t tb2CutZ = 0, tb2RapidZ = 0; // thousandths
+    int tb2Compensation = 0;
+    int tb2DefaultCondition = 1;
+    int tb2A0 = 0;
+    std::int32_t cornerAngle = 90000; // thousandths of a degree
+    std::int32_t cutHeight = 0;       // thickness + cut Z, thousandths
+    std::int32_t raiseHeight = 0;     // thickness + rapid Z, thousandths
+    NsTl3Record condTable{};          // the job's cutting-condition record (zero when not found)
+
+    // The condition state.
+    int condition = 0;          // the current condition
+    int lastE = kNoEWord;       // the last "E" number written, less 1
+    int defaultCondition = -1;  // the condition of the last laser line or arc of table B
+    bool condWarned = false;    // the size lookup warned once
+    bool eSuppressed = false;   // kept for the laser handlers that suppress "E": never set
+    int edgeFlag = 0;           // the low byte of a flag word, or the contour's own
+    int bit24Flag = 0;          // from bit 24 of a flag word, or kept by the G24 mode
+    int flagLowByte = 0;        // the low byte of the last flag word
+    int lastG24LowByte = 0;     // the low byte noted when the last "G24" was written
+    bool g24Mode = false;       // set by pattern 330 with automatic conditions
+    std::int32_t g24Bit24 = -1; // the bit-24 value kept by that line (its item 349)
+    bool g24Pending = false;    // a "G24" is due before the next contour
+    bool g24Written = false;    // put_g24 wrote since the G24 cache was last reset
+    bool g32Open = false;       // "G32" written, "G33" due
+    bool g32Pending = false;    // pattern 333 left its values for the next contour
+    std::int32_t g32P = -1, g32L = -1;
+    // What the source gave (empty otherwise): pattern 330's S P Q R, a contour's S F P Q (the
+    // current condition's values), pattern 331's I J P Q (the piercing values of "G31"; its P Q
+    // are the cutting piercing pair).
+    LaserValue g24Values[4];
+    LaserValue cutValues[4]; // F S P Q
+    LaserValue pierceValues[4];
+    LaserCache g24Cache;
+    LaserCache cutCache; // F S P Q as last written
+    int cacheEdge = 0;   // the edge flag and condition the caches were kept for
+    int cacheCondition = 0;
+    bool cutValuesWritten = false; // the cutting values went out with the current condition
+    int cutValuesCondition = 0;
+    LaserValue lastG31Pair[2];    // the P Q of the last "G31" a contour wrote
+    bool materialComment = false; // "M102" was written
+
+    // The laser head (beam-off pending is the job's laserShutterPending).
+    bool cutting = false;
+    int beamState = -1; // 0 none, -1 after "M103", 1 or -2 in the FS sequences
+    bool headRaised = true;
+    bool compActive = false;
+    int compCode = 0, compOffset = 0; // the current compensation code and offset
+    int queuedCode = 0;               // 40, 41 or 42 queued for the next contour; 0 none
+    bool queuedOffsetGiven = false;
+    int queuedOffset = 0;
+    bool m00Written = false;
+    bool g61 = false, g62 = false;
+    bool s9 = false, s10 = false;
+    // The flag word, Z value and mark a handler may leave for the next rapid move: no handler of
+    // these builds leaves them, so they stay clear.
+    bool pendingMark = false;
+    std::int32_t pendingFlags = 0, pendingZ = 0;
+    std::string m104Queue;     // text that goes out with the next "M104"
+    bool rapidWritten = false; // a rapid move was written since the last contour
 };
 
 struct GenJob {
@@ -340,7 +447,8 @@ struct GenJob {
     bool abnormalTool = false;
     int blockTool = 0;
     std::int32_t repositionTravel = 0; // thousandths
-    bool laserShutterPending = false;
+    // The laser's beam-off pending state: "M103" is due before the next cut (on at set-up).
+    bool laserShutterPending = true;
 
     // Tool geometry.
     int curTool = 0;    // index of the current station's record, 0 when not found
@@ -353,6 +461,8 @@ struct GenJob {
     int macroTargetStation = 0;
     // The laser rapid move of the laser statements (source units); detours go through it.
     void (*laserRapidMove)(std::int32_t x, std::int32_t y) = nullptr;
+
+    GenLaser laser;
 
     // The turret build: LORKA machines, the M696/M697 state and the LORKA step (M681-M686).
     bool lorka = false;

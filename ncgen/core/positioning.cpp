@@ -2,6 +2,7 @@
 #include "ncgen/core/positioning.h"
 
 #include "ncgen/core/job.h"
+#include "ncgen/core/laserhead.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/statements.h"
 
@@ -28,11 +29,6 @@ void toolChangeBand(int station, double& low, double& high) {
     const int group = station < 200 ? 0 : (station < 300 ? 1 : 2);
     low = m.y_low[group] * 0.001;
     high = m.y_high[group] * 0.001;
-}
-
-std::int32_t toSource(float value) {
-    const double scaled = value * (gen_job().metric ? 1000.0 : 10000.0);
-    return static_cast<std::int32_t>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5);
 }
 
 } // namespace
@@ -240,8 +236,8 @@ int laser_rapid_detour(std::int32_t x, std::int32_t y) {
         }
         return 0;
     }
-    const std::int32_t cx = toSource(job.curX);
-    const std::int32_t cy = toSource(job.curY);
+    const std::int32_t cx = to_units_int(job.curX);
+    const std::int32_t cy = to_units_int(job.curY);
     if ((cx == 0 && cy == 0) || job.inDetour || !job.avoidOption)
         return 0;
     const double conv = job.metric ? 1.0 : 10.0;
@@ -269,7 +265,7 @@ int laser_rapid_detour(std::int32_t x, std::int32_t y) {
         if (startLow && job.laserRapidMove)
             job.laserRapidMove(cx, static_cast<std::int32_t>(top));
         if (endLow && job.laserRapidMove)
-            job.laserRapidMove(x, toSource(job.curY));
+            job.laserRapidMove(x, to_units_int(job.curY));
         job.inDetour = false;
         return 1;
     }
