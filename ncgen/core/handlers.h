@@ -1,5 +1,5 @@
-// The punching statement handlers. Each works on the current source line and the job state, writes
-// its blocks and returns; none stops the run: a fault inside a statement is written as an
+// The statement handlers. Each works on the current source line and the job state, writes its
+// blocks and returns; none stops the run: a fault inside a statement is written as an
 // "(ERR: ...)" comment in the NC text. The pattern tables name them through run_handler.
 #pragma once
 
@@ -65,3 +65,27 @@ void pt91_feed_mode();
 // A marking code: four two-digit groups from the left, each 0 to 10 or 99, no non-zero group
 // after a zero group.
 bool marking_code_valid(std::int64_t code);
+
+// The laser head selection (run by the dispatcher for every pattern 48 line, after its tool call
+// and material comment) and the laser contours of table A.
+void pt48_head_select();
+void pt300_rapid(); // also in table B
+void pt301_line();
+void pt302_arc();
+void pt303_g11();
+void pt304_g12();
+void pt305_g13();
+
+// The laser set-up and switching statements of table A (those of 312, 313, 318, 321, 330, 332
+// and 333 also in table B).
+void pt312_g25();
+void pt313_dwell();
+void pt315_move_with_m();
+void pt316_mcode();
+void pt318_compensation();
+void pt321_head_retract();
+void pt330_g24();
+void pt331_g31();
+void pt332_g30();
+void pt333_g32();
+void pt334_g33();

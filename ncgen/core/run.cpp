@@ -2,6 +2,7 @@
 #include "ncgen/core/run.h"
 
 #include "ncgen/core/headers.h"
+#include "ncgen/core/lasercond.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/partfile.h"
 #include "ncgen/core/source.h"
@@ -188,6 +189,9 @@ void job_setup(int argc) {
     GenJob& job = gen_job();
     read_clamp_options();
     read_part_file();
+    // The laser condition tables of a combination machine: Corvel machines and FS controllers.
+    if (job.corvel || job.fs)
+        laser_tables_setup();
     // The laser clamp zone is widened once for the laser rapid moves.
     const std::int32_t widen = job.metric ? 635 : 250;
     job.machine.dead_zone_x += widen;

@@ -2,6 +2,7 @@
 #include "ncgen/core/source.h"
 
 #include "ncgen/core/handlers.h"
+#include "ncgen/core/lasercond.h"
 #include "ncgen/core/macros.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
@@ -100,12 +101,6 @@ template <class T, std::size_t N> constexpr int countOf(const T (&)[N]) {
 
 bool readBytes(void* data, std::size_t size) {
     return std::fread(data, 1, size, gen_job().src) == size;
-}
-
-// The laser side of the head selection: the material comment of FS controllers and the head
-// handler, built with the laser statements.
-void laserHeadSelection() {
-    gen_not_available("Pattern 48 (laser head selection)");
 }
 
 // A row the build handles itself.
@@ -305,7 +300,9 @@ int pat_dispatch() {
             put_block_c();
             job.curStation = station;
         }
-        laserHeadSelection();
+        if (job.fs)
+            put_material_m102();
+        pt48_head_select();
     }
     const PatTable& table = job.laserTable ? job.variant->tableB : job.variant->tableA;
     if (const PatRow* row = find_row(table, pattern))
@@ -395,11 +392,48 @@ void run_handler(PatHandler handler) {
         return pt23_multi_part();
     case H::SymmetricCalls:
         return pt38_symmetry();
+    case H::LaserRapid:
+        return pt300_rapid();
+    case H::LaserLine:
+        return pt301_line();
+    case H::LaserArc:
+        return pt302_arc();
+    case H::LaserG11G13:
+        switch (current_pattern()) {
+        case 303:
+            return pt303_g11();
+        case 304:
+            return pt304_g12();
+        default:
+            return pt305_g13();
+        }
+    case H::LaserG25:
+        return pt312_g25();
+    case H::LaserDwell:
+        return pt313_dwell();
+    case H::LaserMoveWithM:
+        return pt315_move_with_m();
+    case H::LaserPattern316:
+        return pt316_mcode();
+    case H::CutterCompensation:
+        return pt318_compensation();
+    case H::LaserM104:
+        return pt321_head_retract();
+    case H::LaserG24:
+        return pt330_g24();
+    case H::LaserG31:
+        return pt331_g31();
+    case H::LaserG30:
+        return pt332_g30();
+    case H::LaserG32:
+        return pt333_g32();
+    case H::LaserG33:
+        return pt334_g33();
     default:
         if (job_variant_own(handler))
             return;
-        // The laser statements are built with their own layer; until then such a row ends the
-        // run honestly instead of leaving it out.
+        // The laser statements of table B are built with their own layer; until then such a row
+        // ends the run honestly instead of leaving it out.
         gen_not_available("Pattern " + std::to_string(current_pattern()));
     }
 }

@@ -256,11 +256,12 @@ TEST_F(SourceTest, HeadSelectionCallsTheHeadChangeStationOnce) {
         const char* expected;
     };
     const Case cases[] = {
-        {"station 5", 5, false, false, "pattern=48: 62=1", "T5"},
-        {"F-VOXA", 5, true, false, "pattern=48: 62=1", "G70T5"},
-        {"no station configured", 0, false, false, "pattern=48: 62=1", ""},
-        {"switch back to punching", 5, false, false, "pattern=48: 62=0", ""},
+        {"station 5", 5, false, false, "pattern=48: 62=1", "T5|M100"},
+        {"F-VOXA", 5, true, false, "pattern=48: 62=1", "G70T5|M100"},
+        {"no station configured", 0, false, false, "pattern=48: 62=1", "M100"},
+        {"switch back to punching", 5, false, false, "pattern=48: 62=0", "M101"},
         {"laser table already on", 5, false, true, "pattern=48: 62=1", ""},
+        {"no item 62", 5, false, false, "pattern=48:", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,17 +272,18 @@ TEST_F(SourceTest, HeadSelectionCallsTheHeadChangeStationOnce) {
         job().fvoxa = c.fvoxa;
         job().laserTable = c.laserTable;
         setLine(c.line);
-        EXPECT_EQ(failure([] { pat_dispatch(); }),
-                  "Pattern 48 (laser head selection): not available.");
+        pat_dispatch();
         EXPECT_EQ(joined(blocks()), c.expected);
     }
     // A second head selection with the station already current writes no tool call.
+    gen_reset(comboGenVariant());
     clearText();
+    job().tools[0] = fixtures::tool(5, 'B', "RO", 5.0);
     job().headChangeStation = 5;
     job().curStation = 5;
     setLine("pattern=48: 62=1");
-    failure([] { pat_dispatch(); });
-    EXPECT_TRUE(text().empty());
+    pat_dispatch();
+    EXPECT_EQ(joined(blocks()), "M100");
 }
 
 TEST_F(SourceTest, ConversionLoopBlocks) {

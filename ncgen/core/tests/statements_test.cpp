@@ -249,8 +249,10 @@ TEST_F(StatementsTest, ProgramEnds) {
 }
 
 TEST_F(StatementsTest, EndOfProgram) {
+    // The laser head is left with the beam on: it goes off and the punching head comes back.
     job().kalder = true;
     job().laserTable = true;
+    job().laserShutterPending = false;
     job().curX = 5.0f;
     put_g50();
     put_block_c();
@@ -258,6 +260,15 @@ TEST_F(StatementsTest, EndOfProgram) {
     EXPECT_FALSE(job().laserTable);
     EXPECT_EQ(job().curX, 0.0f);
     EXPECT_EQ(job().lastKind, 50);
+
+    // Beam-off pending, as at set-up: no laser block.
+    gen_reset(comboGenVariant());
+    clearText();
+    job().laserTable = true;
+    put_g50();
+    put_block_c();
+    EXPECT_EQ(joined(blocks()), "G50");
+    EXPECT_TRUE(job().laserTable);
 }
 
 } // namespace
