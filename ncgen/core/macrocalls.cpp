@@ -3,11 +3,13 @@
 // (job.macroPhase): 'U'/'V' start and end a storage, 'S'/'T' the storages of a cut macro, 'P'/'Q'
 // a macro written as plain text, 'R' keeps the position only, 'W' calls a stored macro.
 //
-// The laser side of these statements (cutter compensation, head raise, the laser rapid move to
-// the call point) belongs to the laser statements; the laser-table flag is never on without them.
+// While the laser head of an FS controller is selected (the laser table), the move to a call
+// point is the laser rapid move's clamp detour, and the end of a storage cancels the cutter
+// compensation (and raises the head for a symmetric call).
 #include "ncgen/core/frame.h"
 #include "ncgen/core/handlers.h"
 #include "ncgen/core/job.h"
+#include "ncgen/core/laserhead.h"
 #include "ncgen/core/macros.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
@@ -57,16 +59,32 @@ void g93Block(std::int32_t x, std::int32_t y) {
 }
 
 // The positioning before a stored macro's text runs: to its entry point, with the tool that
-// stands there; the position afterwards is where the text ends.
+// stands there (the laser head: around the clamps); the position afterwards is where the text
+// ends.
 void positionAtCall(const GenMacro& macro, double x, double y, double entryX, double entryY,
                     double endX, double endY) {
     GenJob& job = gen_job();
-    const int station = job.curStation;
-    job.curStation = macro.entryStation;
-    put_position_punch(x + entryX, y + entryY, false, 0, false, 0);
-    job.curStation = station;
+    if (job.laserTable) {
+        laser_rapid_detour(to_units_int(x + entryX), to_units_int(y + entryY));
+    } else {
+        const int station = job.curStation;
+        job.curStation = macro.entryStation;
+        put_position_punch(x + entryX, y + entryY, false, 0, false, 0);
+        job.curStation = station;
+    }
     job.curX = static_cast<float>(x + endX);
     job.curY = static_cast<float>(y + endY);
+}
+
+// The end of a storage with the laser head selected: no compensation stays on, and nothing is
+// left for the next rapid move.
+void laserStorageEnd() {
+    GenLaser& l = gen_job().laser;
+    if (l.compActive) {
+        laser_code_block("G00G40");
+        l.compActive = false;
+    }
+    l.pendingMark = false;
 }
 
 // The pattern of the next source line, read ahead and put back; false at the end of the file.
@@ -119,6 +137,8 @@ void pt07_macro_call() {
     }
     if (phase == 'V' || phase == 'T')
         put_auto_index_off();
+    if (phase == 'V' && job.laserTable)
+        laserStorageEnd();
     if (phase == 'S' || phase == 'U')
         wordBlock("U", n);
     else if (phase == 'T' || phase == 'V')
@@ -132,8 +152,12 @@ void pt07_macro_call() {
             wordBlock("W", n);
     }
     switch (phase) {
-    case 'T':
     case 'V':
+        if (job.laserTable)
+            g93Block(0, 0);
+        mcodesAfter(c);
+        break;
+    case 'T':
         mcodesAfter(c);
         break;
     case 'W':
@@ -184,8 +208,17 @@ void pt38_symmetry() {
         phase = job.macroPhase = 'V';
     if (phase == 'U' || phase == 'W')
         feedAndMcodesBefore(c);
-    if (phase == 'V')
+    if (phase == 'V') {
         put_auto_index_off();
+        GenLaser& l = job.laser;
+        if (job.laserTable) {
+            if (!l.headRaised && l.raiseHeight != 0) {
+                laser_z_block(l.raiseHeight);
+                l.headRaised = true;
+            }
+            laserStorageEnd();
+        }
+    }
     if (phase == 'U' || phase == 'V')
         wordBlock(phase == 'U' ? "U" : "V", n);
     if (phase == 'V' || phase == 'W') {
