@@ -3,6 +3,7 @@
 #include "datalib/tests/fixture.h"
 
 #include "outside/nstsettings/nstsettings.h"
+#include "testsupport/fixtures/laserfiles.h"
 
 #include <filesystem>
 
@@ -10,33 +11,6 @@ using datalibtest::bytesOf;
 using datalibtest::DataLibTest;
 
 namespace {
-
-// One material of a tool parameter file with its thickness records (whole records as bytes).
-struct Material {
-    std::string name;
-    std::vector<std::string> records;
-};
-
-// A .TL1/.TL3 file: head, directory, then the records of the materials in order.
-std::string tlFile(const std::vector<Material>& materials, std::int16_t version = kNsTlVersion) {
-    NsTlHead head{};
-    head.version = version;
-    head.material_count = static_cast<std::int16_t>(materials.size());
-    std::string out = bytesOf(head);
-    std::string records;
-    int first = 0;
-    for (const Material& m : materials) {
-        NsTlMaterial entry{};
-        nsfield::setText(entry.material, m.name);
-        entry.record_count = static_cast<std::int16_t>(m.records.size());
-        entry.first_record = static_cast<std::int16_t>(first);
-        out += bytesOf(entry);
-        for (const std::string& r : m.records)
-            records += r;
-        first += static_cast<int>(m.records.size());
-    }
-    return out + records;
-}
 
 // A .TL1 record whose table values tell their position: C value i is 1000 i + t / 100 (in
 // ten-thousandths), B values 100 + i and 200 + i.
@@ -81,12 +55,14 @@ class ToolParamsTest : public DataLibTest {
 
     // Both files of the punch machine TESTM: aluminium first, then SPCC at three thicknesses.
     void writeFiles() {
-        const Material alu{"AL", {tl1Record(2000)}};
+        const fixtures::TlMaterial alu{"AL", {tl1Record(2000)}};
         inst.writeFile(punchFile("TL1"),
-                       tlFile({alu, {"SPCC", {tl1Record(800), tl1Record(1000), tl1Record(1200)}}}));
-        inst.writeFile(punchFile("TL3"),
-                       tlFile({{"AL", {tl3Record(2000)}},
-                               {"SPCC", {tl3Record(800), tl3Record(1000), tl3Record(1200)}}}));
+                       fixtures::tlFileBytes(
+                           {alu, {"SPCC", {tl1Record(800), tl1Record(1000), tl1Record(1200)}}}));
+        inst.writeFile(
+            punchFile("TL3"),
+            fixtures::tlFileBytes({{"AL", {tl3Record(2000)}},
+                                   {"SPCC", {tl3Record(800), tl3Record(1000), tl3Record(1200)}}}));
     }
 
     NsTlTableA a;
@@ -156,8 +132,8 @@ TEST_F(ToolParamsTest, ThicknessInThousandthsFindsOnlyAnExactRecord) {
 
 TEST_F(ToolParamsTest, MissingPiecesGiveZeroAndClearedTables) {
     // The material is in .TL1 only: no message, the tables stay cleared.
-    inst.writeFile(punchFile("TL1"), tlFile({{"SPCC", {tl1Record(1000)}}}));
-    inst.writeFile(punchFile("TL3"), tlFile({{"AL", {tl3Record(1000)}}}));
+    inst.writeFile(punchFile("TL1"), fixtures::tlFileBytes({{"SPCC", {tl1Record(1000)}}}));
+    inst.writeFile(punchFile("TL3"), fixtures::tlFileBytes({{"AL", {tl3Record(1000)}}}));
     fillTables();
     EXPECT_EQ(NsReadTlParameters("SPCC", 1.0, "TESTM", 0, a, b, c), 0);
     EXPECT_TRUE(tablesCleared());
@@ -169,8 +145,10 @@ TEST_F(ToolParamsTest, MissingPiecesGiveZeroAndClearedTables) {
     EXPECT_TRUE(sink.records().empty());
 
     // The laser folder setting, then no setting at all.
-    inst.writeFile("C:\\KTV9R\\LASER\\PARAM\\TESTL.TL1", tlFile({{"SPCC", {tl1Record(1000)}}}));
-    inst.writeFile("C:\\KTV9R\\LASER\\PARAM\\TESTL.TL3", tlFile({{"SPCC", {tl3Record(1000)}}}));
+    inst.writeFile("C:\\KTV9R\\LASER\\PARAM\\TESTL.TL1",
+                   fixtures::tlFileBytes({{"SPCC", {tl1Record(1000)}}}));
+    inst.writeFile("C:\\KTV9R\\LASER\\PARAM\\TESTL.TL3",
+                   fixtures::tlFileBytes({{"SPCC", {tl3Record(1000)}}}));
     EXPECT_EQ(NsReadTlParameters("SPCC", 1.0, "TESTL", 1, a, b, c), 1);
     nstsettings::remove(nstsettings::Layer::Machine, "File Path", "LASER");
     nstsettings::remove(nstsettings::Layer::User, "File Path", "LASER");
@@ -192,11 +170,13 @@ TEST_F(ToolParamsTest, BrokenFilesAreReportedByKind) {
         std::string bytes; // empty: no file
         std::string message;
     };
-    const std::string good = tlFile({{"AL", {tl3Record(1000)}}, {"SPCC", {tl3Record(1000)}}});
+    const std::string good =
+        fixtures::tlFileBytes({{"AL", {tl3Record(1000)}}, {"SPCC", {tl3Record(1000)}}});
     const Case cases[] = {
         {"no file", "", "TL3 file open error"},
         {"short head", good.substr(0, 20), "TL3 file header read error"},
-        {"version 100", tlFile({{"SPCC", {tl3Record(1000)}}}, 100), "Unknown version of TL3 file"},
+        {"version 100", fixtures::tlFileBytes({{"SPCC", {tl3Record(1000)}}}, 100),
+         "Unknown version of TL3 file"},
         {"directory cut short", good.substr(0, 32 + 64 + 10), "TL3 file material read error"},
         {"negative first record", bytesOf(oneMaterial) + bytesOf(negative) + tl3Record(1000),
          "TL3 file seek error"},
@@ -217,7 +197,7 @@ TEST_F(ToolParamsTest, BrokenFilesAreReportedByKind) {
     }
     // The same texts name the .TL1 file.
     sink.clear();
-    inst.writeFile(punchFile("TL1"), tlFile({{"SPCC", {tl1Record(1000)}}}, 100));
+    inst.writeFile(punchFile("TL1"), fixtures::tlFileBytes({{"SPCC", {tl1Record(1000)}}}, 100));
     NsTl1Record record{};
     EXPECT_EQ(NsReadTl1Record(punchFile("TL1"), "SPCC", 1000, record), 0);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Unknown version of TL1 file"});
