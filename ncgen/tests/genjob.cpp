@@ -8,11 +8,16 @@
 #include "datalib/tools/sourceform.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/gmtdescription.h"
+#include "testsupport/fixtures/laserfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/textlists.h"
 
+#include "outside/nstsettings/nstsettings.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 namespace genjob {
@@ -67,6 +72,128 @@ bool setSetup(NsSetupRecord& r, const std::string& name, long value) {
     return true;
 }
 
+// The laser condition tables of a job: each file's records in the order the set-up names them.
+struct TableRecord {
+    std::string material;
+    std::int32_t thickness = 0;
+    std::string bytes; // the whole record
+};
+
+struct LaserTables {
+    std::map<std::string, std::string> tb2;                        // file name -> bytes
+    std::map<std::string, std::vector<TableRecord>> toolParameter; // .TL1 / .TL3 file name
+    std::vector<std::pair<std::string, long>> cuts;                // file name -> length
+
+    // The record of a material and thickness in a file, made when new.
+    TableRecord& record(const std::string& file, const std::string& material,
+                        std::int32_t thickness, const std::string& empty) {
+        std::vector<TableRecord>& records = toolParameter[file];
+        for (TableRecord& r : records)
+            if (r.material == material && r.thickness == thickness)
+                return r;
+        records.push_back({material, thickness, empty});
+        return records.back();
+    }
+
+    // The bytes of a .TL1/.TL3: its materials in the order they were first named.
+    static std::string fileBytes(const std::vector<TableRecord>& records) {
+        std::vector<fixtures::TlMaterial> materials;
+        for (const TableRecord& r : records) {
+            auto it =
+                std::find_if(materials.begin(), materials.end(),
+                             [&](const fixtures::TlMaterial& m) { return m.name == r.material; });
+            if (it == materials.end())
+                it = materials.insert(materials.end(), fixtures::TlMaterial{r.material, {}});
+            it->records.push_back(r.bytes);
+        }
+        return fixtures::tlFileBytes(materials);
+    }
+};
+
+// The file a table key writes: the machine's table ("@" standing for the machine name) or its
+// template.
+std::string tableFile(const std::string& key) {
+    const bool templateFile = key.size() > 9 && key.compare(key.size() - 9, 9, "_template") == 0;
+    const std::string kind = key.substr(0, 3);
+    if (!templateFile)
+        return std::string("@.") + (kind == "tb2" ? "TB2" : kind == "tl1" ? "TL1" : "TL3");
+    return kind == "tb2"   ? fixtures::kTb2Template
+           : kind == "tl1" ? fixtures::kTl1Template
+                           : fixtures::kTl3Template;
+}
+
+// A table key, parsed into the tables.
+bool addTableLine(LaserTables& tables, const std::string& key, std::istringstream& values) {
+    const std::string file = tableFile(key);
+    if (key.rfind("tb2", 0) == 0) {
+        double cutZ = 0, rapidZ = 0, corner = 90;
+        long compensation = 0, condition = 0, a0 = 0;
+        if (!(values >> cutZ >> rapidZ >> compensation >> condition))
+            return false;
+        values >> a0 >> corner;
+        tables.tb2[file] = fixtures::tb2Bytes(
+            fixtures::tb2Head(fixtures::thousandths(cutZ), fixtures::thousandths(rapidZ),
+                              static_cast<std::int16_t>(compensation),
+                              static_cast<std::int16_t>(condition), static_cast<std::int16_t>(a0)),
+            fixtures::thousandths(corner));
+        return true;
+    }
+    std::string material;
+    double thickness = 0;
+    if (!(values >> material >> thickness))
+        return false;
+    const std::int32_t t = fixtures::thousandths(thickness);
+    if (key.rfind("tl1", 0) == 0) {
+        std::string text;
+        std::getline(values, text);
+        text.erase(0, text.find_first_not_of(" \t"));
+        tables.record(file, material, t, "").bytes =
+            fixtures::bytesOf(fixtures::tl1Record(t, text));
+        return true;
+    }
+    int shape = 0;
+    if (!(values >> shape) || shape < 0 || shape > 5)
+        return false;
+    std::vector<std::pair<std::int32_t, std::int16_t>> sizes;
+    double size = 0;
+    long condition = 0;
+    while (values >> size >> condition)
+        sizes.emplace_back(fixtures::thousandths(size), static_cast<std::int16_t>(condition));
+    TableRecord& r = tables.record(file, material, t, fixtures::bytesOf(fixtures::tl3Record(t)));
+    NsTl3Record record{};
+    std::memcpy(&record, r.bytes.data(), sizeof record);
+    fixtures::setTl3Shape(record, shape, sizes);
+    r.bytes = fixtures::bytesOf(record);
+    return !sizes.empty();
+}
+
+// Writes the tables into the punch parameter folder, named by the machine name of the head.
+void writeLaserTables(const testsupport::Installation& inst, const LaserTables& tables,
+                      std::string machine) {
+    while (!machine.empty() && machine.back() == ' ')
+        machine.pop_back();
+    const auto named = [&](std::string file) {
+        if (file.rfind("@.", 0) == 0)
+            file = machine + file.substr(1);
+        return file;
+    };
+    std::map<std::string, std::string> files;
+    for (const auto& [file, bytes] : tables.tb2)
+        files[named(file)] = bytes;
+    for (const auto& [file, records] : tables.toolParameter)
+        files[named(file)] = LaserTables::fileBytes(records);
+    for (const auto& [name, length] : tables.cuts) {
+        // A cut names the machine's table by its extension, a template by its name.
+        const std::string file = name.size() == 3 ? machine + "." + name : name;
+        auto it = files.find(file);
+        if (it != files.end() && length >= 0 &&
+            static_cast<std::size_t>(length) < it->second.size())
+            it->second.resize(static_cast<std::size_t>(length));
+    }
+    for (const auto& [file, bytes] : files)
+        inst.writeFile(std::string(kSavePunchFolder) + "\\PARAM\\" + file, bytes);
+}
+
 } // namespace
 
 Job::Job() = default;
@@ -102,6 +229,10 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     std::vector<fixtures::RealOutputEntry> realOutput;
     std::string mcodeRecords;
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
+    LaserTables laserTables;
+    bool batch = false;
+    // The punch parameter folder, as an installation of the system names it.
+    inst_.setMachine("File Path", kSavePunchSetting, kSavePunchFolder);
 
     std::istringstream in(setupText);
     std::string line;
@@ -179,6 +310,15 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             realOutput.push_back({name, "C:\\OUT", text});
         } else if (key == "batch") {
             nstPrHead.batch = 1;
+            batch = true;
+        } else if (key == "tb2" || key == "tb2_template" || key == "tl1" || key == "tl1_template" ||
+                   key == "tl3" || key == "tl3_template") {
+            if (!addTableLine(laserTables, key, values))
+                return bad();
+        } else if (key == "table_cut" && (values >> name >> a)) {
+            laserTables.cuts.emplace_back(name, a);
+        } else if (key == "no_file_path" && !rest.empty()) {
+            nstsettings::remove(nstsettings::Layer::Machine, "File Path", rest);
         } else if (key == "no_setup") {
             noSetup = true;
         } else if (key == "no_nstpr") {
@@ -253,6 +393,10 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     if (!realOutput.empty())
         inst_.writeFile(inst_.folder("FMS_TEMP") + "RealOutput.dat",
                         fixtures::realOutputList(realOutput));
+    if (batch)
+        inst_.writeFile(inst_.folder("FMS_TEMP") + "BATPTRN.ERR",
+                        std::string(sizeof(NsBatPtrnErrSlot) * kBatPtrnErrSlots, '\0'));
+    writeLaserTables(inst_, laserTables, nsfield::str(gmt.head.machine_name));
     if (!noNstPr) {
         // The current machine: the job's machine record and tools, empty stations after them.
         std::string nstPr = fixtures::bytesOf(nstPrHead) + fixtures::bytesOf(gmt.machine);

@@ -19,9 +19,24 @@
 //   real_output PATTERN TEXT                   a record of RealOutput.dat (the pattern name TEXT)
 //   slot_kal SLOT MATERIAL THICK PITCH MAXLEN  a record of PERM\SLOT.KAL (lengths in the unit)
 //   pitch_kal PITCH SPEED                      a row of PERM\PITCH.KAL
-//   mcode_kal NAME DIGITS FLAG                 a record of PERM\MCODE.KAL (special-tool name, M-code
+//   mcode_kal NAME DIGITS FLAG                 a record of PERM\MCODE.KAL (special-tool name,
+//   M-code
 //                                              digits, auto-index flag)
-//   batch 1                                    NST.PR marks a batch run
+//   batch 1                                    NST.PR marks a batch run (and FMS_TEMP holds an
+//                                              empty BATPTRN.ERR, as in a batch run)
+//   tb2[_template] CUTZ RAPIDZ COMP DEFAULT [A0 [CORNER]]
+//                                              the laser parameter table <machine>.TB2 (or its
+//                                              template LPM02.TBL) in <Save Punch KTV9R>\PARAM:
+//                                              heights in the unit, corner angle in degrees
+//   tl1[_template] MATERIAL THICK TEXT         a record of <machine>.TL1 (NewLPM01.TBL) with its
+//                                              material text
+//   tl3[_template] MATERIAL THICK SHAPE SIZE CONDITION [SIZE CONDITION ...]
+//                                              a shape block of a record of <machine>.TL3
+//                                              (NewLPM03.TBL); sizes in the unit
+//   table_cut NAME N                           cuts that table (TB2, TL1, TL3 or a template name)
+//                                              after N bytes
+//   no_file_path NAME                          leaves that "File Path" setting out ("Save Punch
+//                                              KTV9R" is C:\KTV9R unless left out)
 //   no_setup | no_nstpr | no_source | no_gmt   leaves that file out
 //   source_cut N | gmt_cut N                   cuts the file after N bytes
 //   source_patch OFFSET BYTE                   sets one byte of the source
@@ -38,6 +53,10 @@
 namespace genjob {
 
 constexpr const char* kJob = "C:\\JOBS\\P01";
+// The punch parameter folder's setting and its value in every job; its PARAM folder holds the
+// laser condition tables.
+constexpr const char* kSavePunchSetting = "Save Punch KTV9R";
+constexpr const char* kSavePunchFolder = "C:\\KTV9R";
 
 struct Result {
     testsupport::RunResult run;
