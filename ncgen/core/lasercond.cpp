@@ -261,7 +261,7 @@ void put_e_word() {
     if (n == l.lastE)
         return;
     put_text("E");
-    put_word_c("", n, 0, 0.0, 1, kWordRaw);
+    put_word_c("", n + 1, 0, 0.0, 1, kWordRaw);
     put_block_c();
     l.lastE = n;
 }
