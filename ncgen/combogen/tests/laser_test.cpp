@@ -1,0 +1,132 @@
+// The real ComboGen on a combination machine in a fresh installation: the laser condition tables
+// at job set-up (made from the template, or missing with their messages, or without the folder
+// setting), and the warning of a cutting size that no condition fits, shown once or, in a batch
+// run, recorded in BATPTRN.ERR.
+#include "ncgen/tests/gencases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using genjob::Job;
+using genjob::Result;
+
+// A Corvel machine of controller family 6, not FS; metric, 2 mm.
+const char* const kCorvel = "unit METR\nthickness 2\nblank 2500 1250\nmaterial SPCC\n"
+                            "machine_name CRV3015\nmodel CRV3015\ncontroller C16\n"
+                            "tool 1 A RO 10\n";
+
+// Laser head, a rapid move, a line, punching head again.
+const char* const kLaserSource = "pattern=48: 62=1\n"
+                                 "pattern=300: 307=120000 308=80000\n"
+                                 "pattern=301: 328=150000\n"
+                                 "pattern=48: 62=0\n"
+                                 "pattern=28:\n";
+
+const char* const kTb2 = "tb2 0.5 3 -3 4 0 120\n";
+const char* const kTemplate = "tb2_template 0.5 3 -3 4 0 120\n";
+const char* const kTl3Fits = "tl3 SPCC 2 4 100 6\n";
+
+Result runLaser(Job& job, const std::string& setup, const std::string& source = kLaserSource) {
+    return genjob::runPrepared(job, "ComboGen", source, kCorvel, setup, "/nest %JOB% -1");
+}
+
+TEST(ComboGenLaser, TablesMadeFromTheTemplate) {
+    Job job;
+    const Result r = runLaser(job, std::string(kTemplate) + kTl3Fits);
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    // The .TL1 template is missing: that copy fails, the run goes on.
+    EXPECT_EQ(r.run.err, "Cannot copy a file to C:\\KTV9R\\PARAM\\CRV3015.TL1\n"
+                         "No such file or directory\n"
+                         "Fail to copy condition table\nC:\\KTV9R\\PARAM\\NewLPM01.TBL\n");
+    const testsupport::Installation& inst = job.installation();
+    EXPECT_EQ(inst.readFile("C:\\KTV9R\\PARAM\\CRV3015.TB2"),
+              inst.readFile("C:\\KTV9R\\PARAM\\LPM02.TBL"));
+    // Heights and compensation of the copied table.
+    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00G41D3X120.Y80.\r\nG00Z2.5\r\nG31\r\nG01X150.\r\n"
+                     "G31P0Q0\r\nG00G40\r\nG00Z5.\r\nM101\r\nG50\r\n%\r\n");
+}
+
+TEST(ComboGenLaser, NeitherTableNorTemplate) {
+    Job job;
+    const Result r = runLaser(job, kTl3Fits);
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.run.err, "Cannot copy a file to C:\\KTV9R\\PARAM\\CRV3015.TL1\n"
+                         "No such file or directory\n"
+                         "Fail to copy condition table\nC:\\KTV9R\\PARAM\\NewLPM01.TBL\n"
+                         "Cannot copy a file to C:\\KTV9R\\PARAM\\CRV3015.TB2\n"
+                         "No such file or directory\n"
+                         "Fail to copy condition table\nC:\\KTV9R\\PARAM\\LPM02.TBL\n"
+                         "Can't open Corvel Parameter Table C:\\KTV9R\\PARAM\\CRV3015.TB2\n"
+                         "No such file or directory\n");
+    // Both heights are the thickness; no compensation.
+    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00X120.Y80.\r\nG00Z2.\r\nG31\r\nG01X150.\r\nG31P0Q0\r\n"
+                     "G00Z2.\r\nM101\r\nG50\r\n%\r\n");
+}
+
+TEST(ComboGenLaser, NoFolderSetting) {
+    Job job;
+    const Result r = runLaser(job, "no_file_path Save Punch KTV9R\n");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.run.err, "Fatal error: Cannot get KTV9R from registry\n"
+                         "Can't open Corvel Parameter Table C:\\KTV9R\\PARAM\\CRV3015.TB2\n"
+                         "No such file or directory\n"
+                         "Fail to get KTV9R from registry\n"
+                         "Cutting condition was not found for at least one cutting size and "
+                         "shape.\nDefault condition is applied.\n");
+}
+
+// A machine that is neither a Corvel machine nor an FS controller reads no table.
+TEST(ComboGenLaser, OtherMachinesReadNoTables) {
+    Job job;
+    const Result r = genjob::runPrepared(
+        job, "ComboGen", "pattern=48: 62=1\npattern=300: 307=120000\n",
+        "unit METR\nthickness 2\nmachine_name TP3015\nmodel TP3015\ncontroller C16\n", "",
+        "/nest %JOB% -1");
+    ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.run.err, "");
+    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00X120.\r\n");
+    EXPECT_FALSE(job.installation().fileExists("C:\\KTV9R\\PARAM\\TP3015.TB2"));
+}
+
+// No size of shape row 4 fits: the default condition, with the warning once per run; in a batch
+// run no message, code 100 once for the job's pattern number in BATPTRN.ERR. (The table's default
+// condition -1 makes a flag word's condition 0, so every line looks its size up.)
+TEST(ComboGenLaser, ConditionNotFoundWarnsOnce) {
+    const std::string source = "pattern=48: 62=1\n"
+                               "pattern=301: 307=0 308=0 328=500000 336=1\n"
+                               "pattern=301: 328=900000 336=1\n"
+                               "pattern=302: 328=900000 329=10000 330=900000 331=5000 336=1\n";
+    const std::string tables = "tb2 0.5 3 -3 -1\ntl1 SPCC 2 MILD STEEL\ntl3 SPCC 2 4 100 6\n";
+    {
+        Job job;
+        const Result r = runLaser(job, tables, source);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        EXPECT_EQ(r.run.err, "Cutting condition was not found for at least one cutting size "
+                             "and shape.\nDefault condition is applied.\n");
+    }
+    {
+        Job job;
+        const Result r = runLaser(job, tables + "batch 1\n", source);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        const std::string errors =
+            job.installation().readFile(job.installation().folder("FMS_TEMP") + "BATPTRN.ERR");
+        ASSERT_EQ(errors.size(), 999u * 6u);
+        std::int16_t slot[3];
+        std::memcpy(slot, errors.data(), sizeof slot); // pattern 1 (P01)
+        EXPECT_EQ(slot[0], 100);
+        EXPECT_EQ(slot[1], 0);
+        EXPECT_EQ(errors.find_first_not_of('\0', 2), std::string::npos);
+    }
+}
+
+} // namespace
