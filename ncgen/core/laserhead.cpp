@@ -9,6 +9,7 @@
 #include "ncgen/core/source.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -218,7 +219,7 @@ void set_comp_state(bool haveValue, std::int32_t value) {
         return;
     l.queuedCode = value <= 0 ? 41 : 42;
     l.queuedOffsetGiven = true;
-    l.queuedOffset = value < 0 ? -value : value;
+    l.queuedOffset = value == INT32_MIN ? INT32_MAX : (value < 0 ? -value : value);
 }
 
 void put_queued_comp_words() {

@@ -1,6 +1,7 @@
-// Bad input of the punching handlers: items absent, zero, negative or at the ends of their range,
-// counts of 0 and below, a station no tool carries. No handler stops the run or divides by zero
-// (the sanitizers of the test build watch every case); each writes what its statement gives.
+// Bad input of the punching and laser handlers: items absent, zero, negative or at the ends of
+// their range, counts of 0 and below, a station no tool carries. No handler stops the run or
+// divides by zero (the sanitizers of the test build watch every case); each writes what its
+// statement gives.
 #include "ncgen/core/tests/handlerfixture.h"
 
 #include <limits>
@@ -49,6 +50,33 @@ const std::map<int, std::vector<int>>& itemsByPattern() {
         {201, {103, 305, 328, 329}},
         {202, {103, 305, 307, 308, 328, 329, 330, 331, 332, 355}},
         {203, {}},
+    };
+    return items;
+}
+
+// The items each laser pattern of table A reads (and pattern 48's head selection).
+const std::map<int, std::vector<int>>& laserItemsByPattern() {
+    static const std::vector<int> shape = {302, 303, 304, 305, 306, 307, 308, 309,
+                                           310, 311, 312, 313, 314, 336, 349};
+    static const std::map<int, std::vector<int>> items = {
+        {48, {62}},
+        {300, {307, 308, 336}},
+        {301, {303, 305, 307, 308, 328, 329, 336, 350, 351}},
+        {302, {303, 305, 307, 308, 328, 329, 330, 331, 332, 336, 350, 351}},
+        {303, shape},
+        {304, shape},
+        {305, shape},
+        {312, {307, 308, 322, 336}},
+        {313, {323, 336}},
+        {315, {301, 307, 308, 336}},
+        {316, {301, 336}},
+        {318, {304, 324, 336}},
+        {321, {337, 336}},
+        {330, {303, 323, 336, 349, 350, 351}},
+        {331, {336, 352, 353, 354, 355}},
+        {332, {336, 347, 348}},
+        {333, {336, 337, 349}},
+        {334, {}},
     };
     return items;
 }
@@ -125,6 +153,70 @@ TEST_F(BadInputTest, NoHandlerStopsTheRun) {
                 const std::string text = this->text();
                 EXPECT_TRUE(text.empty() || text.back() == '\n');
                 EXPECT_EQ(text.find('\0'), std::string::npos);
+            }
+        }
+    }
+}
+
+// The laser statements on a combination machine with its tables read, with automatic and
+// explicit conditions, on the punching table and (for the rows the tables share) with the laser
+// head of an FS controller selected; items absent, zero, at the ends of their range, contours of
+// zero length; each line after a contour that left a cut, a compensation and a G32 section open.
+TEST_F(BadInputTest, LaserStatementsOnACombinationMachine) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Laser {
+        const char* what;
+        int conditionSwitch;
+        bool fsTable;
+        int family;
+    };
+    const Laser lasers[] = {
+        {"automatic conditions", 0, false, 6},
+        {"explicit conditions", 1, false, 200},
+        {"FS laser head selected", 0, true, 6},
+    };
+    for (const Machine& m : kMachines) {
+        for (const Laser& laser : lasers) {
+            for (const auto& [pattern, codes] : laserItemsByPattern()) {
+                if (laser.fsTable && find_row(kComboTableB, pattern) &&
+                    find_row(kComboTableB, pattern)->handler !=
+                        (find_row(kComboTableA, pattern) ? find_row(kComboTableA, pattern)->handler
+                                                         : PatHandler::None))
+                    continue; // table B's own rows are not built here
+                std::vector<std::string> lines = {lineOf(pattern, {}, 0)};
+                for (std::int64_t value :
+                     {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, std::int64_t{-1000000},
+                      std::int64_t{1000000}, kMin, kMax})
+                    lines.push_back(lineOf(pattern, codes, value));
+                for (const std::string& line : lines) {
+                    SCOPED_TRACE(std::string(m.what) + ", " + laser.what + ": " + line);
+                    machine(m);
+                    GenJob& j = job();
+                    j.family = laser.family;
+                    j.corvel = true;
+                    j.conditionSwitch = laser.conditionSwitch;
+                    j.eWordSwitch = laser.conditionSwitch == 0;
+                    j.fs = laser.fsTable;
+                    j.laserTable = laser.fsTable;
+                    j.machine.dead_zone_x = 50000;
+                    j.machine.dead_zone_y = 40000;
+                    GenLaser& l = j.laser;
+                    l.cutHeight = 2500;
+                    l.raiseHeight = 5000;
+                    l.tb2Compensation = -3;
+                    l.tb2DefaultCondition = 32767;
+                    // A cut, a compensation and a section left open by an earlier contour.
+                    l.cutting = true;
+                    l.compActive = true;
+                    l.g32Open = true;
+                    l.headRaised = false;
+                    EXPECT_TRUE(dispatch(line));
+                    EXPECT_TRUE(dispatch(line));
+                    const std::string text = this->text();
+                    EXPECT_TRUE(text.empty() || text.back() == '\n');
+                    EXPECT_EQ(text.find('\0'), std::string::npos);
+                }
             }
         }
     }
