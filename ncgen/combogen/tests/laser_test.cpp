@@ -81,6 +81,43 @@ TEST(ComboGenLaser, NoFolderSetting) {
                          "shape.\nDefault condition is applied.\n");
 }
 
+// Tables that are short or not tables at all: their messages, the run goes on with what could be
+// read.
+TEST(ComboGenLaser, BrokenTables) {
+    const char* const tables = "tl1 SPCC 2 MILD STEEL\n";
+    const char* const noCondition = "Cutting condition was not found for at least one cutting "
+                                    "size and shape.\nDefault condition is applied.\n";
+    struct Case {
+        const char* what;
+        std::string setup;
+        std::string err;
+        const char* rapid; // the rapid move of 300
+    };
+    const Case cases[] = {
+        {"a .TB2 cut in its head", std::string(kTb2) + kTl3Fits + "table_cut TB2 30\n",
+         "Can't read Corvel Parameter Table C:\\KTV9R\\PARAM\\CRV3015.TB2\n"
+         "No data available\n",
+         "G00X120.Y80."},
+        {"a .TB2 without its record", std::string(kTb2) + kTl3Fits + "table_cut TB2 42\n", "",
+         "G00G41D3X120.Y80."},
+        {"a .TL3 cut in its head", std::string(kTb2) + kTl3Fits + "table_cut TL3 20\n",
+         std::string("TL3 file header read error\n") + noCondition, "G00G41D3X120.Y80."},
+        {"a .TL3 cut in its records", std::string(kTb2) + kTl3Fits + "table_cut TL3 100\n",
+         noCondition, "G00G41D3X120.Y80."},
+        {"no record of the material in the .TL3", std::string(kTb2) + "tl3 AL 2 4 100 6\n",
+         noCondition, "G00G41D3X120.Y80."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        const Result r = runLaser(job, tables + c.setup);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        EXPECT_EQ(r.run.err, c.err);
+        EXPECT_NE(r.gcd.find(std::string("\r\n") + c.rapid + "\r\n"), std::string::npos) << r.gcd;
+    }
+}
+
 // A machine that is neither a Corvel machine nor an FS controller reads no table.
 TEST(ComboGenLaser, OtherMachinesReadNoTables) {
     Job job;
