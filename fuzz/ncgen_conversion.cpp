@@ -4,10 +4,13 @@
 // repeated M blocks kept, "M360" with NSTPTRN.QVT present), the controller (bits 2-3: the
 // machine's own, "480T", "5170N", "F-VOXA"), clamps with their positioning (bit 4), the build
 // (bit 5: the turret generator, whose machine has the plasma option) and its plasma post-only
-// output (bit 6); the rest is the source file. Every error of a source ends the run through the
+// output (bit 6), and (bit 7) a Corvel combination machine whose laser condition tables are read
+// at set-up, its controller FS in place of F-VOXA, with bit 6 its explicit conditions; the rest is
+// the source file. Every error of a source ends the run through the
 // generator's exit, which the harness catches. A long program is no fault: the NC text goes into a
 // stream that refuses more than a bound, which ends the run as a failed write does.
 #include "fuzz/fuzzsupport.h"
+#include "ncgen/core/lasercond.h"
 #include "ncgen/core/partfile.h"
 #include "ncgen/core/run.h"
 #include "ncgen/core/source.h"
@@ -22,6 +25,8 @@
 namespace {
 
 constexpr std::size_t kTextBound = 1 << 20;
+// The combination machine and its laser condition tables (in the punch parameter folder).
+constexpr const char* kLaserMachine = "CRV3015";
 
 // The NC text of one input, refused beyond the bound.
 struct BoundedText {
@@ -48,17 +53,21 @@ _tools tool(int station, const char* shape, std::int32_t sizeX, std::int32_t siz
     return t;
 }
 
-std::string gmtBytes(bool kalder, unsigned controller, bool clamps) {
+std::string gmtBytes(bool kalder, unsigned controller, bool clamps, bool laser) {
     NsGmtHead head{};
     std::memcpy(head.unit_text, kalder ? "INCH" : "METR", 4);
     head.thickness = kalder ? 60 : 1600;
     head.clamp_x[0] = clamps ? (kalder ? 20000 : 400000) : 0;
     head.clamp_x[1] = clamps ? (kalder ? 50000 : 1400000) : 0;
     nsfield::setText(head.material, "SUS304");
+    nsfield::setText(head.machine_name, kLaserMachine);
     _machine machine{};
-    nsfield::setText(machine.model, kalder ? "KAL1000" : "TP3015");
-    const char* const controllers[] = {kalder ? "480T" : "0", "480T", "5170N", "F-VOXA"};
+    nsfield::setText(machine.model, laser ? kLaserMachine : kalder ? "KAL1000" : "TP3015");
+    const char* const controllers[] = {kalder ? "480T" : "0", "480T", "5170N",
+                                       laser ? "FS16" : "F-VOXA"};
     nsfield::setText(machine.controller, controllers[controller & 3]);
+    machine.dead_zone_x = kalder ? 1000 : 50000;
+    machine.dead_zone_y = kalder ? 1500 : 40000;
     std::memcpy(machine.version, "2.50", 4);
     machine.type_letter = 'Y';
     machine.station_count = 72;
@@ -111,6 +120,54 @@ std::string pitchTable() {
     return std::string(reinterpret_cast<const char*>(&table), sizeof table);
 }
 
+template <class T> std::string recordBytes(const T& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string tb2Table() {
+    NsTb2Head head{};
+    head.cut_z = 500;
+    head.rapid_z = 3000;
+    head.compensation = -3;
+    head.default_condition = 4;
+    NsTb2Record record{};
+    record.corner_angle = 120000;
+    return recordBytes(head) + recordBytes(record);
+}
+
+// The .TL1 (material text) or .TL3 (cutting sizes of every shape row) of SUS304 at the two
+// thicknesses of the machines.
+std::string toolParameterTable(bool tl1) {
+    NsTlHead head{};
+    head.version = kNsTlVersion;
+    head.material_count = 1;
+    NsTlMaterial material{};
+    nsfield::setText(material.material, "SUS304");
+    material.record_count = 2;
+    std::string out = recordBytes(head) + recordBytes(material);
+    for (std::int32_t thickness : {60, 1600}) {
+        if (tl1) {
+            NsTl1Record record{};
+            record.thickness = thickness;
+            std::memcpy(record.reserved_4, "SUS304 2B", 9);
+            out += recordBytes(record);
+            continue;
+        }
+        NsTl3Record record{};
+        record.thickness = thickness;
+        NsTl3Group group{};
+        const std::int32_t sizes[3] = {5000, 50000, 500000};
+        for (int i = 0; i < 3; ++i) {
+            group.values[i] = sizes[i];
+            group.codes[i] = static_cast<std::int16_t>(i + 1);
+        }
+        for (int shape = 0; shape < 6; ++shape)
+            std::memcpy(&record.groups[shape], &group, sizeof group);
+        out += recordBytes(record);
+    }
+    return out;
+}
+
 void prepareOnce() {
     static bool done = false;
     if (done)
@@ -123,6 +180,12 @@ void prepareOnce() {
                            "2\r\n?001*SHR20X4\r\n?002*KALSLOT\r\n");
     fuzzsupport::writeFile(std::string(fuzzsupport::kPerm) + "SLOT.KAL", slotTable());
     fuzzsupport::writeFile(std::string(fuzzsupport::kPerm) + "PITCH.KAL", pitchTable());
+    // The laser tables: heights, compensation and default condition; the material text; the
+    // cutting sizes of every shape row, for both thicknesses of the machines.
+    const std::string param = std::string("C:\\KTV9R\\PARAM\\") + kLaserMachine;
+    fuzzsupport::writeFile(param + ".TB2", tb2Table());
+    fuzzsupport::writeFile(param + ".TL1", toolParameterTable(true));
+    fuzzsupport::writeFile(param + ".TL3", toolParameterTable(false));
 }
 
 } // namespace
@@ -132,9 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     prepareOnce();
     const fuzzsupport::Split in = fuzzsupport::splitSelector(input, length);
     const bool kalder = (in.selector & 1) != 0;
+    const bool laser = (in.selector & 128) != 0;
     const std::string folder = fuzzsupport::kInp;
-    fuzzsupport::writeFile(folder + "FUZZ.GMT",
-                           gmtBytes(kalder, (in.selector >> 2) & 3, (in.selector & 16) != 0));
+    fuzzsupport::writeFile(folder + "FUZZ.GMT", gmtBytes(kalder, (in.selector >> 2) & 3,
+                                                         (in.selector & 16) != 0, laser));
     fuzzsupport::writeFile(folder + "FUZZ.SRC", in.data, in.size);
 
     gen_reset((in.selector & 32) != 0 ? turretGenVariant() : comboGenVariant());
@@ -157,6 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     bool finished = false;
     try {
         read_part_file();
+        if (job.corvel || job.fs) {
+            job.conditionSwitch = (in.selector & 64) != 0 ? 1 : 0;
+            job.eWordSwitch = job.conditionSwitch == 0 ? 1 : 0;
+            laser_tables_setup();
+        }
         job.src = textfile::open(folder + "FUZZ.SRC", "rb");
         fuzzsupport::expect(job.src != nullptr, "the source just written opens");
         src_header();

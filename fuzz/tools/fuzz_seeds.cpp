@@ -227,6 +227,29 @@ void ncgenConversion() {
                      "block 1\npattern=2: 1=10000 2=10000 37=1\n"
                      "block 4\npattern=2: 1=5000 2=5000 37=1\npattern=7: 23=20000 24=0 29=7\n"
                      "block 7\npattern=2: 1=1000 2=1000 37=1\npattern=7: 23=30000 24=0 29=1\n"));
+    // Bit 7: the laser head of a Corvel combination machine with its condition tables; with bit 6
+    // its explicit conditions; controller bits 3: an FS controller (table B); bit 0: an inch job.
+    const std::string laser =
+        sourceBytes("pattern=48: 62=1\npattern=331: 352=3 353=4 354=800 355=20\n"
+                    "pattern=330: 303=1200 350=500 323=250 349=1\npattern=333: 337=1500 349=2\n"
+                    "pattern=318: 324=42 304=7\npattern=300: 307=300000 308=20000 336=131072\n"
+                    "pattern=301: 328=400000 336=513 303=1500 305=3000 350=600 351=70\n"
+                    "pattern=302: 328=450000 329=70000 330=400000 331=70000 332=1 336=1073742337\n"
+                    "pattern=303: 307=600000 308=200000 309=40000 310=20000 313=5000 349=1\n"
+                    "pattern=304: 309=30000 310=30000\npattern=305: 309=25000 312=2500 305=250000\n"
+                    "pattern=312: 307=1100000 308=30000 322=12500\npattern=313: 323=5000\n"
+                    "pattern=315: 307=100000 308=100000 301=52\npattern=316: 301=8\n"
+                    "pattern=318: 324=44\npattern=321: 337=8000\npattern=332: 347=2 348=1500\n"
+                    "pattern=334:\npattern=48: 62=-1\npattern=48: 62=0\npattern=28:\n");
+    seed("ncgen_conversion", "laser-table-a", 128, laser);
+    seed("ncgen_conversion", "laser-explicit", 128 + 64, laser);
+    seed("ncgen_conversion", "laser-inch-clamps", 128 + 16 + 1, laser);
+    seed("ncgen_conversion", "laser-fs-macro", 128 + 12 + 2,
+         sourceBytes("pattern=48: 62=1\npattern=38: 23=500000 24=300000 29=1 40=1\n"
+                     "pattern=7: 23=900000 24=300000 29=1\npattern=321: 337=8000\n"
+                     "pattern=48: 62=0\npattern=28:\n"
+                     "block 1\npattern=300: 307=10000 308=10000\npattern=313: 323=5000\n"
+                     "pattern=312: 322=5000\npattern=318: 324=40\n"));
     seed("ncgen_conversion", "turret-macro-calls-itself", 32,
          sourceBytes("pattern=7: 23=0 24=0 29=2\nblock 2\npattern=7: 23=0 24=0 29=3\n"
                      "block 3\npattern=7: 23=0 24=0 29=2\n"));
