@@ -72,6 +72,20 @@ bool pairDiffers() {
     return false;
 }
 
+// The X and Y words of a point the line gives (an item that is absent is not written); the head
+// stands there afterwards.
+void pointWords(const SrcItem& x, const SrcItem& y) {
+    GenJob& job = gen_job();
+    if (x.found) {
+        sourceWord("X", x.value);
+        job.curX = static_cast<float>(src_to_units(x.value));
+    }
+    if (y.found) {
+        sourceWord("Y", y.value);
+        job.curY = static_cast<float>(src_to_units(y.value));
+    }
+}
+
 // A "G24" pending from pattern 330 goes out before the cut (automatic conditions).
 void pendingG24(bool first) {
     GenLaser& l = gen_job().laser;
@@ -161,14 +175,7 @@ void laserContour(bool arc) {
     }
     put_queued_comp_words();
     put_text(arc ? (ccw ? "G03" : "G02") : "G01");
-    if (x1.found) {
-        sourceWord("X", ex);
-        job.curX = static_cast<float>(src_to_units(ex));
-    }
-    if (y1.found) {
-        sourceWord("Y", ey);
-        job.curY = static_cast<float>(src_to_units(ey));
-    }
+    pointWords(x1, y1);
     if (arc) {
         if ((sx == ex && sy == ey) || job.cuttingSwitch == 1) {
             if (cx.found)
@@ -323,14 +330,7 @@ void pt48_head_select() {
         return;
     }
     // Back to punching (0), or only the laser states closed (negative).
-    laser_g33_close();
-    if (!job.laserTable)
-        laser_close_cut();
-    if (l.compActive) {
-        laser_code_block("G00G40");
-        l.compActive = false;
-    }
-    laser_raise_head();
+    laser_close_for_move();
     l.pendingMark = false;
     if (head.value < 0)
         return;
@@ -359,14 +359,7 @@ void pt300_rapid() {
     laser_rapid_detour(x, y);
     put_text("G00");
     put_comp_words();
-    if (xItem.found) {
-        sourceWord("X", x);
-        job.curX = static_cast<float>(src_to_units(x));
-    }
-    if (yItem.found) {
-        sourceWord("Y", y);
-        job.curY = static_cast<float>(src_to_units(y));
-    }
+    pointWords(xItem, yItem);
     put_block_c();
     l.rapidWritten = true;
     if (flags.found)

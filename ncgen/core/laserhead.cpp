@@ -105,13 +105,24 @@ void laser_raise_head() {
     l.headRaised = true;
 }
 
-void laser_head_safe() {
+void laser_cancel_comp() {
     GenLaser& l = gen_job().laser;
-    if (l.compActive) {
-        laser_code_block("G00G40");
-        l.compActive = false;
-    }
+    if (!l.compActive)
+        return;
+    laser_code_block("G00G40");
+    l.compActive = false;
+}
+
+void laser_head_safe() {
+    laser_cancel_comp();
     laser_raise_head();
+}
+
+void laser_close_for_move() {
+    laser_g33_close();
+    if (!gen_job().laserTable)
+        laser_close_cut();
+    laser_head_safe();
 }
 
 int laser_rapid(std::int32_t x, std::int32_t y) {
@@ -124,14 +135,7 @@ int laser_rapid(std::int32_t x, std::int32_t y) {
     const bool moved = std::fabs(tx - job.curX) > 0.001 || std::fabs(ty - job.curY) > 0.001;
     int wrote = 0;
     if (moved || shape) {
-        laser_g33_close();
-        if (!job.laserTable)
-            laser_close_cut();
-        if (l.compActive) {
-            laser_code_block("G00G40");
-            l.compActive = false;
-        }
-        laser_raise_head();
+        laser_close_for_move();
         if (l.pendingMark) {
             set_cond_from_flags(l.pendingFlags);
             laser_flags_before(l.pendingFlags);

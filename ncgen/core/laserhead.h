@@ -42,8 +42,13 @@ void laser_flags_before(std::int32_t flags, bool takeCondition = true);
 void laser_flags_after(std::int32_t flags);
 void laser_flags_fs(std::int32_t flags);
 
+// "G00G40" while compensation is active; compensation off.
+void laser_cancel_comp();
 // "G00G40" while compensation is active, then the head raised (laser table off).
 void laser_head_safe();
+// What a move of the laser head closes first: an open G32 section ("G33"), an open cut (laser
+// table off), the compensation, and the head raised.
+void laser_close_for_move();
 // The head raised to the raise height when it is not (laser table off, a raise height set).
 void laser_raise_head();
 // An open cut closed: "G31P0Q0" (not on FS controllers); cutting active cleared.

@@ -45,6 +45,30 @@ void flagsAfter(const SrcItem& flags) {
         laser_flags_after(flags.value);
 }
 
+// A set-up line with explicit conditions: the machine functions of its flag word around it (the
+// condition is not taken from it), the code and the words of its values as the source gave them
+// (`milliAt`: the index of the one in thousandths written to hundredths, -1 none), and L when
+// `l` is given.
+void explicitSetUpLine(const char* code, const LaserValue (&values)[4],
+                       const char* const (&letters)[4], int milliAt, const SrcItem& l) {
+    const SrcItem flags = src_item(336);
+    if (flags.found)
+        laser_flags_before(flags.value, false);
+    put_text(code);
+    for (int i = 0; i < 4; ++i) {
+        if (!values[i].given)
+            continue;
+        if (i == milliAt)
+            put_word_c(letters[i], 0, 0, values[i].value, 0, kWordMilli2);
+        else
+            integerWord(letters[i], values[i].value);
+    }
+    if (l.found)
+        integerWord("L", l.value);
+    put_block_c();
+    flagsAfter(flags);
+}
+
 // The four values of a set-up line as the source gives them (absent: empty).
 void keepValues(LaserValue (&kept)[4], const int (&items)[4]) {
     for (int i = 0; i < 4; ++i) {
@@ -121,12 +145,9 @@ void pt318_compensation() {
         laser_close_cut();
     const SrcItem code = src_item(324), offset = src_item(304);
     if (code.value == 40) {
-        if (l.compActive) {
-            laser_code_block("G00G40");
-            l.compActive = false;
-        } else {
+        if (!l.compActive)
             l.queuedCode = 40;
-        }
+        laser_cancel_comp();
         l.compCode = 0;
         l.compOffset = 0;
     } else if (code.value == 41 || code.value == 42) {
@@ -173,23 +194,8 @@ void pt330_g24() {
         l.g24Pending = true;
         return;
     }
-    const SrcItem flags = src_item(336);
-    if (flags.found)
-        laser_flags_before(flags.value, false);
-    put_text("G24");
     static const char* const letters[4] = {"S", "P", "Q", "R"};
-    for (int i = 0; i < 4; ++i) {
-        if (!l.g24Values[i].given)
-            continue;
-        if (i == 3)
-            put_word_c(letters[i], 0, 0, l.g24Values[i].value, 0, kWordMilli2);
-        else
-            integerWord(letters[i], l.g24Values[i].value);
-    }
-    if (lItem.found)
-        integerWord("L", lItem.value);
-    put_block_c();
-    flagsAfter(flags);
+    explicitSetUpLine("G24", l.g24Values, letters, 3, lItem);
 }
 
 void pt331_g31() {
@@ -198,16 +204,8 @@ void pt331_g31() {
     keepValues(l.pierceValues, kItems);
     if (!explicitConditions())
         return;
-    const SrcItem flags = src_item(336);
-    if (flags.found)
-        laser_flags_before(flags.value, false);
-    put_text("G31");
     static const char* const letters[4] = {"I", "J", "P", "Q"};
-    for (int i = 0; i < 4; ++i)
-        if (l.pierceValues[i].given)
-            integerWord(letters[i], l.pierceValues[i].value);
-    put_block_c();
-    flagsAfter(flags);
+    explicitSetUpLine("G31", l.pierceValues, letters, -1, SrcItem{});
 }
 
 void pt332_g30() {

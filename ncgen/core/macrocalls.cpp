@@ -79,12 +79,8 @@ void positionAtCall(const GenMacro& macro, double x, double y, double entryX, do
 // The end of a storage with the laser head selected: no compensation stays on, and nothing is
 // left for the next rapid move.
 void laserStorageEnd() {
-    GenLaser& l = gen_job().laser;
-    if (l.compActive) {
-        laser_code_block("G00G40");
-        l.compActive = false;
-    }
-    l.pendingMark = false;
+    laser_cancel_comp();
+    gen_job().laser.pendingMark = false;
 }
 
 // The pattern of the next source line, read ahead and put back; false at the end of the file.
