@@ -1,9 +1,11 @@
-// The exports of NstSetup that make a machine's stored configuration current, and the library's
-// start-up in its own copy of the data library.
+// The exports of NstSetup: the configuration sheet, the machine list and the copies of a
+// machine's stored configuration; and the library's start-up in its own copy of the data library.
 #include "extlibs/setup/nstsetup.h"
 
 #include "datalib/nsdata.h"
 #include "extlibs/setup/confcopy.h"
+#include "extlibs/setup/confsheet.h"
+#include "platform/ui/app.h"
 
 namespace {
 
@@ -29,4 +31,16 @@ int ConfGetTcfPathFromListExp(const char* listPath, const char* material, std::i
     if (!listPath)
         return 0;
     return GetTcfPathFromList(listPath, material, thickness, tcfPath);
+}
+
+// The library owns its dialogs: no resource handle to switch.
+int DlgNstSetup(ui::Window* parent, unsigned firstPage, int mode) {
+    return DlgMacConf(parent, firstPage, mode, nullptr);
+}
+
+int DlgNstMacConf(ui::Window*) {
+    ui::ensureToolkit();
+    CMacConfDlg dialog; // shown without an owner window
+    dialog.doModal();
+    return 1;
 }

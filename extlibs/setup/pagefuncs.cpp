@@ -1,0 +1,62 @@
+// The configuration pages' shared functions: thousandths, the call-mode lock, the "Active page"
+// profile value and the library's questions.
+#include "extlibs/setup/pagefuncs.h"
+
+#include "datalib/nsdata.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
+
+namespace nstsetup {
+
+namespace {
+
+std::string& hostProgram() {
+    static std::string program = "Nesting";
+    return program;
+}
+
+} // namespace
+
+double FromThousandths(std::int32_t n) {
+    return n * 0.001;
+}
+
+std::int32_t ToThousandths(double value) {
+    return sRealToMilli(value);
+}
+
+void LockForCallMode(ControlEnables& enables, int callMode, const CallModeLock& lock) {
+    if (callMode == 1)
+        enables.disable(lock.mode1);
+    else if (callMode == 2)
+        enables.disable(lock.mode2);
+}
+
+std::string HostProgramName() {
+    return hostProgram();
+}
+
+void SetHostProgramName(std::string_view program) {
+    if (!program.empty())
+        hostProgram() = std::string(program);
+}
+
+void WriteActivePage(std::string_view pageName) {
+    nstsettings::writeProfileString(hostProgram(), "Configuration", "Active page", pageName);
+}
+
+std::string ReadActivePage() {
+    return nstsettings::getProfileString(hostProgram(), "Configuration", "Active page", "System");
+}
+
+int AskString(int number, std::string_view text, bool okCancel, bool information) {
+    notice::Message m;
+    m.kind = notice::Kind::Question;
+    m.number = number;
+    m.text = std::string(text);
+    m.buttons = okCancel ? notice::Buttons::OkCancel : notice::Buttons::YesNo;
+    m.icon = information ? notice::Icon::Information : notice::Icon::Question;
+    return notice::show(m);
+}
+
+} // namespace nstsetup
