@@ -22,14 +22,14 @@ int nestTypeRadioIndex(int type) {
 } // namespace
 
 CSystemPage::CSystemPage() : ConfPage(PageSlot::System, 330, 236) {
-    group("Nest Type", 7, 5, 150, 30);
+    group("Nest Type", 7, 5, 168, 30);
     add(ControlKind::Radio, kIdcShape, "Shape", 14, 18, 34, 10, ui::kStyleGroup);
     add(ControlKind::Radio, kIdcRect, "Rect", 52, 18, 30, 10);
     add(ControlKind::Radio, kIdcZrn, "ZRN", 86, 18, 30, 10);
     add(ControlKind::Radio, kIdcCombi, "Combi", 120, 18, 32, 10,
         ui::kStyleHidden | ui::kStyleDisabled);
 
-    group("General", 7, 38, 150, 66);
+    group("General", 7, 38, 168, 66);
     const struct {
         const char* text;
         int yes, no;
@@ -39,19 +39,19 @@ CSystemPage::CSystemPage() : ConfPage(PageSlot::System, 330, 236) {
                 {"Generate Bypass ZRN Code :", kIdcBypassYes, kIdcBypassNo}};
     for (int i = 0; i < 4; ++i) {
         const int y = 50 + i * 13;
-        label(rows[i].text, 13, y + 1, 84);
-        yesNo(rows[i].yes, rows[i].no, 98, y);
+        label(rows[i].text, 13, y + 1, 100);
+        yesNo(rows[i].yes, rows[i].no, 115, y);
     }
 
-    group("Line Control File Version (LIN file version)", 165, 5, 158, 30);
-    label("File Version :", 171, 19, 60);
-    add(ControlKind::DropList, kIdcLinVersion, "", 233, 17, 60, 60);
-    group("Export Schedule (addition to LIN file)", 165, 38, 158, 30);
-    label("Export File Type : ", 171, 52, 60);
-    add(ControlKind::DropList, kIdcExportType, "", 233, 50, 84, 60);
-    group("Output Data Conversion", 165, 71, 158, 30);
-    label("Material Name :", 171, 85, 60);
-    add(ControlKind::DropList, kIdcExportMaterial, "", 233, 83, 84, 60);
+    group("Line Control File Version (LIN file version)", 181, 5, 142, 30);
+    label("File Version :", 187, 19, 50);
+    add(ControlKind::DropList, kIdcLinVersion, "", 240, 17, 60, 60);
+    group("Export Schedule (addition to LIN file)", 181, 38, 142, 30);
+    label("Export File Type : ", 187, 52, 50);
+    add(ControlKind::DropList, kIdcExportType, "", 240, 50, 78, 60);
+    group("Output Data Conversion", 181, 71, 142, 30);
+    label("Material Name :", 187, 85, 50);
+    add(ControlKind::DropList, kIdcExportMaterial, "", 240, 83, 78, 60);
 
     group("Nesting Output File Location", 7, 108, 316, 30);
     label("NC Program :", 13, 122, 56);

@@ -9,6 +9,7 @@
 
 #include "datalib/nsdata.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/ui/qtbridge.h"
 #include "platform/ui/uitest.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
@@ -149,6 +150,12 @@ inline std::vector<std::string> listItems(const ui::Control& c) {
     for (int i = 0; i < c.count(); ++i)
         items.push_back(c.itemText(i));
     return items;
+}
+
+// The labels of the active page only (other pages hold labels of the same text).
+inline std::vector<std::string> checkPageLabels(uitest::Opened& w,
+                                                const std::vector<std::string>& texts) {
+    return uitest::checkLabels(ui::widgetOf(*sheetOf(w).activePage()), texts);
 }
 
 inline void expectNoFailures(const std::vector<std::string>& failures, const char* what) {

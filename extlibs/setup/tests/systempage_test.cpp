@@ -234,7 +234,7 @@ TEST_F(SystemPageTest, EveryControlIsThereWithItsLabel) {
                                          {kIdcResetFolders, "&Reset"}}),
             "dialog 129");
         expectNoFailures(
-            uitest::checkLabels(w.window(), {"Time Study :",
+            checkPageLabels(w, {"Time Study :",
                                              "Generate O Number :", "Generate FMS Schedule :",
                                              "Generate Bypass ZRN Code :",
                                              "File Version :", "Export File Type : ",
