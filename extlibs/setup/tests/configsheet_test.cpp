@@ -73,8 +73,8 @@ TEST_F(ConfigSheetTest, ZrnPageGoesAndComesBackOnceWithWhatWasTyped) {
     });
     noMachineCopies();
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
-    EXPECT_EQ(readSetup().slitting_length, 812500);
-    EXPECT_EQ(readSetup().nest_type, 1);
+    EXPECT_EQ(+readSetup().slitting_length, 812500);
+    EXPECT_EQ(+readSetup().nest_type, 1);
 }
 
 TEST_F(ConfigSheetTest, ZrnPageRemovedByTheNestTypeWritesNothing) {
@@ -89,8 +89,8 @@ TEST_F(ConfigSheetTest, ZrnPageRemovedByTheNestTypeWritesNothing) {
     });
     noMachineCopies();
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
-    EXPECT_EQ(readSetup().slitting_length, 500000);
-    EXPECT_EQ(readSetup().nest_type, 2);
+    EXPECT_EQ(+readSetup().slitting_length, 500000);
+    EXPECT_EQ(+readSetup().nest_type, 2);
 }
 
 TEST_F(ConfigSheetTest, CancelAfterEditsOnEveryPageChangesNoFileAndNoSetting) {
@@ -129,7 +129,7 @@ TEST_F(ConfigSheetTest, OkClearsTheReservedBytesKeepsNoToolingAndAsksBeforeMachi
     const NsFnConfRecord after = readFnConf();
     for (std::uint8_t b : after.reserved_46)
         EXPECT_EQ(b, 0);
-    EXPECT_EQ(after.engine_value_5, 77);
+    EXPECT_EQ(+after.engine_value_5, 77);
     std::string tcf;
     ASSERT_TRUE(NstRegistryGetTcfFilePath(tcf));
     EXPECT_EQ(tcf, ".");
@@ -166,7 +166,7 @@ TEST_F(ConfigSheetTest, MachineEditMakesTheMachinesCopiesAndTheWorkingFilesOnlyW
         const std::string pcnf = inst.readFile(perm("M7.Pcnf"));
         EXPECT_EQ(std::count(pcnf.begin(), pcnf.end(), '\n'), 4) << pcnf;
         if (std::string(current) == "M7")
-            EXPECT_EQ(readSetup().part_gap_x, 4250);
+            EXPECT_EQ(+readSetup().part_gap_x, 4250);
         else
             EXPECT_EQ(inst.readFile(dataPath("NSTSETUP.DAT")), setupBefore);
         EXPECT_TRUE(sink.records().empty()) << texts()[0];

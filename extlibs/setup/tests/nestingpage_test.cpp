@@ -24,8 +24,8 @@ TEST_F(NestingPageTest, CommonCutPriorityAndLongPartPriorityAreStoredAsBytes) {
     });
     noMachineCopies();
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
-    EXPECT_EQ(readSetup().common_cut_priority, 'S');
-    EXPECT_EQ(readFnConf().shape_options, 0x08);
+    EXPECT_EQ(+readSetup().common_cut_priority, 'S');
+    EXPECT_EQ(+readFnConf().shape_options, 0x08);
 }
 
 TEST_F(NestingPageTest, RotationOffers180OnlyForShapesOnce) {
@@ -50,7 +50,7 @@ TEST_F(NestingPageTest, RotationOffers180OnlyForShapesOnce) {
     });
     noMachineCopies();
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
-    EXPECT_EQ(readSetup().rotation_default, 0);
+    EXPECT_EQ(+readSetup().rotation_default, 0);
 }
 
 TEST_F(NestingPageTest, FromThePatternChoiceOnlyTheLayoutEditorGroupCanChange) {
@@ -98,7 +98,7 @@ TEST_F(NestingPageTest, ShuttleClampMachineNamesItsTrimAndWarnsBelowTheClampDead
     noMachineCopies();
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
     EXPECT_TRUE(shown(kStrShuttleClampSmaller));
-    EXPECT_EQ(readSetup().bottom_trim, 1500);
+    EXPECT_EQ(+readSetup().bottom_trim, 1500);
 }
 
 TEST_F(NestingPageTest, GridUnitRangeAndTheLayoutEditorQuestions) {
@@ -120,8 +120,8 @@ TEST_F(NestingPageTest, GridUnitRangeAndTheLayoutEditorQuestions) {
         pressOk(w);
     });
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
-    EXPECT_EQ(readFnConf().grid_unit, 100000);
-    EXPECT_EQ(readFnConf().grid_unit_2, 100000);
+    EXPECT_EQ(+readFnConf().grid_unit, 100000);
+    EXPECT_EQ(+readFnConf().grid_unit_2, 100000);
     int asked = 0;
     for (const auto& r : sink.records())
         if (r.message.number == 1256) {

@@ -36,7 +36,7 @@ TEST_F(SystemPageTest, OldBypassFlagIsReportedAndClearedByOk) {
     noMachineCopies();
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
     EXPECT_EQ(texts().front(), kStrOldBypassFound);
-    EXPECT_EQ(readSetup().legacy_flags, 0x01);
+    EXPECT_EQ(+readSetup().legacy_flags, 0x01);
 }
 
 TEST_F(SystemPageTest, LaserMachineLosesTheBypassCodeAndNestsShapes) {
@@ -57,8 +57,8 @@ TEST_F(SystemPageTest, LaserMachineLosesTheBypassCodeAndNestsShapes) {
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
     EXPECT_EQ(texts()[0], kStrImproperBypass);
     EXPECT_EQ(texts()[1], kStrImproperNestType);
-    EXPECT_EQ(readFnConf().bypass_zrn, 0);
-    EXPECT_EQ(readSetup().nest_type, 2);
+    EXPECT_EQ(+readFnConf().bypass_zrn, 0);
+    EXPECT_EQ(+readSetup().nest_type, 2);
 }
 
 TEST_F(SystemPageTest, LinVersionFromTheOptionSettingAndVersion2IsAskedOnLeaving) {
