@@ -38,8 +38,7 @@ TEST_F(ConfigSheetTest, PunchZrnSheetHasItsPagesAndOpensOnTheProfilesPageExactly
         // The page shown writes its name.
         EXPECT_EQ(profile(), std::string(nstsetup::PageSlotName(
                                  std::vector<PageSlot>{PageSlot::System, PageSlot::Nesting,
-                                                       PageSlot::ZRN,
-                                                       PageSlot::Batch}[c.active])));
+                                                       PageSlot::ZRN, PageSlot::Batch}[c.active])));
     }
 }
 
@@ -65,8 +64,7 @@ TEST_F(ConfigSheetTest, ZrnPageGoesAndComesBackOnceWithWhatWasTyped) {
         EXPECT_EQ(pageTitles(s), (std::vector<std::string>{"System", "Nesting", "Batch"}));
         w.click(nstsetup::kIdcZrn);
         w.click(nstsetup::kIdcZrn);
-        EXPECT_EQ(pageTitles(s),
-                  (std::vector<std::string>{"System", "Nesting", "Batch", "ZRN"}));
+        EXPECT_EQ(pageTitles(s), (std::vector<std::string>{"System", "Nesting", "Batch", "ZRN"}));
         ASSERT_TRUE(showPage(w, PageSlot::ZRN));
         EXPECT_EQ(w.item(nstsetup::kIdcSlitting).text(), "812.5");
         pressOk(w);

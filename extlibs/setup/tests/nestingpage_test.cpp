@@ -59,17 +59,15 @@ TEST_F(NestingPageTest, FromThePatternChoiceOnlyTheLayoutEditorGroupCanChange) {
     NestingPageLogic logic;
     logic.init(TheConfEdit());
     logic.setActive(TheConfEdit());
-    const int editable[] = {kIdcFillerYes,      kIdcFillerNo,      kIdcRotation,
-                            kIdcOneSheetYes,    kIdcOneSheetNo,    kIdcPartGapX,
-                            kIdcPartGapY,       kIdcDeadZoneYes,   kIdcDeadZoneNo,
-                            kIdcBottomTrim,     kIdcUtilization,   kIdcShare,
-                            kIdcTrapdoorMax,    kIdcGridUnit,      kIdcWindowMinHole,
-                            kIdcLongPartYes,    kIdcLongPartNo,    kIdcLimitFillerYes,
-                            kIdcLimitFillerNo,  kIdcRemnantX,      kIdcRemnantY,
-                            kIdcFillWindowYes,  kIdcFillWindowNo,  kIdcKeepBottomYes,
-                            kIdcKeepBottomNo,   kIdcCircularYes,   kIdcCircularNo,
-                            kIdcWireJoint,      kIdcMaxEntities,   kIdcGridAnalysisYes,
-                            kIdcGridAnalysisNo};
+    const int editable[] = {
+        kIdcFillerYes,    kIdcFillerNo,        kIdcRotation,      kIdcOneSheetYes,
+        kIdcOneSheetNo,   kIdcPartGapX,        kIdcPartGapY,      kIdcDeadZoneYes,
+        kIdcDeadZoneNo,   kIdcBottomTrim,      kIdcUtilization,   kIdcShare,
+        kIdcTrapdoorMax,  kIdcGridUnit,        kIdcWindowMinHole, kIdcLongPartYes,
+        kIdcLongPartNo,   kIdcLimitFillerYes,  kIdcLimitFillerNo, kIdcRemnantX,
+        kIdcRemnantY,     kIdcFillWindowYes,   kIdcFillWindowNo,  kIdcKeepBottomYes,
+        kIdcKeepBottomNo, kIdcCircularYes,     kIdcCircularNo,    kIdcWireJoint,
+        kIdcMaxEntities,  kIdcGridAnalysisYes, kIdcGridAnalysisNo};
     std::vector<int> enabled;
     for (int id : editable)
         if (logic.enables.enabled(id))
@@ -138,12 +136,20 @@ TEST_F(NestingPageTest, EveryControlIsThereWithItsLabel) {
     driver.then([&](uitest::Opened& w) {
         ASSERT_TRUE(showPage(w, PageSlot::Nesting));
         ui::PropertyPage& page = *sheetOf(w).activePage();
-        std::vector<uitest::ExpectedControl> expected{
-            {kIdcRotation, "Yes"},     {kIdcPartGapX, "3"},         {kIdcPartGapY, "3"},
-            {kIdcBottomTrim, "30"},    {kIdcUtilization, "Utilization"}, {kIdcShare, "Share"},
-            {kIdcTrapdoorMax, "0"},    {kIdcGridUnit, "1"},         {kIdcWindowMinHole, "0"},
-            {kIdcRemnantX, "0"},       {kIdcRemnantY, "0"},         {kIdcWireJoint, "5"},
-            {kIdcMaxEntities, "1000"}, {kIdcBottomTrimLabel, "Sheet Bottom Trim :"}};
+        std::vector<uitest::ExpectedControl> expected{{kIdcRotation, "Yes"},
+                                                      {kIdcPartGapX, "3"},
+                                                      {kIdcPartGapY, "3"},
+                                                      {kIdcBottomTrim, "30"},
+                                                      {kIdcUtilization, "Utilization"},
+                                                      {kIdcShare, "Share"},
+                                                      {kIdcTrapdoorMax, "0"},
+                                                      {kIdcGridUnit, "1"},
+                                                      {kIdcWindowMinHole, "0"},
+                                                      {kIdcRemnantX, "0"},
+                                                      {kIdcRemnantY, "0"},
+                                                      {kIdcWireJoint, "5"},
+                                                      {kIdcMaxEntities, "1000"},
+                                                      {kIdcBottomTrimLabel, "Sheet Bottom Trim :"}};
         for (auto [yes, no] : {std::pair{kIdcFillerYes, kIdcFillerNo},
                                {kIdcOneSheetYes, kIdcOneSheetNo},
                                {kIdcDeadZoneYes, kIdcDeadZoneNo},
@@ -157,19 +163,27 @@ TEST_F(NestingPageTest, EveryControlIsThereWithItsLabel) {
             expected.push_back({no, "No"});
         }
         expectNoFailures(uitest::checkControls(page, expected), "dialog 130");
-        expectNoFailures(
-            checkPageLabels(w,
-                                {"Nest Filler Parts :", "Rotation Default :",
-                                 "Nest One Sheet Size :", "Parts Distance X :", "Y :",
-                                 "Nest in Dead Zone :", "Priority on Long Part and Array :",
-                                 "Enable Circular Parts Logic :", "Keep Parts at Bottom :",
-                                 "Max Rotatable Parts Size for Trap Door :", "Grid Unit :",
-                                 "Min Hole Size for Window Nest :", "Fill Window First :",
-                                 "Limit Filler Parts on Sheet :", "If Remnant X is Smaller than",
-                                 "If Remnant Y is Smaller than", "% of Sheet",
-                                 "Max Wire Joint Size :", "Max Number of Entities to Analyze :",
-                                 "Include Grid Pattern for Analysis :"}),
-            "dialog 130");
+        expectNoFailures(checkPageLabels(w, {"Nest Filler Parts :",
+                                             "Rotation Default :",
+                                             "Nest One Sheet Size :",
+                                             "Parts Distance X :",
+                                             "Y :",
+                                             "Nest in Dead Zone :",
+                                             "Priority on Long Part and Array :",
+                                             "Enable Circular Parts Logic :",
+                                             "Keep Parts at Bottom :",
+                                             "Max Rotatable Parts Size for Trap Door :",
+                                             "Grid Unit :",
+                                             "Min Hole Size for Window Nest :",
+                                             "Fill Window First :",
+                                             "Limit Filler Parts on Sheet :",
+                                             "If Remnant X is Smaller than",
+                                             "If Remnant Y is Smaller than",
+                                             "% of Sheet",
+                                             "Max Wire Joint Size :",
+                                             "Max Number of Entities to Analyze :",
+                                             "Include Grid Pattern for Analysis :"}),
+                         "dialog 130");
         EXPECT_EQ(w.item(kIdcUnitInch).check(), 1);
         w.screenshot("setup-nesting-page");
         w.click(kIdcFillerNo);

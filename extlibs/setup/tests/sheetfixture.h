@@ -130,6 +130,12 @@ inline bool showPage(uitest::Opened& w, nstsetup::PageSlot slot) {
     return s.setActivePage(s.pageIndex(*s.slotPage(slot)));
 }
 
+// Chooses a list item as the user does: the selection, then the change it reports.
+inline void choose(ui::ControlHost& host, int id, int index) {
+    host.item(id).setCurSel(index);
+    host.dispatchChanged(id);
+}
+
 // The sheet's OK and Cancel buttons.
 inline void pressOk(uitest::Opened& w) {
     sheetOf(w).pressOk();

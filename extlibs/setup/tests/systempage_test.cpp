@@ -127,9 +127,9 @@ TEST_F(SystemPageTest, ChosenFoldersWithACommaOrOfTheSystemAreRefused) {
     logic.chooseFolder(e, kIdcOutputPick, "C:\\OUT,2");
     logic.chooseFolder(e, kIdcOutputPick, "C:\\KTV9R\\FMS\\DATA");
     EXPECT_EQ(e.outputFolder, before);
-    EXPECT_EQ(texts(), (std::vector<std::string>{
-                           kStrCommaInFolder, std::string("C:\\KTV9R\\FMS\\DATA") +
-                                                  kStrReservedFolder}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{kStrCommaInFolder,
+                                        std::string("C:\\KTV9R\\FMS\\DATA") + kStrReservedFolder}));
     logic.chooseFolder(e, kIdcSchedulePick, "C:\\JOBS\\LIN");
     EXPECT_EQ(e.scheduleFolder, "C:\\JOBS\\LIN");
     EXPECT_EQ(logic.scheduleShown, "C:\\JOBS\\LIN");
@@ -210,36 +210,33 @@ TEST_F(SystemPageTest, EveryControlIsThereWithItsLabel) {
     write();
     driver.then([&](uitest::Opened& w) {
         ui::PropertyPage& page = *sheetOf(w).activePage();
+        expectNoFailures(uitest::checkControls(page, {{kIdcShape, "Shape"},
+                                                      {kIdcRect, "Rect"},
+                                                      {kIdcZrn, "ZRN"},
+                                                      {kIdcTimeStudyYes, "Yes"},
+                                                      {kIdcTimeStudyNo, "No"},
+                                                      {kIdcONumberYes, "Yes"},
+                                                      {kIdcONumberNo, "No"},
+                                                      {kIdcScheduleYes, "Yes"},
+                                                      {kIdcScheduleNo, "No"},
+                                                      {kIdcBypassYes, "Yes"},
+                                                      {kIdcBypassNo, "No"},
+                                                      {kIdcLinVersion, "5"},
+                                                      {kIdcExportType, "VOXA-IT (.LI1)"},
+                                                      {kIdcExportMaterial, "Material Type"},
+                                                      {kIdcOutputFolder, "C:\\KTV9R\\OUT"},
+                                                      {kIdcOutputPick, "..."},
+                                                      {kIdcScheduleFolder, "C:\\KTV9R\\SCHEDULE"},
+                                                      {kIdcSchedulePick, "..."},
+                                                      {kIdcBatchFolder, "C:\\KTV9R\\BATCH"},
+                                                      {kIdcBatchPick, "..."},
+                                                      {kIdcResetFolders, "&Reset"}}),
+                         "dialog 129");
         expectNoFailures(
-            uitest::checkControls(page, {{kIdcShape, "Shape"},
-                                         {kIdcRect, "Rect"},
-                                         {kIdcZrn, "ZRN"},
-                                         {kIdcTimeStudyYes, "Yes"},
-                                         {kIdcTimeStudyNo, "No"},
-                                         {kIdcONumberYes, "Yes"},
-                                         {kIdcONumberNo, "No"},
-                                         {kIdcScheduleYes, "Yes"},
-                                         {kIdcScheduleNo, "No"},
-                                         {kIdcBypassYes, "Yes"},
-                                         {kIdcBypassNo, "No"},
-                                         {kIdcLinVersion, "5"},
-                                         {kIdcExportType, "VOXA-IT (.LI1)"},
-                                         {kIdcExportMaterial, "Material Type"},
-                                         {kIdcOutputFolder, "C:\\KTV9R\\OUT"},
-                                         {kIdcOutputPick, "..."},
-                                         {kIdcScheduleFolder, "C:\\KTV9R\\SCHEDULE"},
-                                         {kIdcSchedulePick, "..."},
-                                         {kIdcBatchFolder, "C:\\KTV9R\\BATCH"},
-                                         {kIdcBatchPick, "..."},
-                                         {kIdcResetFolders, "&Reset"}}),
-            "dialog 129");
-        expectNoFailures(
-            checkPageLabels(w, {"Time Study :",
-                                             "Generate O Number :", "Generate FMS Schedule :",
-                                             "Generate Bypass ZRN Code :",
-                                             "File Version :", "Export File Type : ",
-                                             "Material Name :", "NC Program :", "Line Control :",
-                                             "Parts Status :"}),
+            checkPageLabels(
+                w, {"Time Study :", "Generate O Number :", "Generate FMS Schedule :",
+                    "Generate Bypass ZRN Code :", "File Version :", "Export File Type : ",
+                    "Material Name :", "NC Program :", "Line Control :", "Parts Status :"}),
             "dialog 129");
         for (int id : {kIdcCombi, kIdcCombiPar, kIdcInputDir, kIdcChoiceOutput})
             EXPECT_FALSE(w.item(id).visible()) << id;

@@ -85,7 +85,8 @@ TEST_F(ZrnPageTest, OlderUnloaderIsChangedOnceToTheStandardOne) {
         pressOk(w);
     });
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 1);
-    EXPECT_EQ(std::count(texts().begin(), texts().end(), std::string(kStrZrnUnloaderChanged)), 1);
+    const std::vector<std::string> shownTexts = texts();
+    EXPECT_EQ(std::count(shownTexts.begin(), shownTexts.end(), kStrZrnUnloaderChanged), 1);
     EXPECT_EQ(+readSetup().zrn_unloader, 1);
     EXPECT_EQ(+readSetup().table_x, 2500000);
 }
@@ -153,10 +154,10 @@ TEST_F(ZrnPageTest, XwParametersComeBackFromDialog148) {
                   (std::vector<std::string>{"XW-1250", "XW-2500"}));
         EXPECT_EQ(w.item(kIdcXwMinDeadZone).text(), "20");
         EXPECT_FALSE(w.item(kIdcXwMaxHits).enabled());
-        w.item(kIdcXwMachineType).setCurSel(0);
+        choose(*w.host(), kIdcXwMachineType, 0);
         EXPECT_EQ(w.item(kIdcXwMinDeadZone).text(), "15.5");
         EXPECT_EQ(w.item(kIdcXwM80Max).text(), "1.2");
-        w.item(kIdcXwRightScrap).setCurSel(2);
+        choose(*w.host(), kIdcXwRightScrap, 2);
         EXPECT_TRUE(w.item(kIdcXwMaxHits).enabled());
         expectNoFailures(
             uitest::checkControls(*w.host(), {{kIdcXwMachineType, "XW-1250"},
@@ -180,13 +181,12 @@ TEST_F(ZrnPageTest, XwParametersComeBackFromDialog148) {
                                               {ui::kIdCancel, "Cancel"}}),
             "dialog 148");
         expectNoFailures(
-            uitest::checkLabels(w.window(),
-                                {"Machine Type :", "Sort Bin Number :", "Max. Chop Size :",
-                                 "Chop Size :", "Min. Supported Size :",
-                                 "Max. Scrap Size for Box :", "M80 :", "M81 :", "M82 :", "~",
-                                 "Min. Clamp Dead Zone :", "Right Side Scrap Punch Generation :",
-                                 "Max Hits to Punch Out (each part) :",
-                                 "Add Scrap Punch on Left Edge :"}),
+            uitest::checkLabels(
+                w.window(),
+                {"Machine Type :", "Sort Bin Number :", "Max. Chop Size :", "Chop Size :",
+                 "Min. Supported Size :", "Max. Scrap Size for Box :", "M80 :", "M81 :", "M82 :",
+                 "~", "Min. Clamp Dead Zone :", "Right Side Scrap Punch Generation :",
+                 "Max Hits to Punch Out (each part) :", "Add Scrap Punch on Left Edge :"}),
             "dialog 148");
         w.screenshot("setup-xw-parameter");
         w.setText(kIdcXwChop, "41");
@@ -214,7 +214,8 @@ TEST_F(ZrnPageTest, GrowthValuesAreNotAvailableHere) {
         pressCancel(w);
     });
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 0);
-    EXPECT_EQ(texts(), std::vector<std::string>{"Growth Compensation Values is not available here."});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"Growth Compensation Values is not available here."});
 }
 
 TEST_F(ZrnPageTest, EveryControlIsThereWithItsLabel) {
@@ -254,17 +255,31 @@ TEST_F(ZrnPageTest, EveryControlIsThereWithItsLabel) {
             expected.push_back({no, "No"});
         }
         expectNoFailures(uitest::checkControls(page, expected), "dialog 136");
-        expectNoFailures(
-            checkPageLabels(w, {"Table Size :", "Blade Size :", "Slitting Length :",
-                                "ZRN Holddown Width :", "Thickness Detector :", "Unloader :",
-                                "Min X Length to Unload :", "Remnant Scrap :",
-                                "Max Y for M35/G15 Scrap :", "Default Bin Number :",
-                                "Left most :", "Second from Right :", "Right most :",
-                                "Clamp Dead Zone X :", "Y :", "Nest Y Oversized Parts :",
-                                "Trim at Low Left Corner :", "Nest at Low Left Corner :",
-                                "Shift Parts :", "Punch Over Sheet Size :", "Max X for M228 :",
-                                "Max Y for M228 :", "Max X for M229 :", "Max Y for M229 :"}),
-            "dialog 136");
+        expectNoFailures(checkPageLabels(w, {"Table Size :",
+                                             "Blade Size :",
+                                             "Slitting Length :",
+                                             "ZRN Holddown Width :",
+                                             "Thickness Detector :",
+                                             "Unloader :",
+                                             "Min X Length to Unload :",
+                                             "Remnant Scrap :",
+                                             "Max Y for M35/G15 Scrap :",
+                                             "Default Bin Number :",
+                                             "Left most :",
+                                             "Second from Right :",
+                                             "Right most :",
+                                             "Clamp Dead Zone X :",
+                                             "Y :",
+                                             "Nest Y Oversized Parts :",
+                                             "Trim at Low Left Corner :",
+                                             "Nest at Low Left Corner :",
+                                             "Shift Parts :",
+                                             "Punch Over Sheet Size :",
+                                             "Max X for M228 :",
+                                             "Max Y for M228 :",
+                                             "Max X for M229 :",
+                                             "Max Y for M229 :"}),
+                         "dialog 136");
         w.screenshot("setup-zrn-page");
         pressCancel(w);
     });
