@@ -4,7 +4,7 @@
 
 #include "datalib/nsdata.h"
 #include "extlibs/stockpick/gridcells.h"
-#include "extlibs/stockpick/setupseam.h"
+#include "extlibs/setup/nstsetup.h"
 #include "platform/ui/app.h"
 
 #include <cstdlib>

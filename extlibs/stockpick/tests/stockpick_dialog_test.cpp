@@ -1,7 +1,8 @@
 // Tests of the blank-sheet selection through its export, headless: the rows of the current
 // material and thickness, the check column and its keys, Select All, Add and Edit through the
 // sheet dialog, the OK checks and the stock list written, Cancel with its question, a broken list,
-// the configuration button, and the controls of both dialogs (with screenshots).
+// the configuration sheet opened from the button, and the controls of both dialogs (with
+// screenshots).
 #include "extlibs/stockpick/nststockpick.h"
 #include "extlibs/stockpick/stockpickdlg.h"
 
@@ -410,15 +411,29 @@ TEST_F(StockPickTest, MissingMachineIsReportedAndTheListStaysEmpty) {
     EXPECT_EQ(texts.back(), "NstStockPick - fail to read NST.PR");
 }
 
-TEST_F(StockPickTest, ConfigurationButtonOpensTheSheetStandIn) {
+TEST_F(StockPickTest, ConfigurationButtonOpensTheSheetLockedForTheBlankSheetSelection) {
     writeStock({sheet("SPCC", 1.0, 1250.0, true)});
+    fixtures::writeFnConf(inst, fixtures::fnConfRecord());
+    const std::string setupBefore = inst.readFile(inst.folder("FMS_DATA") + "NSTSETUP.DAT");
     driver.then([&](uitest::Opened& w) {
-        w.click(kIdcConfiguration); // the stand-in changes nothing and shows nothing
+        w.click(kIdcConfiguration);
         EXPECT_EQ(dialogOf(w).shownRows(), 1);
         w.click(ui::kIdOk);
     });
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Nesting Configuration");
+        ui::PropertySheet* s = w.sheet();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->activePage()->title(), "System");
+        EXPECT_FALSE(w.item(1192).enabled()); // nest type: mode 1
+        EXPECT_FALSE(w.item(1278).enabled()); // "&Reset"
+        EXPECT_TRUE(w.item(1105).enabled());  // "Time Study" stays
+        s->pressCancel();
+    });
     EXPECT_EQ(NstMatSl(nullptr), 1);
-    EXPECT_TRUE(sink.records().empty());
+    EXPECT_TRUE(sink.records().empty()) << sink.texts()[0];
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(inst.readFile(inst.folder("FMS_DATA") + "NSTSETUP.DAT"), setupBefore);
 }
 
 } // namespace
