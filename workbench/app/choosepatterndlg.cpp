@@ -4,8 +4,8 @@
 
 #include "workbench/results/resultdata.h"
 
+#include "extlibs/setup/nstsetup.h"
 #include "extlibs/stockpick/gridcells.h"
-#include "extlibs/stockpick/setupseam.h"
 
 namespace workbench {
 

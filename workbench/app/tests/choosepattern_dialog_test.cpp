@@ -78,6 +78,29 @@ class SampleDialogTest : public testing::Test {
     uitest::Driver driver;
 };
 
+TEST_F(SampleDialogTest, ConfigurationOpensTheSheetLockedForThePatternChoice) {
+    const std::string setupPath = inst_->folder("FMS_DATA") + "NSTSETUP.DAT";
+    const std::string setupBefore = inst_->readFile(setupPath);
+    driver.then([&](uitest::Opened& w) {
+        w.click(kIdcConfiguration);
+        w.click(ui::kIdCancel);
+    });
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Nesting Configuration");
+        ui::PropertySheet* s = w.sheet();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->activePage()->title(), "System");
+        for (int id : {1192, 1193, 1100, 1272, 1278, 1399}) // mode 2 locks them
+            EXPECT_FALSE(w.item(id).enabled()) << id;
+        EXPECT_TRUE(w.item(1098).enabled());
+        s->pressCancel();
+    });
+    sink.script(notice::kIdYes); // quit the nesting process
+    EXPECT_EQ(RunChoosePatternDialog(), 3);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(inst_->readFile(setupPath), setupBefore);
+}
+
 TEST_F(SampleDialogTest, EveryControlIsThereWithItsLabel) {
     int patterns = 0;
     driver.then([&](uitest::Opened& w) {
