@@ -14,6 +14,8 @@
 #include "workbench/entry/runcommands.h"
 #include "workbench/entry/staging.h"
 
+#include "extlibs/setup/nstsetup.h"
+
 #include "platform/ui/app.h"
 
 #include <map>
@@ -23,6 +25,9 @@ namespace workbench {
 namespace {
 
 const char* const kDrawingOpen = "Drawing window is open. \nPlease close drawing window first. ";
+
+// "Configuration &Templates...": the machines' stored configurations (NstSetup's dialog 152).
+constexpr int kCmdConfigurationTemplates = 32814;
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -171,6 +176,9 @@ void CMainFrame::runCommand(int id) {
         MakeWorkFolders();
         return;
     }
+    case kCmdConfigurationTemplates:
+        DlgNstMacConf(nullptr);
+        return;
     default:
         if (const EntryCommand* c = FindEntryCommand(id))
             ui::messageBox(NotAvailableText(*c));

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -157,6 +158,44 @@ TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     sink.clear();
     frame->dispatchCommand(kCmdPrintSetup);
     EXPECT_TRUE(sink.texts().empty());
+}
+
+TEST_F(ShellWindowTest, ConfigurationTemplatesEditTheChosenMachinesConfiguration) {
+    open();
+    const std::string perm = "C:\\KTV9R\\PERM\\";
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Edit Nesting Configuration");
+        ui::Control list = w.item(1281);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.itemText(list.curSel()), "M1");
+        w.click(1282); // "&Edit"
+        w.click(ui::kIdCancel);
+    });
+    driver.then([&](uitest::Opened& w) {
+        ui::PropertySheet* s = w.sheet();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->activePage()->title(), "System");
+        // The sample sets no LIN file version.
+        EXPECT_FALSE(s->setActivePage(1));
+        EXPECT_EQ(sink.texts().back(),
+                  "Please select desired LIN file version.\nSelect version 2 if you are standard "
+                  "Kelnix or Tavory user, otherwise select version 5.");
+        w.item(1399).setCurSel(2); // "5"
+        ASSERT_TRUE(s->setActivePage(1));
+        EXPECT_EQ(s->activePage()->title(), "Nesting");
+        w.setText(1048, "3.5"); // "Parts Distance X :"
+        s->pressOk();
+    });
+    frame->dispatchCommand(32814);
+    EXPECT_EQ(driver.pending(), 0u);
+    for (const std::string& path : {inst->folder("FMS_DATA") + "NSTSETUP.DAT", perm + "M1.Ncnf"}) {
+        const std::string bytes = inst->readFile(path);
+        ASSERT_EQ(bytes.size(), 256u) << path;
+        std::int32_t gap = 0;
+        std::memcpy(&gap, bytes.data() + 172, sizeof gap);
+        EXPECT_EQ(gap, 3500) << path;
+    }
 }
 
 TEST_F(ShellWindowTest, BatchOpensTheBatchNestingDialogInScheduleMode) {
