@@ -44,25 +44,17 @@ void CBatchPage::onInitDialog() {
 }
 
 void CBatchPage::exchange(ui::DataExchange& dx) {
-    dx.text(kIdcMinRatio, logic.minRatio);
-    dx.range(logic.minRatio, kRatioRange.min, kRatioRange.max);
+    ExchangeReal(dx, kIdcMinRatio, logic.minRatio, kRatioRange);
     exchangeYesNo(dx, *this, kIdcConditional, kIdcRegistered, logic.conditional);
     if (dx.saving() && !logic.takesConditionalValues())
         return;
-    dx.text(kIdcPrimaryX, logic.primaryX);
-    dx.range(logic.primaryX, kPrimaryRange.min, kPrimaryRange.max);
-    dx.text(kIdcPrimaryY, logic.primaryY);
-    dx.range(logic.primaryY, kPrimaryRange.min, kPrimaryRange.max);
-    dx.text(kIdcTrimming, logic.trimming);
-    dx.range(logic.trimming, kLengthRange.min, kLengthRange.max);
-    dx.text(kIdcPrimaryMinRatio, logic.primaryMinRatio);
-    dx.range(logic.primaryMinRatio, kRatioRange.min, kRatioRange.max);
-    dx.text(kIdcMinimumX, logic.minimumX);
-    dx.range(logic.minimumX, kPrimaryRange.min, kPrimaryRange.max);
-    dx.text(kIdcMaximumX, logic.maximumX);
-    dx.range(logic.maximumX, kPrimaryRange.min, kPrimaryRange.max);
-    dx.text(kIdcIncrement, logic.increment);
-    dx.range(logic.increment, kIncrementRange.min, kIncrementRange.max);
+    ExchangeReal(dx, kIdcPrimaryX, logic.primaryX, kPrimaryRange);
+    ExchangeReal(dx, kIdcPrimaryY, logic.primaryY, kPrimaryRange);
+    ExchangeReal(dx, kIdcTrimming, logic.trimming);
+    ExchangeReal(dx, kIdcPrimaryMinRatio, logic.primaryMinRatio, kRatioRange);
+    ExchangeReal(dx, kIdcMinimumX, logic.minimumX, kPrimaryRange);
+    ExchangeReal(dx, kIdcMaximumX, logic.maximumX, kPrimaryRange);
+    ExchangeReal(dx, kIdcIncrement, logic.increment, kIncrementRange);
 }
 
 void CBatchPage::enablingRules() {

@@ -93,6 +93,11 @@ void ConfPage::exchangeYesNo(ui::DataExchange& dx, ConfPage& page, int yesId, in
         page.item(noId).setCheck(value ? 0 : 1);
 }
 
+void ExchangeReal(ui::DataExchange& dx, int id, double& value, RealRange range) {
+    dx.text(id, value);
+    dx.range(value, range.min, range.max);
+}
+
 void ConfPage::fillList(int id, const std::vector<std::string>& items, int selection) {
     ui::Control c = item(id);
     c.resetContent();

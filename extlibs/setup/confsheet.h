@@ -65,6 +65,9 @@ class ConfPage : public ui::PropertyPage {
     std::set<int> watchedClicks_, watchedChanges_;
 };
 
+// A length or ratio of an edit box, shown as a real and taken back with its range check.
+void ExchangeReal(ui::DataExchange& dx, int id, double& value, RealRange range = kLengthRange);
+
 // A page of the sheet, made for its slot.
 using PageFactory = std::unique_ptr<ConfPage> (*)();
 // The sheet's page slots: the page each slot holds, nullptr for a slot whose page this library

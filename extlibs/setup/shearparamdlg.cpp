@@ -90,10 +90,8 @@ void CShearParamDlg::exchange(ui::DataExchange& dx) {
                    {kIdcXwChop, &logic.chopSize},
                    {kIdcXwMinSupported, &logic.minSupported},
                    {kIdcXwBoxScrap, &logic.boxScrapMax}};
-    for (const auto& l : lengths) {
-        dx.text(l.id, *l.value);
-        dx.range(*l.value, kLengthRange.min, kLengthRange.max);
-    }
+    for (const auto& l : lengths)
+        ExchangeReal(dx, l.id, *l.value);
     if (!dx.saving()) {
         // The machine's limits are shown, never taken back.
         dx.text(kIdcXwM80Min, logic.m80Min);

@@ -97,36 +97,32 @@ void CZRNPage::onInitDialog() {
 }
 
 void CZRNPage::exchange(ui::DataExchange& dx) {
-    auto length = [&dx](int id, double& value) {
-        dx.text(id, value);
-        dx.range(value, kLengthRange.min, kLengthRange.max);
-    };
     dx.listIndex(kIdcTableSize, logic.tableIndex);
     dx.listIndex(kIdcBladeSize, logic.bladeIndex);
-    length(kIdcSlitting, logic.slitting);
-    length(kIdcHolddown, logic.holddown);
+    ExchangeReal(dx, kIdcSlitting, logic.slitting);
+    ExchangeReal(dx, kIdcHolddown, logic.holddown);
     exchangeYesNo(dx, *this, kIdcZrnThicknessYes, kIdcZrnThicknessNo, logic.thicknessDetector);
     dx.listIndex(kIdcZrnUnloader, logic.unloaderIndex);
-    length(kIdcMinUnloadX, logic.minUnloadX);
+    ExchangeReal(dx, kIdcMinUnloadX, logic.minUnloadX);
     exchangeYesNo(dx, *this, kIdcRemnantScrapYes, kIdcRemnantScrapNo, logic.remnantScrap);
-    length(kIdcScrapMaxY, logic.scrapMaxY);
+    ExchangeReal(dx, kIdcScrapMaxY, logic.scrapMaxY);
     dx.text(kIdcDefaultBin, logic.defaultBin);
     dx.range(logic.defaultBin, 0, 50);
-    length(kIdcClampLeft, logic.clampLeft);
-    length(kIdcClampSecond, logic.clampSecond);
-    length(kIdcClampRight, logic.clampRight);
-    length(kIdcZrnDeadZoneX, logic.deadZoneX);
-    length(kIdcZrnDeadZoneY, logic.deadZoneY);
+    ExchangeReal(dx, kIdcClampLeft, logic.clampLeft);
+    ExchangeReal(dx, kIdcClampSecond, logic.clampSecond);
+    ExchangeReal(dx, kIdcClampRight, logic.clampRight);
+    ExchangeReal(dx, kIdcZrnDeadZoneX, logic.deadZoneX);
+    ExchangeReal(dx, kIdcZrnDeadZoneY, logic.deadZoneY);
     exchangeYesNo(dx, *this, kIdcNestYOversizedYes, kIdcNestYOversizedNo, logic.nestYOversized);
     exchangeYesNo(dx, *this, kIdcTrimLowLeftYes, kIdcTrimLowLeftNo, logic.trimLowLeft);
     exchangeYesNo(dx, *this, kIdcNestLowLeftYes, kIdcNestLowLeftNo, logic.nestLowLeft);
     exchangeYesNo(dx, *this, kIdcShiftPartsYes, kIdcShiftPartsNo, logic.shiftParts);
     exchangeYesNo(dx, *this, kIdcPunchOverYes, kIdcPunchOverNo, logic.punchOverSheet);
     exchangeYesNo(dx, *this, kIdcXwMachineYes, kIdcXwMachineNo, logic.xwMachine);
-    length(kIdcM228MaxX, logic.m228MaxX);
-    length(kIdcM228MaxY, logic.m228MaxY);
-    length(kIdcM229MaxX, logic.m229MaxX);
-    length(kIdcM229MaxY, logic.m229MaxY);
+    ExchangeReal(dx, kIdcM228MaxX, logic.m228MaxX);
+    ExchangeReal(dx, kIdcM228MaxY, logic.m228MaxY);
+    ExchangeReal(dx, kIdcM229MaxX, logic.m229MaxX);
+    ExchangeReal(dx, kIdcM229MaxY, logic.m229MaxY);
 }
 
 void CZRNPage::enablingRules() {
