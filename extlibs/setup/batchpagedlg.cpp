@@ -4,7 +4,7 @@
 using namespace nstsetup;
 using ui::ControlKind;
 
-CBatchPage::CBatchPage() : ConfPage(PageSlot::Batch, 330, 236) {
+CBatchPage::CBatchPage() : ConfPage(PageSlot::Batch, 350, 236) {
     label("Minimum Ratio :", 14, 16, 70);
     edit(kIdcMinRatio, 90, 14, 40);
     group("Sheet File", 7, 34, 150, 26);

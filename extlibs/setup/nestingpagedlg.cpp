@@ -6,7 +6,7 @@
 using namespace nstsetup;
 using ui::ControlKind;
 
-CNestingPage::CNestingPage() : ConfPage(PageSlot::Nesting, 330, 236) {
+CNestingPage::CNestingPage() : ConfPage(PageSlot::Nesting, 350, 236) {
     struct PairRow {
         const char* text;
         int yes, no;
@@ -45,7 +45,7 @@ CNestingPage::CNestingPage() : ConfPage(PageSlot::Nesting, 330, 236) {
 
     pairRows({{"Fill Window First :", kIdcFillWindowYes, kIdcFillWindowNo},
               {"Limit Filler Parts on Sheet :", kIdcLimitFillerYes, kIdcLimitFillerNo}},
-             195, 7, 72);
+             195, 7, 90);
     label("If Remnant X is Smaller than", 195, 36, 100);
     edit(kIdcRemnantX, 195, 46, 34);
     label("% of Sheet", 232, 48, 40);

@@ -21,7 +21,7 @@ int nestTypeRadioIndex(int type) {
 
 } // namespace
 
-CSystemPage::CSystemPage() : ConfPage(PageSlot::System, 330, 236) {
+CSystemPage::CSystemPage() : ConfPage(PageSlot::System, 350, 236) {
     group("Nest Type", 7, 5, 168, 30);
     add(ControlKind::Radio, kIdcShape, "Shape", 14, 18, 34, 10, ui::kStyleGroup);
     add(ControlKind::Radio, kIdcRect, "Rect", 52, 18, 30, 10);

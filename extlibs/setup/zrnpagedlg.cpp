@@ -6,29 +6,29 @@
 using namespace nstsetup;
 using ui::ControlKind;
 
-CZRNPage::CZRNPage() : ConfPage(PageSlot::ZRN, 330, 236) {
+CZRNPage::CZRNPage() : ConfPage(PageSlot::ZRN, 350, 236) {
     group("Machine Characteristics", 7, 5, 156, 150);
-    label("Table Size :", 12, 19, 60);
-    add(ControlKind::DropList, kIdcTableSize, "", 74, 17, 84, 80);
-    label("Blade Size :", 12, 34, 60);
-    add(ControlKind::DropList, kIdcBladeSize, "", 74, 32, 84, 80);
-    label("Slitting Length :", 12, 49, 60);
-    edit(kIdcSlitting, 74, 47);
-    label("ZRN Holddown Width :", 12, 63, 60);
-    edit(kIdcHolddown, 74, 61);
-    label("Thickness Detector :", 12, 77, 60);
-    yesNo(kIdcZrnThicknessYes, kIdcZrnThicknessNo, 74, 76);
-    label("Unloader :", 12, 92, 60);
-    add(ControlKind::DropList, kIdcZrnUnloader, "", 74, 90, 50, 60);
-    label("Min X Length to Unload :", 12, 107, 60, 16);
-    edit(kIdcMinUnloadX, 74, 105);
-    label("Remnant Scrap :", 12, 122, 60);
-    yesNo(kIdcRemnantScrapYes, kIdcRemnantScrapNo, 74, 121);
-    label("Max Y for M35/G15 Scrap :", 12, 136, 60, 16);
-    edit(kIdcScrapMaxY, 74, 136);
+    const int valueX = 86;
+    label("Table Size :", 12, 19, 74);
+    add(ControlKind::DropList, kIdcTableSize, "", valueX, 17, 75, 80);
+    label("Blade Size :", 12, 34, 74);
+    add(ControlKind::DropList, kIdcBladeSize, "", valueX, 32, 75, 80);
+    label("Slitting Length :", 12, 49, 74);
+    edit(kIdcSlitting, valueX, 47);
+    label("ZRN Holddown Width :", 12, 63, 74);
+    edit(kIdcHolddown, valueX, 61);
+    label("Thickness Detector :", 12, 77, 74);
+    yesNo(kIdcZrnThicknessYes, kIdcZrnThicknessNo, valueX, 76);
+    label("Unloader :", 12, 92, 74);
+    add(ControlKind::DropList, kIdcZrnUnloader, "", valueX, 90, 50, 60);
+    label("Min X Length to Unload :", 12, 106, 74, 16);
+    edit(kIdcMinUnloadX, valueX, 106);
+    label("Remnant Scrap :", 12, 123, 74);
+    yesNo(kIdcRemnantScrapYes, kIdcRemnantScrapNo, valueX, 122);
+    label("Max Y for M35/G15 Scrap :", 12, 136, 74, 16);
+    edit(kIdcScrapMaxY, valueX, 137);
     label("Default Bin Number :", 170, 9, 74);
     edit(kIdcDefaultBin, 246, 7, 30);
-
     group("Clamp Locations", 168, 22, 155, 52);
     label("Left most :", 174, 34, 70);
     edit(kIdcClampLeft, 246, 32);
@@ -71,8 +71,7 @@ CZRNPage::CZRNPage() : ConfPage(PageSlot::ZRN, 330, 236) {
         label(s.text, s.x, s.y + 2, 62);
         edit(s.id, s.x + 64, s.y, 40);
     }
-    add(ControlKind::PushButton, kIdcGrowthData, "Growth Compensation Values", 252, 190, 71, 28,
-        ui::kStyleMultiline);
+    add(ControlKind::PushButton, kIdcGrowthData, "Growth Compensation Values", 252, 192, 96, 14);
 
     onClick(kIdcXwMachineYes, [this] {
         logic.xwMachineClicked(TheConfEdit(), true);
