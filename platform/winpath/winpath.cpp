@@ -505,6 +505,13 @@ bool makeWritable(std::string_view text) {
     return chmod(host->c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
+bool isReadOnly(std::string_view text) {
+    struct stat st;
+    if (!statHost(text, st))
+        return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
 std::optional<FileTime> modificationTime(std::string_view text) {
     struct stat st;
     if (!statHost(text, st))

@@ -101,6 +101,10 @@ NST_EXPORT bool makeFolder(std::string_view text);
 NST_EXPORT bool rename(std::string_view from, std::string_view to);
 // Clears the read-only state (gives the owner write permission).
 NST_EXPORT bool makeWritable(std::string_view text);
+// The read-only state: the file exists and its owner may not write it (what makeWritable clears).
+// The mode bits decide, not the caller's rights, so a program run by the superuser still sees a
+// read-only file as one. False with errno set when the file cannot be found.
+NST_EXPORT bool isReadOnly(std::string_view text);
 // Modification time in seconds since 1970 (UTC) with nanoseconds.
 struct FileTime {
     std::int64_t seconds = 0;

@@ -426,7 +426,12 @@ TEST_F(WinpathTest, FileOperationsWorkOnText) {
     // Read-only state and modification time.
     std::string host = root_ + "/Jobs/NstSetup.dat";
     ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+    EXPECT_TRUE(winpath::isReadOnly("c:\\jobs\\nstsetup.dat"));
     ASSERT_TRUE(winpath::makeWritable("C:\\JOBS\\NSTSETUP.DAT"));
+    EXPECT_FALSE(winpath::isReadOnly("C:\\JOBS\\NSTSETUP.DAT"));
+    errno = 0;
+    EXPECT_FALSE(winpath::isReadOnly("C:\\JOBS\\MISSING"));
+    EXPECT_EQ(errno, ENOENT);
     struct stat st;
     ASSERT_EQ(stat(host.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
