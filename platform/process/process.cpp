@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -177,6 +178,81 @@ std::vector<char*> pointersOf(std::vector<std::string>& storage) {
     return argv;
 }
 
+// Starts the program file at a host path; `program` is the name the caller gave (for logs).
+Child* spawnFile(const std::string& path, std::string_view program,
+                 const std::vector<std::string>& args) {
+    std::vector<std::string> storage;
+    if (!buildArgv(path, args, storage))
+        return nullptr;
+    std::vector<char*> argv = pointersOf(storage);
+
+    // The child gets standard input, output and error and no other open file (files opened
+    // without close-on-exec, the single-instance socket), a clear signal mask and default signal
+    // actions.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_init(&attr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        errno = rc;
+        return nullptr;
+    }
+
+    auto child = std::make_unique<Child>();
+    child->pid = pid;
+    child->pidfd = pidfdOpen(pid);
+    if (child->pidfd >= 0)
+        ::fcntl(child->pidfd, F_SETFD, FD_CLOEXEC); // pidfds are close-on-exec already; be sure
+    child->name.assign(program);
+    return child.release();
+}
+
+// A program outside the program folder: a host path as given, or a bare name along PATH; it must
+// be an executable regular file.
+std::string findHostProgram(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
+        errno = name.empty() ? ENOENT : EINVAL;
+        return {};
+    }
+    auto runnable = [](const std::string& path) {
+        return isRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string_view::npos) {
+        std::string path(name);
+        if (runnable(path))
+            return path;
+        errno = isRegularFile(path) ? EACCES : ENOENT;
+        return {};
+    }
+    const char* search = std::getenv("PATH");
+    std::string_view rest = search ? search : "/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        std::string_view folder = rest.substr(0, colon);
+        std::string path = joinPath(folder.empty() ? std::string(".") : std::string(folder), name);
+        if (runnable(path))
+            return path;
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    errno = ENOENT;
+    return {};
+}
+
 } // namespace
 
 bool prepareArgument(std::string_view text, std::string& out) {
@@ -247,43 +323,14 @@ Child* start(std::string_view program, const std::vector<std::string>& args) {
     std::string path = findProgram(program);
     if (path.empty())
         return nullptr;
-    std::vector<std::string> storage;
-    if (!buildArgv(path, args, storage))
+    return spawnFile(path, program, args);
+}
+
+Child* startHost(std::string_view program, const std::vector<std::string>& args) {
+    std::string path = findHostProgram(program);
+    if (path.empty())
         return nullptr;
-    std::vector<char*> argv = pointersOf(storage);
-
-    // The child gets standard input, output and error and no other open file (files opened
-    // without close-on-exec, the single-instance socket), a clear signal mask and default signal
-    // actions.
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_init(&attr);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attr, &mask);
-    sigset_t defaults;
-    sigfillset(&defaults);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        errno = rc;
-        return nullptr;
-    }
-
-    auto child = std::make_unique<Child>();
-    child->pid = pid;
-    child->pidfd = pidfdOpen(pid);
-    if (child->pidfd >= 0)
-        ::fcntl(child->pidfd, F_SETFD, FD_CLOEXEC); // pidfds are close-on-exec already; be sure
-    child->name.assign(program);
-    return child.release();
+    return spawnFile(path, program, args);
 }
 
 int wait(Child* child) {

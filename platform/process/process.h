@@ -35,6 +35,12 @@ NST_EXPORT std::string findProgram(std::string_view name);
 // set when the name is not found, an argument is refused (EINVAL) or the start fails.
 NST_EXPORT Child* start(std::string_view program, const std::vector<std::string>& args);
 
+// Starts a program that lives outside the program folder (the user's text editor, named by a
+// setting): a host path (a name holding '/'), or a bare name looked up along the host's PATH.
+// Arguments as for start(). nullptr with errno set when the program is not found or not
+// executable, an argument is refused (EINVAL) or the start fails.
+NST_EXPORT Child* startHost(std::string_view program, const std::vector<std::string>& args);
+
 // Waits for the child to end and returns its exit status (see above).
 NST_EXPORT int wait(Child* child);
 

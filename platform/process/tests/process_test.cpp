@@ -296,6 +296,50 @@ TEST_F(ProgramFolder, NameWithAFolderPartOrNoMatchIsRefused) {
     }
 }
 
+// A program outside the program folder (the user's editor): by host path, or by name along PATH;
+// a name the search does not find, a folder or a file that is not executable is refused.
+TEST_F(ProgramFolder, HostProgramByPathOrAlongThePath) {
+    const fs::path elsewhere = folder_ / "bin";
+    fs::create_directory(elsewhere);
+    fs::create_symlink(kChild, elsewhere / "editor");
+    std::ofstream(elsewhere / "plain") << "not a program";
+    fs::create_directory(elsewhere / "folder");
+    const std::string file = path("args");
+
+    process::Child* byPath =
+        process::startHost((elsewhere / "editor").string(), {"echo", file, "x y"});
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(process::wait(byPath), 0);
+    process::close(byPath);
+    EXPECT_EQ(echoedArguments(file), std::vector<std::string>{"x y"});
+
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    ::setenv("PATH", ("/nonexistent:" + elsewhere.string()).c_str(), 1);
+    process::Child* byName = process::startHost("editor", {"exit", "4"});
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(process::wait(byName), 4);
+    process::close(byName);
+
+    struct Case {
+        std::string name;
+        int error;
+    };
+    for (const Case& c : {Case{"no-such-editor-here", ENOENT}, Case{"", ENOENT},
+                          Case{(elsewhere / "plain").string(), EACCES},
+                          Case{(elsewhere / "folder").string(), ENOENT},
+                          Case{(elsewhere / "missing").string(), ENOENT}}) {
+        errno = 0;
+        EXPECT_EQ(process::startHost(c.name, {"exit", "0"}), nullptr) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
+    // The arguments follow the rules of every start: a quote inside one is refused.
+    errno = 0;
+    EXPECT_EQ(process::startHost((elsewhere / "editor").string(), {"a\"b"}), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+}
+
 TEST_F(ProgramFolder, SeveralSpellingsTakeTheBytewiseSmallestWithAWarning) {
     link("Tool");
     link("tool.exe");
