@@ -715,6 +715,19 @@ void Grid::setRows(int rows) {
     g.model->endRows(insert);
 }
 
+void Grid::removeRow(int row) {
+    Impl& g = *impl_;
+    if (row < g.fixedRows || row >= g.rows)
+        return;
+    if (g.editRow >= 0)
+        finishEdit();
+    g.model->beginRows(row - g.fixedRows, row - g.fixedRows, false);
+    g.cells.erase(g.cells.begin() + row);
+    g.rowData.erase(g.rowData.begin() + row);
+    --g.rows;
+    g.model->endRows(false);
+}
+
 int Grid::rows() const {
     return impl_->rows;
 }

@@ -83,6 +83,9 @@ class NST_EXPORT Grid {
 
     // ---- structure ----
     void setRows(int rows);
+    // Removes one row below the fixed rows with its cells, data and highlight; the rows below it
+    // move up (the list control's RemoveItem).
+    void removeRow(int row);
     int rows() const;
     void setCols(int cols);
     int cols() const;

@@ -264,6 +264,30 @@ TEST_F(GridTest, RowsGrowAndShrinkAndRedrawOffStillFills) {
     EXPECT_FALSE(uitest::screenshot(*view, "ui-grid").empty());
 }
 
+// Removing a row closes the list up: the rows below move up with their data, bold cells and
+// highlight; the fixed row and rows outside the list cannot be removed.
+TEST_F(GridTest, RemovedRowClosesTheListUp) {
+    for (int r = 1; r < 6; ++r)
+        grid->setRowData(r, "ROW" + std::to_string(r));
+    grid->setCellBold(4, 1, true);
+    grid->setSelectionMode(ui::SelectionMode::ListBox);
+    grid->select(4, 1);
+    grid->removeRow(2);
+    EXPECT_EQ(grid->rows(), 5);
+    EXPECT_EQ(ui::viewOf(*grid)->model()->rowCount(), 4);
+    std::vector<std::string> data;
+    for (int r = 1; r < grid->rows(); ++r)
+        data.push_back(grid->rowData(r) + " " + grid->text(r, 1));
+    EXPECT_EQ(data, (std::vector<std::string>{"ROW1 PART1.GCD", "ROW3 PART3.GCD", "ROW4 PART4.GCD",
+                                              "ROW5 PART5.GCD"}));
+    EXPECT_TRUE(grid->cellBold(3, 1));
+    EXPECT_EQ(grid->selectedRows(), std::vector<int>{3});
+    grid->removeRow(0);
+    grid->removeRow(5);
+    EXPECT_EQ(grid->rows(), 5);
+    EXPECT_EQ(grid->text(0, 1), "File Name");
+}
+
 TEST_F(GridTest, ColoursOfCells) {
     grid->setCellForeColor(1, 1, draw::rgb(0, 0, 255));
     grid->setCellBackColor(1, 2, draw::rgb(255, 224, 128));
