@@ -18,6 +18,7 @@
 #include "platform/process/process.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The command line holds at most this many characters (plus its terminator).
@@ -37,6 +38,15 @@ process::Child* spawnlp_win(const char* program, ...) __attribute__((sentinel));
 // spawnlp_win with the arguments in a vector, for callers that build them (a name of its own, so
 // that spawnlp_win stays one function that callers can pass around).
 process::Child* spawnvp_win(const char* program, const std::vector<std::string>& args);
+
+// Starts the user's text editor on a file and returns the child without waiting (as spawnlp_win
+// does; the caller polls or waits for it). The editor is the settings value "Editor" of section
+// "Option", split at blanks into words with no shell in between: the first word is a host program
+// path or a name along the host's PATH, the others its leading arguments; the file, a Windows path
+// turned into its host path (it need not exist yet), comes last. Without the value: "No text
+// editor is set: settings value \"Editor\" of section \"Option\"." and nullptr; a file without a
+// host path or an editor that does not start: "<name>: <system error text>" and nullptr.
+process::Child* NsStartTextEditor(std::string_view path);
 
 // 0 while the child runs (the platform reports 259 for a running child), 1 when it has ended (its
 // exit code stored), -1 without a child.

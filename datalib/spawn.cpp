@@ -3,8 +3,12 @@
 #include "datalib/nsspawn.h"
 
 #include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/winpath/winpath.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,37 @@ process::Child* spawnvp_win(const char* program, const std::vector<std::string>&
     for (const std::string& a : args)
         pointers.push_back(a.c_str());
     return startChild("spawnlp_win()", program, pointers);
+}
+
+process::Child* NsStartTextEditor(std::string_view path) {
+    std::string command;
+    std::vector<std::string> words;
+    if (NstGetRegistryCharStrValue("Option", "Editor", command)) {
+        std::size_t at = 0;
+        while ((at = command.find_first_not_of(" \t", at)) != std::string::npos) {
+            const std::size_t end = command.find_first_of(" \t", at);
+            words.push_back(command.substr(at, end == std::string::npos ? end : end - at));
+            at = end;
+        }
+    }
+    if (words.empty()) {
+        disp_error("No text editor is set: settings value \"Editor\" of section \"Option\".");
+        return nullptr;
+    }
+    const std::optional<std::string> file = winpath::toHost(path, winpath::Resolve::Create);
+    if (!file) {
+        const std::string text = std::string(path) + ": " + std::strerror(errno);
+        disp_error(text.c_str());
+        return nullptr;
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    args.push_back(*file);
+    process::Child* child = process::startHost(words.front(), args);
+    if (!child) {
+        const std::string text = words.front() + ": " + std::strerror(errno);
+        disp_error(text.c_str());
+    }
+    return child;
 }
 
 int NsPollProcessExit(process::Child* child, int& exitCode) {

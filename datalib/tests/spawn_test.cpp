@@ -2,6 +2,8 @@
 // quoting of arguments with blanks, waiting, polling and the overflow message.
 #include "datalib/tests/fixture.h"
 
+#include "outside/nstsettings/nstsettings.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,46 @@ TEST_F(SpawnTest, WaitingAndPolling) {
     EXPECT_EQ(code, 3);
     process::close(child);
     EXPECT_EQ(NsPollProcessExit(nullptr, code), -1);
+}
+
+// The user's text editor: the setting's words without a shell, the file's host path last, the
+// child handed back running; without the setting or with an editor that is not there, a message
+// and no child.
+TEST_F(SpawnTest, TextEditorFromTheOptionSetting) {
+    const std::string echo = (fs::path(folder_.path()) / "echo.bin").string();
+    inst.setUser("Option", "Editor", kChild + "  echo " + echo + "\t--wait");
+    process::Child* child = NsStartTextEditor("C:\\KTV9R\\SCHEDULE\\Week 1.TXT");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(process::wait(child), 0);
+    process::close(child);
+    EXPECT_EQ(echoed(echo), (std::vector<std::string>{"--wait", inst.host("C:\\KTV9R\\SCHEDULE") +
+                                                                    "/Week 1.TXT"}));
+    EXPECT_TRUE(sink.records().empty());
+
+    struct Case {
+        const char* editor; // nullptr: no setting
+        std::string message;
+    };
+    const Case cases[] = {
+        {nullptr, "No text editor is set: settings value \"Editor\" of section \"Option\"."},
+        {"   ", "No text editor is set: settings value \"Editor\" of section \"Option\"."},
+        {"/no/such/editor -x", "/no/such/editor: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        sink.clear();
+        if (c.editor)
+            inst.setUser("Option", "Editor", c.editor);
+        else
+            nstsettings::remove(nstsettings::Layer::User, "Option", "Editor");
+        EXPECT_EQ(NsStartTextEditor("C:\\KTV9R\\SCHEDULE\\W.TXT"), nullptr);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
+    }
+    // A file whose folder does not exist has no host path.
+    sink.clear();
+    inst.setUser("Option", "Editor", kChild + " exit 0");
+    EXPECT_EQ(NsStartTextEditor("C:\\NOWHERE\\W.TXT"), nullptr);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"C:\\NOWHERE\\W.TXT: No such file or directory"});
 }
 
 TEST_F(SpawnTest, QuoteArgument) {
