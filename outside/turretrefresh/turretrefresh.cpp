@@ -1,0 +1,9 @@
+// Stand-in of the turret update dialog.
+#include "outside/turretrefresh/turretrefresh.h"
+
+#include "outside/nstnotice/nstnotice.h"
+
+int TurretRefreshDlg(const char*, void*) {
+    disp_error("TurretRefreshDlg is not available here.");
+    return 0;
+}
