@@ -18,6 +18,8 @@ const std::vector<Row>& rows() {
         {"FnSketch", 0},
         {"NsSketch", 0},
         {"ArrangeDesk", 0},
+        // The unloading layout viewer the data manager starts on a schedule's .ULV.
+        {"TrayViewer", 0},
         {"FnPathOrder", 1, FnPathOrderAction},
         // The launcher's outside programs: the tool preparation and the joint step have nothing
         // to do; the pre-preprocessors answer 1, done with nothing to prepare; the common-cut
