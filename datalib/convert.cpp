@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -26,9 +25,9 @@ bool workPath(const char* name, std::string& out) {
     return true;
 }
 
+// The read-only state decides, as for every file of the system (not the caller's rights).
 bool mayWrite(const std::string& path) {
-    const std::optional<std::string> host = winpath::toHost(path);
-    return host && ::access(host->c_str(), W_OK) == 0;
+    return winpath::exists(path) && !winpath::isReadOnly(path);
 }
 
 // Replaces the original file by the bytes of the work file.

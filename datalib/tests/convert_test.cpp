@@ -3,6 +3,8 @@
 
 #include "outside/nstsettings/nstsettings.h"
 
+#include <sys/stat.h>
+
 using datalibtest::bytesOf;
 using datalibtest::DataLibTest;
 
@@ -120,6 +122,16 @@ TEST_F(ConvertTest, RefusedSchedulesStayUntouched) {
         EXPECT_EQ(inst.readFile(kSch), c.bytes) << c.what;
         EXPECT_EQ(onlyMessage().text, c.message + std::string("\n") + kSch) << c.what;
     }
+    // A read-only file is refused by its read-only state, whoever runs the conversion.
+    sink.clear();
+    const std::string readOnly = bytesOf(head(kSchVersionOld, 1)) + r;
+    inst.writeFile(kSch, readOnly);
+    ASSERT_EQ(::chmod(inst.host(kSch).c_str(), 0444), 0);
+    EXPECT_EQ(NsConvertSchFile(kSch), 0);
+    EXPECT_EQ(inst.readFile(kSch), readOnly);
+    EXPECT_EQ(onlyMessage().text,
+              "No permission to delete original .SCH file\n" + std::string(kSch));
+    ::chmod(inst.host(kSch).c_str(), 0644);
     sink.clear();
     EXPECT_EQ(NsConvertSchFile("C:\\SCHED\\NONE.SCH"), 0);
     EXPECT_EQ(onlyMessage().text, "Fail to open original .SCH file\nC:\\SCHED\\NONE.SCH");
