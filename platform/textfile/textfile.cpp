@@ -680,4 +680,55 @@ void UpdateLock::unlock() {
     errno = err;
 }
 
+// ---- several files as one ----
+
+struct ReplacementGroup::Item {
+    std::string path;
+    std::string old;
+    std::unique_ptr<Replacement> staged;
+};
+
+ReplacementGroup::ReplacementGroup() = default;
+ReplacementGroup::~ReplacementGroup() = default;
+
+bool ReplacementGroup::stage(std::string_view path, std::string_view bytes) {
+    Item item;
+    item.path.assign(path);
+    if (!readAll(path, item.old))
+        return false;
+    item.staged = std::make_unique<Replacement>();
+    if (!item.staged->begin(path, "wb"))
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), item.staged->file()) != bytes.size()) {
+        const int err = errno ? errno : EIO;
+        item.staged->abandon();
+        errno = err;
+        return false;
+    }
+    items_.push_back(std::move(item));
+    return true;
+}
+
+bool ReplacementGroup::commit(std::size_t* failed) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].staged->commit())
+            continue;
+        const int err = errno;
+        for (std::size_t j = 0; j < i; ++j) {
+            Replacement back;
+            if (back.begin(items_[j].path, "wb"))
+                if (std::fwrite(items_[j].old.data(), 1, items_[j].old.size(), back.file()) ==
+                    items_[j].old.size())
+                    back.commit();
+        }
+        for (std::size_t j = i + 1; j < items_.size(); ++j)
+            items_[j].staged->abandon();
+        if (failed)
+            *failed = i;
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
 } // namespace textfile

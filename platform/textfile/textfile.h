@@ -17,6 +17,7 @@
 #include "platform/nstexport.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,29 @@ class NST_EXPORT Replacement {
     int lockFd_ = -1; // holds the flock that marks the temporary file as in use
     std::string tempHost_;
     std::string targetHost_;
+};
+
+// Replaces several files as one, for files that must agree with each other: each new content is
+// staged whole beside its target first (nothing is replaced while staging), then commit() puts the
+// files in place in the order staged; when one cannot be put in place, the ones before it get
+// their old bytes back.
+class NST_EXPORT ReplacementGroup {
+  public:
+    ReplacementGroup();
+    ~ReplacementGroup();
+    ReplacementGroup(const ReplacementGroup&) = delete;
+    ReplacementGroup& operator=(const ReplacementGroup&) = delete;
+
+    // Stages the new bytes of an existing file, whose present bytes are kept for a restore. False
+    // with errno set (the files staged before stay staged).
+    bool stage(std::string_view path, std::string_view bytes);
+    // False with errno set when a file could not be put in place: `failed` (when given) gets its
+    // index in the order staged, and the files before it hold their old bytes again.
+    bool commit(std::size_t* failed = nullptr);
+
+  private:
+    struct Item;
+    std::vector<Item> items_;
 };
 
 // Whether commit() waits for the file and its folder to reach the disk (the default). A process

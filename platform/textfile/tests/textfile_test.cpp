@@ -419,6 +419,45 @@ TEST_F(TextfileTest, CommitReplacesTheTargetOfAnyCase) {
     EXPECT_EQ(errno, EINVAL);
 }
 
+// Files replaced as one: staging leaves every target alone; a file that cannot be put in place
+// brings the ones before it back, and the ones after it stay as they were.
+TEST_F(TextfileTest, AGroupOfReplacementsIsPutBackWhenOneFails) {
+    ASSERT_EQ(mkdir((root_ + "/BATCH").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root_ + "/SCHED").c_str(), 0755), 0);
+    writeHost("BATCH/W.RES", "old res\r\n");
+    writeHost("SCHED/W.LIN", "old lin\r\n");
+    writeHost("SCHED/W.LI1", "old li1\r\n");
+    {
+        textfile::ReplacementGroup group;
+        ASSERT_TRUE(group.stage("C:\\BATCH\\W.RES", "new res\r\n"));
+        ASSERT_TRUE(group.stage("C:\\SCHED\\W.LIN", "new lin\r\n"));
+        EXPECT_EQ(readHost("BATCH/W.RES"), "old res\r\n");
+        ASSERT_TRUE(group.commit());
+    }
+    EXPECT_EQ(readHost("BATCH/W.RES"), "new res\r\n");
+    EXPECT_EQ(readHost("SCHED/W.LIN"), "new lin\r\n");
+
+    textfile::ReplacementGroup group;
+    ASSERT_TRUE(group.stage("C:\\BATCH\\W.RES", "newer res"));
+    ASSERT_TRUE(group.stage("C:\\SCHED\\W.LIN", "newer lin"));
+    ASSERT_TRUE(group.stage("C:\\SCHED\\W.LI1", "newer li1"));
+    errno = 0;
+    EXPECT_FALSE(group.stage("C:\\SCHED\\MISSING.LI1", "x"));
+    EXPECT_EQ(errno, ENOENT);
+    // The second file's staged copy goes before it is put in place: its commit fails.
+    DIR* dir = opendir((root_ + "/SCHED").c_str());
+    while (dirent* e = readdir(dir))
+        if (std::string(e->d_name).rfind(".W.LIN.", 0) == 0)
+            unlink((root_ + "/SCHED/" + e->d_name).c_str());
+    closedir(dir);
+    std::size_t failed = 99;
+    EXPECT_FALSE(group.commit(&failed));
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(readHost("BATCH/W.RES"), "new res\r\n");
+    EXPECT_EQ(readHost("SCHED/W.LIN"), "new lin\r\n");
+    EXPECT_EQ(readHost("SCHED/W.LI1"), "old li1\r\n");
+}
+
 TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
     writeHost("NST.PR", "old");
     {
