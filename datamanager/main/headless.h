@@ -36,6 +36,15 @@ class HeadlessHost : public PlanHost {
     int runFindFile(const std::string&) override { return 0; }
     int folderPick(const std::string&, std::string&) override { return 0; }
     void showAbout() override {}
+    int runDeleteMode(int&) override { return 2; }
+    int runRename(const std::string&, std::string&) override { return 2; }
+    int runFileSelect(const std::string&, const std::string&, int&) override { return 2; }
+    void runGcodeList(const std::string&) override {}
+    void runPartsList(FILE*, int) override {}
+    void runSheetParts(FILE*, const NsSchHead&) override {}
+    void runPartsStatus(const std::string&) override {}
+    void runMaterialUsage(const std::string&) override {}
+    void runSetupSheet(const std::string&, const std::string&) override {}
 
     // The code the dialog ended with (0 while it runs).
     int exitCode() const { return exitCode_; }

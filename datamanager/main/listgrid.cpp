@@ -41,6 +41,20 @@ void MemoryGrid::setRows(int rows) {
         row_ = -1;
 }
 
+void MemoryGrid::removeRow(int row) {
+    if (row < 1 || row >= rows())
+        return;
+    cells_.erase(cells_.begin() + row);
+    data_.erase(data_.begin() + row);
+    std::set<int> moved;
+    for (int r : selected_)
+        if (r != row)
+            moved.insert(r > row ? r - 1 : r);
+    selected_ = std::move(moved);
+    if (row_ >= rows())
+        row_ = rows() - 1;
+}
+
 std::string MemoryGrid::text(int row, int col) const {
     return inside(row, col) ? cells_[row][col].text : std::string();
 }

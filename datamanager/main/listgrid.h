@@ -27,6 +27,8 @@ class ListGrid {
     virtual int cols() const = 0;
     virtual int rows() const = 0;
     virtual void setRows(int rows) = 0;
+    // Removes a row below the header row; the rows below move up with their data and highlight.
+    virtual void removeRow(int row) = 0;
     // The text as written, and as the cell shows it through its column's format.
     virtual std::string text(int row, int col) const = 0;
     virtual std::string shownText(int row, int col) const = 0;
@@ -60,6 +62,7 @@ class MemoryGrid : public ListGrid {
     int cols() const override { return static_cast<int>(columns_.size()); }
     int rows() const override { return static_cast<int>(cells_.size()); }
     void setRows(int rows) override;
+    void removeRow(int row) override;
     std::string text(int row, int col) const override;
     std::string shownText(int row, int col) const override;
     void setText(int row, int col, const std::string& text) override;

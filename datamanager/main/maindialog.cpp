@@ -4,6 +4,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
 #include "datamanager/main/commands.h"
+#include "datamanager/main/planutil.h"
 #include "datamanager/main/strings.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
@@ -33,29 +34,6 @@ const char* const kVersion2Advice =
     "nest, you may want to check the NC Program path setting in the Nesting Configuration.  "
     "Please refer the ORVANE readme.txt for restrictions.";
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool sameWithoutCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && upper(a) == upper(b);
-}
-
-std::string trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
-
-void box(const std::string& text, const char* caption, notice::Icon icon) {
-    notice::messageBox(text, caption, notice::Buttons::Ok, icon);
-}
-
 // The time study of a pattern: the shear time of a shear-line pattern, else the punching time,
 // and both when the pattern has a shear time of its own.
 std::string timeStudyText(const NsSchHead& head) {
@@ -74,20 +52,6 @@ double versionNumber(const std::string& version) {
     return v;
 }
 
-// The fields of a line separated by ",".
-std::vector<std::string> commaFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(trimmed(std::string_view(line).substr(
-            start, comma == std::string::npos ? std::string::npos : comma - start)));
-        if (comma == std::string::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
-
 // Drive and folder of a path, as the run-time's path split gives them ("C:\A\B\").
 std::string driveAndFolder(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
@@ -98,7 +62,7 @@ std::string driveAndFolder(const std::string& path) {
 
 bool serverKeyPresent() {
     for (const std::string& section : nstsettings::sections(nstsettings::Layer::Machine))
-        if (sameWithoutCase(section, kServerKeySection))
+        if (SameWithoutCase(section, kServerKeySection))
             return true;
     return false;
 }
@@ -226,7 +190,7 @@ void MainDialogCore::SelectPatternFiles(int row) {
 }
 
 bool MainDialogCore::FillPatternRow(int row, const std::string& name, const std::string& folder) {
-    const std::string path = upper(folder + "\\" + name + ".SCH");
+    const std::string path = Upper(folder + "\\" + name + ".SCH");
     FILE* f = textfile::open(path, "rb");
     if (!f)
         return false;
@@ -248,7 +212,7 @@ bool MainDialogCore::FillPatternRow(int row, const std::string& name, const std:
     if (row == g.rows())
         g.setRows(row + 1);
     g.setRowData(row, path.substr(0, path.rfind('.')));
-    g.setText(row, kColName, upper(name));
+    g.setText(row, kColName, Upper(name));
     g.setText(row, kColShelf, NsFormat("%d", head.shelf));
     g.setText(row, kColQuantity, NsFormat("%d", head.pattern_quantity));
     g.setText(row, kColMaterial, nsfield::str(head.material));
@@ -307,7 +271,7 @@ void MainDialogCore::listingMessage(const std::string& name, const std::string& 
     if (version == "2.00")
         text += kVersion2Advice;
     grid().setRedraw(true);
-    box(text, "Nesting Data Manager-Get Schedule", notice::Icon::Information);
+    ShowBox(text, "Nesting Data Manager-Get Schedule", notice::Icon::Information);
     grid().setRedraw(false);
 }
 
@@ -336,7 +300,7 @@ int MainDialogCore::ListSchedulePatterns() {
         host_.setControlText(kIdcFolder, driveAndFolder(path));
         g.setTopRow(1);
         host_.setControlText(kIdcNameLabel, LoadString(kIdsScheduleNameLabel));
-        host_.setControlText(kIdcScheduleName, upper(s_.scheduleName));
+        host_.setControlText(kIdcScheduleName, Upper(s_.scheduleName));
         host_.showControl(kIdcScheduleName, true);
         g.clearScrollable();
 
@@ -354,7 +318,7 @@ int MainDialogCore::ListSchedulePatterns() {
                     result = 0;
                     break;
                 }
-                name = upper(pattern);
+                name = Upper(pattern);
                 if (s_.listedCount >= kMaxOldSchedulePatterns) {
                     s_.tooMany = true;
                     break;
@@ -369,13 +333,20 @@ int MainDialogCore::ListSchedulePatterns() {
                     result = 0;
                     break;
                 }
-                const std::vector<std::string> fields = commaFields(line);
+                const std::vector<std::string> fields = CommaFields(line);
                 if (fields.size() < 3 || fields[2].empty()) {
                     result = 0;
                     break;
                 }
                 folder = fields[1];
-                name = upper(fields[2]);
+                name = Upper(fields[2]);
+            }
+            // A name is a file name in the folder its line gives: one that holds a folder part
+            // would steer renames and deletes elsewhere, so it is not listed.
+            if (name.find_first_of("\\/:") != std::string::npos) {
+                notice::note("NstPlan: the pattern name " + name + " of " + path +
+                             " is no file name; not listed");
+                continue;
             }
             if (FillPatternRow(s_.listedCount + 1, name, folder)) {
                 g.setText(s_.listedCount + 1, kColName, name);
@@ -565,6 +536,26 @@ bool MainDialogCore::StartWatchedProgram(const char* program, const std::vector<
     return true;
 }
 
+bool MainDialogCore::StartWatchedPrintProgram(const char* program,
+                                              const std::vector<std::string>& args,
+                                              const std::string& failureText) {
+    process::Child* child = spawnvp_win(program, args);
+    if (!child) {
+        disp_error(failureText.c_str());
+        return false;
+    }
+    if (s_.runningChild)
+        process::close(s_.runningChild);
+    s_.runningChild = child;
+    host_.setTimer(kWatchTimer, 100);
+    s_.timerValue = kWatchTimer;
+    host_.pumpMessages();
+    host_.sleep(200);
+    host_.pumpMessages();
+    host_.enableWindow(false);
+    return true;
+}
+
 void MainDialogCore::OnModeChange(const std::string& chosenText) {
     const int mode = chosenText == kStorageText ? kStorageMode : kScheduleMode;
     if (mode == s_.listMode)
@@ -583,7 +574,7 @@ void MainDialogCore::OnModeChange(const std::string& chosenText) {
             s_.scheduleName = chosen;
             s_.listMode = kScheduleMode;
             if (ListSchedulePatterns() == -2) {
-                box("File Name not found", "Invalid Data Entry", notice::Icon::Warning);
+                ShowBox("File Name not found", "Invalid Data Entry", notice::Icon::Warning);
                 s_.listMode = kStorageMode;
                 s_.scheduleName = oldName;
                 host_.selectMode(kStorageText);
@@ -607,7 +598,7 @@ void MainDialogCore::GetSchedule() {
     if (host_.runScheduleChoice(chosen) == notice::kIdOk && !chosen.empty()) {
         s_.scheduleName = chosen;
         if (ListSchedulePatterns() == -2) {
-            box("File Name not found", "Nesting Data Manager-File Get", notice::Icon::Warning);
+            ShowBox("File Name not found", "Nesting Data Manager-File Get", notice::Icon::Warning);
             s_.scheduleName = oldName;
         } else {
             grid().setRedraw(false);
@@ -623,11 +614,11 @@ void MainDialogCore::ChangeDirectory() {
     if (host_.folderPick(s_.storageFolder, folder) != 1)
         return;
     if (NstRegistryIsSystemDir(folder.c_str())) {
-        box(FormatString(kIdsReservedFolder, folder), LoadString(kIdsCaption).c_str(),
-            notice::Icon::Information);
+        ShowBox(FormatString(kIdsReservedFolder, folder), LoadString(kIdsCaption).c_str(),
+                notice::Icon::Information);
         return;
     }
-    if (sameWithoutCase(folder, s_.storageFolder))
+    if (SameWithoutCase(folder, s_.storageFolder))
         return;
     s_.storageFolder = folder;
     ListGrid& g = grid();
@@ -676,9 +667,72 @@ void MainDialogCore::OnCommand(int id) {
     case kCmdAbout:
         host_.showAbout();
         return;
+    case kCmdRename:
+        RenamePattern();
+        return;
+    case kCmdDelete:
+        if (s_.listMode == kStorageMode)
+            DeleteStoragePatterns();
+        else
+            DeleteSchedule();
+        return;
+    case kCmdVersionUpdate:
+        UpdateFileVersions();
+        return;
+    case kCmdSaveSchedule:
+        SaveSchedule();
+        return;
+    case kCmdSetup:
+        Setup();
+        return;
+    case kCmdGcodeList:
+        GcodeList();
+        return;
+    case kCmdUsedTool:
+        UsedTool();
+        return;
+    case kCmdPartsList:
+        PartsList();
+        return;
+    case kCmdPartsStatus:
+        PartsStatus();
+        return;
+    case kCmdMaterialUsage:
+        MaterialUsage();
+        return;
+    case kCmdUpdateTurret:
+        UpdateTurret();
+        return;
+    case kCmdToolHits:
+    case kCmdPattern:
+    case kCmdToolHitsAndPattern:
+    case kCmdZrn:
+        Draw(id);
+        return;
+    case kCmdViewUnloadingLayout:
+        ViewUnloadingLayout();
+        return;
+    case kCmdPrintUnloadingLayout:
+        PrintUnloadingLayout();
+        return;
+    case kCmdEditUnloadingLayout:
+        EditUnloadingLayout();
+        return;
+    case kCmdWriteNote:
+        WriteNote();
+        return;
+    case kCmdDeleteNote:
+        DeleteNote();
+        return;
+    case kCmdServerSave:
+        ServerSave();
+        return;
+    case kCmdServerScheduleSave:
+        ServerScheduleSave();
+        return;
     default:
         if (!CommandText(id).empty())
-            box(NotAvailableText(id), kCaption, notice::Icon::Information);
+            ShowBox(NotAvailableText(id), kCaption, notice::Icon::Information);
         return;
     }
 }
@@ -739,13 +793,10 @@ void MainDialogCore::OnInitMenuPopup(MenuView& menu) {
     s_.menuRow = grid().row();
     // The menu is known by its first command (a sub-menu entry has none).
     const int first = menu.count() > 0 ? menu.id(0) : 0;
-    if (first == kCmdToolHits) {
-        SelectPatternFiles(s_.menuRow);
-        if (!WorkOutDrawKind(s_.files, s_.drawKind))
-            return;
-    }
+    if (first == kCmdToolHits && ClassifyDrawKind(s_.menuRow, false) != 1)
+        return;
     if (first == kCmdSetup && s_.listedCount > 0 && s_.listedCount < s_.menuRow) {
-        box("Please Select a NC pattern for information", kCaption, notice::Icon::None);
+        ShowBox("Please Select a NC pattern for information", kCaption, notice::Icon::None);
         return;
     }
     const EnableState state = enableState();
@@ -765,21 +816,21 @@ std::vector<std::string> ListScheduleNames() {
     std::vector<std::string> names;
     for (const winpath::Entry& e : winpath::list(pattern))
         if (!e.folder && e.name.size() >= 4)
-            names.push_back(upper(e.name.substr(0, e.name.size() - 4)));
+            names.push_back(Upper(e.name.substr(0, e.name.size() - 4)));
     return names;
 }
 
 int FindPatternRow(const ListGrid& grid, const std::string& folder, const std::string& typed) {
-    const std::string name = trimmed(typed);
+    const std::string name = Trimmed(typed);
     if (name.empty()) {
-        box("Blank File Name! Please try again", "Search failure", notice::Icon::Warning);
+        ShowBox("Blank File Name! Please try again", "Search failure", notice::Icon::Warning);
         return 0;
     }
     const std::string wanted = folder + name;
     for (int r = 1; r < grid.rows(); ++r)
-        if (!grid.rowData(r).empty() && sameWithoutCase(grid.rowData(r), wanted))
+        if (!grid.rowData(r).empty() && SameWithoutCase(grid.rowData(r), wanted))
             return r;
-    box(name + " not found, Please try again ", "Search failure", notice::Icon::Warning);
+    ShowBox(name + " not found, Please try again ", "Search failure", notice::Icon::Warning);
     return 0;
 }
 

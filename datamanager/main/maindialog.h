@@ -10,6 +10,8 @@
 #include "datamanager/main/listgrid.h"
 #include "datamanager/main/planhost.h"
 
+#include "datalib/nsmachinerecords.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,10 +86,28 @@ struct MainDialogState {
     int sortColumn = 0;
     int sortOrder = 0; // 1 ascending, 2 descending
     int drawKind = 0;
+    bool drawLShear = false; // the machine's name ends in "L" (for the pattern plot)
     bool tooMany = false;
     PatternFileSet files;
     std::string reportBasePath;
     std::string reportPath;
+};
+
+// What the Used Tool command reads of a pattern: the tool file's head and machine record and the
+// tool records (a record with tool number 0 is empty).
+struct UsedTools {
+    NsGmtHead head{};
+    _machine machine{};
+    _tools tools[kNsToolTableSize]{};
+};
+
+// Draw kinds of a pattern (the Draw menu's enabling).
+enum : int {
+    kDrawNone = 0,
+    kDrawToolHitsOnly = 1, // shown as tool hits only (machine type letter, laser families)
+    kDrawShear = 2,        // a shear-line pattern
+    kDrawPunch = 3,        // a punch pattern without a shear-line program
+    kDrawPunchZrn = 4,     // a punch pattern with its shear-line program (.ZRN)
 };
 
 // A menu as it opens, seen by the enabling (the host gives its own menus through it).
@@ -156,11 +176,77 @@ class MainDialogCore {
     // `failureText` (if any) and the controls enabled again; false.
     bool StartWatchedProgram(const char* program, const std::vector<std::string>& args,
                              const std::string& failureText);
+    // A printing program: started with the main window left enabled until it runs, then the
+    // whole window disabled (the watch enables it again). When it does not start:
+    // `failureText` and false.
+    bool StartWatchedPrintProgram(const char* program, const std::vector<std::string>& args,
+                                  const std::string& failureText);
     bool Busy() const { return s_.runningChild != nullptr || s_.printOnlyMarker; }
+
+    // ---- file maintenance ----
+    void RenamePattern();
+    // Writes the name into the program-name field of the current pattern's .GMT (zero-padded)
+    // and .LMT (blank-padded); 1 when at least one head was written.
+    int PatchToolFileName(const std::string& name);
+    void DeleteStoragePatterns();
+    void DeleteSchedule();
+    bool DeleteScheduleFiles();
+    bool DeleteScheduleAndSheets();
+    void UpdateFileVersions();
+    void SaveSchedule();
+
+    // ---- information ----
+    // Refuses more than one selected row ("Single Selection Please."); else selects the files
+    // of the current row.
+    bool SingleSelection();
+    // The tool file (.GMT or .LMT) of the pattern under work, chosen by the user when it has
+    // both: 1 to go on (empty: none), 0 when the command ends.
+    int ChooseToolFile(std::string& toolFile);
+    // The NC texts of the pattern under work: a punch text (.GCD or .ZRN) and a laser text (.GCD
+    // or .LCD), chosen by the user where two are offered: 1 to go on (either may be empty), 0
+    // when the choice was cancelled.
+    int ChooseNcText(std::string& punchText, std::string& laserText);
+    // The used tools of the pattern under work from its .GMT, else from the source text's T
+    // words: the tool count (the head's), -1 when the command ends.
+    int LoadUsedTools(const std::string& sourceText, UsedTools& used);
+    // The machine name (model, 8 characters), the controller text (8 characters at 213) and the
+    // machine type letter of a tool file, else of the pattern's .LMT; the head when asked. 1, or
+    // 0 after the message.
+    int ReadPatternMachine(const std::string& toolFile, std::string& machineName,
+                           std::string& controller, char& typeLetter, NsGmtHead* head);
+    void Setup();
+    void GcodeList();
+    void UsedTool();
+    void PartsList();
+    void PartsStatus();
+    void MaterialUsage();
+    void UpdateTurret();
+
+    // ---- drawing and editing ----
+    // The draw kind of a row's pattern (into the state): 1 worked out, 0 when its .SCH head
+    // cannot be read, -1 no pattern listed, -2 the row is not selected, -3 several rows
+    // selected while `severalRows` is clear.
+    int ClassifyDrawKind(int row, bool severalRows);
+    // The NcReplay arguments (file, mode, program family) of a row's pattern: 1, or another
+    // result after the message (-2 a file missing or no pattern, 0 cancelled or no .PLI).
+    int ToolHitsArgs(int row, std::vector<std::string>& args);
+    int PatternArgs(int row, std::vector<std::string>& args);
+    int BothArgs(int row, std::vector<std::string>& args);
+    int ShearArgs(int row, std::vector<std::string>& args);
+    void Draw(int command);
+    void ViewUnloadingLayout();
+    void PrintUnloadingLayout();
+    void EditUnloadingLayout();
+    void WriteNote();
+    void DeleteNote();
+    void ServerSave();
+    void ServerScheduleSave();
 
   private:
     class Files;
     EnableState enableState() const;
+    void startPatternProgram(const std::vector<std::string>& args);
+    std::string scheduleFile(const char* extension) const;
     void listingMessage(const std::string& name, const std::string& folder,
                         const std::string& version);
     void endWatch();
@@ -169,10 +255,6 @@ class MainDialogCore {
     StartOptions options_;
     MainDialogState s_;
 };
-
-// The classification of a pattern for the Draw menu; false when it cannot be worked out (the
-// menu's entries then stay as they are).
-bool WorkOutDrawKind(const PatternFileSet& files, int& drawKind);
 
 // The names of the schedule choice (dialog 140): every *.LIN file of the schedule folder, upper
 // case, without its extension.

@@ -1,7 +1,11 @@
 // The data manager's windows on the window layer.
 #include "datamanager/main/nstplandlg.h"
 
+#include "datamanager/dialogs/choicedialogs.h"
+#include "datamanager/dialogs/gcodelist.h"
+#include "datamanager/dialogs/partsdialogs.h"
 #include "datamanager/dialogs/selectschedule.h"
+#include "datamanager/dialogs/setupsheet.h"
 #include "datamanager/main/commands.h"
 #include "datamanager/main/strings.h"
 #include "platform/ui/app.h"
@@ -51,41 +55,6 @@ class PopupView : public MenuView {
 };
 
 } // namespace
-
-// ---- the list ----
-
-void UiListGrid::setColumns(const std::vector<GridColumn>& columns) {
-    g_.setFixedRows(1);
-    g_.setFixedCols(1);
-    g_.setCols(static_cast<int>(columns.size()));
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        const GridColumn& column = columns[static_cast<std::size_t>(c)];
-        g_.setText(0, c, column.header);
-        g_.setCellBold(0, c, true);
-        if (column.twips > 0)
-            g_.setColWidth(c, column.twips);
-        if (!column.format.empty())
-            g_.setColFormat(c, column.format);
-        switch (column.align) {
-        case GridColumn::Align::Left:
-            g_.setColAlignment(c, ui::Align::Left);
-            break;
-        case GridColumn::Align::Center:
-            g_.setColAlignment(c, ui::Align::Center);
-            break;
-        case GridColumn::Align::Right:
-            g_.setColAlignment(c, ui::Align::Right);
-            break;
-        case GridColumn::Align::Default:
-            break;
-        }
-    }
-}
-
-void UiListGrid::sort(bool ascending, int row, int col, int row2, int col2) {
-    g_.sort(ascending ? ui::SortOrder::GenericAscending : ui::SortOrder::GenericDescending, row,
-            col, row2, col2);
-}
 
 // ---- dialog 102 ----
 
@@ -240,6 +209,58 @@ int CNstPlanDlg::folderPick(const std::string& start, std::string& folder) {
 
 void CNstPlanDlg::showAbout() {
     CAboutDlg dialog;
+    dialog.doModal();
+}
+
+int CNstPlanDlg::runDeleteMode(int& scheduleFilesOnly) {
+    CDeleteModeDlg dialog;
+    const int result = dialog.doModal();
+    scheduleFilesOnly = dialog.scheduleFilesOnly();
+    return result;
+}
+
+int CNstPlanDlg::runRename(const std::string& current, std::string& newName) {
+    CRenameDlg dialog(current);
+    const int result = dialog.doModal();
+    newName = dialog.newName();
+    return result;
+}
+
+int CNstPlanDlg::runFileSelect(const std::string& first, const std::string& second,
+                               int& firstChosen) {
+    CFileSelectDlg dialog(first, second);
+    const int result = dialog.doModal();
+    firstChosen = dialog.firstChosen();
+    return result;
+}
+
+void CNstPlanDlg::runGcodeList(const std::string& path) {
+    CGcodeListDlg dialog(path);
+    dialog.doModal();
+}
+
+void CNstPlanDlg::runPartsList(FILE* sch, int partRecords) {
+    CPartsListDlg dialog(sch, partRecords);
+    dialog.doModal();
+}
+
+void CNstPlanDlg::runSheetParts(FILE* sch, const NsSchHead& head) {
+    CSheetPartsDlg dialog(sch, head);
+    dialog.doModal();
+}
+
+void CNstPlanDlg::runPartsStatus(const std::string& scheduleName) {
+    CPartsStatusDlg dialog(scheduleName);
+    dialog.doModal();
+}
+
+void CNstPlanDlg::runMaterialUsage(const std::string& scheduleName) {
+    CMaterialUsageDlg dialog(scheduleName);
+    dialog.doModal();
+}
+
+void CNstPlanDlg::runSetupSheet(const std::string& toolFile, const std::string& schPath) {
+    CSetupSheetDlg dialog(toolFile, schPath);
     dialog.doModal();
 }
 

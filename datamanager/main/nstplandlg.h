@@ -3,6 +3,7 @@
 // MainDialogCore; these classes only show it.
 #pragma once
 
+#include "datamanager/dialogs/uilistgrid.h"
 #include "datamanager/main/commands.h"
 #include "datamanager/main/listgrid.h"
 #include "datamanager/main/maindialog.h"
@@ -14,35 +15,6 @@
 #include <string>
 
 namespace nstplan {
-
-// The pattern list on the window layer's grid.
-class UiListGrid : public ListGrid {
-  public:
-    explicit UiListGrid(ui::Grid& grid) : g_(grid) {}
-    void setColumns(const std::vector<GridColumn>& columns) override;
-    int cols() const override { return g_.cols(); }
-    int rows() const override { return g_.rows(); }
-    void setRows(int rows) override { g_.setRows(rows); }
-    std::string text(int row, int col) const override { return g_.text(row, col); }
-    std::string shownText(int row, int col) const override { return g_.shownText(row, col); }
-    void setText(int row, int col, const std::string& text) override { g_.setText(row, col, text); }
-    void setCellBold(int row, int col, bool bold) override { g_.setCellBold(row, col, bold); }
-    bool cellBold(int row, int col) const override { return g_.cellBold(row, col); }
-    std::string rowData(int row) const override { return g_.rowData(row); }
-    void setRowData(int row, const std::string& data) override { g_.setRowData(row, data); }
-    void clearScrollable() override { g_.clearScrollable(); }
-    int row() const override { return g_.row(); }
-    void select(int row, int col, int row2, int col2) override { g_.select(row, col, row2, col2); }
-    std::vector<int> selectedRows() const override { return g_.selectedRows(); }
-    void setRowSelected(int row, bool selected) override { g_.setRowSelected(row, selected); }
-    int topRow() const override { return g_.topRow(); }
-    void setTopRow(int row) override { g_.setTopRow(row); }
-    void setRedraw(bool on) override { g_.setRedraw(on); }
-    void sort(bool ascending, int row, int col, int row2, int col2) override;
-
-  private:
-    ui::Grid& g_;
-};
 
 // Dialog 102, "Nesting Data Manager".
 class CNstPlanDlg : public ui::Dialog, public PlanHost {
@@ -78,6 +50,16 @@ class CNstPlanDlg : public ui::Dialog, public PlanHost {
     int runFindFile(const std::string& folder) override;
     int folderPick(const std::string& start, std::string& folder) override;
     void showAbout() override;
+    int runDeleteMode(int& scheduleFilesOnly) override;
+    int runRename(const std::string& current, std::string& newName) override;
+    int runFileSelect(const std::string& first, const std::string& second,
+                      int& firstChosen) override;
+    void runGcodeList(const std::string& path) override;
+    void runPartsList(FILE* sch, int partRecords) override;
+    void runSheetParts(FILE* sch, const NsSchHead& head) override;
+    void runPartsStatus(const std::string& scheduleName) override;
+    void runMaterialUsage(const std::string& scheduleName) override;
+    void runSetupSheet(const std::string& toolFile, const std::string& schPath) override;
 
     using ui::ControlHost::grid;
 

@@ -5,9 +5,22 @@
 
 #include "datamanager/main/listgrid.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
+
+struct NsSchHead;
 
 namespace nstplan {
+
+// What the two setup-data server commands hand to the server save dialog (dialog 171).
+struct ServerSaveRequest {
+    int command = 0;                // the menu command (32810 or 32811)
+    std::vector<std::string> paths; // the patterns' G-code (.GCD or .LCD) paths
+    bool schedule = false;          // a schedule save (else patterns of a folder)
+    std::string scheduleName;
+    int punch = 1; // 1 punch programs, 0 laser programs
+};
 
 class PlanHost {
   public:
@@ -52,6 +65,30 @@ class PlanHost {
     virtual int folderPick(const std::string& start, std::string& folder) = 0;
     // The About dialog (dialog 100).
     virtual void showAbout() = 0;
+
+    // The delete mode choice (dialog 150): 1 (OK) with the flag (1 "Delete Schedule Files
+    // Only", 0 with the sheet data files), else 2.
+    virtual int runDeleteMode(int& scheduleFilesOnly) = 0;
+    // The rename entry (dialog 151) started with the current name: 1 (OK) with the new name
+    // (blanks around it removed), else 2.
+    virtual int runRename(const std::string& current, std::string& newName) = 0;
+    // The choice between two files (dialog 133): 1 (OK) with the flag (1 the first), else 2.
+    virtual int runFileSelect(const std::string& first, const std::string& second,
+                              int& firstChosen) = 0;
+    // The G-code list (dialog 135) of a text file.
+    virtual void runGcodeList(const std::string& path) = 0;
+    // The parts list (dialog 141) of a shear pattern: the .SCH positioned after its head and its
+    // number of part records; of another pattern: the .SCH and its head.
+    virtual void runPartsList(FILE* sch, int partRecords) = 0;
+    virtual void runSheetParts(FILE* sch, const NsSchHead& head) = 0;
+    // The parts status (dialog 146) and the material usage (dialog 143) of a schedule.
+    virtual void runPartsStatus(const std::string& scheduleName) = 0;
+    virtual void runMaterialUsage(const std::string& scheduleName) = 0;
+    // The setup sheet (dialog 132) of a tool file (.GMT or .LMT) and the pattern's .SCH.
+    virtual void runSetupSheet(const std::string& toolFile, const std::string& schPath) = 0;
+    // The server save dialog (dialog 171); IDOK when every pattern was saved. Not built here:
+    // the default says "<menu text> is not available here." and answers IDCANCEL.
+    virtual int runServerSave(const ServerSaveRequest& request);
 };
 
 } // namespace nstplan

@@ -1,13 +1,15 @@
 // Seams of the data manager that later work replaces (outside/README.md lists them).
-#include "datamanager/main/maindialog.h"
+#include "datamanager/main/commands.h"
+#include "datamanager/main/planhost.h"
+#include "datamanager/main/planutil.h"
+#include "datamanager/main/strings.h"
 
 namespace nstplan {
 
-// The Draw menu's classification of a pattern is not built yet: kind 0 ("none"), which leaves
-// every Draw command to its other rules.
-bool WorkOutDrawKind(const PatternFileSet&, int& drawKind) {
-    drawKind = 0;
-    return true;
+// The server save dialog is not built yet: the command says so and saves nothing.
+int PlanHost::runServerSave(const ServerSaveRequest& request) {
+    ShowBox(NotAvailableText(request.command), LoadString(kIdsTitle), notice::Icon::Information);
+    return notice::kIdCancel;
 }
 
 } // namespace nstplan

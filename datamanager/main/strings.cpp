@@ -10,10 +10,42 @@ const std::vector<std::pair<int, const char*>>& StringTable() {
     static const std::vector<std::pair<int, const char*>> table = {
         {kIdsReady, "Ready"},
         {kIdsSingleSelection, "Single Selection Please."},
+        {kIdsTitle, "Nesting Data Manager"},
+        {kIdsUpdatePatterns,
+         "Updating DOS NESTING output file to ORVANE.\n\nThis command will update selected .SCH "
+         "file(s) to a newer file version.\nOnce the files are updated, you will not be able to "
+         "change it back.\nDo you want to continue?"},
+        {kIdsUpdateSchedule,
+         "Updating DOS NESTING output file to ORVANE.\n\nThis command will update .RES file and "
+         ".SCH file(s) of this schedule to a newer file version.\nOnce the files are updated, you "
+         "will not be able to change it back.\nDo you want to continue?"},
+        {kIdsOlderVersion,
+         "The current selected file is older version\nPlease update it to new version"},
+        {kIdsSelectPattern, "Please select a NC pattern"},
         {kIdsScheduleNameLabel, "Schedule Name:"},
+        {kIdsSimulationFailed, "Fail to execute simulation module!!"},
+        {kIdsGcodeListIncomplete, "G-code list incomplete - cannot store all of lines."},
+        {kIdsNcFilesMissing,
+         "G-code file (GCD or LCD) and/or setup file (GMTor LMT) doesn't exist."},
+        {kIdsSaveScheduleQuestion, "Are you sure you want to update shedule file of %1?"},
         {kIdsCaption, "Nesting Data Manager"},
         {kIdsReservedFolder, "%1\nis reserved by the system.\nPlease select different folder."},
+        {kIdsResMissing, "RES file of this schedule doesn't exist in the specified location.\n%1"},
+        {kIdsNoToolFile, "GMT or LMT file not found for the nested pattern."},
         {kIdsPrintingTitle, "Printing Production Schedule Sheet"},
+        {kIdsDeleteNoteQuestion, "Are you sure you want to delete?"},
+        {kIdsStackEditorFailed, "Fail to execute StackEditor."},
+        {kIdsNoLi1File,
+         "Since no .LI1 file found for this nest, single sheet will be sent to the editor even if "
+         "multiple sheets exit.\n\nIt is recommended to enable the Export Schedule user option in "
+         "the Nesting Configuraion and output .LI1\nfile for VOXA-IT so that all sheets of the "
+         "nest "
+         "will be sent to the editor."},
+        {kIdsSy2Newer,
+         "SY2 file for unloading layout is newer than unloading view of this schedule.\n\nSystem "
+         "detected SY2 file is newer than unloading view information generated during the "
+         "nesting.\nYou might have edited the unloading layout using StackEditor and if so, the "
+         "unloading view\ndoes not match the edited unloading layout."},
         // Prompts of the commands.
         {kCmdExit, "Close the data manager\nExit"},
         {kCmdSetup, "Show the setup sheet of the selected pattern\nSetup"},

@@ -11,10 +11,25 @@ namespace nstplan {
 enum : int {
     kIdsReady = 57345,
     kIdsSingleSelection = 57346,
+    kIdsTitle = 57637, // the caption of the data manager's information and question boxes
+    kIdsUpdatePatterns = 57638,
+    kIdsUpdateSchedule = 57639,
+    kIdsOlderVersion = 57640,
+    kIdsSelectPattern = 57641,
     kIdsScheduleNameLabel = 57642,
+    kIdsSimulationFailed = 57643,
+    kIdsGcodeListIncomplete = 57644,
+    kIdsNcFilesMissing = 57645,
+    kIdsSaveScheduleQuestion = 57658,
     kIdsCaption = 57659,
     kIdsReservedFolder = 57660,
+    kIdsResMissing = 57661,
+    kIdsNoToolFile = 57663,
     kIdsPrintingTitle = 57664,
+    kIdsDeleteNoteQuestion = 57672,
+    kIdsStackEditorFailed = 57673,
+    kIdsNoLi1File = 57674,
+    kIdsSy2Newer = 57675,
 };
 
 // Every string of the table, by number.

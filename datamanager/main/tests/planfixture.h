@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +92,44 @@ class FakeHost : public nstplan::PlanHost {
         return pickResult;
     }
     void showAbout() override { note("about"); }
+    int runDeleteMode(int& scheduleFilesOnly) override {
+        note("delete mode");
+        scheduleFilesOnly = deleteModeFilesOnly;
+        return deleteModeResult;
+    }
+    int runRename(const std::string& current, std::string& newName) override {
+        note("rename " + current);
+        newName = renameTo;
+        return renameResult;
+    }
+    int runFileSelect(const std::string& first, const std::string& second,
+                      int& firstChosen) override {
+        note("choose " + first + " " + second);
+        firstChosen = chooseFirst;
+        return chooseResult;
+    }
+    void runGcodeList(const std::string& path) override { note("gcode list " + path); }
+    void runPartsList(FILE* sch, int partRecords) override {
+        note("parts list " + std::to_string(partRecords));
+        if (onPartsList)
+            onPartsList(sch, partRecords);
+    }
+    void runSheetParts(FILE*, const NsSchHead& head) override {
+        note("sheet parts " + std::to_string(head.record_count));
+    }
+    void runPartsStatus(const std::string& name) override { note("parts status " + name); }
+    void runMaterialUsage(const std::string& name) override { note("material usage " + name); }
+    void runSetupSheet(const std::string& toolFile, const std::string& sch) override {
+        note("setup " + toolFile + " " + sch);
+    }
+    int runServerSave(const nstplan::ServerSaveRequest& request) override {
+        std::string line = "server save " + std::to_string(request.punch) + " " +
+                           (request.schedule ? request.scheduleName : std::string("-"));
+        for (const std::string& p : request.paths)
+            line += " " + p;
+        note(line);
+        return nstplan::PlanHost::runServerSave(request);
+    }
 
     // Lines that begin with `prefix`.
     std::vector<std::string> linesOf(const std::string& prefix) const {
@@ -115,6 +156,13 @@ class FakeHost : public nstplan::PlanHost {
     int findRow = 0;
     int pickResult = 0;
     std::string pickedFolder;
+    int deleteModeResult = 1; // OK
+    int deleteModeFilesOnly = 1;
+    int renameResult = 1;
+    std::string renameTo;
+    int chooseResult = 1;
+    int chooseFirst = 1;
+    std::function<void(FILE*, int)> onPartsList;
 
   private:
     void note(const std::string& line) { trace.push_back(line); }
@@ -184,6 +232,60 @@ class PlanTest : public testing::Test {
     void pattern(const std::string& folder, const std::string& name, const fixtures::SchDesc& desc,
                  std::int64_t modified) {
         fixtures::writeSch(inst, folder, name, fixtures::schBytes(desc), modified);
+    }
+
+    // A tool file of a machine: the head's program name padded with zero bytes (.GMT) or blanks
+    // (.LMT).
+    static std::string toolFileBytes(const std::string& programName, char pad,
+                                     const fixtures::MachineDesc& machine = {}) {
+        NsGmtHead h = fixtures::gmtHead(machine);
+        std::memset(h.reserved_0, pad, sizeof h.reserved_0);
+        std::memcpy(h.reserved_0, programName.data(),
+                    std::min<std::size_t>(40, programName.size()));
+        return fixtures::gmtBytes(h, machine);
+    }
+
+    // A pattern in a folder: its .SCH and its other files by extension (".GMT" and ".LMT" tool
+    // files with the pattern's name, the others a line naming themselves).
+    void patternFiles(const std::string& folder, const std::string& name,
+                      const std::vector<std::string>& extensions, std::int64_t modified,
+                      const fixtures::SchDesc& desc = {}) {
+        pattern(folder, name, desc, modified);
+        for (const std::string& ext : extensions) {
+            const std::string path = folder + "\\" + name + ext;
+            if (ext == ".GMT" || ext == ".LMT")
+                inst.writeFile(path, toolFileBytes(name, ext == ".GMT" ? '\0' : ' '));
+            else
+                inst.writeFile(path, name + ext + "\r\n");
+        }
+    }
+
+    // The machine family lists of FMS_BIN: "KALD1000" a Kalder machine, "CRV2510" a Corvel one.
+    void writeFamilyLists() {
+        inst.writeFile(inst.folder("FMS_BIN") + "Kalder_list.dat",
+                       "*KALDER MACHINE LIST\r\nKALD1000\r\n*END KALDER MACHINE LIST\r\n");
+        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                       "*CORVEL MACHINE LIST\r\nCRV2510\r\n*END CORVEL MACHINE LIST\r\n");
+    }
+
+    // The names of the files in a folder of the installation, as the host spells them.
+    std::vector<std::string> hostNames(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(inst.host(folder)))
+            if (e.is_regular_file())
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Makes a file of the installation read-only (or writable again).
+    void readOnly(const std::string& path, bool on = true) {
+        std::filesystem::permissions(
+            inst.host(path),
+            on ? std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                     std::filesystem::perms::others_read
+               : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                     std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     }
 
     std::unique_ptr<nstplan::MainDialogCore> start(nstplan::StartOptions options = {}) {

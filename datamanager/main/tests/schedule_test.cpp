@@ -130,6 +130,28 @@ TEST_F(ScheduleTest, MissingPatternsGiveOneBoxPerListing) {
     EXPECT_EQ(sink.records().size(), 1u);
 }
 
+// A name that holds a folder part is no file name of the folder its line gives: it is not
+// listed (so no rename or delete can reach the file it points at), and the list goes on.
+TEST_F(ScheduleTest, NamesThatPointOutOfTheirFolderAreNotListed) {
+    pattern(out, "HERE", fixtures::SchDesc(), utc(2006, 2, 1));
+    pattern(out + "\\SUB", "DEEP", fixtures::SchDesc(), utc(2006, 2, 2));
+    pattern("C:\\KTV9R\\FMS\\DATA", "NSTPTRN", fixtures::SchDesc(), utc(2006, 2, 3));
+    schedule("S3", fixtures::linText("5.00", "S3", 5,
+                                     {"1,C:\\KTV9R\\OUT,SUB\\DEEP",
+                                      "2,C:\\KTV9R\\OUT,../FMS/DATA/NSTPTRN",
+                                      "3,C:\\KTV9R\\OUT,C:NSTPTRN", "4,C:\\KTV9R\\OUT,HERE",
+                                      "5,C:\\KTV9R\\OUT\\SUB,DEEP"}));
+    FakeHost h;
+    nstplan::MainDialogCore d(h, {});
+    d.SetUpGrid();
+    d.state().scheduleName = "S3";
+    EXPECT_EQ(d.ListSchedulePatterns(), 1);
+    EXPECT_EQ(d.state().listedCount, 2);
+    EXPECT_EQ(h.grid().rowData(1), "C:\\KTV9R\\OUT\\HERE");
+    EXPECT_EQ(h.grid().rowData(2), "C:\\KTV9R\\OUT\\SUB\\DEEP");
+    EXPECT_TRUE(sink.records().empty());
+}
+
 // A list of 0 patterns keeps the rows and the name on screen but lists nothing; a line that
 // cannot be read ends the list with result 0, the rows before it listed; a missing list is -2.
 TEST_F(ScheduleTest, EmptyBrokenAndMissingLists) {

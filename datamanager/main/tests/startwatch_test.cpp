@@ -1,7 +1,7 @@
 // Tests of the start (command line, settings, the current machine, the report files), the three
 // ways out, the start-up timer of a scheduling step and of a PrintOnly run, the commands of the
-// main dialog (those of later work say they are not available), the folder and find commands,
-// and the watch over a started program with the recording stub as the program.
+// main dialog (the print commands of later work say they are not available), the folder and find
+// commands, and the watch over a started program with the recording stub as the program.
 #include "datamanager/main/tests/planfixture.h"
 
 #include "datamanager/main/commands.h"
@@ -182,12 +182,11 @@ TEST_F(StartTest, WaysOutAndTheStartUpTimer) {
 TEST_F(StartTest, CommandsOfLaterWorkSayTheyAreNotAvailable) {
     auto d = start();
     const std::pair<int, const char*> cases[] = {
-        {kCmdSetup, "Setup is not available here."},
-        {kCmdToolHitsAndPattern, "Tool Hits and Pattern is not available here."},
-        {kCmdServerSave, "STORDEX Save is not available here."},
         {kCmdPrintGcode, "G-code is not available here."},
-        {kCmdEditUnloadingLayout, "Unloading Layout is not available here."},
-        {kCmdVersionUpdate, "Version Update is not available here."},
+        {kCmdPatternPlot, "Pattern Plot is not available here."},
+        {kCmdPrintUsedTool, "Used Tool is not available here."},
+        {kCmdSimpleList, "Simple List is not available here."},
+        {kCmdPrintNote, "Note is not available here."},
     };
     for (const auto& c : cases) {
         sink.clear();
