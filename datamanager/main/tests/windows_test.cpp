@@ -231,4 +231,51 @@ TEST_F(PlanWindowTest, AStartedProgramHoldsTheWindow) {
     EXPECT_EQ(testsupport::stubLines(inst), std::vector<std::string>{"NcReplay"});
 }
 
+// The commands open their dialogs through the window: "&Rename..." (dialog 151) renames the
+// pattern of the current row, "&Setup..." offers the two tool files (dialog 133) and opens the
+// setup sheet (dialog 132), "&Parts List..." the parts list (dialog 141).
+TEST_F(PlanWindowTest, CommandsOpenTheirDialogs) {
+    inst.writeFile(out + "\\P2.GMT", toolFileBytes("P2", '\0'));
+    inst.writeFile(out + "\\P2.LMT", toolFileBytes("P2", ' '));
+    CNstPlanDlg dialog(StartOptions{});
+    driver.then([&](uitest::Opened& w) {
+        ui::Grid& g = dialog.listGrid();
+        ASSERT_EQ(g.text(1, kColName), "P2");
+        g.select(1, kColName);
+
+        driver.then([](uitest::Opened& choice) {
+            EXPECT_EQ(choice.caption(), "Nesting Data Manager-File Selection");
+            EXPECT_EQ(choice.item(1019).text(), "P2.GMT");
+            choice.click(1020);
+            choice.click(ui::kIdOk);
+        });
+        driver.then([](uitest::Opened& setup) {
+            EXPECT_EQ(setup.caption(), "Nesting Data Manager - Setup ");
+            EXPECT_EQ(setup.item(1073).text(), "C:\\KTV9R\\OUT\\P2.LMT");
+            setup.click(ui::kIdCancel);
+        });
+        EXPECT_TRUE(dialog.menu()->popupOf(kCmdSetup).choose(kCmdSetup));
+
+        driver.then([](uitest::Opened& list) {
+            EXPECT_EQ(list.caption(), "Nesting Data Manager - Parts List");
+            list.click(ui::kIdOk);
+        });
+        EXPECT_TRUE(dialog.menu()->popupOf(kCmdPartsList).choose(kCmdPartsList));
+
+        driver.then([](uitest::Opened& rename) {
+            EXPECT_EQ(rename.caption(), "Rename ");
+            EXPECT_EQ(rename.item(1062).text(), "P2");
+            rename.setText(1062, "Plx9");
+            rename.click(ui::kIdOk);
+        });
+        EXPECT_TRUE(dialog.menu()->popupOf(kCmdRename).choose(kCmdRename));
+        EXPECT_EQ(driver.pending(), 0u);
+        EXPECT_EQ(g.text(1, kColName), "Plx9");
+        EXPECT_TRUE(inst.fileExists(out + "\\Plx9.LMT"));
+        w.pressKey(ui::kKeyEscape);
+    });
+    EXPECT_EQ(dialog.doModal(), kExitCode);
+    EXPECT_TRUE(sink.records().empty());
+}
+
 } // namespace
