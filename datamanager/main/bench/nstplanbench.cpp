@@ -3,10 +3,16 @@
 // dated one per hour backwards in enumeration order, so that the date sort has work to do);
 // "nstplanbench list RUNS" lists that folder and sorts it by date RUNS times as the data manager
 // does at start, and prints the median and the slowest run in milliseconds and the rows listed.
+// "nstplanbench writeorder COUNT" writes the schedule BENCH of COUNT patterns with 50 nested parts
+// each (.RES "6.10" in the batch folder, .LIN "5.00" and .LI1 in the schedule folder);
+// "nstplanbench order RUNS" saves it RUNS times in the reversed order ("&Save Schedule") and
+// prints the median and the slowest run.
 #include "datalib/nsdata.h"
 #include "datamanager/main/headless.h"
 #include "datamanager/main/maindialog.h"
+#include "datamanager/main/scheduleorder.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/schedulefiles.h"
 #include "testsupport/installation.h"
 
@@ -71,16 +77,99 @@ int list(int runs) {
     return 0;
 }
 
+constexpr int kNestedPerPattern = 50;
+constexpr int kOrderParts = 200;
+
+int writeOrder(int count) {
+    const char* root = std::getenv("NST_INSTALL");
+    if (!root) {
+        std::fprintf(stderr, "NST_INSTALL is not set\n");
+        return 2;
+    }
+    testsupport::Installation inst{std::string(root)};
+    std::string res = "6.10\r\n";
+    char line[512];
+    std::snprintf(line, sizeof line, "BENCH,20240101,71.5,%d,0,1,%d\r\n", kOrderParts, count);
+    res += line;
+    for (int p = 1; p <= kOrderParts; ++p) {
+        std::snprintf(line, sizeof line, "%d,C:\\KTV9R\\INP\\PART%04d,PN-%04d,%d,%d\r\n", p, p, p,
+                      40 + p % 9, 40 + p % 9);
+        res += line;
+    }
+    res += "SPCC,1.600,2500.000,1250.000,5.000," + std::to_string(count) + ",SPCC16,3\r\n";
+    std::string lin = "5.00\r\nBENCH\r\n" + std::to_string(count) + "\r\n";
+    std::string li1;
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "NB%05d", i);
+        std::snprintf(line, sizeof line, "%d,%s,SPCC,1.600,2500.000,1250.000,%.1f%%,%d\r\n", i,
+                      name, 60.0 + i % 30, kNestedPerPattern);
+        res += line;
+        for (int k = 0; k < kNestedPerPattern; ++k) {
+            std::snprintf(line, sizeof line, "PART%04d,%d,%d.000,%d.000\r\n",
+                          (i * 7 + k) % kOrderParts + 1, 1 + k % 4, 10 * k, 20 * k);
+            res += line;
+        }
+        lin += std::to_string(i) + ",C:\\KTV9R\\OUT," + name + ",SPCC,1.600,1\r\n";
+        std::snprintf(line, sizeof line, "%-80.80s%-32s%5d 20240101\r\n",
+                      "SPCC 1.600 2500.000 1250.000", name, i);
+        li1 += line;
+    }
+    inst.writeFile("C:\\KTV9R\\BATCH\\BENCH.RES", res);
+    inst.writeFile("C:\\KTV9R\\SCHEDULE\\BENCH.LIN", lin);
+    inst.writeFile("C:\\KTV9R\\SCHEDULE\\BENCH.LI1", li1);
+    std::printf("schedule BENCH: %d patterns of %d nested parts, .RES %zu bytes\n", count,
+                kNestedPerPattern, res.size());
+    return 0;
+}
+
+int order(int runs) {
+    std::vector<std::string> names;
+    std::string path, lin;
+    NsMakeSchedulePath("BENCH.LIN", path);
+    if (!textfile::readAll(path, lin)) {
+        std::fprintf(stderr, "no schedule BENCH: run writeorder first\n");
+        return 2;
+    }
+    const int count = std::atoi(lin.c_str() + lin.find('\n', lin.find('\n') + 1) + 1);
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "NB%05d", i);
+        names.push_back(name);
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        std::reverse(names.begin(), names.end());
+        const auto t0 = std::chrono::steady_clock::now();
+        const int result = nstplan::SaveScheduleOrder("BENCH", names);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (result != 1) {
+            std::fprintf(stderr, "the schedule order was not saved\n");
+            return 1;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("save schedule order: %d patterns, median %.1f ms, slowest %.1f ms (%d runs)\n",
+                count, ms[ms.size() / 2], ms.back(), runs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
-    if ((what != "write" && what != "list") || n <= 0) {
-        std::fprintf(stderr, "usage: nstplanbench write COUNT | list RUNS\n");
+    if ((what != "write" && what != "list" && what != "writeorder" && what != "order") || n <= 0) {
+        std::fprintf(stderr, "usage: nstplanbench write COUNT | list RUNS | writeorder COUNT | "
+                             "order RUNS\n");
         return 2;
     }
     if (NsReadConfiguration() != 1)
         return 2;
+    if (what == "writeorder")
+        return writeOrder(n);
+    if (what == "order")
+        return order(n);
     return what == "write" ? write(n) : list(n);
 }

@@ -4,8 +4,9 @@
 # -DNST_PROFILE=release -DNST_BUILD_TESTS=ON; targets NstPlan nstsample nstplanbench). A sample
 # installation gets COUNT patterns (default 2048) in its output folder, dated backwards; then
 # (1) the listing and date sort as the data manager runs them at start, in-process, RUNS times
-# (default 9): median and slowest; (2) the whole program without a display, a plain start that
-# lists, logs every row and ends: median wall time of RUNS starts.
+# (default 9): median and slowest; (2) "&Save Schedule" of a schedule of 999 patterns with 50
+# nested parts each, in-process, RUNS times: median and slowest; (3) the whole program without a
+# display, a plain start that lists, logs every row and ends: median wall time of RUNS starts.
 set -euo pipefail
 build="$(cd "${1:?usage: run_bench.sh BUILD [RUNS] [COUNT]}" && pwd)"
 runs="${2:-9}"
@@ -19,6 +20,9 @@ export TZ=UTC
 export QT_QPA_PLATFORM=offscreen
 "$build/tests/nstplanbench" write "$count"
 "$build/tests/nstplanbench" list "$runs"
+# The schedule order: 999 patterns of 50 nested parts each, saved in the reversed order.
+"$build/tests/nstplanbench" writeorder 999
+"$build/tests/nstplanbench" order "$runs"
 
 bin="$work/inst/C/KTV9R/FMS/BIN"
 times=()
