@@ -16,11 +16,6 @@ namespace {
 using namespace plantest;
 using namespace nstplan;
 
-void expectNoFailures(const std::vector<std::string>& failures, const char* where) {
-    for (const std::string& f : failures)
-        ADD_FAILURE() << where << ": " << f;
-}
-
 class DialogWindowTest : public PlanTest {
   protected:
     void SetUp() override {

@@ -169,6 +169,12 @@ class FakeHost : public nstplan::PlanHost {
     nstplan::MemoryGrid grid_;
 };
 
+// The failures of a window's control and label checks, one test failure each.
+inline void expectNoFailures(const std::vector<std::string>& failures, const char* where) {
+    for (const std::string& f : failures)
+        ADD_FAILURE() << where << ": " << f;
+}
+
 // Seconds since 1970 of a date and time in the fixed time zone of the tests (UTC).
 inline std::int64_t utc(int year, int month, int day, int hour = 12, int minute = 0,
                         int second = 0) {

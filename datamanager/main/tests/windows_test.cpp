@@ -23,11 +23,6 @@ using namespace nstplan;
 
 const char* const kSchedules = "C:\\KTV9R\\SCHEDULE";
 
-void expectNoFailures(const std::vector<std::string>& failures, const char* where) {
-    for (const std::string& f : failures)
-        ADD_FAILURE() << where << ": " << f;
-}
-
 class PlanWindowTest : public PlanTest {
   protected:
     void SetUp() override {
