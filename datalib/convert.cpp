@@ -14,17 +14,6 @@
 
 namespace {
 
-// The work file FMS_TEMP + name; false after the message when the setting is missing.
-bool workPath(const char* name, std::string& out) {
-    std::string folder;
-    if (!NstGetRegistryCharStrValue("File Path", "FMS_TEMP", folder)) {
-        disp_error("Cannot find FMS_TEMP in the registry to create file.");
-        return false;
-    }
-    out = folder + name;
-    return true;
-}
-
 // The read-only state decides, as for every file of the system (not the caller's rights).
 bool mayWrite(const std::string& path) {
     return winpath::exists(path) && !winpath::isReadOnly(path);
@@ -80,6 +69,16 @@ std::string columns(const std::string& line, std::size_t start, std::size_t coun
 
 } // namespace
 
+int NsMakeWorkFilePath(const char* name, std::string& out) {
+    std::string folder;
+    if (!NstGetRegistryCharStrValue("File Path", "FMS_TEMP", folder)) {
+        disp_error("Cannot find FMS_TEMP in the registry to create file.");
+        return 0;
+    }
+    out = folder + name;
+    return 1;
+}
+
 int NsConvertSchFile(std::string_view pathText) {
     const std::string path(pathText);
     FILE* in = textfile::open(path, "rb");
@@ -104,7 +103,7 @@ int NsConvertSchFile(std::string_view pathText) {
         return 0;
     }
     std::string work;
-    if (!workPath("TEMP.SCH", work)) {
+    if (!NsMakeWorkFilePath("TEMP.SCH", work)) {
         std::fclose(in);
         return 0;
     }
@@ -200,7 +199,7 @@ int NsConvertResFile(std::string_view pathText) {
     }
 
     std::string work;
-    if (!workPath("TEMP.RES", work)) {
+    if (!NsMakeWorkFilePath("TEMP.RES", work)) {
         std::fclose(in);
         return 0;
     }

@@ -157,6 +157,11 @@ void NsMakeInpDirPath(std::string& out, std::string_view folder);
 int NsMakeBatchPath(const char* name, std::string& out);
 int NsMakeSchedulePath(const char* name, std::string& out);
 
+// A work file of a rewrite: the settings value FMS_TEMP of "File Path" (read now, not from the
+// folder table) followed by the name. 0 after "Cannot find FMS_TEMP in the registry to create
+// file." when the value is missing.
+int NsMakeWorkFilePath(const char* name, std::string& out);
+
 // The path's file name (after a drive prefix and the last backslash) in FMS_TEMP; with an
 // extension the name is cut at its first "." and "." + extension appended.
 void NsMakeTempPathExt(std::string_view path, const char* extension, std::string& out);
