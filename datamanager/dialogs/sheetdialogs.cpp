@@ -4,6 +4,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
 #include "datamanager/main/planutil.h"
+#include "datamanager/main/smalldialogs.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
@@ -77,19 +78,13 @@ bool FillPartsStatus(ListGrid& grid, const std::string& scheduleName) {
                      {"Nested", 900, "", Align::Default},
                      {"Remain", 900, "", Align::Default}});
     grid.setRows(25);
-    std::string path;
-    NsMakeBatchPath((scheduleName + ".RES").c_str(), path);
-    FILE* f = textfile::open(path, "r");
-    if (!f)
-        return true;
-    std::string line;
-    const std::string version =
-        textfile::readLineWithoutLf(f, line) ? line.substr(0, 4) : std::string();
-    if (version != "5.00" && version != "6.00" && version != "6.10") {
-        std::fclose(f);
-        return false;
-    }
+    FILE* f = nullptr;
+    std::string version;
+    const int opened = OpenScheduleResults(scheduleName, f, version);
+    if (opened <= 0)
+        return opened == 0;
     const bool fixed = version == "5.00";
+    std::string line;
     if (!textfile::readLineWithoutLf(f, line)) {
         disp_error("Read .RES file header record error");
         std::fclose(f);

@@ -527,13 +527,17 @@ bool MainDialogCore::StartWatchedProgram(const char* program, const std::vector<
         host_.enableControl(kCmdFolderButton, true);
         return false;
     }
+    watchChild(child);
+    return true;
+}
+
+void MainDialogCore::watchChild(process::Child* child) {
     // Only the program started last is watched.
     if (s_.runningChild)
         process::close(s_.runningChild);
     s_.runningChild = child;
     host_.setTimer(kWatchTimer, 100);
     s_.timerValue = kWatchTimer;
-    return true;
 }
 
 bool MainDialogCore::StartWatchedPrintProgram(const char* program,
@@ -544,11 +548,7 @@ bool MainDialogCore::StartWatchedPrintProgram(const char* program,
         disp_error(failureText.c_str());
         return false;
     }
-    if (s_.runningChild)
-        process::close(s_.runningChild);
-    s_.runningChild = child;
-    host_.setTimer(kWatchTimer, 100);
-    s_.timerValue = kWatchTimer;
+    watchChild(child);
     host_.pumpMessages();
     host_.sleep(200);
     host_.pumpMessages();

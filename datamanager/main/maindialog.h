@@ -250,6 +250,7 @@ class MainDialogCore {
     void listingMessage(const std::string& name, const std::string& folder,
                         const std::string& version);
     void endWatch();
+    void watchChild(process::Child* child);
 
     PlanHost& host_;
     StartOptions options_;

@@ -9,7 +9,6 @@
 #include "datalib/nsdata.h"
 #include "datamanager/main/planutil.h"
 #include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
@@ -81,17 +80,6 @@ class OrderWorkFile {
     std::string path_;
     FILE* f_ = nullptr;
 };
-
-// FMS_TEMP + name; false after the message when the setting is missing.
-bool orderWorkPath(const char* name, std::string& out) {
-    std::string folder;
-    if (!NstGetRegistryCharStrValue("File Path", "FMS_TEMP", folder)) {
-        disp_error("Cannot find FMS_TEMP in the registry to create file.");
-        return false;
-    }
-    out = folder + name;
-    return true;
-}
 
 // A pattern block of the .RES: its line, the number of its nested-part lines and its name; a
 // block that could not be read whole says which line failed.
@@ -299,14 +287,14 @@ int SaveScheduleOrder(const std::string& scheduleName, const std::vector<std::st
     NsMakeSchedulePath((scheduleName + ".LI1").c_str(), li1Path);
 
     std::string resWork, linWork, li1Work;
-    if (!orderWorkPath("TEMP.RES", resWork) || !rewriteRes(resPath, resWork, names))
+    if (!NsMakeWorkFilePath("TEMP.RES", resWork) || !rewriteRes(resPath, resWork, names))
         return 0;
     int count = 0;
-    if (!orderWorkPath("TEMP.LIN", linWork) || !rewriteLin(linPath, linWork, names, count))
+    if (!NsMakeWorkFilePath("TEMP.LIN", linWork) || !rewriteLin(linPath, linWork, names, count))
         return 0;
     const bool hasLi1 = winpath::exists(li1Path);
     if (hasLi1 &&
-        (!orderWorkPath("TEMP.LI1", li1Work) || !rewriteLi1(li1Path, li1Work, names, count)))
+        (!NsMakeWorkFilePath("TEMP.LI1", li1Work) || !rewriteLi1(li1Path, li1Work, names, count)))
         return 0;
 
     // The schedule's files must agree: they are put in place together, after every check.

@@ -29,6 +29,21 @@ std::string columns(const std::string& line, std::size_t first, std::size_t last
 
 } // namespace
 
+int OpenScheduleResults(const std::string& scheduleName, FILE*& file, std::string& version) {
+    std::string path;
+    NsMakeBatchPath((scheduleName + ".RES").c_str(), path);
+    file = textfile::open(path, "r");
+    if (!file)
+        return 0;
+    std::string line;
+    version = textfile::readLineWithoutLf(file, line) ? line.substr(0, 4) : std::string();
+    if (version == "5.00" || version == "6.00" || version == "6.10")
+        return 1;
+    std::fclose(file);
+    file = nullptr;
+    return -1;
+}
+
 void FillShearPartsList(ListGrid& grid, FILE* sch, int partRecords) {
     using Align = GridColumn::Align;
     grid.setColumns({{"No", 600, "", Align::Center},
@@ -68,19 +83,13 @@ bool FillMaterialUsage(ListGrid& grid, const std::string& scheduleName, std::str
                      {"Material ID", 2000, "", Align::Left},
                      {"Shelf", 300, "", Align::Default}});
     grid.setRows(9);
-    std::string path;
-    NsMakeBatchPath((scheduleName + ".RES").c_str(), path);
-    FILE* f = textfile::open(path, "r");
-    if (!f)
-        return true;
-    std::string line;
-    const std::string version =
-        textfile::readLineWithoutLf(f, line) ? line.substr(0, 4) : std::string();
-    if (version != "5.00" && version != "6.00" && version != "6.10") {
-        std::fclose(f);
-        return false;
-    }
+    FILE* f = nullptr;
+    std::string version;
+    const int opened = OpenScheduleResults(scheduleName, f, version);
+    if (opened <= 0)
+        return opened == 0;
     const bool fixed = version == "5.00";
+    std::string line;
     std::vector<std::string> head;
     if (textfile::readLineWithoutLf(f, line))
         head = fixed ? BlankFields(line) : CommaFields(line);

@@ -11,6 +11,11 @@
 
 namespace nstplan {
 
+// The schedule's results (.RES in the batch folder) opened as text, and their version (the first
+// four characters of line 1): 1 for "5.00", "6.00" and "6.10", -1 for another version (the file
+// closed again), 0 when the file does not open.
+int OpenScheduleResults(const std::string& scheduleName, FILE*& file, std::string& version);
+
 // Dialog 141 of a shear-line pattern: the part records that follow the .SCH head (the file is
 // positioned after it), one row each: sequence number, part number, X and Y size, quantity, bin.
 // The grid starts with 25 rows and grows as records come; a record that cannot be read ends the
