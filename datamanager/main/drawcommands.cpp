@@ -88,12 +88,12 @@ int MainDialogCore::ToolHitsArgs(int row, std::vector<std::string>& args) {
         return -2;
     std::string text = f.gcd;
     if (FileExists(f.lcd)) {
-        std::string punch, laser;
-        if (!ChooseNcText(punch, laser))
+        std::string punchText, laserText;
+        if (!ChooseNcText(punchText, laserText))
             return 0;
-        if (laser.empty())
+        if (laserText.empty())
             return -2;
-        text = laser;
+        text = laserText;
     }
     const bool laser = text == f.lcd;
     if (laser) {
@@ -105,10 +105,10 @@ int MainDialogCore::ToolHitsArgs(int row, std::vector<std::string>& args) {
         const bool gcd = FileReadable(f.gcd);
         const bool gmt = FileReadable(f.gmt);
         if (!gcd || !gmt) {
-            const std::string text = !gcd && !gmt ? f.gcd + " and\n" + f.gmt + " not available"
-                                     : !gcd       ? f.gcd + " not available"
-                                                  : f.gmt + " not available";
-            disp_error(text.c_str());
+            const std::string message = !gcd && !gmt ? f.gcd + " and\n" + f.gmt + " not available"
+                                        : !gcd       ? f.gcd + " not available"
+                                                     : f.gmt + " not available";
+            disp_error(message.c_str());
             return -2;
         }
     }
