@@ -11,6 +11,7 @@
 #include "platform/winpath/winpath.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -293,7 +294,13 @@ std::vector<NsSchRecord> schRecords(const Job& job, int pattern, int sheets) {
             path = workName;
         nsfield::setText(r.part_path, path);
         nsfield::setText(r.part_number, nsfield::text(part.part_name));
-        r.quantity = q.per_sheet * (sheets > 0 ? sheets : 1);
+        // The copies of all the sheets in 64 bits: the sheet count is the engine's file value.
+        const long long copies = static_cast<long long>(q.per_sheet) * (sheets > 0 ? sheets : 1);
+        if (copies < 0 || copies > INT32_MAX)
+            stop(NsFormat("FnFinish - Pattern %d: %d copies of part %d on %d sheets do not fit the "
+                          "schedule file.",
+                          pattern, q.per_sheet, q.part, sheets));
+        r.quantity = static_cast<std::int32_t>(copies);
         r.bin = part.unloader;
         r.turned = turned ? 1 : 0;
         r.filler = part.filler;

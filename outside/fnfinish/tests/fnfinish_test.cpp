@@ -372,6 +372,12 @@ TEST_F(FnFinish, BadInputStopsWithAMessageAndKeepsEarlierPatterns) {
              writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\JOBS", "A\\B"}});
          },
          "is not a file name", false},
+        {"sheets whose copies no schedule file holds",
+         [&] {
+             patterns[2].sheets = 2147483647;
+             writePatterns();
+         },
+         "do not fit the schedule file", true},
         {"output folder missing",
          [&] {
              writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\NONE", "JOB103"}});
@@ -384,6 +390,7 @@ TEST_F(FnFinish, BadInputStopsWithAMessageAndKeepsEarlierPatterns) {
         // Each case spoils one input of a sound job.
         fixtures::writeSetup(inst, setup);
         patterns[2].name = "NCTDAT03";
+        patterns[2].sheets = 3;
         writePatterns();
         winpath::removeFolder(kTemp + "RealOutput.dat");
         writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\JOBS", "JOB103"}});
