@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 using namespace zonepost;
 
@@ -447,6 +448,31 @@ int fnCheckClamp(std::int32_t position) {
     return NstAskYesNo(text) == notice::kIdYes ? 0 : -1;
 }
 
+// The travel values the division adds and subtracts: the X limits of every head and table, the
+// Y bands, the tapping and unloader offsets and the head offset. A value beyond the longest length
+// an NC word holds (99999.99) is a broken machine file, refused before any sum can wrap.
+bool travelValuesInRange() {
+    constexpr std::int32_t kLongest = 99999990;
+    std::vector<std::size_t> offsets;
+    for (std::size_t k = 0; k < kTravelEntries; ++k) {
+        offsets.push_back(34 + 4 * k);
+        offsets.push_back(94 + 4 * k);
+    }
+    for (std::size_t offset = 154; offset <= 190; offset += 4)
+        offsets.push_back(offset);
+    offsets.push_back(366);
+    offsets.push_back(384);
+    for (std::size_t offset : offsets) {
+        const std::int32_t v = machineInt(offset);
+        if (v < -kLongest || v > kLongest) {
+            zpMessage("fnInitMachine - The machine value %d at byte %zu of NST.PR is out of range.",
+                      v, offset);
+            return false;
+        }
+    }
+    return true;
+}
+
 int fnInitMachine() {
     RunSettings& run = zp.run;
     MachineValues& m = zp.mach;
@@ -469,6 +495,8 @@ int fnInitMachine() {
             return -2;
         }
     }
+    if (!travelValuesInRange())
+        return -2;
     if (!Read_FNCONF(m.fnconf))
         return -2;
     m.setup = NsConfiguration();

@@ -3,7 +3,9 @@
 
 #include "outside/nstnotice/nstnotice.h"
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 
 using namespace zptest;
 using namespace zonepost;
@@ -112,6 +114,43 @@ TEST_F(ZonePostTest, MachineValues) {
     EXPECT_DOUBLE_EQ(zp.mach.xStroke, 2492.38);
     EXPECT_DOUBLE_EQ(zp.mach.maxReach, (100000 + 2492380 / 2.0) / 1000.0);
     EXPECT_DOUBLE_EQ(zp.mach.minReach, (100000 - 2492380 / 2.0) / 1000.0);
+}
+
+// A travel value beyond the longest NC length (a broken NST.PR) is refused before the machine
+// values are worked out from it: no sum of two limits can wrap.
+TEST_F(ZonePostTest, TravelBeyondTheLongestLengthIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(_machine&)> spoil;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"X travel of the least int", [](_machine& m) { m.x_high[0] = INT32_MIN; },
+         "-2147483648 at byte 34 "},
+        {"X minimum of the largest int", [](_machine& m) { m.x_low[3] = INT32_MAX; },
+         "2147483647 at byte 106 "},
+        {"per-tool reach from a broken table",
+         [](_machine& m) {
+             m.model_digit = '8';
+             m.x_high[5] = -2000000000;
+         },
+         "at byte 54 "},
+        {"a Y band", [](_machine& m) { m.y_low[1] = 100000000; }, "at byte 178 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.clear();
+        Job job;
+        c.spoil(job.machine);
+        writeJob(inst, job);
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        zonepost::ResetZonePostState();
+        zp.run.sheetX = 2000.0;
+        EXPECT_EQ(fnInitMachine(), -2);
+        ASSERT_FALSE(sink.texts().empty());
+        EXPECT_NE(sink.texts().back().find(c.text), std::string::npos) << sink.texts().back();
+        EXPECT_NE(sink.texts().back().find("NST.PR is out of range"), std::string::npos);
+    }
 }
 
 // The travel entry of a tool with per-tool reach: one rule, (tool mod 100) - 1 when 0..14.
