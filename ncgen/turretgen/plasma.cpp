@@ -188,10 +188,11 @@ void pt47_plasma_arc() {
         put_text("G03");
     lengthWord("X", x);
     lengthWord("Y", y);
-    // The chord in whole thousandths: at least 0.2 inch or 5.08 mm takes the radius.
-    const long long dx = milli(x) - milli(job.curX);
-    const long long dy = milli(y) - milli(job.curY);
-    const long long least = job.metric ? 5080 : 200;
+    // The chord in whole thousandths: at least 0.2 inch or 5.08 mm takes the radius. Squared in
+    // floating point: the ends come from the file and may lie far apart.
+    const double dx = static_cast<double>(milli(x)) - static_cast<double>(milli(job.curX));
+    const double dy = static_cast<double>(milli(y)) - static_cast<double>(milli(job.curY));
+    const double least = job.metric ? 5080.0 : 200.0;
     if (dx * dx + dy * dy >= least * least) {
         const SrcItem large = src_item(64);
         const double radius = item_length(src_item(50));
