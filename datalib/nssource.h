@@ -97,6 +97,9 @@ struct NsSourceItemTable {
     double real[kCodes];
     char text[kNsTextItemLength + 1];
     std::uint8_t textPresent;
+    // The illegal items of the line spread last (each was shown and skipped): a reader that
+    // must not go on with a damaged line stops on it.
+    std::int32_t illegal;
 };
 NsSourceItemTable& NsSourceItems();
 // True for an item code whose value the tables hold.

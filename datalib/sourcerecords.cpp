@@ -69,6 +69,7 @@ void divide(const unsigned char* line, bool keepReals, const char* name) {
             std::snprintf(text, sizeof text, "%s : Illegal item %d in pattern %d", name, code,
                           static_cast<int>(nssource::patternCode(line)));
             disp_error(text);
+            ++table.illegal;
         }
         return true;
     });

@@ -298,6 +298,11 @@ int fndivprt_normblk(const std::string& program, const cPloc& record, int wide) 
             std::max<std::int16_t>(zp.steps.numSeqLevels, static_cast<std::int16_t>(dv.level + 1));
         sShiftSourceCode(line, record.x, record.y);
         sDivideSourceCode(line);
+        // A damaged line (its message shown) would move or lose hits: the pattern stops.
+        if (NsSourceItems().illegal != 0) {
+            result = 0;
+            break;
+        }
         if (!run.aiSort && pattern == 15 && fnAdjustG70Y(line)) {
             sDivideSourceCode(line);
             if (!dv.shownG70) {
@@ -436,6 +441,10 @@ int fndivtap_store() {
             break;
         }
         sDivideSourceCode(line);
+        if (NsSourceItems().illegal != 0) {
+            result = 0;
+            break;
+        }
         dv.level = std::clamp<std::int32_t>(itemOf(line, 72), 0, kSeqLevels - 1);
         const int window = itemOf(line, 71) != 0 ? 1 : 0;
         const int step = itemOf(line, 104) != 0 ? DIV_TAP_BLK_STEP : DIV_TAP_SNG_STEP;

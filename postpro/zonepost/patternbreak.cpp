@@ -158,6 +158,8 @@ int breakNibbleLine(int pattern) {
     lengthAndAngle(length, a);
     int n = 0;
     const double pitch = sPitchAdjustNum(n, length, realItem(19));
+    if (pitch == 0.0)
+        return -1; // a pitch of 0 (shown): no hit could be placed
     const double sx = realItem(1), sy = realItem(2);
     const double side = realItem(84) / 2.0;
     const double ca = std::cos(a * kDegree), sa = std::sin(a * kDegree);
@@ -182,7 +184,8 @@ int breakLine92() {
     double length, a;
     lengthAndAngle(length, a);
     int n = 0;
-    sPitchAdjustNum(n, length, realItem(19));
+    if (sPitchAdjustNum(n, length, realItem(19)) == 0.0)
+        return -1;
     const double pitch = realItem(19);
     const double sx = realItem(1), sy = realItem(2);
     const double ca = std::cos(a * kDegree), sa = std::sin(a * kDegree);

@@ -377,3 +377,15 @@ TEST_F(StepDivisionTest, UnloaderProgramWithoutLines) {
         sink.clear();
     }
 }
+
+// A part source line with an item the source format does not know (a damaged file) stops the
+// division after its message: the hits of such a line would be moved or lost.
+TEST_F(StepDivisionTest, AnIllegalItemStopsTheDivision) {
+    Job job = onePart("pattern=2: 1=10000 2=10000 37=107\n"
+                      "pattern=80: 1=20000 2=10000 5=30000 6=20000 11=0 1000=5 37=110\n"
+                      "pattern=2: 1=60000 2=10000 37=107\npattern=28:");
+    prepare(job);
+    EXPECT_EQ(fndivprt(), 0);
+    ASSERT_FALSE(sink.texts().empty());
+    EXPECT_EQ(sink.texts().front(), "sDivideSourceCode : Illegal item 1000 in pattern 80");
+}

@@ -110,6 +110,22 @@ TEST_F(ZonePostTest, PatternsWithoutPositions) {
               withLengths({"pattern=2: 1=400000 2=10000 37=107", "pattern=34: 27=700"}));
 }
 
+// A nibbling or punching line of pitch 0 (a damaged source) places no hit: the break refuses it
+// after the pitch's message, and nothing of it is stored.
+TEST_F(ZonePostTest, LinesOfPitchZeroAreRefused) {
+    for (const char* line : {"pattern=81: 1=100000 2=10000 5=50000 11=0 19=0 84=0 37=107",
+                             "pattern=82: 1=100000 2=10000 5=50000 11=0 19=0 84=0 83=1600 37=107",
+                             "pattern=92: 1=100000 2=10000 5=50000 11=0 19=0 37=107"}) {
+        SCOPED_TRACE(line);
+        start();
+        sink.clear();
+        EXPECT_EQ(breakLine(line), -1);
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{"sPitchAdjustNum - Fatal error, pitch is 0."});
+        EXPECT_TRUE(stepLines(SOURCE_BREAK_STEP, 0).empty());
+    }
+}
+
 // A round hole cut in a dead zone first stores its roughing (the centre and the rings inside it),
 // once, then the runs of its contour; one that is not cut stores only its own line.
 TEST_F(ZonePostTest, RoundHoleRoughing) {
