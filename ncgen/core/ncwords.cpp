@@ -90,10 +90,44 @@ std::string word_text(double value, int kind) {
     return printed("%.0f", static_cast<double>(n));
 }
 
+void check_word_range(const char* letter, double value, int kind) {
+    if (kind < kWordLength || kind > kWordMilli3)
+        return;
+    const GenJob& job = gen_job();
+    bool length = true;
+    switch (kind) {
+    case kWordSource:
+        value /= job.metric ? 1000.0 : 10000.0;
+        break;
+    case kWordMilli2:
+    case kWordMilli3:
+        value *= 0.001;
+        break;
+    case kWordHundred:
+    case kWordAngle:
+        length = false;
+        break;
+    default:
+        break;
+    }
+    const bool inchLength = length && !job.metric;
+    // Compared in the last digit written: both limits are 9999999 of it.
+    const double digits = inchLength ? 1000.0 : 100.0;
+    const long long n = round_half_away(value, 0.5 / digits, digits);
+    if (n >= -9999999 && n <= 9999999)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "Pattern %d: %s%.*f is out of the range of its word (%s).",
+                  static_cast<int>(nssource::patternCode(job.line)), letter, inchLength ? 3 : 2,
+                  value, inchLength ? "9999.999" : "99999.99");
+    gen_fail_text(text);
+}
+
 void put_word_c(const char* letter, int intA, int intB, double realX, int source, int kind) {
     if (const auto own = gen_job().variant->putWord)
         return own(letter, intA, intB, realX, source, kind);
     const double value = source == 1 ? intA : (source == 2 ? intB : realX);
+    check_word_range(letter, value, kind);
     GenJob& job = gen_job();
     job.block += letter;
     job.block += word_text(value, kind);

@@ -20,6 +20,11 @@ enum WordKind : int {
 
 // Appends the letter and the value: source 1 takes intA, 2 intB, anything else realX.
 void put_word_c(const char* letter, int intA, int intB, double realX, int source, int kind);
+// The value of a word of a kind that is scaled (kinds 1-6) in the job unit, rounded as it is
+// written; a value beyond what the converter reads back (99999.99, or 9999.999 for a length of an
+// inch job) ends the run with exit code 3 after a message naming the pattern and the word, so
+// that no controller gets a word it cannot read. Raw words pass unchecked.
+void check_word_range(const char* letter, double value, int kind);
 // The text of a word's number alone (what put_word_c appends after the letter).
 std::string word_text(double value, int kind);
 // Rounds half away from zero to 1 / scale (half is 0.5 / scale) and truncates toward zero;

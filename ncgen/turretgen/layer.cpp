@@ -44,6 +44,9 @@ std::string turret_word_text(double value, int kind) {
 
 void turret_put_word(const char* letter, int intA, int intB, double realX, int source, int kind) {
     const double value = source == 1 ? intA : (source == 2 ? intB : realX);
+    // The turret build scales only lengths, hundredths and angles; the others it writes raw.
+    if (kind >= kWordLength && kind <= kWordAngle)
+        check_word_range(letter, value, kind);
     GenJob& job = gen_job();
     job.block += letter;
     job.block += turret_word_text(value, kind);
