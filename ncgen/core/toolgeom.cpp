@@ -79,7 +79,17 @@ void gen_sincos(double degrees, double& sine, double& cosine) {
 
 void tool_select(bool given, int station) {
     GenJob& job = gen_job();
-    const int index = tool_index(job.tools, given ? station : job.curStation, kGenToolTable);
+    const int wanted = given ? station : job.curStation;
+    const int index = tool_index(job.tools, wanted, kGenToolTable);
+    // Another tool's record would punch the holes with that tool: a station that no record
+    // carries ends the run. Station 0 (no tool yet) keeps the first record.
+    if (index < 0 && wanted != 0) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "Pattern %d: the machine/tool file has no tool at station %d.",
+                      static_cast<int>(nssource::patternCode(job.line)), wanted);
+        gen_fail_text(text);
+    }
     job.curTool = index < 0 ? 0 : index;
     job.curToolAi = index < 0 ? 0 : job.tools[index].auto_index;
 }

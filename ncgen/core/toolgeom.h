@@ -46,7 +46,9 @@ static_assert(offsetof(PitchKal, speed) == 60);
 void gen_sincos(double degrees, double& sine, double& cosine);
 
 // The current tool: the index of the record of the given station (or of the current station when
-// none is given), 0 when no record carries it, and that record's auto-index mark.
+// none is given) and that record's auto-index mark. A station other than 0 that no record carries
+// ends the run with exit code 3 after "Pattern <n>: the machine/tool file has no tool at station
+// <s>."; station 0 keeps the first record.
 void tool_select(bool given, int station);
 
 double dist2d(double x0, double y0, double x1, double y1);

@@ -1,7 +1,8 @@
 // Bad input of the punching and laser handlers: items absent, zero, negative or at the ends of
-// their range, counts of 0 and below, a station no tool carries. No handler stops the run or
-// divides by zero (the sanitizers of the test build watch every case); each writes what its
-// statement gives.
+// their range, counts of 0 and below, a station no tool carries. No handler divides by zero (the
+// sanitizers of the test build watch every case); each writes what its statement gives, or ends
+// the run with exit code 3 after one of two refusals: a station that no tool record carries, a
+// word beyond the range the converter reads back.
 #include "ncgen/core/tests/handlerfixture.h"
 
 #include <limits>
@@ -119,16 +120,25 @@ class BadInputTest : public HandlerTest {
             job().curY = 20.0f;
         }
     }
-    // Dispatches a line; false when the run ended.
+    // Dispatches a line; false when the run ended (its exit code in `exitCode`).
     bool dispatch(const std::string& line) {
         setLine(line);
         try {
             pat_dispatch();
-        } catch (const GenExit&) {
+        } catch (const GenExit& exit) {
+            exitCode = exit.code;
             return false;
         }
         return true;
     }
+    // Whether the run ended by one of the two refusals (exit code 3 after its message).
+    bool refused() const {
+        const std::string text = sink.texts().empty() ? std::string() : sink.texts().back();
+        return exitCode == 3 && (text.find("has no tool at station") != std::string::npos ||
+                                 text.find("is out of the range of its word") != std::string::npos);
+    }
+    int exitCode = 0;
+    testsupport::RecordingSink sink;
 };
 
 TEST_F(BadInputTest, NoHandlerStopsTheRun) {
@@ -146,10 +156,17 @@ TEST_F(BadInputTest, NoHandlerStopsTheRun) {
             if (pattern != 4 && pattern != 30 && pattern != 31)
                 for (std::int64_t value : {kMin, kMax})
                     lines.push_back(lineOf(pattern, codes, value));
-            for (const std::string& line : lines) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
                 SCOPED_TRACE(std::string(m.what) + ": " + line);
                 machine(m);
-                EXPECT_TRUE(dispatch(line));
+                sink.clear();
+                exitCode = 0;
+                // No items, every item 0 or every item 1 (station 1 is a tool): the statement is
+                // written; other values may meet a refusal, never another end.
+                const bool plain = i == 0 || i == 1 || i == 3;
+                if (!dispatch(line))
+                    EXPECT_TRUE(!plain && refused()) << ::testing::PrintToString(sink.texts());
                 const std::string text = this->text();
                 EXPECT_TRUE(text.empty() || text.back() == '\n');
                 EXPECT_EQ(text.find('\0'), std::string::npos);
@@ -242,19 +259,22 @@ TEST_F(BadInputTest, AStationNoToolCarries) {
         "pattern=92: 1=10000 2=10000 5=50000 19=2500 37=99",
         "pattern=200: 1=10000 2=10000 37=99",
     };
-    const std::string error = " (ERR: abnormal tool number entered)";
+    // Another tool record would punch the holes with that tool: the run ends before the station
+    // is written, on a CRVXJ machine too.
     for (bool crvxj : {false, true}) {
         for (const char* line : lines) {
             SCOPED_TRACE(std::string(line) + (crvxj ? " on CRVXJ" : ""));
             fresh();
+            sink.clear();
             job().crvxj = crvxj;
-            ASSERT_TRUE(dispatch(line));
-            const std::string text = this->text();
-            EXPECT_NE(text.find("T99"), std::string::npos) << text;
-            EXPECT_EQ(text.find(error) != std::string::npos, !crvxj) << text;
-            // The first tool record stands in for the missing one.
-            EXPECT_EQ(job().curTool, 0);
-            EXPECT_EQ(job().curStation, 0);
+            ASSERT_FALSE(dispatch(line));
+            EXPECT_EQ(exitCode, 3);
+            const std::string pattern =
+                std::string(line).substr(8, std::string(line).find(':') - 8);
+            EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                        "Pattern " + pattern +
+                                        ": the machine/tool file has no tool at station 99."});
+            EXPECT_EQ(this->text().find("T99"), std::string::npos) << this->text();
         }
     }
 }

@@ -53,14 +53,6 @@ TEST_F(HolesTest, SingleHits) {
          {},
          {"pattern=2: 1=10000 2=10000 37=1 75=500 101=33554432"},
          "X10.Y10.T1|M80|G04X.5"},
-        {"a station no tool carries",
-         {},
-         {"pattern=2: 1=10000 2=10000 37=99"},
-         "X10.Y10.T99 (ERR: abnormal tool number entered)"},
-        {"the same on a CRVXJ machine",
-         [](GenJob& j) { j.crvxj = true; },
-         {"pattern=2: 1=10000 2=10000 37=99"},
-         "X10.Y10.T99"},
     });
 }
 
