@@ -3,11 +3,14 @@
 #include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
 
+#include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,6 +49,46 @@ bool UnfoldLineReader::open(std::string_view path) {
     error_ = failed_ ? errno : 0;
     std::fclose(file);
     return true;
+}
+
+int UnfoldLineReader::damagedLine(std::string& why) const {
+    // The interpreter reads a program in pieces of 127 characters, its line end included.
+    constexpr std::size_t kInterpreterBlock = 126;
+    std::size_t end = text_.size();
+    while (end > 0 && text_[end - 1] == '\x1a')
+        --end;
+    int line = 1;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text_[i]);
+        if (c == '\n') {
+            ++line;
+            length = 0;
+            continue;
+        }
+        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) {
+            char text[64];
+            std::snprintf(text, sizeof text, "the block holds the control character 0x%02X.", c);
+            why = text;
+            return line;
+        }
+        if (++length > kInterpreterBlock) {
+            why = "the block is longer than 126 characters.";
+            return line;
+        }
+    }
+    return 0;
+}
+
+int UnfoldRefuseLine(const std::string& why) {
+    UnfoldState& s = Unfold();
+    if (s.status == 0) {
+        const std::string text = s.gcodePath + "\nLine " + std::to_string(s.lineNo) + ": " + why;
+        disp_error(text.c_str());
+        s.status = 1;
+        s.refused = true;
+    }
+    return s.status;
 }
 
 bool UnfoldLineReader::next(std::string& piece) {
@@ -90,6 +133,15 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
         s.fileErrno = errno;
         return kUnfoldGcodeFailed;
     }
+    s.gcodePath = std::string(gcodePath);
+    s.refused = false;
+    // A damaged program is refused before any source is made.
+    std::string why;
+    if (const int line = reader.damagedLine(why); line != 0 && !reader.failed()) {
+        s.lineNo = line;
+        UnfoldRefuseLine(why);
+        return kUnfoldStopped;
+    }
     textfile::Replacement source;
     if (!source.begin(sourcePath, "wb")) {
         s.fileErrno = errno;
@@ -133,7 +185,7 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
     else if (r.status != 0)
         result = r.record.error > 0 ? r.record.error : kUnfoldStopped;
     s.source = nullptr;
-    if (result == kUnfoldSourceFailed) {
+    if (result == kUnfoldSourceFailed || r.refused) {
         // What was written stays behind: the target keeps its old content.
         source.abandon();
     } else if (!source.commit()) {

@@ -105,9 +105,16 @@ void UnfoldTokenize(std::string_view code) {
         UnfoldWord& word = w.word[letter - 'A'];
         char* end = nullptr;
         const float value = std::strtof(number, &end);
-        if (n == 0 || end == number) {
+        // A word whose number is missing, malformed ("Q--5", "X1.2.3") or longer than 12
+        // characters: the interpreter reads something else of it, so the program is refused.
+        if (n == 0 || end != number + n || (at < text.size() && numberChar(text[at]))) {
             word.present = false;
-            continue;
+            std::string shown(1, letter);
+            shown += number;
+            while (at < text.size() && numberChar(text[at]) && shown.size() < 24)
+                shown += text[at++];
+            UnfoldRefuseLine("the word " + shown + " has no number that can be read.");
+            return;
         }
         const int asCode = codeOf(value);
         if (letter == 'G' && (asCode == 40 || asCode == 41 || asCode == 42)) {

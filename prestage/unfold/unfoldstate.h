@@ -262,6 +262,7 @@ struct UnfoldState {
     UnfoldFlags pendingFlags;   // of the pending line
     bool mergeRequest = false;  // the next record replaces the pending hit
     std::int16_t status = 0;    // 0 go on, 1 numbered error, -1 write failure, -2 read failure
+    bool refused = false;       // a damaged program refused (its message shown): no source
     bool headWritten = false;
     bool firstCall = true;
     FILE* source = nullptr;

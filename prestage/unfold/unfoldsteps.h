@@ -27,6 +27,11 @@ class UnfoldLineReader {
     bool failed() const { return failed_; }
     int error() const { return error_; } // the system error of a failed read
     void rewind() { at_ = 0; }
+    // What the interpreter could not read as this reader does: a line longer than the
+    // interpreter's block (126 characters before its line end), or a control character other than
+    // tab and carriage return (a NUL above all); end-of-file marks (Ctrl-Z) after the last line
+    // are left alone. 0 when the text is whole, else the line number with `why` set.
+    int damagedLine(std::string& why) const;
 
   private:
     std::string text_;
@@ -34,6 +39,10 @@ class UnfoldLineReader {
     bool failed_ = false;
     int error_ = 0;
 };
+
+// Refuses the program: "<program>\nLine <n>: <why>" (the current line), and the conversion stops
+// without a numbered error and leaves no source. Returns the status.
+int UnfoldRefuseLine(const std::string& why);
 
 // Splits a line into its code text and comment text (the open-comment flag of the state carries
 // over to the next line); returns the length of the code text.

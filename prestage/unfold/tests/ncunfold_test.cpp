@@ -246,8 +246,8 @@ TEST(NcUnfold, SetUpValues) {
     UnfoldResetAll();
 }
 
-// Hostile programs: a numbered error or a clean source whose counted lines read back, exit 0 or
-// 3, never a crash or a hang.
+// Hostile programs: a numbered error or a clean source whose counted lines read back, or a damaged
+// program refused without a source; exit 0 or 3, never a crash or a hang.
 TEST(NcUnfold, HostileInputs) {
     std::mt19937 random(20261214);
     std::string noise(20000, '\0');
@@ -261,33 +261,36 @@ TEST(NcUnfold, HostileInputs) {
         std::string program;
         int exit;
         const char* message;
+        bool source; // a source is left
     } cases[] = {
-        {"random bytes", noise, -1, nullptr},
-        {"random text", printable, -1, nullptr},
-        {"a 10,000-character line", "X1. Y1. T103\n" + std::string(10000, '1') + "\nG50\n", 0,
-         nullptr},
+        {"random bytes", noise, 3, "the control character", false},
+        {"random text", printable, 3, "Line 1: the block is longer than 126 characters.", false},
+        {"a 10,000-character line", "X1. Y1. T103\n" + std::string(10000, '1') + "\nG50\n", 3,
+         "Line 2: the block is longer than 126 characters.", false},
         {"a 10,000-character word", "T103 X" + std::string(10000, '5') + "\nG50\n", 3,
-         "Error 3  Line 1 1"},
-        {"a comment never closed", "X1. Y1. T103 (OPEN\nX2.\nG50\n", 0, nullptr},
-        {"a 40-digit number", "T103 X" + std::string(40, '9') + ".\n", 3, "Error 3  Line 1 1"},
-        {"NUL bytes in a line", std::string("X1. Y1. T103\nX2.\0X3.\nG50\n", 25), 0, nullptr},
-        {"no line end at all", "X1. Y1. T103", 0, nullptr},
-        {"empty", "", 0, nullptr},
+         "Line 1: the block is longer than 126 characters.", false},
+        {"a comment never closed", "X1. Y1. T103 (OPEN\nX2.\nG50\n", 0, nullptr, true},
+        {"a 40-digit number", "T103 X" + std::string(40, '9') + ".\n", 3,
+         "Line 1: the word X99999999999999999999999 has no number that can be read.", false},
+        {"NUL bytes in a line", std::string("X1. Y1. T103\nX2.\0X3.\nG50\n", 25), 3,
+         "Line 2: the block holds the control character 0x00.", false},
+        {"no line end at all", "X1. Y1. T103", 0, nullptr, true},
+        {"Ctrl-Z marks after the last line", "X1. Y1. T103\nG50\n\x1a\x1a", 0, nullptr, true},
+        {"empty", "", 0, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         unfoldtest::UnfoldRun run;
         const unfoldtest::Result r = run.convert("HOSTILE", c.program, {});
         ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
-        EXPECT_TRUE(r.run.exitCode == 0 || r.run.exitCode == 3) << r.run.exitCode;
-        if (c.exit >= 0) {
-            EXPECT_EQ(r.run.exitCode, c.exit) << r.run.err;
-        }
+        EXPECT_EQ(r.run.exitCode, c.exit) << r.run.err;
         if (c.message) {
             EXPECT_NE(r.run.err.find(c.message), std::string::npos) << r.run.err;
         }
-        ASSERT_TRUE(r.source.has_value());
-        EXPECT_EQ(unfoldtest::sourceInvariantProblem(*r.source), "");
+        ASSERT_EQ(r.source.has_value(), c.source);
+        if (r.source) {
+            EXPECT_EQ(unfoldtest::sourceInvariantProblem(*r.source), "");
+        }
     }
 }
 

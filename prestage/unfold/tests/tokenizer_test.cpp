@@ -94,18 +94,44 @@ TEST_F(Tokenizer, WordsAndMarks) {
         char letter;
         char prefix;
         int value;
-    } prefixes[] = {{"UM12", 'U', 'M', 12}, {"VE3", 'V', 'E', 3}, {"US90", 'U', 'S', 90},
-                    {"U5", 'U', 0, 5},      {"UX5", 'U', 0, 0},   {"WM2", 'W', 0, 0}};
+    } prefixes[] = {
+        {"UM12", 'U', 'M', 12}, {"VE3", 'V', 'E', 3}, {"US90", 'U', 'S', 90}, {"U5", 'U', 0, 5}};
     for (const Prefix& p : prefixes) {
         UnfoldTokenize(p.code);
         EXPECT_EQ(Unfold().words.prefix, p.prefix) << p.code;
         const UnfoldWord* w = UnfoldPresent(p.letter);
         EXPECT_EQ(w ? UnfoldIntegerValue(*w) : 0, p.value) << p.code;
     }
-    // Only U and V take a prefix: "WM2" is W without a number, then M2.
-    UnfoldTokenize("WM2");
-    EXPECT_FALSE(UnfoldPresent('W'));
-    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('M')), 2);
+    EXPECT_EQ(Unfold().status, 0);
+}
+
+// A word whose number the converter cannot read is one the interpreter reads some other way (it
+// takes "Q--5" as -5, a letter alone as 0): the program is refused on its line, naming the word.
+// Only U and V take a prefix, so "UX5" and "WM2" hold a letter without a number.
+TEST_F(Tokenizer, WordsWhoseNumberCannotBeReadAreRefused) {
+    const struct {
+        const char* code;
+        const char* word;
+    } cases[] = {{"G28I20.J0.P10.Q--5K4", "Q--5"},
+                 {"X1.2.3Y5.", "X1.2.3"},
+                 {"X1234567890123.", "X1234567890123."},
+                 {"G90XY10.", "X"},
+                 {"X10.-", "X10.-"},
+                 {"UX5", "U"},
+                 {"WM2", "W"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        UnfoldResetAll();
+        sink.clear();
+        Unfold().gcodePath = "C:\\JOB\\P.GCD";
+        Unfold().lineNo = 7;
+        UnfoldTokenize(c.code);
+        EXPECT_EQ(Unfold().status, 1);
+        EXPECT_TRUE(Unfold().refused);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{"C:\\JOB\\P.GCD\nLine 7: the word " +
+                                                         std::string(c.word) +
+                                                         " has no number that can be read."});
+    }
 }
 
 TEST_F(Tokenizer, SpecialWords) {
@@ -173,26 +199,29 @@ TEST_F(Tokenizer, NumbersOfWords) {
         char letter;
         bool present;
         float value;
+        bool refused; // a number that cannot be read, or read only in part, refuses the program
     } cases[] = {
-        {"X.Y1.", 'X', false, 0.0f}, // no number can be read
-        {"X-Y1.", 'X', false, 0.0f},
-        {"X+.5", 'X', true, 0.5f},
-        {"X1.2.3", 'X', true, 1.2f}, // read as far as it is a number
-        {"X1-2", 'X', true, 1.0f},
-        // At most 12 characters: the rest is skipped.
-        {"X1234567890123Y1.", 'X', true, 123456789012.0f},
-        {"X1234567890123Y1.", 'Y', true, 1.0f},
-        {"X5X6.", 'X', true, 6.0f}, // the last word of a letter holds
-        {"X5X", 'X', false, 0.0f},  // ... also when it cannot be read
-        {"x5", 'X', false, 0.0f},   // small letters are no words
+        {"X.Y1.", 'X', false, 0.0f, true}, // no number can be read
+        {"X-Y1.", 'X', false, 0.0f, true},
+        {"X+.5", 'X', true, 0.5f, false},
+        {"X1.2.3", 'X', false, 0.0f, true}, // read only in part
+        {"X1-2", 'X', false, 0.0f, true},
+        // At most 12 characters: a longer number is refused.
+        {"X123456789012Y1.", 'X', true, 123456789012.0f, false},
+        {"X1234567890123Y1.", 'X', false, 0.0f, true},
+        {"X5X6.", 'X', true, 6.0f, false}, // the last word of a letter holds
+        {"X5X", 'X', false, 0.0f, true},
+        {"x5", 'X', false, 0.0f, false}, // small letters are no words
     };
     for (const Case& c : cases) {
+        UnfoldResetAll();
         UnfoldTokenize(c.code);
         const UnfoldWord* w = UnfoldPresent(c.letter);
         EXPECT_EQ(w != nullptr, c.present) << c.code;
         if (w) {
             EXPECT_FLOAT_EQ(w->value, c.value) << c.code;
         }
+        EXPECT_EQ(Unfold().refused, c.refused) << c.code;
     }
 }
 
@@ -223,7 +252,7 @@ TEST_F(Tokenizer, WordValues) {
         {"K3.9", false, 'I', 3.0, false},
         {"K-3.9", false, 'I', -3.0, false},
         {"K999999999999", false, 'I', 2147483647.0, false}, // held to the int range
-        {"K-999999999999", false, 'I', -2147483648.0, false},
+        {"K-99999999999", false, 'I', -2147483648.0, false},
     };
     for (const Case& c : cases) {
         UnfoldResetAll();
