@@ -158,6 +158,7 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
             const bool laser = laser_kind(code.machine_kind);
             part.program = part.path + (laser ? ".lcd" : ".gcd");
             part.toolFile = part.path + (laser ? ".lmt" : ".gmt");
+            part.laser = laser;
             if (!readable(part.program) || !readable(part.toolFile))
                 continue;
             parts.push_back(std::move(part));

@@ -48,6 +48,7 @@ struct JobPart {
     std::string path;     // the part program's path without extension (Windows text)
     std::string program;  // the program file (.gcd, or .lcd on a laser machine)
     std::string toolFile; // the machine/tool file (.gmt / .lmt)
+    bool laser = false;   // a laser machine's program
 };
 
 // The parts still to nest, regular then filler, as the launcher lists them: the first regular
@@ -63,17 +64,45 @@ enum class ProgramOutlineResult {
     NotCutFree, // the punching leaves the part joined to the sheet, or draws nothing: `reason`
     Broken,     // the interpreter refused the program (it has shown its text)
 };
+// A punched or cut footprint of a part program: its outline in the program's frame and unit
+// (ten-thousandths), and the block that makes it (1-based, as the interpreter lists the program's
+// lines, with its text).
+struct Footprint {
+    Ring ring;
+    int block = 0;
+    std::string text;
+};
+
+// What the interpreter reads of a part program.
+struct ProgramReading {
+    ProgramOutlineResult result = ProgramOutlineResult::Broken;
+    Outline outline;                   // the true outline (result Outline)
+    std::string reason;                // why the part is not cut free (result NotCutFree)
+    std::vector<Footprint> footprints; // of every shape the punching or cutting simulation takes
+    std::vector<int> stations;         // the tool stations that punch or cut, in order of use
+    bool blocks = false;               // a block more than a comment
+};
 // The true outline of a part program in its own frame and unit (ten-thousandths): the contour the
-// punching or the cutting cuts free, its holes the outlines cut inside it. One interpreter and
-// one geometry scope serve every call in the process; each program is analysed afresh, so the
-// order of the calls changes nothing.
+// punching or the cutting cuts free, its holes the outlines cut inside it; and the footprints,
+// stations and blocks of the program. One interpreter and one geometry scope serve every call in
+// the process; each program is analysed afresh, so the order of the calls changes nothing.
+ProgramReading ReadProgram(const std::string& program);
 ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& outline,
                                         std::string& reason);
 
-// Where the outline of a part comes from: its part program's true outline, or, when the program
-// does not cut the part free, the blank rectangle of its machine/tool file with one line in the
-// run log naming the part and the reason. False with `error` when the part has no usable outline
-// (an empty `error`: the interpreter has shown its text).
+// The material of a part: its program's true outline, or, when the program does not cut the part
+// free, the blank rectangle of its machine/tool file. False with `error` when it has none (an
+// empty `error`: the interpreter has shown its text).
+bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piece,
+               std::string& error);
+
+// The room a part is nested by (room.h): its piece united with every footprint of its program,
+// with one line in the run log naming the part and the reason when the blank stands in for the
+// piece. False with `error` (empty: the interpreter has shown its text) for a program the
+// interpreter reads as comments only, one that punches with a tool the current machine's turret
+// does not carry (not on a laser machine), and one whose hits reach so far beyond the part that
+// the room, unlike the piece, fits no sheet the machine takes (its table, turned a quarter when
+// the part may turn): the error names the part and the line.
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
 
 // The final pass's list of part programs, FMS_TEMP\NSTSRLST.DAT, written whole: per listed part

@@ -4,12 +4,17 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
+#include "datalib/nsformat.h"
 #include "geometry/geometry.h"
 #include "ncshape/ncshapelib.h"
+#include "outside/corestage/room.h"
 #include "outside/nstnotice/nstnotice.h"
+#include "platform/textfile/textfile.h"
 #include "unloadlayout/core/partgeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,18 +82,91 @@ ProgramOutlineResult notCutFree(std::string& reason, const std::string& why) {
     return ProgramOutlineResult::NotCutFree;
 }
 
-} // namespace
+// A point of the model in lengths, held to whole thousandths as the piece's rings are.
+Point lengthOf(double x, double y, double thousandthsPerUnit) {
+    return Point{std::llround(x * thousandthsPerUnit) * kLengthPerThousandth,
+                 std::llround(y * thousandthsPerUnit) * kLengthPerThousandth};
+}
 
-ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& outline,
-                                        std::string& reason) {
-    OutlineReader& r = reader();
-    NcShapeLib& interpreter = r.interpreter;
-    interpreter.Reset();
-    interpreter.CheckSpTool();
-    interpreter.Simplify();
-    if (interpreter.AnalyzeGCode(program.c_str()) != 1)
-        return ProgramOutlineResult::Broken;
+// The ring of an element's outline (a path as wide as it cuts), arcs flattened.
+Ring footprintOf(Element& element, double thousandthsPerUnit) {
+    if (auto* path = dynamic_cast<Path*>(&element); path != nullptr && path->GetWidth() == 0)
+        path->SetWidth(0.0001); // a cut of no kerf still takes its line
+    auto* shape = dynamic_cast<Shape*>(&element);
+    if (shape == nullptr)
+        return {};
+    G_Polygon polygon;
+    shape->ToPolygon(polygon, GetArcAccuracy());
+    polygon.ConvertArcs(GetArcAccuracy());
+    Ring ring;
+    for (const auto& segment : polygon.GetSegments())
+        ring.push_back(lengthOf(segment->GetX(), segment->GetY(), thousandthsPerUnit));
+    return ring;
+}
 
+// The box of a shape's primitives as a ring: the footprint of a shape whose primitives do not
+// join into an outline.
+Ring primitiveBox(const GCodePrims& shape, double thousandthsPerUnit) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (drawPrim::Prim* prim : shape.GetPrimList()) {
+        double a = 0, b = 0, c = 0, d = 0;
+        prim->CalcBoundingBox(a, b, c, d);
+        x0 = first ? a : std::min(x0, a);
+        y0 = first ? b : std::min(y0, b);
+        x1 = first ? c : std::max(x1, c);
+        y1 = first ? d : std::max(y1, d);
+        first = false;
+    }
+    if (first)
+        return {};
+    const Point lo = lengthOf(x0, y0, thousandthsPerUnit),
+                hi = lengthOf(x1, y1, thousandthsPerUnit);
+    return {lo, Point{hi.x, lo.y}, hi, Point{lo.x, hi.y}};
+}
+
+// What the reading of a program finds beside its outline: the footprint of every punched or cut
+// shape (the shapes the part geometry simulates: all but a special tool's drawing), the stations
+// of the blocks that punch or cut, and whether any block is more than a comment.
+void readBlocks(const NcShapeLib& interpreter, double thousandthsPerUnit, ProgramReading& out) {
+    int number = 0;
+    for (GCode* block : interpreter.GetGCodeList()) {
+        ++number;
+        const char* text = block->GetGCodesString() ? block->GetGCodesString() : "";
+        const char* first = text + std::strspn(text, " \t\r\n");
+        if (*first != '\0' && *first != '(')
+            out.blocks = true;
+        if (!block->HasShape())
+            continue;
+        const bool laserCut = block->IsLaserCut() != 0;
+        const bool special = block->tool != nullptr && block->tool->type == Tool::SP;
+        if (block->tool != nullptr && block->tool->station != 0 &&
+            std::find(out.stations.begin(), out.stations.end(), block->tool->station) ==
+                out.stations.end())
+            out.stations.push_back(block->tool->station);
+        for (const GCodePrims* shape : block->GetShapes()) {
+            if (!laserCut && special && !shape->selected)
+                continue; // the special tool's drawing beside its check outline
+            Element* element = nullptr;
+            Footprint footprint;
+            footprint.block = number;
+            footprint.text = text;
+            footprint.text.erase(footprint.text.find_last_not_of(" \t\r\n") + 1);
+            if (BuildShapeElement(*shape, laserCut, element) == 1 && element != nullptr) {
+                std::unique_ptr<Element> owned(element);
+                footprint.ring = footprintOf(*owned, thousandthsPerUnit);
+            } else {
+                footprint.ring = primitiveBox(*shape, thousandthsPerUnit);
+            }
+            if (footprint.ring.size() >= 3)
+                out.footprints.push_back(std::move(footprint));
+        }
+    }
+}
+
+// The true outline of the program the interpreter has just read.
+ProgramOutlineResult readOutline(NcShapeLib& interpreter, const std::string& program,
+                                 double thousandthsPerUnit, Outline& outline, std::string& reason) {
     KeptTexts texts;
     StructureLibrary library;
     Structure outlines(interpreter.FileName() ? interpreter.FileName() : program);
@@ -118,8 +196,7 @@ ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& out
     }
 
     // The correction's results stand on layer 0 before the operands: the outer ring, then the
-    // holes. The model's unit is the centimetre of a metric program, else the inch.
-    const double thousandthsPerUnit = interpreter.metric ? 10000.0 : 1000.0;
+    // holes.
     outline = Outline{};
     for (const auto& e : piece.GetElements()) {
         auto* b = dynamic_cast<Boundary*>(e.get());
@@ -143,10 +220,39 @@ ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& out
     return ProgramOutlineResult::Outline;
 }
 
-bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
-    std::string reason;
-    switch (ReadProgramOutline(part.program, outline, reason)) {
+} // namespace
+
+ProgramReading ReadProgram(const std::string& program) {
+    ProgramReading out;
+    OutlineReader& r = reader();
+    NcShapeLib& interpreter = r.interpreter;
+    interpreter.Reset();
+    interpreter.CheckSpTool();
+    interpreter.Simplify();
+    if (interpreter.AnalyzeGCode(program.c_str()) != 1) {
+        out.result = ProgramOutlineResult::Broken;
+        return out;
+    }
+    // The model's unit is the centimetre of a metric program, else the inch.
+    const double thousandthsPerUnit = interpreter.metric ? 10000.0 : 1000.0;
+    readBlocks(interpreter, thousandthsPerUnit, out);
+    out.result = readOutline(interpreter, program, thousandthsPerUnit, out.outline, out.reason);
+    return out;
+}
+
+ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& outline,
+                                        std::string& reason) {
+    ProgramReading reading = ReadProgram(program);
+    outline = std::move(reading.outline);
+    reason = std::move(reading.reason);
+    return reading.result;
+}
+
+bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piece,
+               std::string& error) {
+    switch (reading.result) {
     case ProgramOutlineResult::Outline:
+        piece = reading.outline;
         return true;
     case ProgramOutlineResult::Broken:
         error.clear();
@@ -164,13 +270,117 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
         error = part.toolFile + ": the machine/tool file gives no blank size.";
         return false;
     }
-    notice::note("CoreStage: " + nsfield::str(part.record.work_name) + " (" +
-                 nsfield::str(part.record.part_name) + "): " + reason + "; nested as its blank.");
     const Length x = static_cast<Length>(head.sheet_x) * kLengthPerThousandth;
     const Length y = static_cast<Length>(head.sheet_y) * kLengthPerThousandth;
-    outline = Outline{};
-    outline.outer = {Point{0, 0}, Point{x, 0}, Point{x, y}, Point{0, y}};
+    piece = Outline{};
+    piece.outer = {Point{0, 0}, Point{x, 0}, Point{x, y}, Point{0, y}};
     return true;
+}
+
+namespace {
+
+std::string partLabel(const JobPart& part) {
+    std::string name = nsfield::str(part.record.part_name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return nsfield::str(part.record.work_name) + " (" + name + ")";
+}
+
+std::string millimetres(Length length) {
+    return NsFormat("%.3f", static_cast<double>(length) / kLengthPerUnit);
+}
+
+// Whether a program file holds anything but blanks and line ends.
+bool holdsText(const std::string& program) {
+    std::string bytes;
+    if (!textfile::readAll(program, bytes))
+        return false;
+    return bytes.find_first_not_of(" \t\r\n\x1a") != std::string::npos;
+}
+
+// A tool station of the program that the current machine's turret (NST.PR) does not carry, or 0.
+int stationNotCarried(const ProgramReading& reading) {
+    const _tools* turret = NsCurToolTable();
+    for (int station : reading.stations) {
+        bool carried = false;
+        for (int i = 0; i < kNsToolTableSize && !carried; ++i)
+            carried = turret[i].tool_no == station;
+        if (!carried)
+            return station;
+    }
+    return 0;
+}
+
+// The room must fit the largest sheet the machine takes (its table, NST.PR), turned a quarter
+// when the part may turn; a room that does not while its piece does is made so by hits far out:
+// false with `error` naming the block that reaches farthest beyond the piece.
+bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline& room,
+                        const std::vector<Footprint>& footprints, std::string& error) {
+    const _machine& machine = NsCurMachineRecord();
+    if (machine.size_x <= 0 || machine.size_y <= 0)
+        return true;
+    const Length sheetX = static_cast<Length>(machine.size_x) * kLengthPerThousandth;
+    const Length sheetY = static_cast<Length>(machine.size_y) * kLengthPerThousandth;
+    const bool turns = ShapeCountFor(part.record.orientation, part.record.rotation) >= 4;
+    auto fits = [&](const Box& b) {
+        const Length w = b.x1 - b.x0, h = b.y1 - b.y0;
+        return (w <= sheetX && h <= sheetY) || (turns && h <= sheetX && w <= sheetY);
+    };
+    const Box pieceBox = OutlineBox(piece);
+    if (fits(OutlineBox(room)) || !fits(pieceBox))
+        return true;
+    const Footprint* farthest = nullptr;
+    Length beyond = 0;
+    for (const Footprint& f : footprints) {
+        Outline one;
+        one.outer = f.ring;
+        const Box b = OutlineBox(one);
+        const Length d = std::max(
+            {pieceBox.x0 - b.x0, pieceBox.y0 - b.y0, b.x1 - pieceBox.x1, b.y1 - pieceBox.y1});
+        if (farthest == nullptr || d > beyond) {
+            farthest = &f;
+            beyond = d;
+        }
+    }
+    if (farthest == nullptr)
+        return true;
+    error = partLabel(part) + ": line " + std::to_string(farthest->block) + " \"" + farthest->text +
+            "\" punches " + millimetres(beyond) + " beyond the part, farther out than a sheet of " +
+            millimetres(sheetX) + " x " + millimetres(sheetY) + " allows.";
+    return false;
+}
+
+} // namespace
+
+bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
+    const ProgramReading reading = ReadProgram(part.program);
+    if (reading.result == ProgramOutlineResult::Broken) {
+        error.clear();
+        return false;
+    }
+    // A program the interpreter reads as nothing but comments (its line ends lost, a damaged
+    // file) would be nested as its blank while the converter makes something else of it.
+    if (!reading.blocks && holdsText(part.program)) {
+        error = partLabel(part) + ": the interpreter finds no block in " + part.program + ".";
+        return false;
+    }
+    if (!part.laser) {
+        if (const int station = stationNotCarried(reading); station != 0) {
+            error = partLabel(part) + ": the program punches with tool T" +
+                    std::to_string(station) + ", which the machine does not carry.";
+            return false;
+        }
+    }
+    Outline piece;
+    if (!PartPiece(part, reading, piece, error))
+        return false;
+    if (reading.result == ProgramOutlineResult::NotCutFree)
+        notice::note("CoreStage: " + partLabel(part) + ": " + reading.reason +
+                     "; nested as its blank.");
+    std::vector<Ring> rings;
+    for (const Footprint& f : reading.footprints)
+        rings.push_back(f.ring);
+    outline = PartRoom(piece, rings);
+    return roomFitsTheMachine(part, piece, outline, reading.footprints, error);
 }
 
 } // namespace corestage

@@ -280,6 +280,11 @@ TEST_F(CoreStageJob, ExitCodes) {
 // interpreter refuses stops the run after the interpreter's text.
 TEST_F(CoreStageJob, PartsNotCutFreeKeepTheirBlankAndBrokenProgramsStopTheRun) {
     fixtures::writeInterpreterFiles(inst, {{3, "Value out of range"}});
+    fixtures::MachineDesc machine;
+    machine.tools = {fixtures::tool(20, 'B', "SQ", 10.0)};
+    NsNstPrHead nstPr{};
+    nsfield::setText(nstPr.material, "SPCC");
+    fixtures::writeNstPr(inst, nstPr, machine);
     // The part (20, 20)-(60, 50) inside a ring of SQ 10 hits overlapping by half.
     auto framed = [](bool microJoint) {
         std::string text = "G92X100.Y80.\r\n";
@@ -319,9 +324,10 @@ TEST_F(CoreStageJob, PartsNotCutFreeKeepTheirBlankAndBrokenProgramsStopTheRun) {
     int count = 0;
     ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 1), 1);
     ASSERT_EQ(count, 2);
-    // 1 mm cells: the cut part is 40 x 30, the joined one its 100 x 80 blank.
-    EXPECT_EQ(int{parts[0].shapes[0].bound.head.width}, 40);
-    EXPECT_EQ(int{parts[0].shapes[0].bound.head.height}, 30);
+    // 1 mm cells: the cut part is 40 x 30 and its room takes the ring of hits round it, 60 x 50;
+    // the joined one is its 100 x 80 blank, which holds every hit.
+    EXPECT_EQ(int{parts[0].shapes[0].bound.head.width}, 60);
+    EXPECT_EQ(int{parts[0].shapes[0].bound.head.height}, 50);
     EXPECT_EQ(int{parts[1].shapes[0].bound.head.width}, 100);
     EXPECT_EQ(int{parts[1].shapes[0].bound.head.height}, 80);
     NsFreeParts(count, parts.data());
@@ -337,6 +343,84 @@ TEST_F(CoreStageJob, PartsNotCutFreeKeepTheirBlankAndBrokenProgramsStopTheRun) {
     r = run("001");
     EXPECT_EQ(r.exitCode, -2) << r.err;
     EXPECT_NE(r.err.find("Value out of range"), std::string::npos) << r.err;
+}
+
+// A part is nested by its room: the part with the footprint of every hit, so a hit far out (a
+// grid whose rows step too far) takes room the engine keeps free, and nothing is punched into
+// a neighbour. A hit so far out that the room fits no sheet of the machine (its 3000 x 1500
+// table), a tool the machine does not carry and a program of comments only stop the run (-2)
+// naming the part, and the line or the tool.
+TEST_F(CoreStageJob, ThePartsRoomTakesEveryHitAndWhatCannotBeNestedStopsTheRun) {
+    fixtures::MachineDesc machine;
+    machine.tools = {fixtures::tool(20, 'B', "SQ", 10.0), fixtures::tool(101, 'A', "RO", 5.0)};
+    machine.sizeX = 3000.0;
+    machine.sizeY = 1500.0;
+    NsNstPrHead nstPr{};
+    nsfield::setText(nstPr.material, "SPCC");
+    fixtures::writeNstPr(inst, nstPr, machine);
+    fixtures::writePar(inst, machine);
+    // The part (20, 20)-(60, 50) cut free by a ring of SQ 10 hits, then RO 5 hits at `far`.
+    auto program = [](const std::string& far) {
+        std::string text = "G92X100.Y80.\r\n";
+        bool first = true;
+        auto at = [&](int x, int y) {
+            text += "G90X" + std::to_string(x) + ".Y" + std::to_string(y) + "." +
+                    (first ? "T20" : "") + "\r\n";
+            first = false;
+        };
+        for (int x = 15; x <= 65; x += 5) {
+            at(x, 15);
+            at(x, 55);
+        }
+        for (int y = 20; y <= 50; y += 5) {
+            at(15, y);
+            at(65, y);
+        }
+        return text + far + "G50\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int exitCode;
+        const char* message; // the error's text, or nothing
+        int width, height;   // the room in 1 mm cells, when the run goes on
+    };
+    const Case cases[] = {
+        {"the ring only", program(""), 0, nullptr, 60, 50},
+        {"two hits 70 above the part", program("X30.Y120.T101\r\nX50.\r\n"), 0, nullptr, 60, 113},
+        {"a hit 4 m above the part", program("X30.Y4050.T101\r\n"), -2,
+         "CoreStage: C:~SYS\\~N001 (PART1): line 38 \"X30.Y4050.T101\" punches 4002.500 beyond "
+         "the part, farther out than a sheet of 3000.000 x 1500.000 allows.",
+         0, 0},
+        {"a tool the machine does not carry", program("X30.Y30.T999\r\n"), -2,
+         "CoreStage: C:~SYS\\~N001 (PART1): the program punches with tool T999, which the "
+         "machine does not carry.",
+         0, 0},
+        {"comments only", "(G92X100.Y80. G90X30.Y30.T20 G50)\r\n", -2,
+         "the interpreter finds no block in C:\\KTV9R\\INP\\~SYS\\~N001.gcd.", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobPartDesc p = part(0, false, 1, 100, 80);
+        p.text = c.text;
+        p.tools = machine.tools;
+        writeParts({p}, false);
+        const testsupport::RunResult r = run("001");
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        std::vector<cPart> parts(kNsMaxFnParts);
+        int count = 0;
+        ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 1), 1);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(int{parts[0].shapes[0].bound.head.width}, c.width);
+        EXPECT_EQ(int{parts[0].shapes[0].bound.head.height}, c.height);
+        NsFreeParts(count, parts.data());
+        NsResetLibraryState();
+    }
 }
 
 // The final pass on a punch writes each part's source in every orientation its tools can turn
@@ -405,8 +489,8 @@ bool insideRing(const corestage::Ring& ring, double x, double y) {
 
 // A part drawn far from its program's zero point, offered in every quarter turn: each shape's
 // offset (value1, value2) is where the zero point lies in the shape's box, and the hits of each
-// source, the unturned one too, lie in the shape's box where its outline says: the hole's hit in
-// its hole, the contour's hits outside the outer ring.
+// source, the unturned one too, lie in the shape's box inside the part's room (the part with the
+// ring of contour hits round it; the hole, punched whole by one hit, is no hole of the room).
 TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
     fixtures::MachineDesc machine;
     machine.tools = {fixtures::tool(101, 'A', "RO", 8.0), fixtures::tool(20, 'B', "SQ", 10.0)};
@@ -438,12 +522,27 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     ASSERT_EQ(NsReadConfiguration(), 1);
-    corestage::Outline outline;
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    corestage::Outline piece;
     std::string reason;
-    ASSERT_EQ(corestage::ReadProgramOutline(kInp + "~SYS\\~N001.gcd", outline, reason),
+    ASSERT_EQ(corestage::ReadProgramOutline(kInp + "~SYS\\~N001.gcd", piece, reason),
               corestage::ProgramOutlineResult::Outline)
         << reason;
-    ASSERT_EQ(outline.holes.size(), 1u);
+    ASSERT_EQ(piece.holes.size(), 1u);
+    corestage::StageCode code;
+    ASSERT_TRUE(corestage::ParseStageCode("000", code));
+    std::vector<corestage::JobPart> job;
+    ASSERT_TRUE(corestage::ListJobParts(code, job));
+    ASSERT_EQ(job.size(), 1u);
+    corestage::Outline outline;
+    ASSERT_TRUE(corestage::PartOutline(job[0], outline, reason)) << reason;
+    EXPECT_TRUE(outline.holes.empty());
+    // The hits of the SQ 10 ring reach 5 beyond their centres: (210, 110)-(270, 160).
+    const corestage::Box room = corestage::OutlineBox(outline);
+    EXPECT_EQ(room.x0, 2100000);
+    EXPECT_EQ(room.y0, 1100000);
+    EXPECT_EQ(room.x1, 2700000);
+    EXPECT_EQ(room.y1, 1600000);
     std::vector<cPart> parts(kNsMaxFnParts);
     int count = 0;
     ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 0), 1);
@@ -469,11 +568,7 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
             ASSERT_NE(yAt, std::string::npos);
             const double x = std::atof(line.c_str() + 3) * corestage::kLengthPerThousandth;
             const double y = std::atof(line.c_str() + yAt + 3) * corestage::kLengthPerThousandth;
-            const bool hole = line.find("37=101") != std::string::npos;
-            if (hole)
-                EXPECT_TRUE(insideRing(turned.holes[0], x, y)) << x << "," << y;
-            else
-                EXPECT_FALSE(insideRing(turned.outer, x, y)) << x << "," << y;
+            EXPECT_TRUE(insideRing(turned.outer, x, y)) << x << "," << y;
             ++hits;
         }
         EXPECT_EQ(hits, 1 + 2 * 11 + 2 * 7);

@@ -1,0 +1,180 @@
+// The room of a part: its piece united with the footprints of its hits, on small pieces drawn in
+// whole millimetres (lengths of 0.0001 mm).
+#include "outside/corestage/room.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using corestage::Length;
+using corestage::Outline;
+using corestage::Ring;
+
+constexpr Length kMm = 10000;
+
+Ring rect(double x0, double y0, double x1, double y1) {
+    return {{std::llround(x0 * kMm), std::llround(y0 * kMm)},
+            {std::llround(x1 * kMm), std::llround(y0 * kMm)},
+            {std::llround(x1 * kMm), std::llround(y1 * kMm)},
+            {std::llround(x0 * kMm), std::llround(y1 * kMm)}};
+}
+
+// A square hit of side `side` centred at (x, y).
+Ring hit(double x, double y, double side) {
+    return rect(x - side / 2, y - side / 2, x + side / 2, y + side / 2);
+}
+
+// A round hit (72 sides) of radius r at (x, y), its vertices on the circle.
+Ring round(double x, double y, double r) {
+    Ring ring;
+    for (int i = 0; i < 72; ++i) {
+        const double a = i * M_PI / 36;
+        ring.push_back(
+            {std::llround((x + r * std::cos(a)) * kMm), std::llround((y + r * std::sin(a)) * kMm)});
+    }
+    return ring;
+}
+
+double mm2(const Ring& ring) {
+    return corestage::RingArea(ring) / (kMm * kMm);
+}
+
+struct RoomCase {
+    const char* what;
+    Outline piece;
+    std::vector<Ring> footprints;
+    struct {
+        double x0, y0, x1, y1;
+    } box;                     // mm
+    std::vector<double> holes; // the areas of the room's holes, mm^2, largest first
+    double area;               // the outer ring's area, mm^2
+};
+
+void expectRoom(const RoomCase& c) {
+    SCOPED_TRACE(c.what);
+    const Outline room = corestage::PartRoom(c.piece, c.footprints);
+    const corestage::Box b = corestage::OutlineBox(room);
+    // Within the micrometre the seam case moves the ring by.
+    EXPECT_NEAR(b.x0, c.box.x0 * kMm, 10);
+    EXPECT_NEAR(b.y0, c.box.y0 * kMm, 10);
+    EXPECT_NEAR(b.x1, c.box.x1 * kMm, 10);
+    EXPECT_NEAR(b.y1, c.box.y1 * kMm, 10);
+    EXPECT_NEAR(mm2(room.outer), c.area, c.area * 1e-4);
+    std::vector<double> holes;
+    for (const Ring& h : room.holes)
+        holes.push_back(mm2(h));
+    std::sort(holes.rbegin(), holes.rend());
+    ASSERT_EQ(holes.size(), c.holes.size());
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        EXPECT_NEAR(holes[i], c.holes[i], c.holes[i] * 0.02) << i;
+}
+
+// A 40 x 30 part at (20, 20) with a 10 x 10 window at (30, 30).
+Outline plate() {
+    Outline o;
+    o.outer = rect(20, 20, 60, 50);
+    o.holes = {rect(30, 30, 40, 40)};
+    return o;
+}
+
+// The ring of SQ 10 hits round the plate, overlapping by half, touching its edge.
+std::vector<Ring> contourRing() {
+    std::vector<Ring> hits;
+    for (int x = 15; x <= 65; x += 5) {
+        hits.push_back(hit(x, 15, 10));
+        hits.push_back(hit(x, 55, 10));
+    }
+    for (int y = 20; y <= 50; y += 5) {
+        hits.push_back(hit(15, y, 10));
+        hits.push_back(hit(65, y, 10));
+    }
+    return hits;
+}
+
+TEST(PartRoom, ThePieceWithEveryFootprint) {
+    std::vector<Ring> withWindowHit = contourRing();
+    withWindowHit.push_back(hit(35, 35, 10));
+    // A round window of D60 nibbled by RO 12 along its edge (the hits reach 1 mm beyond it): the
+    // slug inside, of about D38, stays free.
+    Outline disc;
+    disc.outer = rect(0, 0, 100, 100);
+    disc.holes = {round(50, 50, 30)};
+    std::vector<Ring> nibbled;
+    for (int i = 0; i < 72; ++i)
+        nibbled.push_back(
+            round(50 + 25 * std::cos(i * M_PI / 36), 50 + 25 * std::sin(i * M_PI / 36), 6));
+    // The same ring with a seam of a micrometre between it and the plate.
+    std::vector<Ring> seam;
+    for (Ring r : contourRing()) {
+        for (corestage::Point& p : r) {
+            p.x += p.x < 40 * kMm ? -10 : 10;
+            p.y += p.y < 35 * kMm ? -10 : 10;
+        }
+        seam.push_back(r);
+    }
+    const RoomCase cases[] = {
+        {"no footprint: the piece", plate(), {}, {20, 20, 60, 50}, {100}, 1200},
+        {"the contour ring: the room takes it, the window stays",
+         plate(),
+         contourRing(),
+         {10, 10, 70, 60},
+         {100},
+         3000},
+        {"a hit that punches the window whole fills it",
+         plate(),
+         withWindowHit,
+         {10, 10, 70, 60},
+         {},
+         3000},
+        {"a nibbled window keeps its slug free",
+         disc,
+         nibbled,
+         {0, 0, 100, 100},
+         {M_PI * 19 * 19},
+         10000},
+        {"a seam between piece and ring closes; the window stays",
+         plate(),
+         seam,
+         {10, 10, 70, 60},
+         {100},
+         3000},
+    };
+    for (const RoomCase& c : cases)
+        expectRoom(c);
+}
+
+// Hits apart from the piece (a grid whose rows stepped too far) make the room the convex hull of
+// everything; a hit standing alone inside a window fills the window.
+TEST(PartRoom, HitsApartGiveTheHullAndAHitInAWindowFillsIt) {
+    std::vector<Ring> rows = {hit(30, 120, 5), hit(50, 120, 5)};
+    Outline slug;
+    slug.outer = rect(0, 0, 100, 100);
+    slug.holes = {rect(20, 20, 80, 80)};
+    const RoomCase cases[] = {
+        // Hull of (20, 20)-(60, 50) and the hits at y 117.5-122.5, x 27.5-52.5.
+        {"rows far above",
+         plate(),
+         rows,
+         {20, 20, 60, 122.5},
+         {100},
+         40 * 30 + (40 + 25) / 2.0 * 72.5},
+        {"a hit alone in the window", slug, {hit(50, 50, 10)}, {0, 0, 100, 100}, {}, 10000},
+    };
+    for (const RoomCase& c : cases)
+        expectRoom(c);
+}
+
+TEST(PartRoom, ConvexHullOfPoints) {
+    const Ring hull = corestage::ConvexHull(
+        {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 0}, {0, 10}, {3, 7}});
+    EXPECT_EQ(hull.size(), 4u);
+    EXPECT_DOUBLE_EQ(corestage::RingArea(hull), 100.0);
+    EXPECT_EQ(corestage::ConvexHull({{1, 1}, {2, 2}}).size(), 2u);
+}
+
+} // namespace
