@@ -250,6 +250,13 @@ int sUpdateAttr(HitAttr& attr, double x, double y, const NsToolEntry& tool) {
                    "Please change the sheet size.");
         return -1;
     }
+    // Across the sheet the same allowance holds, on either side: a hit beyond it punches no
+    // sheet of this pattern.
+    if (y > zp.run.sheetY + zp.mach.overflowAllowance || y < -zp.mach.overflowAllowance) {
+        disp_error("sUpdateAttr - Punching Y position overflow the maximum punching area.\n "
+                   "Please change the sheet size.");
+        return -1;
+    }
     const float fx = static_cast<float>(x);
     if (fx < attr.minX)
         attr.minX = fx;

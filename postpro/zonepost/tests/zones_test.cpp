@@ -76,6 +76,17 @@ TEST_F(ZonePostTest, HitsInTheClampDeadZones) {
     EXPECT_EQ(sUpdateAttr(attr, 2627.001, 50.0, tool(101)), -1);
     EXPECT_EQ(sink.texts().back(), "sUpdateAttr - Punching X position overflow the maximum "
                                    "punching area.\n Please change the sheet size.");
+    // Across the sheet (1250 mm) the same allowance on either side.
+    const double sheetY = zp.run.sheetY;
+    for (const double y : {sheetY + 127.001, -127.001}) {
+        sink.clear();
+        EXPECT_EQ(sUpdateAttr(attr, 100.0, y, tool(101)), -1) << y;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{"sUpdateAttr - Punching Y position "
+                                                         "overflow the maximum punching area.\n "
+                                                         "Please change the sheet size."});
+    }
+    EXPECT_EQ(sUpdateAttr(attr, 100.0, sheetY + 127.0, tool(101)), 0);
+    EXPECT_EQ(sUpdateAttr(attr, 100.0, -127.0, tool(101)), 0);
 }
 
 TEST_F(ZonePostTest, ClampsOffTheSheetStopTheDivision) {
