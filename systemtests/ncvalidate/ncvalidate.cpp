@@ -9,11 +9,15 @@
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
 #include "engine/validate/nestvalidate.h"
+#include "outside/corestage/corestage.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "prestage/unfold/unfold.h"
 
+#include <polyclipping/clipper.hpp>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -123,6 +127,7 @@ struct PartHits {
     std::vector<Hit> hits;
     ToolTable tools;
     std::string label;
+    std::vector<std::vector<std::pair<double, double>>> piece; // rings, the program's frame
 };
 
 } // namespace
@@ -155,17 +160,47 @@ std::optional<PartHits> partHits(int index, std::string& error) {
     part.label = name.empty() || name == copy ? copy : name + " [" + copy + "]";
     if (!ProgramHits(base + ".gcd", part.tools, part.hits, error))
         return std::nullopt;
+    // The material the copy takes: the outline the program cuts free, or the blank, as the
+    // preprocessor reads it (not its room: the footprints may reach beyond the material).
+    corestage::JobPart job;
+    job.program = base + ".gcd";
+    job.toolFile = base + ".gmt";
+    corestage::Outline piece;
+    if (!corestage::PartPiece(job, corestage::ReadProgram(job.program), piece, error)) {
+        if (error.empty())
+            error = job.program + ": the interpreter cannot read it";
+        return std::nullopt;
+    }
+    auto unitRing = [](const corestage::Ring& ring) {
+        std::vector<std::pair<double, double>> out;
+        for (const corestage::Point& p : ring)
+            out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
+        return out;
+    };
+    part.piece.push_back(unitRing(piece.outer));
+    for (const corestage::Ring& h : piece.holes)
+        part.piece.push_back(unitRing(h));
     return part;
 }
 
 // The expected hits of one copy: the part's hits turned by its shape's turn about the program's
 // zero point, moved by the shape's offset in its box and by the box's corner on the sheet.
 void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY,
-             std::vector<ExpectedHit>& out) {
+             std::vector<ExpectedHit>& out, std::vector<CopyPiece>& copies) {
     const double turn = sRadToDegRounded(shape.value3);
     const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
     const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
     const std::string copy = NsFormat("%s at (%.3f, %.3f)", part.label.c_str(), boxX, boxY);
+    CopyPiece material;
+    material.copy = copy;
+    for (const auto& ring : part.piece) {
+        std::vector<std::pair<double, double>> placed;
+        for (const auto& [x, y] : ring)
+            placed.emplace_back(x * c - y * s + ox, x * s + y * c + oy);
+        material.rings.push_back(std::move(placed));
+    }
+    copies.push_back(std::move(material));
+    const int copyIndex = static_cast<int>(copies.size()) - 1;
     for (const Hit& h : part.hits) {
         ExpectedHit e;
         e.hit = h;
@@ -178,6 +213,7 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
         else
             e.tool.tool_no = static_cast<std::int16_t>(h.tool);
         e.copy = copy;
+        e.copyIndex = copyIndex;
         out.push_back(e);
     }
 }
@@ -186,10 +222,11 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
 
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      const std::vector<Hit>& actual, const ToolTable& tools,
-                                     double sheetX, double sheetY) {
+                                     double sheetX, double sheetY, std::vector<int>* matched) {
     std::vector<std::string> faults;
     const HitIndex index(actual);
     std::vector<int> taken(actual.size(), 0);
+    std::vector<int> pairedWith(actual.size(), -1);
     auto toolOf = [&](const Hit& h) {
         const auto it = tools.find(h.tool);
         NsToolEntry t{};
@@ -212,10 +249,13 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
             if (!other)
                 other = i;
         }
+        const int eIndex = static_cast<int>(&e - expected.data());
         if (good) {
             taken[*good] = 1;
+            pairedWith[*good] = eIndex;
         } else if (other) {
             taken[*other] = 1;
+            pairedWith[*other] = eIndex;
             faults.push_back(NsFormat(
                 "hit at (%.3f, %.3f) of %s: %s, the part asks for %s", e.hit.x, e.hit.y,
                 e.copy.c_str(), toolText(toolOf(actual[*other]), actual[*other].angle).c_str(),
@@ -240,6 +280,7 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
         }
         if (moved) {
             taken[*moved] = 2;
+            pairedWith[*moved] = static_cast<int>(e - expected.data());
             faults.push_back(NsFormat("hit at (%.3f, %.3f) of %s moved to (%.3f, %.3f) "
                                       "(read-back line %d)",
                                       e->hit.x, e->hit.y, e->copy.c_str(), actual[*moved].x,
@@ -267,6 +308,145 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                           : "hit at (%.3f, %.3f) (read-back line %d), %s, where no "
                                             "part has one",
                                   h.x, h.y, h.line, toolText(toolOf(h), h.angle).c_str()));
+    }
+    if (matched)
+        *matched = std::move(pairedWith);
+    return faults;
+}
+
+namespace {
+
+// Ten-thousandths of the unit: the validator's integer frame for the polygon tests.
+constexpr double kScale = 10000.0;
+
+ClipperLib::IntPoint scaled(double x, double y) {
+    return {std::llround(x * kScale), std::llround(y * kScale)};
+}
+
+// The outline of a hit's tool at (x, y), turned by `degrees`.
+ClipperLib::Path footprintOf(const NsToolEntry& t, double x, double y, double degrees) {
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    auto at = [&](double u, double v) { return scaled(x + u * c - v * s, y + u * s + v * c); };
+    const double w = t.size_x, h = t.size_y > 0 ? t.size_y : t.size_x;
+    ClipperLib::Path path;
+    auto arc = [&](double cu, double r, double from) {
+        for (int i = 0; i <= 18; ++i) {
+            const double b = (from + i * 10.0) * M_PI / 180.0;
+            path.push_back(at(cu + r * std::cos(b), r * std::sin(b)));
+        }
+    };
+    switch (t.shape) {
+    case 1:
+    case 8:
+        arc(0.0, w / 2, 0.0);
+        arc(0.0, w / 2, 180.0);
+        break;
+    case 3: { // obround: the straight part between two half circles of its width
+        const double r = std::min(w, h) / 2, half = std::max(w, h) / 2 - r;
+        const double turn = w >= h ? 0.0 : 90.0;
+        const double ct = std::cos(turn * M_PI / 180.0), st = std::sin(turn * M_PI / 180.0);
+        ClipperLib::Path local;
+        for (int i = 0; i <= 18; ++i) {
+            const double b = (-90.0 + i * 10.0) * M_PI / 180.0;
+            local.push_back(scaled(half + r * std::cos(b), r * std::sin(b)));
+        }
+        for (int i = 0; i <= 18; ++i) {
+            const double b = (90.0 + i * 10.0) * M_PI / 180.0;
+            local.push_back(scaled(-half + r * std::cos(b), r * std::sin(b)));
+        }
+        for (const ClipperLib::IntPoint& p : local) {
+            const double u = p.X / kScale, v = p.Y / kScale;
+            path.push_back(at(u * ct - v * st, u * st + v * ct));
+        }
+        break;
+    }
+    default: // square, rectangle, and the box of any other shape
+        path = {at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2)};
+        break;
+    }
+    return path;
+}
+
+struct PieceArea {
+    ClipperLib::Paths material; // shrunk by the tolerance
+    ClipperLib::IntRect box{};
+};
+
+PieceArea shrunkPiece(const CopyPiece& copy) {
+    ClipperLib::Paths rings;
+    for (std::size_t i = 0; i < copy.rings.size(); ++i) {
+        ClipperLib::Path path;
+        for (const auto& [x, y] : copy.rings[i])
+            path.push_back(scaled(x, y));
+        // The outer ring counter-clockwise, the holes clockwise, as the offset wants them.
+        if (ClipperLib::Orientation(path) != (i == 0))
+            ClipperLib::ReversePath(path);
+        rings.push_back(std::move(path));
+    }
+    PieceArea out;
+    ClipperLib::ClipperOffset shrink;
+    shrink.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    shrink.Execute(out.material, -kTolerance * kScale);
+    out.box = {LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+    for (const ClipperLib::Path& p : out.material)
+        for (const ClipperLib::IntPoint& q : p) {
+            out.box.left = std::min(out.box.left, q.X);
+            out.box.top = std::min(out.box.top, q.Y);
+            out.box.right = std::max(out.box.right, q.X);
+            out.box.bottom = std::max(out.box.bottom, q.Y);
+        }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copies,
+                                             const std::vector<ExpectedHit>& expected,
+                                             const std::vector<Hit>& actual, const ToolTable& tools,
+                                             const std::vector<int>& matched) {
+    std::vector<std::string> faults;
+    std::vector<PieceArea> pieces;
+    for (const CopyPiece& c : copies)
+        pieces.push_back(shrunkPiece(c));
+    for (std::size_t i = 0; i < actual.size() && i < matched.size(); ++i) {
+        if (matched[i] < 0)
+            continue;
+        const ExpectedHit& e = expected[static_cast<std::size_t>(matched[i])];
+        const Hit& h = actual[i];
+        const auto tool = tools.find(h.tool);
+        if (tool == tools.end())
+            continue;
+        const ClipperLib::Path footprint =
+            footprintOf(tool->second, h.x, h.y, tool->second.angle + h.angle);
+        ClipperLib::IntRect box{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+        for (const ClipperLib::IntPoint& q : footprint) {
+            box.left = std::min(box.left, q.X);
+            box.top = std::min(box.top, q.Y);
+            box.right = std::max(box.right, q.X);
+            box.bottom = std::max(box.bottom, q.Y);
+        }
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const PieceArea& p = pieces[k];
+            if (static_cast<int>(k) == e.copyIndex || box.right < p.box.left ||
+                box.left > p.box.right || box.bottom < p.box.top || box.top > p.box.bottom)
+                continue;
+            ClipperLib::Clipper clipper;
+            clipper.AddPath(footprint, ClipperLib::ptSubject, true);
+            clipper.AddPaths(p.material, ClipperLib::ptClip, true);
+            ClipperLib::Paths inside;
+            clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftNonZero,
+                            ClipperLib::pftNonZero);
+            double area = 0.0;
+            for (const ClipperLib::Path& q : inside)
+                area += std::fabs(ClipperLib::Area(q));
+            if (area <= 0.0)
+                continue;
+            faults.push_back(NsFormat("hit at (%.3f, %.3f) of %s (read-back line %d), %s, "
+                                      "reaches into %s",
+                                      h.x, h.y, e.copy.c_str(), h.line,
+                                      toolText(tool->second, h.angle).c_str(),
+                                      copies[k].copy.c_str()));
+        }
     }
     return faults;
 }
@@ -379,6 +559,7 @@ Report ValidateRunPrograms() {
         }
 
         std::vector<ExpectedHit> expected;
+        std::vector<CopyPiece> copies;
         for (const FnlocEntry& f : fnloc) {
             if (f.pattern != result.number)
                 continue;
@@ -405,7 +586,7 @@ Report ValidateRunPrograms() {
                                                      cached->second->label.c_str()));
                     return;
                 }
-                addCopy(*cached->second, part.shape(shape), x, y, expected);
+                addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
             };
             const double x = f.x / 1000.0, y = f.y / 1000.0;
             if (f.entry.type == 0) {
@@ -426,9 +607,13 @@ Report ValidateRunPrograms() {
         if (!ProgramHits(result.program, tools, actual, error)) {
             result.faults.push_back(error);
         } else {
+            std::vector<int> matched;
             const std::vector<std::string> faults =
-                CompareHits(expected, actual, tools, result.sheetX, result.sheetY);
+                CompareHits(expected, actual, tools, result.sheetX, result.sheetY, &matched);
             result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+            const std::vector<std::string> into =
+                HitsIntoOtherCopies(copies, expected, actual, tools, matched);
+            result.faults.insert(result.faults.end(), into.begin(), into.end());
         }
         result.expected = expected.size();
         result.actual = actual.size();

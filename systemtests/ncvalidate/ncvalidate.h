@@ -6,7 +6,9 @@
 //   hits of its part's program, turned by the copy's shape and moved into the copy's box;
 // - actual: the hits of the pattern's program, repositioning included.
 // Each expected hit must be punched once, within 0.01 of the unit, with a tool of the same shape
-// and sizes at the same angle (up to the tool's symmetry); no other hit; every hit on the sheet.
+// and sizes at the same angle (up to the tool's symmetry); no other hit; every hit on the sheet;
+// no hit's tool footprint reaching into another copy's material (the copy's true outline as the
+// part program cuts it free, or its blank) by more than 0.01.
 //
 // It uses the engine's part reading and so changes the engine's global tables; it writes its
 // work sources into FMS_TEMP. The data library's configuration and current machine must be read.
@@ -23,7 +25,15 @@ namespace ncvalidate {
 struct ExpectedHit {
     Hit hit;
     NsToolEntry tool{};
-    std::string copy; // the copy it belongs to, for the messages ("PLATE-A [~N001] at (10, 20)")
+    std::string copy;   // the copy it belongs to, for the messages ("PLATE-A [~N001] at (10, 20)")
+    int copyIndex = -1; // its copy among the pattern's copies (CopyPiece), -1 when unknown
+};
+
+// The material of one copy on the sheet: the rings of its piece (the outer ring, then its holes;
+// the inside is what the even-odd rule gives), in the unit, in the sheet's frame.
+struct CopyPiece {
+    std::string copy;
+    std::vector<std::vector<std::pair<double, double>>> rings;
 };
 
 // The hits of an NC program (Windows path; its machine/tool file beside it with the extension
@@ -36,9 +46,21 @@ bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
 // sheetX x sheetY from (0, 0). `tools` names the actual hits' tools. Each fault names its kind:
 // a missing hit, one moved (a hit of its tool that nobody asks for lies within 5), a wrong tool,
 // a doubled hit, a hit where no part has one, a hit outside the sheet.
+// `matched`, when given, receives for each actual hit the index of the expected hit it was
+// paired with (as the right hit, a wrong tool or a moved one), -1 for none.
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      const std::vector<Hit>& actual, const ToolTable& tools,
-                                     double sheetX, double sheetY);
+                                     double sheetX, double sheetY,
+                                     std::vector<int>* matched = nullptr);
+
+// The hits whose tool footprint (round, square, rectangle, obround at the tool's angle plus the
+// hit's; any other shape its box of size x by size y) reaches more than 0.01 into the material of
+// a copy other than the one it was paired with: one fault each, naming both copies and the
+// program line.
+std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copies,
+                                             const std::vector<ExpectedHit>& expected,
+                                             const std::vector<Hit>& actual, const ToolTable& tools,
+                                             const std::vector<int>& matched);
 
 struct ProgramResult {
     int number = 0;      // the pattern's number, from 1

@@ -168,6 +168,58 @@ TEST(NcValidateCompare, EachFaultIsNamed) {
     }
 }
 
+// A hit's tool footprint against the material of the other copies: a copy of 40 x 30 at (0, 0)
+// and one at (45, 0) with a 10 x 10 window at (60, 10). Reaching into the other copy by more than
+// 0.01 is a fault naming both copies and the line; touching its edge, reaching into its window or
+// into the hit's own copy is none.
+TEST(NcValidateCompare, HitsReachingIntoAnotherCopy) {
+    const NsToolEntry ro10 = tool(107, 1, 10, 10), ro5 = tool(103, 1, 5, 5),
+                      re = tool(112, 4, 10, 3), ob = tool(120, 3, 10, 4);
+    const ncvalidate::ToolTable tools{{107, ro10}, {103, ro5}, {112, re}, {120, ob}};
+    std::vector<ncvalidate::CopyPiece> copies(2);
+    copies[0].copy = "A at (0.000, 0.000)";
+    copies[0].rings = {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}};
+    copies[1].copy = "B at (45.000, 0.000)";
+    copies[1].rings = {{{45, 0}, {85, 0}, {85, 30}, {45, 30}},
+                       {{60, 10}, {70, 10}, {70, 20}, {60, 20}}};
+    const struct {
+        const char* what;
+        Hit hit;
+        NsToolEntry tool;
+        bool fault;
+    } cases[] = {
+        {"inside its own copy", actual(20, 15, 107), ro10, false},
+        {"RO 10 two millimetres into the other", actual(42, 15, 107), ro10, true},
+        {"RO 5 touching the other's edge", actual(42.5, 15, 103), ro5, false},
+        {"RO 5 within the tolerance", actual(42.505, 15, 103), ro5, false},
+        {"RO 5 0.05 into the other", actual(42.55, 15, 103), ro5, true},
+        {"a rectangle across the gap", actual(43, 15, 112), re, true},
+        {"the same turned a quarter stays in the gap", actual(43, 15, 112, 90), re, false},
+        {"an obround reaching in along its length", actual(42, 15, 120), ob, true},
+        {"in the other copy's window", actual(65, 15, 103), ro5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ncvalidate::ExpectedHit e = expected(c.hit.x, c.hit.y, c.tool, c.hit.angle);
+        e.copy = copies[0].copy;
+        e.copyIndex = 0;
+        Hit h = c.hit;
+        h.line = 17;
+        const std::vector<std::string> faults =
+            ncvalidate::HitsIntoOtherCopies(copies, {e}, {h}, tools, {0});
+        ASSERT_EQ(faults.size(), c.fault ? 1u : 0u) << testing::PrintToString(faults);
+        if (c.fault) {
+            EXPECT_NE(faults[0].find("of A at (0.000, 0.000) (read-back line 17)"),
+                      std::string::npos)
+                << faults[0];
+            EXPECT_NE(faults[0].find("reaches into B at (45.000, 0.000)"), std::string::npos)
+                << faults[0];
+        }
+        // A hit paired with no expected hit is already a fault of its own.
+        EXPECT_TRUE(ncvalidate::HitsIntoOtherCopies(copies, {e}, {h}, tools, {-1}).empty());
+    }
+}
+
 // The NC text of the two-zone golden read back: the repositionings (G70 and G27 to zone 2 and
 // to the dead-zone position) punch nothing and move no hit, as positions stay in the sheet's
 // frame; the hits are those the zone post-processor placed.
