@@ -33,6 +33,9 @@ using RunStore = std::function<int(const Run&)>;
 struct Pattern {
     const unsigned char* line = nullptr;
     NsToolEntry tool{};
+    // The line punches (a positioning move of pattern 15 or a pick of pattern 5 does not, and
+    // may go wherever the travel allows).
+    bool punches = true;
 };
 extern Pattern current;
 

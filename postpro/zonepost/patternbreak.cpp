@@ -457,6 +457,7 @@ int sBreakPattern(const unsigned char* line) {
     current.tool = fnToolOfLine(valueItem(37));
     sSetDeadZoneLetter(line, current.tool);
     const int pattern = nssource::patternCode(line);
+    current.punches = pattern != 15 && pattern != 5;
     switch (pattern) {
     case 2:
     case 86:

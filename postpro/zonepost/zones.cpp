@@ -3,6 +3,8 @@
 // lines of the sorted source.
 #include "postpro/zonepost/zonepost.h"
 
+#include "postpro/zonepost/breakwalk.h"
+
 #include "outside/nstnotice/nstnotice.h"
 
 #include <algorithm>
@@ -251,8 +253,9 @@ int sUpdateAttr(HitAttr& attr, double x, double y, const NsToolEntry& tool) {
         return -1;
     }
     // Across the sheet the same allowance holds, on either side: a hit beyond it punches no
-    // sheet of this pattern.
-    if (y > zp.run.sheetY + zp.mach.overflowAllowance || y < -zp.mach.overflowAllowance) {
+    // sheet of this pattern (a move that punches nothing may go where the travel lets it).
+    if (brk::current.punches &&
+        (y > zp.run.sheetY + zp.mach.overflowAllowance || y < -zp.mach.overflowAllowance)) {
         disp_error("sUpdateAttr - Punching Y position overflow the maximum punching area.\n "
                    "Please change the sheet size.");
         return -1;

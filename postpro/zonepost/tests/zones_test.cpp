@@ -3,6 +3,8 @@
 // at 400 and 1400 mm, dead zones [360, 440] and [1360, 1440], 30 mm deep, X travel 3000 mm.
 #include "postpro/zonepost/tests/zpfixture.h"
 
+#include "postpro/zonepost/breakwalk.h"
+
 #include <cfloat>
 
 using namespace zptest;
@@ -76,8 +78,12 @@ TEST_F(ZonePostTest, HitsInTheClampDeadZones) {
     EXPECT_EQ(sUpdateAttr(attr, 2627.001, 50.0, tool(101)), -1);
     EXPECT_EQ(sink.texts().back(), "sUpdateAttr - Punching X position overflow the maximum "
                                    "punching area.\n Please change the sheet size.");
-    // Across the sheet (1250 mm) the same allowance on either side.
+    // Across the sheet (1250 mm) the same allowance on either side, for a line that punches; a
+    // positioning move (pattern 15) goes where the travel lets it.
     const double sheetY = zp.run.sheetY;
+    zonepost::brk::current.punches = false;
+    EXPECT_EQ(sUpdateAttr(attr, 100.0, sheetY + 200.0, tool(101)), 0);
+    zonepost::brk::current.punches = true;
     for (const double y : {sheetY + 127.001, -127.001}) {
         sink.clear();
         EXPECT_EQ(sUpdateAttr(attr, 100.0, y, tool(101)), -1) << y;
