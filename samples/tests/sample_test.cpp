@@ -265,7 +265,8 @@ TEST(SampleProgram, ThePreprocessorPreparesTheSampleJob) {
 
     std::string text, error;
     ASSERT_TRUE(sample::describeInstallation(root, text, error)) << error;
-    EXPECT_NE(text.find("PANEL-B     300.0 x  200.0 mm,   12 to nest"), std::string::npos) << text;
+    // PANEL-B (300 x 200) takes the room of its RE 30 x 5 contour hits, 5 beyond every edge.
+    EXPECT_NE(text.find("PANEL-B     310.0 x  210.0 mm,   12 to nest"), std::string::npos) << text;
 }
 
 TEST(SampleProgram, BuildsChecksAndDescribes) {

@@ -107,16 +107,18 @@ TEST(FnStageSample, LeavesThePartSourcesOfTheSampleJob) {
     auto lines = [&](const std::string& name) {
         return fixtures::sourceText(inst.readFile(temp + name));
     };
-    // BRACKET-L (~N003, 160 x 120): the quarter turn puts the hole (25, 75) at (45, 25) in the
-    // turned box, and its RE 30 x 5 lines swap T210 and T211.
+    // BRACKET-L (~N003, 160 x 120): its room takes the RE 30 x 5 hits of its contour, 5 beyond
+    // every edge, so the program's zero lies at (5, 5) of the room's box (170 x 130). The quarter
+    // turn puts the hole (25, 75) at (45, 25) of the turned part, (50, 30) of the turned room,
+    // and its RE 30 x 5 lines swap T210 and T211.
     const std::string plain = lines("~N003.P00");
     const std::string quarter = lines("~N003.P4A");
-    EXPECT_NE(plain.find("1=25000 2=75000 15=0 37=106"), std::string::npos) << plain;
-    EXPECT_NE(quarter.find("1=45000 2=25000 15=90000 37=106"), std::string::npos) << quarter;
-    EXPECT_NE(plain.find("1=0 2=0 5=120000 11=90000 81=30000 82=5000 39=0 15=0 37=211"),
+    EXPECT_NE(plain.find("1=30000 2=80000 15=0 37=106"), std::string::npos) << plain;
+    EXPECT_NE(quarter.find("1=50000 2=30000 15=90000 37=106"), std::string::npos) << quarter;
+    EXPECT_NE(plain.find("1=5000 2=5000 5=120000 11=90000 81=30000 82=5000 39=0 15=0 37=211"),
               std::string::npos)
         << plain;
-    EXPECT_NE(quarter.find("1=120000 2=0 5=120000 11=180000 81=30000 82=5000 39=0 15=90000 "
+    EXPECT_NE(quarter.find("1=125000 2=5000 5=120000 11=180000 81=30000 82=5000 39=0 15=90000 "
                            "37=210"),
               std::string::npos)
         << quarter;
