@@ -139,6 +139,11 @@ void judgeBatchNsStage(CKWBView* v) {
 void judge3(CKWBView* v) {
     JudgeStep(v, 3);
 }
+// ListMake, judged in schedule mode: it ends with 1; any other code (a crash, a sanitizer report)
+// stops the run with its message.
+void judgeListMake(CKWBView* v) {
+    JudgeStep(v, 3, {1});
+}
 // FnPlace ends an interactive run with 1.
 void judgeFnPlace(CKWBView* v) {
     JudgeStep(v, 3, {1});
@@ -151,24 +156,31 @@ void judgeBatchFnPlace(CKWBView* v) {
 void judgeBatchNsPlace(CKWBView* v) {
     JudgeBatchPlace(v);
 }
-// FnFinish: 2 goes back to the pattern choice.
+// FnFinish: 1 goes on, 2 goes back to the pattern choice, 3 stops after its own message; any
+// other code (a crash, a sanitizer report) is no success: the run stops with its message.
 void judgeFnFinish(CKWBView* v) {
     if (result() == 2)
         goTo(v, 40);
     else
-        JudgeStep(v, 3);
+        JudgeStep(v, 3, {1});
 }
 
-// NstPlan: 2 goes back to the pattern choice with the back-from-scheduling flag set; anything
-// else finishes the run.
+// FnFinish of a batch file: 1 goes on to the list program, 3 stops after its own message, any
+// other code with its message (2 would ask for the pattern choice, which a batch has not).
+void judgeBatchFnFinish(CKWBView* v) {
+    JudgeStep(v, 3, {1});
+}
+
+// NstPlan: 2 goes back to the pattern choice with the back-from-scheduling flag set, 1 finishes
+// the run; any other code stops it with its message.
 void judgeScheduling(CKWBView* v, int backPhase) {
     if (result() == 2) {
         state().backFromScheduling = true;
         goTo(v, backPhase);
-    } else if (result() < 0) {
-        StopChainWithMessage(v);
-    } else {
+    } else if (result() == 1) {
         FinishChain(v);
+    } else {
+        StopChainWithMessage(v);
     }
 }
 void judgeSchedulingBackTo40(CKWBView* v) {
@@ -199,7 +211,7 @@ const Row<4> kNestingSteps[] = {
     {50, {startFnFinish, startFnFinish, startFnFinish, startFnFinish}},
     {51, {judgeFnFinish, judgeFnFinish, judgeFnFinish, judgeFnFinish}},
     {60, {startNstPlan, startListMakeNested, startNstPlan, startListMakeNested}},
-    {61, {judgeSchedulingBackTo40, judge3, judgeSchedulingBackTo40, judge3}},
+    {61, {judgeSchedulingBackTo40, judgeListMake, judgeSchedulingBackTo40, judgeListMake}},
     {70, {nullptr, startNstPlan, nullptr, startNstPlan}},
     {71, {nullptr, judgeSchedulingBackTo40, nullptr, judgeSchedulingBackTo40}},
 };
@@ -219,7 +231,7 @@ const Row<2> kBlankSteps[] = {
     {60, {startBlankFinish, startBlankFinish}},
     {61, {judge3, judge3}}, // BlankFinish's 2 goes on like any other code
     {70, {startNstPlan, startListMakeNested}},
-    {71, {judgeSchedulingBackTo50, judge3}},
+    {71, {judgeSchedulingBackTo50, judgeListMake}},
     {80, {nullptr, startNstPlan}},
     {81, {nullptr, judgeSchedulingBackTo50}},
 };
@@ -233,7 +245,7 @@ const Row<2> kBatchSteps[] = {
     {30, {startFnPlace, startNsPlace}},
     {31, {judgeBatchFnPlace, judgeBatchNsPlace}},
     {40, {batchFinish, batchFinish}},
-    {41, {judge3, judge3}},
+    {41, {judgeBatchFnFinish, judgeBatchFnFinish}},
     {50, {startListMakeNested, startListMakeNested}},
     {51, {nextBatchFile, nextBatchFile}},
     {55, {startListMakeNothing, startListMakeNothing}},

@@ -141,11 +141,17 @@ const std::vector<RunCase>& runCases() {
          .exits = {{"FnFinish", {3}}},
          .trace = cat({kMode1ToFinish, "1:99"}),
          .end = E::Stopped},
-        {.what = "any other FnFinish code goes on",
+        // FnFinish's own codes are 1, 2 and 3: any other is no success (86, a sanitizer report).
+        {.what = "FnFinish ending with 86 stops with the message",
          .mode = 1,
-         .exits = {{"FnFinish", {7}}},
-         .trace = kMode1,
-         .end = E::Completed},
+         .exits = {{"FnFinish", {86}}},
+         .trace = cat({kMode1ToFinish, "msg FnFinish Error Result:86 | 1:99"}),
+         .end = E::Stopped},
+        {.what = "FnFinish 0 stops with the message",
+         .mode = 1,
+         .exits = {{"FnFinish", {0}}},
+         .trace = cat({kMode1ToFinish, "msg FnFinish Error Result:0 | 1:99"}),
+         .end = E::Stopped},
         {.what = "a killed FnFinish stops with the message",
          .mode = 1,
          .exits = {{"FnFinish", {-1}}},
@@ -164,6 +170,12 @@ const std::vector<RunCase>& runCases() {
          .exits = {{"NstPlan", {-1}}},
          .trace = cat({kMode1ToFinish, "1:60 | NstPlan EnableReverse | 1:61 | msg NstPlan Error "
                                        "Result:-1 | 1:99"}),
+         .end = E::Stopped},
+        {.what = "NstPlan ending with 86 stops with the message",
+         .mode = 1,
+         .exits = {{"NstPlan", {86}}},
+         .trace = cat({kMode1ToFinish, "1:60 | NstPlan EnableReverse | 1:61 | msg NstPlan Error "
+                                       "Result:86 | 1:99"}),
          .end = E::Stopped},
         // ---- mode 2: schedule mode ----
         {.what = "mode 2 writes the nest list before scheduling",
@@ -184,6 +196,12 @@ const std::vector<RunCase>& runCases() {
          .mode = 2,
          .exits = {{"ListMake", {3}}},
          .trace = cat({kMode1ToFinish, "1:60 | ListMake 1 (detached) | 1:61 | 1:99"}),
+         .end = E::Stopped},
+        {.what = "mode 2: ListMake ending with 86 stops with the message",
+         .mode = 2,
+         .exits = {{"ListMake", {86}}},
+         .trace = cat({kMode1ToFinish, "1:60 | ListMake 1 (detached) | 1:61 | msg ListMake Error "
+                                       "Result:86 | 1:99"}),
          .end = E::Stopped},
         // ---- modes 3 and 4: rectangular nesting ----
         {.what = "mode 3 runs the rectangular programs",
@@ -285,6 +303,14 @@ const std::vector<RunCase>& runCases() {
          .trace =
              "1:0 | 1:10 | PrepareNextBatchFile | 1:20 | FnStage | 1:21 | 1:30 | FnPlace | 1:31 | "
              "msg FnPlace Error Result:3 | 1:99",
+         .end = E::Stopped},
+        {.what = "mode 7: FnFinish ending with 86 ends the batch with the message",
+         .mode = 7,
+         .exits = {{"FnPlace", {5}}, {"FnFinish", {86}}},
+         .batchFiles = {1, -1},
+         .trace =
+             "1:0 | 1:10 | PrepareNextBatchFile | 1:20 | FnStage | 1:21 | 1:30 | FnPlace | 1:31 | "
+             "1:40 | WriteBatchOutputNames | FnFinish | 1:41 | msg FnFinish Error Result:86 | 1:99",
          .end = E::Stopped},
         {.what = "mode 7: FnStage 1 ends the batch with the message",
          .mode = 7,
