@@ -133,6 +133,31 @@ Lock::Result Lock::acquire(std::string_view program, std::string_view installati
     return Result::Failed;
 }
 
+Lock::Result Lock::hold(std::string_view program, std::string_view installation) {
+    release();
+    sockaddr_un address;
+    const socklen_t length = addressOf(socketName(::geteuid(), installation, program), address);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Result::Failed;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EADDRINUSE ? Result::Held : Result::Failed;
+    }
+    // Bound is held; listening lets a start that acquires the name (a window program's
+    // activation request) connect and be turned away instead of waiting.
+    if (::listen(fd, 16) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Acquired;
+}
+
 bool Lock::takeRequest() {
     if (fd_ < 0)
         return false;

@@ -20,9 +20,13 @@ class NST_EXPORT Lock {
     enum class Result {
         Acquired,  // this process is the one instance
         Activated, // another instance holds the lock and was asked to activate
+        Held,      // another process holds the lock (hold: nothing was asked of it)
         Failed     // neither (errno set)
     };
     Result acquire(std::string_view program, std::string_view installation);
+    // Takes the lock like acquire, but asks nothing of a holder: Acquired or Held (or Failed). A
+    // lock that guards a piece of work rather than a window (the installation's run lock).
+    Result hold(std::string_view program, std::string_view installation);
 
     // The listening socket: readable when a request waits (for a socket notifier), -1 when the
     // lock is not held.

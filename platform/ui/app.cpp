@@ -197,6 +197,7 @@ Application::~Application() {
 bool Application::singleInstance(std::function<void()> onActivate) {
     switch (impl_->lock.acquire(program_, nstsettings::installationRoot())) {
     case instance::Lock::Result::Activated:
+    case instance::Lock::Result::Held:
         return false;
     case instance::Lock::Result::Failed:
         nstlog::warn("single-instance lock of " + program_ + " not available; running anyway");

@@ -1,15 +1,19 @@
 // The start-up of the workbench.
 #include "workbench/app/nestingapp.h"
 
+#include "workbench/chain/runservices.h"
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/firstupdate.h"
 #include "workbench/entry/shellsettings.h"
 
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
+#include "platform/log/log.h"
 #include "platform/ui/app.h"
 #include "platform/winpath/winpath.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace workbench {
@@ -53,6 +57,17 @@ bool CNestingApp::InitInstance(ui::Application& app) {
     if (TelmRunsTheWorkbench()) {
         ui::messageBox(kTelmRunning);
         return false;
+    }
+    switch (TakeRunLock(runLock_)) {
+    case 0:
+        ui::messageBox(kNestingLockBusy);
+        return false;
+    case -1:
+        nstlog::warn(std::string("run lock of the installation not available; running anyway: ") +
+                     std::strerror(errno));
+        break;
+    default:
+        break;
     }
     frame_ = std::make_unique<CMainFrame>();
     services_ = std::make_unique<ShellServices>(*frame_);

@@ -1,10 +1,13 @@
 // The application object of the Nesting program (CNestingApp): the start-up in its order (single
-// instance, the TELM lock, the frame, the view's first update, the placement, the program folder
-// and the title) and the activation of the running instance by a second start.
+// instance, the TELM lock, the installation's run lock, the frame, the view's first update, the
+// placement, the program folder and the title) and the activation of the running instance by a
+// second start.
 #pragma once
 
 #include "workbench/app/mainframe.h"
 #include "workbench/app/shellhost.h"
+
+#include "platform/instance/instance.h"
 
 #include <memory>
 #include <string>
@@ -22,8 +25,9 @@ class CNestingApp {
     CNestingApp();
     ~CNestingApp();
 
-    // The start-up; false ends the program with exitCode() (0 for a second start or TELM, the
-    // view's code when the first update ended it).
+    // The start-up; false ends the program with exitCode() (0 for a second start, TELM or a
+    // nesting run of nestrun in the installation, the view's code when the first update ended
+    // it).
     bool InitInstance(ui::Application& app);
     int exitCode() const { return exitCode_; }
     CMainFrame* mainFrame() const { return frame_.get(); }
@@ -34,6 +38,8 @@ class CNestingApp {
   private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<ShellServices> services_;
+    // The installation's run lock, held for the program's life (nestrun runs refuse meanwhile).
+    instance::Lock runLock_;
     int exitCode_ = 0;
 };
 

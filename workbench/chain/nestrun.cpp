@@ -6,6 +6,7 @@
 #include "workbench/chain/batch.h"
 #include "workbench/chain/chain.h"
 #include "workbench/chain/partfilechecks.h"
+#include "workbench/chain/runservices.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
@@ -23,6 +24,7 @@
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -180,8 +183,25 @@ std::string jobPath(const std::string& given) {
     return path;
 }
 
-// Each entry of RealOutput.dat and whether its NC program was written.
-void printOutputs(std::FILE* out) {
+// The time a run started, on the clock the file system stamps files with (its coarse tick), so a
+// file this run writes is never older than the start.
+winpath::FileTime runStartTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return winpath::FileTime{static_cast<std::int64_t>(now.tv_sec),
+                             static_cast<std::int32_t>(now.tv_nsec)};
+}
+
+// Whether a file was written since `start`: a file left by an earlier run, however it is named,
+// is none of this run's.
+bool writtenSince(const std::string& path, const winpath::FileTime& start) {
+    const std::optional<winpath::FileTime> t = winpath::modificationTime(path);
+    return t && (t->seconds > start.seconds ||
+                 (t->seconds == start.seconds && t->nanoseconds >= start.nanoseconds));
+}
+
+// Each entry of RealOutput.dat and whether this run wrote its NC program.
+void printOutputs(std::FILE* out, const winpath::FileTime& start) {
     std::string list;
     NsMakeTempPath("RealOutput.dat", list);
     if (!winpath::exists(list)) {
@@ -193,8 +213,10 @@ void printOutputs(std::FILE* out) {
     for (int order = 1; NsFindRealOutputByOrder(order, &folder, name); ++order) {
         std::string program;
         NsJoinPath(program, folder, name + ProgramExtension());
-        std::fprintf(out, "  %3d  %-40s %s\n", order, program.c_str(),
-                     winpath::exists(program) ? "written" : "missing");
+        const char* state = writtenSince(program, start) ? "written"
+                            : winpath::exists(program)   ? "not written (an earlier run's)"
+                                                         : "missing";
+        std::fprintf(out, "  %3d  %-40s %s\n", order, program.c_str(), state);
     }
 }
 
@@ -218,8 +240,8 @@ std::string batchEntry(const std::string& given) {
     return path;
 }
 
-// Each file's outcome as its .BER and .RES tell it.
-void printBatchOutcomes(std::FILE* out) {
+// Each file's outcome as its .BER and .RES of this run tell it.
+void printBatchOutcomes(std::FILE* out, const winpath::FileTime& start) {
     std::fprintf(out, "batch results\n");
     for (const std::string& entry : Batch().list) {
         const std::size_t cut = entry.rfind('\\');
@@ -228,8 +250,8 @@ void printBatchOutcomes(std::FILE* out) {
         std::string ber, res;
         NsMakeBatchPath((name + ".BER").c_str(), ber);
         NsMakeBatchPath((name + ".RES").c_str(), res);
-        if (!winpath::exists(ber) || !winpath::exists(res)) {
-            std::fprintf(out, "  %-20s no result files\n", name.c_str());
+        if (!writtenSince(ber, start) || !writtenSince(res, start)) {
+            std::fprintf(out, "  %-20s no result files of this run\n", name.c_str());
             continue;
         }
         const int statusRead = ReadBerForParts(name);
@@ -287,6 +309,8 @@ void PrintNestRunUsage(std::FILE* out) {
         "Runs the files as a batch: Run's pre-check, then one nesting cycle per file without the\n"
         "pattern choice; prints each file's outcome from its .BER and .RES in the batch folder.\n"
         "Other questions are answered from the installation's \"Answers\".\n"
+        "The installation's run lock is held for the whole run: a second nestrun, or the\n"
+        "Nesting program, is refused meanwhile (exit code 1).\n"
         "Exit code: 0 the run reached its last step, 1 it stopped, 2 usage or set-up error.\n",
         out);
 }
@@ -363,11 +387,33 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
     return true;
 }
 
+// Takes the installation's run lock for the whole run; false after the refusal.
+bool takeRunLock(instance::Lock& lock, std::FILE* out) {
+    switch (TakeRunLock(lock)) {
+    case 1:
+        return true;
+    case 0:
+        disp_error(kNestRunLockBusy);
+        break;
+    default:
+        disp_error((std::string("The run lock of the installation cannot be taken: ") +
+                    std::strerror(errno))
+                       .c_str());
+        break;
+    }
+    std::fprintf(out, "the run was refused\n");
+    return false;
+}
+
 int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     // The window programs of the run (FnStage, FnPlace, NstPlan) find no person to ask.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!notice::requireInstallation())
         return 2;
+    instance::Lock runLock;
+    if (!takeRunLock(runLock, out))
+        return 1;
+    const winpath::FileTime start = runStartTime();
     const std::string job = jobPath(options.job);
     std::fprintf(out, "nestrun %s\n", job.c_str());
     std::fflush(out);
@@ -381,7 +427,7 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
 
     const int code = runChain(
         host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
-    printOutputs(out);
+    printOutputs(out, start);
     printParts(out);
     SetChainHost(nullptr);
     SetRunControl(nullptr);
@@ -392,11 +438,15 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!notice::requireInstallation())
         return 2;
+    instance::Lock runLock;
+    if (!takeRunLock(runLock, out))
+        return 1;
     NsSetConfigErrorReturns(1);
     if (!NsReadConfiguration() || !NsReadCurMachine()) {
         NsFlushPendingError();
         return 2;
     }
+    const winpath::FileTime start = runStartTime();
     ResetWorkbenchEntryState();
     CleanWorkFoldersAtStart();
     ResetBatch();
@@ -418,7 +468,7 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     const int code = runChain(
         host, [] { return OnBatchRun(nullptr) != 0; }, "Run refused the batch", "batch", out);
     Batch().dialogOpen = false;
-    printBatchOutcomes(out);
+    printBatchOutcomes(out, start);
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

@@ -197,3 +197,24 @@ void ResetRunServices() {
     flags() = Flags{};
     kept() = KeptMachine{};
 }
+
+// ---- the installation's run lock -------------------------------------------------------------
+
+const char* const kNestRunLockBusy =
+    "Cannot start a nesting run at this moment because the Nesting program or another nesting "
+    "run is using this installation.";
+const char* const kNestingLockBusy = "Cannot execute ORVANE at this moment because a nesting run "
+                                     "without a person (nestrun) is using this installation. ";
+
+int TakeRunLock(instance::Lock& lock) {
+    switch (lock.hold("NestingRun", nstsettings::installationRoot())) {
+    case instance::Lock::Result::Acquired:
+        return 1;
+    case instance::Lock::Result::Held:
+    case instance::Lock::Result::Activated:
+        return 0;
+    case instance::Lock::Result::Failed:
+        break;
+    }
+    return -1;
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "datalib/nsdata.h"
+#include "platform/instance/instance.h"
 
 #include <string_view>
 
@@ -53,6 +54,16 @@ bool& LayoutEditedFlag();
 bool& KzLayoutExists();
 // Set while batch nesting runs: the part-file conversions show no messages.
 bool& BatchNestingActive();
+
+// ---- the installation's run lock -------------------------------------------------------------
+
+// The lock the Nesting program holds for its life and nestrun for a whole run (single or batch),
+// so that two runs never work in one installation's work files at once. 1 when this process now
+// holds it in `lock`; 0 when another process holds it; -1 when it cannot be taken (errno set).
+int TakeRunLock(instance::Lock& lock);
+// What each refuses with while the other holds it.
+extern const char* const kNestRunLockBusy;
+extern const char* const kNestingLockBusy;
 
 // ---- the current machine around the multi-tool step ------------------------------------------
 

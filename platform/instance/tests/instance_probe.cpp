@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     case instance::Lock::Result::Activated:
         std::printf("sent\n");
         return 2;
+    case instance::Lock::Result::Held:
     case instance::Lock::Result::Failed:
         std::perror("acquire");
         return 3;

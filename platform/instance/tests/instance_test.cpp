@@ -113,6 +113,23 @@ TEST(InstanceLock, ReleasedLockCanBeTakenAgain) {
     EXPECT_EQ(other.acquire("Nesting", installation("a")), Lock::Result::Acquired);
 }
 
+// A held lock (the installation's run lock) refuses a second holder without asking the first
+// anything, per installation and name; released, it is free again.
+TEST(InstanceLock, HoldRefusesASecondHolderWithoutARequest) {
+    Lock first;
+    ASSERT_EQ(first.hold("NestingRun", installation("a")), Lock::Result::Acquired);
+    Lock second;
+    EXPECT_EQ(second.hold("NestingRun", installation("a")), Lock::Result::Held);
+    EXPECT_EQ(second.fd(), -1);
+    EXPECT_FALSE(readable(first.fd(), 100)) << "no request was sent";
+    Lock elsewhere;
+    EXPECT_EQ(elsewhere.hold("NestingRun", installation("b")), Lock::Result::Acquired);
+    Lock otherName;
+    EXPECT_EQ(otherName.hold("Nesting", installation("a")), Lock::Result::Acquired);
+    first.release();
+    EXPECT_EQ(second.hold("NestingRun", installation("a")), Lock::Result::Acquired);
+}
+
 TEST(InstanceLock, HolderAcceptsOnlyTheExactRequest) {
     Lock lock;
     ASSERT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);

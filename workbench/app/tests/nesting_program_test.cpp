@@ -1,6 +1,8 @@
 // The Nesting program as a process on a copy of the sample installation: a second start ends and
-// leaves the first running, the TELM lock refuses the start, and a broken station count in
-// NST.PR is written back as 99 before the program ends with 1.
+// leaves the first running, the TELM lock and a run of nestrun refuse the start, and a broken
+// station count in NST.PR is written back as 99 before the program ends with 1.
+#include "workbench/chain/runservices.h"
+
 #include "datalib/nsmachinerecords.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
@@ -80,6 +82,16 @@ TEST_F(NestingProgramTest, TheTelmLockRefusesTheStart) {
                            "running as a part of TELM. "),
               std::string::npos)
         << run.err;
+}
+
+// While nestrun holds the installation's run lock, the Nesting program refuses to start.
+TEST_F(NestingProgramTest, ARunOfNestrunRefusesTheStart) {
+    instance::Lock run;
+    ASSERT_EQ(TakeRunLock(run), 1);
+    const testsupport::RunResult refused = nesting();
+    EXPECT_TRUE(refused.clean()) << refused.err << refused.sanitizerLog;
+    EXPECT_EQ(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find(kNestingLockBusy), std::string::npos) << refused.err;
 }
 
 TEST_F(NestingProgramTest, ABrokenStationCountIsWrittenBackAndEndsTheProgram) {

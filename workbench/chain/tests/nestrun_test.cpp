@@ -3,6 +3,7 @@
 // rewritten by the headless blank-sheet step, the parts re-read at the end, the loop guard of the
 // pattern choice and the options.
 #include "workbench/chain/nestrun.h"
+#include "workbench/chain/runservices.h"
 
 #include "workbench/entry/partsdata.h"
 #include "workbench/results/batchresults.h"
@@ -259,6 +260,12 @@ TEST_F(NestRunTest, StopsAndTheLoopGuard) {
          {"FnStage"},
          {"10 FnStage 0", "20 NSTMATSL 3"},
          ""},
+        {"FnFinish ending with a sanitizer report's 86 stops the run",
+         {},
+         [](testsupport::Installation& i) { testsupport::setStubAnswers(i, "FnFinish", {86}); },
+         {"FnStage", "FnPlace", "FnFinish"},
+         {"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1", "40 NSTPTRN 1", "50 FnFinish 86"},
+         "FnFinish Error Result:86"},
         {"no FnFinish in the program folder",
          {},
          [](testsupport::Installation& i) {
@@ -283,6 +290,50 @@ TEST_F(NestRunTest, StopsAndTheLoopGuard) {
         EXPECT_EQ(run.err.find("exit_code_process"), std::string::npos) << run.err;
         EXPECT_NE(run.out.find("the run stopped"), std::string::npos) << run.out;
     }
+}
+
+// The output list names a program "written" only when this run wrote it: one an earlier run left
+// under a pattern's output name is no output of this run.
+TEST_F(NestRunTest, TheOutputListNamesOnlyThisRunsPrograms) {
+    const std::string out = "C:\\KTV9R\\OUT\\";
+    testsupport::setStubFiles(*inst, "FnFinish", {{out + "NCTDAT01.GCD", "%\nG50\n%\n"}});
+    inst->writeFile(out + "NCTDAT02.GCD", "%\nG50\n%\n");
+    winpath::setModificationTime(out + "NCTDAT02.GCD", {946684800, 0});
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex(R"(\n\s+1\s+C:\\KTV9R\\OUT\\NCTDAT01\.GCD\s+written\n)")))
+        << run.out;
+    EXPECT_TRUE(std::regex_search(
+        run.out,
+        std::regex(
+            R"(\n\s+2\s+C:\\KTV9R\\OUT\\NCTDAT02\.GCD\s+not written \(an earlier run's\)\n)")))
+        << run.out;
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex(R"(\n\s+3\s+C:\\KTV9R\\OUT\\NCTDAT03\.GCD\s+missing\n)")))
+        << run.out;
+}
+
+// The installation's run lock: held by another process (the Nesting program, another nestrun),
+// a run and a batch run are refused before anything starts, with the message; released, the
+// run goes on.
+TEST_F(NestRunTest, ARunOnAHeldInstallationIsRefused) {
+    {
+        instance::Lock held;
+        ASSERT_EQ(TakeRunLock(held), 1);
+        inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, std::vector<std::string>{"--batch", "JOB2.mrp"}}) {
+            SCOPED_TRACE(options.empty() ? "single" : "batch");
+            const testsupport::RunResult run = nestrun(options);
+            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+            EXPECT_NE(run.err.find(kNestRunLockBusy), std::string::npos) << run.err;
+            EXPECT_NE(run.out.find("the run was refused"), std::string::npos) << run.out;
+            EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+        }
+    }
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
 // A batch of three copies of the sample job: the preprocessor finds nothing to nest in the
