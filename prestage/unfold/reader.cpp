@@ -3,6 +3,7 @@
 #include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
 
+#include "datalib/nsdata.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
@@ -193,4 +194,41 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
         result = kUnfoldSourceFailed;
     }
     return result;
+}
+
+bool UnfoldProgramStations(std::string_view gcodePath, std::vector<int>& stations) {
+    stations.clear();
+    UnfoldResetAll();
+    UnfoldState& s = Unfold();
+    s.gcodePath = std::string(gcodePath);
+    NsGmtHead head{};
+    if (FILE* tool = textfile::open(UnfoldToolFilePath(gcodePath), "rb")) {
+        if (std::fread(&head, sizeof head, 1, tool) == 1)
+            s.setup.blockDelete = head.block_delete == 'Y';
+        std::fclose(tool);
+    }
+    UnfoldLineReader reader;
+    if (!reader.open(gcodePath))
+        return false;
+    std::string why;
+    if (const int line = reader.damagedLine(why); line != 0) {
+        s.lineNo = line;
+        UnfoldRefuseLine(why);
+        UnfoldResetAll();
+        return false;
+    }
+    std::string piece, code, comment;
+    while (s.status == 0 && reader.next(piece)) {
+        ++s.lineNo;
+        UnfoldSplit(piece, code, comment);
+        UnfoldTokenize(code);
+        if (const UnfoldWord* t = UnfoldPresent('T')) {
+            const int station = UnfoldIntegerValue(*t);
+            if (std::find(stations.begin(), stations.end(), station) == stations.end())
+                stations.push_back(station);
+        }
+    }
+    const bool read = s.status == 0 && !reader.failed();
+    UnfoldResetAll();
+    return read;
 }

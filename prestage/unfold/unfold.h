@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Results of the steps below other than 0 and a numbered error (a positive number).
 constexpr int kUnfoldSourceFailed = -1;      // opening, writing or closing the source file
@@ -38,6 +39,12 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath);
 // the machine kind option (-1: the tool file's), the single-hits flags, the conversion and the
 // report. 1 on success, 3 after a reported failure.
 int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int machineKind);
+
+// The stations the T words of a part program call, in order of first use, read as a conversion
+// reads them (comments and, with the block-delete option of the tool file beside the program,
+// deleted words left out). False when the program cannot be read or is refused as damaged (after
+// the refusal's message, which names the line).
+bool UnfoldProgramStations(std::string_view gcodePath, std::vector<int>& stations);
 
 // Shows what a result other than 0 means ("Error %d  Line 1 %d  Line 2 %d" for a numbered error,
 // "UNITS INCONSISTENT IN HEADER AND MACHINE" for kUnfoldUnitsDiffer; the other failures have shown

@@ -10,9 +10,12 @@
 
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
+#include "prestage/unfold/unfold.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,36 @@ void message(const std::string& text) {
 bool toNest(const PartsData& e) {
     return e.record.nested < e.record.quantity;
 }
+
+} // namespace
+
+int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
+                            int index) {
+    if (NsConfiguration().wkt_tool_change == 1 || std::string_view(ProgramExtension()) != ".GCD")
+        return 1; // the tool storage makes the turret; a laser program's T words are no stations
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", index + 1);
+    std::vector<int> stations;
+    if (!UnfoldProgramStations(stagedProgram, stations)) {
+        if (!winpath::exists(stagedProgram))
+            message("File does't exist \n" + stagedProgram);
+        return 0;
+    }
+    const _tools* turret = NsCurToolTable();
+    for (int station : stations) {
+        bool carried = false;
+        for (int i = 0; i < kNsToolTableSize && !carried; ++i)
+            carried = turret[i].tool_no == station;
+        if (!carried) {
+            message("The machine does not carry tool T" + std::to_string(station) +
+                    " of the part program.\n" + number + "  " + partPath);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+namespace {
 
 // Finds the part, then tests its tool file in ~NC; false after a message.
 bool checkOne(const PartsData& e, int filler, int index, const char* changeText) {
@@ -97,4 +130,9 @@ int NestingRunControl::CheckRegularPartFiles() {
 
 int NestingRunControl::CheckFillerPartFiles() {
     return ::CheckFillerPartFiles();
+}
+
+int NestingRunControl::CheckStagedProgramTools(const std::string& stagedProgram,
+                                               const std::string& partPath, int index) {
+    return ::CheckStagedProgramTools(stagedProgram, partPath, index);
 }

@@ -15,6 +15,14 @@ int CheckRegularPartFiles();
 // when filler nesting is on ("Tool Change Deteced in Filler parts \n%03d  %s").
 int CheckFillerPartFiles();
 
+// Every tool the staged program of a part (as the staging filter left it) calls must be on the
+// current machine's turret (NST.PR): another station's tool would punch its holes. 0 after "The
+// machine does not carry tool T%d of the part program.\n%03d  %s" (the tool, the entry's number
+// from 1, the part path) or after the converter's refusal of a damaged program, else 1. Nothing
+// is checked in the tool-storage mode (the storage makes the turret) or on a laser.
+int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
+                            int index);
+
 // The work copy of a part whose part-file check gave `location` ("C:~NC\PART", drive-relative):
 // the work base folder on that drive, the rest of the location and the extension.
 std::string PartWorkCopyPath(const std::string& location, const char* extension);
@@ -29,4 +37,6 @@ class NestingRunControl : public RunControl {
     void WriteMultiBinCount(int) override {}
     int CheckRegularPartFiles() override;
     int CheckFillerPartFiles() override;
+    int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
+                                int index) override;
 };

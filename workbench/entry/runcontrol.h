@@ -30,6 +30,12 @@ class RunControl {
     // change inside its program; 0 after a message. The stand-in checks nothing (1).
     virtual int CheckRegularPartFiles() { return 1; }
     virtual int CheckFillerPartFiles() { return 1; }
+    // Every tool the staged program of entry `index` calls is on the machine; 0 after a message.
+    // The stand-in checks nothing (1).
+    virtual int CheckStagedProgramTools(const std::string& /*stagedProgram*/,
+                                        const std::string& /*partPath*/, int /*index*/) {
+        return 1;
+    }
 
     // Brings the unloading parts and layout files in line with the entry order and work names.
     virtual void RefreshUnloadingWorkFiles(CKWBView*) {}

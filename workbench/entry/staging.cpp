@@ -204,7 +204,9 @@ int stageTable(int listIndex, bool copy) {
                 if (!source.empty() && !location.empty())
                     source[0] = location[0];
                 source += location.size() > 2 ? location.substr(2) : std::string();
-                if (!stageOnePart(source, staged + shortName))
+                if (!stageOnePart(source, staged + shortName) ||
+                    !CurrentRunControl().CheckStagedProgramTools(
+                        staged + shortName + ProgramExtension(), partPath, i))
                     return 0;
             }
         }

@@ -54,3 +54,41 @@ TEST_F(PartFileChecksTest, APartThatCannotBeFoundStopsWithItsMessage) {
     EXPECT_EQ(CheckRegularPartFiles(), 0);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{".GMT File Not Found !\nC:\\PARTS\\P1"});
 }
+
+// Every tool a staged program calls must be on the machine's turret (NST.PR): a tool it does not
+// carry would be punched with another. The check names the tool and the part; a damaged program
+// is refused by the converter's reading with its line; the tool-storage mode makes its own
+// turret, so nothing is checked there.
+TEST_F(PartFileChecksTest, ToolsTheMachineDoesNotCarryAreRefused) {
+    machine.tools = {fixtures::tool(106, 'A', "RO", 8.0),
+                     fixtures::tool(211, 'B', "RE", 30.0, 5.0)};
+    fixtures::writeNstPr(inst, NsNstPrHead{}, machine);
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    const std::string staged = "C:\\KTV9R\\INP\\~SYS\\~N002";
+    const struct {
+        const char* what;
+        const char* program;
+        const char* message; // nothing: the check passes
+    } cases[] = {
+        {"tools the machine carries",
+         "G92X160.Y120.\nG90X25.Y75.T106\n(T999 IN A COMMENT)\nG66I120.J90.P30.Q5.T211\nG50\n",
+         nullptr},
+        {"T999 in place of T106", "G92X160.Y120.\nG90X25.Y75.T999\nX25.Y100.\nG50\n",
+         "The machine does not carry tool T999 of the part program.\n002  C:\\PARTS\\P1"},
+        {"a word whose number cannot be read", "G92X160.Y120.\nG90X25.Y75.T106\nX--5\nG50\n",
+         "C:\\KTV9R\\INP\\~SYS\\~N002.GCD\nLine 3: the word X--5 has no number that can be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.clear();
+        writePart(staged, c.program, machine.tools);
+        EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", 1), c.message ? 0 : 1);
+        if (c.message)
+            EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(sink.texts().empty()) << testing::PrintToString(sink.texts());
+    }
+    configure([](NsSetupRecord& s) { s.wkt_tool_change = 1; });
+    writePart(staged, "G90X25.Y75.T999\nG50\n", machine.tools);
+    EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", 1), 1);
+}

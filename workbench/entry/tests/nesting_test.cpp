@@ -18,6 +18,10 @@ CKWBView* const kView = reinterpret_cast<CKWBView*>(0x1234);
 } // namespace
 
 TEST_F(NestingTest, PassingJobIsStagedAndHandedOver) {
+    // The staged program calls T123 (the filter shortens T1234567): the machine carries it.
+    machine.tools = {fixtures::tool(123, 'A', "RO", 10.0)};
+    fixtures::writeNstPr(inst, NsNstPrHead{}, machine);
+    ASSERT_EQ(NsReadCurMachine(), 1);
     writePart("C:\\PARTS\\P1", "G92X1000.Y500.\nT1234567 X10.\nM30\n");
     writePart("C:\\PARTS\\P2");
     addLines({part("P1"), part("P2")});
@@ -154,6 +158,18 @@ TEST_F(NestingTest, EachFailedCheckStopsWithItsMessage) {
          [](NestingTest& t) {
              t.addP1();
              addLines({Line{.path = "C:\\PARTS\\P2", .quantity = 0}.build()});
+         },
+         "Error \n Check the Quantity"},
+        {"a tool the machine does not carry",
+         [](NestingTest& t) {
+             t.writePart("C:\\PARTS\\P1", "G92X100.Y50.\nG90X10.Y10.T999\nG50\n");
+             addLines({t.part("P1")});
+         },
+         "The machine does not carry tool T999 of the part program.\n001  C:\\PARTS\\P1"},
+        {"quantity beyond what an entry holds",
+         [](NestingTest& t) {
+             t.addP1();
+             addLines({Line{.path = "C:\\PARTS\\P2", .quantity = 1000000}.build()});
          },
          "Error \n Check the Quantity"},
         {"unit",
