@@ -10,6 +10,7 @@
 #include "platform/winpath/winpath.h"
 #include "prestage/unfold/unfold.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +101,10 @@ bool ReadRunGrid(GridSpec& grid) {
     grid.cell = unit * kLengthPerThousandth;
     grid.gap_a = conf.gap_a > 0 ? conf.gap_a : 0;
     grid.gap_b = conf.gap_b > 0 ? conf.gap_b : 0;
+    // No sheet is longer than the machine's table.
+    const _machine& machine = NsCurMachineRecord();
+    const long longest = std::max<long>(machine.size_x, machine.size_y);
+    grid.longestRow = longest > 0 ? longest * kLengthPerThousandth / grid.cell + 1 : 0;
     return true;
 }
 

@@ -836,9 +836,11 @@ std::pair<int, int> slid_pitches(const Slides& slides, const Pair& q, bool along
 }
 
 // The smallest box an array of the pair at these pitches takes for `count` copies, as the engine
-// lays it out: items alternate between the members along a row, rows repeat across.
+// lays it out: items alternate between the members along a row, rows repeat across. Rows longer
+// than `longestRow` (cells, 0 for no bound) fit no sheet: the search stops at the first of them,
+// so a huge quantity costs no more than a sheet's row.
 long array_box(const Pair& q, const std::vector<const Tested*>& byShape, bool alongX, int pitch,
-               int across, long count) {
+               int across, long count, long longestRow) {
     const FnPlacement& a = q.first;
     const FnPlacement& b = q.second;
     const Tested& ta = *byShape[static_cast<size_t>(a.shape)];
@@ -855,6 +857,8 @@ long array_box(const Pair& q, const std::vector<const Tested*>& byShape, bool al
             along = std::max(along, endB + (c / 2 - 1) * pitch);
             top = std::max(top, topB);
         }
+        if (c >= 2 && longestRow > 0 && along > longestRow)
+            break;
         best = std::min(best, along * (top + (rows - 1) * across));
     }
     return best;
@@ -998,7 +1002,7 @@ bool MakeCombination(BuiltPart& out, const GridSpec& grid, std::string& error) {
                 continue;
             const auto [along, across] = slid_pitches(
                 slides, *q, alongX, static_cast<int>(boxAlong), static_cast<int>(boxAcross));
-            const long room = array_box(*q, byShape, alongX, along, across, count);
+            const long room = array_box(*q, byShape, alongX, along, across, count, grid.longestRow);
             if (best == nullptr || room < bestRoom) {
                 best = q;
                 bestRoom = room;

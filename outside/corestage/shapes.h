@@ -19,6 +19,9 @@ struct GridSpec {
     Length cell = 0;
     std::int16_t gap_a = 0;
     std::int16_t gap_b = 0;
+    // The longest row an array can have: the longer side of the largest sheet the machine takes,
+    // in cells (0: not known, no bound).
+    long longestRow = 0;
 };
 
 // The shape count for an orientation code of the parts file (+101: 1 none, 3 half turn, 7 and 15

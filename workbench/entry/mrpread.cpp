@@ -307,6 +307,11 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 break;
             case 3:
                 r.quantity = entry::readInt(f[3]);
+                if (r.quantity < 0 || r.quantity > kMaxEntryQuantity) {
+                    r.quantity = 0; // the Nesting command refuses the entry
+                    formatError("quantity");
+                    return 0;
+                }
                 break;
             case 4:
                 r.bin = static_cast<std::int16_t>(entry::readInt(f[4]));

@@ -448,7 +448,9 @@ int CheckEntryList() {
         return 0;
     }
     for (int i = 0; i < table.count; ++i) {
-        if (table[i].record.quantity == 0) {
+        // 0, and what no parts-entry file holds (a negative or a seven-digit quantity).
+        const std::int32_t quantity = table[i].record.quantity;
+        if (quantity <= 0 || quantity > kMaxEntryQuantity) {
             entry::message("Error \n Check the Quantity");
             return 0;
         }

@@ -67,6 +67,9 @@ enum PartFileKindCode : int {
 // ---- tables ----------------------------------------------------------------------------------
 
 constexpr int kPartsTableSize = 600; // records of every parts table
+// The largest quantity of an entry: the parts-entry file's quantity field holds six digits. A
+// larger one (a damaged file) is refused by the reader and the Nesting command.
+constexpr std::int32_t kMaxEntryQuantity = 999999;
 
 // A parts table: 600 zeroed records and the number in use.
 class PartsTable {

@@ -561,6 +561,28 @@ TEST(MakeCombination, ArraysRepeatThePairCloserThanItsBox) {
     EXPECT_EQ(b.part.y_array.row_pitch, 40 + 3);
 }
 
+// A quantity of the int range (a damaged parts file) builds like one that fills a sheet's row: the
+// arrays' search ends where a row outgrows the longest sheet (3000 cells here), so the part is
+// built at once instead of counting to two thousand million for every pair.
+TEST(MakeCombination, AHugeQuantityStopsWhereTheRowsOutgrowTheSheet) {
+    GridSpec grid{kMm, 2, 3};
+    grid.longestRow = 3000;
+    BuiltPart huge, filled;
+    std::string error;
+    for (auto [quantity, built] : {std::pair{2147483647, &huge}, std::pair{1000, &filled}}) {
+        PartSpec plate;
+        plate.name = "PLATE";
+        plate.quantity = quantity;
+        plate.outline = Outline{rect(0, 0, 40 * kMm, 20 * kMm), {}};
+        plate.shape_count = 2;
+        ASSERT_TRUE(BuildPart(plate, grid, *built, error)) << error;
+    }
+    EXPECT_EQ(huge.part.x_array.pitch_a, filled.part.x_array.pitch_a);
+    EXPECT_EQ(huge.part.x_array.row_pitch, filled.part.x_array.row_pitch);
+    EXPECT_EQ(huge.part.y_array.pitch_a, filled.part.y_array.pitch_a);
+    EXPECT_EQ(huge.part.combination.members.size(), filled.part.combination.members.size());
+}
+
 TEST(MakeCombination, DiamondsStaggerInTheirRows) {
     // A square turned by an eighth fills half its box; the second copy of its rows sits in the
     // notch between two first copies, so a row of pairs fills about the whole of its room.

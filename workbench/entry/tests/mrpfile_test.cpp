@@ -261,6 +261,10 @@ TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
         {"C:\\P,N,1,0,N,al,inf,m,2,0,Y,P, 0", "thickness"},
         {"C:\\P,N,1,0,N,al,1e300,m,2,0,Y,P, 0", "thickness"},
         {"C:\\P,N,1,0,N,al,nan,m,2,0,Y,P, 0", "thickness"},
+        // A quantity no entry holds (six digits): a copy count the nesting would count to.
+        {"C:\\P,N,1000000,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
+        {"C:\\P,N,2147483647,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
+        {"C:\\P,N,-1,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
     };
     for (const Case& c : cases) {
         ClearPartsTable();
