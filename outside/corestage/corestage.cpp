@@ -108,12 +108,12 @@ bool ReadRunGrid(GridSpec& grid) {
     return true;
 }
 
-// Whether a path resolves to a file below the input folder on its own drive, where the workbench
-// stages the parts; work names are ours, and one that climbs out ("Z:..\\..\\x") names no file
-// of the job.
-bool insideWorkFolder(const std::string& name, const std::string& path) {
+// Whether a path resolves to a file below the input folder, where the workbench stages the parts;
+// work names are ours, and one that climbs out ("C:..\\..\\x") or names another drive ("Z:~SYS\\x")
+// names no file of the job.
+bool insideWorkFolder(const std::string& path) {
     std::string folder;
-    NsMakeInpPath(name.substr(0, 2), folder);
+    NsMakeInpPath("", folder);
     std::string root = winpath::absolute(folder);
     const std::string resolved = winpath::absolute(path);
     if (root.empty() || resolved.empty())
@@ -156,7 +156,7 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
             name += std::string_view(r.work_name + 2,
                                      ::strnlen(r.work_name + 2, sizeof r.work_name - 2));
             NsMakeInpPath(name, part.path);
-            if (!insideWorkFolder(name, part.path)) {
+            if (!insideWorkFolder(part.path)) {
                 show(name + ": the work name lies outside the work folder.");
                 return false;
             }
@@ -164,12 +164,23 @@ bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts) {
             part.program = part.path + (laser ? ".lcd" : ".gcd");
             part.toolFile = part.path + (laser ? ".lmt" : ".gmt");
             part.laser = laser;
-            if (!readable(part.program) || !readable(part.toolFile))
+            if (!readable(part.program) || !readable(part.toolFile)) {
+                // As the launcher lists the parts: left out, and the run log says so.
+                notice::note("CoreStage: " + JobPartLabel(part) +
+                             ": the part program or its machine/tool file cannot be read; the "
+                             "part is left out.");
                 continue;
+            }
             parts.push_back(std::move(part));
         }
     }
     return true;
+}
+
+std::string JobPartLabel(const JobPart& part) {
+    std::string name = nsfield::str(part.record.part_name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return nsfield::str(part.record.work_name) + " (" + name + ")";
 }
 
 PartSpec JobPartSpec(const JobPart& part, size_t index) {

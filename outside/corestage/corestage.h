@@ -54,8 +54,8 @@ struct JobPart {
 // The parts still to nest, regular then filler, as the launcher lists them: the first regular
 // part fixes material and thickness, a filler part of another one is passed over, so is a part
 // that is fully nested, marked missing (orientation code 31) or whose program or tool file
-// cannot be read. False after a message when a parts file cannot be read or a work name resolves
-// outside the input folder of its drive.
+// cannot be read (with a line in the run log naming it). False after a message when a parts file
+// cannot be read or a work name resolves outside the input folder (another drive's too).
 bool ListJobParts(const StageCode& code, std::vector<JobPart>& parts);
 
 // How a part program's interpreted outline came out.
@@ -109,6 +109,9 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
 // its program path without extension, the kind ('P', or 'L' on a laser machine), rotation index
 // -1, every other byte 0. An empty job writes an empty list. False after a message.
 bool WriteSourceList(const StageCode& code, const std::vector<JobPart>& parts);
+
+// The part as the messages name it: its work name and part name ("C:~SYS\~N002 (PANEL-B)").
+std::string JobPartLabel(const JobPart& part);
 
 // What the builder is told of the job's part at `index` (its number index + 1) before its
 // outline: name, filler flag, the quantity still to nest and the shape count of its rotation rule.

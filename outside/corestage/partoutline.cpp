@@ -279,12 +279,6 @@ bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piec
 
 namespace {
 
-std::string partLabel(const JobPart& part) {
-    std::string name = nsfield::str(part.record.part_name);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return nsfield::str(part.record.work_name) + " (" + name + ")";
-}
-
 std::string millimetres(Length length) {
     return NsFormat("%.3f", static_cast<double>(length) / kLengthPerUnit);
 }
@@ -343,9 +337,10 @@ bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline
     }
     if (farthest == nullptr)
         return true;
-    error = partLabel(part) + ": line " + std::to_string(farthest->block) + " \"" + farthest->text +
-            "\" punches " + millimetres(beyond) + " beyond the part, farther out than a sheet of " +
-            millimetres(sheetX) + " x " + millimetres(sheetY) + " allows.";
+    error = JobPartLabel(part) + ": line " + std::to_string(farthest->block) + " \"" +
+            farthest->text + "\" punches " + millimetres(beyond) +
+            " beyond the part, farther out than a sheet of " + millimetres(sheetX) + " x " +
+            millimetres(sheetY) + " allows.";
     return false;
 }
 
@@ -360,12 +355,12 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     // A program the interpreter reads as nothing but comments (its line ends lost, a damaged
     // file) would be nested as its blank while the converter makes something else of it.
     if (!reading.blocks && holdsText(part.program)) {
-        error = partLabel(part) + ": the interpreter finds no block in " + part.program + ".";
+        error = JobPartLabel(part) + ": the interpreter finds no block in " + part.program + ".";
         return false;
     }
     if (!part.laser) {
         if (const int station = stationNotCarried(reading); station != 0) {
-            error = partLabel(part) + ": the program punches with tool T" +
+            error = JobPartLabel(part) + ": the program punches with tool T" +
                     std::to_string(station) + ", which the machine does not carry.";
             return false;
         }
@@ -374,7 +369,7 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     if (!PartPiece(part, reading, piece, error))
         return false;
     if (reading.result == ProgramOutlineResult::NotCutFree)
-        notice::note("CoreStage: " + partLabel(part) + ": " + reading.reason +
+        notice::note("CoreStage: " + JobPartLabel(part) + ": " + reading.reason +
                      "; nested as its blank.");
     std::vector<Ring> rings;
     for (const Footprint& f : reading.footprints)

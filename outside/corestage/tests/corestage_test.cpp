@@ -148,6 +148,11 @@ TEST_F(CoreStageJob, WritesThePartFilesOfTheJob) {
     const testsupport::RunResult r = run("100");
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The part without its program is left out, and the run says so.
+    EXPECT_NE(r.err.find("CoreStage: C:~SYS\\~N004 (PART4): the part program or its machine/tool "
+                         "file cannot be read; the part is left out."),
+              std::string::npos)
+        << r.err;
 
     // NSTTMP.DAT: 2N records, the parts then their second variants.
     ASSERT_EQ(NsReadConfiguration(), 1);
@@ -579,7 +584,9 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
 // Work names that climb out of the work folder are refused: nothing is written beside a program
 // elsewhere.
 TEST_F(CoreStageJob, WorkNamesOutsideTheWorkFolderAreRefused) {
-    for (const char* name : {"C:..\\..\\OUT\\P", "C:~SYS\\..\\..\\P", "C:/../P"}) {
+    // A name on another drive names no file of the job either (its program would not be found
+    // and the part left out without a word).
+    for (const char* name : {"C:..\\..\\OUT\\P", "C:~SYS\\..\\..\\P", "C:/../P", "Z:~SYS\\~N001"}) {
         JobPartDesc bad = part(0, false, 1, 10, 10);
         bad.part.workName = name;
         writeParts({bad}, false);
