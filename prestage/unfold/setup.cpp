@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +51,18 @@ bool readMachineFile(const std::string& path, _machine& machine, _tools* tools) 
 void showSystemError(std::string_view path, int err) {
     const std::string text = std::string(path) + ": " + std::strerror(err);
     disp_error(text.c_str());
+}
+
+// Shows "<path>: the machine/tool file <what>; it is damaged."
+void showDamaged(std::string_view path, const std::string& what) {
+    const std::string text =
+        std::string(path) + ": the machine/tool file " + what + "; it is damaged.";
+    disp_error(text.c_str());
+}
+
+// A tool record's shape: two capital letters ("RO", "SQ", ...), as no stray bytes give them.
+bool shapeText(const char (&shape)[2]) {
+    return shape[0] >= 'A' && shape[0] <= 'Z' && shape[1] >= 'A' && shape[1] <= 'Z';
 }
 
 int machineTypeOf(const _machine& m) {
@@ -121,6 +134,13 @@ int UnfoldSetUp(std::string_view toolFilePath) {
     // tool file lists them; the machine's other tools come after them.
     for (_tools& t : setup.tools)
         t.order = static_cast<std::int16_t>(t.order + 100);
+    // A broken head or tool records shifted by stray bytes would give the program other tools (or
+    // none) without a word: the file is refused.
+    if (head.tool_count < 0 || head.tool_count > kNsToolTableSize) {
+        std::fclose(tool);
+        showDamaged(toolFilePath, "counts " + std::to_string(head.tool_count) + " tool records");
+        return kUnfoldToolFileFailed;
+    }
     for (int i = 0; i < head.tool_count; ++i) {
         _tools record;
         if (!readExact(tool, &record, sizeof record)) {
@@ -131,6 +151,11 @@ int UnfoldSetUp(std::string_view toolFilePath) {
         }
         if (record.tool_no == 0)
             continue; // an empty record stands for no station
+        if (record.tool_no < 0 || !shapeText(record.shape)) {
+            std::fclose(tool);
+            showDamaged(toolFilePath, "holds no tool in tool record " + std::to_string(i + 1));
+            return kUnfoldToolFileFailed;
+        }
         for (_tools& t : setup.tools)
             if (t.tool_no == record.tool_no) {
                 t = record;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include <random>
 
 namespace {
@@ -180,6 +183,51 @@ TEST(NcUnfold, SetUpFailures) {
     options.env = {{"NST_INSTALL", "/nonexistent/nst"}};
     r = testsupport::runProgram(testsupport::builtProgram("NcUnfold"), options);
     EXPECT_EQ(r.exitCode, 3) << r.err;
+}
+
+// A tool file whose head counts tool records no file holds, or whose records stray bytes have
+// shifted, would give the program other tools (or none) without a word: the set-up refuses it
+// with the file's name.
+TEST(NcUnfold, DamagedToolFilesAreRefused) {
+    unfoldtest::UnfoldRun run;
+    testsupport::RecordingSink sink;
+    run.prepare("PART", kHits, {});
+    const std::string path = "C:\\KTV9R\\INP\\PART.GMT";
+    const std::string good = run.installation().readFile(path);
+    const std::size_t countAt = offsetof(NsGmtHead, tool_count);
+    const std::size_t toolsAt = sizeof(NsGmtHead) + sizeof(_machine);
+    auto withCount = [&](std::int16_t count) {
+        std::string bytes = good;
+        std::memcpy(bytes.data() + countAt, &count, sizeof count);
+        return bytes;
+    };
+    std::string shifted = good;
+    shifted.insert(toolsAt, "\x01\x02\x03", 3);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"a negative tool count", withCount(-1),
+         "C:\\KTV9R\\INP\\PART.GMT: the machine/tool file counts -1 tool records; it is damaged."},
+        {"more records than a table holds", withCount(100),
+         "C:\\KTV9R\\INP\\PART.GMT: the machine/tool file counts 100 tool records; it is damaged."},
+        {"records shifted by three bytes", shifted,
+         "C:\\KTV9R\\INP\\PART.GMT: the machine/tool file holds no tool in tool record 1; it is "
+         "damaged."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.installation().writeFile(path, c.bytes);
+        sink.clear();
+        UnfoldResetAll();
+        EXPECT_EQ(UnfoldSetUp(path), kUnfoldToolFileFailed);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
+    }
+    run.installation().writeFile(path, good);
+    UnfoldResetAll();
+    EXPECT_EQ(UnfoldSetUp(path), 0);
+    UnfoldResetAll();
 }
 
 // The set-up values from the machine file and the tool file, and the single-hits flags.
