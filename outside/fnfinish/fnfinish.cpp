@@ -6,10 +6,12 @@
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,6 +46,31 @@ void message(const std::string& text) {
 bool bareName(const std::string& name) {
     return !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
            name.find("..") == std::string::npos;
+}
+
+// Whether a folder lies in (or is) one of the folders the run may write its outputs to: the
+// output folder and the schedule folder of the settings. A folder a damaged or foreign output
+// list names elsewhere (the program folder, another installation) is none of them.
+bool outputFolderAllowed(const std::string& folder) {
+    auto key = [](const std::string& text) {
+        std::string k = winpath::absolute(text);
+        while (!k.empty() && k.back() == '\\')
+            k.pop_back();
+        for (char& c : k)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return k;
+    };
+    const std::string wanted = key(folder);
+    std::string configured[2];
+    NstRegistryGetOutputDir(configured[0]);
+    NstRegistryGetScheduleDir(configured[1]);
+    for (const std::string& c : configured) {
+        const std::string root = key(c);
+        if (!root.empty() && !wanted.empty() && wanted.compare(0, root.size(), root) == 0 &&
+            (wanted.size() == root.size() || wanted[root.size()] == '\\'))
+            return true;
+    }
+    return false;
 }
 
 // One pattern to output: its number (from 1), record, output folder and name.
@@ -111,6 +138,15 @@ void readJob(Job& job) {
     job.patterns = readPatterns();
 }
 
+// Every output goes to the output folder or the schedule folder: else a stop after the message.
+void checkOutputFolders(const std::vector<Output>& outputs) {
+    for (const Output& out : outputs)
+        if (!outputFolderAllowed(out.folder))
+            stop(NsFormat("FnFinish - The output folder \"%s\" of pattern %s is neither the output "
+                          "folder nor the schedule folder.",
+                          out.folder.c_str(), nsfield::str(out.record.pattern_name).c_str()));
+}
+
 // The output folder and name of every marked pattern from RealOutput.dat. When the list lacks one
 // (no list was made, or one left by another run), it is written anew: the entries found are kept,
 // the others go to FMS_OUT under their own name.
@@ -146,8 +182,10 @@ std::vector<Output> outputsOf(const Job& job) {
                           out.name.c_str(), name.c_str()));
         outputs.push_back(out);
     }
-    if (!missing || outputs.empty())
+    if (!missing || outputs.empty()) {
+        checkOutputFolders(outputs);
         return outputs;
+    }
     if (!NsCreateRealOutput())
         throw Stop{};
     for (Output& out : outputs) {
@@ -161,6 +199,7 @@ std::vector<Output> outputsOf(const Job& job) {
         if (out.folder.empty() &&
             !NsFindRealOutput(nsfield::str(out.record.pattern_name).c_str(), &out.folder, out.name))
             throw Stop{};
+    checkOutputFolders(outputs);
     return outputs;
 }
 

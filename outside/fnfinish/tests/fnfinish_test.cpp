@@ -45,6 +45,8 @@ class FnFinish : public testing::Test {
         testsupport::linkStub(inst, "TurretGen", {StubAnswer(1)});
         testsupport::linkStub(inst, "ComboGen", {StubAnswer(1)});
         inst.writeFile(kJobs + "keep.txt", "");
+        // The outputs of the job go to C:\JOBS, the installation's schedule folder.
+        inst.setMachine("File Path", "KTV9R_SCHEDULE", "C:\\JOBS");
         setup = fixtures::setupRecord();
         setup.clamp1 = 500000;
         setup.clamp2 = 1500000;
@@ -380,9 +382,26 @@ TEST_F(FnFinish, BadInputStopsWithAMessageAndKeepsEarlierPatterns) {
          "do not fit the schedule file", true},
         {"output folder missing",
          [&] {
-             writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\NONE", "JOB103"}});
+             writeOutputs(
+                 {{"NCTDAT01", "C:\\JOBS", "JOB101"}, {"NCTDAT03", "C:\\JOBS\\NONE", "JOB103"}});
          },
-         "C:\\NONE", true},
+         "C:\\JOBS\\NONE", true},
+        // An output list is no licence to write anywhere: only the output and schedule folders
+        // (and the folders in them) take outputs, checked before anything is written.
+        {"output folder elsewhere",
+         [&] {
+             writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"},
+                           {"NCTDAT03", "C:\\KTV9R\\FMS\\BIN", "JOB103"}});
+         },
+         "FnFinish - The output folder \"C:\\KTV9R\\FMS\\BIN\" of pattern NCTDAT03 is neither the "
+         "output folder nor the schedule folder.",
+         false},
+        {"output folder climbing out of the output folder",
+         [&] {
+             writeOutputs({{"NCTDAT01", "C:\\JOBS", "JOB101"},
+                           {"NCTDAT03", "C:\\JOBS\\..\\KTV9R", "JOB103"}});
+         },
+         "is neither the output folder nor the schedule folder", false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
