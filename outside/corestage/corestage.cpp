@@ -206,8 +206,10 @@ struct PartSource {
 // or a message.
 bool PrepareSource(const JobPart& job, int& shapeCount, PartSource& out) {
     out.path = PartSourcePath(nsfield::str(job.record.work_name), 'P', 0);
-    if (UnfoldConvert(job.program, out.path, -1) != 1)
+    if (UnfoldConvert(job.program, out.path, -1) != 1) {
+        show(JobPartLabel(job) + ": the part program does not convert.");
         return false;
+    }
     std::string bytes;
     if (!textfile::readAll(out.path, bytes) || !ParseSource(bytes, out.lines)) {
         show(out.path + ": the converted source cannot be read back.");

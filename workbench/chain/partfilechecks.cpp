@@ -39,6 +39,8 @@ int CheckStagedProgramTools(const std::string& stagedProgram, const std::string&
     if (!UnfoldProgramStations(stagedProgram, stations)) {
         if (!winpath::exists(stagedProgram))
             message("File does't exist \n" + stagedProgram);
+        else
+            message(std::string("The part program cannot be read.\n") + number + "  " + partPath);
         return 0;
     }
     const _tools* turret = NsCurToolTable();

@@ -18,7 +18,8 @@ int CheckFillerPartFiles();
 // Every tool the staged program of a part (as the staging filter left it) calls must be on the
 // current machine's turret (NST.PR): another station's tool would punch its holes. 0 after "The
 // machine does not carry tool T%d of the part program.\n%03d  %s" (the tool, the entry's number
-// from 1, the part path) or after the converter's refusal of a damaged program, else 1. Nothing
+// from 1, the part path) or after the converter's refusal of a damaged program and "The part
+// program cannot be read.\n%03d  %s", else 1. Nothing
 // is checked in the tool-storage mode (the storage makes the turret) or on a laser.
 int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
                             int index);

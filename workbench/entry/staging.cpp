@@ -429,7 +429,10 @@ int CopyProgramText(std::string_view source, std::string_view target) {
             continue;
         const std::string written =
             line.find('(') == std::string::npos ? shortenToolWords(line) : line;
-        if (std::fputs(written.c_str(), out) < 0 || (hasEnd && std::fputc('\n', out) == EOF))
+        // Every byte goes on as it is (a NUL too): what the filter does not change, the readers
+        // after it must see, and refuse when it is damage.
+        if (std::fwrite(written.data(), 1, written.size(), out) != written.size() ||
+            (hasEnd && std::fputc('\n', out) == EOF))
             ok = false;
     }
     std::fclose(in);

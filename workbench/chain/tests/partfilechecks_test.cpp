@@ -68,25 +68,26 @@ TEST_F(PartFileChecksTest, ToolsTheMachineDoesNotCarryAreRefused) {
     const struct {
         const char* what;
         const char* program;
-        const char* message; // nothing: the check passes
+        std::vector<std::string> messages; // none: the check passes
     } cases[] = {
         {"tools the machine carries",
          "G92X160.Y120.\nG90X25.Y75.T106\n(T999 IN A COMMENT)\nG66I120.J90.P30.Q5.T211\nG50\n",
-         nullptr},
-        {"T999 in place of T106", "G92X160.Y120.\nG90X25.Y75.T999\nX25.Y100.\nG50\n",
-         "The machine does not carry tool T999 of the part program.\n002  C:\\PARTS\\P1"},
-        {"a word whose number cannot be read", "G92X160.Y120.\nG90X25.Y75.T106\nX--5\nG50\n",
-         "C:\\KTV9R\\INP\\~SYS\\~N002.GCD\nLine 3: the word X--5 has no number that can be read."},
+         {}},
+        {"T999 in place of T106",
+         "G92X160.Y120.\nG90X25.Y75.T999\nX25.Y100.\nG50\n",
+         {"The machine does not carry tool T999 of the part program.\n002  C:\\PARTS\\P1"}},
+        {"a word whose number cannot be read",
+         "G92X160.Y120.\nG90X25.Y75.T106\nX--5\nG50\n",
+         {"C:\\KTV9R\\INP\\~SYS\\~N002.GCD\nLine 3: the word X--5 has no number that can be read.",
+          "The part program cannot be read.\n002  C:\\PARTS\\P1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
         writePart(staged, c.program, machine.tools);
-        EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", 1), c.message ? 0 : 1);
-        if (c.message)
-            EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
-        else
-            EXPECT_TRUE(sink.texts().empty()) << testing::PrintToString(sink.texts());
+        EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", 1),
+                  c.messages.empty() ? 1 : 0);
+        EXPECT_EQ(sink.texts(), c.messages);
     }
     configure([](NsSetupRecord& s) { s.wkt_tool_change = 1; });
     writePart(staged, "G90X25.Y75.T999\nG50\n", machine.tools);

@@ -30,6 +30,8 @@ TEST_F(StagingTest, ProgramTextFilter) {
         {"G00\nM268\nG00 X1.\nM269\nG01\n", "G00\r\nG01\r\n"},
         {"G00\nM268\nG00 X1.\nM30\n", "G00\r\n"}, // no end of the block: the rest goes
         {"M269\nG01", "G01"},                     // a lone end is left out; no line end added
+        // A NUL stays: the line after it is not dropped unseen (the converter refuses the copy).
+        {std::string("X1.\0X2.\nG50\n", 12), std::string("X1.\0X2.\r\nG50\r\n", 14)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(filtered(c.in), c.out) << c.in;
