@@ -1,0 +1,226 @@
+// The sample job from damaged inputs, as a careless or unlucky user leaves them: part programs
+// edited wrongly (a contour start deleted, a pitch mistyped, a file cut short, lines joined, a
+// tool the machine does not carry) and part sources damaged after the preprocessor made them. A
+// run either stops naming the part and the line (or the tool), or ends with NC programs that punch
+// nothing off the sheet or into another copy, which ncvalidate confirms; a damaged source ends
+// the post-processing with exit code 3.
+#include "samples/tests/samplefixture.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kInp = "C:\\KTV9R\\INP\\";
+
+struct Sample {
+    std::unique_ptr<testsupport::TempFolder> folder;
+    std::unique_ptr<testsupport::Installation> inst;
+};
+
+Sample freshSample() {
+    Sample s;
+    s.folder = std::make_unique<testsupport::TempFolder>();
+    s.inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*s.folder));
+    s.inst->linkAllPrograms();
+    s.inst->answer("Return to Choose Pattern?", "No");
+    return s;
+}
+
+testsupport::RunResult runIn(const testsupport::Installation& inst, const std::string& program,
+                             std::vector<std::string> args = {}) {
+    testsupport::RunOptions o;
+    o.args = std::move(args);
+    o.env = inst.environment();
+    o.cwd = inst.host(inst.folder("FMS_BIN"));
+    o.timeoutSeconds = 240;
+    return testsupport::runProgram(testsupport::builtProgram(program), o);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A line of a part program replaced (the first that equals `from`).
+std::function<void(testsupport::Installation&)>
+replaceLine(const std::string& part, const std::string& from, const std::string& to) {
+    return [=](testsupport::Installation& inst) {
+        std::string text = inst.readFile(kInp + part + ".GCD");
+        const std::size_t at = text.find(from + "\n");
+        ASSERT_NE(at, std::string::npos) << part << ": " << from;
+        text.replace(at, from.size(), to);
+        inst.writeFile(kInp + part + ".GCD", text);
+    };
+}
+
+struct ProgramEdit {
+    const char* what;
+    std::function<void(testsupport::Installation&)> edit;
+    // Texts the run's messages must hold when it stops (the part, the line or the tool); none:
+    // the run ends.
+    std::vector<const char*> stops;
+};
+
+// Each edit of a sample program: a stop naming the part and the line (or the tool), or an end
+// whose programs ncvalidate finds sound (no hit off the sheet, none in another copy).
+TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
+    const std::vector<ProgramEdit> edits = {
+        // The contour then starts at the last slot: it cuts a panel away from the part's holes.
+        {"PANEL-B's contour start deleted", replaceLine("PANEL-B", "G70 X0. Y0.", "(DELETED)"), {}},
+        // The grid's upper rows land where the part is not: the room takes them.
+        {"PANEL-B's grid pitch 150",
+         replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15. P7 J150. K4"),
+         {}},
+        {"PANEL-B's grid pitch 1500",
+         replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15. P7 J1500. K4"),
+         {"(PANEL-B): line 12 \"G36 I15. P7 J1500. K4\" punches", "farther out than a sheet"}},
+        // Cut inside the contour: not cut free, the blank and every hit take the room.
+        {"PANEL-B cut after 514 bytes",
+         [](testsupport::Installation& inst) {
+             inst.writeFile(kInp + "PANEL-B.GCD",
+                            inst.readFile(kInp + "PANEL-B.GCD").substr(0, 514));
+         },
+         {}},
+        {"a NUL joins two lines of LINK-E",
+         [](testsupport::Installation& inst) {
+             std::string text = inst.readFile(kInp + "LINK-E.GCD");
+             const std::size_t end = text.find('\n', text.find("G28"));
+             text[end] = '\0';
+             inst.writeFile(kInp + "LINK-E.GCD", text);
+         },
+         {"Line 10: the block holds the control character 0x00.", "link-e"}},
+        {"BRACKET-L on one line",
+         [](testsupport::Installation& inst) {
+             std::string text = inst.readFile(kInp + "BRACKET-L.GCD");
+             std::replace(text.begin(), text.end(), '\n', ' ');
+             inst.writeFile(kInp + "BRACKET-L.GCD", text);
+         },
+         {"Line 1: the block is longer than 126 characters.", "bracket-l"}},
+        {"Q--5 in LINK-E",
+         replaceLine("LINK-E", "G79 I160. J180. P10. Q4.", "G79 I160. J180. P10. Q--5"),
+         {"Line 13: the word Q--5 has no number that can be read.", "link-e"}},
+        {"T999 in BRACKET-L",
+         replaceLine("BRACKET-L", "G90 X25. Y75. T106", "G90 X25. Y75. T999"),
+         {"The machine does not carry tool T999 of the part program.", "bracket-l"}},
+    };
+    for (const ProgramEdit& e : edits) {
+        SCOPED_TRACE(e.what);
+        Sample s = freshSample();
+        e.edit(*s.inst);
+        const testsupport::RunResult run = runIn(*s.inst, "nestrun", {"JOB1.mrp"});
+        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        if (!e.stops.empty()) {
+            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+            for (const char* text : e.stops)
+                EXPECT_NE(lower(run.err).find(lower(text)), std::string::npos) << text << "\n"
+                                                                               << run.err;
+            EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const testsupport::RunResult check = runIn(*s.inst, "ncvalidate");
+        EXPECT_TRUE(check.clean()) << check.err << check.sanitizerLog;
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("no fault"), std::string::npos) << check.out << check.err;
+    }
+}
+
+// The first item `code` of the first line of `pattern` in a source file, changed in place; false
+// when the file holds no such item.
+bool changeItem(std::string& bytes, int pattern, int code,
+                const std::function<void(char* item)>& change) {
+    std::size_t at = 256; // the source head
+    while (at + 4 <= bytes.size()) {
+        const std::size_t length = static_cast<unsigned char>(bytes[at]);
+        if (length < 4 || at + length > bytes.size())
+            return false;
+        std::int16_t linePattern = 0;
+        std::memcpy(&linePattern, bytes.data() + at + 2, 2);
+        for (std::size_t pos = at + 4; linePattern == pattern && pos + 2 <= at + length;) {
+            std::int16_t itemCode = 0;
+            std::memcpy(&itemCode, bytes.data() + pos, 2);
+            if (itemCode == code) {
+                change(bytes.data() + pos);
+                return true;
+            }
+            pos += itemCode == 38 ? 42 : 6;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// The probe's damaged part sources: an item code no source holds (1000) in PANEL-B's shear-proof
+// lines, a nibbling line of LINK-E with pitch 0, an arc of holes of COVER-F stepping -655271.94
+// degrees. Each post-processing (FnFinish after the run) ends with exit code 3 and the message of
+// the step that refused it, never with programs that move or lose hits.
+TEST(DamagedSources, EndThePostProcessingWithExitCodeThree) {
+    Sample s = freshSample();
+    const testsupport::RunResult run = runIn(*s.inst, "nestrun", {"JOB1.mrp"});
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string temp = s.inst->host(s.inst->folder("FMS_TEMP"));
+    struct Damage {
+        const char* what;
+        const char* part; // its sources FMS_TEMP\<part>.P* and, for arrays, .C*
+        int pattern, code;
+        std::function<void(char*)> change;
+        const char* message;
+    };
+    const Damage damages[] = {
+        {"an illegal item in pattern 80", "~N002", 80, 5,
+         [](char* item) {
+             const std::int16_t illegal = 1000;
+             std::memcpy(item, &illegal, 2);
+         },
+         "Illegal item 1000 in pattern 80"},
+        {"a nibbling pitch of 0", "~N005", 82, 19,
+         [](char* item) {
+             const std::int32_t zero = 0;
+             std::memcpy(item + 2, &zero, 4);
+         },
+         "sPitchAdjustNum - Fatal error, pitch is 0."},
+        {"an angle step beyond its word", "~N006", 19, 14,
+         [](char* item) {
+             const std::int32_t step = -655271940;
+             std::memcpy(item + 2, &step, 4);
+         },
+         "is out of the range of its word (99999.99)."},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(d.part) + ".P", 0) != 0 &&
+                name.rfind(std::string(d.part) + ".C", 0) != 0)
+                continue;
+            std::string bytes = sampletest::readBytes(entry.path().string());
+            kept.emplace_back(entry.path().string(), bytes);
+            ASSERT_TRUE(changeItem(bytes, d.pattern, d.code, d.change)) << name;
+            sampletest::writeBytes(entry.path().string(), bytes);
+        }
+        ASSERT_FALSE(kept.empty());
+        const testsupport::RunResult finish = runIn(*s.inst, "FnFinish");
+        EXPECT_TRUE(finish.clean()) << finish.err << finish.sanitizerLog;
+        EXPECT_EQ(finish.exitCode, 3) << finish.out << finish.err;
+        EXPECT_NE(finish.err.find(d.message), std::string::npos) << finish.err;
+        for (const auto& [path, bytes] : kept)
+            sampletest::writeBytes(path, bytes);
+    }
+}
+
+} // namespace

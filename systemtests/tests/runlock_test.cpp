@@ -1,0 +1,125 @@
+// Two nesting runs on one installation: nestrun holds the installation's run lock for its whole
+// run, so of two runs started at once one is refused (or runs after the other has ended), and the
+// output folder holds one job's programs, never a mix of both.
+#include "samples/tests/samplefixture.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Job {
+    const char* file; // in the input folder
+    const char* part; // its one part program, as the schedule files name it
+};
+
+// Two small jobs of one part each, so that a run costs little.
+const Job kJobs[2] = {{"JOBA.mrp", "plate-a"}, {"JOBB.mrp", "link-e"}};
+
+struct Ended {
+    testsupport::RunResult result;
+    Clock::time_point end;
+};
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
+    testsupport::TempFolder folder;
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
+    inst.linkAllPrograms();
+    inst.answer("Return to Choose Pattern?", "No");
+    // The sample's job file, cut to one part line each of four copies.
+    const std::string job = inst.readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    for (const Job& j : kJobs) {
+        const std::size_t line = lower(job).find(std::string("inp\\") + j.part + ",");
+        ASSERT_NE(line, std::string::npos) << j.part;
+        const std::size_t start = job.rfind('\n', line) + 1;
+        std::string entry = job.substr(start, job.find('\n', line) + 1 - start);
+        // Fields: path, part name, quantity, ...
+        const std::size_t quantity = entry.find(',', entry.find(',') + 1) + 1;
+        entry.replace(quantity, entry.find(',', quantity) - quantity, "4");
+        inst.writeFile(std::string("C:\\KTV9R\\INP\\") + j.file,
+                       job.substr(0, job.find('\n') + 1) + entry);
+    }
+    const std::string out = inst.host("C:\\KTV9R\\OUT");
+    auto nestrun = [&](const Job& j) {
+        testsupport::RunOptions o;
+        o.args = {j.file};
+        o.env = inst.environment();
+        o.cwd = inst.host(inst.folder("FMS_BIN"));
+        o.timeoutSeconds = 240;
+        Ended e{testsupport::runProgram(testsupport::builtProgram("nestrun"), o), {}};
+        e.end = Clock::now();
+        return e;
+    };
+
+    int refusals = 0;
+    for (int pair = 0; pair < 20; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        // The outputs of the pair before go (the work folders in it stay).
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            if (entry.is_regular_file())
+                std::filesystem::remove(entry.path());
+        // Either job first, the second a little later each time (0 to 0.4 s).
+        const int first = pair % 2;
+        auto a = std::async(std::launch::async, nestrun, kJobs[first]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * (pair % 5)));
+        auto b = std::async(std::launch::async, nestrun, kJobs[1 - first]);
+        const Ended runs[2] = {a.get(), b.get()};
+
+        int lastEnded = -1; // the job whose run ended last
+        for (int k = 0; k < 2; ++k) {
+            const testsupport::RunResult& r = runs[k].result;
+            ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+            if (r.out.find("the run was refused") != std::string::npos) {
+                EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+                ++refusals;
+                continue;
+            }
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+            EXPECT_NE(r.out.find("written"), std::string::npos) << r.out;
+            const int jobIndex = k == 0 ? first : 1 - first;
+            if (lastEnded < 0 || runs[k].end > runs[k == 0 ? 1 : 0].end)
+                lastEnded = jobIndex;
+        }
+        ASSERT_GE(lastEnded, 0) << "no run ended";
+        // Every schedule file of the output folder names the last job's part, none the other's.
+        int schedules = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            if (entry.path().extension() != ".SCH")
+                continue;
+            ++schedules;
+            const std::string bytes = lower(sampletest::readBytes(entry.path().string()));
+            EXPECT_NE(bytes.find(kJobs[lastEnded].part), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find(kJobs[1 - lastEnded].part), std::string::npos) << entry.path();
+        }
+        EXPECT_GT(schedules, 0);
+    }
+    // Started together, the runs met the lock at least once.
+    EXPECT_GT(refusals, 0);
+
+    // The last run's programs belong to its nest.
+    testsupport::RunOptions o;
+    o.env = inst.environment();
+    o.cwd = inst.host(inst.folder("FMS_BIN"));
+    const testsupport::RunResult check =
+        testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+} // namespace
