@@ -34,6 +34,27 @@ const std::string kData = "C:\\KTV9R\\FMS\\DATA\\";
 
 const char kPlainProgram[] = "%\r\nO0001\r\nG92X1000.Y1000.\r\nM30\r\n";
 
+// The lines of a ring of SQ 10 hits (tool T20, called on the first) every 5 mm round the
+// rectangle (x0, y0)-(x1, y1), 5 mm out from it: they overlap by half and cut it free.
+std::string hitRing(int x0, int y0, int x1, int y1) {
+    std::string text;
+    bool first = true;
+    auto at = [&](int x, int y) {
+        text += "X" + std::to_string(x) + ".Y" + std::to_string(y) + "." + (first ? "T20" : "") +
+                "\r\n";
+        first = false;
+    };
+    for (int x = x0 - 5; x <= x1 + 5; x += 5) {
+        at(x, y0 - 5);
+        at(x, y1 + 5);
+    }
+    for (int y = y0; y <= y1; y += 5) {
+        at(x0 - 5, y);
+        at(x1 + 5, y);
+    }
+    return text;
+}
+
 struct JobPartDesc {
     fixtures::PartDesc part;
     double blankX = 100.0, blankY = 50.0; // mm
@@ -366,22 +387,7 @@ TEST_F(CoreStageJob, ThePartsRoomTakesEveryHitAndWhatCannotBeNestedStopsTheRun) 
     fixtures::writePar(inst, machine);
     // The part (20, 20)-(60, 50) cut free by a ring of SQ 10 hits, then RO 5 hits at `far`.
     auto program = [](const std::string& far) {
-        std::string text = "G92X100.Y80.\r\n";
-        bool first = true;
-        auto at = [&](int x, int y) {
-            text += "G90X" + std::to_string(x) + ".Y" + std::to_string(y) + "." +
-                    (first ? "T20" : "") + "\r\n";
-            first = false;
-        };
-        for (int x = 15; x <= 65; x += 5) {
-            at(x, 15);
-            at(x, 55);
-        }
-        for (int y = 20; y <= 50; y += 5) {
-            at(15, y);
-            at(65, y);
-        }
-        return text + far + "G50\r\n";
+        return "G92X100.Y80.\r\nG90\r\n" + hitRing(20, 20, 60, 50) + far + "G50\r\n";
     };
     struct Case {
         const char* what;
@@ -394,7 +400,7 @@ TEST_F(CoreStageJob, ThePartsRoomTakesEveryHitAndWhatCannotBeNestedStopsTheRun) 
         {"the ring only", program(""), 0, nullptr, 60, 50},
         {"two hits 70 above the part", program("X30.Y120.T101\r\nX50.\r\n"), 0, nullptr, 60, 113},
         {"a hit 4 m above the part", program("X30.Y4050.T101\r\n"), -2,
-         "CoreStage: C:~SYS\\~N001 (PART1): line 38 \"X30.Y4050.T101\" punches 4002.500 beyond "
+         "CoreStage: C:~SYS\\~N001 (PART1): line 39 \"X30.Y4050.T101\" punches 4002.500 beyond "
          "the part, farther out than a sheet of 3000.000 x 1500.000 allows.",
          0, 0},
         {"a tool the machine does not carry", program("X30.Y30.T999\r\n"), -2,
@@ -504,23 +510,8 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
     fixtures::writeNstPr(inst, nstPr, machine);
     fixtures::writePar(inst, machine);
     // The part (220, 120)-(260, 150), its hole D8 at (240, 135).
-    std::string text = "G92X300.Y200.\r\nG90X240.Y135.T101\r\n";
-    bool first = true;
-    auto at = [&](int x, int y) {
-        text += "X" + std::to_string(x) + ".Y" + std::to_string(y) + "." + (first ? "T20" : "") +
-                "\r\n";
-        first = false;
-    };
-    for (int x = 215; x <= 265; x += 5) {
-        at(x, 115);
-        at(x, 155);
-    }
-    for (int y = 120; y <= 150; y += 5) {
-        at(215, y);
-        at(265, y);
-    }
     JobPartDesc far = part(0, false, 2, 300, 200);
-    far.text = text + "G50\r\n";
+    far.text = "G92X300.Y200.\r\nG90X240.Y135.T101\r\n" + hitRing(220, 120, 260, 150) + "G50\r\n";
     far.tools = machine.tools;
     writeParts({far}, false);
     testsupport::RunResult r = run("000");
