@@ -81,8 +81,18 @@ void UnfoldTokenize(std::string_view code) {
     bool m104 = false;
     while (at < text.size()) {
         const char letter = text[at++];
-        if (letter < 'A' || letter > 'Z')
-            continue; // anything between words is skipped
+        if (letter < 'A' || letter > 'Z') {
+            // Anything between words is skipped, but a number without its letter ("X1,5": the
+            // interpreter reads 0.15, the converter 0.01) is part of a word read otherwise.
+            if (numberChar(letter)) {
+                std::string stray(1, letter);
+                while (at < text.size() && numberChar(text[at]) && stray.size() < 24)
+                    stray += text[at++];
+                UnfoldRefuseLine("the number " + stray + " stands without its letter.");
+                return;
+            }
+            continue;
+        }
         if (letter == 'O' && s.setup.vo)
             break;
         if (letter == 'P' && w.m96) {

@@ -211,7 +211,9 @@ TEST_F(Tokenizer, NumbersOfWords) {
         {"X1234567890123Y1.", 'X', false, 0.0f, true},
         {"X5X6.", 'X', true, 6.0f, false}, // the last word of a letter holds
         {"X5X", 'X', false, 0.0f, true},
-        {"x5", 'X', false, 0.0f, false}, // small letters are no words
+        {"x", 'X', false, 0.0f, false},  // small letters are no words
+        {"x5", 'X', false, 0.0f, true},  // ... and their numbers stand without a letter
+        {"X1,5", 'X', true, 1.0f, true}, // a number cut by stray punctuation
     };
     for (const Case& c : cases) {
         UnfoldResetAll();
