@@ -142,6 +142,7 @@ TEST_F(BatchTest, ThreeFilesOneWithNothingToNest) {
     BatchHost host;
     host.exits["FnStage"] = {0, 4, 0};
     host.exits["FnPlace"] = {5};
+    host.exits["FnFinish"] = {1}; // done (any other code would stop the batch)
     writePart("C:\\PARTS\\P1");
     writePart("C:\\PARTS\\P2");
     Batch().list = {writeMrp("JOB1", {part("P1")}), writeMrp("JOB2", {part("P2")}),
