@@ -206,7 +206,8 @@ TEST_F(BadInputTest, LaserStatementsOnACombinationMachine) {
                      {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1}, std::int64_t{-1000000},
                       std::int64_t{1000000}, kMin, kMax})
                     lines.push_back(lineOf(pattern, codes, value));
-                for (const std::string& line : lines) {
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const std::string& line = lines[i];
                     SCOPED_TRACE(std::string(m.what) + ", " + laser.what + ": " + line);
                     machine(m);
                     GenJob& j = job();
@@ -228,8 +229,18 @@ TEST_F(BadInputTest, LaserStatementsOnACombinationMachine) {
                     l.compActive = true;
                     l.g32Open = true;
                     l.headRaised = false;
-                    EXPECT_TRUE(dispatch(line));
-                    EXPECT_TRUE(dispatch(line));
+                    // No items, every item 0 or 1: written twice; other values may meet a
+                    // refusal (a word beyond its range), never another end.
+                    const bool plain = i == 0 || i == 1 || i == 3;
+                    for (int twice = 0; twice < 2; ++twice) {
+                        sink.clear();
+                        exitCode = 0;
+                        if (!dispatch(line)) {
+                            EXPECT_TRUE(!plain && refused())
+                                << ::testing::PrintToString(sink.texts());
+                            break;
+                        }
+                    }
                     const std::string text = this->text();
                     EXPECT_TRUE(text.empty() || text.back() == '\n');
                     EXPECT_EQ(text.find('\0'), std::string::npos);
