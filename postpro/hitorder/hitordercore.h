@@ -195,10 +195,16 @@ int linkGreedyPath(int quadrant);
 
 // ---- strips ---------------------------------------------------------------------------------
 
-// How hit ranges are sorted: the system's quicksort as specified, or sorts by key. Outside band
-// mode they give the system's arrangement, but for the order of coincident points; in band mode
-// points of one coordinate within a band keep the order of the sort across the bands.
+// How hit ranges are sorted: the system's quicksort, which leaves equal keys in an order of its
+// own, or sorts by key in linear time per strip count. Outside band mode the fast way gives the
+// system's arrangement point for point but may change the order of points that coincide; band
+// mode always takes the system's sort.
 enum class SortPolicy { System, Fast };
+
+// The policy that writes the system's order for the tool's registered hits: the fast way only
+// outside band mode and where no two points coincide (a slot ending on a hit, two patterns at one
+// point: which comes first decides what is punched first and may change the strip count).
+SortPolicy stripSortPolicy(bool bandMode);
 
 struct StripPlan {
     bool vertical = false; // strips along x ('V') instead of along y ('H')

@@ -291,8 +291,9 @@ void orderTool(ToolOrder order) {
     if (hvs != kHvsAuto) {
         bool vertical = false;
         const std::int64_t width = order.bandMode ? bandWidthOf(order.tool, hvs) : 0;
-        const std::vector<int> arranged = orderByStrips(hvs, corner, order.bandMode, width,
-                                                        oneDirection, vertical, SortPolicy::Fast);
+        const std::vector<int> arranged =
+            orderByStrips(hvs, corner, order.bandMode, width, oneDirection, vertical,
+                          stripSortPolicy(order.bandMode));
         writeStrips(arranged, corner, oneDirection, vertical);
     } else if (n == 0) {
         writeRun(s.runs[s.hits[0].run], "write small 1 source code error");

@@ -46,15 +46,15 @@ bool withinBound(std::int64_t value, std::int64_t bound, bool descending) {
 
 // Band mode: the points sorted along the strip axis, then cut into bands of the band width from
 // each band's first point, each band sorted across, the next band's direction by where the last
-// one ended (or the first band's in the one-direction mode). `sort` sorts a range by x or y.
-template <class Sort> void arrangeBands(std::vector<int>& order, const StripPlan& plan, Sort sort) {
+// one ended (or the first band's in the one-direction mode), every sort the system's quicksort.
+void arrangeBands(std::vector<int>& order, const StripPlan& plan) {
     const std::vector<Hit>& hits = state().hits;
     const Axes ax{plan.vertical};
     const int n = static_cast<int>(order.size());
     if (n == 0)
         return;
     const bool aDesc = stripAxisDescending(plan);
-    sort(order, 0, n - 1, plan.vertical, aDesc);
+    sortHitRange(order, 0, n - 1, plan.vertical, aDesc);
     bool desc = alongFirstDescending(plan);
     const std::int64_t centre = plan.vertical ? plan.centreY : plan.centreX;
     for (int i = 0; i < n;) {
@@ -66,7 +66,7 @@ template <class Sort> void arrangeBands(std::vector<int>& order, const StripPlan
                 break;
             ++j;
         }
-        sort(order, i, j, !plan.vertical, desc);
+        sortHitRange(order, i, j, !plan.vertical, desc);
         if (!plan.oneDirection)
             desc = !(ax.b(hits[order[j]]) < centre);
         i = j + 1;
@@ -81,7 +81,7 @@ void arrangeSystem(std::vector<int>& order, const StripPlan& plan) {
     if (n == 0)
         return;
     if (plan.band) {
-        arrangeBands(order, plan, sortHitRange);
+        arrangeBands(order, plan);
         return;
     }
     const bool aDesc = stripAxisDescending(plan);
@@ -109,16 +109,6 @@ void arrangeSystem(std::vector<int>& order, const StripPlan& plan) {
             i = j + 1;
         }
     }
-}
-
-// Sorts order[lo..hi] by x or y with a stable sort: points of one coordinate keep their order.
-void stableSortRange(std::vector<int>& order, int lo, int hi, bool byX, bool descending) {
-    const std::vector<Hit>& hits = state().hits;
-    std::stable_sort(order.begin() + lo, order.begin() + hi + 1, [&](int l, int r) {
-        const std::int32_t a = byX ? hits[l].x : hits[l].y;
-        const std::int32_t b = byX ? hits[r].x : hits[r].y;
-        return descending ? a > b : a < b;
-    });
 }
 
 // What the fast arrangement starts from, gathered once per tool and direction: the points in
@@ -284,10 +274,8 @@ double travelOf(const std::vector<int>& order, const std::vector<TravelPoint>& p
 
 void arrangeWith(std::vector<int>& order, const StripPlan& plan, SortPolicy policy,
                  const StripIndex& index) {
-    if (policy == SortPolicy::System)
+    if (policy == SortPolicy::System || plan.band)
         arrangeSystem(order, plan);
-    else if (plan.band)
-        arrangeBands(order, plan, stableSortRange);
     else
         arrangeFast(order, plan, index);
 }
@@ -334,12 +322,22 @@ void arrangeStrips(std::vector<int>& order, const StripPlan& plan, SortPolicy po
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
     }
-    if (policy == SortPolicy::System)
+    if (policy == SortPolicy::System || plan.band)
         arrangeSystem(order, plan);
-    else if (plan.band)
-        arrangeBands(order, plan, stableSortRange);
     else
         arrangeFast(order, plan, buildIndex(plan.vertical));
+}
+
+SortPolicy stripSortPolicy(bool bandMode) {
+    if (bandMode)
+        return SortPolicy::System;
+    std::vector<std::pair<std::int32_t, std::int32_t>> points;
+    points.reserve(state().hits.size());
+    for (const Hit& h : state().hits)
+        points.emplace_back(h.x, h.y);
+    std::sort(points.begin(), points.end());
+    return std::adjacent_find(points.begin(), points.end()) == points.end() ? SortPolicy::Fast
+                                                                            : SortPolicy::System;
 }
 
 double measureTravel(const std::vector<int>& order) {

@@ -1,6 +1,6 @@
 // The ordering of one tool: method choice, the greedy path and its start, the strip search with
 // its ties, band mode, the reversal rule of the strip writer, and the system's quicksort with the
-// faster sort that replaces it outside band mode. Orders worked out by hand from the rules.
+// faster sort that replaces it where it gives the same order. Orders worked out by hand from the rules.
 #include "postpro/hitorder/tests/hitordertest.h"
 
 #include <random>
@@ -284,16 +284,16 @@ TEST_F(Ordering, BandsRunOneWayWithOneDirectionPath) {
     }
 }
 
-// Points of one x within a band keep their order from the sort across the bands (here from the
-// top down); the system's quicksort would leave (0,95) before (0,100).
-TEST_F(Ordering, PointsOfOneCoordinateInABandKeepTheirOrderAcross) {
+// Points of one x within a band come out as the quicksort of the band leaves them: here (0,95)
+// before (0,100), although the sort across the bands put 100 first.
+TEST_F(Ordering, PointsOfOneCoordinateInABandComeInTheQuicksortsOrder) {
     hitorder::State& s = hitorder::state();
     s.settings.sortFlags = hitorder::kLinearParting | hitorder::kFixedPartingWidth;
     s.settings.partingWidth = 10000;
     addSingles({{0, 100000}, {50000, 97000}, {0, 95000}, {20000, 40000}, {20000, 30000}});
     order(kHvsHorizontal, 0, true);
     EXPECT_EQ(written(),
-              (std::vector<std::string>{single(50000, 97000), single(0, 100000), single(0, 95000),
+              (std::vector<std::string>{single(50000, 97000), single(0, 95000), single(0, 100000),
                                         single(20000, 40000), single(20000, 30000)}));
 }
 
