@@ -71,9 +71,9 @@ void splitIntoSubprograms() {
 
 } // namespace
 
-void reject_command_line(int argc, char** argv) {
+void reject_command_line(int argc, char** argv, const char* afterProgram) {
     std::string text = argv[0] ? argv[0] : "";
-    text += ' ';
+    text += afterProgram;
     for (int i = 1; i <= 3 && i < argc; ++i) {
         text += argv[i];
         text += " + ";
@@ -257,7 +257,7 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant) {
         }
         const bool nestForm = argc == 4 && ncgen::equalNoCase(argv[1], "/nest");
         if (!nestForm && argc != 7)
-            reject_command_line(argc, argv);
+            reject_command_line(argc, argv, " ");
         split_path(argv[2]);
         std::sscanf(argv[3], "%d", &job.oNumber);
         if (argc == 7)

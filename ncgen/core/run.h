@@ -20,9 +20,10 @@ int ncgen_main(int argc, char** argv, const GenVariant& variant);
 // GenExit ends it with its code, leaving nothing of a failed run (NC text, working file, pieces).
 int ncgen_guarded(int argc, char** argv, const GenVariant& variant,
                   void (*body)(int argc, char** argv));
-// The rejected command line: argument 0, arguments 1-3 each followed by " + ", "argc > 4 " when
-// there are more, and " ... ERROR EXIT 3"; exit code 3.
-[[noreturn]] void reject_command_line(int argc, char** argv);
+// The rejected command line: argument 0 and `afterProgram` (the combination build joins the
+// arguments with a blank after the program, the turret build does not), arguments 1-3 each
+// followed by " + ", "argc > 4 " when there are more, and " ... ERROR EXIT 3"; exit code 3.
+[[noreturn]] void reject_command_line(int argc, char** argv, const char* afterProgram);
 // The steps of job_setup a build composes: the clamp options of "Option"; the source opened;
 // the NC text begun (and the working file named); the O line when there is an O number.
 void read_clamp_options();

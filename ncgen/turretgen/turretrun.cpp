@@ -106,14 +106,15 @@ void run(int argc, char** argv) {
     const bool directForm = argc == 3;
     const bool nestForm = argc == 4 && ncgen::equalNoCase(argv[1], "/nest");
     if (!directForm && !nestForm && argc != 7)
-        reject_command_line(argc, argv);
+        reject_command_line(argc, argv, "");
     // The output names come from argument 2; the direct form then reads its input from argument 1.
     split_path(argv[2]);
     job.jobPath = job.jobFolder + job.jobBase;
     if (directForm) {
         split_path(argv[1]);
     } else {
-        std::sscanf(argv[3], "%d", &job.oNumber);
+        // A decimal integer: the leading digits (with a sign), 0 when there are none.
+        job.oNumber = argument_number(argv[3]);
     }
     if (argc == 7)
         read_long_form(argv);

@@ -48,13 +48,13 @@ TEST(TurretGenCommandLine, VersionBannerAndRejectedForms) {
     };
     const Case cases[] = {
         {"three arguments without /nest", "/run %JOB% 7",
-         " /run + C:\\JOBS\\P01 + 7 + \n ... ERROR EXIT 3\n\n"},
-        {"one argument other than /ver", "x", " x + \n ... ERROR EXIT 3\n\n"},
+         "TurretGen/run + C:\\JOBS\\P01 + 7 + \n ... ERROR EXIT 3\n\n"},
+        {"one argument other than /ver", "x", "TurretGenx + \n ... ERROR EXIT 3\n\n"},
         {"five arguments", "/nest %JOB% 7 0 0",
-         " /nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
+         "TurretGen/nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
         {"seven arguments", "/nest %JOB% 7 0 0 0 0",
-         " /nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
-        {"no argument", "", " \n ... ERROR EXIT 3\n\n"},
+         "TurretGen/nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n\n"},
+        {"no argument", "", "TurretGen\n ... ERROR EXIT 3\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,6 +64,13 @@ TEST(TurretGenCommandLine, VersionBannerAndRejectedForms) {
         EXPECT_EQ(tail(r.run.err, std::string(c.messageEnd).size()), c.messageEnd) << r.run.err;
         EXPECT_FALSE(r.gcdExists);
     }
+    // The whole text of four arguments: no blank between the program and argument 1.
+    r = job.run("TurretGen", "/nest %JOB% 7 0");
+    EXPECT_EQ(r.run.exitCode, 3);
+    EXPECT_NE(r.run.err.find(testsupport::builtProgram("TurretGen") +
+                             "/nest + C:\\JOBS\\P01 + 7 + argc > 4 \n ... ERROR EXIT 3\n"),
+              std::string::npos)
+        << r.run.err;
     r = job.run("TurretGen", "--help");
     EXPECT_EQ(r.run.exitCode, 0);
     EXPECT_NE(r.run.out.find("usage: TurretGen"), std::string::npos);
@@ -84,6 +91,8 @@ TEST(TurretGenCommandLine, StartOfTheNcText) {
         {"O_AT_TOP 0", "file_path O_AT_TOP=0\n", "/nest %JOB% 12", "\r\nO0012\r\n"},
         {"O_AT_TOP 1 without an O number", "file_path O_AT_TOP=1\n", "/nest %JOB% -1", "\r\n"},
         {"O number -1", "", "/nest %JOB% -1", "\r\n"},
+        {"O number with letters after its digits", "", "/nest %JOB% 12A", "\r\nO0012\r\n"},
+        {"O number without digits: 0", "", "/nest %JOB% abc", "\r\nO0000\r\n"},
         {"long form", "", "/whatever %JOB% 5 0 0 0", "\r\nO0005\r\n"},
         {"flags 1: the plain header after the O line", "", "/nest %JOB% 5 1 0 0", "\r\nO0005\r\n("},
         {"flags 1 with NSTSETUP.DAT bytes 170 = 1 and 253 = 1: no header at the top",

@@ -1,6 +1,7 @@
 // The ordering of one tool: method choice, the greedy path and its start, the strip search with
 // its ties, band mode, the reversal rule of the strip writer, and the system's quicksort with the
-// faster sort that replaces it where it gives the same order. Orders worked out by hand from the rules.
+// faster sort that replaces it where it gives the same order. Orders worked out by hand from the
+// rules.
 #include "postpro/hitorder/tests/hitordertest.h"
 
 #include <random>
