@@ -1,5 +1,10 @@
-// The automatic tooling library stand-in: no tooling set-up needs anything.
+// The automatic tooling library stand-in: no tooling set-up needs anything, and no tooling set-up
+// editor is installed.
 #include "outside/autocamlib/autocamlib.h"
+
+#include "outside/nstnotice/nstnotice.h"
+
+#include <utility>
 
 int IsScrapCutToolingNeeded(const char* /*tcfPath*/) {
     return 0;
@@ -32,4 +37,22 @@ int GetAutoToolingScrapCutRangeX(AutoToolingScrapCutParams /*params*/, double* r
     if (force)
         *force = 0;
     return 0;
+}
+
+namespace {
+
+AutoToolingConfigSource autoToolingConfigSource = nullptr;
+
+} // namespace
+
+int AutoToolingConfig(const char* tcfPath, int laser) {
+    if (autoToolingConfigSource)
+        return autoToolingConfigSource(tcfPath, laser);
+    notice::messageBox(kAutoToolingNotAvailable, "", notice::Buttons::Ok,
+                       notice::Icon::Information);
+    return 0;
+}
+
+AutoToolingConfigSource SetAutoToolingConfigSource(AutoToolingConfigSource source) {
+    return std::exchange(autoToolingConfigSource, source);
 }

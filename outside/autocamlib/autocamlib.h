@@ -3,7 +3,7 @@
 // pre-cut inspection rectangle and the X range of the automatic scrap cuts.
 //
 // This installation has no such library: the stand-in answers every question with "not needed"
-// (0) and reads no tooling file.
+// (0) and reads no tooling file; its tooling set-up editor says it is not available here.
 #pragma once
 
 #include <cstdint>
@@ -43,3 +43,15 @@ struct AutoToolingScrapCutParams {
 // The X range of the automatic scrap cuts of the laid-out pattern: 1 with the range (in the
 // machine's unit) in `range` and the force flag in `force`; 0 when there is no range.
 int GetAutoToolingScrapCutRangeX(AutoToolingScrapCutParams params, double* range, int* force);
+
+// The automatic tooling set-up editor on a tooling file; `laser` 1 for a laser machine's set-up, 0
+// for a punch's. The configuration sheet uses no result. Here: shows kAutoToolingNotAvailable and
+// answers 0, unless a test installed a source.
+int AutoToolingConfig(const char* tcfPath, int laser);
+
+inline constexpr char kAutoToolingNotAvailable[] = "Tooling set-up is not available here.";
+
+// What answers AutoToolingConfig in a test (nullptr: the stand-in again). Returns the previous
+// source.
+using AutoToolingConfigSource = int (*)(const char* tcfPath, int laser);
+AutoToolingConfigSource SetAutoToolingConfigSource(AutoToolingConfigSource source);
