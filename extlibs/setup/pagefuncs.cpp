@@ -17,6 +17,14 @@ std::string& hostProgram() {
 
 } // namespace
 
+std::string TrimBlanks(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 double FromThousandths(std::int32_t n) {
     return n * 0.001;
 }
@@ -30,6 +38,10 @@ void LockForCallMode(ControlEnables& enables, int callMode, const CallModeLock& 
         enables.disable(lock.mode1);
     else if (callMode == 2)
         enables.disable(lock.mode2);
+}
+
+void LockForCallMode(ControlEnables& enables, int callMode, std::initializer_list<int> ids) {
+    LockForCallMode(enables, callMode, CallModeLock{ids, ids});
 }
 
 std::string HostProgramName() {

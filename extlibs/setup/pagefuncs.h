@@ -4,6 +4,7 @@
 // questions and messages (through the notice sink, so that "Answers" can script them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -21,6 +22,21 @@ inline int YesNoFromByte(std::uint8_t byte) {
 inline std::uint8_t ByteFromYesNo(int yes) {
     return yes ? 1 : 0;
 }
+
+// The item a list of `count` items shows for a stored byte: -1 (none) for a value beyond the list.
+inline int ListItemOf(int value, std::size_t count) {
+    return value >= 0 && static_cast<std::size_t>(value) < count ? value : -1;
+}
+// A list's selected item as its byte; a list showing no item keeps the stored byte.
+inline std::uint8_t ItemOr(int item, std::uint8_t kept) {
+    return item >= 0 ? static_cast<std::uint8_t>(item) : kept;
+}
+// A flag byte with one bit set or cleared.
+inline std::uint8_t WithBit(std::uint8_t byte, std::uint8_t bit, int on) {
+    return on ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+}
+// A typed text without the blanks on both sides.
+std::string TrimBlanks(const std::string& text);
 
 // A length of a record (thousandths of the machine's unit) as the page shows it, and back
 // (sRealToMilli: 0.00055 added away from zero, then truncated).
@@ -65,6 +81,8 @@ struct CallModeLock {
     std::initializer_list<int> mode2;
 };
 void LockForCallMode(ControlEnables& enables, int callMode, const CallModeLock& lock);
+// A page that locks the same controls in both modes.
+void LockForCallMode(ControlEnables& enables, int callMode, std::initializer_list<int> ids);
 
 // A page check's answer: accepted, or refused with the focus on a control.
 struct PageCheck {

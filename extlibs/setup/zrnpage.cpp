@@ -12,8 +12,6 @@ namespace nstsetup {
 const char kStrZrnUnloaderChanged[] =
     "Nesting Configuration:\nUnsupported ZRN unloader type \"XV-P\" was found and it has been "
     "changed to standard unloader.\nPlease press OK to display ZRN parameter and save the change.";
-const char kStrClampLocation[] =
-    "Clamp location is incorrect.\nPlease check clamp location values.";
 const char kStrSlittingLength[] = "Invalid slitting length.\nPlease check slitting length value.";
 const char kStrLShearScrap[] = "L shear scrap size is larger than the limit.";
 const char kStrXwDeadZoneLow[] =
@@ -206,9 +204,8 @@ PageCheck ZrnPageLogic::killActive(const ConfEdit& e) {
                 return PageCheck::refuse(l.id);
             }
     } else {
-        const std::int32_t c1 = ToThousandths(clampLeft), c2 = ToThousandths(clampSecond),
-                           c3 = ToThousandths(clampRight);
-        if (c1 == 0 || c2 == 0 || c1 >= c2 || (c3 != 0 && c3 <= c2)) {
+        if (!ClampsInOrder({ToThousandths(clampLeft), ToThousandths(clampSecond),
+                            ToThousandths(clampRight), 0})) {
             showBox(kStrClampLocation);
             return PageCheck::refuse(kIdcClampLeft);
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "extlibs/setup/confedit.h"
+#include "extlibs/setup/machinepagefuncs.h"
 #include "extlibs/setup/pagefuncs.h"
 #include "extlibs/setup/xwparams.h"
 
@@ -53,7 +54,6 @@ enum : int {
 };
 
 extern const char kStrZrnUnloaderChanged[];
-extern const char kStrClampLocation[];  // 5
 extern const char kStrSlittingLength[]; // 18
 extern const char kStrLShearScrap[];    // 19
 extern const char kStrXwDeadZoneLow[];  // 25
