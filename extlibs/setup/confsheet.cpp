@@ -114,14 +114,13 @@ template <class Page> std::unique_ptr<ConfPage> makePage() {
     return std::make_unique<Page>();
 }
 
-// The NCT, Laser and Laser G-code pages are not in this library: their slots stay empty.
 constexpr PageFactory kPageFactories[kPageSlotCount] = {
     &makePage<CSystemPage>,  // System
     &makePage<CNestingPage>, // Nesting
-    nullptr,                 // NCT
-    nullptr,                 // Laser
+    &makePage<CNCTPage>,     // NCT
+    &makePage<CLaserPage>,   // Laser
     &makePage<CZRNPage>,     // ZRN
-    nullptr,                 // Laser G-code
+    &makePage<CLaserGcode>,  // Laser G-code
     &makePage<CBatchPage>,   // Batch
 };
 

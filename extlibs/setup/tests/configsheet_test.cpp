@@ -1,4 +1,4 @@
-// Tests of the configuration sheet: its pages by machine and nest type, the page the profile
+// Tests of the configuration sheet: its pages by machine type and nest type, the page the profile
 // names, the ZRN page added and removed while the sheet runs, Cancel and OK of one edit (the
 // working configuration and a machine's copies), and the machine list dialog 152.
 #include "extlibs/setup/tests/sheetfixture.h"
@@ -18,10 +18,12 @@ class ConfigSheetTest : public SheetTest {};
 TEST_F(ConfigSheetTest, PunchZrnSheetHasItsPagesAndOpensOnTheProfilesPageExactly) {
     zrnLine();
     write();
+    const std::vector<PageSlot> slots{PageSlot::System, PageSlot::Nesting, PageSlot::NCT,
+                                      PageSlot::ZRN, PageSlot::Batch};
     const struct {
         const char* profileValue;
         int active;
-    } cases[] = {{"Batch", 3}, {"batch", 0}, {"NCT", 0}, {"ZRN", 2}};
+    } cases[] = {{"Batch", 4}, {"batch", 0}, {"NCT", 2}, {"ZRN", 3}, {"Laser G-code", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profileValue);
         nstsettings::writeProfileString("Nesting", "Configuration", "Active page", c.profileValue);
@@ -29,27 +31,62 @@ TEST_F(ConfigSheetTest, PunchZrnSheetHasItsPagesAndOpensOnTheProfilesPageExactly
             EXPECT_EQ(w.caption(), "Nesting Configuration");
             CConfSheet& s = sheetOf(w);
             EXPECT_EQ(pageTitles(s),
-                      (std::vector<std::string>{"System", "Nesting", "ZRN", "Batch"}));
+                      (std::vector<std::string>{"System", "Nesting", "NCT", "ZRN", "Batch"}));
             EXPECT_EQ(s.activeIndex(), c.active);
             EXPECT_TRUE(s.zrnPageAdded());
             pressCancel(w);
         });
         EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 0);
         // The page shown writes its name.
-        EXPECT_EQ(profile(), std::string(nstsetup::PageSlotName(
-                                 std::vector<PageSlot>{PageSlot::System, PageSlot::Nesting,
-                                                       PageSlot::ZRN, PageSlot::Batch}[c.active])));
+        EXPECT_EQ(profile(), std::string(nstsetup::PageSlotName(slots[c.active])));
     }
 }
 
-TEST_F(ConfigSheetTest, ShapeNestOnAPunchHasNoZrnPage) {
+TEST_F(ConfigSheetTest, PagesFollowTheMachineTypeAndTheNestType) {
+    inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                   "*CORVEL MACHINE LIST\nCV2510\n*END CORVEL MACHINE LIST\n");
+    const struct {
+        const char* name;
+        const char* model;
+        const char* controller;
+        int nestType;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"punch (type 0)", "XJ1000", "", 2, {"System", "Nesting", "NCT", "Batch"}},
+        {"laser (type 2)", "VJ2510", "", 2, {"System", "Nesting", "Laser G-code", "Batch"}},
+        {"FS laser (type 4)", "LX3015", "FS", 2, {"System", "Nesting", "Laser G-code", "Batch"}},
+        {"combination (type 1)", "CV2510", "", 2, {"System", "Nesting", "NCT", "Laser", "Batch"}},
+        {"FS combination with ZRN (type 6)",
+         "CV2510",
+         "FS",
+         1,
+         {"System", "Nesting", "NCT", "ZRN", "Laser", "Batch"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.model = c.model;
+        machine.controller = c.controller;
+        setup.nest_type = static_cast<std::uint8_t>(c.nestType);
+        write();
+        driver.then([&](uitest::Opened& w) {
+            EXPECT_EQ(pageTitles(sheetOf(w)), c.pages);
+            pressCancel(w);
+        });
+        sink.clear();
+        EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 0);
+    }
+}
+
+TEST_F(ConfigSheetTest, ProfileNamingAPageTheSheetLacksOpensTheFirstPage) {
+    machine.model = "VJ2510";
     write();
+    nstsettings::writeProfileString("Nesting", "Configuration", "Active page", "NCT");
     driver.then([&](uitest::Opened& w) {
-        EXPECT_EQ(pageTitles(sheetOf(w)), (std::vector<std::string>{"System", "Nesting", "Batch"}));
-        EXPECT_FALSE(sheetOf(w).zrnPageAdded());
+        EXPECT_EQ(sheetOf(w).activeIndex(), 0);
         pressCancel(w);
     });
     EXPECT_EQ(DlgMacConf(nullptr, 0, 0, nullptr), 0);
+    EXPECT_EQ(profile(), "System");
 }
 
 TEST_F(ConfigSheetTest, ZrnPageGoesAndComesBackOnceWithWhatWasTyped) {
@@ -61,10 +98,11 @@ TEST_F(ConfigSheetTest, ZrnPageGoesAndComesBackOnceWithWhatWasTyped) {
         w.setText(nstsetup::kIdcSlitting, "812.5");
         ASSERT_TRUE(showPage(w, PageSlot::System));
         w.click(nstsetup::kIdcShape);
-        EXPECT_EQ(pageTitles(s), (std::vector<std::string>{"System", "Nesting", "Batch"}));
+        EXPECT_EQ(pageTitles(s), (std::vector<std::string>{"System", "Nesting", "NCT", "Batch"}));
         w.click(nstsetup::kIdcZrn);
         w.click(nstsetup::kIdcZrn);
-        EXPECT_EQ(pageTitles(s), (std::vector<std::string>{"System", "Nesting", "Batch", "ZRN"}));
+        EXPECT_EQ(pageTitles(s),
+                  (std::vector<std::string>{"System", "Nesting", "NCT", "Batch", "ZRN"}));
         ASSERT_TRUE(showPage(w, PageSlot::ZRN));
         EXPECT_EQ(w.item(nstsetup::kIdcSlitting).text(), "812.5");
         pressOk(w);

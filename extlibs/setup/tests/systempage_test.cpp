@@ -45,8 +45,8 @@ TEST_F(SystemPageTest, LaserMachineLosesTheBypassCodeAndNestsShapes) {
     setup.nest_type = 0;
     write();
     driver.then([&](uitest::Opened& w) {
-        // The Laser G-code page is not in this library: its slot stays empty.
-        EXPECT_EQ(pageTitles(sheetOf(w)), (std::vector<std::string>{"System", "Nesting", "Batch"}));
+        EXPECT_EQ(pageTitles(sheetOf(w)),
+                  (std::vector<std::string>{"System", "Nesting", "Laser G-code", "Batch"}));
         EXPECT_EQ(w.item(kIdcBypassNo).check(), 1);
         EXPECT_EQ(w.item(kIdcShape).check(), 1);
         for (int id : {kIdcRect, kIdcZrn, kIdcBypassYes, kIdcBypassNo})
