@@ -185,6 +185,14 @@ TEST_F(ShellWindowTest, ConfigurationTemplatesEditTheChosenMachinesConfiguration
         ASSERT_TRUE(s->setActivePage(1));
         EXPECT_EQ(s->activePage()->title(), "Nesting");
         w.setText(1048, "3.5"); // "Parts Distance X :"
+        // The punch's NCT page with the sample's two clamps.
+        ASSERT_TRUE(s->setActivePage(2));
+        EXPECT_EQ(s->activePage()->title(), "NCT");
+        EXPECT_EQ(w.item(1085).text(), "400.000");
+        EXPECT_EQ(w.item(1086).text(), "1400.000");
+        EXPECT_EQ(w.item(1087).text(), "");
+        EXPECT_EQ(w.item(1232).text(), "");
+        w.setText(1086, "1350.5"); // "Clamp 2 :"
         s->pressOk();
     });
     frame->dispatchCommand(32814);
@@ -192,9 +200,11 @@ TEST_F(ShellWindowTest, ConfigurationTemplatesEditTheChosenMachinesConfiguration
     for (const std::string& path : {inst->folder("FMS_DATA") + "NSTSETUP.DAT", perm + "M1.Ncnf"}) {
         const std::string bytes = inst->readFile(path);
         ASSERT_EQ(bytes.size(), 256u) << path;
-        std::int32_t gap = 0;
+        std::int32_t gap = 0, clamp2 = 0;
         std::memcpy(&gap, bytes.data() + 172, sizeof gap);
+        std::memcpy(&clamp2, bytes.data() + 88, sizeof clamp2);
         EXPECT_EQ(gap, 3500) << path;
+        EXPECT_EQ(clamp2, 1350500) << path;
     }
 }
 
