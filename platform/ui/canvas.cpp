@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace ui {
@@ -31,6 +32,30 @@ struct Canvas::Impl {
     // A painter stays open on the image between paints, so the program can draw at any time.
     QPainter painter;
     std::unique_ptr<QtPainter> context;
+    QScrollBar* bars[2] = {nullptr, nullptr};
+    bool barsShown = false;
+
+    // The image's size: the control less the scroll bars shown.
+    QSize imageSize() const {
+        if (!widget)
+            return QSize(1, 1);
+        int w = widget->width(), h = widget->height();
+        if (barsShown) {
+            w -= bars[kScrollVert]->sizeHint().width();
+            h -= bars[kScrollHorz]->sizeHint().height();
+        }
+        return QSize(std::max(1, w), std::max(1, h));
+    }
+    void placeBars() {
+        if (!bars[0])
+            return;
+        const QSize img = imageSize();
+        bars[kScrollHorz]->setGeometry(0, img.height(), img.width(),
+                                       widget->height() - img.height());
+        bars[kScrollVert]->setGeometry(img.width(), 0, widget->width() - img.width(), img.height());
+        bars[kScrollHorz]->setVisible(barsShown);
+        bars[kScrollVert]->setVisible(barsShown);
+    }
 
     void makeImage(int w, int h) {
         if (painter.isActive())
@@ -68,11 +93,13 @@ class CanvasWidget : public QWidget {
         p.drawImage(0, 0, c_.image);
     }
     void resizeEvent(QResizeEvent*) override {
-        if (c_.image.width() == width() && c_.image.height() == height())
+        c_.placeBars();
+        const QSize img = c_.imageSize();
+        if (c_.image.width() == img.width() && c_.image.height() == img.height())
             return;
-        c_.makeImage(width(), height());
+        c_.makeImage(img.width(), img.height());
         if (c_.facade->onResize)
-            c_.facade->onResize(width(), height());
+            c_.facade->onResize(img.width(), img.height());
         update();
     }
     void mousePressEvent(QMouseEvent* e) override {
@@ -123,6 +150,37 @@ std::unique_ptr<Canvas> makeCanvas(QWidget* parent, int id) {
     c.facade = canvas.get();
     auto* w = new CanvasWidget(c, parent);
     c.widget = w;
+    for (int bar : {kScrollHorz, kScrollVert}) {
+        auto* b = new QScrollBar(bar == kScrollHorz ? Qt::Horizontal : Qt::Vertical, w);
+        b->setVisible(false);
+        b->setSingleStep(1);
+        c.bars[bar] = b;
+        Canvas* facade = canvas.get();
+        QObject::connect(b, &QAbstractSlider::actionTriggered, w, [facade, b, bar](int action) {
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub:
+                facade->scroll(bar, kScrollLineUp);
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                facade->scroll(bar, kScrollLineDown);
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                facade->scroll(bar, kScrollPageUp);
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                facade->scroll(bar, kScrollPageDown);
+                break;
+            case QAbstractSlider::SliderMove:
+                facade->scroll(bar, kScrollThumbTrack, b->sliderPosition());
+                break;
+            default:
+                break;
+            }
+        });
+        QObject::connect(b, &QAbstractSlider::sliderReleased, w, [facade, b, bar] {
+            facade->scroll(bar, kScrollThumbPosition, b->sliderPosition());
+        });
+    }
     c.makeImage(w->width(), w->height());
     return canvas;
 }
@@ -175,6 +233,50 @@ draw::Color Canvas::pixel(int x, int y) const {
 
 bool Canvas::saveImage(const std::string& hostPath) const {
     return impl_->image.save(QString::fromStdString(hostPath), "PNG");
+}
+
+void Canvas::showScrollBars(bool on) {
+    Impl& c = *impl_;
+    if (c.barsShown == on)
+        return;
+    c.barsShown = on;
+    if (c.widget)
+        c.placeBars();
+    const QSize img = c.imageSize();
+    if (img != c.image.size()) {
+        c.makeImage(img.width(), img.height());
+        if (onResize)
+            onResize(img.width(), img.height());
+        invalidate();
+    }
+}
+
+bool Canvas::scrollBarsShown() const {
+    return impl_->barsShown;
+}
+
+void Canvas::setScrollRange(int bar, int min, int max) {
+    if (bar == kScrollHorz || bar == kScrollVert) {
+        QSignalBlocker block(impl_->bars[bar]);
+        impl_->bars[bar]->setRange(min, max);
+        impl_->bars[bar]->setPageStep(std::max(1, (max - min) / 10));
+    }
+}
+
+void Canvas::setScrollPos(int bar, int pos) {
+    if (bar == kScrollHorz || bar == kScrollVert) {
+        QSignalBlocker block(impl_->bars[bar]);
+        impl_->bars[bar]->setValue(pos);
+    }
+}
+
+int Canvas::scrollPos(int bar) const {
+    return bar == kScrollHorz || bar == kScrollVert ? impl_->bars[bar]->value() : 0;
+}
+
+void Canvas::scroll(int bar, int code, int pos) {
+    if (onScroll)
+        onScroll(bar, code, pos);
 }
 
 // ---- PdfDocument ----

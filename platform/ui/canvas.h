@@ -28,6 +28,17 @@ struct MouseEvent {
     int wheelDelta = 0; // wheel events: 120 per step away from the user
 };
 
+// Scroll bars of a canvas and what the user did on one (the codes a scroll message carries).
+enum ScrollBarId : int { kScrollHorz = 0, kScrollVert = 1 };
+enum ScrollCode : int {
+    kScrollLineUp = 0, // left on the horizontal bar
+    kScrollLineDown = 1,
+    kScrollPageUp = 2,
+    kScrollPageDown = 3,
+    kScrollThumbPosition = 4, // the thumb let go at `pos`
+    kScrollThumbTrack = 5,    // the thumb dragged to `pos`
+};
+
 class NST_EXPORT Canvas {
   public:
     ~Canvas();
@@ -47,6 +58,16 @@ class NST_EXPORT Canvas {
     draw::Color pixel(int x, int y) const;
     // Saves the image as PNG at a host path.
     bool saveImage(const std::string& hostPath) const;
+
+    // Scroll bars at the right and bottom edges; the image fills the rest of the control.
+    void showScrollBars(bool on);
+    bool scrollBarsShown() const;
+    void setScrollRange(int bar, int min, int max);
+    void setScrollPos(int bar, int pos);
+    int scrollPos(int bar) const;
+    // Acts as the user on a scroll bar (onScroll runs).
+    void scroll(int bar, int code, int pos = 0);
+    std::function<void(int bar, int code, int pos)> onScroll;
 
     std::function<void(int width, int height)> onResize;
     std::function<void(const MouseEvent&)> onMouseDown;

@@ -235,6 +235,25 @@ void MenuPopup::enable(int index, bool on) {
         a->setEnabled(on);
 }
 
+bool MenuPopup::checked(int index) const {
+    QAction* a = valid() ? actionAt(d_->menu, index) : nullptr;
+    return a && a->isChecked();
+}
+
+void MenuPopup::check(int index, bool on) {
+    if (QAction* a = valid() ? actionAt(d_->menu, index) : nullptr) {
+        a->setCheckable(true);
+        a->setChecked(on);
+    }
+}
+
+void MenuPopup::remove(int index) {
+    if (QAction* a = valid() ? actionAt(d_->menu, index) : nullptr) {
+        d_->menu->removeAction(a);
+        a->deleteLater();
+    }
+}
+
 int MenuPopup::indexOf(int id) const {
     for (int i = 0; i < count(); ++i)
         if (this->id(i) == id)

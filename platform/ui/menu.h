@@ -73,6 +73,11 @@ class NST_EXPORT MenuPopup {
     MenuPopup subMenu(int index) const;
     bool enabled(int index) const;
     void enable(int index, bool on);
+    // The check mark of an entry.
+    bool checked(int index) const;
+    void check(int index, bool on);
+    // Removes the entry at a position (a command, separator or sub-menu).
+    void remove(int index);
     // The position of a command id in this menu (-1 when it has none).
     int indexOf(int id) const;
     // The window's onInitMenuPopup for this menu, as opening it runs it.

@@ -201,9 +201,20 @@ void QtPainter::setRop(draw::Rop rop) {
     painter_.setCompositionMode(mode);
 }
 
+std::string hostFontFace(std::string_view face) {
+    // The faces the programs name for printing, as the metric-compatible faces this machine has.
+    if (face == "Courier New")
+        return "Liberation Mono";
+    if (face == "Times New Roman")
+        return "Liberation Serif";
+    return std::string(face);
+}
+
 void QtPainter::setFont(const draw::Font& font) {
-    QFont f(toQString(font.face));
-    f.setStyleHint(QFont::SansSerif);
+    QFont f(toQString(hostFontFace(font.face)));
+    f.setStyleHint(font.face == "Courier New"       ? QFont::TypeWriter
+                   : font.face == "Times New Roman" ? QFont::Serif
+                                                    : QFont::SansSerif);
     f.setPixelSize(font.height > 0 ? font.height : 1);
     f.setBold(font.bold);
     f.setItalic(font.italic);

@@ -29,6 +29,9 @@ class MenuPopup;
 NST_EXPORT QString toQString(std::string_view bytes);
 NST_EXPORT std::string fromQString(const QString& text);
 
+// The face a program names ("Courier New", "Times New Roman") as the face installed here.
+NST_EXPORT std::string hostFontFace(std::string_view face);
+
 NST_EXPORT QColor toQColor(draw::Color color);
 NST_EXPORT draw::Color fromQColor(const QColor& color);
 

@@ -51,6 +51,7 @@ struct Window::Impl {
     std::vector<std::unique_ptr<Grid>> grids;
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::vector<QButtonGroup*> radioGroups;
+    std::map<std::string, int> accelerators; // portable key text -> command
     // Dialog base units: the font's average character width and height in pixels.
     int baseX = 6;
     int baseY = 13;

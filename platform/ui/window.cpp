@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimerEvent>
 
 #include <map>
@@ -333,6 +335,30 @@ StatusBar& Window::createStatusBar(const std::vector<StatusPane>& panes) {
 
 StatusBar* Window::statusBar() const {
     return impl_->statusBar.get();
+}
+
+void Window::addAccelerator(std::string_view keys, int commandId) {
+    const QKeySequence sequence =
+        QKeySequence::fromString(toQString(keys), QKeySequence::PortableText);
+    const std::string key = fromQString(sequence.toString(QKeySequence::PortableText));
+    impl_->accelerators[key] = commandId;
+    auto* shortcut = new QShortcut(sequence, impl_->widget);
+    shortcut->setContext(Qt::WindowShortcut);
+    Impl* im = impl_.get();
+    QObject::connect(shortcut, &QShortcut::activated, impl_->widget, [im, commandId] {
+        if (im->facade)
+            im->facade->dispatchCommand(commandId);
+    });
+}
+
+bool Window::pressAccelerator(std::string_view keys) {
+    const QKeySequence sequence =
+        QKeySequence::fromString(toQString(keys), QKeySequence::PortableText);
+    auto it = impl_->accelerators.find(fromQString(sequence.toString(QKeySequence::PortableText)));
+    if (it == impl_->accelerators.end())
+        return false;
+    dispatchCommand(it->second);
+    return true;
 }
 
 void Window::dispatchCommand(int id) {

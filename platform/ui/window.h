@@ -106,6 +106,11 @@ class NST_EXPORT Window : public MessageTarget {
     void appendSystemMenu(const std::vector<MenuItem>& items);
     // The entries added so far (a separator is MenuItem::line()).
     const std::vector<MenuItem>& systemMenuItems() const;
+    // A keyboard accelerator of the window: the keys in their portable text form ("PgUp", "Ctrl+W")
+    // send the command as its menu entry does (also while the entry is hidden or removed).
+    void addAccelerator(std::string_view keys, int commandId);
+    // Acts as the user pressing an accelerator's keys; false when the window has none for them.
+    bool pressAccelerator(std::string_view keys);
     // Puts a status bar of panes at the bottom of the window, which grows by its height.
     StatusBar& createStatusBar(const std::vector<StatusPane>& panes);
     StatusBar* statusBar() const;

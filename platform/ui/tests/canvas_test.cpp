@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,45 @@ TEST(QtPainter, TextAlignmentAndBackground) {
     EXPECT_EQ(image.pixelColor(static_cast<int>(190 - size.cx) + 1, 6), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(static_cast<int>(190 - size.cx) - 3, 6), QColor(255, 255, 255));
     EXPECT_EQ(image.pixelColor(195, 6), QColor(255, 255, 255));
+}
+
+TEST_F(CanvasTest, ScrollBarsTakeTheirStripAndReportTheUsersScrolls) {
+    const int w = canvas->width(), h = canvas->height();
+    std::vector<std::string> resized, scrolled;
+    canvas->onResize = [&](int cx, int cy) {
+        resized.push_back(std::to_string(cx) + "x" + std::to_string(cy));
+    };
+    canvas->onScroll = [&](int bar, int code, int pos) {
+        scrolled.push_back(std::to_string(bar) + " " + std::to_string(code) + " " +
+                           std::to_string(pos));
+    };
+    canvas->showScrollBars(true);
+    EXPECT_TRUE(canvas->scrollBarsShown());
+    EXPECT_LT(canvas->width(), w);
+    EXPECT_LT(canvas->height(), h);
+    ASSERT_EQ(resized.size(), 1u);
+    canvas->setScrollRange(ui::kScrollHorz, -100, 100);
+    canvas->setScrollPos(ui::kScrollHorz, 30);
+    EXPECT_EQ(canvas->scrollPos(ui::kScrollHorz), 30);
+    EXPECT_TRUE(scrolled.empty()); // the program's own changes are no scroll of the user
+
+    // The user's clicks on the bar arrive as scroll codes.
+    QWidget* cw = ui::widgetOf(*view)->findChild<QWidget*>();
+    ASSERT_NE(cw, nullptr);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : ui::widgetOf(*view)->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical)
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    canvas->scroll(ui::kScrollHorz, ui::kScrollThumbPosition, 40);
+    EXPECT_EQ(scrolled, (std::vector<std::string>{"1 1 0", "1 2 0", "0 4 40"}));
+
+    canvas->showScrollBars(false);
+    EXPECT_EQ(canvas->width(), w);
+    EXPECT_EQ(canvas->height(), h);
 }
 
 TEST(PdfDocument, WritesPagesAtAWindowsPath) {

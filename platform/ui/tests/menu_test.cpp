@@ -122,6 +122,30 @@ TEST_F(MenuTest, OpeningEnablesChoosingCommandsAndButtonsShareIds) {
                                         "command 32790", "command 32797"}));
 }
 
+TEST_F(MenuTest, CheckMarksRemovedEntriesAndAccelerators) {
+    MenuDialog d;
+    ui::Menu& menu = d.setMenu(MenuDialog::bar());
+    ui::MenuPopup info = menu.popup(1);
+    EXPECT_FALSE(info.checked(0));
+    info.check(0, true);
+    EXPECT_TRUE(info.checked(0));
+    info.check(0, false);
+    EXPECT_FALSE(info.checked(0));
+    // Removing the entry at a position moves the later ones up.
+    info.remove(0);
+    ASSERT_EQ(info.count(), 1);
+    EXPECT_EQ(info.id(0), kGcode);
+    EXPECT_EQ(menu.popupOf(kSetup).valid(), false);
+
+    // An accelerator sends its command whether or not an entry shows it; any spelling of the keys.
+    d.addAccelerator("PgUp", kSetup);
+    d.addAccelerator("Ctrl+W", kExit);
+    EXPECT_TRUE(d.pressAccelerator("PgUp"));
+    EXPECT_TRUE(d.pressAccelerator("ctrl+w"));
+    EXPECT_FALSE(d.pressAccelerator("Ctrl+Q"));
+    EXPECT_EQ(d.trace, (std::vector<std::string>{"command 32772", "command 32771"}));
+}
+
 TEST_F(MenuTest, StatusBarShowsPromptsWhileTheMenuIsOpenAndReadyAfter) {
     MenuDialog d;
     d.setMenu(MenuDialog::bar());
