@@ -1,14 +1,13 @@
 // The statement dispatcher: the block's statement code selects one handler from the statement
 // table; a code without a handler stops the conversion with one message.
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "outside/nstnotice/nstnotice.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kLastCode = 137;
 
 void noEffect() {}
 
@@ -45,12 +44,10 @@ void originOrRapid() {
     UnfoldContourStatement();
 }
 
-using Handler = void (*)();
-
-// The statement table: one handler per code, none for the codes the converter refuses.
-struct Table {
-    Handler handler[kLastCode + 1] = {};
-    Table() {
+// The punch build's statement table: one handler per code, none for the codes it refuses.
+struct PunchTable {
+    UnfoldHandler handler[kUnfoldStatementCodes] = {};
+    PunchTable() {
         for (int code : {0,  1,  2,  3,  4,  11, 12,  13,  24,  25,  27,
                          30, 32, 33, 61, 62, 64, 126, 128, 129, 136, 137})
             handler[code] = UnfoldContourStatement;
@@ -80,17 +77,28 @@ struct Table {
     }
 };
 
-const Table& table() {
-    static const Table t;
-    return t;
+// G111-G116 and G126-G137: the shape statements whose words the laser build keeps.
+bool shapeStatement(int code) {
+    return (code >= 111 && code <= 116) || code == 126 || code == 128 || code == 129 ||
+           code == 136 || code == 137;
 }
 
 } // namespace
 
+const UnfoldHandler* UnfoldPunchStatements() {
+    static const PunchTable table;
+    return table.handler;
+}
+
 int UnfoldDispatch() {
     UnfoldState& s = Unfold();
+    const UnfoldVariant& build = UnfoldCurrentBuild();
     const int code = static_cast<std::int16_t>(s.statement);
-    const Handler handler = code >= 0 && code <= kLastCode ? table().handler[code] : nullptr;
+    // The next shape statement after any other starts from its defaults.
+    if (build.modalShapeWords && !shapeStatement(code))
+        s.lastShape = -1;
+    const UnfoldHandler handler =
+        code >= 0 && code < kUnfoldStatementCodes ? build.statements[code] : nullptr;
     if (!handler) {
         unsupported(code);
         return s.status;

@@ -1,6 +1,7 @@
 // The conversion entry, the error report and the NcUnfold program.
 #include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "outside/nstnotice/nstnotice.h"
 
@@ -39,10 +40,12 @@ int UnfoldReport(int result) {
 }
 
 int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int machineKind) {
+    const UnfoldVariant& build = UnfoldCurrentBuild();
+    int (*report)(int) = build.report ? build.report : UnfoldReport;
     UnfoldResetAll();
-    int result = UnfoldSetUp(UnfoldToolFilePath(gcodePath));
+    int result = (build.setUp ? build.setUp : UnfoldSetUp)(UnfoldToolFilePath(gcodePath));
     if (result != 0)
-        return UnfoldReport(result);
+        return report(result);
     UnfoldSetup& setup = Unfold().setup;
     if (machineKind != -1)
         setup.kind = machineKind;
@@ -55,7 +58,7 @@ int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int m
         showSystemError(sourcePath, Unfold().fileErrno);
     else if (result == kUnfoldGcodeFailed)
         showSystemError(gcodePath, Unfold().fileErrno);
-    return UnfoldReport(result);
+    return report(result);
 }
 
 int UnfoldMachineKindOption(int argc, const char* const* argv) {

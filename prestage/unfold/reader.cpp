@@ -15,9 +15,6 @@
 
 namespace {
 
-// The line buffer holds 300 characters with the terminating NUL.
-constexpr std::size_t kLineBuffer = 300;
-
 // Reads X, Y, H, V (or A, B, C, D) of a head statement into thousandths; false with numbered
 // error `missing` when one of them is absent.
 bool headValues(const char letters[4], std::int32_t* out[4], int missing) {
@@ -95,9 +92,11 @@ int UnfoldRefuseLine(const std::string& why) {
 bool UnfoldLineReader::next(std::string& piece) {
     if (at_ >= text_.size())
         return false;
-    // Up to and including the line feed, at most the buffer's 299 characters.
+    // Up to and including the line feed, at most the buffer's characters less its NUL (299 in the
+    // punch build, 255 in the laser build).
     const char* from = text_.data() + at_;
-    const std::size_t limit = std::min(kLineBuffer - 1, text_.size() - at_);
+    const std::size_t buffer = static_cast<std::size_t>(UnfoldCurrentBuild().lineLength);
+    const std::size_t limit = std::min(buffer - 1, text_.size() - at_);
     const void* lf = std::memchr(from, '\n', limit);
     const std::size_t length =
         lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : limit;

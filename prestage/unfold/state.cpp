@@ -10,7 +10,8 @@ UnfoldState& Unfold() {
 
 void UnfoldResetAll() {
     Unfold() = UnfoldState{};
-    Unfold().buildLine = UnfoldBuildLine;
+    const UnfoldVariant& build = UnfoldCurrentBuild();
+    Unfold().buildLine = build.buildLine ? build.buildLine : UnfoldBuildLine;
 }
 
 void UnfoldResetConversion() {

@@ -20,7 +20,7 @@ bool numberChar(char c) {
 }
 
 // The integer of a word as the statements compare G and M codes.
-int codeOf(float value) {
+int codeOf(double value) {
     return UnfoldIntegerValue(UnfoldWord{true, false, value});
 }
 
@@ -114,7 +114,9 @@ void UnfoldTokenize(std::string_view code) {
         number[n] = '\0';
         UnfoldWord& word = w.word[letter - 'A'];
         char* end = nullptr;
-        const float value = std::strtof(number, &end);
+        const double value = UnfoldCurrentBuild().doubleWords
+                                 ? std::strtod(number, &end)
+                                 : static_cast<double>(std::strtof(number, &end));
         // A word whose number is missing, malformed ("Q--5", "X1.2.3") or longer than 12
         // characters: the interpreter reads something else of it, so the program is refused.
         if (n == 0 || end != number + n || (at < text.size() && numberChar(text[at]))) {
@@ -157,8 +159,8 @@ void UnfoldTokenize(std::string_view code) {
         word.value = value;
     }
     // The compensation goes to its set-up when the block runs (the block frame).
-    if (w.compCode == 40 && w.compD == 0.0f)
-        w.compD = -1.0f;
+    if (w.compCode == 40 && w.compD == 0.0)
+        w.compD = -1.0;
 }
 
 // ---- word values ------------------------------------------------------------------------------

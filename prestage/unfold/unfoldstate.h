@@ -36,6 +36,7 @@ struct UnfoldSetup {
     bool kalder = false;           // the model is in the KALDER family list
     int kind = 0;                  // machine kind digit 0-6 (tool file head, or the /M option)
     bool blockDelete = false;      // tool file head byte 198 is 'Y'
+    bool toolFileFs = false;       // laser build: the tool file's controller code begins "FS"
     unsigned singleHits = 0;       // bits above
 };
 
@@ -44,7 +45,7 @@ struct UnfoldSetup {
 struct UnfoldWord {
     bool present = false;
     bool point = false; // the number was written with a decimal point
-    float value = 0.0f; // as read: 32-bit, as the converter always kept it
+    double value = 0.0; // as read: the punch build keeps the 32-bit value, the laser build all of it
 };
 
 struct UnfoldWords {
@@ -53,7 +54,7 @@ struct UnfoldWords {
     bool trm = false;          // the block is the TRM head statement
     char prefix = 0;           // macro prefix letter 'E', 'M', 'S' of a U or V word, 0 for none
     int compCode = 0;          // 40, 41 or 42 when the block holds that G word
-    float compD = 0.0f;        // its D word (0 when absent)
+    double compD = 0.0;        // its D word (0 when absent)
     bool xIncremental = false; // the mode in force when the X word was read
     bool yIncremental = false;
     bool secondM = false; // an M word followed an M104 in the block
@@ -241,6 +242,10 @@ struct UnfoldState {
     int lastContour = 0; // the statement a contour block without a G word repeats
     double contourZ = 0.0;
     double dwell = 0.0;
+    // Laser build: the last shape statement (G111-G116, G126-G137; -1 after any other statement)
+    // and the words it kept.
+    int lastShape = -1;
+    UnfoldWord shapeWords[26];
 
     // Hit combining: state bits and the held values.
     unsigned combine = 0;

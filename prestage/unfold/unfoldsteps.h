@@ -4,6 +4,7 @@
 #pragma once
 
 #include "prestage/unfold/unfoldstate.h"
+#include "prestage/unfold/variant.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -127,8 +128,11 @@ void UnfoldCombineFlush();
 
 // ---- dispatcher (dispatch.cpp) ------------------------------------------------------------------
 
-// Runs the statement of the block (Unfold().statement) by the statement table; returns the status.
+// Runs the statement of the block (Unfold().statement) by the build's statement table; returns
+// the status.
 int UnfoldDispatch();
+// The statement table of the punch build (kUnfoldStatementCodes entries).
+const UnfoldHandler* UnfoldPunchStatements();
 
 // ---- position model and positioning statements (position.cpp) --------------------------------
 
