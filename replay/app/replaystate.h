@@ -124,6 +124,45 @@ struct SimulationState {
     bool xwShear = false; // the shear head names the XW machine
     std::vector<SimErrorRecord> shownErrors; // the errors copied aside, filtered
     bool overTravelCheck = false;            // "OTReference": every error shown
+    // The records of an earlier pass of the same run (a punch program behind its shear program).
+    std::vector<SimDrawRecord> background;
+    // The preview of a pattern or remnant cut being edited (make_DB_by_pattern).
+    std::vector<SimDrawRecord> preview;
+    bool penErrorShown = false;   // "color >= 16" shown once per simulation
+    bool zmsMessageShown = false; // ".ZMS File Not Found !" of the blade shown once per run
+};
+
+// ---- stepping and the settings of the profile ---------------------------------------------------
+
+// The stepping state of the G-code panel, which the view and its drawing read.
+struct SteppingState {
+    int line = -1;         // L: 1-based entry of the line index; -1 not stepping
+    int jump = 0;          // J: 0 none, else a 0-based list item taken as L = J + 1
+    int runTimer = 0;      // nonzero while the step timer runs
+    int direction = 1;     // 1 forward, 0 backward
+    int hitCount = 0;      // H: sub-steps of the current line (0 when only one)
+    int hitIndex = 0;      // h: the hit shown
+    int oneHit = 0;        // the "One Hit" switch
+    int mode = 0;          // M: 0 step, 1 select, 2 Tab-L, 3 slide, 4 Tab-T, 5 Tab-line
+    int otDisplay = 0;     // the clamps shown
+    double overlap = 0;    // tab overlap of the tab editor
+    int ninety = 0;        // "90": "Add hit" across the pattern
+    int referenceLine = 0; // second pick of the tab editor (0 none)
+    int motionKind = 0, patternLine = 0, currentTool = 0; // the tool display's scan
+    int listItem = 0; // the list item selected when the panel closed
+};
+
+// The settings of the profile section "Settings" ("G-code Drawing"), read at start and written
+// when the main frame goes.
+struct ReplaySettings {
+    int speed = 600;                     // "Speed", 200..1000
+    std::array<int, 6> printReference{}; // "PrintReference", "PrintReference2".."6"
+    int printReference5dot = 0;          // "PrintReference5dot"
+    int imageOffset = 0;                 // 0.4 x the dot size while "PrintReference5" is on
+    int arrowReference = 0;              // "ArrowReference": laser direction arrows
+    double tabRemoverTrim = 0;           // "TabRemoverTrim"
+    std::array<int, 4> subWinPos{};      // "SubWinPos": the panel's rectangle
+    bool subWinPosRead = false;
 };
 
 // ---- work copy ---------------------------------------------------------------------------------
@@ -166,6 +205,8 @@ struct NcReplayState {
     PrepareState prepare;
     SimulationState sim;
     WorkCopyState work;
+    SteppingState step;
+    ReplaySettings settings;
     ReplayHost* host = nullptr; // null: the default host
     // The pending message (posted texts): shown once the main frame exists; the simulation is not
     // run while it is set.

@@ -225,6 +225,7 @@ int RunSimulation(bool resimulation, bool multiPattern) {
         return 0;
     }
     callMethod(object, kind);
+    s.penErrorShown = false;
 
     s.kind = kind;
     s.records = object.records;
