@@ -63,3 +63,5 @@ bool FindCadProgram(const std::string& cadBase, bool laser, std::string& program
 // The split of a program with last-hit angle sections into its angle programs and the operator's
 // choice (the angle state set): true when the chosen angle's files are to be simulated.
 bool SplitKzAngleProgram(const std::string& program);
+// The merge of the four angle programs into a target program; true when it was written.
+bool MergeKzAnglePrograms(const std::string& target);

@@ -124,3 +124,9 @@ bool FindCadProgram(const std::string& cadBase, bool laser, std::string& program
 bool SplitKzAngleProgram(const std::string&) {
     return false;
 }
+
+// Seam: merging the four angle programs back into a program (Save and Save As in angle mode) is
+// not built yet; angle mode is never on while the split above answers "no split".
+bool MergeKzAnglePrograms(const std::string&) {
+    return false;
+}

@@ -131,6 +131,11 @@ void CRovAvozView::onSize(int cx, int cy) {
     item(kIdcSimCanvas).setRect(ui::Rect{0, 0, cx, cy});
 }
 
+void CRovAvozView::onTimer(int id) {
+    if (timerHook)
+        timerHook(id);
+}
+
 void CRovAvozView::canvasResized(int cx, int cy) {
     const NcReplayState& s = ReplayState();
     const bool refit = window_.Resize(cx, cy, s.cmd.batch || suppressed_);
@@ -174,7 +179,7 @@ bool CRovAvozView::FirstUpdate() {
     if (st.messagePending)
         return true;
     PrepareSimWorkCopy();
-    if (!RunSimulation()) {
+    if (!RunSimulation(resimulating_)) {
         // A refusal of the first run ends the program after its message.
         if (st.sim.refused && !st.sim.records)
             endOfRun_ = true;
@@ -211,7 +216,9 @@ bool CRovAvozView::FirstUpdate() {
 
 void CRovAvozView::Reset() {
     ResetSimulationLines();
+    resimulating_ = true;
     FirstUpdate();
+    resimulating_ = false;
 }
 
 void CRovAvozView::Redraw() {

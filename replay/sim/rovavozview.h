@@ -115,8 +115,12 @@ class CRovAvozView : public ui::FormView {
     bool Print(bool showDialog);
     void PrintPreview();
 
+    // The view's timers other than stepping (the frame's editor watch, timer 2).
+    std::function<void(int id)> timerHook;
+
   protected:
     void onSize(int cx, int cy) override;
+    void onTimer(int id) override;
 
   private:
     SimDrawTarget target();
@@ -133,6 +137,7 @@ class CRovAvozView : public ui::FormView {
     SimViewGestures gestures_;
     SimMapping beforePrint_;
     bool firstDone_ = false;
+    bool resimulating_ = false;
     bool endOfRun_ = false;
     bool suppressed_ = false;
     bool printing_ = false;

@@ -1,0 +1,244 @@
+// Tests of NcReplay's main frame and document, offscreen and in-process: the settings written when
+// the frame goes, the window placement, the Option menu, Save of a single sheet, of a read-only
+// program and after a failed copy, Save As to the same name, the outside editor's watch, and the
+// screenshots of the main window, the about box and the print preview.
+#include "replay/app/commandline.h"
+#include "replay/app/mainframe.h"
+
+#include "replay/tests/replayfixture.h"
+
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/textfile/textfile.h"
+#include "platform/ui/app.h"
+#include "platform/ui/uitest.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using replaytest::kInp;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameTest : public replaytest::ReplayTest {
+  protected:
+    void SetUp() override {
+        replaytest::ReplayTest::SetUp();
+        uitest::ensureApplication();
+    }
+    // A frame on a program, shown and simulated.
+    std::unique_ptr<CMainFrame> open(const std::vector<std::string>& words) {
+        command(words);
+        auto frame = std::make_unique<CMainFrame>();
+        frame->show();
+        EXPECT_TRUE(frame->view().FirstUpdate());
+        frame->document().copyBackGmt = frame->view().copyBackGmt();
+        return frame;
+    }
+    std::string profile(const std::string& name) {
+        return nstsettings::getProfileString(kReplayProfile, "Settings", name, "<none>");
+    }
+    // Text of a file read in text mode.
+    std::string readText(const std::string& winPath) {
+        std::FILE* f = textfile::open(winPath, "r");
+        std::string text;
+        if (!f)
+            return "<missing>";
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, f))
+            text += buffer;
+        std::fclose(f);
+        return text;
+    }
+};
+
+TEST_F(FrameTest, TheFramesEndWritesTheSettingsBack) {
+    {
+        CMainFrame frame;
+        ReplaySettings& s = ReplayState().settings;
+        s.speed = 800;
+        s.printReference = {1, 0, 1, 0, 1, 1};
+        s.printReference5dot = 120;
+        s.arrowReference = 1;
+        s.tabRemoverTrim = 0.25;
+        s.subWinPos = {10, 20, 310, 420};
+        ReplayState().sim.overTravelCheck = true;
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Speed", "800"},         {"PrintReference", "1"},       {"PrintReference2", "0"},
+        {"PrintReference3", "1"}, {"PrintReference4", "0"},      {"PrintReference5", "1"},
+        {"PrintReference6", "1"}, {"PrintReference5dot", "120"}, {"ArrowReference", "1"},
+        {"OTReference", "1"},     {"TabRemoverTrim", "0.250"},   {"SubWinPos", "10 20 310 420"}};
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(profile(name), value) << name;
+}
+
+TEST_F(FrameTest, WindowPlacementNeedsAllTenValues) {
+    CMainFrame frame;
+    frame.show();
+    const ui::Rect before = frame.placement().normal;
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "WindowPos",
+                  "0,1,-1,-1,-1,-1,40,50,700,600");
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "WindowPos",
+                  "0,1,-1,-1,-1,-1,40,50,700");
+    frame.RestoreWindowPlacement();
+    EXPECT_EQ(frame.placement().normal.width(), before.width()) << "nine values are ignored";
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "WindowPos",
+                  "0,2,-1,-1,-1,-1,40,50,700,600");
+    frame.RestoreWindowPlacement();
+    EXPECT_FALSE(frame.minimized()) << "a minimised placement opens normal";
+    EXPECT_EQ(frame.placement().normal.width(), 660);
+    frame.SaveWindowPlacement();
+    EXPECT_EQ(profile("WindowPos").substr(0, 17), "0,1,-1,-1,-1,-1,4");
+}
+
+TEST_F(FrameTest, TheOptionMenuFollowsTheKindAndTheSchedule) {
+    auto frame = open({std::string(kInp) + "LINK-E", "0", "0"});
+    ReplayState().settings.arrowReference = 1;
+    ui::MenuPopup option = frame->menu()->popupOf(kIdOtCheck);
+    ASSERT_EQ(option.count(), 3);
+    option.update();
+    // A punch program: no laser direction arrows, and their entry goes.
+    EXPECT_EQ(option.count(), 2);
+    EXPECT_EQ(option.indexOf(kIdLaserDirection), -1);
+    EXPECT_EQ(ReplayState().settings.arrowReference, 0);
+    EXPECT_TRUE(option.enabled(option.indexOf(kIdOtCheck)));
+    EXPECT_FALSE(option.checked(option.indexOf(kIdOtCheck)));
+    EXPECT_TRUE(option.choose(kIdOtCheck));
+    option.update();
+    EXPECT_TRUE(option.checked(option.indexOf(kIdOtCheck)));
+    ReplayState().prepare.found.sch = true;
+    option.update();
+    EXPECT_FALSE(option.enabled(option.indexOf(kIdOtCheck)));
+    // The accelerators reach the view.
+    const double upp = frame->view().window().current.unitsPerPixel;
+    EXPECT_TRUE(frame->pressAccelerator("PgUp"));
+    EXPECT_LT(frame->view().window().current.unitsPerPixel, upp);
+}
+
+TEST_F(FrameTest, ScreenshotsOfTheMainWindowTheAboutBoxAndThePreview) {
+    auto frame = open({std::string(kInp) + "LINK-E", "0", "0"});
+    ui::pumpMessages();
+    EXPECT_EQ(frame->caption(), "C:\\KTV9R\\INP\\LINK-E.GCD - NcReplay");
+    EXPECT_FALSE(uitest::screenshot(*frame, "ncreplay-main").empty());
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "About RovAvoz");
+        EXPECT_TRUE(uitest::checkLabels(w.window(), {"NcReplay Version 5.0.1"}).empty());
+        w.screenshot("ncreplay-about");
+        w.click(ui::kIdOk);
+    });
+    frame->dispatchCommand(kIdAppAbout);
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "LINK-E");
+        w.screenshot("ncreplay-print-preview");
+        w.click(ui::kIdcPreviewClose);
+    });
+    frame->dispatchCommand(kIdFilePrintPreview);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_FALSE(frame->view().printing());
+}
+
+TEST_F(FrameTest, OneSheetOfAPatternIsSavedUnderItsSuffix) {
+    const std::string base = std::string(kInp) + "P7";
+    copySamplePart("PLATE-A", base);
+    write(base + ".qt", "quantity=3\nextension=-B\n");
+    inst->answer("Do you want to save the pattern or just one sheet? \nYes - pattern. \nNo - one "
+                 "sheet. ",
+                 "No");
+    auto frame = open({base, "0", "0", "0", "x", "0", "Sheet 7"});
+    CRovAvozDoc& doc = frame->document();
+    EXPECT_TRUE(doc.singleSheetEdit());
+    EXPECT_EQ(frame->caption(), "Sheet 7 - NcReplay");
+    const std::string work = ReplayState().work.workCopy;
+    write(work, "G50\nG00X1.Y1.\n");
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.OnSaveDocument());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(read(base + "-B.GCD"), "G50\nG00X1.Y1.\n");
+    EXPECT_TRUE(exists(base + "-B.GMT"));
+    EXPECT_EQ(readText(base + "-B.qt"), "quantity=1\nextension=-B\n");
+    EXPECT_NE(read(base + ".GCD"), read(base + "-B.GCD")) << "the pattern stays as it was";
+
+    // A sheet that cannot be written: the copy error, and the edit stays unsaved.
+    fs::remove(inst->host(base + "-B.GCD"));
+    fs::create_directories(inst->host(base + "-B.GCD"));
+    doc.SetModifiedFlag(true);
+    sink->clear();
+    EXPECT_FALSE(doc.OnSaveDocument());
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_EQ(sink->texts()[0].substr(0, 13), "Copy Error \n" + work.substr(0, 1));
+}
+
+TEST_F(FrameTest, AReadOnlyProgramGoesToSaveAsAndSaveAsToItsOwnNameSavesInPlace) {
+    const std::string base = std::string(kInp) + "P8";
+    copySamplePart("PLATE-A", base);
+    auto frame = open({base, "0", "0"});
+    CRovAvozDoc& doc = frame->document();
+    std::vector<std::string> chooser;
+    std::string answer;
+    doc.chooseFile = [&](const std::string& filter, const std::string& folder,
+                         const std::string& name, std::string& path) {
+        chooser.push_back(filter + " " + folder + " " + name);
+        path = answer;
+        return !answer.empty();
+    };
+    const std::string work = ReplayState().work.workCopy;
+    write(work, "G50\nG00X2.Y2.\n");
+
+    // Save As to the same name in other letters saves in place.
+    answer = "c:\\ktv9r\\inp\\p8.gcd";
+    doc.SetModifiedFlag(true);
+    doc.OnFileSaveAs();
+    ASSERT_EQ(chooser.size(), 1u);
+    EXPECT_EQ(chooser[0], "GCD files (*.GCD)|*.GCD|| C:\\KTV9R\\INP\\ P8.GCD");
+    EXPECT_EQ(read(base + ".GCD"), "G50\nG00X2.Y2.\n");
+    EXPECT_FALSE(doc.IsModified());
+
+    // Read-only: Save is greyed, and closing after an edit opens Save As.
+    ReplayState().work.readOnly = true;
+    ui::MenuPopup file = frame->menu()->popupOf(kIdFileSave);
+    file.update();
+    EXPECT_FALSE(file.enabled(file.indexOf(kIdFileSave)));
+    doc.SetModifiedFlag(true);
+    answer.clear();
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(chooser.size(), 2u);
+}
+
+TEST_F(FrameTest, TheEditorWatchTakesAChangedWorkCopyAsOneUndoStep) {
+    auto frame = open({std::string(kInp) + "LINK-E", "0", "0"});
+    const std::string script = folder.path() + "/editor.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho 'G00X1.Y1.' >> \"$1\"\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    auto watch = [&](const std::string& editor) {
+        inst->setMachine("Option", "Editor", editor);
+        EXPECT_EQ(frame->StartEditor(ReplayState().work.workCopy), 1);
+        EXPECT_FALSE(frame->enabled());
+        for (int i = 0; i < 200 && frame->editorRunning(); ++i) {
+            ui::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_FALSE(frame->editorRunning());
+        EXPECT_TRUE(frame->enabled());
+    };
+    // An editor that leaves the file alone changes nothing.
+    watch("/bin/true");
+    EXPECT_EQ(ReplayState().work.history.undoAvailable, 0);
+    EXPECT_FALSE(frame->document().IsModified());
+    // One that changes it: undo available, simulated again.
+    const int lines = ReplayState().sim.lineCount;
+    watch(script);
+    EXPECT_EQ(ReplayState().work.history.undoAvailable, 1);
+    EXPECT_TRUE(frame->document().IsModified());
+    EXPECT_EQ(ReplayState().sim.lineCount, lines + 1);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The start-up of the NcReplay program, run as a child offscreen in a copy of the sample
+// installation: the locks, the refusals of the command line, a print of the sample part and the
+// summary a start without a display leaves in the run log.
+#include "replay/app/commandline.h"
+
+#include "replay/tests/replayfixture.h"
+
+#include "platform/instance/instance.h"
+#include "testsupport/pdftext.h"
+#include "testsupport/processrunner.h"
+
+using replaytest::kInp;
+
+namespace {
+
+class StartupTest : public replaytest::ReplayTest {
+  protected:
+    void SetUp() override {
+        replaytest::ReplayTest::SetUp();
+        inst->linkProgram(testsupport::builtProgram("NcReplay"));
+        fmsBin = inst->host(inst->folder("FMS_BIN"));
+    }
+    testsupport::RunResult run(const std::vector<std::string>& args) {
+        testsupport::RunOptions options;
+        options.args = args;
+        options.env = inst->environment();
+        options.env["QT_QPA_PLATFORM"] = "offscreen";
+        options.cwd = fmsBin;
+        options.timeoutSeconds = 120;
+        return testsupport::runProgram(fmsBin + "/NcReplay", options);
+    }
+    std::string runLog() const { return read(inst->folder("FMS_TEMP") + "run.log"); }
+    std::string fmsBin;
+};
+
+TEST(ReplayCommandLine, TheTokeniserTakesQuotedWordsAndRefusesWhatDoesNotFit) {
+    struct Case {
+        std::string line;
+        bool ok;
+        int used;
+        std::string slot1;
+    } cases[] = {
+        {"C:\\KTV9R\\INP\\LINK-E 0 0 /p", true, 5, "C:\\KTV9R\\INP\\LINK-E"},
+        {"\"C:\\MY PARTS\\P7\" 0 0", true, 4, "C:\\MY PARTS\\P7"},
+        {"\"C:\\MY PARTS\\P7 0 0", false, 0, ""},
+        {"a b c d e f g h i", true, 10, "a"},                              // nine unquoted words
+        {"a b c d e f g h i j", false, 0, ""},                             // a tenth
+        {"\"a\" \"b\" \"c\" \"d\" \"e\" \"f\" \"g\" \"h\"", true, 9, "a"}, // eight quoted
+        {"\"a\" \"b\" \"c\" \"d\" \"e\" \"f\" \"g\" \"h\" \"i\"", false, 0, ""},
+        {std::string(255, 'x'), true, 2, std::string(255, 'x')},
+        {std::string(256, 'x'), false, 0, ""}, // runs to its 256th character
+    };
+    for (const Case& c : cases) {
+        NcReplayCommandLine cmd;
+        EXPECT_EQ(TokenizeCommandLine(c.line, cmd), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(cmd.used, c.used) << c.line;
+            EXPECT_EQ(cmd.text(1), c.slot1.substr(0, 255)) << c.line;
+            EXPECT_EQ(cmd.text(0), c.line.substr(0, 255));
+        }
+    }
+    EXPECT_EQ(JoinCommandLine({"C:\\MY PARTS\\P7", "0", "0", "/P"}), "\"C:\\MY PARTS\\P7\" 0 0 /P");
+    NcReplayCommandLine cmd;
+    ReadCommandSwitches("X 0 0 /P /b", cmd);
+    EXPECT_TRUE(cmd.print);
+    EXPECT_TRUE(cmd.batch);
+    EXPECT_FALSE(cmd.printDialog);
+}
+
+TEST_F(StartupTest, ProfileSettingsKeepTheirLimits) {
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "Speed", "1500");
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "PrintReference3", "7");
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "PrintReference5", "1");
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "PrintReference5dot", "100");
+    ReadReplaySettings();
+    const ReplaySettings& s = ReplayState().settings;
+    EXPECT_EQ(s.speed, 600);
+    EXPECT_EQ(s.printReference[2], 0) << "other values than 0 and 1 are ignored";
+    EXPECT_EQ(s.imageOffset, 40);
+}
+
+TEST_F(StartupTest, LocksRefusalsAndTheProgramLookup) {
+    {
+        // Another NcReplay holds the lock: it is asked to come to the front; no message.
+        instance::Lock first;
+        ASSERT_EQ(first.acquire("NcReplay", inst->root()), instance::Lock::Result::Acquired);
+        testsupport::RunResult r = run({std::string(kInp) + "LINK-E", "0", "0"});
+        EXPECT_TRUE(r.clean()) << r.err;
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(first.takeRequest());
+        EXPECT_FALSE(exists(inst->folder("FMS_TEMP") + "run.log")) << runLog();
+    }
+    {
+        instance::Lock telm;
+        ASSERT_EQ(telm.acquire("NcReplayTelm", inst->root()), instance::Lock::Result::Acquired);
+        testsupport::RunResult r = run({std::string(kInp) + "LINK-E", "0", "0"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("Cannot execute NcReplay at this moment because another NcReplay is "
+                             "running as a part of ORVANE. "),
+                  std::string::npos)
+            << r.err;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    } cases[] = {
+        {{}, "NO Parameter !!"},
+        {{"\"C:\\KTV9R\\INP\\LINK-E", "0", "0"},
+         "Parameter Error !!\nMore than 7 arg.  or Over 256 char.  or \" is not "
+         "mach\n\"C:\\KTV9R\\INP\\LINK-E 0 0"},
+        {{std::string(kInp) + "NOSUCH", "0", "0"}, "File Not Found ! \nC:\\KTV9R\\INP\\NOSUCH"},
+        {{std::string(kInp) + "NOSUCH", "0", "0", "/p"},
+         "C:\\KTV9R\\INP\\NOSUCH was not found or no permission to read."},
+    };
+    for (const Case& c : cases) {
+        testsupport::RunResult r = run(c.args);
+        EXPECT_TRUE(r.clean()) << r.err;
+        EXPECT_EQ(r.exitCode, 1) << c.text;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(StartupTest, APrintWritesTheProgramsPdfAndAPlainStartLogsItsSummary) {
+    testsupport::RunResult r = run({"C:\\KTV9R\\INP\\LINK-E", "0", "0", "/P"});
+    EXPECT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string pdf = inst->host(inst->folder("FMS_TEMP") + "LINK-E.pdf");
+    testsupport::PdfInfo info = testsupport::ReadPdfInfo(pdf);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_EQ(info.pageSize.substr(0, 14), "792 x 612 pts ");
+
+    // A quoted path with blanks is one word.
+    copySamplePart("LINK-E", "C:\\KTV9R\\MY PARTS\\LINK-E");
+    r = run({"C:\\KTV9R\\MY PARTS\\LINK-E", "0", "0"});
+    EXPECT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = runLog();
+    const std::size_t at = log.find("LINK-E.GCD: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(" 0 errors", at), std::string::npos) << log.substr(at, 120);
+}
+
+} // namespace
