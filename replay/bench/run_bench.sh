@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The timed runs of the simulator core: usage "replay/bench/run_bench.sh BUILD [RUNS] [CPU]" with a
+# The timed runs of the simulator: usage "replay/bench/run_bench.sh BUILD [RUNS] [CPU]" with a
 # release build folder (cmake -S . -B release-x -G Ninja -DNST_PROFILE=release; targets nstsample
-# ncreplay-sim). A sample installation gets C:\KTV9R\INP\SHEET100K.GCD, a sheet program of 100,000
+# ncreplay-sim ncreplay-bench). A sample installation gets C:\KTV9R\INP\SHEET100K.GCD, a sheet program of 100,000
 # hits in G28 and G66 rows (with PLATE-A's machine/tool file), and ncreplay-sim prepares, copies
 # and simulates it RUNS times (default 5) in a process pinned to one core (CPU, default 2).
 # Printed: the hits the simulation drew (counted from its dump), the medians of the wall time,
@@ -56,3 +56,19 @@ echo "== ncreplay-sim on SHEET100K ($(grep -c '^line ' "$work/out") lines, $hits
 echo "wall seconds median: $(printf '%s\n' "${walls[@]}" | median) (runs: ${walls[*]})"
 echo "CPU seconds median: $(printf '%s\n' "${cpus[@]}" | median) (runs: ${cpus[*]})"
 echo "peak memory median: $(printf '%s\n' "${peaks[@]}" | median) KB"
+
+# The window offscreen: first paint, a step tick at the last line, Zoom All (ncreplay-bench).
+if [[ -x "$build/tests/ncreplay-bench" ]]; then
+    firsts=() ticks=() zooms=()
+    for ((i = 0; i < runs; i++)); do
+        (cd "$bin" && QT_QPA_PLATFORM=offscreen taskset -c "$cpu" \
+            "$build/tests/ncreplay-bench" 'C:\KTV9R\INP\SHEET100K' >"$work/win")
+        firsts+=("$(awk '/^first paint/ {print $3}' "$work/win")")
+        ticks+=("$(awk '/^step tick/ {print $(NF-1)}' "$work/win")")
+        zooms+=("$(awk '/^zoom all/ {print $3}' "$work/win")")
+    done
+    echo "== NcReplay's window on SHEET100K ($(awk '/^records/ {print $2}' "$work/win") records)"
+    echo "first paint ms median: $(printf '%s\n' "${firsts[@]}" | median) (runs: ${firsts[*]})"
+    echo "step tick at the last line ms median: $(printf '%s\n' "${ticks[@]}" | median) (runs: ${ticks[*]})"
+    echo "Zoom All ms median: $(printf '%s\n' "${zooms[@]}" | median) (runs: ${zooms[*]})"
+fi

@@ -4,6 +4,7 @@
 // screenshots of the main window, the about box and the print preview.
 #include "replay/app/commandline.h"
 #include "replay/app/mainframe.h"
+#include "replay/app/ncreplayapp.h"
 
 #include "replay/tests/replayfixture.h"
 
@@ -239,6 +240,56 @@ TEST_F(FrameTest, TheEditorWatchTakesAChangedWorkCopyAsOneUndoStep) {
     EXPECT_EQ(ReplayState().work.history.undoAvailable, 1);
     EXPECT_TRUE(frame->document().IsModified());
     EXPECT_EQ(ReplayState().sim.lineCount, lines + 1);
+}
+
+} // namespace
+
+namespace {
+
+// A punch program with a shear program of the same name: the start simulates the punch program,
+// then the shear program with the punch records kept behind it, grey while stepping.
+TEST_F(FrameTest, ThePunchRecordsStayBehindTheShearProgram) {
+    const std::string base = std::string(kInp) + "SHEET";
+    copySamplePart("LINK-E", base);
+    const std::string cases = std::string(NST_SOURCE_DIR) + "/replay/tests/golden/sim/shear-zrn/";
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    write(base + ".ZRN", slurp(cases + "in.zrn"));
+    write(base + ".ZMS", slurp(cases + "in.zms"));
+    static int argc = 1;
+    static char name[] = "NcReplay";
+    static char* argv[] = {name, nullptr};
+    ui::Application app(argc, argv, "NcReplay");
+    CNcReplayApp replay;
+    ASSERT_TRUE(replay.InitInstance(app, {base, "0", "2"}));
+    const SimulationState& s = ReplayState().sim;
+    ASSERT_GT(s.background.size(), 0u);
+    EXPECT_EQ(ReplayState().prepare.shearState, 2);
+    EXPECT_EQ(ReplayState().cmd.mode(), '0');
+    EXPECT_EQ(s.zrnPrepared, 1);
+    CRovAvozView& view = replay.frame()->view();
+    // A punch hit (circle) of the background: its own pen, then pen 8 while stepping.
+    const SimDrawRecord* hit = nullptr;
+    for (const SimDrawRecord& r : s.background)
+        if (r.type == kSimCircle && r.background == 0 && r.radius > 0.5)
+            hit = &r;
+    ASSERT_NE(hit, nullptr);
+    auto colourAt = [&] {
+        int h, v;
+        view.window().current.ToDevice(hit->centre_x, hit->centre_y + hit->radius, h, v);
+        for (int dy = -1; dy <= 1; ++dy)
+            if (view.canvas().pixel(h, v + dy) != draw::rgb(255, 255, 255))
+                return view.canvas().pixel(h, v + dy);
+        return draw::rgb(255, 255, 255);
+    };
+    view.Redraw();
+    EXPECT_EQ(colourAt(), SimPenColor(hit->pen));
+    ReplayState().step.line = 2;
+    view.Redraw();
+    EXPECT_EQ(colourAt(), draw::rgb(128, 128, 128));
+    ReplayState().step.line = -1;
 }
 
 } // namespace
