@@ -304,3 +304,49 @@ TEST_F(ViewTest, StepStartListsTheWorkCopysLinesAndCancelEndsStepping) {
 }
 
 } // namespace
+
+namespace {
+
+// The panel's list as the pick sees it.
+struct FakeList : SimPanelList {
+    int count = 20;
+    std::vector<int> selected;
+    std::vector<std::string> calls;
+    int Count() const override { return count; }
+    void SetTopIndex(int) override {}
+    void SetCurrent(int index) override {
+        selected = {index};
+        calls.push_back("current " + std::to_string(index));
+    }
+    std::vector<int> SelectedItems() const override { return selected; }
+    void ClearSelection(int first, int last) override {
+        calls.push_back("clear " + std::to_string(first) + "-" + std::to_string(last));
+        std::erase_if(selected, [&](int i) { return i >= first && i <= last; });
+    }
+};
+
+TEST_F(ViewTest, APickTakesTheNearestLineAndClearsTheSelectionFirst) {
+    program({1, 1, 1, 1});
+    SteppingState& step = ReplayState().step;
+    step.mode = 1;
+    step.line = 2;
+    FakeList list;
+    for (int i = 0; i < 12; ++i)
+        list.selected.push_back(i + 3);
+    SimDrawTarget t{view->canvas().dc(), view->window().current};
+    t.panel = &list;
+    // Near the third line (y = 30), between the ends of its record: the nearer end decides
+    // among the lines whose boxes hold the point.
+    PickToolPath(t, 85, 31);
+    EXPECT_EQ(step.line, 3);
+    EXPECT_EQ(list.calls, (std::vector<std::string>{"clear 0-19", "current 2"}));
+    EXPECT_EQ(lineColour(2), draw::rgb(255, 0, 0));
+    EXPECT_EQ(lineColour(3), draw::rgb(192, 192, 192));
+    // Outside every line's box: nothing changes.
+    list.calls.clear();
+    PickToolPath(t, 500, 500);
+    EXPECT_EQ(step.line, 3);
+    EXPECT_TRUE(list.calls.empty());
+}
+
+} // namespace
