@@ -89,3 +89,21 @@ void pt331_g31();
 void pt332_g30();
 void pt333_g32();
 void pt334_g33();
+
+// The laser table of an FS controller (table B): the line and arc with their corner stop, the
+// shapes "G111" to "G116" (303-305 by the pattern number), the hole patterns, and the switching
+// lines: the explicit condition, an M code, the beam on and off, the beam off with a retract, and
+// "G32"/"G33".
+void pt301_fs_line();
+void pt302_fs_arc();
+void pt303_fs_shape();
+void pt306_g114();
+void pt307_g115();
+void pt335_g116();
+void pt308_hole_circle();
+void pt309_hole_line();
+void pt315_e_word();
+void pt316_fs_mcode();
+void pt331_beam();
+void pt334_beam_off();
+void pt338_g32_g33();

@@ -294,6 +294,11 @@ struct GenLaser {
     int defaultCondition = -1;  // the condition of the last laser line or arc of table B
     bool condWarned = false;    // the size lookup warned once
     bool eSuppressed = false;   // kept for the laser handlers that suppress "E": never set
+    // The laser table of an FS controller: the number of the last explicit "E" statement (-1:
+    // none since the head change, the macro or the program end), and the direction of travel
+    // (degrees, 0-360) at the end of the last line or arc, which the corner stop compares with.
+    int lastExplicitE = -1;
+    double previousDirection = 0.0;
     int edgeFlag = 0;           // the low byte of a flag word, or the contour's own
     int bit24Flag = 0;          // from bit 24 of a flag word, or kept by the G24 mode
     int flagLowByte = 0;        // the low byte of the last flag word

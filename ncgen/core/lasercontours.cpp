@@ -325,6 +325,7 @@ void pt48_head_select() {
             job.curStation = 0;
         }
         l.lastE = kNoEWord;
+        l.lastExplicitE = -1;
         laser_code_block("M100");
         job.laserTable = job.fs;
         return;
@@ -340,6 +341,7 @@ void pt48_head_select() {
     }
     laser_code_block("M101");
     l.lastE = kNoEWord;
+    l.lastExplicitE = -1;
     job.laserTable = false;
 }
 

@@ -230,6 +230,9 @@ void macro_ctl(int n) {
 
     job.macroWriting = true;
     macro_open_working_file();
+    // A macro written with the laser head selected starts without an explicit condition.
+    if (job.laserTable)
+        job.laser.lastExplicitE = -1;
 
     const float savedX = job.curX;
     const float savedY = job.curY;

@@ -429,11 +429,37 @@ void run_handler(PatHandler handler) {
         return pt333_g32();
     case H::LaserG33:
         return pt334_g33();
+    case H::LaserLineOrRapid:
+        return pt301_fs_line();
+    case H::LaserArcB:
+        return pt302_fs_arc();
+    case H::LaserShapeG111G113:
+        return pt303_fs_shape();
+    case H::LaserShapeG114:
+        return pt306_g114();
+    case H::LaserShapeG115:
+        return pt307_g115();
+    case H::LaserG116:
+        return pt335_g116();
+    case H::LaserShapeG126G129:
+        return pt308_hole_circle();
+    case H::LaserShapeG128G137:
+        return pt309_hole_line();
+    case H::ConditionEWord:
+        return pt315_e_word();
+    case H::LaserPattern316B:
+        return pt316_fs_mcode();
+    case H::LaserMCodes:
+        return pt331_beam();
+    case H::LaserM104Statement:
+        return pt334_beam_off();
+    case H::LaserG32G33:
+        return pt338_g32_g33();
     default:
         if (job_variant_own(handler))
             return;
-        // The laser statements of table B are built with their own layer; until then such a row
-        // ends the run honestly instead of leaving it out.
+        // A row of a build's own handler in a build that has none: the run ends honestly
+        // instead of leaving the line out.
         gen_not_available("Pattern " + std::to_string(current_pattern()));
     }
 }

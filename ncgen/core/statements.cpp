@@ -486,6 +486,7 @@ void put_program_end(bool xGiven, std::int32_t xMilli) {
 void put_g50() {
     GenJob& job = gen_job();
     kalderEndBlocks();
+    job.laser.lastExplicitE = -1;
     if (job.laserTable && !job.laserShutterPending) {
         put_code_block("M104");
         put_code_block("M101");

@@ -88,22 +88,25 @@ TEST(ComboGenCommandLine, JobNamesAndTheSixArgumentForm) {
     }
 }
 
-// A statement whose handler this build does not have yet (a laser shape of the FS controller's
-// table) ends the run; nothing of the run is left, an earlier program of the job stays.
+// A statement that ends the run (a laser line of the FS controller's table whose end lies beyond
+// what its word can hold) leaves nothing of the run; an earlier program of the job stays.
 TEST(ComboGenCommandLine, FailedRunLeavesNoNcText) {
     Job job;
     std::string error;
-    ASSERT_TRUE(job.prepare("pattern=2: 1=1000 2=1000 37=1\npattern=48: 62=1\npattern=306:\n",
-                            "unit METR\nthickness 1.6\nmaterial SPCC\nmachine_name FS1\n"
-                            "model TP3015\ncontroller FS16\ntool 1 A RO 10\n",
-                            "tb2 0 0 0 1\ntl1 SPCC 1.6 MILD STEEL\ntl3 SPCC 1.6 4 10 1\n", error))
+    ASSERT_TRUE(job.prepare(
+        "pattern=2: 1=1000 2=1000 37=1\npattern=48: 62=1\npattern=301: 328=2000000000\n",
+        "unit METR\nthickness 1.6\nmaterial SPCC\nmachine_name FS1\n"
+        "model TP3015\ncontroller FS16\ntool 1 A RO 10\n",
+        "tb2 0 0 0 1\ntl1 SPCC 1.6 MILD STEEL\ntl3 SPCC 1.6 4 10 1\n"
+        "fnconf use_cut_condition_2 1\n",
+        error))
         << error;
     const std::string gcd = std::string(genjob::kJob) + ".GCD";
     job.installation().writeFile(gcd, "EARLIER\r\n");
     const Result r = job.run("ComboGen", "/nest %JOB% 7");
     ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
     EXPECT_EQ(r.run.exitCode, 3);
-    EXPECT_EQ(r.run.err, "Pattern 306: not available.\n");
+    EXPECT_EQ(r.run.err, "Pattern 301: X2000000.00 is out of the range of its word (99999.99).\n");
     EXPECT_EQ(r.gcd, "EARLIER\r\n");
     const std::string folder = job.installation().host("C:\\JOBS");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -219,7 +219,7 @@ TEST_F(SourceTest, DispatchByTheTableOfTheSelectedHead) {
     const Case cases[] = {
         {"a pattern without a row", false, "pattern=12:", ""},
         {"pattern 306 on the punch head", false, "pattern=306:", ""},
-        {"pattern 306 on the laser head", true, "pattern=306:", "Pattern 306: not available."},
+        {"pattern 306 on the laser head", true, "pattern=306:", ""},
         {"pattern 200 on the laser head", true, "pattern=200:", ""},
     };
     for (const Case& c : cases) {
@@ -231,7 +231,8 @@ TEST_F(SourceTest, DispatchByTheTableOfTheSelectedHead) {
             EXPECT_EQ(job().previousPattern, current_pattern());
         }
     }
-    EXPECT_TRUE(text().empty());
+    // Only the laser table's shape wrote a block.
+    EXPECT_EQ(joined(blocks()), "G114");
 }
 
 TEST_F(SourceTest, PendingM110BeforeAnotherPattern) {
