@@ -250,6 +250,21 @@ void ncgenConversion() {
                      "pattern=48: 62=0\npattern=28:\n"
                      "block 1\npattern=300: 307=10000 308=10000\npattern=313: 323=5000\n"
                      "pattern=312: 322=5000\npattern=318: 324=40\n"));
+    // The laser table of the FS controller (bits 7 and 2-3): lines and arcs with corner stops,
+    // shapes, hole patterns and the switching lines; with bit 6 its explicit conditions.
+    const std::string fsTable = sourceBytes(
+        "pattern=48: 62=1\npattern=301: 307=100000 308=100000 328=160000 336=65536\n"
+        "pattern=301: 329=160000\n"
+        "pattern=302: 328=100000 329=200000 330=100000 331=160000 332=1 336=1114112\n"
+        "pattern=303: 309=30000 310=12000 311=4500 313=-1500 314=500 302=3\n"
+        "pattern=306: 309=25000 310=6 311=1000 314=300\n"
+        "pattern=307: 309=90000 315=20000 349=30\npattern=335: 309=360000 315=30000\n"
+        "pattern=308: 330=150000 331=80000 315=40000 316=15000 317=4 318=45000 336=1792\n"
+        "pattern=309: 319=3 317=4 320=15000 321=10000 334=1\npattern=315: 362=101\n"
+        "pattern=316: 301=5\npattern=331: 352=1 354=1 355=2 353=2500\n"
+        "pattern=334: 301=12 338=4000\npattern=338: 354=1\npattern=28:\n");
+    seed("ncgen_conversion", "laser-fs-table", 128 + 12, fsTable);
+    seed("ncgen_conversion", "laser-fs-table-explicit", 128 + 64 + 12, fsTable);
     seed("ncgen_conversion", "turret-macro-calls-itself", 32,
          sourceBytes("pattern=7: 23=0 24=0 29=2\nblock 2\npattern=7: 23=0 24=0 29=3\n"
                      "block 3\npattern=7: 23=0 24=0 29=2\n"));

@@ -11,9 +11,10 @@
 // (the generator ends a finished run with 1).
 //
 // SHEET: "plain" (the default), "macros" (the parts as 99 macros called in turn under a memory
-// that holds two), or "split": the sheet's NC text twice (2.4 MB) split as the program of a VO
-// controller is, in this process (nc_split), RUNS times; the median time of the split.
-// "split-nosync": the same without waiting for the main program to reach the disk.
+// that holds two), "combo" (the plain sheet on a combination machine with an FS controller, a
+// laser section of 42 lines after every part), or "split": the sheet's NC text twice (2.4 MB) split
+// as the program of a VO controller is, in this process (nc_split), RUNS times; the median time of
+// the split. "split-nosync": the same without waiting for the main program to reach the disk.
 #include "ncgen/core/job.h"
 #include "ncgen/core/split.h"
 #include "ncgen/tests/genjob.h"
@@ -64,6 +65,13 @@ std::string num(long v) {
     return std::to_string(v);
 }
 
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // One part of 200 lines at its cell's corner (x0, y0), thousandths of a millimetre.
 void writePart(std::string& text, long x0, long y0, std::mt19937& random) {
     std::uniform_int_distribution<long> jitter(0, 2000);
@@ -108,7 +116,42 @@ void writePart(std::string& text, long x0, long y0, std::mt19937& random) {
                 " 3=" + num(x0 + 140000) + " 4=" + num(y0 + 50000 + i * 40000) + " 37=305\n";
 }
 
-std::string sheetSource(long& lines) {
+// The laser section of a part of the combination sheet at its cell's corner (x0, y0): the laser
+// head selected, four groups of a rapid move, a square of four lines and an arc (their
+// conditions by size, corner stops, a flag word), a shape (G111-G116 in turn), a hole circle or
+// arc and a hole line or grid; back to punching. 42 lines.
+void writeLaserSection(std::string& text, long x0, long y0, int part) {
+    text += "pattern=48: 62=1\n";
+    for (int g = 0; g < 4; ++g) {
+        const long x = x0 + 10000 + g * 32000;
+        const long y = y0 + 62000;
+        text += "pattern=300: 307=" + num(x) + " 308=" + num(y) + "\n";
+        text += "pattern=301: 328=" + num(x + 20000) + " 329=" + num(y) + "\n";
+        text += "pattern=301: 329=" + num(y + 20000) + " 336=65536\n";
+        text += "pattern=301: 328=" + num(x) + "\n";
+        text += "pattern=301: 329=" + num(y + 5000) + " 336=262144\n";
+        text += "pattern=302: 328=" + num(x + 5000) + " 329=" + num(y) + " 330=" + num(x + 5000) +
+                " 331=" + num(y + 5000) + "\n";
+        const int shape = (part + g) % 6;
+        const std::string at = " 307=" + num(x + 12000) + " 308=" + num(y + 12000);
+        static const char* const kShapes[6] = {
+            "pattern=303: 309=6000 310=4000 311=500 313=-1000 314=300",
+            "pattern=304: 309=5000 310=5000",
+            "pattern=305: 309=4000 310=6000",
+            "pattern=306: 309=3000 310=6 311=1000 314=300",
+            "pattern=307: 309=90000 315=4000 349=0",
+            "pattern=335: 309=180000 315=3000 312=1000",
+        };
+        text += std::string(kShapes[shape]) + at + "\n";
+        text += "pattern=308: 330=" + num(x + 25000) + " 331=" + num(y + 25000) +
+                " 315=3000 316=0 317=" + (g % 2 == 0 ? "8" : "4") + " 318=45000 336=1792\n";
+        text += "pattern=309: 307=" + num(x) + " 308=" + num(y + 30000) + " 317=5 320=4000 311=0" +
+                (g % 2 == 0 ? " 319=3 321=4000 334=1" : "") + "\n";
+    }
+    text += "pattern=48: 62=0\n";
+}
+
+std::string sheetSource(long& lines, bool laser = false) {
     std::mt19937 random(20260531);
     std::string text = "pattern=27: 1=3000000 2=1500000\n";
     lines = 1;
@@ -121,6 +164,11 @@ std::string sheetSource(long& lines) {
         for (int r = 0; r < kRows; ++r) {
             writePart(text, static_cast<long>(c) * kCellX, static_cast<long>(r) * kCellY, random);
             lines += 200;
+            if (laser) {
+                writeLaserSection(text, static_cast<long>(c) * kCellX,
+                                  static_cast<long>(r) * kCellY, c * kRows + r);
+                lines += 42;
+            }
         }
     }
     text += "pattern=28:\n";
@@ -249,15 +297,25 @@ int main(int argc, char** argv) {
     long lines = 0;
     std::string source;
     std::string machine = kMachine;
+    std::string tables;
     if (sheet == "macros") {
         source = macroSheetSource(lines);
         machine += "macro_memory 8000\n";
+    } else if (sheet == "combo") {
+        // The combination machine: an FS controller with its laser tables.
+        source = sheetSource(lines, true);
+        machine = replaceAll(machine, "model TP3015\ncontroller 0\n",
+                             "machine_name FS3015\nmodel FS3015\ncontroller FS3015\n");
+        tables = "tb2 0.5 3 -3 1 0 120\ntl1 SPCC 1.6 MILD STEEL\n"
+                 "tl3 SPCC 1.6 0 5 2 50 4 200 7\ntl3 SPCC 1.6 1 5 3 50 5\n"
+                 "tl3 SPCC 1.6 2 5 6 50 8\ntl3 SPCC 1.6 3 5 9 50 10\n"
+                 "tl3 SPCC 1.6 4 5 2 25 4 150 7\ntl3 SPCC 1.6 5 5 2 25 4 150 7\n";
     } else {
         source = sheetSource(lines);
     }
     genjob::Job job;
     std::string error;
-    if (!job.prepare(source, machine, "", error)) {
+    if (!job.prepare(source, machine, tables, error)) {
         std::fprintf(stderr, "ncgenbench: %s\n", error.c_str());
         return 1;
     }

@@ -454,6 +454,22 @@ TEST_F(LaserFsTest, FlagWordsAfterAStatement) {
     });
 }
 
+// Families 200 and 3000 write whole numbers in the last unit of each word: an FS controller is
+// always of family 6, so a job is made one here to show the word forms of the tables.
+TEST_F(LaserFsTest, WholeNumberWordsOfFamily3000) {
+    checkFs({
+        {"a line, a shape, a hole grid",
+         [](GenJob& j) {
+             explicitConditions(j);
+             j.family = 3000;
+         },
+         {"pattern=301: 328=60000 329=12500",
+          "pattern=303: 307=50000 308=60000 309=30000 310=12000 311=4500 313=-1500",
+          "pattern=309: 319=3 317=4 320=15000 321=10000 311=2500"},
+         "M103|G01X6000Y1250|M104|G111X5000Y6000I3000J1200K450C150|G136I1500J1000P3K2Q250"},
+    });
+}
+
 TEST_F(LaserFsTest, ProgramEndAfterACut) {
     checkFs({
         {"the beam off, the punching head, the end",
