@@ -39,6 +39,17 @@ int HitMapperAction(const std::vector<std::string>& args);
 // launcher reads as done; FnJoint then has nothing to join.
 int FnCutMakeAction(const std::vector<std::string>& args);
 
+// GeoToSrc (program, tool file, source file, "/STANDALONE"): the program converted into the
+// source file by the converter, with the machine kind of the tool file beside the program. 1, or 3
+// after the converter's report.
+int GeoToSrcAction(const std::vector<std::string>& args);
+
+// TurnSrc (no arguments): for each punch record of FMS_TEMP\NSTSRLST.DAT reads the source
+// "<path>.PRC", turns it counter-clockwise by the record's angle about the zero, moves it by minus
+// the record's shift and writes it as "<path>.<rotation code>", tools kept. 1, or 3 after a
+// message.
+int TurnSrcAction(const std::vector<std::string>& args);
+
 // An outside program that a built program of ours answers under the outside name.
 struct Alias {
     const char* name;    // the name the system starts
