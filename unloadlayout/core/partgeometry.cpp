@@ -87,8 +87,8 @@ Arc_Seg* arcSegment(const drawPrim::CircArc& arc, double x, double y) {
 }
 
 // Walks the primitives from p; a line that does not touch p breaks the chain, and what was built
-// so far stands as the outline.
-void buildChain(const std::list<drawPrim::Prim*>& prims, drawPrim::Point p, G_Polyline& chain) {
+// so far stands as the outline (false then).
+bool buildChain(const std::list<drawPrim::Prim*>& prims, drawPrim::Point p, G_Polyline& chain) {
     for (const drawPrim::Prim* prim : prims) {
         if (prim->Type() == drawPrim::LINE) {
             const LineEnds l = lineEnds(*prim);
@@ -98,7 +98,7 @@ void buildChain(const std::list<drawPrim::Prim*>& prims, drawPrim::Point p, G_Po
             else if (same(p, {l.sx, l.sy}))
                 p = {l.ex, l.ey};
             else
-                return;
+                return false;
             chain.AddSegment(seg.release());
         } else if (prim->Type() == drawPrim::ARC) {
             const auto& a = static_cast<const drawPrim::CircArc&>(*prim);
@@ -110,6 +110,7 @@ void buildChain(const std::list<drawPrim::Prim*>& prims, drawPrim::Point p, G_Po
         }
     }
     chain.AddSegment(new Line_Seg(p.x, p.y));
+    return true;
 }
 
 Element* circleBoundary(double cx, double cy, double r) {
@@ -155,7 +156,8 @@ Element* singleElement(const drawPrim::Prim& prim) {
 
 enum class Built { Element, Nothing, NoConnectivity };
 
-Built buildElement(const GCodePrims& shape, bool laserCut, std::unique_ptr<Element>& out) {
+Built buildElement(const GCodePrims& shape, bool laserCut, std::unique_ptr<Element>& out,
+                   bool wholeChain = false) {
     const std::list<drawPrim::Prim*>& prims = shape.GetPrimList();
     if (prims.empty())
         return Built::Nothing;
@@ -184,12 +186,14 @@ Built buildElement(const GCodePrims& shape, bool laserCut, std::unique_ptr<Eleme
         return Built::NoConnectivity;
     if (laserCut) {
         auto line = std::make_unique<G_Polyline>();
-        buildChain(prims, start, *line);
+        if (!buildChain(prims, start, *line) && wholeChain)
+            return Built::NoConnectivity;
         line->ConvertArcs(GetArcAccuracy());
         out = std::make_unique<Path>(line.release(), 0);
     } else {
         auto polygon = std::make_unique<G_Polygon>();
-        buildChain(prims, start, *polygon);
+        if (!buildChain(prims, start, *polygon) && wholeChain)
+            return Built::NoConnectivity;
         polygon->ConvertArcs(GetArcAccuracy());
         out = std::make_unique<Boundary>(polygon.release(), 0);
     }
@@ -284,15 +288,15 @@ ScopedCorrectionDistance::~ScopedCorrectionDistance() {
     settings_.SetCorrection(previous_);
 }
 
-int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element) {
+int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element, bool wholeChain) {
     std::unique_ptr<Element> out;
-    const Built built = buildElement(shape, laserCut, out);
+    const Built built = buildElement(shape, laserCut, out, wholeChain);
     element = out.release();
     return built == Built::Element ? 1 : (built == Built::Nothing ? 0 : -1);
 }
 
 int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines,
-                      KzInfo& kz) {
+                      KzInfo& kz, bool wholeChain) {
     auto part = std::make_unique<Structure>(interpreter.FileName() ? interpreter.FileName() : "");
     auto spTool = std::make_unique<Structure>(kSpToolStructureName);
     for (GCode* block : interpreter.GetGCodeList()) {
@@ -304,7 +308,7 @@ int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Struct
             for (const GCodePrims* shape : block->GetShapes()) {
                 if (laserCut || !special || shape->selected) {
                     std::unique_ptr<Element> element;
-                    const Built built = buildElement(*shape, laserCut, element);
+                    const Built built = buildElement(*shape, laserCut, element, wholeChain);
                     if (built == Built::NoConnectivity) {
                         show("No connectivity");
                         return -1;

@@ -32,8 +32,11 @@ constexpr const char* kSpToolStructureName = "SpTool";
 // path, two circles as a ring (a closed path as wide as their radii differ), more primitives as a
 // chain from the end of the first that the second does not touch (a path for a laser cut, else a
 // boundary; a line that does not join ends the chain there). 1 with the element (the caller's),
-// 0 for a shape without primitives, -1 when the first two primitives share no end.
-int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element);
+// 0 for a shape without primitives, -1 when the first two primitives share no end. With
+// `wholeChain` a line that does not join fails the shape as well (-1), as the last-hit program
+// builds its shapes.
+int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element,
+                      bool wholeChain = false);
 
 // Fills the empty library with one structure per block that has shapes (named with the block
 // text) and, when special tools drew anything beside their check outlines, the "SpTool"
@@ -43,7 +46,7 @@ int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element)
 // overlap. `kz` receives the comment values the program names; the others keep what they hold.
 // 0, or -1 when nothing was built or a shape's primitives do not join ("No connectivity").
 int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines,
-                      KzInfo& kz);
+                      KzInfo& kz, bool wholeChain = false);
 // The same with a zeroed comment record of its own.
 int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines);
 
