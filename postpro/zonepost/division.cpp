@@ -3,7 +3,9 @@
 // into the zone's step files; the next zone's reposition offset follows from the leftmost part
 // still waiting. Also the QVT bin table, the pattern count and the path-order call.
 #include "postpro/zonepost/division.h"
+#include "postpro/zonepost/kzunload.h"
 
+#include "datalib/nsformat.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
@@ -39,7 +41,8 @@ bool fnHasHead(int head) {
 
 bool fnDividesUnloaderLines() {
     const int type = zp.run.machineType;
-    return zp.run.nestType == 2 && zp.run.unloader == 2 && (type == 0 || type == 1 || type == 6);
+    return zp.run.nestType == 2 && (zp.run.unloader == 2 || zp.run.kzMode) &&
+           (type == 0 || type == 1 || type == 6);
 }
 
 } // namespace zonepost
@@ -86,6 +89,20 @@ bool seekPattern(int& index) {
     return true;
 }
 
+// Step 2 in KZ mode: the SY2 counters, the array groups and the unloading locations (the layout
+// editor's for pattern 1, those carried from the pattern before for the others).
+bool loadKzLocations() {
+    kz.sections = 0;
+    kz.header = NsSy2Header{};
+    std::memset(kz.groups, 0, sizeof kz.groups);
+    kz.groupCount = 0;
+    kz.nextGroup = 0;
+    kz.patternCount = fnGetPatternCount();
+    if (zp.run.aiSort)
+        return true;
+    return (zp.run.patNo == 1 ? Load_TrayRizeroInfo() : Load_KZULLocInfo()) != 0;
+}
+
 // Steps 1-5: the bins, the parts, the location source and the pattern's first record.
 bool openPattern() {
     RunSettings& run = zp.run;
@@ -96,6 +113,8 @@ bool openPattern() {
         if (!fnLoadQvtBin())
             return false;
     }
+    if (run.kzMode && !loadKzLocations())
+        return false;
     // The macros of an earlier pattern are not this pattern's: the macro file starts anew.
     std::string macros;
     NsMakeTempPath("fnmacro.src", macros);
@@ -157,6 +176,18 @@ bool openPattern() {
     }
 }
 
+// Step 8 in KZ mode: the parts of a record for the SY2 header, and whether the pattern holds
+// parts the part remover takes (TK) and parts it leaves (JOINT).
+void countKzParts(const NsFnLocRecord& r) {
+    kz.header.pdnum += GetPartsInLocation(r, dv.parts.data(), dv.partCount);
+    if (r.part < 1 || r.part > static_cast<int>(zp.tmp.size()))
+        return;
+    if (zp.tmp[static_cast<std::size_t>(r.part - 1)].unloader != 0)
+        kz.header.tk = 1;
+    else
+        kz.header.joint = 1;
+}
+
 // Steps 7 and 8: the limits of the division and the first pass over the pattern's records.
 bool prepareZones() {
     RunSettings& run = zp.run;
@@ -183,6 +214,8 @@ bool prepareZones() {
     while ((got = readLocation(r, index)) == 1 && r.pattern == run.patNo) {
         if (r.part > 10000)
             continue;
+        if (run.kzMode)
+            countKzParts(r);
         right = std::max(right, r.locX + r.extentX);
         if (dv.scrapStripPattern && havePrevious && previous.locY + previous.extentY < r.locY)
             dv.strips.push_back({previous.locX, previous.locY + previous.extentY, r.extentX});
@@ -212,6 +245,8 @@ bool walkZone() {
     int index = 0;
     if (!seekPattern(index))
         return false;
+    // The KZ arrays are numbered in the pattern's order in every zone.
+    kz.nextGroup = 0;
     NsFnLocRecord r;
     int got;
     while ((got = readLocation(r, index)) == 1 && r.pattern == run.patNo) {
@@ -255,6 +290,63 @@ bool walkZone() {
     return true;
 }
 
+// The saved pickup order of a zone's location file: its name with "_P<pattern>Z<zone>.DAT" for
+// the extension.
+std::string savedOrderPath(const std::string& locationFile, int zone) {
+    std::string path;
+    NsReplaceExtension(path, locationFile, NsFormat("_P%dZ%d.DAT", zp.run.patNo, zone).c_str());
+    return path;
+}
+
+// An AI sort run with KZ parts hands the zone's order to the layout editor's files: the location
+// file saved as the zone's order file, the zone entry and the common block list, then the order
+// edit of LeLayout.dat (exported once, before the first edit).
+bool exchangeKzOrder(const std::string& locationFile, int zone, int head) {
+    const std::string saved = savedOrderPath(locationFile, zone);
+    if (NsCopyFile(locationFile, saved) != 0)
+        return false;
+    if (!SetZoneEntry(zone, dv.locCount[head], saved) || !WriteCommonBlockList(zp.run.patNo))
+        return false;
+    if (!kz.exported) {
+        if (!LeExportDataToLE_C_NoRes()) {
+            disp_error("Zonepost - LeExportDataToLE_C_NoRes() failed");
+            return false;
+        }
+        kz.exported = 1;
+    }
+    int count = kz.orderedCount;
+    if (!LeEditLayoutOrder_C_NoRes(saved.c_str(), zp.run.patNo, &count, zone))
+        disp_error("Zonepost - Unable to edit KZ parts pickup order");
+    kz.orderedCount = count;
+    return true;
+}
+
+// Step 9.3: the order of the zone's location files. With KZ parts the part remover's pickup
+// order of the first head is the one an AI sort run saved; the second head's parts are ordered
+// as always.
+bool orderZone(int zone) {
+    const RunSettings& run = zp.run;
+    const bool kzParts = fnHasKzParts() != 0;
+    for (int head = 0; head < kHeads; ++head) {
+        if (dv.locCount[head] <= 0)
+            continue;
+        std::string path;
+        fnLocZonePath(path, zone, head);
+        if (kzParts && head == 0 && !run.aiSort) {
+            if (NsCopyFileQuietly(savedOrderPath(path, zone), path) != 0) {
+                zpMessage("Fail to copy cPloc location file of zone %d", zone);
+                return false;
+            }
+            continue;
+        }
+        if (!fnCallPathOrder(path))
+            return false;
+        if (kzParts && head == 0 && !exchangeKzOrder(path, zone, head))
+            return false;
+    }
+    return true;
+}
+
 // Steps 9.3-9.5 for the zone's stored placements: ordered, divided, the step files closed.
 bool divideZone() {
     const int zone = zp.zones.currentZone;
@@ -262,15 +354,8 @@ bool divideZone() {
     if (stored) {
         if (!fnCloseLocZones())
             return false;
-        if (zp.run.nestType != 1)
-            for (int head = 0; head < kHeads; ++head) {
-                if (dv.locCount[head] <= 0)
-                    continue;
-                std::string path;
-                fnLocZonePath(path, zone, head);
-                if (!fnCallPathOrder(path))
-                    return false;
-            }
+        if (zp.run.nestType != 1 && !orderZone(zone))
+            return false;
         for (int head = 0; head < kHeads; ++head)
             if (dv.locCount[head] > 0 && !fndivprt_zone_ot(head))
                 return false;
@@ -381,6 +466,14 @@ bool divideZones() {
 bool finishDivision(bool ok) {
     if (qvtUnloader() && !zp.run.aiSort && !fnSaveQvtBin())
         ok = false;
+    if (zp.run.kzMode && !zp.run.aiSort) {
+        if (!Save_KZULLocInfo())
+            ok = false;
+        fnFreeKzulLocations();
+    }
+    if (ok && zp.run.aiSort && fnHasKzParts() &&
+        !WriteZoneList(zp.run.seqNo, zp.run.patNo, zp.zones.numZones))
+        ok = false;
     if (ok && !fnCloseMacroSrc())
         ok = false;
     for (FILE*& f : dv.locFile)
@@ -417,12 +510,6 @@ int fndivprt() {
     if (installedDivision())
         return installedDivision()();
     const RunSettings& run = zp.run;
-    if (run.kzMode) {
-        disp_error("fndivprt - The division of KZ part-removal layouts (unloader 4 and 5) is not "
-                   "available here.");
-        zp.zones.numZones = 0;
-        return 0;
-    }
     if (run.machineType == 5) {
         disp_error("fndivprt - The unloader punch division of machine type 5 is not available "
                    "here.");

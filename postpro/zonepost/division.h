@@ -201,8 +201,14 @@ const cPart* fnPartOf(int partIndex);
 // for an empty name or "..".
 bool fnPartFileName(const cPart& part, std::string& name);
 // The program of a placement: kind 0 the first head, 1 the second head, 2 the laser companion
-// (.MIT), 3 the unloader program (.QVT). False (with a message) when no name can be made.
+// (.MIT), 3 the unloader program (.QVT), 4 the part's NC program in FMS_INP that carries its
+// last-hit data (.GCD). False (with a message) when no name can be made.
 bool fnPartProgramName(const cPloc& record, int kind, std::string& out);
+// The angle text of a placement ("90", "180", "270" or empty) that the names of its unloader and
+// last-hit programs carry.
+std::string fnPlacementAngleText(const cPloc& record);
+// The part remover's pick angle of a placement: 0, 90, 180 or 270.
+int fnPickAngle(const cPloc& record);
 // The shape's extent (thousandths) of a placement as the division reads it.
 void fnShapeSize(const NsFnLocRecord& record, int shape, std::int32_t& sizeX, std::int32_t& sizeY);
 // The left and right margins of a placement: ZRN patterns of data type 1 only, from the common

@@ -335,7 +335,24 @@ int fndivprt_qvt(const std::string& program, const cPloc& record) {
         shiftScaled(line, record.x, record.y);
         allotBin(line, record);
         errno = 0;
-        if (fnStoreSrc(line, zp.zones.currentZone, 0, record.window, QVT_BREAK_STEP, 0) != 0) {
+        if (zp.run.kzMode && zp.mach.fnconf.kz_type != 2) {
+            // The part remover's corner and last hits are punched as hits of the zone.
+            sDivideSourceCode(line);
+            dv.level = 0;
+            zp.zones.deadZoneHitStep11 = 0;
+            if (fnBreakToStep(line, record.window, QVT_BREAK_STEP) != 0) {
+                if (zp.zones.deadZoneHitStep11) {
+                    disp_error("KZ-UL corner hit or last hit is in the clamp dead zone.\nCannot "
+                               "continue the process.");
+                    zp.run.incomplete = 1;
+                } else {
+                    zpSystemError("fndivprt_qvt : QVT_BREAK_STEP write error", errnoOr(EIO));
+                }
+                stored = -1;
+                break;
+            }
+        } else if (fnStoreSrc(line, zp.zones.currentZone, 0, record.window, QVT_BREAK_STEP, 0) !=
+                   0) {
             zpMessage("%s : write error %s", "fndivprt_qvt", std::strerror(errnoOr(EIO)));
             stored = -1;
             break;

@@ -3,6 +3,7 @@
 // section by section; each one either stored in the zone's location file of its head or counted
 // as waiting for a later zone.
 #include "postpro/zonepost/division.h"
+#include "postpro/zonepost/kzunload.h"
 
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
@@ -189,9 +190,27 @@ int expandArray(NsFnLocRecord& record, const ArrayGeometry& g, bool flags) {
     const bool useRows = flags && !g.alternate && (mode & 2);
     const int lines = record.rows;
     const double X = record.locX, Y = record.locY;
-    for (int i = 1; i <= lines; ++i) {
+    // The part remover takes a KZ array as one group, from its far end: ArrayX row by row from
+    // the last row, ArrayY each row from its last element.
+    const bool group = flags && zp.run.kzMode && mode != 0;
+    int groupNumber = 0;
+    std::size_t storedBefore = dv.stored.size();
+    if (group) {
+        groupNumber = ++kz.nextGroup;
+        if (groupNumber > kMaxArrayGroups) {
+            zpMessage("fndivprt - The pattern has more than %d KZ arrays.", kMaxArrayGroups);
+            return 0;
+        }
+        kz.groupCount = std::max(kz.groupCount, groupNumber);
+        record.clGroup = static_cast<std::int16_t>(groupNumber);
+    }
+    const bool backRows = group && !alongY;
+    const bool backItems = group && alongY;
+    for (int ii = 1; ii <= lines; ++ii) {
+        const int i = backRows ? lines + 1 - ii : ii;
         const int items = g.alternate && i % 2 == 0 ? record.evenItems : record.oddItems;
-        for (int j = 1; j <= items; ++j) {
+        for (int jj = 1; jj <= items; ++jj) {
+            const int j = backItems ? items + 1 - jj : jj;
             double along = 0.0, across = 0.0;
             int shape = g.shapeA;
             if (g.alternate) {
@@ -221,6 +240,12 @@ int expandArray(NsFnLocRecord& record, const ArrayGeometry& g, bool flags) {
         }
     }
     record.reserved_68 = 0;
+    if (group) {
+        const int zone = zp.zones.currentZone;
+        if (zone >= 1 && zone <= kMaxZones)
+            kz.groups[groupNumber - 1][zone - 1] =
+                static_cast<std::int32_t>(dv.stored.size() - storedBefore);
+    }
     return 1;
 }
 

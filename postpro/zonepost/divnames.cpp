@@ -116,20 +116,45 @@ bool fnPartProgramName(const cPloc& record, int kind, std::string& out) {
         NsSetExtension(out, second, ".MIT");
         return true;
     }
-    case 3: {
-        NsMakeTempPathExt(name, "QVT", out);
-        // The turn of the placement as the unloader program's name gives it: a part of two
-        // shapes names its second one "180" when it is the half turn, else "90".
-        const std::int32_t rotation = shapeRotation(*part, record.shape);
-        std::string angle;
-        if (sGetAngleText(part->head.shapes, record.shape, rotation / 100 == 314 ? 0 : 1, angle) &&
-            !angle.empty())
+    case 3:
+    case 4: {
+        if (kind == 3)
+            NsMakeTempPathExt(name, "QVT", out);
+        else
+            NsMakeInpPathExt(nsfield::text(part->head.name), "GCD", out);
+        const std::string angle = fnPlacementAngleText(record);
+        if (!angle.empty())
             NsAddNameSuffix(out, angle.c_str());
         return true;
     }
     default:
         return false;
     }
+}
+
+std::string fnPlacementAngleText(const cPloc& record) {
+    const cPart* part = fnPartOf(record.part);
+    if (!part)
+        return {};
+    // A part of two shapes names its second one "180" when it is the half turn, else "90".
+    const std::int32_t rotation = shapeRotation(*part, record.shape);
+    std::string angle;
+    if (!sGetAngleText(part->head.shapes, record.shape, rotation / 100 == 314 ? 0 : 1, angle))
+        angle.clear();
+    return angle;
+}
+
+int fnPickAngle(const cPloc& record) {
+    const cPart* part = fnPartOf(record.part);
+    const std::string text = fnPlacementAngleText(record);
+    const std::int32_t rotation = part ? shapeRotation(*part, record.shape) : 0;
+    if (text == "90")
+        return 90;
+    if (text == "180")
+        return rotation != 0 ? 180 : 0;
+    if (text == "270")
+        return rotation / 100 == 157 ? 90 : 270;
+    return 0;
 }
 
 void fnShapeSize(const NsFnLocRecord& record, int shape, std::int32_t& sizeX, std::int32_t& sizeY) {

@@ -3,6 +3,7 @@
 // lines, rear tools, tapping); the tapping lines of a zone are collected and distributed after
 // the zone's parts.
 #include "postpro/zonepost/division.h"
+#include "postpro/zonepost/kzunload.h"
 
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
@@ -85,6 +86,26 @@ bool isReservedTool(std::int32_t tool) {
 bool isRearTool(std::int32_t tool) {
     const int index = sFindIndexById(tool, zp.mach.tools, kNsToolTableSize);
     return index >= 0 && zp.mach.tools[index].order > 199;
+}
+
+// The part's SY2 section: with its unloader program, the last-hit data of its NC program and the
+// pick angle of the placement; without one, an empty section and the run's no-last-hit flag.
+bool appendKzSection(const cPloc& record, bool found) {
+    const cPart* part = fnPartOf(record.part);
+    if (!part)
+        return false;
+    PartReleaseInfo info{};
+    int angle = 0;
+    if (found) {
+        std::string program;
+        if (!fnPartProgramName(record, 4, program) || !Load_PartReleaseInfo(program, info))
+            return false;
+        angle = fnPickAngle(record);
+    } else {
+        zp.run.noLastHit = 1;
+    }
+    return Append_SY2(part->head.number, info, found ? 1 : 0, angle, part->head.name_last, record.x,
+                      record.y) != 0;
 }
 
 } // namespace
@@ -190,6 +211,11 @@ int fndivprt_zone_ot(int head) {
         }
         if (record.part == -1)
             continue;
+        // The part remover takes the KZ parts out of windows as well.
+        if (!zp.run.aiSort && fnHasKzParts() && zp.mach.fnconf.window_nest_later &&
+            record.part >= 1 && record.part <= static_cast<int>(zp.tmp.size()) &&
+            zp.tmp[static_cast<std::size_t>(record.part - 1)].unloader != 0)
+            record.window = 0;
         result = fndivprt_part(record, head);
     }
     std::fclose(f);
@@ -229,6 +255,7 @@ int fndivprt_part(cPloc& record, int head) {
         if (!fnPartProgramName(record, 3, program))
             return 0;
         FILE* f = textfile::open(program, "rb");
+        const bool found = f != nullptr;
         if (f) {
             std::fclose(f);
             const int lines = fndivprt_qvt(program, record);
@@ -239,6 +266,8 @@ int fndivprt_part(cPloc& record, int head) {
                 return 0;
             }
         }
+        if (run.kzMode && !run.aiSort && !appendKzSection(record, found))
+            return 0;
     }
     return 1;
 }

@@ -367,7 +367,7 @@ int sCloseSortSrc() {
             if (run.unloader == 5) {
                 const int unload = zp.mach.fnconf.unload_sheet_to;
                 const bool other =
-                    (unload != 0 && unload != 1) || (unload == 1 && zp.sorted.noLastHit);
+                    (unload != 0 && unload != 1) || (unload == 1 && run.noLastHit);
                 end.add(31, other ? 59 : 58);
             } else if (run.mit) {
                 end.add(31, run.sheetX < (run.inch ? 47.244 : 1200.0) ? 302 : 301);

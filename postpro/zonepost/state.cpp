@@ -2,6 +2,7 @@
 #include "postpro/zonepost/zonepost.h"
 
 #include "postpro/zonepost/division.h"
+#include "postpro/zonepost/kzunload.h"
 
 #include "outside/nstnotice/nstnotice.h"
 
@@ -15,6 +16,7 @@ ZonePostState zp;
 
 void ResetZonePostState() {
     ResetDivisionState();
+    ResetKzState();
     fnCloseAllStepFiles();
     if (zp.sortFile)
         std::fclose(zp.sortFile);

@@ -110,6 +110,7 @@ struct RunSettings {
     std::int16_t largeScrapTool = -1; // indexes into the machine's tool records, -1 none
     std::int16_t scrapPunchTool = -1;
     std::uint8_t incomplete = 0; // the division cannot be completed (exit 9, 3 in batch)
+    std::uint8_t noLastHit = 0;  // a KZ placement had no unloader program (its SY2 section is empty)
 };
 
 // The machine and the configuration as the run initialisation prepared them.
@@ -244,7 +245,6 @@ struct SortedSource {
     std::uint8_t lineWritten = 0;
     std::int32_t currentTool = 0;
     std::uint8_t unloaderToolMode = 0;
-    std::uint8_t noLastHit = 0;
 };
 
 struct ZonePostState {

@@ -192,9 +192,11 @@ TEST_F(DivisionRunTest, BadInputEndsWith3) {
              i.writeFile(i.folder("FMS_DATA") + "qvtbin.dat", bytes);
          },
          "fnLoadQvtBin - C:\\KTV9R\\FMS\\DATA\\qvtbin.dat is broken: 601 records"},
-        {"KZ part removal (unloader 4)", [](Job& j) { j.setup.unloader = 4; }, nullptr,
-         "fndivprt - The division of KZ part-removal layouts (unloader 4 and 5) is not available "
-         "here."},
+        {"an unloading layout counting -1 locations", [](Job& j) { j.setup.unloader = 4; },
+         [](const testsupport::Installation& i) {
+             i.writeFile(i.folder("FMS_DATA") + "RVANE_LAYOUT.DAT", "-1\r\n");
+         },
+         "Load_TrayRizeroInfo - Fail to read file\nC:\\KTV9R\\FMS\\DATA\\RVANE_LAYOUT.DAT"},
         {"the unloader punch of machine type 5",
          [](Job& j) {
              nsfield::setText(j.machine.model, "CRVXJ30", nsfield::Terminator::Optional);
@@ -231,6 +233,7 @@ TEST_F(DivisionRunTest, BadInputEndsWith3) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(inst.fileExists(inst.folder("FMS_OUT") + "\\NCTDAT01.SRC"));
         std::filesystem::remove(inst.host(inst.folder("FMS_DATA") + "qvtbin.dat"));
+        std::filesystem::remove(inst.host(inst.folder("FMS_DATA") + "RVANE_LAYOUT.DAT"));
     }
 }
 
