@@ -269,6 +269,35 @@ void runZonePost(const Output& out, int k) {
     stop(NsFormat("FnFinish - ZonePost ended with %d for pattern %s.", code, name.c_str()));
 }
 
+// With KZ parts the pattern's run reads the part remover's pickup order of each zone, which only
+// ZonePost's AI sort pass saves: that pass comes first.
+void runZonePostAiSort(const Output& out, int k) {
+    const std::string name = nsfield::str(out.record.pattern_name);
+    bool started = false;
+    const int code =
+        startAndWait("ZonePost",
+                     {NsFormat("%.3f", out.record.sheet_x / 1000.0),
+                      NsFormat("%.3f", out.record.sheet_y / 1000.0), std::to_string(out.number),
+                      name, std::to_string(k), "/CALL_FOR_AISORT"},
+                     started);
+    if (code == 1)
+        return;
+    if (!started)
+        stop(NsFormat("FnFinish - ZonePost could not be started for pattern %s.", name.c_str()));
+    stop(NsFormat("FnFinish - ZonePost ended with %d in the pickup order pass of pattern %s.", code,
+                  name.c_str()));
+}
+
+// The part remover (unloader 4 or 5) and a part it takes (NSTTMP.DAT +74 not 0).
+bool hasKzParts(const Job& job) {
+    if (job.setup.unloader != 4 && job.setup.unloader != 5)
+        return false;
+    for (const NsTmpRecord& part : job.parts)
+        if (part.unloader != 0)
+            return true;
+    return false;
+}
+
 void runGenerator(const Job& job, const Output& out, const std::string& base, int k) {
     const char* generator = generatorOf(job.machineType);
     const int oNumber = job.setup.o_number != 0 ? k : -1;
@@ -401,11 +430,14 @@ int finish() {
     job.half = half;
 
     const bool laser = laserMachine(job.machineType);
+    const bool kzParts = hasKzParts(job);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& out = outputs[i];
         const int k = static_cast<int>(i) + 1;
         const std::string base = workBase(nsfield::str(out.record.pattern_name), laser);
         writeWorkGmt(job, out, base + (laser ? ".LMT" : ".GMT"));
+        if (kzParts)
+            runZonePostAiSort(out, k);
         runZonePost(out, k);
         runGenerator(job, out, base, k);
         copyResults(out, base, laser);

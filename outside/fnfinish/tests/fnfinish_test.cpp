@@ -302,6 +302,47 @@ TEST_F(FnFinish, NoMarkedPatternEndsDoneWithoutAStart) {
     EXPECT_TRUE(testsupport::stubLines(inst).empty());
 }
 
+// With the part remover and a part it takes, ZonePost's AI sort pass saves each pattern's pickup
+// order before the pattern's own run; a pass that fails stops the run before that pattern.
+TEST_F(FnFinish, KzPartsGetThePickupOrderPassFirst) {
+    setup.unloader = 4;
+    fixtures::writeSetup(inst, setup);
+    fixtures::TmpDesc a;
+    a.programName = "C:~SYS\\~N001";
+    a.unloader = 3;
+    fixtures::TmpDesc b;
+    b.programName = "~N002";
+    fixtures::writeTmp(inst, fixtures::tmpRecords({a, b, a}));
+    ASSERT_EQ(run(), fnfinish::kDone);
+    const std::vector<std::string> expected = {
+        "ZonePost 3000.000 1500.000 1 NCTDAT01 1 /CALL_FOR_AISORT",
+        "ZonePost 3000.000 1500.000 1 NCTDAT01 1 /FNFINISH",
+        "TurretGen /nest " + bases[0] + " -1",
+        "ZonePost 2500.000 1250.500 3 NCTDAT03 2 /CALL_FOR_AISORT",
+        "ZonePost 2500.000 1250.500 3 NCTDAT03 2 /FNFINISH",
+        "TurretGen /nest " + bases[2] + " -1"};
+    EXPECT_EQ(testsupport::stubLines(inst), expected);
+
+    testsupport::setStubAnswers(inst, "ZonePost", {1, 1, 9});
+    winpath::removeFile(kJobs + "JOB103.SCH");
+    std::filesystem::remove(inst.root() + "/stubs/calls.log");
+    sink.clear();
+    EXPECT_EQ(run(), fnfinish::kStopped);
+    EXPECT_EQ(testsupport::stubLines(inst).size(), 4u);
+    ASSERT_FALSE(sink.texts().empty());
+    EXPECT_EQ(sink.texts().back(),
+              "FnFinish - ZonePost ended with 9 in the pickup order pass of pattern NCTDAT03.");
+    EXPECT_FALSE(inst.fileExists(kJobs + "JOB103.SCH"));
+
+    // Without a part the remover takes, no pass is made.
+    a.unloader = 0;
+    fixtures::writeTmp(inst, fixtures::tmpRecords({a, b, a}));
+    testsupport::setStubAnswers(inst, "ZonePost", {1});
+    std::filesystem::remove(inst.root() + "/stubs/calls.log");
+    ASSERT_EQ(run(), fnfinish::kDone);
+    EXPECT_EQ(testsupport::stubLines(inst).size(), 4u);
+}
+
 // What a child answers, and what FnFinish hands the chain. Pattern 1's results stay whole when
 // pattern 3 fails.
 TEST_F(FnFinish, ChildCodesTable) {
