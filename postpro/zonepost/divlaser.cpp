@@ -317,6 +317,7 @@ int fndivprt_qvt(const std::string& program, const cPloc& record) {
     if (!f)
         return -1;
     int stored = 0;
+    std::int32_t hitX = record.x, hitY = record.y;
     unsigned char line[kNsSourceLineMax];
     for (int i = 0; i < lineCount; ++i) {
         errno = 0;
@@ -336,8 +337,20 @@ int fndivprt_qvt(const std::string& program, const cPloc& record) {
         allotBin(line, record);
         errno = 0;
         if (zp.run.kzMode && zp.mach.fnconf.kz_type != 2) {
-            // The part remover's corner and last hits are punched as hits of the zone.
+            // The part remover's corner and last hits are punched as hits of the zone. Its pick
+            // (pattern 5, in the laser's finer unit) is no hit: it is judged where the hits
+            // stand, the placement's corner before the program's first hit.
             sDivideSourceCode(line);
+            NsSourceItemTable& items = NsSourceItems();
+            if (pattern == 5) {
+                items.value[1] = hitX;
+                items.value[2] = hitY;
+                items.real[1] = hitX * 0.001;
+                items.real[2] = hitY * 0.001;
+            } else if (items.present[1] && items.present[2]) {
+                hitX = items.value[1];
+                hitY = items.value[2];
+            }
             dv.level = 0;
             zp.zones.deadZoneHitStep11 = 0;
             if (fnBreakToStep(line, record.window, QVT_BREAK_STEP) != 0) {
