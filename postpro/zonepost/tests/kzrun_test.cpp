@@ -252,3 +252,17 @@ INSTANTIATE_TEST_SUITE_P(ZonePostKz, KzGolden,
                                                            "/postpro/zonepost/tests/golden-kz",
                                                            {"expected.txt"})),
                          golden::caseName);
+
+// The pickup order pass writes the layout editor's files once, before its first order edit; when
+// that export fails the pass ends with 3.
+TEST_F(ZonePostKz, AFailedExportEndsThePickupOrderPassWith3) {
+    install(kzJob());
+    std::filesystem::remove(inst.host(inst.folder("FMS_DATA") + "NSTLOC.DAT"));
+    const testsupport::RunResult r =
+        runProgram("ZonePost", {"2500", "1250", "1", "NCTDAT01", "1", "/CALL_FOR_AISORT"});
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("Zonepost - LeExportDataToLE_C_NoRes() failed"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(inst.fileExists(temp("LeLayoutZoneList.dat")));
+}
