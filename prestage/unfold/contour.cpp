@@ -4,6 +4,7 @@
 // the writer at once: tool, C state and angle of the record stay as they are and no tool trailer
 // follows.
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
 
@@ -234,9 +235,9 @@ void g24() {
     write(mirroredCurrent());
 }
 
-// G25, G27: X is a length; the position does not move.
+// G25, G27: X is a length; the position does not move. The laser build runs them in any mode.
 void g25() {
-    if (!Unfold().contour)
+    if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode)
         return;
     record().p[1] = lengthWord('X');
     write(mirroredCurrent());
@@ -281,6 +282,17 @@ void pathFlags() {
     s.statementFlags.path |= static_cast<std::uint8_t>(2u << first);
 }
 
+// The laser build's shapes carry their M word (absent -1) where the punch build has P, and an
+// absent Q as -99999999, which no line writes.
+void laserShapeSlots() {
+    if (!UnfoldCurrentBuild().laserShapes)
+        return;
+    std::int32_t* p = record().p;
+    p[9] = integerWord('M', -1);
+    if (!UnfoldPresent('Q'))
+        p[6] = -99999999;
+}
+
 // G111-G114: the position moves; I, J, K, R or C, H, Q and the integer words.
 void frameWordSet() {
     const int code = record().kind;
@@ -303,6 +315,7 @@ void frameWordSet() {
     p[9] = integerWord('P', 0);
     p[11] = feedWord(Feed::Frame, 0);
     p[12] = integerWord('D', 0);
+    laserShapeSlots();
     readZ();
     write(mirroredCurrent());
 }
@@ -317,6 +330,7 @@ void g115() {
     p[5] = lengthWord('H');
     p[6] = lengthWord('Q');
     p[7] = integerWord('A', -1);
+    laserShapeSlots();
     write(mirroredCurrent());
 }
 
@@ -377,7 +391,33 @@ void g136() {
     write(mirroredCurrent());
 }
 
+// The laser build's cut frame: a length in thousandths (ten-thousandths of an inch), truncated.
+std::int32_t frameLength(char letter, std::int32_t absent) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    if (!w)
+        return absent;
+    return static_cast<std::int32_t>(UnfoldLengthValue(*w) * (Unfold().setup.inch ? 10000 : 1000));
+}
+
+// The shape statements of the laser build keep their words; the block's own come back after.
+struct KeptShapeWords {
+    bool on;
+    UnfoldWords held;
+    explicit KeptShapeWords(int code) : on(UnfoldCurrentBuild().modalShapeWords) {
+        if (on)
+            held = UnfoldModalShapeWords(code);
+    }
+    ~KeptShapeWords() {
+        if (on)
+            Unfold().words = held;
+    }
+};
+
 } // namespace
+
+void UnfoldBeamSwitchStatement() {
+    g33();
+}
 
 void UnfoldCutFrame(int a, int b, int c) {
     UnfoldRecord& r = record();
@@ -385,13 +425,14 @@ void UnfoldCutFrame(int a, int b, int c) {
     r.kind = 31;
     clearSlots();
     r.p[1] = a == 1 ? 0 : 1;
+    const bool lengths = UnfoldCurrentBuild().cutFrameLengths;
     if (b == 1) {
-        r.p[2] = integerWord('B', -1);
+        r.p[2] = lengths ? frameLength(UnfoldPresent('B') ? 'B' : 'R', -1) : integerWord('B', -1);
         r.p[3] = 1;
         const int value = integerWord('A', -1); // the block's A word: the condition of the cut
         r.p[4] = value == 0 ? 0 : value > 0 ? value + 1 : 1;
     } else {
-        r.p[2] = integerWord('Z', 0);
+        r.p[2] = lengths ? frameLength('Z', 0) : integerWord('Z', 0);
         r.p[3] = 0;
         r.p[4] = c == 0 ? 1 : c == 180 ? 2 : 0;
     }
@@ -444,14 +485,23 @@ void UnfoldContourStatement() {
         break;
     case 126:
     case 129:
-        circle();
+        if (Unfold().contour) {
+            KeptShapeWords kept(record().kind);
+            circle();
+        }
         break;
     case 128:
-        g128();
+        if (Unfold().contour) {
+            KeptShapeWords kept(128);
+            g128();
+        }
         break;
     case 136:
     case 137:
-        g136();
+        if (Unfold().contour) {
+            KeptShapeWords kept(record().kind);
+            g136();
+        }
         break;
     default:
         break;
@@ -466,6 +516,7 @@ void UnfoldFramedStatement() {
         clearSlots();
         record().kind = code;
         record().noPosition = !positionGiven();
+        KeptShapeWords kept(code);
         if (code <= 114)
             frameWordSet();
         else

@@ -77,6 +77,33 @@ struct PunchTable {
     }
 };
 
+// The laser build's table: the contour statements and positioning of the punch build, its own
+// G25/G27, G32/G33, G81 and G92, and the punch patterns accepted without effect.
+struct LaserTable {
+    UnfoldHandler handler[kUnfoldStatementCodes] = {};
+    LaserTable() {
+        // G72 is the contour rapid move of its own pattern, in any mode.
+        for (int code :
+             {0, 72, 1, 2, 3, 4, 11, 12, 13, 24, 25, 27, 30, 61, 62, 64, 126, 128, 129, 136, 137})
+            handler[code] = UnfoldContourStatement;
+        for (int code = 111; code <= 116; ++code)
+            handler[code] = UnfoldFramedStatement;
+        handler[32] = handler[33] = UnfoldBeamSwitchStatement;
+        handler[70] = handler[74] = UnfoldPositionOnly;
+        handler[93] = UnfoldOriginOffset;
+        handler[98] = UnfoldLayout;
+        handler[21] = metric;
+        handler[50] = programEnd;
+        handler[73] = UnfoldMirroredCall;
+        handler[75] = handler[76] = UnfoldLayoutCall;
+        handler[81] = UnfoldLaserMarking;
+        handler[92] = UnfoldCoordinateReference;
+        for (int code : {5,  6,  10, 15, 16, 20, 26, 28, 29,  31,  36,
+                         37, 66, 67, 68, 69, 77, 78, 79, 170, 171, 172})
+            handler[code] = noEffect;
+    }
+};
+
 // G111-G116 and G126-G137: the shape statements whose words the laser build keeps.
 bool shapeStatement(int code) {
     return (code >= 111 && code <= 116) || code == 126 || code == 128 || code == 129 ||
@@ -87,6 +114,11 @@ bool shapeStatement(int code) {
 
 const UnfoldHandler* UnfoldPunchStatements() {
     static const PunchTable table;
+    return table.handler;
+}
+
+const UnfoldHandler* UnfoldLaserStatements() {
+    static const LaserTable table;
     return table.handler;
 }
 
@@ -110,6 +142,9 @@ int UnfoldDispatch() {
     for (std::int32_t& slot : s.record.p)
         slot = 0;
     s.record.kind = static_cast<std::int16_t>(code);
+    // The laser build marks every line of a block without X and Y.
+    if (build.laserShapes)
+        s.record.noPosition = !UnfoldPresent('X') && !UnfoldPresent('Y');
     handler();
     return s.status;
 }

@@ -3,6 +3,7 @@
 // the line memory, macro statements, tool, C, M and F words, sub-programs, the FS lines, contour
 // mode on and off, and the statement itself.
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -46,13 +47,28 @@ void conditionBlock() {
     s.statementFlags.item104 = static_cast<std::int16_t>(s.condition);
 }
 
-// The line memory: A n keeps the line in slot n (0-5), B n runs slot n (1-5) and ends the block.
-// True when the block ends here.
+// The slot an A word keeps its line in; -1 after numbered error 184. The punch build takes slots
+// 0-5. The laser build takes 1-5, also 0 on an FS machine, and a block with M103 (whose A word
+// is the cut's condition) always goes to slot 0.
+int lineMemorySlot(const UnfoldWord& a) {
+    const int n = UnfoldIntegerValue(a);
+    if (!UnfoldCurrentBuild().laserLineMemory)
+        return n < 0 || n >= kUnfoldLineMemorySlots ? -1 : n;
+    const UnfoldWord* m = UnfoldPresent('M');
+    if (m && UnfoldIntegerValue(*m) == 103)
+        return 0;
+    // Six slots: an A above 5 is refused on FS machines too.
+    const int lowest = Unfold().setup.fs ? 0 : 1;
+    return n < lowest || n >= kUnfoldLineMemorySlots ? -1 : n;
+}
+
+// The line memory: A n keeps the line in slot n, B n runs slot n (1-5) and ends the block. True
+// when the block ends here.
 bool lineMemory(const std::string& whole, int lineNo) {
     UnfoldState& s = Unfold();
     if (const UnfoldWord* a = UnfoldPresent('A')) {
-        const int n = UnfoldIntegerValue(*a);
-        if (n < 0 || n >= kUnfoldLineMemorySlots) {
+        const int n = lineMemorySlot(*a);
+        if (n < 0) {
             UnfoldNumberedError(184);
             return true;
         }
@@ -62,6 +78,13 @@ bool lineMemory(const std::string& whole, int lineNo) {
     const UnfoldWord* b = UnfoldPresent('B');
     if (!b)
         return false;
+    // The laser build reads B as a length (the cut frame's) in blocks with M103 and on FS
+    // machines.
+    if (UnfoldCurrentBuild().laserLineMemory) {
+        const UnfoldWord* m = UnfoldPresent('M');
+        if (s.setup.fs || (m && UnfoldIntegerValue(*m) == 103))
+            return false;
+    }
     const int n = UnfoldIntegerValue(*b);
     if (n < 1 || n >= kUnfoldLineMemorySlots) {
         UnfoldNumberedError(184);
@@ -128,7 +151,9 @@ void mWord(int statement) {
     s.mPresent = false;
     s.mCode = 0;
     const UnfoldWord* m = UnfoldPresent('M');
-    if (!m || oneOf(statement, {10, 20, 21, 50, 72, 75, 76, 93, 94, 98, 25, 27, 92}))
+    const UnfoldVariant& build = UnfoldCurrentBuild();
+    if (!m || (!build.mCodeEveryBlock &&
+               oneOf(statement, {10, 20, 21, 50, 72, 75, 76, 93, 94, 98, 25, 27, 92})))
         return;
     int code = UnfoldIntegerValue(*m);
     if (statement == 17)
@@ -137,7 +162,7 @@ void mWord(int statement) {
     s.mCode = code;
     if (code == 13) {
         s.m12 = false;
-    } else if (s.m12) {
+    } else if (s.m12 && !build.m12TakesAnyM) {
         UnfoldNumberedError(144);
         return;
     }
@@ -202,7 +227,9 @@ void statementStep(int statement, bool hasG) {
     mWord(statement);
     if (s.status != 0)
         return;
-    if (!s.contour && statement != 1)
+    const bool motion =
+        UnfoldCurrentBuild().feedCheckSkipsArcs ? statement >= 1 && statement <= 3 : statement == 1;
+    if (!s.contour && !motion)
         if (const UnfoldWord* f = UnfoldPresent('F')) {
             const int feed = UnfoldIntegerValue(*f);
             if (feed > 4) {
@@ -277,7 +304,8 @@ int UnfoldBlock(std::string_view text, int lineNo) {
             return s.status;
         s.qxSkipping = false;
     }
-    if (const UnfoldWord* e = UnfoldPresent('E')) {
+    const UnfoldWord* e = UnfoldPresent('E');
+    if (e && (!UnfoldCurrentBuild().eWordOnlyFs || s.setup.toolFileFs)) {
         s.ePending = true;
         s.eValue = UnfoldIntegerValue(*e);
     }

@@ -478,7 +478,9 @@ void UnfoldFinishLine() {
     line.block = s.block;
 }
 
-void UnfoldBuildLine() {
+namespace {
+
+void buildPendingLine(bool laser) {
     UnfoldState& s = Unfold();
     UnfoldRecord& r = s.record;
     // A rotated macro call places the start point and the position about its centre.
@@ -490,7 +492,8 @@ void UnfoldBuildLine() {
     }
     const Current c = current();
     bool trailer = false;
-    if (!row(r, c, trailer)) {
+    const int own = laser ? UnfoldLaserRow(r, trailer) : -1;
+    if (own == 0 || (own < 0 && !row(r, c, trailer))) {
         // A kind without a row leaves the pending line empty: nothing is written for it.
         s.pending = UnfoldLine{};
         return;
@@ -498,4 +501,14 @@ void UnfoldBuildLine() {
     if (trailer)
         UnfoldAddTrailer();
     UnfoldFinishLine();
+}
+
+} // namespace
+
+void UnfoldBuildLine() {
+    buildPendingLine(false);
+}
+
+void UnfoldBuildLaserLine() {
+    buildPendingLine(true);
 }

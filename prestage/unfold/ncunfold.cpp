@@ -61,12 +61,12 @@ int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int m
     return report(result);
 }
 
-int UnfoldMachineKindOption(int argc, const char* const* argv) {
+int UnfoldMachineKindOption(int argc, const char* const* argv, int highest) {
     int machineKind = -1;
     for (int i = 0; i < argc; ++i) {
         int n = 0;
         if (startsWithNoCase(argv[i], "/M") && std::sscanf(argv[i] + 2, "%d", &n) == 1 && n >= 0 &&
-            n <= 6)
+            n <= highest)
             machineKind = n;
     }
     return machineKind;

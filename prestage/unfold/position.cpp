@@ -2,6 +2,7 @@
 // limit, the merge with a pending hit) and the statements that only move the position or punch one
 // hit: the plain hit, G70/G74, G72, G92, G93, G16 and the program end G50.
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
 
@@ -175,6 +176,9 @@ void UnfoldCoordinateReference() {
         s.referenceX = s.currentX = UnfoldLengthValue(*x);
     if (const UnfoldWord* y = UnfoldPresent('Y'))
         s.referenceY = s.currentY = UnfoldLengthValue(*y);
+    // The laser build cuts from the reference point as its zero.
+    if (UnfoldCurrentBuild().g92ToZero)
+        s.currentX = s.currentY = 0.0;
     s.originX = s.originY = 0.0;
     s.layoutX = s.layoutY = 0.0;
     s.offsetX = s.offsetY = 0.0;

@@ -167,11 +167,14 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
     if (s.status == 0) {
         UnfoldResetConversion();
         reader.rewind();
-        while (reader.next(piece)) {
-            ++s.lineNo;
-            if (UnfoldBlock(piece, s.lineNo) != 0 || piece.compare(0, 3, "G50") == 0)
-                break;
-        }
+        if (UnfoldCurrentBuild().laserReading)
+            UnfoldLaserMainPass(reader);
+        else
+            while (reader.next(piece)) {
+                ++s.lineNo;
+                if (UnfoldBlock(piece, s.lineNo) != 0 || piece.compare(0, 3, "G50") == 0)
+                    break;
+            }
     }
     UnfoldEndOfProgram();
 

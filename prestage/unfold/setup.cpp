@@ -2,6 +2,7 @@
 // flags.
 #include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "datalib/nsmachine.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -98,7 +99,9 @@ std::string UnfoldPermPath(std::string_view name) {
     const std::optional<std::string> root = NstRegi_getenv("KTV9R");
     const std::optional<std::string> perm = NstRegi_getenv("KTV9R_PERM");
     if (!root || !perm || root->empty()) {
-        disp_error("NcUnfold - fail to set perm_path");
+        const std::string text =
+            std::string(UnfoldCurrentBuild().program) + " - fail to set perm_path";
+        disp_error(text.c_str());
         return {};
     }
     return std::string(1, (*root)[0]) + ":" + *perm + std::string(name);
@@ -169,7 +172,12 @@ int UnfoldSetUp(std::string_view toolFilePath) {
         return kUnfoldUnitsDiffer;
     setup.kind = head.multi_part_kind - '0';
     setup.blockDelete = head.block_delete == 'Y';
+    UnfoldFillSetup();
+    return 0;
+}
 
+void UnfoldFillSetup() {
+    UnfoldSetup& setup = Unfold().setup;
     const _machine& m = setup.machine;
     setup.inch = m.unit[0] == 'E';
     setup.indexStation1 = m.auto_index1;
@@ -183,7 +191,6 @@ int UnfoldSetUp(std::string_view toolFilePath) {
     setup.maxAngleStep = m.max_angle_step;
     setup.kalder = NsIsKalderMachine(m.model, 8) != 0;
     sBuildToolTable(setup.toolTable, m, setup.tools, kNsToolTableSize);
-    return 0;
 }
 
 void UnfoldReadSingleHits() {

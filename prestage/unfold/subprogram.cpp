@@ -1,5 +1,6 @@
 // External sub-programs: M96 runs the lines of another part program as blocks until its M97.
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "datalib/nsdata.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -40,7 +41,9 @@ std::string subprogramPath() {
     }
     const std::optional<std::string> inp = NstRegi_getenv("FMS_INP");
     if (!inp) {
-        disp_error("NcUnfold - fail to set inp_customer_path");
+        const std::string text =
+            std::string(UnfoldCurrentBuild().program) + " - fail to set inp_customer_path";
+        disp_error(text.c_str());
         return {};
     }
     // The P word's number, in the customer's sub-program folder.

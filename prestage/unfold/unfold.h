@@ -28,6 +28,10 @@ std::string UnfoldPermPath(std::string_view name);
 // kUnfoldUnitsDiffer (no message yet).
 int UnfoldSetUp(std::string_view toolFilePath);
 
+// The laser build's set-up: the tool file's head and machine record, then the current machine
+// (NST.PR) for the machine record and the tools; the same results.
+int UnfoldLaserSetUp(std::string_view toolFilePath);
+
 // Reads the single-hits flags of SINGHITS.FLG in the permanent folder (a missing file sets none).
 void UnfoldReadSingleHits();
 
@@ -51,10 +55,21 @@ bool UnfoldProgramStations(std::string_view gcodePath, std::vector<int>& station
 // their message already) and returns 3.
 int UnfoldReport(int result);
 
+// The laser build's report: messages 11-14 of NSTERROR.MSG with the error number, both line
+// numbers and the part ("UNITS INCONSISTENT IN HEADER AND MACHINE" first for kUnfoldUnitsDiffer);
+// returns 3.
+int UnfoldLaserReport(int result);
+
 // The machine kind of the /M options: every argument (the program name included) that begins
-// with "/M" in any case followed by an integer 0 to 6; the last one wins; -1 when there is none.
-int UnfoldMachineKindOption(int argc, const char* const* argv);
+// with "/M" in any case followed by an integer 0 to `highest`; the last one wins; -1 when there is
+// none.
+int UnfoldMachineKindOption(int argc, const char* const* argv, int highest = 6);
 
 // The NcUnfold program: command line, options, conversion. Exit 0 after a conversion, 3 after a
 // failure or the usage text, 1 after the "/ver" banner.
 int NcUnfoldMain(int argc, char** argv);
+
+// The BeamUnfold program: every part program of FMS_TEMP\NSTSRLST.DAT converted by the laser
+// build into FMS_TEMP\<name>.LRC. Exit 1 when every part converted, 3 when one failed, the list
+// cannot be read or holds none; 1 after the "/ver" banner.
+int BeamUnfoldMain(int argc, char** argv);

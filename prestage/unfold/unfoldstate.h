@@ -45,7 +45,8 @@ struct UnfoldSetup {
 struct UnfoldWord {
     bool present = false;
     bool point = false; // the number was written with a decimal point
-    double value = 0.0; // as read: the punch build keeps the 32-bit value, the laser build all of it
+    double value =
+        0.0; // as read: the punch build keeps the 32-bit value, the laser build all of it
 };
 
 struct UnfoldWords {

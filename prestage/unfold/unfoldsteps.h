@@ -41,6 +41,17 @@ class UnfoldLineReader {
     int error_ = 0;
 };
 
+// What the laser build knows of the part it converts, set by the program before each part.
+struct UnfoldLaserPart {
+    bool unloading = false;   // the part's unloading data file FMS_TEMP\<name>.QVT exists
+    bool scanLastPart = true; // look for "(LAST)" lines (not for unloaders 4 and 5 with KZ type 2)
+};
+UnfoldLaserPart& UnfoldLaserInput();
+// The laser build's main pass over a program (after the set-up pass, the state reset): the lines
+// the unloading and the exclusion list leave out are not read; the others are counted and run as
+// blocks; reading ends after "G50", "G10" or "%" with no comment open.
+void UnfoldLaserMainPass(UnfoldLineReader& reader);
+
 // Refuses the program: "<program>\nLine <n>: <why>" (the current line), and the conversion stops
 // without a numbered error and leaves no source. Returns the status.
 int UnfoldRefuseLine(const std::string& why);
@@ -54,6 +65,10 @@ void UnfoldTokenize(std::string_view code);
 
 // The set-up pass's handling of a ZRN or TRM line (errors 1000-1003); returns the status.
 int UnfoldHeadStatement();
+
+// The set-up values that follow from the machine record and the tool records of the set-up
+// (machine type, flags, limits, the handlers' tool table).
+void UnfoldFillSetup();
 
 // ---- word values (tokenizer.cpp) ---------------------------------------------------------------
 
@@ -131,8 +146,9 @@ void UnfoldCombineFlush();
 // Runs the statement of the block (Unfold().statement) by the build's statement table; returns
 // the status.
 int UnfoldDispatch();
-// The statement table of the punch build (kUnfoldStatementCodes entries).
+// The statement tables of the punch and the laser build (kUnfoldStatementCodes entries).
 const UnfoldHandler* UnfoldPunchStatements();
+const UnfoldHandler* UnfoldLaserStatements();
 
 // ---- position model and positioning statements (position.cpp) --------------------------------
 
@@ -196,6 +212,18 @@ void UnfoldCutFrame(int a, int b, int c);
 // in contour mode its line (kind 40-42).
 void UnfoldCompensationSetUp(int code, double d);
 
+// The laser build's G32 and G33: the beam-switch line of either code, without words.
+void UnfoldBeamSwitchStatement();
+
+// ---- the laser build's own statements (laserstatements.cpp) -------------------------------------
+
+// G81: a code marked on the sheet (I, J, K code lists, P and Q) at X, Y.
+void UnfoldLaserMarking();
+// The shape statements keep their words: the block's missing words take the kept ones, unless the
+// statement differs from the last shape statement or holds one of its words (then the kept words
+// start again from the block's). Returns what the block held, to be put back after the handler.
+UnfoldWords UnfoldModalShapeWords(int code);
+
 // ---- emit and the block writer (writer.cpp) -----------------------------------------------------
 
 // Records numbered error n (the first one of a conversion): the record's error number and line
@@ -211,6 +239,11 @@ int UnfoldBlockWriter();
 
 // Builds the pending line from the record (the writer's default builder).
 void UnfoldBuildLine();
+// The laser build's line builder: its own rows (laserbuild.cpp), the punch build's for the rest.
+void UnfoldBuildLaserLine();
+// A row of the laser build: 1 built (pattern, items, requests and `trailer`), 0 a kind the laser
+// build writes no line for, -1 a kind it builds as the punch build does.
+int UnfoldLaserRow(UnfoldRecord& r, bool& trailer);
 // The line builder's pieces for its rows: a fresh pending line of a pattern, one more item.
 void UnfoldStartLine(int pattern);
 void UnfoldAddItem(int code, std::int32_t value);

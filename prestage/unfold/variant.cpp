@@ -25,6 +25,33 @@ const UnfoldVariant& UnfoldPunchBuild() {
     return build;
 }
 
+const UnfoldVariant& UnfoldLaserBuild() {
+    static const UnfoldVariant build = [] {
+        UnfoldVariant v;
+        v.build = UnfoldBuild::Laser;
+        v.program = "BeamUnfold";
+        v.statements = UnfoldLaserStatements();
+        v.lineLength = 256;
+        v.doubleWords = true;
+        v.setUp = UnfoldLaserSetUp;
+        v.report = UnfoldLaserReport;
+        v.buildLine = UnfoldBuildLaserLine;
+        v.eWordOnlyFs = true;
+        v.mCodeEveryBlock = true;
+        v.laserLineMemory = true;
+        v.m12TakesAnyM = true;
+        v.feedCheckSkipsArcs = true;
+        v.laserReading = true;
+        v.modalShapeWords = true;
+        v.laserShapes = true;
+        v.g25AnyMode = true;
+        v.cutFrameLengths = true;
+        v.g92ToZero = true;
+        return v;
+    }();
+    return build;
+}
+
 void UnfoldUseBuild(const UnfoldVariant& variant) {
     chosenBuild = &variant;
 }

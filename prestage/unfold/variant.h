@@ -48,13 +48,15 @@ struct UnfoldVariant {
 
     // Statement handlers.
     bool modalShapeWords = false; // G111-G137 keep their words from one statement to the next
+    bool laserShapes = false;     // G111-G116 carry their M word and an absent Q as -99999999
     bool g25AnyMode = false;      // G25/G27 also outside contour mode
     bool cutFrameLengths = false; // the cut frame reads B (or R) and Z as lengths in thousandths
     bool g92ToZero = false;       // G92 keeps the reference and sets the position to (0, 0)
 };
 
-// The punch build of this library.
+// The two builds of this library.
 const UnfoldVariant& UnfoldPunchBuild();
+const UnfoldVariant& UnfoldLaserBuild();
 
 // The build every later conversion runs (kept by reference: a build lives as long as the program).
 void UnfoldUseBuild(const UnfoldVariant& variant);

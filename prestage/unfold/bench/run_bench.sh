@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The timed runs of NcUnfold: usage "prestage/unfold/bench/run_bench.sh BUILD [RUNS] [CPU]" with a
-# release build folder (cmake -S . -B release -G Ninja -DNST_PROFILE=release; targets NcUnfold
-# nstsample). A sample installation is made; NcUnfold converts each program RUNS times (default 7)
+# The timed runs of NcUnfold and BeamUnfold: usage "prestage/unfold/bench/run_bench.sh BUILD [RUNS]
+# [CPU]" with a release build folder (cmake -S . -B release -G Ninja -DNST_PROFILE=release; targets
+# NcUnfold BeamUnfold nstsample). A sample installation is made; NcUnfold converts each program RUNS times (default 7)
 # on one core (CPU, default 2), from the program folder, as the launcher starts it. Printed per
 # program: its lines, the median CPU time (perf's task-clock of the process: on a shared machine
 # the wall time mostly measures the other processes), the median wall time, the lines per second
 # of the CPU median, and the runs.
 # Programs: EMPTY (one G50 line: the cost of a start), BENCH (5,000 generated lines: hits, lines
 # and grids of holes, G66 and G69 nibbling and one macro replayed 20 times) and the six sample
-# part programs.
+# part programs through NcUnfold; LEMPTY and LBENCH (5,000 generated lines of contours, shapes,
+# hole circles and marks) through BeamUnfold, which converts the part of its list NSTSRLST.DAT.
 set -euo pipefail
 build="$(cd "${1:?usage: run_bench.sh BUILD [RUNS] [CPU]}" && pwd)"
 runs="${2:-7}"
@@ -66,18 +67,59 @@ cp "$inp/PLATE-A.GMT" "$inp/BENCH.GMT"
 printf 'G50\n' >"$inp/EMPTY.GCD"
 cp "$inp/PLATE-A.GMT" "$inp/EMPTY.GMT"
 
-for name in EMPTY BENCH PLATE-A PANEL-B BRACKET-L COVER-F FLANGE-C LINK-E; do
+# The laser program: groups of 12 lines over the sheet, each a contour of lines and an arc between
+# M103 and M104, two G111 rectangles (the second keeping the first's words), a hole circle, a mark
+# and a comment line; G50 as line 5,000.
+awk 'BEGIN {
+    n = 0
+    line("(LBENCH  5000 LINES OF CONTOURS, SHAPES AND MARKS)")
+    line("G92 X3000. Y1500.")
+    line("M100")
+    g = 0
+    while (n < 4998 - 12) {
+        x = 100 + (g % 20) * 140; y = 100 + int(g / 20) % 10 * 130; g++
+        line(sprintf("G00 X%d. Y%d.", x, y))
+        line("M103 A1")
+        line(sprintf("G01 X%d. Y%d. F6000.", x + 100, y))
+        line(sprintf("G01 Y%d.", y + 80))
+        line(sprintf("G03 X%d. Y%d. R50.", x, y + 80))
+        line(sprintf("G01 Y%d.", y))
+        line("M104")
+        line(sprintf("G111 X%d. Y%d. I20. J10. K0 R2. M7 A2", x + 30, y + 30))
+        line(sprintf("G111 X%d.", x + 60))
+        line(sprintf("G126 X%d. Y%d. I8. J0. K6", x + 50, y + 60))
+        line(sprintf("G81 X%d. Y%d. I1020300 P5. Q3.", x + 5, y + 5))
+        line("(NEXT GROUP)")
+    }
+    while (n < 4998) line(sprintf("G01 X%d. Y1400.", 10 + n % 50))
+    line("M101")
+    line("G50")
+}
+function line(text) { print text; n++ }' >"$inp/LBENCH.GCD"
+cp "$inp/PLATE-A.GMT" "$inp/LBENCH.GMT"
+printf 'G50\n' >"$inp/LEMPTY.GCD"
+cp "$inp/PLATE-A.GMT" "$inp/LEMPTY.GMT"
+temp="$inst/C/KTV9R/FMS/TEMP"
+# A list of one part: its path without extension in a 372-byte record.
+list() { { printf 'C:\\KTV9R\\INP\\%s' "$1"; head -c $((372 - 13 - ${#1})) /dev/zero; } >"$temp/NSTSRLST.DAT"; }
+
+for name in EMPTY BENCH PLATE-A PANEL-B BRACKET-L COVER-F FLANGE-C LINK-E LEMPTY LBENCH; do
+    case "$name" in
+    L*) program=BeamUnfold; list "$name"; args=() ;;
+    *) program=NcUnfold
+       args=("C:\\KTV9R\\INP\\$name.GCD" "C:\\KTV9R\\INP\\$name.GMT" "C:\\KTV9R\\INP\\$name.SRC") ;;
+    esac
     lines=$(wc -l <"$inp/$name.GCD")
     times=() cpus=()
     for ((i = 0; i < runs; i++)); do
         start=$EPOCHREALTIME
         code=0
-        (cd "$bin" && taskset -c "$cpu" perf stat -x, -e task-clock -o "$work/perf" ./NcUnfold \
-            "C:\\KTV9R\\INP\\$name.GCD" "C:\\KTV9R\\INP\\$name.GMT" "C:\\KTV9R\\INP\\$name.SRC" \
-            >"$work/out" 2>"$work/err") || code=$?
+        (cd "$bin" && taskset -c "$cpu" perf stat -x, -e task-clock -o "$work/perf" \
+            "./$program" "${args[@]}" >"$work/out" 2>"$work/err") || code=$?
         end=$EPOCHREALTIME
-        if [ "$code" != 0 ]; then
-            echo "NcUnfold failed on $name ($code):"
+        # NcUnfold ends with 0 after a conversion, BeamUnfold with 1 when its list converted.
+        if [ "$code" != "$([ "$program" = NcUnfold ] && echo 0 || echo 1)" ]; then
+            echo "$program failed on $name ($code):"
             cat "$work/err"
             exit 1
         fi
