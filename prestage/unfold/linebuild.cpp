@@ -112,6 +112,11 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
 // Builds the pattern and items of the record's kind; false for a kind without a row.
 bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
     UnfoldState& s = Unfold();
+    // The cut frame and the FS lines have an encoding only where the build switched on its laser
+    // condition items.
+    if ((r.kind == 31 || r.kind == 315 || r.kind == 316) &&
+        !UnfoldCurrentBuild().laserConditionItems)
+        return false;
     UnfoldLine& line = s.pending;
     const std::int32_t* p = r.p;
     bool requestA = false, requestB = false;

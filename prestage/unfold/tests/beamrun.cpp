@@ -101,7 +101,9 @@ std::string BeamRun::sourcePath(const std::string& name) const {
 }
 
 void BeamRun::addPart(const std::string& name, const std::string& program) {
-    const fixtures::MachineDesc desc = laserMachine(setup_);
+    fixtures::MachineDesc desc = laserMachine(setup_);
+    if (setup_.toolFileController)
+        desc.controller = *setup_.toolFileController;
     NsGmtHead head = fixtures::gmtHead(desc);
     if (setup_.toolFileUnit)
         head.unit = *setup_.toolFileUnit;

@@ -19,9 +19,10 @@ struct Setup {
     char kind = '0';                  // the tool files' machine kind digit
     std::string controller = "FS100"; // the controller code of NST.PR's and the tool file's record
     std::optional<char> toolFileUnit; // a unit letter of the tool files other than the machine's
-    std::uint8_t unloader = 0;        // NSTSETUP.DAT byte 100
-    std::uint8_t kzType = 0;          // FNCONF.DAT byte 44
-    std::vector<std::string> options; // arguments (/M3 ...)
+    std::optional<std::string> toolFileController; // the tool files' controller, when it differs
+    std::uint8_t unloader = 0;                     // NSTSETUP.DAT byte 100
+    std::uint8_t kzType = 0;                       // FNCONF.DAT byte 44
+    std::vector<std::string> options;              // arguments (/M3 ...)
     // Further files: Windows path -> bytes.
     std::vector<std::pair<std::string, std::string>> files;
 };

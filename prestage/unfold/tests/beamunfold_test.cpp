@@ -283,6 +283,26 @@ TEST(BeamUnfold, ErrorsAreNumberedAndReported) {
     }
 }
 
+// The E word is a condition line (pattern 315) only when the tool file's controller is an FS one;
+// the FS lines themselves follow the current machine.
+TEST(BeamUnfold, EWordOnlyForAnFsToolFile) {
+    struct Row {
+        std::optional<std::string> toolFileController;
+        std::string patterns;
+    };
+    for (const Row& row : {Row{std::nullopt, "315 316 48 331 303 331 48 28"},
+                           Row{std::string("LC10"), "316 48 331 303 331 48 28"}}) {
+        SCOPED_TRACE(row.toolFileController.value_or("FS100"));
+        beamtest::Setup setup;
+        setup.toolFileController = row.toolFileController;
+        const OnePart r = convertOne("M100 E5\nG111 X1. Y1.\nM101\nG50\n", setup);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+        ASSERT_TRUE(r.source.has_value());
+        EXPECT_EQ(patterns(*r.source), row.patterns);
+    }
+}
+
 TEST(BeamUnfold, ToolFileOfTheOtherUnit) {
     beamtest::Setup setup;
     setup.toolFileUnit = 'E';
