@@ -1,0 +1,155 @@
+// The comparison of a laser program's cuts with the cuts asked for.
+#include "systemtests/ncvalidate/cuts.h"
+
+#include "datalib/nsformat.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace ncvalidate {
+namespace {
+
+// How far a cut of the kind asked for may start from where it should and still count as moved.
+constexpr double kMovedWithin = 5.0;
+
+bool near(double ax, double ay, double bx, double by, double tolerance) {
+    return std::fabs(ax - bx) <= tolerance && std::fabs(ay - by) <= tolerance;
+}
+
+// Both start where the cut asked for starts (its reference point for a shape).
+bool sameStart(const Cut& a, const Cut& b, double tolerance) {
+    return near(a.x0, a.y0, b.x0, b.y0, tolerance);
+}
+
+// The same cut: kind, points, direction and sizes within the tolerance.
+bool sameCut(const Cut& a, const Cut& b, double tolerance) {
+    if (a.kind != b.kind || !sameStart(a, b, tolerance))
+        return false;
+    switch (a.kind) {
+    case CutKind::Line:
+        return near(a.x1, a.y1, b.x1, b.y1, tolerance);
+    case CutKind::Arc:
+        return a.ccw == b.ccw && near(a.x1, a.y1, b.x1, b.y1, tolerance) &&
+               near(a.cx, a.cy, b.cx, b.cy, tolerance);
+    case CutKind::Shape:
+        if (a.shapeClass != b.shapeClass || a.sizes.size() != b.sizes.size())
+            return false;
+        for (std::size_t i = 0; i < a.sizes.size(); ++i)
+            if (std::fabs(a.sizes[i] - b.sizes[i]) > tolerance)
+                return false;
+        // Angles within a thousandth of a degree, one turn being no turn.
+        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.001;
+    }
+    return false;
+}
+
+bool onSheet(double x, double y, double sheetX, double sheetY, double tolerance) {
+    return x >= -tolerance && y >= -tolerance && x <= sheetX + tolerance && y <= sheetY + tolerance;
+}
+
+std::string where(const Cut& expected) {
+    return expected.copy.empty()
+               ? NsFormat("source line %d", expected.line)
+               : NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
+}
+
+} // namespace
+
+std::string CutText(const Cut& cut) {
+    switch (cut.kind) {
+    case CutKind::Line:
+        return NsFormat("line (%.3f, %.3f)-(%.3f, %.3f)", cut.x0, cut.y0, cut.x1, cut.y1);
+    case CutKind::Arc:
+        return NsFormat("%s arc (%.3f, %.3f)-(%.3f, %.3f) about (%.3f, %.3f)",
+                        cut.ccw ? "counter-clockwise" : "clockwise", cut.x0, cut.y0, cut.x1, cut.y1,
+                        cut.cx, cut.cy);
+    case CutKind::Shape: {
+        std::string text = NsFormat("shape %d at (%.3f, %.3f)", cut.shapeClass, cut.x0, cut.y0);
+        for (const double size : cut.sizes)
+            text += NsFormat(" %.3f", size);
+        if (cut.angle != 0.0)
+            text += NsFormat(" turned %.3f", cut.angle);
+        return text;
+    }
+    }
+    return {};
+}
+
+std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
+                                     const std::vector<Cut>& actual, double tolerance,
+                                     double sheetX, double sheetY) {
+    std::vector<std::string> faults;
+    // 0 free, 1 the cut asked for, 2 paired as a faulty one.
+    std::vector<int> taken(actual.size(), 0);
+    std::vector<const Cut*> missing;
+    for (const Cut& e : expected) {
+        std::ptrdiff_t good = -1, beamOff = -1, other = -1;
+        for (std::size_t i = 0; i < actual.size() && good < 0; ++i) {
+            if (taken[i] != 0)
+                continue;
+            const Cut& a = actual[i];
+            if (sameCut(e, a, tolerance)) {
+                if (a.beamOn)
+                    good = static_cast<std::ptrdiff_t>(i);
+                else if (beamOff < 0)
+                    beamOff = static_cast<std::ptrdiff_t>(i);
+            } else if (other < 0 && a.beamOn && sameStart(e, a, tolerance)) {
+                other = static_cast<std::ptrdiff_t>(i);
+            }
+        }
+        if (good >= 0) {
+            taken[good] = 1;
+        } else if (beamOff >= 0) {
+            taken[beamOff] = 2;
+            faults.push_back(NsFormat("%s of %s cut with the beam off (program line %d)",
+                                      CutText(e).c_str(), where(e).c_str(), actual[beamOff].line));
+        } else if (other >= 0) {
+            taken[other] = 2;
+            faults.push_back(NsFormat("%s of %s: the program cuts %s (program line %d)",
+                                      CutText(e).c_str(), where(e).c_str(),
+                                      CutText(actual[other]).c_str(), actual[other].line));
+        } else {
+            missing.push_back(&e);
+        }
+    }
+    // A missing cut with an unasked cut of its kind starting close by was moved there.
+    for (const Cut* e : missing) {
+        std::ptrdiff_t moved = -1;
+        double best = kMovedWithin;
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            const double d = std::hypot(actual[i].x0 - e->x0, actual[i].y0 - e->y0);
+            if (taken[i] == 0 && actual[i].kind == e->kind && d <= best) {
+                best = d;
+                moved = static_cast<std::ptrdiff_t>(i);
+            }
+        }
+        if (moved >= 0) {
+            taken[moved] = 2;
+            faults.push_back(NsFormat("%s of %s moved: the program cuts %s (program line %d)",
+                                      CutText(*e).c_str(), where(*e).c_str(),
+                                      CutText(actual[moved]).c_str(), actual[moved].line));
+        } else {
+            faults.push_back(NsFormat("missing %s of %s", CutText(*e).c_str(), where(*e).c_str()));
+        }
+    }
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const Cut& a = actual[i];
+        const bool endsOn =
+            a.kind == CutKind::Shape || onSheet(a.x1, a.y1, sheetX, sheetY, tolerance);
+        if (a.beamOn && (!onSheet(a.x0, a.y0, sheetX, sheetY, tolerance) || !endsOn))
+            faults.push_back(NsFormat("%s (program line %d) is outside the sheet %.3f x %.3f",
+                                      CutText(a).c_str(), a.line, sheetX, sheetY));
+        // Moves with the beam off that nobody asked for are travel, not cuts.
+        if (taken[i] != 0 || !a.beamOn)
+            continue;
+        bool doubled = false;
+        for (std::size_t j = 0; j < actual.size() && !doubled; ++j)
+            doubled = j != i && taken[j] == 1 && sameCut(a, actual[j], tolerance);
+        faults.push_back(NsFormat(doubled ? "doubled %s (program line %d)"
+                                          : "%s (program line %d) where no part asks for a cut",
+                                  CutText(a).c_str(), a.line));
+    }
+    return faults;
+}
+
+} // namespace ncvalidate

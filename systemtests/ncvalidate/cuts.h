@@ -1,0 +1,42 @@
+// The cuts of a laser program and the cuts its source or its nest asks for, and their comparison:
+// the laser counterpart of the hit check. Lengths in the unit (millimetres or inches), angles in
+// degrees, every cut in the frame of the sheet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ncvalidate {
+
+enum class CutKind { Line, Arc, Shape };
+
+struct Cut {
+    CutKind kind = CutKind::Line;
+    double x0 = 0.0, y0 = 0.0; // a line's or an arc's start; a shape's reference point
+    double x1 = 0.0, y1 = 0.0; // a line's or an arc's end
+    double cx = 0.0, cy = 0.0; // an arc's centre
+    bool ccw = false;          // an arc's direction: counter-clockwise
+    int shapeClass = 0;        // a shape's statement (111 ... 117)
+    std::vector<double> sizes; // a shape's size words in their order (I, J, K, R or C, H, Q ...)
+    double angle = 0.0;        // a shape's turn
+    bool beamOn = true;        // the beam cut it (an expected cut always asks for that)
+    int line = 0;              // its line in the source or the program
+    std::string copy;          // an expected cut: the copy it belongs to, for the messages
+};
+
+// The text of a cut for the messages: "line (0.000, 0.000)-(10.000, 0.000)", "counter-clockwise
+// arc (10.000, 0.000)-(0.000, 10.000) about (0.000, 0.000)", "shape 111 at (5.000, 5.000) I
+// 10.000 J 5.000".
+std::string CutText(const Cut& cut);
+
+// The faults of a program's cuts against the expected ones, within `tolerance` (0.01 mm, 0.001
+// inch), on a sheet of sheetX x sheetY from (0, 0). Each expected cut once, of its kind, direction
+// and sizes, with the beam on; no other cut; every cut's points on the sheet. Each fault names
+// its kind: a missing cut, one moved (an unasked cut of its kind starts within 5), a wrong kind or
+// size (another cut where it starts), a doubled cut, a cut with the beam off, a cut no part asks
+// for, a cut outside the sheet; with its source line and its program line.
+std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
+                                     const std::vector<Cut>& actual, double tolerance,
+                                     double sheetX, double sheetY);
+
+} // namespace ncvalidate
