@@ -24,6 +24,16 @@ struct Cut {
     std::string copy;          // an expected cut: the copy it belongs to, for the messages
 };
 
+// The cuts a laser source asks for (block 0 of a .LRC, or the laser-head lines of a .SRC), read
+// by the validator's own code: pattern 301 a line, 302 an arc (its start the current position
+// when the line has none, its end its start when it has none), 303-307, 335 and 339 one shape
+// each at their point (the current position without one); 300 and the other lines move or set
+// up, they cut nothing. `unitScale` is what a length of the unit counts in the source (1000 in
+// millimetres, 10000 in inches). False with `error` for a file that cannot be read, a broken line
+// or a laser pattern this reading does not know (308, 309 and the macro calls for now).
+bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vector<Cut>& cuts,
+                      std::string& error);
+
 // The text of a cut for the messages: "line (0.000, 0.000)-(10.000, 0.000)", "counter-clockwise
 // arc (10.000, 0.000)-(0.000, 10.000) about (0.000, 0.000)", "shape 111 at (5.000, 5.000) I
 // 10.000 J 5.000".

@@ -2,6 +2,9 @@
 // and an arc, and each fault the check must name.
 #include "systemtests/ncvalidate/cuts.h"
 
+#include "testsupport/fixtures/sourcefiles.h"
+#include "testsupport/installation.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,6 +110,51 @@ TEST(CompareCuts, ToleranceAndTravel) {
     EXPECT_TRUE(ncvalidate::CompareCuts(contour(), inch, 0.001, 1250, 1000).empty());
     inch[0].y1 += 0.0002;
     EXPECT_FALSE(ncvalidate::CompareCuts(contour(), inch, 0.001, 1250, 1000).empty());
+}
+
+// The source's own reading: a rapid move, a contour of lines and an arc (its start and end
+// defaulted), a G111 without a point of its own, and the lines that cut nothing.
+TEST(ExpandSourceCuts, ReadsLinesArcsAndShapes) {
+    testsupport::Installation inst;
+    const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\PART.LRC", R"(
+pattern=48: 62=1
+pattern=331: 352=1 353=1500 354=1 355=0
+pattern=300: 307=10000 308=10000 336=0
+pattern=301: 307=10000 308=10000 328=100000 329=10000 336=0
+pattern=302: 328=90000 329=20000 330=90000 331=10000 332=1 336=0
+pattern=302: 307=50000 308=50000 330=40000 331=50000 336=0
+pattern=303: 309=31000 310=10000 311=45000 313=2000 314=500 327=1 336=0
+pattern=48: 62=0
+pattern=28:
+)");
+    std::vector<Cut> cuts;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 1000.0, cuts, error)) << error;
+    ASSERT_EQ(cuts.size(), 4u);
+    EXPECT_EQ(ncvalidate::CutText(cuts[0]), "line (10.000, 10.000)-(100.000, 10.000)");
+    EXPECT_EQ(cuts[0].line, 4);
+    // The arc starts where the line ended.
+    EXPECT_EQ(ncvalidate::CutText(cuts[1]),
+              "counter-clockwise arc (100.000, 10.000)-(90.000, 20.000) about (90.000, 10.000)");
+    // A full circle: its end is its start.
+    EXPECT_EQ(ncvalidate::CutText(cuts[2]),
+              "clockwise arc (50.000, 50.000)-(50.000, 50.000) about (40.000, 50.000)");
+    // The shape at the current position, I J R H with K as its turn.
+    EXPECT_EQ(ncvalidate::CutText(cuts[3]),
+              "shape 111 at (50.000, 50.000) 31.000 10.000 2.000 0.000 0.500 0.000 turned 45.000");
+
+    // In inches the lengths count in ten-thousandths.
+    cuts.clear();
+    ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 10000.0, cuts, error)) << error;
+    EXPECT_EQ(ncvalidate::CutText(cuts[0]), "line (1.000, 1.000)-(10.000, 1.000)");
+
+    // A pattern the reading does not know yet is said, not passed over.
+    const std::string later = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\HOLES.LRC",
+                                                    "pattern=308: 330=1000 331=1000 315=5000\n"
+                                                    "pattern=28:\n");
+    EXPECT_FALSE(ncvalidate::ExpandSourceCuts(later, 1000.0, cuts, error));
+    EXPECT_NE(error.find("pattern 308"), std::string::npos) << error;
+    EXPECT_FALSE(ncvalidate::ExpandSourceCuts("C:\\NONE.LRC", 1000.0, cuts, error));
 }
 
 } // namespace
