@@ -34,9 +34,6 @@ const std::vector<Row>& rows() {
         // The outside source tools of the program rotation of NcShapeLib.
         {"GeoToSrc", 1, GeoToSrcAction},
         {"TurnSrc", 1, TurnSrcAction},
-        // The NC program simulator as the last-hit program starts it for an edit round trip,
-        // until the simulator's window program is installed.
-        {"NcReplay", 0},
         // The sheet hand-over of QX machines after the turret generator: its exit code ends the
         // generator's run, and 1 keeps the generator's result.
         {"SHEETOUT", 1},
