@@ -11,10 +11,11 @@
 // (the generator ends a finished run with 1).
 //
 // SHEET: "plain" (the default), "macros" (the parts as 99 macros called in turn under a memory
-// that holds two), "combo" (the plain sheet on a combination machine with an FS controller, a
-// laser section of 42 lines after every part), or "split": the sheet's NC text twice (2.4 MB) split
-// as the program of a VO controller is, in this process (nc_split), RUNS times; the median time of
-// the split. "split-nosync": the same without waiting for the main program to reach the disk.
+// that holds two), "combo" (the plain sheet, 13 rows, on a combination machine with an FS
+// controller, a laser section of 42 lines after every part), or "split": the sheet's NC text twice
+// (2.4 MB) split as the program of a VO controller is, in this process (nc_split), RUNS times; the
+// median time of the split. "split-nosync": the same without waiting for the main program to reach
+// the disk.
 #include "ncgen/core/job.h"
 #include "ncgen/core/split.h"
 #include "ncgen/tests/genjob.h"
@@ -151,17 +152,22 @@ void writeLaserSection(std::string& text, long x0, long y0, int part) {
     text += "pattern=48: 62=0\n";
 }
 
+// The combination sheet keeps 13 of the 15 rows: with its laser sections the main block stays
+// within the 65,535 lines a source block can count.
+constexpr int kComboRows = 13;
+
 std::string sheetSource(long& lines, bool laser = false) {
     std::mt19937 random(20260531);
     std::string text = "pattern=27: 1=3000000 2=1500000\n";
     lines = 1;
+    const int rows = laser ? kComboRows : kRows;
     for (int c = 0; c < kColumns; ++c) {
         if (c > 0) {
             // Repositioning before every column past the first.
             text += "pattern=8: 1=" + num(c * kCellX) + " 2=100000 26=0\n";
             ++lines;
         }
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             writePart(text, static_cast<long>(c) * kCellX, static_cast<long>(r) * kCellY, random);
             lines += 200;
             if (laser) {
