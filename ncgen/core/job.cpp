@@ -53,6 +53,11 @@ void gen_fail(const std::string& subject, const char* text) {
     throw GenExit{3};
 }
 
+void gen_source_fail(const char* text) {
+    const GenJob& job = gen_job();
+    gen_fail(job.jobBase, (std::string(job.variant->sourceExtension) + text).c_str());
+}
+
 void gen_fail_text(const std::string& text) {
     disp_error(text.c_str());
     throw GenExit{3};

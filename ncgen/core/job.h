@@ -222,6 +222,12 @@ struct GenVariant {
     // A failed copy of the split's main program over the NC text says "Cannot execute" with
     // "copy <from> <to>" (else "Cannot copy a file to <to>" with the system's text).
     bool copyFailureAsCommand = false;
+    // The job's files beside its path: the source, the part machine/tool file and the NC text
+    // (the laser build reads .LRC and .LMT and writes .LCD); the source's extension also begins
+    // the texts of its read errors.
+    const char* sourceExtension = ".SRC";
+    const char* partFileExtension = ".GMT";
+    const char* ncExtension = ".GCD";
     // The laser condition tables: their folders and the texts of their failures.
     LaserTableNames laserTables = {
         "Save Punch KTV9R_PARAM",
@@ -289,11 +295,11 @@ struct GenLaser {
     NsTl3Record condTable{};          // the job's cutting-condition record (zero when not found)
 
     // The condition state.
-    int condition = 0;          // the current condition
-    int lastE = kNoEWord;       // the last "E" number written, less 1
-    int defaultCondition = -1;  // the condition of the last laser line or arc of table B
-    bool condWarned = false;    // the size lookup warned once
-    bool eSuppressed = false;   // kept for the laser handlers that suppress "E": never set
+    int condition = 0;         // the current condition
+    int lastE = kNoEWord;      // the last "E" number written, less 1
+    int defaultCondition = -1; // the condition of the last laser line or arc of table B
+    bool condWarned = false;   // the size lookup warned once
+    bool eSuppressed = false;  // kept for the laser handlers that suppress "E": never set
     // The laser table of an FS controller: the number of the last explicit "E" statement (-1:
     // none since the head change, the macro or the program end), and the direction of travel
     // (degrees, 0-360) at the end of the last line or arc, which the corner stop compares with.
@@ -504,3 +510,5 @@ struct GenExit {
 [[noreturn]] void gen_fail_text(const std::string& text);
 // What this build cannot do yet: "<what>: not available." and exit code 3.
 [[noreturn]] void gen_not_available(const std::string& what);
+// Ends the run after an error of the source file: "<job base>\n<source extension><text>".
+[[noreturn]] void gen_source_fail(const char* text);

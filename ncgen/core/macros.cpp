@@ -89,7 +89,7 @@ void macro_remember_entry(GenMacro& macro) {
 void macro_seek_block(int n, const char* failure) {
     GenJob& job = gen_job();
     if (std::fseek(job.src, job.blockOffset[n], SEEK_SET) != 0)
-        gen_fail(job.jobBase, failure);
+        gen_source_fail(failure);
 }
 
 bool macro_memory_full() {
@@ -242,7 +242,7 @@ void macro_ctl(int n) {
 
     // A macro that switches to the laser head cannot be kept in the punch controller's memory.
     bool storable = callPattern == 38 || !job.laserTable;
-    macro_seek_block(n, ".SRC file seek error ... macro_ctl 1\n");
+    macro_seek_block(n, " file seek error ... macro_ctl 1\n");
     if (callPattern != 38) {
         for (int i = 0; i < job.blockLines[n]; ++i) {
             src_read();
@@ -264,7 +264,7 @@ void macro_ctl(int n) {
     job.counting = true;
     job.macroPhase = 'W';
     job.macroTargetKept = false;
-    macro_write_lines(n, macro, call, storable, true, ".SRC file seek error ... macro_ctl 3\n");
+    macro_write_lines(n, macro, call, storable, true, " file seek error ... macro_ctl 3\n");
     job.counting = false;
     job.macroPhase = 'W';
 
@@ -276,7 +276,7 @@ void macro_ctl(int n) {
     }
 
     if (std::fseek(job.src, afterCall, SEEK_SET) != 0)
-        gen_fail(job.jobBase, ".SRC file seek error ... macro_ctl 4\n");
+        gen_source_fail(" file seek error ... macro_ctl 4\n");
     if (macro.storage != -1) {
         job.curX = savedX;
         job.curY = savedY;

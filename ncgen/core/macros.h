@@ -42,7 +42,8 @@ void macro_write_lines(int block, GenMacro& macro, const MacroLine& call, bool s
 void macro_account(GenMacro& macro);
 // the entry point and end position of the text just written;
 void macro_remember_entry(GenMacro& macro);
-// the source positioned at macro n's block (the failure text when the seek fails);
+// the source positioned at macro n's block (the failure text, after the source's extension, when
+// the seek fails);
 void macro_seek_block(int n, const char* failure);
 // the running size beyond the controller memory, or family 3000's 50 blocks;
 bool macro_memory_full();

@@ -93,7 +93,7 @@ void read_part_file() {
     GenJob& job = gen_job();
     for (_tools& tool : job.tools)
         tool.tool_no = 0;
-    job.gmtPath = job.jobFolder + job.jobBase + ".GMT";
+    job.gmtPath = job.jobFolder + job.jobBase + job.variant->partFileExtension;
     NsGmtFile file;
     switch (NsReadGmtWhole(job.gmtPath, file)) {
     case NsGmtPart::Open:

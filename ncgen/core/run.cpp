@@ -146,7 +146,8 @@ void read_gen_config() {
     // The job's unit, from the head of the part machine/tool file read ahead.
     NsGmtHead head{};
     const bool metric =
-        readRecord(job.jobFolder + job.jobBase + ".GMT", head) && head_is_metric(head);
+        readRecord(job.jobFolder + job.jobBase + job.variant->partFileExtension, head) &&
+        head_is_metric(head);
 
     NsFnConfRecord fnconf{};
     if (readRecord(job.dataFolder + "FNCONF.DAT", fnconf)) {
@@ -211,7 +212,7 @@ void read_clamp_options() {
 
 void open_source() {
     GenJob& job = gen_job();
-    job.srcPath = job.jobFolder + job.jobBase + ".SRC";
+    job.srcPath = job.jobFolder + job.jobBase + job.variant->sourceExtension;
     job.src = textfile::open(job.srcPath, "rb");
     if (!job.src)
         gen_fail(job.srcPath, " file open error\n");
@@ -220,7 +221,7 @@ void open_source() {
 void open_nc_text() {
     GenJob& job = gen_job();
     job.mwkPath = job.jobPath + ".MWK";
-    job.ncPath = job.jobPath + ".GCD";
+    job.ncPath = job.jobPath + job.variant->ncExtension;
     if (!job.output.begin(job.ncPath, "w"))
         gen_fail(job.ncPath, " file open error\n");
     job.nc = job.output.file();

@@ -95,10 +95,6 @@ template <class T, std::size_t N> constexpr int countOf(const T (&)[N]) {
     return static_cast<int>(N);
 }
 
-[[noreturn]] void sourceFail(const char* text) {
-    gen_fail(gen_job().jobBase, text);
-}
-
 bool readBytes(void* data, std::size_t size) {
     return std::fread(data, 1, size, gen_job().src) == size;
 }
@@ -146,13 +142,13 @@ void src_header() {
     unsigned char countBytes[2];
     std::int16_t usedMacros = 0;
     if (!readBytes(countBytes, sizeof countBytes))
-        sourceFail(".SRC file data error ( number of used macros )\n");
+        gen_source_fail(" file data error ( number of used macros )\n");
     std::memcpy(&usedMacros, countBytes, sizeof usedMacros);
     if (usedMacros < 0 || usedMacros > 100)
-        sourceFail(".SRC file data error ( number of used macros )\n");
+        gen_source_fail(" file data error ( number of used macros )\n");
     unsigned char countTable[2 * kGenBlocks];
     if (!readBytes(countTable, sizeof countTable))
-        sourceFail(".SRC file read error ... header data 1\n");
+        gen_source_fail(" file read error ... header data 1\n");
     for (int n = 0; n < kGenBlocks; ++n) {
         std::uint16_t count = 0;
         std::memcpy(&count, countTable + 2 * n, sizeof count);
@@ -160,7 +156,7 @@ void src_header() {
         job.blockOffset[n] = 0;
     }
     if (std::fseek(job.src, sizeof(NsSourceHead), SEEK_SET) != 0)
-        sourceFail(".SRC file seek error ... src_header 1\n");
+        gen_source_fail(" file seek error ... src_header 1\n");
     for (int n = 0; n < kGenBlocks; ++n) {
         if (job.blockLines[n] == 0)
             continue;
@@ -168,18 +164,18 @@ void src_header() {
         for (int i = 0; i < job.blockLines[n]; ++i) {
             unsigned char length = 0;
             if (!readBytes(&length, 1))
-                sourceFail(".SRC file read error ... src_header 2\n");
+                gen_source_fail(" file read error ... src_header 2\n");
             // A length that cannot hold the line's own head is broken wherever it stands.
             if (length < kNsSourceLineMin)
-                sourceFail(".SRC file read error ... number of bytes (src_read)\n");
+                gen_source_fail(" file read error ... number of bytes (src_read)\n");
             // Read past the line rather than seek: a seek costs a system call each. A line cut
             // short by the end of the file is found when the lines are read, as after a seek.
             unsigned char rest[256];
             if (std::fread(rest, 1, length - 1u, job.src) != length - 1u && std::ferror(job.src))
-                sourceFail(".SRC file seek error ... src_header 2\n");
+                gen_source_fail(" file seek error ... src_header 2\n");
         }
         if (std::ftell(job.src) <= 0)
-            sourceFail(".SRC file ftell position abnormal ... src_header\n");
+            gen_source_fail(" file ftell position abnormal ... src_header\n");
     }
     for (GenMacro& macro : job.macros)
         macro = GenMacro{};
@@ -190,7 +186,7 @@ void src_header() {
     job.pattern90 = false;
     if (job.kalder && job.variant->prescanPattern90 && job.blockLines[0] > 0) {
         if (std::fseek(job.src, job.blockOffset[0], SEEK_SET) != 0)
-            sourceFail(".SRC file seek error ... src_header 3\n");
+            gen_source_fail(" file seek error ... src_header 3\n");
         for (int i = 0; i < job.blockLines[0]; ++i) {
             src_read();
             if (current_pattern() == 90)
@@ -203,15 +199,15 @@ void src_read() {
     GenJob& job = gen_job();
     unsigned char length = 0;
     if (!readBytes(&length, 1))
-        sourceFail(".SRC file read error ... number of bytes (src_read)\n");
+        gen_source_fail(" file read error ... number of bytes (src_read)\n");
     if (length > kGenLineMax)
-        sourceFail(".SRC file read error ... number of items exceeds max (src_read)\n");
+        gen_source_fail(" file read error ... number of items exceeds max (src_read)\n");
     if (length < kNsSourceLineMin)
-        sourceFail(".SRC file read error ... number of bytes (src_read)\n");
+        gen_source_fail(" file read error ... number of bytes (src_read)\n");
     std::memset(job.line, 0, sizeof job.line);
     job.line[0] = length;
     if (!readBytes(job.line + 1, length - 1u))
-        sourceFail(".SRC file read error ... one source line\n");
+        gen_source_fail(" file read error ... one source line\n");
     job.itemCount = (length - 4) / 6;
     job.skip = job.line[1] != 0;
 }
@@ -238,7 +234,7 @@ void conversion() {
     GenJob& job = gen_job();
     const long mainOffset = job.blockLines[0] > 0 ? job.blockOffset[0] : sizeof(NsSourceHead);
     if (std::fseek(job.src, mainOffset, SEEK_SET) != 0)
-        sourceFail(".SRC file seek error ... conversion\n");
+        gen_source_fail(" file seek error ... conversion\n");
     if (job.unloaderMode2) {
         FILE* qvt = textfile::open(job.dataFolder + "NSTPTRN.QVT", "rb");
         if (qvt) {

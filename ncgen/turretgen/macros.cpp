@@ -26,7 +26,7 @@ bool innerMacro(int n, MacroLine& kept) {
     met[n] = true;
     bool found = false;
     int block = n;
-    macro_seek_block(n, ".SRC file seek error ... macro_ctl 1\n");
+    macro_seek_block(n, " file seek error ... macro_ctl 1\n");
     for (int i = 0; i < job.blockLines[block]; ++i) {
         src_read();
         if (!isCall(current_pattern()))
@@ -35,16 +35,16 @@ bool innerMacro(int n, MacroLine& kept) {
         if (!called.found || job.macros[called.value].storage != 0)
             continue;
         if (met[called.value])
-            gen_fail(job.jobBase, (".SRC file data error ( macro " + std::to_string(called.value) +
-                                   " calls itself )\n")
-                                      .c_str());
+            gen_source_fail(
+                (" file data error ( macro " + std::to_string(called.value) + " calls itself )\n")
+                    .c_str());
         met[called.value] = true;
         job.storageCounter = macro_next_storage(job.storageCounter);
         kept = macro_current_line();
         found = true;
         block = called.value;
         i = -1;
-        macro_seek_block(block, ".SRC file seek error ... macro_ctl 2\n");
+        macro_seek_block(block, " file seek error ... macro_ctl 2\n");
     }
     return found;
 }
@@ -60,7 +60,7 @@ void writeStorage(const MacroLine& call, int m) {
     job.macroTargetKept = false;
     macro_dispatch_in_phase('U');
     job.macroPhase = 'W';
-    macro_write_lines(m, macro, call, true, false, ".SRC file seek error ... macro_ctl 3\n");
+    macro_write_lines(m, macro, call, true, false, " file seek error ... macro_ctl 3\n");
     macro_dispatch_in_phase('V');
     job.macroPhase = 'W';
     macro_account(macro);
@@ -92,7 +92,7 @@ void turret_macro_ctl(int n) {
             break;
     }
     if (std::fseek(job.src, afterCall, SEEK_SET) != 0)
-        gen_fail(job.jobBase, ".SRC file seek error ... macro_ctl 4\n");
+        gen_source_fail(" file seek error ... macro_ctl 4\n");
     job.curX = savedX;
     job.curY = savedY;
     macro_close_working_file();

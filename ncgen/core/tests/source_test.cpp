@@ -1,6 +1,7 @@
 // Source reading and dispatch: the block table and its errors, the reading of one line within the
 // generator's 100 bytes, the item lookup (the 42-byte text item walked over), the two pattern
 // tables, the head-change tool call of pattern 48 and the conversion loop's own blocks.
+#include "ncgen/core/macros.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/tests/genfixture.h"
 #include "testsupport/fixtures/machinefiles.h"
@@ -108,6 +109,28 @@ TEST_F(SourceTest, BlockTableErrors) {
         openBytes(c.bytes);
         EXPECT_EQ(failure([] { src_header(); }), std::string("P01\n") + c.text);
     }
+}
+
+// A build that names its files otherwise (the laser build's .LRC) names its source so in every
+// read error: the block table's, a line's and a macro's seek.
+TEST_F(SourceTest, ReadErrorsNameTheBuildsSourceExtension) {
+    GenVariant laser = comboGenVariant();
+    laser.sourceExtension = ".LRC";
+    laser.partFileExtension = ".LMT";
+    laser.ncExtension = ".LCD";
+    job().variant = &laser;
+    openBytes(fixtures::sourceBytes("blocks 101\npattern=12:\n"));
+    EXPECT_EQ(failure([] { src_header(); }),
+              "P01\n.LRC file data error ( number of used macros )\n");
+    std::string cut = fixtures::sourceBytes("pattern=12: 1=1 2=2\n");
+    cut.resize(cut.size() - 3);
+    openBytes(cut);
+    ASSERT_EQ(std::fseek(job().src, 256, SEEK_SET), 0);
+    EXPECT_EQ(failure([] { src_read(); }), "P01\n.LRC file read error ... one source line\n");
+    job().blockOffset[5] = -1;
+    EXPECT_EQ(failure([] { macro_seek_block(5, " file seek error ... macro_ctl 1\n"); }),
+              "P01\n.LRC file seek error ... macro_ctl 1\n");
+    job().variant = &comboGenVariant();
 }
 
 TEST_F(SourceTest, ReadingLines) {
