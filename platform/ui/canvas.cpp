@@ -6,7 +6,9 @@
 #include "platform/ui/uiprivate.h"
 #include "platform/winpath/winpath.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
@@ -34,6 +36,9 @@ struct Canvas::Impl {
     std::unique_ptr<QtPainter> context;
     QScrollBar* bars[2] = {nullptr, nullptr};
     bool barsShown = false;
+    std::function<bool(const CanvasInput&)> tracker;
+    Cursor cursor = Cursor::Arrow;
+    bool paintDue = false;
 
     // The image's size: the control less the scroll bars shown.
     QSize imageSize() const {
@@ -66,6 +71,20 @@ struct Canvas::Impl {
         painter.begin(&image);
         context = std::make_unique<QtPainter>(painter);
     }
+    // Offers the event to a tracker; true when it swallowed it.
+    bool tracked(const CanvasInput& input) {
+        if (!tracker)
+            return false;
+        // The tracker may end itself (releaseInput) while it runs.
+        auto keep = tracker;
+        return keep(input);
+    }
+};
+
+struct Bitmap::Impl {
+    QImage image;
+    QPainter painter;
+    std::unique_ptr<QtPainter> context;
 };
 
 namespace {
@@ -79,6 +98,35 @@ MouseEvent mouseEvent(const QMouseEvent* e) {
     return m;
 }
 
+// The virtual-key code of a key event: the modifier keys themselves included.
+int canvasKey(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    default:
+        return virtualKey(e->key());
+    }
+}
+
+Qt::CursorShape cursorShape(Cursor c) {
+    switch (c) {
+    case Cursor::Move:
+        return Qt::SizeAllCursor;
+    case Cursor::Refused:
+        return Qt::ForbiddenCursor;
+    case Cursor::Pan:
+        return Qt::ClosedHandCursor;
+    case Cursor::Cross:
+        return Qt::CrossCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
 class CanvasWidget : public QWidget {
   public:
     CanvasWidget(Canvas::Impl& c, QWidget* parent) : QWidget(parent), c_(c) {
@@ -89,6 +137,11 @@ class CanvasWidget : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        if (c_.paintDue) {
+            c_.paintDue = false;
+            if (c_.facade->onPaint)
+                c_.facade->onPaint();
+        }
         QPainter p(this);
         p.drawImage(0, 0, c_.image);
     }
@@ -103,37 +156,78 @@ class CanvasWidget : public QWidget {
         update();
     }
     void mousePressEvent(QMouseEvent* e) override {
+        const MouseEvent m = mouseEvent(e);
+        if (c_.tracked({CanvasInput::MouseDown, m, {}}))
+            return;
         if (c_.facade->onMouseDown)
-            c_.facade->onMouseDown(mouseEvent(e));
+            c_.facade->onMouseDown(m);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        const MouseEvent m = mouseEvent(e);
+        if (c_.tracked({CanvasInput::MouseUp, m, {}}))
+            return;
         if (c_.facade->onMouseUp)
-            c_.facade->onMouseUp(mouseEvent(e));
+            c_.facade->onMouseUp(m);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (c_.facade->onMouseMove) {
-            MouseEvent m = mouseEvent(e);
-            // The buttons held during the move, as a mask.
-            Qt::MouseButtons held = e->buttons();
-            m.button = ((held & Qt::LeftButton) ? kLeftButton : 0) |
-                       ((held & Qt::RightButton) ? kRightButton : 0) |
-                       ((held & Qt::MiddleButton) ? kMiddleButton : 0);
+        MouseEvent m = mouseEvent(e);
+        // The buttons held during the move, as a mask.
+        Qt::MouseButtons held = e->buttons();
+        m.button = ((held & Qt::LeftButton) ? kLeftButton : 0) |
+                   ((held & Qt::RightButton) ? kRightButton : 0) |
+                   ((held & Qt::MiddleButton) ? kMiddleButton : 0);
+        if (c_.tracked({CanvasInput::MouseMove, m, {}}))
+            return;
+        if (c_.facade->onMouseMove)
             c_.facade->onMouseMove(m);
-        }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
+        const MouseEvent m = mouseEvent(e);
+        if (c_.tracked({CanvasInput::DoubleClick, m, {}}))
+            return;
         if (c_.facade->onDoubleClick)
-            c_.facade->onDoubleClick(mouseEvent(e));
+            c_.facade->onDoubleClick(m);
     }
     void wheelEvent(QWheelEvent* e) override {
-        if (!c_.facade->onWheel)
-            return;
         MouseEvent m;
         m.shift = shiftState(e->modifiers());
         m.x = e->position().toPoint().x();
         m.y = e->position().toPoint().y();
         m.wheelDelta = e->angleDelta().y();
-        c_.facade->onWheel(m);
+        if (c_.tracked({CanvasInput::Wheel, m, {}}))
+            return;
+        if (c_.facade->onWheel)
+            c_.facade->onWheel(m);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const KeyEvent k{canvasKey(e), shiftState(e->modifiers())};
+        if (c_.tracked({CanvasInput::KeyDown, {}, k}))
+            return;
+        if (c_.facade->onKeyDown)
+            c_.facade->onKeyDown(k);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        const KeyEvent k{canvasKey(e), shiftState(e->modifiers())};
+        if (c_.tracked({CanvasInput::KeyUp, {}, k}))
+            return;
+        if (c_.facade->onKeyUp)
+            c_.facade->onKeyUp(k);
+    }
+    bool event(QEvent* e) override {
+        // Arrow keys and Tab are the canvas's own keys, not focus moves.
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+                keyPressEvent(k);
+                return true;
+            }
+        }
+        if (e->type() == QEvent::UngrabMouse) {
+            c_.tracked({CanvasInput::CaptureLost, {}, {}});
+            if (c_.facade->onCaptureLost)
+                c_.facade->onCaptureLost();
+        }
+        return QWidget::event(e);
     }
 
   private:
@@ -189,6 +283,10 @@ QWidget* canvasWidget(const Canvas& canvas) {
     return canvas.impl().widget.data();
 }
 
+QWidget* canvasWidgetOf(const Canvas& canvas) {
+    return canvas.impl().widget.data();
+}
+
 Canvas::Canvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Canvas::~Canvas() {
@@ -221,6 +319,7 @@ void Canvas::clear(draw::Color color) {
 }
 
 void Canvas::invalidate() {
+    impl_->paintDue = true;
     if (impl_->widget)
         impl_->widget->update();
 }
@@ -233,6 +332,82 @@ draw::Color Canvas::pixel(int x, int y) const {
 
 bool Canvas::saveImage(const std::string& hostPath) const {
     return impl_->image.save(QString::fromStdString(hostPath), "PNG");
+}
+
+void Canvas::setCapture() {
+    if (impl_->widget)
+        impl_->widget->grabMouse();
+}
+
+void Canvas::releaseCapture() {
+    if (impl_->widget && hasCapture())
+        impl_->widget->releaseMouse();
+}
+
+bool Canvas::hasCapture() const {
+    return impl_->widget && QWidget::mouseGrabber() == impl_->widget.data();
+}
+
+bool Canvas::captureHeldElsewhere() const {
+    QWidget* grabber = QWidget::mouseGrabber();
+    return grabber && grabber != impl_->widget.data();
+}
+
+void Canvas::grabInput(std::function<bool(const CanvasInput&)> tracker) {
+    impl_->tracker = std::move(tracker);
+}
+
+void Canvas::releaseInput() {
+    impl_->tracker = nullptr;
+}
+
+bool Canvas::inputGrabbed() const {
+    return static_cast<bool>(impl_->tracker);
+}
+
+void Canvas::setCursor(Cursor cursor) {
+    impl_->cursor = cursor;
+    if (impl_->widget)
+        impl_->widget->setCursor(cursorShape(cursor));
+}
+
+Cursor Canvas::cursor() const {
+    return impl_->cursor;
+}
+
+void Canvas::toScreen(int& x, int& y) const {
+    if (!impl_->widget)
+        return;
+    const QPoint p = impl_->widget->mapToGlobal(QPoint(x, y));
+    x = p.x();
+    y = p.y();
+}
+
+void Canvas::drawBitmap(const Bitmap& bitmap, int x, int y, draw::Rop rop) {
+    QPainter& p = impl_->painter;
+    const QPainter::CompositionMode mode = p.compositionMode();
+    p.setCompositionMode(rop == draw::Rop::Xor ? QPainter::RasterOp_SourceXorDestination
+                                               : QPainter::CompositionMode_SourceOver);
+    p.drawImage(x, y, bitmap.impl().image);
+    p.setCompositionMode(mode);
+    showImage();
+}
+
+void Canvas::showImage() {
+    if (impl_->widget)
+        impl_->widget->update();
+}
+
+bool Canvas::paintPending() const {
+    return impl_->paintDue;
+}
+
+void Canvas::updateNow() {
+    if (impl_->paintDue) {
+        impl_->paintDue = false;
+        if (onPaint)
+            onPaint();
+    }
 }
 
 void Canvas::showScrollBars(bool on) {
@@ -270,6 +445,17 @@ void Canvas::setScrollPos(int bar, int pos) {
     }
 }
 
+void Canvas::setScrollPage(int bar, int page) {
+    if (bar == kScrollHorz || bar == kScrollVert) {
+        QSignalBlocker block(impl_->bars[bar]);
+        impl_->bars[bar]->setPageStep(std::max(1, page));
+    }
+}
+
+int Canvas::scrollPage(int bar) const {
+    return bar == kScrollHorz || bar == kScrollVert ? impl_->bars[bar]->pageStep() : 0;
+}
+
 int Canvas::scrollPos(int bar) const {
     return bar == kScrollHorz || bar == kScrollVert ? impl_->bars[bar]->value() : 0;
 }
@@ -277,6 +463,39 @@ int Canvas::scrollPos(int bar) const {
 void Canvas::scroll(int bar, int code, int pos) {
     if (onScroll)
         onScroll(bar, code, pos);
+}
+
+// ---- Bitmap ----
+
+Bitmap::Bitmap(int width, int height) : impl_(std::make_unique<Impl>()) {
+    impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    impl_->image.fill(Qt::black);
+    impl_->painter.begin(&impl_->image);
+    impl_->context = std::make_unique<QtPainter>(impl_->painter);
+}
+
+Bitmap::~Bitmap() {
+    impl_->context.reset();
+    if (impl_->painter.isActive())
+        impl_->painter.end();
+}
+
+int Bitmap::width() const {
+    return impl_->image.width();
+}
+
+int Bitmap::height() const {
+    return impl_->image.height();
+}
+
+draw::Context& Bitmap::dc() {
+    return *impl_->context;
+}
+
+draw::Color Bitmap::pixel(int x, int y) const {
+    if (!impl_->image.valid(x, y))
+        return 0;
+    return fromQColor(QColor(impl_->image.pixel(x, y)));
 }
 
 // ---- PdfDocument ----

@@ -6,6 +6,11 @@
 // (y upwards) to the image's pixels is the program's own (draw::Mapping), never the painter's.
 // When the control changes size the image is made anew, blank, and onResize asks for a redraw.
 //
+// Input: mouse and keys reach the program's handlers; while the canvas holds the mouse capture
+// every mouse event of the program comes to it. A tracker (a rubber band, say) may take the input
+// for a while: it sees every event first and swallows what it handles. Each canvas has its own
+// cursor.
+//
 // A printout writes PDF: pages of a given paper at a given resolution, drawn through the same
 // drawing context.
 #pragma once
@@ -39,6 +44,46 @@ enum ScrollCode : int {
     kScrollThumbTrack = 5,    // the thumb dragged to `pos`
 };
 
+// A key pressed or released on a canvas: the platform's virtual-key code (kKeyLeft..., 16 Shift,
+// 17 Ctrl) and the shift state.
+struct KeyEvent {
+    int key = 0;
+    int shift = 0;
+};
+
+// Cursors of a canvas: the arrow, the move of a drag, a refused drop, a pan, the cross of a
+// rubber band.
+enum class Cursor { Arrow, Move, Refused, Pan, Cross };
+
+// An off-screen picture that the program draws through a drawing context and then puts onto a
+// canvas (a drag image drawn with XOR, say).
+class NST_EXPORT Bitmap {
+  public:
+    // A bitmap of at least 1 x 1 pixels, filled black.
+    Bitmap(int width, int height);
+    ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+    int width() const;
+    int height() const;
+    draw::Context& dc();
+    draw::Color pixel(int x, int y) const;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Any input event of a canvas, as a tracker sees it.
+struct CanvasInput {
+    enum Kind { MouseDown, MouseUp, MouseMove, DoubleClick, Wheel, KeyDown, KeyUp, CaptureLost };
+    Kind kind = MouseMove;
+    MouseEvent mouse;
+    KeyEvent key;
+};
+
 class NST_EXPORT Canvas {
   public:
     ~Canvas();
@@ -53,7 +98,10 @@ class NST_EXPORT Canvas {
     draw::Context& dc();
     draw::Mapping& mapping() { return mapping_; }
     void clear(draw::Color color);
+    // The image is stale: the next paint runs onPaint first, then shows it.
     void invalidate();
+    // Shows the image as it stands at the next paint (after drawing straight into it).
+    void showImage();
     // A pixel of the image (tests).
     draw::Color pixel(int x, int y) const;
     // Saves the image as PNG at a host path.
@@ -65,6 +113,9 @@ class NST_EXPORT Canvas {
     void setScrollRange(int bar, int min, int max);
     void setScrollPos(int bar, int pos);
     int scrollPos(int bar) const;
+    // The thumb's size: the part of the range one page shows (the platform's proportional thumb).
+    void setScrollPage(int bar, int page);
+    int scrollPage(int bar) const;
     // Acts as the user on a scroll bar (onScroll runs).
     void scroll(int bar, int code, int pos = 0);
     std::function<void(int bar, int code, int pos)> onScroll;
@@ -75,6 +126,40 @@ class NST_EXPORT Canvas {
     std::function<void(const MouseEvent&)> onMouseMove;
     std::function<void(const MouseEvent&)> onDoubleClick;
     std::function<void(const MouseEvent&)> onWheel;
+    std::function<void(const KeyEvent&)> onKeyDown;
+    std::function<void(const KeyEvent&)> onKeyUp;
+    // Before a paint shows the image: the program brings a stale image up to date.
+    std::function<void()> onPaint;
+    // The capture went to another window (or was released by someone else).
+    std::function<void()> onCaptureLost;
+
+    // ---- mouse capture ----
+    void setCapture();
+    void releaseCapture();
+    bool hasCapture() const;
+    // Whether a window other than this canvas holds the mouse capture.
+    bool captureHeldElsewhere() const;
+
+    // ---- trackers ----
+    // Gives every input event to `tracker` first, until releaseInput(); it returns true for an
+    // event it swallowed.
+    void grabInput(std::function<bool(const CanvasInput&)> tracker);
+    void releaseInput();
+    bool inputGrabbed() const;
+
+    // ---- cursor, screen ----
+    void setCursor(Cursor cursor);
+    Cursor cursor() const;
+    // A canvas pixel in screen coordinates.
+    void toScreen(int& x, int& y) const;
+
+    // Puts a bitmap onto the image with its top-left corner at (x, y) (XOR: drawn twice, the
+    // picture is back).
+    void drawBitmap(const Bitmap& bitmap, int x, int y, draw::Rop rop = draw::Rop::Copy);
+    // Runs onPaint now when a paint is due (tests and programs that read the image).
+    void updateNow();
+    // Whether the image is stale (a paint will run onPaint).
+    bool paintPending() const;
 
     struct Impl;
     Impl& impl() const { return *impl_; }

@@ -87,6 +87,14 @@ void FrameWindow::setView(ControlHost& view) {
     layoutBars();
 }
 
+void FrameWindow::setClient(Window& client) {
+    client_ = &client;
+    QWidget* v = widgetOf(client);
+    v->setParent(widgetOf(*this));
+    v->show();
+    layoutBars();
+}
+
 Rect FrameWindow::viewRect() const {
     const QWidget* w = widgetOf(*this);
     int top = 0;
@@ -117,10 +125,11 @@ void FrameWindow::layoutBars() {
             const int h = bar->sizeHint().height();
             bar->setGeometry(0, w->height() - h, w->width(), h);
         }
-    if (view_) {
-        const Rect r = viewRect();
+    const Rect r = viewRect();
+    if (view_)
         widgetOf(*view_)->setGeometry(r.left, r.top, r.width(), r.height());
-    }
+    if (client_)
+        widgetOf(*client_)->setGeometry(r.left, r.top, r.width(), r.height());
 }
 
 void FrameWindow::onSize(int, int) {

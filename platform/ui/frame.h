@@ -37,6 +37,9 @@ class NST_EXPORT FrameWindow : public Window {
     // The view shown between the toolbar and the status bar (it becomes the frame's child).
     void setView(ControlHost& view);
     ControlHost* view() const { return view_; }
+    // A window of another kind (a splitter of panes) in the view's place.
+    void setClient(Window& client);
+    Window* client() const { return client_; }
     // The rectangle the view fills (pixels of the frame's client area).
     Rect viewRect() const;
 
@@ -85,6 +88,7 @@ class NST_EXPORT FrameWindow : public Window {
     friend struct FrameAccess;
     void layoutBars();
     ControlHost* view_ = nullptr;
+    Window* client_ = nullptr;
     std::unique_ptr<FrameImpl> frame_;
     bool closed_ = false;
 };

@@ -22,6 +22,7 @@ class Window;
 class Control;
 class ControlHost;
 class Grid;
+class Canvas;
 class PropertySheet;
 class MenuPopup;
 
@@ -38,6 +39,8 @@ NST_EXPORT draw::Color fromQColor(const QColor& color);
 NST_EXPORT QWidget* widgetOf(const Window& window);
 NST_EXPORT QWidget* widgetOf(const Control& control);
 NST_EXPORT QTableView* viewOf(const Grid& grid);
+// The widget behind a canvas.
+NST_EXPORT QWidget* canvasWidgetOf(const Canvas& canvas);
 // The host of controls behind a window of ours (nullptr for other widgets).
 NST_EXPORT ControlHost* hostOf(const QWidget* widget);
 // The property sheet behind a window of ours (nullptr for other widgets).

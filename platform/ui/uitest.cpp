@@ -100,6 +100,10 @@ Qt::Key qtKey(int key) {
         return Qt::Key_Insert;
     case ui::kKeyDelete:
         return Qt::Key_Delete;
+    case 0x10:
+        return Qt::Key_Shift;
+    case 0x11:
+        return Qt::Key_Control;
     default:
         ADD_FAILURE() << "no key for the code " << key;
         return Qt::Key_unknown;
@@ -532,6 +536,82 @@ void doubleClickCell(ui::Grid& grid, int row, int col) {
     // A double click as the platform delivers it: press, release, double click, release.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+// ---- canvases ----
+
+namespace {
+
+QWidget* canvasTarget(ui::Canvas& canvas) {
+    QWidget* w = ui::canvasWidgetOf(canvas);
+    EXPECT_NE(w, nullptr);
+    return w;
+}
+
+Qt::MouseButtons heldButtons(int mask) {
+    Qt::MouseButtons b;
+    if (mask & ui::kLeftButton)
+        b |= Qt::LeftButton;
+    if (mask & ui::kRightButton)
+        b |= Qt::RightButton;
+    if (mask & ui::kMiddleButton)
+        b |= Qt::MiddleButton;
+    return b;
+}
+
+void sendMouse(ui::Canvas& canvas, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               int x, int y, int shift) {
+    QWidget* w = canvasTarget(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, modifiers(shift));
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+void mouseDown(ui::Canvas& canvas, int button, int x, int y, int shift) {
+    sendMouse(canvas, QEvent::MouseButtonPress, qtButton(button), heldButtons(button), x, y, shift);
+}
+
+void mouseUp(ui::Canvas& canvas, int button, int x, int y, int shift) {
+    sendMouse(canvas, QEvent::MouseButtonRelease, qtButton(button), Qt::NoButton, x, y, shift);
+}
+
+void mouseMove(ui::Canvas& canvas, int x, int y, int held, int shift) {
+    sendMouse(canvas, QEvent::MouseMove, Qt::NoButton, heldButtons(held), x, y, shift);
+}
+
+void wheel(ui::Canvas& canvas, int delta, int x, int y) {
+    QWidget* w = canvasTarget(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+void keyDown(ui::Canvas& canvas, int key, int shift) {
+    QWidget* w = canvasTarget(canvas);
+    if (!w)
+        return;
+    QKeyEvent e(QEvent::KeyPress, qtKey(key), modifiers(shift));
+    QApplication::sendEvent(w, &e);
+}
+
+void keyUp(ui::Canvas& canvas, int key, int shift) {
+    QWidget* w = canvasTarget(canvas);
+    if (!w)
+        return;
+    QKeyEvent e(QEvent::KeyRelease, qtKey(key), modifiers(shift));
+    QApplication::sendEvent(w, &e);
+}
+
+void pressKey(ui::Canvas& canvas, int key, int shift) {
+    keyDown(canvas, key, shift);
+    keyUp(canvas, key, shift);
 }
 
 } // namespace uitest

@@ -15,6 +15,7 @@
 // left open by its step for 30 seconds fails the test and is closed, so a test never hangs.
 #pragma once
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menu.h"
@@ -126,5 +127,14 @@ void clickCell(ui::Grid& grid, int row, int col, int button = ui::kLeftButton, i
 void doubleClickCell(ui::Grid& grid, int row, int col);
 // Turns the mouse wheel over the grid's cells by whole notches (away from the user: positive).
 void wheelGrid(ui::Grid& grid, int notches);
+
+// Mouse and keys on a canvas as the user gives them (a move carries the buttons held, as a mask).
+void mouseDown(ui::Canvas& canvas, int button, int x, int y, int shift = 0);
+void mouseUp(ui::Canvas& canvas, int button, int x, int y, int shift = 0);
+void mouseMove(ui::Canvas& canvas, int x, int y, int held = 0, int shift = 0);
+void wheel(ui::Canvas& canvas, int delta, int x, int y);
+void keyDown(ui::Canvas& canvas, int key, int shift = 0);
+void keyUp(ui::Canvas& canvas, int key, int shift = 0);
+void pressKey(ui::Canvas& canvas, int key, int shift = 0);
 
 } // namespace uitest
