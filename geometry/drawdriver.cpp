@@ -306,6 +306,13 @@ void DoubleDC::ResetWindowArea() {
     flags_ &= static_cast<unsigned char>(~kWindowAreaFlag);
 }
 
+void DoubleDC::SetCorners(double x0, double y0, double x1, double y1) {
+    x0_ = x0;
+    y0_ = y0;
+    x1_ = x1;
+    y1_ = y1;
+}
+
 void DoubleDC::GetCorners(double* x0, double* y0, double* x1, double* y1) const {
     if (x0)
         *x0 = x0_;

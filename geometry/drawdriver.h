@@ -146,6 +146,9 @@ class DoubleDC {
     void SetWindowArea(double x0, double y0, double x1, double y1);
     void ResetWindowArea();
     void GetCorners(double* x0, double* y0, double* x1, double* y1) const;
+    // Stores the fitted window's corners without touching the mapping (a view that refits to a
+    // new size keeps the window it had).
+    void SetCorners(double x0, double y0, double x1, double y1);
 
     // Device coordinates with 0.5 added: truncating gives the nearest pixel.
     double WorldToDeviceX(double x) const;

@@ -73,6 +73,20 @@ TEST(DrawDriverTest, SetWindowFitsTheWorldWindowIntoTheDevice) {
     }
 }
 
+TEST(DoubleDC, StoredCornersLeaveTheMappingAlone) {
+    DoubleDC d;
+    d.SetWindow(200, 100, 0, 0, 100, 100, 0);
+    const double sx = d.GetXScale();
+    const double deviceX = d.WorldToDeviceX(10);
+    // A view refitted to a new size keeps the window it had.
+    d.SetCorners(1, 2, 3, 4);
+    double v[4];
+    d.GetCorners(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_DOUBLE_EQ(d.GetXScale(), sx);
+    EXPECT_DOUBLE_EQ(d.WorldToDeviceX(10), deviceX);
+}
+
 TEST(DrawDriverTest, ConversionsOfLengthsAndBoxes) {
     DoubleDC d;
     d.SetWindow(400, 100, 10, 0, 110, 50, 0);
