@@ -3,6 +3,7 @@
 // workbench (with "/a" to write the layout and view files without a window) and by the unloading
 // data editor (with "/SY2EDIT").
 #include "unloadlayout/app/trayrizeroapp.h"
+#include "unloadlayout/app/windowhost.h"
 #include "unloadlayout/core/layoutstrings.h"
 
 #include "platform/ui/app.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     if (!app.ok())
         return app.status();
     CTrayRizeroApp tray;
+    // Without a display the editor runs as a window closed at once (a batch run needs none).
+    TrayRizeroWindows windows;
+    if (app.hasDisplay())
+        tray.SetWindowHost(&windows);
     if (tray.InitInstance(argc, argv))
         app.exec();
     return tray.ExitInstance();

@@ -137,7 +137,18 @@ bool CTrayRizeroApp::InitInstance(int argc, const char* const* argv) {
         return false;
     if (ParseCommandLine(argc, argv) != 1)
         return false;
-    // No splash window and no frame here: the program runs as a hidden frame would.
+    if (windows_)
+        windows_->CreateSplash(!run.batch);
+    const bool windowed = StartDocument();
+    if (windows_)
+        windows_->DestroySplash();
+    return windowed;
+}
+
+bool CTrayRizeroApp::StartDocument() {
+    LayoutRunMode& run = CurrentLayoutRunMode();
+    std::string dataFolder;
+    NstGetRegistryCharStrValue("File Path", "FMS_DATA", dataFolder);
     ReadReferenceSettings();
     if (run.sy2Edit)
         run.title = LayoutString(kIdsTitleSy2);
@@ -153,12 +164,21 @@ bool CTrayRizeroApp::InitInstance(int argc, const char* const* argv) {
     if (!OpenDocument())
         return false;
     if (run.batch) {
+        // The frame of a batch run stays hidden and draws nothing: the view file's outlines come
+        // through a canvas bound to no window.
         OutlineExportCanvas canvas(*document_);
         document_->WriteLayoutFile();
         return false;
     }
-    CloseWithoutWindow();
-    return false;
+    if (!windows_) {
+        CloseWithoutWindow();
+        return false;
+    }
+    if (!windows_->CreateFrame(*document_))
+        return false;
+    windows_->DestroySplash();
+    windows_->ShowFrame(run.title);
+    return true;
 }
 
 bool CTrayRizeroApp::OpenDocument() {
@@ -182,6 +202,8 @@ void CTrayRizeroApp::CloseWithoutWindow() {
 }
 
 int CTrayRizeroApp::ExitInstance() {
+    if (windows_)
+        windows_->DestroyFrame();
     document_.reset();
     return CurrentLayoutRunMode().exitCode;
 }

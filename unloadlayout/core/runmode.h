@@ -54,6 +54,9 @@ struct LayoutRunMode {
     int referenceGridFlag = 0;
     int referenceRectFlag = 0;
 
+    // 1 while the Shift key is held down on the layout canvas (the nudge's larger step).
+    int shiftHeld = 0;
+
     // The lower-left corner of the selection that the status bar shows; kNoPartLocation when
     // nothing is selected.
     Point partLocation;
