@@ -6,6 +6,8 @@
 // (0) and reads no tooling file; its tooling set-up editor says it is not available here.
 #pragma once
 
+#include "datalib/nsmachinerecords.h"
+
 #include <cstdint>
 #include <string>
 
@@ -55,3 +57,77 @@ inline constexpr char kAutoToolingNotAvailable[] = "Tooling set-up is not availa
 // source.
 using AutoToolingConfigSource = int (*)(const char* tcfPath, int laser);
 AutoToolingConfigSource SetAutoToolingConfigSource(AutoToolingConfigSource source);
+
+// ---- automatic tooling of a drawing ----------------------------------------------------------
+
+// The tooling parameters of one drawing, handed by value to AutoToolingDxfPartExt and
+// WriteAutoToolingParaData. The library's interface was a 704-byte block with 32-bit pointers;
+// here the texts are pointers and the tables the data library's records, in the block's order
+// (its offsets noted).
+struct AutoToolingDxfParams {
+    std::int32_t laser = 0;            // 0: 1 in laser nesting mode
+    std::int32_t machineKind = 0;      // 4: 0 punch, 1 punch/laser combination, 2 laser
+    const char* material = nullptr;    // 8: the material of the first entry line
+    double thickness = 0.0;            // 16: its thickness
+    const char* dxfPath = nullptr;     // 24: the drawing
+    const char* programPath = nullptr; // 28: the program text to write
+    std::int32_t word32 = 0;           // 32: the workbench sets 1
+    const char* parPath = nullptr;     // 36: the machine parameter file
+    NsTlTableA tableA{};               // 40
+    NsTlTableB tableB{};               // 472
+    const char* tcfPath = nullptr;     // 592: the tooling set-up; null for none
+    std::int32_t word596 = 0;          // 596: the workbench sets 1
+    const char* partPath = nullptr;    // 600: the work part file (.KRQ)
+    NsTlTableC tableC{};               // 608
+    double analyzerValue = 0.0;        // 688: the DXF analyzer's value (parameter file only)
+};
+
+// Tools the drawing: writes the program text (programPath) and its machine/tool file (the same
+// name with ".GMT", laser ".LMT"). 0 on success. Here: shows kAutoToolingDxfNotAvailable and
+// answers 1, unless a test installed a source.
+int AutoToolingDxfPartExt(AutoToolingDxfParams params);
+// Writes the tooling parameters of the DXF analyzer to `path` ("ToolingPara.atp"). 0 on success.
+// Here: the same message and 1, unless a test installed a source.
+int WriteAutoToolingParaData(AutoToolingDxfParams params, const char* path);
+
+inline constexpr char kAutoToolingDxfNotAvailable[] = "Automatic tooling is not available here.";
+
+using AutoToolingDxfSource = int (*)(const AutoToolingDxfParams& params);
+using AutoToolingParaSource = int (*)(const AutoToolingDxfParams& params, const char* path);
+// What answers in a test (nullptr: the stand-in again). Each returns the previous source.
+AutoToolingDxfSource SetAutoToolingDxfSource(AutoToolingDxfSource source);
+AutoToolingParaSource SetAutoToolingParaSource(AutoToolingParaSource source);
+
+#pragma pack(push, 1)
+
+// A drawing element as ReadPartCadData gives it (160 bytes).
+struct AutoCamCadElement {
+    std::uint16_t flags; // 0: low 4 bits of byte 0: the kind (2 line, 4 circle, 8 and
+                         //    12 arc); 0x800: the arc runs clockwise (angles swapped)
+    std::uint8_t reserved_2[22];
+    double x1;         // 24: line start, or centre
+    double y1;         // 32
+    double values[4];  // 40: line end (40, 48); arc and circle points
+    double radius;     // 72
+    double startAngle; // 80: radians
+    double endAngle;   // 88: radians
+    std::uint8_t reserved_96[64];
+};
+static_assert(sizeof(AutoCamCadElement) == 160);
+NS_FIELD_AT(AutoCamCadElement, flags, 0);
+NS_FIELD_AT(AutoCamCadElement, x1, 24);
+NS_FIELD_AT(AutoCamCadElement, y1, 32);
+NS_FIELD_AT(AutoCamCadElement, values, 40);
+NS_FIELD_AT(AutoCamCadElement, radius, 72);
+NS_FIELD_AT(AutoCamCadElement, startAngle, 80);
+NS_FIELD_AT(AutoCamCadElement, endAngle, 88);
+NS_FIELD_AT(AutoCamCadElement, reserved_96, 96);
+
+#pragma pack(pop)
+
+// Reads a drawing's elements: their count, with *elements a malloc'ed array the caller frees
+// (null for none). Here: 0 elements (no drawing is read), unless a test installed a source.
+int ReadPartCadData(const char* path, AutoCamCadElement** elements);
+
+using ReadPartCadDataSource = int (*)(const char* path, AutoCamCadElement** elements);
+ReadPartCadDataSource SetReadPartCadDataSource(ReadPartCadDataSource source);

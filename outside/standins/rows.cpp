@@ -40,6 +40,9 @@ const std::vector<Row>& rows() {
         // The path sort programs of the layout post-processor other than HitOrder.
         {"ToolOrder", 1, ToolOrderAction},
         {"HitMapper", 1, HitMapperAction},
+        // The CAD part converter (PRT to DXF) of the workbench: it writes no drawing, so the
+        // workbench reports the part as not converted.
+        {"CadFileConv", 0},
     };
     return table;
 }
