@@ -1,8 +1,10 @@
 // Controls by id, the data exchange with its checks, dialogs and form views.
 #include "platform/ui/app.h"
+#include "platform/ui/msghook.h"
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uiprivate.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -974,6 +976,10 @@ void ControlHost::dispatchCommand(int id) {
 }
 
 void ControlHost::dispatchClicked(int id) {
+    if (impl().routeThroughProc()) {
+        impl().proc(this, 0x0111 /* WM_COMMAND */, id, 0);
+        return;
+    }
     auto it = clicked_.find(id);
     if (it != clicked_.end() && it->second) {
         // The handler may replace itself; call a copy.
@@ -985,6 +991,10 @@ void ControlHost::dispatchClicked(int id) {
 }
 
 void ControlHost::dispatchChanged(int id) {
+    if (impl().routeThroughProc()) {
+        impl().proc(this, 0x0111 /* WM_COMMAND */, (1 << 16) | id, 0);
+        return;
+    }
     auto it = changed_.find(id);
     if (it != changed_.end() && it->second) {
         std::function<void()> handler = it->second;
@@ -993,6 +1003,10 @@ void ControlHost::dispatchChanged(int id) {
 }
 
 void ControlHost::dispatchDoubleClicked(int id) {
+    if (impl().routeThroughProc()) {
+        impl().proc(this, 0x0111 /* WM_COMMAND */, (5 << 16) | id, 0);
+        return;
+    }
     auto it = doubleClicked_.find(id);
     if (it != doubleClicked_.end() && it->second) {
         std::function<void()> handler = it->second;
@@ -1052,7 +1066,14 @@ int Dialog::doModal() {
             }
         }
     }
+    // The loop going idle is the owner's WM_ENTERIDLE.
+    QMetaObject::Connection idle;
+    if (impl().owner)
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            idle = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, w,
+                                    [this] { enterIdle(*this); });
     int result = w->exec();
+    QObject::disconnect(idle);
     running_ = false;
     return result;
 }

@@ -5,9 +5,15 @@
 
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
+#include "platform/ui/msghook.h"
+#include "platform/ui/qtbridge.h"
 #include "platform/winpath/winpath.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -87,6 +93,8 @@ class ChooserDialog : public QFileDialog {
         : QFileDialog(parent, caption, folder), options_(options) {}
 
     void accept() override {
+        if (options_.onFileNameOk && !options_.onFileNameOk())
+            return;
         if (options_.save && options_.overwritePrompt) {
             const QStringList files = selectedFiles();
             if (!files.isEmpty()) {
@@ -107,7 +115,90 @@ class ChooserDialog : public QFileDialog {
     const FilePickOptions& options_;
 };
 
+// The choosers that run, innermost last.
+std::vector<QFileDialog*>& runningChoosers() {
+    static std::vector<QFileDialog*> list;
+    return list;
+}
+
+QFileDialog* runningChooser() {
+    return runningChoosers().empty() ? nullptr : runningChoosers().back();
+}
+
+QDialogButtonBox* buttonBoxOf(QFileDialog* dialog) {
+    return dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+}
+
 } // namespace
+
+std::vector<FilePickItem> filePickItems() {
+    std::vector<FilePickItem> items;
+    QFileDialog* dialog = runningChooser();
+    auto* view = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    if (!view || !view->model())
+        return items;
+    const QDir folder = dialog->directory();
+    const QModelIndex root = view->rootIndex();
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        FilePickItem item;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        item.text = text.toStdString();
+        item.folder = QFileInfo(folder.filePath(text)).isDir();
+        item.selected = view->selectionModel() && view->selectionModel()->isSelected(index);
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::string filePickPathName() {
+    QFileDialog* dialog = runningChooser();
+    if (!dialog)
+        return {};
+    // The entries selected in the list name the files first (the name box follows the selection
+    // only while it has no focus).
+    std::vector<std::string> selected;
+    for (const FilePickItem& item : filePickItems())
+        if (item.selected)
+            selected.push_back(item.text);
+    if (selected.size() == 1) {
+        const QString file = dialog->directory().filePath(QString::fromStdString(selected.front()));
+        const std::vector<std::string> paths = windowsPaths(QStringList{file});
+        return paths.empty() ? std::string() : paths.front();
+    }
+    if (selected.size() > 1) {
+        std::string names;
+        for (const std::string& name : selected)
+            names += (names.empty() ? "\"" : " \"") + name + "\"";
+        return names;
+    }
+    const auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = box ? box->text().trimmed() : QString();
+    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('*')))
+        return text.toStdString();
+    const std::vector<std::string> files = windowsPaths(namedFiles(*dialog));
+    return files.empty() ? std::string() : files.front();
+}
+
+std::string filePickFolder() {
+    QFileDialog* dialog = runningChooser();
+    if (!dialog)
+        return {};
+    std::optional<std::string> text =
+        winpath::fromHost(dialog->directory().absolutePath().toStdString());
+    return text ? *text : std::string();
+}
+
+void filePickEnableButtons(bool enable) {
+    if (QDialogButtonBox* box = buttonBoxOf(runningChooser()))
+        box->setEnabled(enable);
+}
+
+bool filePickButtonsEnabled() {
+    QDialogButtonBox* box = buttonBoxOf(runningChooser());
+    return box && box->isEnabled();
+}
 
 std::string filePickButtonName(int id) {
     return "ctl" + std::to_string(id);
@@ -162,7 +253,47 @@ int FilePick(const FilePickOptions& options, std::vector<std::string>& paths) {
         }
     }
 
+    QWidget* panelWidget = options.panel ? widgetOf(*options.panel) : nullptr;
+    if (panelWidget) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            // The panel keeps the size its controls were placed for; the chooser grows by it.
+            panelWidget->setMinimumSize(panelWidget->size());
+            panelWidget->setParent(&dialog);
+            grid->addWidget(panelWidget, grid->rowCount(), 0, 1, grid->columnCount());
+            panelWidget->show();
+        }
+    }
+    if (options.onFileNameChange)
+        if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            QObject::connect(box, &QLineEdit::textChanged, &dialog,
+                             [&options] { options.onFileNameChange(); });
+    if (options.onFileNameChange)
+        if (auto* view = dialog.findChild<QListView*>(QStringLiteral("listView")))
+            if (QItemSelectionModel* selection = view->selectionModel())
+                QObject::connect(selection, &QItemSelectionModel::selectionChanged, &dialog,
+                                 [&options] { options.onFileNameChange(); });
+    if (options.onFolderChange)
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                         [&options] { options.onFolderChange(); });
+    if (options.onTypeChange)
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&options] { options.onTypeChange(); });
+    QMetaObject::Connection idle;
+    if (options.panel)
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            idle = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, &dialog,
+                                    [&options] { enterIdle(*options.panel); });
+    runningChoosers().push_back(&dialog);
+    if (options.onInit)
+        options.onInit();
     const int answer = dialog.exec();
+    runningChoosers().pop_back();
+    QObject::disconnect(idle);
+    if (panelWidget) {
+        // The panel belongs to its caller: out of the chooser before the chooser goes.
+        panelWidget->hide();
+        panelWidget->setParent(nullptr);
+    }
     if (options.shownFolder) {
         std::optional<std::string> shown =
             winpath::fromHost(dialog.directory().absolutePath().toStdString());

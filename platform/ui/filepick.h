@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/nstexport.h"
+#include "platform/ui/dialog.h"
 
 #include <functional>
 #include <string>
@@ -37,7 +38,38 @@ struct FilePickOptions {
         std::function<void(const std::vector<std::string>& current)> action;
     };
     std::vector<Button> buttons;
+
+    // A panel of controls under the file list (a form of the caller's, nullptr: none): the
+    // chooser places it under its own controls while it runs and gives it back when it closes.
+    // While the chooser runs, the panel stands for its window: the loop going idle is the
+    // panel's WM_ENTERIDLE to its owner (msghook.h).
+    ControlHost* panel = nullptr;
+    // What the chooser tells while it runs (each may be empty): built, before it shows; the name
+    // box, the folder shown and the type filter changed; OK pressed (false keeps it open).
+    std::function<void()> onInit;
+    std::function<void()> onFileNameChange;
+    std::function<void()> onFolderChange;
+    std::function<void()> onTypeChange;
+    std::function<bool()> onFileNameOk;
 };
+
+// An entry of the running chooser's list.
+struct FilePickItem {
+    std::string text;
+    bool folder = false;
+    bool selected = false;
+};
+// The running chooser (the innermost, when one opens another); nothing without one.
+// Its list's entries in list order.
+NST_EXPORT std::vector<FilePickItem> filePickItems();
+// Its path name: the one file the name box names (Windows text), or the name box's text as it
+// stands when it names several (quoted) or a wildcard.
+NST_EXPORT std::string filePickPathName();
+// The folder it shows (Windows text).
+NST_EXPORT std::string filePickFolder();
+// Enables or disables its OK and Cancel buttons.
+NST_EXPORT void filePickEnableButtons(bool enable);
+NST_EXPORT bool filePickButtonsEnabled();
 
 // Shows the chooser. 1 with the chosen files as Windows text (in the order the dialog lists them;
 // the save form gives one), 0 when the user cancelled or chose a file no drive of the

@@ -52,6 +52,23 @@ struct Window::Impl {
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::vector<QButtonGroup*> radioGroups;
     std::map<std::string, int> accelerators; // portable key text -> command
+    // The message procedure (msghook.h; nullptr: the window's own handling), the flag that lets
+    // the default handling through once, and the owner and parent windows.
+    std::intptr_t (*proc)(Window*, unsigned, std::intptr_t, std::intptr_t) = nullptr;
+    bool bypassProc = false;
+    Window* owner = nullptr;
+    Window* parent = nullptr;
+    // True when the message procedure is to see the command (a procedure is set and the
+    // default handling is not running it); clears the one-time pass.
+    bool routeThroughProc() {
+        if (!proc)
+            return false;
+        if (bypassProc) {
+            bypassProc = false;
+            return false;
+        }
+        return true;
+    }
     // Dialog base units: the font's average character width and height in pixels.
     int baseX = 6;
     int baseY = 13;

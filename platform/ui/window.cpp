@@ -199,6 +199,9 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 
 Window::~Window() {
+    // The last message of the window: hooks on it detach themselves.
+    if (impl_->proc)
+        impl_->proc(this, 0x0082 /* WM_NCDESTROY */, 0, 0);
     impl_->facade = nullptr;
 }
 
@@ -362,6 +365,10 @@ bool Window::pressAccelerator(std::string_view keys) {
 }
 
 void Window::dispatchCommand(int id) {
+    if (impl_->routeThroughProc()) {
+        impl_->proc(this, 0x0111 /* WM_COMMAND */, id, 0);
+        return;
+    }
     onCommand(id);
 }
 
