@@ -387,6 +387,13 @@ void StartPatternChannelProgram(CKWBView* view, const char* name,
     startOnChannel(view, 2, name, args, StartKind::Shown, false);
 }
 
+void StartPreviewViewer(const std::string& quotedPath) {
+    ViewerRequest().path = quotedPath;
+    ChainState& s = Chain();
+    s.channel[2].mode = 105;
+    SendChainPhase(s.view, 3, 0);
+}
+
 void StartViewerChannelProgram(CKWBView* view, const char* name,
                                const std::vector<std::string>& args) {
     startOnChannel(view, 3, name, args, StartKind::Shown, false);

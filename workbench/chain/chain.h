@@ -112,6 +112,10 @@ void StartPatternChannelProgram(CKWBView* view, const char* name,
 void StartViewerChannelProgram(CKWBView* view, const char* name,
                                const std::vector<std::string>& args);
 
+// Shows a file with the viewer (the part open dialog's "&Display"): the viewer request holds the
+// quoted path (runservices.h); channel 3 starts in mode 105 on the view of the last chain message.
+void StartPreviewViewer(const std::string& quotedPath);
+
 // The ZCP_BIN folder: the named setting, or "c:\ktv9r\zcp\bin" when it is not set.
 std::string ZcpBinFolder();
 

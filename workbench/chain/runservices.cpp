@@ -66,6 +66,8 @@ struct Flags {
     bool layoutEdited = false;
     bool kzLayoutExists = false;
     bool batchNesting = false;
+    DxfAnalyzerState dxfAnalyzer;
+    ViewerRequestRecord viewerRequest;
 };
 
 Flags& flags() {
@@ -167,6 +169,14 @@ bool& KzLayoutExists() {
 
 bool& BatchNestingActive() {
     return flags().batchNesting;
+}
+
+DxfAnalyzerState& DxfAnalyzerMode() {
+    return flags().dxfAnalyzer;
+}
+
+ViewerRequestRecord& ViewerRequest() {
+    return flags().viewerRequest;
 }
 
 int PrepareMultiTool() {

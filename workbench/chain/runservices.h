@@ -10,6 +10,7 @@
 #include "datalib/nsdata.h"
 #include "platform/instance/instance.h"
 
+#include <string>
 #include <string_view>
 
 // ---- names -----------------------------------------------------------------------------------
@@ -54,6 +55,24 @@ bool& LayoutEditedFlag();
 bool& KzLayoutExists();
 // Set while batch nesting runs: the part-file conversions show no messages.
 bool& BatchNestingActive();
+
+// Set by the DXF analyzer command while it runs: the automatic tooling then writes the tooling
+// parameter file with the value instead of tooling the part, and a CAD part's drawing is named
+// after the part.
+struct DxfAnalyzerState {
+    bool active = false;
+    int value = 0;
+};
+DxfAnalyzerState& DxfAnalyzerMode();
+
+// What the part-open dialog asks the viewer to show (written before StartPreviewViewer).
+struct ViewerRequestRecord {
+    std::string path; // the quoted base path of the file (up to 255 characters)
+    int fileType = 0; // the part file type (the nesting mode for a program)
+    int nestingMode = 1;
+    std::string extension; // upper case, without the dot
+};
+ViewerRequestRecord& ViewerRequest();
 
 // ---- the installation's run lock -------------------------------------------------------------
 

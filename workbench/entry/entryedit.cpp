@@ -1,5 +1,5 @@
 // Insertion of lines for chosen part files and deletion of the highlighted lines, with the
-// services they use (the grid, the part-file converter) and the selected-file list.
+// services they use (the grid, the installed part-file converter) and the selected-file list.
 #include "workbench/entry/entryedit.h"
 
 #include "workbench/entry/entryinternal.h"
@@ -21,30 +21,7 @@ class NoGrid : public EntryGrid {
     void FillEntryGrid(int) override {}
 };
 
-class NoConverter : public PartConverter {
-  public:
-    int ConvertNcToWorkFolder(const std::string& ncPath, std::string&) override {
-        entry::messagef("Part file conversion is not available.\n%s", ncPath.c_str());
-        return 0;
-    }
-    bool LoadGmtHead(const std::string& path, PartInfo&) override {
-        entry::messagef("Part file conversion is not available.\n%s", path.c_str());
-        return false;
-    }
-};
-
 } // namespace
-
-int PartConverter::ConvertPrtToDxf(const std::string& prtPath, std::string&) {
-    entry::messagef("Part file conversion is not available.\n%s", prtPath.c_str());
-    return 0;
-}
-
-int PartConverter::AutoToolDrawing(const std::string& drawingPath, const std::string&,
-                                   std::string&) {
-    entry::messagef("Part file conversion is not available.\n%s", drawingPath.c_str());
-    return 0;
-}
 
 namespace {
 
@@ -64,8 +41,8 @@ std::vector<std::string>& selectedFiles() {
 }
 
 PartConverter& converter() {
-    static NoConverter standIn;
-    return installedConverter() ? *installedConverter() : standIn;
+    static PartConverter workbench;
+    return installedConverter() ? *installedConverter() : workbench;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // files, deleting the highlighted lines, and the edit history of 16 steps (one for the regular and
 // one for the filler list) with undo and redo.
 //
-// The grid that shows the list and the conversion of foreign part files are services of other
-// modules, reached through the two interfaces below.
+// The grid that shows the list is a service of the window, reached through the interface below;
+// the conversion of foreign part files goes through the installed part converter.
 #pragma once
 
 #include "workbench/entry/partsdata.h"
@@ -43,26 +43,26 @@ struct PartInfo {
     std::string machine; // machine model (8 significant characters)
 };
 
-// The conversion of part files into the system's programs.
+// The conversion of part files into the system's programs. The bodies are the workbench's own
+// conversions (partconvert.h); tests install a converter of their own.
 class PartConverter {
   public:
     virtual ~PartConverter() = default;
     // Converts an NC file into the work NC folder; 1 with the path of the machine/tool file
-    // written, 9 when converted without a machine/tool file to read, 0 on failure (after its own
-    // message).
-    virtual int ConvertNcToWorkFolder(const std::string& ncPath, std::string& machineFilePath) = 0;
-    // Reads the part information from a machine/tool file; false on failure (after its message).
-    virtual bool LoadGmtHead(const std::string& machineFilePath, PartInfo& info) = 0;
+    // written, 9 when converted without a machine/tool file to read, 0 on failure.
+    virtual int ConvertNcToWorkFolder(const std::string& ncPath, std::string& machineFilePath);
+    // Reads the part information from a machine/tool file; false on failure (after
+    // "Internal Error\nReadGMTFile").
+    virtual bool LoadGmtHead(const std::string& machineFilePath, PartInfo& info);
     // Converts a CAD part file (.prt) into a DXF drawing; 1 with its path, 0 on failure.
-    virtual int ConvertPrtToDxf(const std::string& prtPath, std::string& dxfPath);
+    virtual int ConvertPrtToDxf(const std::string& prtPath, std::string& dxfPath, int fillerFlag,
+                                int index);
     // Tools a drawing (.dxf, .krq) automatically into a program in the work NC folder; 1 with the
     // path of its machine/tool file, 0 on failure.
-    virtual int AutoToolDrawing(const std::string& drawingPath, const std::string& partPath,
-                                std::string& machineFilePath);
+    virtual int AutoToolDxfPart(const std::string& drawingPath, std::string& machineFilePath,
+                                int fillerFlag, int index);
 };
-// Installs the converter (nullptr: the stand-in, which converts nothing and reads nothing, each
-// after "Part file conversion is not available.\n%s"); returns the previous one. The two
-// conversions with a body answer as the stand-in does until a converter overrides them.
+// Installs the converter (nullptr: the workbench's own); returns the previous one.
 PartConverter* SetPartConverter(PartConverter* converter);
 PartConverter& CurrentPartConverter();
 

@@ -221,12 +221,12 @@ int CheckPartFile(std::string_view partPath, std::string& location, int filler, 
         std::string drawing = p + ".dxf";
         if (f.krq)
             drawing = p + ".krq";
-        if (f.prt && !converter.ConvertPrtToDxf(p + ".prt", drawing)) {
+        if (f.prt && !converter.ConvertPrtToDxf(p + ".prt", drawing, filler, index)) {
             if (!quiet)
                 entry::messagef("QM540US PRT to DXF conversion Error: \n%s ", (p + ".prt").c_str());
             return 0;
         }
-        if (!converter.AutoToolDrawing(drawing, p, result)) {
+        if (!converter.AutoToolDxfPart(drawing, result, filler, index)) {
             if (!quiet)
                 entry::messagef("Couldn't complete Auto Tool Fit on a DXF/KRQ/PRT part: \n%s ",
                                 p.c_str());
