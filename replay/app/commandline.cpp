@@ -143,6 +143,7 @@ void ReadReplaySettings() {
         s.printReference[static_cast<std::size_t>(i)] = v == 0 || v == 1 ? v : 0;
     }
     s.printReference5dot = profileInt("PrintReference5dot", 0);
+    s.blankOffset = s.printReference[4] ? s.printReference5dot : 0;
     s.imageOffset = s.printReference[4] ? static_cast<int>(0.4 * s.printReference5dot) : 0;
     s.arrowReference = profileInt("ArrowReference", 0);
     ReplayState().sim.overTravelCheck = profileInt("OTReference", 0) != 0;

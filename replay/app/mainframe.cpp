@@ -4,6 +4,7 @@
 #include "replay/app/commandline.h"
 #include "replay/app/prepare.h"
 #include "replay/edit/workcopy.h"
+#include "replay/panel/printoptiondlg.h"
 #include "replay/sim/simrun.h"
 
 #include "datalib/nsspawn.h"
@@ -222,9 +223,11 @@ void CMainFrame::onCommand(int id) {
     case kIdAppAbout:
         showAbout();
         return;
-    case kIdPrintOptions:
-        disp_error("Print Option is not available here.");
+    case kIdPrintOptions: {
+        CPrintOptionDlg options;
+        options.doModal();
         return;
+    }
     case kIdLaserDirection:
         st.settings.arrowReference = st.settings.arrowReference ? 0 : 1;
         view_.Redraw();

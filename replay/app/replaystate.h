@@ -6,6 +6,8 @@
 
 #include "replay/sim/simrecords.h"
 
+#include "datalib/nsmachinerecords.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -158,11 +160,76 @@ struct ReplaySettings {
     int speed = 600;                     // "Speed", 200..1000
     std::array<int, 6> printReference{}; // "PrintReference", "PrintReference2".."6"
     int printReference5dot = 0;          // "PrintReference5dot"
-    int imageOffset = 0;                 // 0.4 x the dot size while "PrintReference5" is on
+    int blankOffset = 0;                 // B: the dot size while "PrintReference5" is on
+    int imageOffset = 0;                 // B': 0.4 x the dot size while it is on
     int arrowReference = 0;              // "ArrowReference": laser direction arrows
     double tabRemoverTrim = 0;           // "TabRemoverTrim"
     std::array<int, 4> subWinPos{};      // "SubWinPos": the panel's rectangle
     bool subWinPosRead = false;
+};
+
+// ---- part locations -----------------------------------------------------------------------------
+
+#pragma pack(push, 1)
+// A part of a part-location file (552 bytes).
+struct LocPartRecord {
+    std::int32_t number; // 0: part number
+    std::int32_t order;  // 4: order number
+    std::int32_t flag;   // 8: shown as "F"
+    char name[256];      // 12: part name
+    char program[256];   // 268: program path with extension
+    std::uint8_t reserved_524[4];
+    double width;          // 528: part size X
+    double height;         // 536: part size Y
+    std::int32_t quantity; // 544: quantity on the sheet
+    std::uint8_t reserved_548[4];
+};
+static_assert(sizeof(LocPartRecord) == 552);
+// A position of a part on the sheet (24 bytes).
+struct LocPosition {
+    std::int32_t part; // 0: part number
+    std::uint8_t reserved_4[4];
+    double x; // 8
+    double y; // 16
+};
+static_assert(sizeof(LocPosition) == 24);
+#pragma pack(pop)
+
+// An order record of the pattern's text list.
+struct LocOrderRecord {
+    std::string name;                  // 0
+    std::array<std::string, 5> fields; // 80, 160, 240, 320, 400
+    std::string composed;              // 480: the row's display name
+    int quantity = 0;                  // 688
+};
+
+// A part's picture on the report: its records and where they go in their box.
+struct LocPartPicture {
+    std::vector<SimDrawRecord> records;
+    double minX = 100000, minY = 100000, maxX = -100000, maxY = -100000;
+    double scale = 1, originX = 0, originY = 0;
+};
+
+// The part locations of the sheet (a part-location file beside the pattern) and what the report
+// prints with them.
+struct LocationState {
+    std::vector<LocPartRecord> parts;
+    std::vector<LocPosition> positions;
+    bool HasPartLocations() const { return !positions.empty(); }
+    // The sheet data line: quantity, sheet size, material, thickness.
+    int sheetQuantity = 0;
+    double sheetX = 0, sheetY = 0, thickness = 0;
+    std::string material;
+    // The pattern text list: extra header lines, the six column titles, the order records.
+    std::vector<std::string> extraLines;
+    std::array<std::string, 6> titles;
+    bool hasTitles = false;
+    std::vector<LocOrderRecord> orders;
+    std::vector<LocPartPicture> pictures;
+    // The pattern's used tools, its head's marker text, the numbering and KALDER switches.
+    std::vector<_tools> tools;
+    std::string marker;
+    bool numbering = false, kalder = false;
 };
 
 // ---- work copy ---------------------------------------------------------------------------------
@@ -207,6 +274,7 @@ struct NcReplayState {
     WorkCopyState work;
     SteppingState step;
     ReplaySettings settings;
+    LocationState locations;
     ReplayHost* host = nullptr; // null: the default host
     // The pending message (posted texts): shown once the main frame exists; the simulation is not
     // run while it is set.

@@ -489,9 +489,9 @@ void CRovAvozView::EndPrinting() {
 ui::PageSource CRovAvozView::PrintPages() {
     ui::PageSource pages;
     pages.pageCount = 1 + CountReportPages();
-    pages.drawPage = [](draw::Context& dc, int page, int, int) {
+    pages.drawPage = [this](draw::Context& dc, int page, int, int) {
         if (page == 1)
-            PrintSheetImagePage(dc);
+            PrintSheetImagePage(dc, SheetPrint{window_.current, printPageOffset_});
         else
             PrintReportPage(dc, page - 2);
     };

@@ -5,6 +5,7 @@
 #include "replay/app/commandline.h"
 #include "replay/app/mainframe.h"
 #include "replay/app/ncreplayapp.h"
+#include "replay/panel/printoptiondlg.h"
 
 #include "replay/tests/replayfixture.h"
 
@@ -290,6 +291,73 @@ TEST_F(FrameTest, ThePunchRecordsStayBehindTheShearProgram) {
     view.Redraw();
     EXPECT_EQ(colourAt(), draw::rgb(128, 128, 128));
     ReplayState().step.line = -1;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, PrintOptionsOnCopiesWithTheBlankWidthsCheck) {
+    ReplaySettings& s = ReplayState().settings;
+    s.printReference = {1, 0, 1, 0, 0, 0};
+    uitest::Driver driver;
+    // Without part locations the part options are disabled and keep their values.
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Print Option");
+        EXPECT_TRUE(
+            uitest::checkControls(
+                *w.host(), {{kIdcPrintReferenceNumbers,
+                             "Print parts reference number on nested sheet pattern"},
+                            {kIdcPrintFullPath, "Print full G-code file path at top of page"},
+                            {kIdcPrintImageOnly, "Print sheet image view only"},
+                            {kIdcPartIdSequential, "Sequential number"},
+                            {kIdcPartIdOrder, "Order number"},
+                            {kIdcBlankWidthOn, "Blank width on top of pages:"},
+                            {kIdcBlankWidth, std::nullopt},
+                            {kIdcGmtComment, "Comment of GMT header"}})
+                .empty());
+        EXPECT_FALSE(w.item(kIdcPrintReferenceNumbers).enabled());
+        EXPECT_FALSE(w.item(kIdcPartIdOrder).enabled());
+        EXPECT_EQ(w.item(kIdcPrintReferenceNumbers).check(), 1);
+        EXPECT_FALSE(w.item(kIdcBlankWidth).enabled());
+        w.screenshot("ncreplay-print-option");
+        w.click(kIdcBlankWidthOn);
+        EXPECT_TRUE(w.item(kIdcBlankWidth).enabled());
+        w.setText(kIdcBlankWidth, "201");
+        w.click(ui::kIdOk);
+        EXPECT_TRUE(w.visible()) << "the range message keeps the dialog open";
+        w.setText(kIdcBlankWidth, "75");
+        w.click(ui::kIdOk);
+    });
+    CPrintOptionDlg options;
+    EXPECT_EQ(options.doModal(), ui::kIdOk);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{ui::integerRangeMessage(0, 200)});
+    EXPECT_EQ(s.printReference5dot, 75);
+    EXPECT_EQ(s.blankOffset, 75);
+    EXPECT_EQ(s.imageOffset, 30);
+    EXPECT_EQ(s.printReference[0], 1);
+    EXPECT_EQ(s.printReference[2], 1);
+
+    // Switched off: both offsets 0; Cancel changes nothing.
+    ReplayState().locations.positions.push_back(LocPosition{});
+    driver.then([](uitest::Opened& w) {
+        EXPECT_TRUE(w.item(kIdcPrintReferenceNumbers).enabled());
+        w.click(kIdcBlankWidthOn);
+        w.click(kIdcPartIdOrder);
+        w.click(ui::kIdOk);
+    });
+    CPrintOptionDlg again;
+    again.doModal();
+    EXPECT_EQ(s.blankOffset, 0);
+    EXPECT_EQ(s.imageOffset, 0);
+    EXPECT_EQ(s.printReference[3], 1);
+    driver.then([](uitest::Opened& w) {
+        w.click(kIdcPrintFullPath);
+        w.click(ui::kIdCancel);
+    });
+    CPrintOptionDlg cancelled;
+    cancelled.doModal();
+    EXPECT_EQ(s.printReference[1], 0);
 }
 
 } // namespace

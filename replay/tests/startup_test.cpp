@@ -2,12 +2,15 @@
 // installation: the locks, the refusals of the command line, a print of the sample part and the
 // summary a start without a display leaves in the run log.
 #include "replay/app/commandline.h"
+#include "replay/sim/simprint.h"
 
 #include "replay/tests/replayfixture.h"
 
 #include "platform/instance/instance.h"
 #include "testsupport/pdftext.h"
 #include "testsupport/processrunner.h"
+
+#include <ctime>
 
 using replaytest::kInp;
 
@@ -65,6 +68,15 @@ TEST(ReplayCommandLine, TheTokeniserTakesQuotedWordsAndRefusesWhatDoesNotFit) {
     EXPECT_TRUE(cmd.print);
     EXPECT_TRUE(cmd.batch);
     EXPECT_FALSE(cmd.printDialog);
+}
+
+TEST(ReplayPrint, TheTopLineNamesTheProgram) {
+    const std::string longPath = "C:\\" + std::string(116, 'D') + "\\P.GCD";
+    ASSERT_EQ(longPath.size(), 125u);
+    EXPECT_EQ(TopLineName(longPath, true), longPath.substr(0, 100) + "~");
+    EXPECT_EQ(TopLineName(longPath, false), "P.GCD");
+    const std::string edge(101, 'x');
+    EXPECT_EQ(TopLineName(edge, true), edge) << "101 characters print whole";
 }
 
 TEST_F(StartupTest, ProfileSettingsKeepTheirLimits) {
@@ -128,6 +140,13 @@ TEST_F(StartupTest, APrintWritesTheProgramsPdfAndAPlainStartLogsItsSummary) {
     testsupport::PdfInfo info = testsupport::ReadPdfInfo(pdf);
     EXPECT_EQ(info.pages, 1);
     EXPECT_EQ(info.pageSize.substr(0, 14), "792 x 612 pts ");
+    // The top line: the program's file name and today's date.
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%m/%d/%y", std::localtime(&now));
+    const std::string text = testsupport::PdfText(pdf);
+    EXPECT_NE(text.find("LINK-E.GCD"), std::string::npos) << text;
+    EXPECT_NE(text.find(today), std::string::npos) << text;
 
     // A quoted path with blanks is one word.
     copySamplePart("LINK-E", "C:\\KTV9R\\MY PARTS\\LINK-E");
