@@ -21,6 +21,8 @@ const std::vector<Row>& rows() {
         // The unloading layout viewer the data manager starts on a schedule's .ULV.
         {"TrayViewer", 0},
         {"FnPathOrder", 1, FnPathOrderAction},
+        // The split of common-line sources longer than the X travel (ZonePost's common-line step).
+        {"PunchSplit", 3, PunchSplitAction},
         // The launcher's outside programs: the tool preparation and the joint step have nothing
         // to do; the pre-preprocessors answer 1, done with nothing to prepare; the common-cut
         // preparation is not here: it says so, and the run goes on without common cuts.
@@ -72,6 +74,11 @@ const Row* findRow(std::string_view programName) {
         if (sameName(row.name, name))
             return &row;
     return nullptr;
+}
+
+int PunchSplitAction(const std::vector<std::string>&) {
+    disp_error("PunchSplit is not available here.");
+    return 3;
 }
 
 int FnCutMakeAction(const std::vector<std::string>&) {

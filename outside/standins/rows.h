@@ -35,6 +35,10 @@ int ToolOrderAction(const std::vector<std::string>& args);
 // for other arguments or a file that cannot be copied.
 int HitMapperAction(const std::vector<std::string>& args);
 
+// PunchSplit: shows "PunchSplit is not available here." and gives 3; no long common-line source is
+// split.
+int PunchSplitAction(const std::vector<std::string>& args);
+
 // FnCutMake: shows "Common-cut preparation is not available here." and gives 1, which the
 // launcher reads as done; FnJoint then has nothing to join.
 int FnCutMakeAction(const std::vector<std::string>& args);

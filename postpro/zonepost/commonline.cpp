@@ -1,11 +1,11 @@
 // Common-line sources of a pattern: every common-line group of the pattern gets its source from
 // the common-line library, and the groups longer than the X travel are listed in NSTSRLST.DAT for
-// PunchSplit; the list is saved before and restored after. The library is not installed here: its
-// loader fails, so a pattern with common-line groups cannot be divided.
+// PunchSplit; the list is saved before and restored after.
 #include "postpro/zonepost/division.h"
 
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
+#include "platform/dynlib/dynlib.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
@@ -17,8 +17,14 @@ using namespace zonepost;
 
 namespace {
 
-// The library's state of the run: loaded at most once (never here) and released at the end.
-bool libraryLoaded = false;
+// The common-line library's entry: the ZCP path, the 28-byte request and the output source, all
+// Windows path text; 0 when the source was written.
+using GetZrnPatternSrcFn = int (*)(const char* zcpPath, ZrnPatternRequest* request,
+                                   const char* output);
+
+// The library of the run: loaded at most once and released at the end.
+dynlib::Library* commonCutLib = nullptr;
+GetZrnPatternSrcFn getZrnPatternSrc = nullptr;
 
 bool sameTextIgnoringCase(const char* a, const std::string& b) {
     return strcasecmp(a, b.c_str()) == 0;
@@ -184,31 +190,52 @@ int GenCommonLineSRC(FILE* fnloc, long offset, int pattern) {
 }
 
 int fnLoadCommonCutLib() {
+    if (commonCutLib)
+        return 1;
     const auto folder = NstRegi_getenv("ZCP_BIN");
     if (!folder || folder->empty()) {
         disp_error("Fatal error:Fail to get ZCP_BIN from registry");
         return 0;
     }
     // The library is taken by its absolute path in the ZCP_BIN folder, never through the current
-    // folder, which stays as it is. No such library is installed here.
+    // folder, which stays as it is.
     std::string path;
     NsJoinPath(path, *folder, "CommonCutLib.dll");
-    libraryLoaded = false;
-    disp_error("Fatal error:Fail to load CommonCutLib library");
-    return 0;
+    std::string error;
+    dynlib::Library* library = nullptr;
+    if (const auto host = winpath::toHost(path))
+        library = dynlib::open(*host, error);
+    if (!library) {
+        disp_error("Fatal error:Fail to load CommonCutLib library");
+        return 0;
+    }
+    getZrnPatternSrc =
+        reinterpret_cast<GetZrnPatternSrcFn>(dynlib::symbol(library, "GetZrnPatternSRC", error));
+    if (!getZrnPatternSrc) {
+        dynlib::close(library);
+        disp_error("Fatal error:Fail to load CommonCutLib function address");
+        return 0;
+    }
+    commonCutLib = library;
+    return 1;
 }
 
-int fnGetZrnPatternSrc(const std::string& /*zcpPath*/, const ZrnPatternRequest& /*request*/,
-                       const std::string& /*output*/) {
-    if (!libraryLoaded && !fnLoadCommonCutLib())
+int fnGetZrnPatternSrc(const std::string& zcpPath, const ZrnPatternRequest& request,
+                       const std::string& output) {
+    if (!commonCutLib && !fnLoadCommonCutLib())
         return -1;
-    return -1;
+    ZrnPatternRequest copy = request;
+    return getZrnPatternSrc(zcpPath.c_str(), &copy, output.c_str());
 }
 
 void fnResetCommonCutLib() {
-    libraryLoaded = false;
+    // Forgotten, not closed: a run starts without one.
+    commonCutLib = nullptr;
+    getZrnPatternSrc = nullptr;
 }
 
 void fnFreeCommonCutLib() {
-    libraryLoaded = false;
+    dynlib::close(commonCutLib);
+    commonCutLib = nullptr;
+    getZrnPatternSrc = nullptr;
 }

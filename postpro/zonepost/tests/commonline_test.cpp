@@ -6,6 +6,7 @@
 #include "testsupport/recordingstub.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace zptest;
 using namespace zonepost;
@@ -204,3 +205,91 @@ TEST_F(DivisionTest, CommonLineGroupWithoutTheLibrary) {
         sink.clear();
     }
 }
+
+namespace {
+
+// The common-line library of the tests in the installation's ZCP_BIN folder; its calls are
+// recorded in calls.log beside it.
+class ZonePostCommonLine : public DivisionTest {
+  protected:
+    void installLibrary(bool withFunction = true) {
+        const std::string folder = "C:\\KTV9R\\ZCP\\BIN";
+        inst.setMachine("File Path", "ZCP_BIN", folder);
+        inst.writeFile(folder + "\\README.TXT", "");
+        const std::string host = inst.host(folder);
+        // Any library without the function will do for the refusal: the loader's probe library.
+        const std::string built = testsupport::builtProgram(
+            withFunction ? "commoncutlib/CommonCutLib.dll" : "libnst_dynlib_probe.so");
+        std::filesystem::remove(host + "/CommonCutLib.dll");
+        std::filesystem::create_symlink(built, host + "/CommonCutLib.dll");
+        calls = host + "/calls.log";
+    }
+    std::vector<std::string> recordedCalls() {
+        std::vector<std::string> lines;
+        std::ifstream in(calls);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void SetUp() override {
+        DivisionTest::SetUp();
+        fnFreeCommonCutLib();
+    }
+    void TearDown() override {
+        fnFreeCommonCutLib();
+        DivisionTest::TearDown();
+    }
+    std::string calls;
+};
+
+// Two placements of one group (kind 2, 3 x 1 parts, pitches 20 and 0): one call of the library, in
+// the program folder; the source's tool renumbered from its reassignment list; the group's lines
+// in the step file, moved by each location; the library released at the run's end.
+TEST_F(ZonePostCommonLine, AGroupIsMadeOnceByTheLibrary) {
+    Job job;
+    job.head.blank_nesting = 1; // data type 1: the group's source is its program
+    NsFnLocRecord group = job.nest.locations[0];
+    group.clGroup = 2;
+    group.clCount1 = 3;
+    group.clCount2 = 1;
+    group.clValue[0] = 20000;
+    group.clValue[1] = 0;
+    NsFnLocRecord second = group;
+    second.locX += 500000;
+    job.nest.locations = {group, second};
+    prepare(job, 2500.0);
+    installLibrary();
+    std::string source;
+    MakeZcsName(source, "~N001", 2, 3, 1, 1);
+    // The part's tool assignment: the library's tool 1 becomes 107.
+    inst.writeFile(inst.folder("FMS_INP") + "\\~SYS\\~N001.ZCP", "1\r\n1 107\r\n");
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(fndivprt(), 1) << testing::PrintToString(sink.texts());
+    EXPECT_EQ(std::filesystem::current_path().string(), here);
+    const std::vector<std::string> made = recordedCalls();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], "cwd=" + here +
+                           " zcp=C:\\KTV9R\\INP\\~SYS\\~N001.ZCP kind=2 values=20000,0 " +
+                           "counts=1,1,3,1 out=" + source);
+    EXPECT_EQ(
+        keptLines(SOURCE_BREAK_STEP),
+        withLengths({"pattern=2: 1=10000 2=10000 37=107", "pattern=2: 1=30000 2=10000 37=107",
+                     "pattern=2: 1=50000 2=10000 37=107", "pattern=2: 1=510000 2=10000 37=107",
+                     "pattern=2: 1=530000 2=10000 37=107", "pattern=2: 1=550000 2=10000 37=107"}));
+    fnFreeCommonCutLib();
+}
+
+TEST_F(ZonePostCommonLine, ALibraryWithoutTheFunctionIsRefused) {
+    Job job;
+    job.nest.locations[0].clGroup = 2;
+    job.nest.locations[0].clCount1 = 3;
+    job.nest.locations[0].clCount2 = 1;
+    prepare(job, 2500.0);
+    installLibrary(false);
+    EXPECT_EQ(fndivprt(), 0);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"Fatal error:Fail to load CommonCutLib function address",
+                                        "GenCommonLineSRC - fail to generate SRC file"}));
+}
+
+} // namespace
