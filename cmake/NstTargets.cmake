@@ -2,7 +2,8 @@
 #   nst_library(NAME [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE_DIRS ...])
 #   nst_program(NAME SOURCES ... [LIBS ...])          a deliverable or stand-in program in bin/
 #   nst_tool(NAME SOURCES ... [LIBS ...])             a test helper program in tests/
-#   nst_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [DEPENDS programs the tests run])
+#   nst_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [DEPENDS programs the tests run]
+#            [ALONE suites or Suite.Test names that need a process of their own])
 # Test binaries link nst_testmain, which sets the sanitizer defaults (exit code 86) and the test
 # environment; children started through the process runner get the same options explicitly.
 include(CMakeParseArguments)
@@ -70,12 +71,39 @@ function(_nst_test_pch)
   endif()
 endfunction()
 
-# One test binary per module; the tests are discovered before each run, not at build time.
+# The tests of a binary are discovered before each run, not at build time (NstTestDiscover.cmake):
+# each suite runs in one process, and each test still has its own ctest entry with its verdict.
+# A test that needs a process of its own (it changes the process's environment or working folder
+# for good, exits, or leaves state behind that no reset clears) is named in ALONE.
+function(_nst_discover_tests name timeout labels alone)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  set(tests_file "${base}_tests.cmake")
+  set(script "${CMAKE_SOURCE_DIR}/cmake/NstTestDiscover.cmake")
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
+    "  if(NOT EXISTS \"${tests_file}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${script}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include(\"${script}\")\n"
+    "    nst_discover_tests([==[$<TARGET_FILE:${name}>]==] ${name} [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+    "      [==[${CMAKE_BINARY_DIR}/testgroups/${name}]==] [==[${CMAKE_SOURCE_DIR}/cmake]==] ${timeout}\n"
+    "      [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==])\n"
+    "  endif()\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
+# One test binary per module.
 function(nst_test name)
   if(NOT NST_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS;ALONE" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -96,10 +124,5 @@ function(nst_test name)
     NST_BUILD_DIR="${CMAKE_BINARY_DIR}"
     NST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     NST_TEST_BIN_DIR="${NST_TEST_OUTPUT_DIRECTORY}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT ${A_TIMEOUT}
-      LABELS "${A_LABELS}")
+  _nst_discover_tests(${name} "${A_TIMEOUT}" "${A_LABELS}" "${A_ALONE}")
 endfunction()
