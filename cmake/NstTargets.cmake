@@ -18,6 +18,13 @@ endif()
 function(_nst_common target opt)
   target_compile_options(${target} PRIVATE ${opt})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  # Unity build: a target's sources compile in batches of NST_UNITY_BATCH_SIZE, so that the
+  # headers they share are parsed once a batch. File-local names must therefore be unique in the
+  # target (README, "Unity builds").
+  if(NST_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                                               UNITY_BUILD_BATCH_SIZE ${NST_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 function(nst_library name)

@@ -12,7 +12,7 @@
 namespace {
 
 // A file whose count cannot be right: shown with the path, never read.
-void reportBroken(const std::string& path, long long count, const char* why) {
+void reportBrokenFnparts(const std::string& path, long long count, const char* why) {
     char text[160];
     std::snprintf(text, sizeof text, ": broken file (record count %lld, %s)", count, why);
     disp_error((path + text).c_str());
@@ -21,13 +21,13 @@ void reportBroken(const std::string& path, long long count, const char* why) {
 // Checks a count read from a file against the caller's table; false after the message.
 bool countFits(const std::string& path, std::int32_t count, int capacity) {
     if (count < 0) {
-        reportBroken(path, count, "negative");
+        reportBrokenFnparts(path, count, "negative");
         return false;
     }
     if (count > capacity) {
         char why[64];
         std::snprintf(why, sizeof why, "more than the %d the table holds", capacity);
-        reportBroken(path, count, why);
+        reportBrokenFnparts(path, count, why);
         return false;
     }
     return true;
@@ -180,8 +180,8 @@ bool readPart(const Reader& r, cPart& part) {
 
 // Opens a file of the data folder for binary reading and reads its count; nullptr after the
 // message (`report` false: an open failure is silent).
-FILE* openCounted(const char* name, std::string& path, std::int32_t& count, const char* countText,
-                  bool reportOpen) {
+FILE* openCountedFnparts(const char* name, std::string& path, std::int32_t& count,
+                         const char* countText, bool reportOpen) {
     NsMakeDataPath(name, path);
     FILE* f = textfile::open(path, "rb");
     if (!f) {
@@ -204,7 +204,7 @@ int NsOpen_r_FNLOC(FILE*& stream, int& count) {
     count = 0;
     std::string path;
     std::int32_t n = 0;
-    FILE* f = openCounted("FNLOC.DAT", path, n, "Number of FNLOC.DAT read error", true);
+    FILE* f = openCountedFnparts("FNLOC.DAT", path, n, "Number of FNLOC.DAT read error", true);
     if (!f)
         return 0;
     const long long size = nsdata::fileSize(f);
@@ -218,7 +218,7 @@ int NsOpen_r_FNLOC(FILE*& stream, int& count) {
         std::fclose(f);
         char why[64];
         std::snprintf(why, sizeof why, "the file ends after %lld records", held);
-        reportBroken(path, n, why);
+        reportBrokenFnparts(path, n, why);
         return 0;
     }
     stream = f;
@@ -230,7 +230,8 @@ int NsLoad_FNPARTSR(int& count, r_cPart* records, int capacity) {
     count = 0;
     std::string path;
     std::int32_t n = 0;
-    FILE* f = openCounted("FNPARTSR.DAT", path, n, "Number of FNPARTSR.DAT read error", false);
+    FILE* f =
+        openCountedFnparts("FNPARTSR.DAT", path, n, "Number of FNPARTSR.DAT read error", false);
     if (!f)
         return 0;
     if (!countFits(path, n, records ? capacity : 0)) {
@@ -253,7 +254,7 @@ int NsLoad_FNPARTS(int& count, cPart* parts, std::int16_t loadPoints, int capaci
     count = 0;
     std::string path;
     std::int32_t n = 0;
-    FILE* f = openCounted("FNPARTS.DAT", path, n, "Number of FNPARTS.DAT read error", true);
+    FILE* f = openCountedFnparts("FNPARTS.DAT", path, n, "Number of FNPARTS.DAT read error", true);
     if (!f)
         return 0;
     if (!countFits(path, n, parts ? capacity : 0)) {

@@ -10,9 +10,9 @@
 
 namespace {
 
-struct StreamCloser {
+struct StreamCloserGmtfile {
     FILE* stream;
-    ~StreamCloser() {
+    ~StreamCloserGmtfile() {
         if (stream)
             std::fclose(stream);
     }
@@ -22,7 +22,7 @@ struct StreamCloser {
 
 NsGmtPart NsReadGmtWhole(std::string_view path, NsGmtFile& out) {
     out = NsGmtFile{};
-    StreamCloser file{textfile::open(path, "rb")};
+    StreamCloserGmtfile file{textfile::open(path, "rb")};
     if (!file.stream)
         return NsGmtPart::Open;
     if (!nsdata::readExact(file.stream, &out.head, sizeof out.head)) {
@@ -120,7 +120,7 @@ int NsReadGmtFull(std::string_view path, NsGmtHead* head, _machine* machine, _to
     NsGmtHead* h = head ? head : &localHead;
     _machine* m = machine ? machine : &localMachine;
     int result = 0;
-    StreamCloser file{textfile::open(path, "rb")};
+    StreamCloserGmtfile file{textfile::open(path, "rb")};
     if (!file.stream) {
         NsSetPendingError(kNsErrReadGmt, kNsErrValue);
         return -1;

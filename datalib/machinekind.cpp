@@ -24,7 +24,7 @@ std::string_view nameText(const char* name, int length) {
     return std::string_view(name, ::strnlen(name, bound));
 }
 
-char upper(char c) {
+char upperMachinekind(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
@@ -33,7 +33,7 @@ bool prefixEqualsNoCase(std::string_view line, std::string_view name, std::size_
     for (std::size_t i = 0; i < n; ++i) {
         const char a = i < line.size() ? line[i] : '\0';
         const char b = i < name.size() ? name[i] : '\0';
-        if (upper(a) != upper(b))
+        if (upperMachinekind(a) != upperMachinekind(b))
             return false;
         if (a == '\0')
             return true;

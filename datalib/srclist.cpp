@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kListName = "NSTSRLST.DAT";
 
 // A list whose size cannot be right: shown with the path, never read.
-void reportBroken(const std::string& path, const char* why) {
+void reportBrokenSrclist(const std::string& path, const char* why) {
     disp_error((path + ": broken file (" + why + ")").c_str());
 }
 
@@ -53,14 +53,14 @@ int NsOpen_r_NSTSRLST(FILE*& stream, int& count, int capacity) {
     if (size % static_cast<long long>(sizeof(NsSrcListRecord)) != 0) {
         std::snprintf(why, sizeof why, "%lld bytes, the last record ends early", size);
         std::fclose(f);
-        reportBroken(path, why);
+        reportBrokenSrclist(path, why);
         return 0;
     }
     if (held > capacity) {
         std::snprintf(why, sizeof why, "%lld records, more than the %d the table holds", held,
                       capacity);
         std::fclose(f);
-        reportBroken(path, why);
+        reportBrokenSrclist(path, why);
         return 0;
     }
     stream = f;

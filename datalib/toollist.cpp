@@ -37,22 +37,22 @@ std::int32_t toMilli(double value) {
 }
 
 // The text of columns first..last (inclusive) of a line; what the line does not reach is empty.
-std::string columns(const std::string& line, std::size_t first, std::size_t last) {
+std::string columnsToollist(const std::string& line, std::size_t first, std::size_t last) {
     if (first >= line.size())
         return {};
     return line.substr(first, last - first + 1);
 }
 
 long intColumn(const std::string& line, std::size_t first, std::size_t last) {
-    return std::strtol(columns(line, first, last).c_str(), nullptr, 10);
+    return std::strtol(columnsToollist(line, first, last).c_str(), nullptr, 10);
 }
 
 double realColumn(const std::string& line, std::size_t first, std::size_t last) {
-    return std::strtod(columns(line, first, last).c_str(), nullptr);
+    return std::strtod(columnsToollist(line, first, last).c_str(), nullptr);
 }
 
 // Reads one line without its line end (LF, then a CR before it); false at the end of the file.
-bool readLine(FILE* stream, std::string& line) {
+bool readLineToollist(FILE* stream, std::string& line) {
     line.clear();
     int c;
     while ((c = std::fgetc(stream)) != EOF) {
@@ -76,7 +76,7 @@ void readToolLine(const std::string& line, _tools& tool) {
     std::int32_t sizeY = toMilli(realColumn(line, 31, 38));
     const std::int32_t size3 = toMilli(realColumn(line, 39, 46));
     const std::int32_t angle = toMilli(realColumn(line, 47, 54));
-    const std::string name = columns(line, 55, 60);
+    const std::string name = columnsToollist(line, 55, 60);
     const long flag = intColumn(line, 65, 68);
     const long numeric = intColumn(line, 69, 72);
     const long autoIndex = intColumn(line, 90, 91);
@@ -122,7 +122,7 @@ int NsReadUtlFile(std::string_view path, int& count, _tools* tools, int capacity
         return 0;
     }
     std::string line;
-    while (readLine(stream, line)) {
+    while (readLineToollist(stream, line)) {
         if (std::strtol(line.c_str(), nullptr, 10) != 5)
             continue;
         if (count >= capacity) {

@@ -219,7 +219,7 @@ class ResultBuilder {
     double factor_;
 };
 
-double BoxArea(const G_Polygon& p) {
+double BoxAreaBoolengine(const G_Polygon& p) {
     BoundingBox box;
     p.CalcBoundingBox(box);
     return (box.GetMax().GetX() - box.GetMin().GetX()) *
@@ -377,8 +377,9 @@ bool BoolEngine::Run(int kitCode, int) {
             return false;
         }
         // Smallest box first: inserted one by one at the head of a list, the largest ends first.
-        std::stable_sort(results_.begin(), results_.end(),
-                         [](const auto& x, const auto& y) { return BoxArea(*x) < BoxArea(*y); });
+        std::stable_sort(results_.begin(), results_.end(), [](const auto& x, const auto& y) {
+            return BoxAreaBoolengine(*x) < BoxAreaBoolengine(*y);
+        });
         return true;
     });
 }

@@ -19,7 +19,7 @@ namespace {
 int blockCounter = 0; // the pattern's blocks of more than one part written so far
 int blocksWritten = 0;
 
-void error(const std::string& text) {
+void errorLayout(const std::string& text) {
     disp_error(text.c_str());
 }
 
@@ -27,21 +27,21 @@ int readFnLoc(std::vector<NsFnLocRecord>& out) {
     FILE* f = nullptr;
     int count = 0;
     if (!NsOpen_r_FNLOC(f, count)) {
-        error("Fatal error: Fail to open FNLOC.DAT for reading");
+        errorLayout("Fatal error: Fail to open FNLOC.DAT for reading");
         return 0;
     }
     try {
         out.resize(static_cast<std::size_t>(count));
     } catch (const std::bad_alloc&) {
         std::fclose(f);
-        error("Fatal error: Fail to allocate memory for FNLOC");
+        errorLayout("Fatal error: Fail to allocate memory for FNLOC");
         return 0;
     }
     const std::size_t bytes = out.size() * sizeof(NsFnLocRecord);
     const bool ok = bytes == 0 || std::fread(out.data(), 1, bytes, f) == bytes;
     std::fclose(f);
     if (!ok) {
-        error("Fatal error: Fail to read FNLOC.DAT");
+        errorLayout("Fatal error: Fail to read FNLOC.DAT");
         return 0;
     }
     return 1;
@@ -72,7 +72,8 @@ class PatternBlocks {
 bool tooManyBlocks(int pattern) {
     if (blocksWritten < kLeMaxLocations)
         return false;
-    error(NsFormat("Fatal error: Pattern %d has more than %d locations", pattern, kLeMaxLocations));
+    errorLayout(
+        NsFormat("Fatal error: Pattern %d has more than %d locations", pattern, kLeMaxLocations));
     return true;
 }
 
@@ -84,7 +85,7 @@ int rectBlocks(FILE* out, int pattern, const std::vector<NsLocRecord>& locs, std
         const NsLocRecord& r = locs[at];
         int part = r.part;
         if (part < 1 || part > 2 * d.partCount) {
-            error(NsFormat("Fatal error: Invalid part number %d in NSTLOC.DAT", part));
+            errorLayout(NsFormat("Fatal error: Invalid part number %d in NSTLOC.DAT", part));
             return 0;
         }
         const bool turned = part > d.partCount;
@@ -93,7 +94,7 @@ int rectBlocks(FILE* out, int pattern, const std::vector<NsLocRecord>& locs, std
         const char* type = "Single";
         double angle = turned ? 90.0 : 0.0;
         if (r.common_line != 0) {
-            error("ZRN common line is not supported by ArrangeDesk");
+            errorLayout("ZRN common line is not supported by ArrangeDesk");
             type = "Multiple";
             angle = 0.0;
         }
@@ -108,7 +109,7 @@ int rectBlocks(FILE* out, int pattern, const std::vector<NsLocRecord>& locs, std
 bool validShape(const cPart& part, int shape, int partNumber) {
     if (shape >= 0 && shape < part.head.shapes)
         return true;
-    error(
+    errorLayout(
         NsFormat("Fatal error: Invalid shape index %d of part %d in FNLOC.DAT", shape, partNumber));
     return false;
 }
@@ -118,7 +119,7 @@ int shapeBlock(FILE* out, const NsFnLocRecord& r) {
     const int pattern = r.pattern;
     const int number = r.part;
     if (number < 1 || number > d.fnPartCount || number > d.partCount) {
-        error(NsFormat("Fatal error: Invalid part number %d in FNLOC.DAT", number));
+        errorLayout(NsFormat("Fatal error: Invalid part number %d in FNLOC.DAT", number));
         return 0;
     }
     const cPart& part = d.fnParts[number - 1];
@@ -168,7 +169,7 @@ int shapeBlock(FILE* out, const NsFnLocRecord& r) {
         if (!validShape(part, array.shapeA, number) || !validShape(part, array.shapeB, number))
             return 0;
         if (number > d.fnExtentCount) {
-            error(NsFormat("Fatal error: Invalid part number %d in FNLOC.DAT", number));
+            errorLayout(NsFormat("Fatal error: Invalid part number %d in FNLOC.DAT", number));
             return 0;
         }
         double reals[8];
@@ -198,7 +199,7 @@ int shapeBlock(FILE* out, const NsFnLocRecord& r) {
         return 1;
     }
     default:
-        error(NsFormat("Fatal error: Invalid layout kind %d in FNLOC.DAT", r.type));
+        errorLayout(NsFormat("Fatal error: Invalid layout kind %d in FNLOC.DAT", r.type));
         return 0;
     }
 }
@@ -216,7 +217,7 @@ std::string patternName(int p, const NsPtrnRecord& record) {
     std::string name;
     if (NsFindRealOutputByOrder(p, nullptr, name))
         return name;
-    error("Fatal error: Fail to get original pattern name");
+    errorLayout("Fatal error: Fail to get original pattern name");
     return std::string(record.pattern_name,
                        strnlen(record.pattern_name, sizeof record.pattern_name));
 }

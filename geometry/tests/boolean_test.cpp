@@ -16,7 +16,7 @@ using testsupport::RecordingSink;
 
 namespace {
 
-G_Polygon* Rect(double x, double y, double w, double h, bool clockwise = false) {
+G_Polygon* RectBoolean(double x, double y, double w, double h, bool clockwise = false) {
     auto* p = new G_Polygon;
     std::vector<Point> v{Point(x, y), Point(x + w, y), Point(x + w, y + h), Point(x, y + h)};
     if (clockwise)
@@ -27,7 +27,7 @@ G_Polygon* Rect(double x, double y, double w, double h, bool clockwise = false) 
 }
 
 Boundary* Box(double x, double y, double w, double h, std::uint16_t flags, int layer = 0) {
-    auto* b = new Boundary(Rect(x, y, w, h), layer);
+    auto* b = new Boundary(RectBoolean(x, y, w, h), layer);
     b->AddFlags(flags);
     b->CalcBoundingBox();
     return b;
@@ -299,7 +299,7 @@ TEST_F(BooleanTest, DirectionOfTheOperandsDoesNotMatter) {
 
     // A clockwise square overlapping a counter-clockwise one.
     ElementList turned;
-    auto* cw = new Boundary(Rect(5, 5, 10, 10, true));
+    auto* cw = new Boundary(RectBoolean(5, 5, 10, 10, true));
     cw->SetOperandA(true);
     turned.AddTail(cw);
     turned.AddTail(Box(0, 0, 10, 10, kOperandAFlag));

@@ -18,8 +18,8 @@ using Calls = std::vector<std::string>;
 using namespace drawfixtures;
 
 // A layout driver on a recorder: world 0..100 x 0..100 on 100 x 100 pixels, device (x, 100 - y).
-struct Drawing {
-    Drawing() {
+struct DrawingLayoutdrawing {
+    DrawingLayoutdrawing() {
         driver.SetWindow(100, 100, 0, 0, 100, 100, 0);
         driver.SetLayoutTables(&tables);
         driver.SetDC(&recorder);
@@ -60,7 +60,7 @@ TEST(LayoutDrawingTest, ReferenceGridLinesAtEveryPitchInsideTheBox) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.pitchX << " " << r.pitchY);
-        Drawing d;
+        DrawingLayoutdrawing d;
         d.tables.gridPitchX = r.pitchX;
         d.tables.gridPitchY = r.pitchY;
         d.driver.DrawReferenceGrid(BoundingBox(0, 0, 100, 50));
@@ -74,7 +74,7 @@ TEST(LayoutDrawingTest, ReferenceGridLinesAtEveryPitchInsideTheBox) {
 }
 
 TEST(LayoutDrawingTest, ReferenceRectanglesAreCutToTheTable) {
-    Drawing d;
+    DrawingLayoutdrawing d;
     d.tables.referenceRectCount = 40;
     for (auto& r : d.tables.referenceRects)
         r = LayoutRect{1, 1, 2, 2};
@@ -116,7 +116,7 @@ TEST(LayoutDrawingTest, UnloadingArrowAboveTheSheet) {
          Point(398.4375, 546.875)},
     };
     for (const Row& r : rows) {
-        Drawing d;
+        DrawingLayoutdrawing d;
         d.tables.unloadingArrowPoints[8] = Point(1, 1); // only the first eight are filled
         d.driver.DrawUnloadingArrow(BoundingBox(0, 0, r.x, r.y));
         for (std::size_t i = 0; i < r.arrow.size(); ++i)
@@ -127,7 +127,7 @@ TEST(LayoutDrawingTest, UnloadingArrowAboveTheSheet) {
 }
 
 TEST(LayoutDrawingTest, TextsUseAnArialPointFontAtTheYScale) {
-    Drawing d;
+    DrawingLayoutdrawing d;
     d.driver.SetWindow(200, 200, 0, 0, 100, 100, 0); // y scale 2
     d.driver.SetFont(nullptr, 45, 0);
     d.driver.DrawTextAt("P1", 10, 20);
@@ -138,7 +138,7 @@ TEST(LayoutDrawingTest, TextsUseAnArialPointFontAtTheYScale) {
 }
 
 TEST(LayoutDrawingTest, PlacedElementsAreDrawnThroughThePlacement) {
-    Drawing d;
+    DrawingLayoutdrawing d;
     Structure part("PART");
     part.AddTail(Rect(0, 0, 10, 5));
     auto* path = new Path(Outline({Point(1, 1), Point(9, 1)}));

@@ -18,7 +18,7 @@ G_Polygon* Rect(double x, double y, double w, double h) {
     return p;
 }
 
-Boundary* Square(double x, double y, double size, int layer = 0) {
+Boundary* SquareLists(double x, double y, double size, int layer = 0) {
     auto* b = new Boundary(Rect(x, y, size, size), layer);
     b->CalcBoundingBox();
     return b;
@@ -34,7 +34,7 @@ StructureReference* RefTo(Structure& s, double dx, double dy) {
     return r;
 }
 
-void ExpectBox(const BoundingBox& box, double x1, double y1, double x2, double y2) {
+void ExpectBoxLists(const BoundingBox& box, double x1, double y1, double x2, double y2) {
     EXPECT_DOUBLE_EQ(box.GetMin().GetX(), x1);
     EXPECT_DOUBLE_EQ(box.GetMin().GetY(), y1);
     EXPECT_DOUBLE_EQ(box.GetMax().GetX(), x2);
@@ -76,20 +76,20 @@ class ListTest : public testing::Test {
 
 TEST_F(ListTest, CopyAssignmentAndBox) {
     ElementList a;
-    a.AddTail(Square(0, 0, 10));
-    a.AddTail(Square(20, 5, 5));
-    ExpectBox(*a.CalcBoundingBox(), 0, 0, 25, 10);
+    a.AddTail(SquareLists(0, 0, 10));
+    a.AddTail(SquareLists(20, 5, 5));
+    ExpectBoxLists(*a.CalcBoundingBox(), 0, 0, 25, 10);
 
     ElementList copy(a);
     ASSERT_EQ(copy.GetCount(), 2u);
     EXPECT_NE(copy.GetFirst(), a.GetFirst());
     EXPECT_TRUE(copy.GetBoundingBox()->GetValid());
-    ExpectBox(*copy.GetBoundingBox(), 0, 0, 25, 10);
+    ExpectBoxLists(*copy.GetBoundingBox(), 0, 0, 25, 10);
 
     ElementList b;
-    b.AddTail(Square(100, 100, 1));
-    b.AddTail(Square(200, 100, 1));
-    b.AddTail(Square(300, 100, 1));
+    b.AddTail(SquareLists(100, 100, 1));
+    b.AddTail(SquareLists(200, 100, 1));
+    b.AddTail(SquareLists(300, 100, 1));
     b = a;
     ASSERT_EQ(b.GetCount(), 2u);
     for (const auto& e : b.GetElements())
@@ -105,10 +105,10 @@ TEST_F(ListTest, CopyAssignmentAndBox) {
 
 TEST_F(ListTest, SortByAreaLargestFirstStableAndOnce) {
     ElementList list;
-    Boundary* small = Square(0, 0, 1);
-    Boundary* big = Square(0, 0, 5);
-    Boundary* sameA = Square(10, 0, 2);
-    Boundary* sameB = Square(20, 0, 2);
+    Boundary* small = SquareLists(0, 0, 1);
+    Boundary* big = SquareLists(0, 0, 5);
+    Boundary* sameA = SquareLists(10, 0, 2);
+    Boundary* sameB = SquareLists(20, 0, 2);
     for (Element* e : {static_cast<Element*>(small), static_cast<Element*>(sameA),
                        static_cast<Element*>(big), static_cast<Element*>(sameB)})
         list.AddTail(e);
@@ -117,7 +117,7 @@ TEST_F(ListTest, SortByAreaLargestFirstStableAndOnce) {
     EXPECT_EQ(Order(list), (std::vector<Element*>{big, sameA, sameB, small}));
 
     // Adding does not clear the flag, so a second sort leaves the order alone.
-    Boundary* huge = Square(0, 0, 50);
+    Boundary* huge = SquareLists(0, 0, 50);
     list.AddTail(huge);
     list.SortByArea();
     EXPECT_EQ(list.GetElements().back().get(), huge);
@@ -128,8 +128,8 @@ TEST_F(ListTest, SortByAreaLargestFirstStableAndOnce) {
 
 TEST_F(ListTest, SelectModesOnNestedSquares) {
     ElementList list;
-    Boundary* large = Square(0, 0, 20);
-    Boundary* small = Square(0, 0, 10);
+    Boundary* large = SquareLists(0, 0, 20);
+    Boundary* small = SquareLists(0, 0, 10);
     list.AddTail(small);
     list.AddTail(large);
     const Point p(1, 1);
@@ -156,16 +156,16 @@ TEST_F(ListTest, SelectModesOnNestedSquares) {
 
 TEST_F(ListTest, DeleteByLayerAndByFlags) {
     Structure inner("INNER");
-    Boundary* kept = Square(0, 0, 1);
-    Boundary* marked = Square(2, 0, 1);
+    Boundary* kept = SquareLists(0, 0, 1);
+    Boundary* marked = SquareLists(2, 0, 1);
     marked->SetOperandA(true);
     inner.AddTail(kept);
     inner.AddTail(marked);
     inner.SortByArea();
 
     ElementList list;
-    list.AddTail(Square(0, 0, 1, 1));
-    list.AddTail(Square(0, 0, 1, 0));
+    list.AddTail(SquareLists(0, 0, 1, 1));
+    list.AddTail(SquareLists(0, 0, 1, 0));
     StructureReference* ref = RefTo(inner, 0, 0);
     list.AddTail(ref);
     EXPECT_TRUE(list.DeleteLayer(1));
@@ -186,9 +186,9 @@ TEST_F(ListTest, DeleteByLayerAndByFlags) {
 
 TEST_F(ListTest, CopyToMovesOrClones) {
     Structure shown("S");
-    shown.AddTail(Square(0, 0, 1));
+    shown.AddTail(SquareLists(0, 0, 1));
     ElementList source;
-    source.AddTail(Square(0, 0, 2));
+    source.AddTail(SquareLists(0, 0, 2));
     source.AddTail(RefTo(shown, 0, 0));
     Matrix m;
     m.Translate(10, 0);
@@ -198,8 +198,8 @@ TEST_F(ListTest, CopyToMovesOrClones) {
     ASSERT_EQ(clones.GetCount(), 1u) << "resolve skips the reference";
     EXPECT_TRUE(clones.GetFirst()->GetSelect());
     EXPECT_TRUE(clones.GetFirst()->IsOperandB());
-    ExpectBox(*clones.GetFirst()->CalcBoundingBox(), 10, 0, 12, 2);
-    ExpectBox(*source.GetFirst()->CalcBoundingBox(), 0, 0, 2, 2);
+    ExpectBoxLists(*clones.GetFirst()->CalcBoundingBox(), 10, 0, 12, 2);
+    ExpectBoxLists(*source.GetFirst()->CalcBoundingBox(), 0, 0, 2, 2);
 
     ElementList withRefs;
     source.CopyTo(withRefs, m, false, 0, 0, false);
@@ -215,9 +215,9 @@ TEST_F(ListTest, CopyToMovesOrClones) {
 
 TEST_F(ListTest, CalcAreaByTypeAndMask) {
     Structure shown("S");
-    shown.AddTail(Square(0, 0, 3)); // flags 16 only
+    shown.AddTail(SquareLists(0, 0, 3)); // flags 16 only
     ElementList list;
-    Boundary* square = Square(0, 0, 10);
+    Boundary* square = SquareLists(0, 0, 10);
     square->SetOperandA(true);
     list.AddTail(square);
     auto* disc = new Circle;
@@ -232,7 +232,7 @@ TEST_F(ListTest, CalcAreaByTypeAndMask) {
     auto* band = static_cast<Path*>(bare->Clone());
     band->SetWidth(2);
     list.AddTail(band);
-    list.AddTail(Square(50, 50, 100)); // flags 16, not in mask 2
+    list.AddTail(SquareLists(50, 50, 100)); // flags 16, not in mask 2
     list.AddTail(RefTo(shown, 0, 0));  // its structure's area, whatever the mask
 
     double area = 0;
@@ -257,8 +257,8 @@ TEST_F(ListTest, CalcAreaByTypeAndMask) {
 
 TEST_F(ListTest, FlagsToAllAndTransformByFlags) {
     ElementList list;
-    Boundary* a = Square(0, 0, 1);
-    Boundary* b = Square(5, 0, 1);
+    Boundary* a = SquareLists(0, 0, 1);
+    Boundary* b = SquareLists(5, 0, 1);
     list.AddTail(a);
     list.AddTail(b);
     b->SetSelect(true);
@@ -273,8 +273,8 @@ TEST_F(ListTest, FlagsToAllAndTransformByFlags) {
     up.Translate(0, 10);
     list.TransformByFlags(up, kOperandBFlag);
     EXPECT_FALSE(list.GetSorted());
-    ExpectBox(*list.GetBoundingBox(), 0, 0, 6, 11);
-    ExpectBox(*a->GetBoundingBox(), 0, 0, 1, 1);
+    ExpectBoxLists(*list.GetBoundingBox(), 0, 0, 6, 11);
+    ExpectBoxLists(*a->GetBoundingBox(), 0, 0, 1, 1);
 
     ElementList empty;
     empty.SortByArea();
@@ -284,15 +284,15 @@ TEST_F(ListTest, FlagsToAllAndTransformByFlags) {
 
 TEST_F(ListTest, StructureReferenceBoxHitAndArea) {
     Structure shown("HOLE");
-    shown.AddTail(Square(0, 0, 2));
-    shown.AddTail(Square(4, 0, 2));
+    shown.AddTail(SquareLists(0, 0, 2));
+    shown.AddTail(SquareLists(4, 0, 2));
     StructureReference ref;
     ref.SetStructure(&shown);
     Matrix m;
     m.Translate(10, 20);
     ref.SetMatrix(m);
 
-    ExpectBox(*ref.CalcBoundingBox(), 10, 20, 16, 22);
+    ExpectBoxLists(*ref.CalcBoundingBox(), 10, 20, 16, 22);
     EXPECT_TRUE(ref.PointOn(Point(11, 21)));
     EXPECT_TRUE(ref.PointOn(Point(15, 21)));
     EXPECT_FALSE(ref.PointOn(Point(13, 21))) << "between the two squares";
@@ -309,7 +309,7 @@ TEST_F(ListTest, StructureReferenceBoxHitAndArea) {
 
 TEST_F(ListTest, FlattenIntoItselfSharesTheLastUsersElements) {
     Structure shared("SHARED");
-    Boundary* original = Square(0, 0, 1);
+    Boundary* original = SquareLists(0, 0, 1);
     shared.AddTail(original);
     Structure part("PART");
     StructureReference* r1 = RefTo(shared, 10, 0);
@@ -329,8 +329,8 @@ TEST_F(ListTest, FlattenIntoItselfSharesTheLastUsersElements) {
         EXPECT_EQ(e->GetType(), kBoundaryType) << "both references are gone";
     Element* first = part.GetFirst();
     Element* second = part.GetElements().back().get();
-    ExpectBox(*first->CalcBoundingBox(), 10, 0, 11, 1);
-    ExpectBox(*second->CalcBoundingBox(), 20, 0, 21, 1);
+    ExpectBoxLists(*first->CalcBoundingBox(), 10, 0, 11, 1);
+    ExpectBoxLists(*second->CalcBoundingBox(), 20, 0, 21, 1);
     EXPECT_NE(first, original) << "the first user gets a clone";
     EXPECT_EQ(second, original) << "the last user takes the element over";
     EXPECT_TRUE(shared.IsEmpty());
@@ -342,7 +342,7 @@ TEST_F(ListTest, FlattenIntoItselfSharesTheLastUsersElements) {
 
 TEST_F(ListTest, FlattenOnlySelectedLeavesTheOthers) {
     Structure shared("SHARED");
-    shared.AddTail(Square(0, 0, 1));
+    shared.AddTail(SquareLists(0, 0, 1));
     Structure part("PART");
     StructureReference* picked = RefTo(shared, 10, 0);
     StructureReference* left = RefTo(shared, 20, 0);
@@ -353,7 +353,7 @@ TEST_F(ListTest, FlattenOnlySelectedLeavesTheOthers) {
     shared.DecreaseUsage(-2);
 
     Matrix identity;
-    ExpectBox(*part.Flatten(&part, &identity, true, 0, 0, false), 10, 0, 21, 1);
+    ExpectBoxLists(*part.Flatten(&part, &identity, true, 0, 0, false), 10, 0, 21, 1);
     ASSERT_EQ(part.GetCount(), 2u);
     EXPECT_EQ(part.GetFirst(), left) << "the unselected reference stays";
     EXPECT_EQ(part.GetElements().back()->GetFlags(), 16 | 1 | 4);
@@ -363,7 +363,7 @@ TEST_F(ListTest, FlattenOnlySelectedLeavesTheOthers) {
 
 TEST_F(ListTest, StructureCopyAndLibrary) {
     Structure s("ONE");
-    s.AddTail(Square(0, 0, 1));
+    s.AddTail(SquareLists(0, 0, 1));
     s.DecreaseUsage(3);
     std::unique_ptr<Structure> copy(s.Clone());
     EXPECT_EQ(copy->GetName(), "ONE");
@@ -374,7 +374,7 @@ TEST_F(ListTest, StructureCopyAndLibrary) {
     gDeleted = 0;
     {
         StructureLibrary lib;
-        ExpectBox(*lib.CalcBoundingBox(), 0, 0, 0, 0);
+        ExpectBoxLists(*lib.CalcBoundingBox(), 0, 0, 0, 0);
         EXPECT_TRUE(lib.GetBoundingBox()->GetValid());
 
         lib.AddStructure(new CountedStructure("Alpha"));
@@ -382,12 +382,12 @@ TEST_F(ListTest, StructureCopyAndLibrary) {
         lib.AddStructure(new CountedStructure("Gamma"));
         lib.GetStructures().front()->DecreaseUsage(-5);
         auto* top = new CountedStructure("TOP");
-        top->AddTail(Square(1, 2, 3));
+        top->AddTail(SquareLists(1, 2, 3));
         lib.SetTopStructure(top);
         lib.SetSecondStructure(top);
         EXPECT_EQ(lib.FindStructure("BETA"), std::next(lib.GetStructures().begin())->get());
         EXPECT_EQ(lib.FindStructure("gamm"), nullptr);
-        ExpectBox(*lib.CalcBoundingBox(), 1, 2, 4, 5);
+        ExpectBoxLists(*lib.CalcBoundingBox(), 1, 2, 4, 5);
 
         lib.Clear();
         EXPECT_EQ(gDeleted, 4);

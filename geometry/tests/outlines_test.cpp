@@ -17,7 +17,7 @@ template <class Chain> Chain* Make(std::initializer_list<Point> points) {
     return chain;
 }
 
-std::vector<Point> Vertices(const G_Polyline& chain) {
+std::vector<Point> VerticesOutlines(const G_Polyline& chain) {
     std::vector<Point> out;
     for (const auto& s : chain.GetSegments())
         out.push_back(s->GetVertex());
@@ -56,14 +56,14 @@ TEST_F(OutlineTest, CircleAndRing) {
     disc.SetRadius(10);
     disc.ToPolygon(out_, GetArcAccuracy());
     ASSERT_EQ(out_.GetCount(), 2u);
-    EXPECT_EQ(Vertices(out_), (std::vector<Point>{{-10, 0}, {10, 0}}));
+    EXPECT_EQ(VerticesOutlines(out_), (std::vector<Point>{{-10, 0}, {10, 0}}));
     EXPECT_EQ(out_.GetSegment(0)->GetType(), 1);
 
     Circle ring;
     ring.SetRadius(10);
     ring.SetWidth(4);
     ring.ToPolygon(out_, GetArcAccuracy());
-    EXPECT_EQ(Vertices(out_),
+    EXPECT_EQ(VerticesOutlines(out_),
               (std::vector<Point>{{-12, 0}, {-8, 0}, {8, 0}, {-8, 0}, {-12, 0}, {12, 0}}));
     // Flattened, the ring encloses the area between its circles.
     out_.ConvertArcs(0.001);
@@ -73,7 +73,7 @@ TEST_F(OutlineTest, CircleAndRing) {
 TEST_F(OutlineTest, BoundaryWithoutWidthIsItsOutline) {
     Boundary b(Make<G_Polygon>({{0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}}));
     b.ToPolygon(out_, GetArcAccuracy());
-    EXPECT_EQ(Vertices(out_), (std::vector<Point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(VerticesOutlines(out_), (std::vector<Point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
     EXPECT_EQ(b.GetPolygon()->GetCount(), 5u); // the boundary's own outline stays
 }
 
@@ -83,7 +83,7 @@ TEST_F(OutlineTest, BoundaryBandOfASquare) {
     b.CalcBoundingBox();
     b.ToPolygon(out_, GetArcAccuracy());
     ExpectNear(
-        Vertices(out_),
+        VerticesOutlines(out_),
         {{11, -1}, {-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}, {9, 1}},
         1e-12);
     EXPECT_NEAR(b.GetBoundingBox()->GetMin().GetX(), -1.5, 1e-12); // box unchanged
@@ -97,7 +97,7 @@ TEST_F(OutlineTest, TwoVertexBoundaryIsAFlatPath) {
     p.SetWidth(2);
     G_Polygon path;
     p.ToPolygon(path, GetArcAccuracy());
-    EXPECT_EQ(Vertices(out_), Vertices(path));
+    EXPECT_EQ(VerticesOutlines(out_), VerticesOutlines(path));
 }
 
 TEST_F(OutlineTest, PathCaps) {
@@ -114,7 +114,7 @@ TEST_F(OutlineTest, PathCaps) {
         p.SetWidth(2);
         p.SetCapStyle(c.cap);
         p.ToPolygon(out_, GetArcAccuracy());
-        ExpectNear(Vertices(out_), c.want, 1e-12);
+        ExpectNear(VerticesOutlines(out_), c.want, 1e-12);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(OutlineTest, RoundCapsAreFlattenedHalfCircles) {
     p.SetCapStyle(kRoundCap);
     p.ToPolygon(out_, 0.01);
     EXPECT_EQ(out_.HasArcs(), 0);
-    const auto v = Vertices(out_);
+    const auto v = VerticesOutlines(out_);
     ASSERT_GT(v.size(), 10u);
     EXPECT_TRUE(v.front().Equal(Point(10, -1), 1e-12)); // ER first
     double minX = 0, maxX = 0;
@@ -143,23 +143,25 @@ TEST_F(OutlineTest, PathCornersAndCollinearVertices) {
     Path straight(Make<G_Polyline>({{0, 0}, {5, 0}, {10, 0}}));
     straight.SetWidth(2);
     straight.ToPolygon(out_, GetArcAccuracy());
-    ExpectNear(Vertices(out_), {{10, -1}, {5, -1}, {0, -1}, {0, 1}, {5, 1}, {10, 1}}, 1e-12);
+    ExpectNear(VerticesOutlines(out_), {{10, -1}, {5, -1}, {0, -1}, {0, 1}, {5, 1}, {10, 1}},
+               1e-12);
 
     Path bent(Make<G_Polyline>({{0, 0}, {10, 0}, {10, 10}}));
     bent.SetWidth(2);
     bent.ToPolygon(out_, GetArcAccuracy());
-    ExpectNear(Vertices(out_), {{11, 10}, {11, -1}, {0, -1}, {0, 1}, {9, 1}, {9, 10}}, 1e-12);
+    ExpectNear(VerticesOutlines(out_), {{11, 10}, {11, -1}, {0, -1}, {0, 1}, {9, 1}, {9, 10}},
+               1e-12);
 }
 
 TEST_F(OutlineTest, DegeneratePaths) {
     Path dot(Make<G_Polyline>({{3, 4}}));
     dot.SetWidth(2);
     dot.ToPolygon(out_, GetArcAccuracy());
-    EXPECT_EQ(Vertices(out_), (std::vector<Point>{{3, 4}}));
+    EXPECT_EQ(VerticesOutlines(out_), (std::vector<Point>{{3, 4}}));
 
     dot.SetCapStyle(kRoundCap);
     dot.ToPolygon(out_, GetArcAccuracy());
-    EXPECT_EQ(Vertices(out_), (std::vector<Point>{{2, 4}, {4, 4}}));
+    EXPECT_EQ(VerticesOutlines(out_), (std::vector<Point>{{2, 4}, {4, 4}}));
     EXPECT_EQ(out_.HasArcs(), 1);
 
     Path empty;
@@ -169,16 +171,16 @@ TEST_F(OutlineTest, DegeneratePaths) {
 
     Path thin(Make<G_Polyline>({{0, 0}, {0, 0}, {4, 0}}));
     thin.ToPolygon(out_, GetArcAccuracy());
-    EXPECT_EQ(Vertices(out_), (std::vector<Point>{{0, 0}, {4, 0}}));
+    EXPECT_EQ(VerticesOutlines(out_), (std::vector<Point>{{0, 0}, {4, 0}}));
 }
 
 TEST_F(OutlineTest, OffsetOutlineMovesEveryEdgeToItsRight) {
     Boundary b(Make<G_Polygon>({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
     b.OffsetOutline(0.0001);
     const double lo = -0.0001, hi = 10.0001;
-    ExpectNear(Vertices(*b.GetPolygon()), {{hi, lo}, {lo, lo}, {lo, hi}, {hi, hi}, {hi, lo}},
-               1e-12);
-    EXPECT_LT(SignedArea(Vertices(*b.GetPolygon())), 0); // clockwise now
+    ExpectNear(VerticesOutlines(*b.GetPolygon()),
+               {{hi, lo}, {lo, lo}, {lo, hi}, {hi, hi}, {hi, lo}}, 1e-12);
+    EXPECT_LT(SignedArea(VerticesOutlines(*b.GetPolygon())), 0); // clockwise now
 
     // A repeated vertex is removed first; a corner that is no corner gives no point.
     Boundary spike(Make<G_Polygon>({{0, 0}, {10, 0}, {10, 0}, {10, 10}}));
@@ -187,5 +189,5 @@ TEST_F(OutlineTest, OffsetOutlineMovesEveryEdgeToItsRight) {
 
     Boundary single(Make<G_Polygon>({{1, 1}}));
     single.OffsetOutline(1);
-    EXPECT_EQ(Vertices(*single.GetPolygon()), (std::vector<Point>{{1, 1}}));
+    EXPECT_EQ(VerticesOutlines(*single.GetPolygon()), (std::vector<Point>{{1, 1}}));
 }

@@ -19,26 +19,26 @@
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+constexpr double kPiLasercontours = 3.141592654;
 constexpr std::int32_t kNoEItem = -9990000;
 
 bool explicitConditions() {
     return gen_job().conditionSwitch != 0;
 }
 
-void sourceWord(const char* letter, double value) {
+void sourceWordLasercontours(const char* letter, double value) {
     put_word_c(letter, 0, 0, value, 0, kWordSource);
 }
 
-void intWord(const char* letter, std::int32_t value) {
+void intWordLasercontours(const char* letter, std::int32_t value) {
     put_word_c(letter, value, 0, 0.0, 1, kWordRaw);
 }
 
 // A cutting value in hundredths in the laser feed form.
-void feedWord(std::int32_t hundredths) {
+void feedWordLasercontours(std::int32_t hundredths) {
     GenJob& job = gen_job();
     job.laserFeedFormat = true;
-    intWord("F", hundredths);
+    intWordLasercontours("F", hundredths);
     job.laserFeedFormat = false;
 }
 
@@ -51,7 +51,7 @@ std::int32_t currentSourceY() {
 }
 
 // The direction of a point from the centre in [0, 2 pi); 0 for the centre itself.
-double direction(double dx, double dy) {
+double directionLasercontours(double dx, double dy) {
     if (dx == 0.0 && dy == 0.0)
         return 0.0;
     double a = std::atan2(dy, dx);
@@ -77,11 +77,11 @@ bool pairDiffers() {
 void pointWords(const SrcItem& x, const SrcItem& y) {
     GenJob& job = gen_job();
     if (x.found) {
-        sourceWord("X", x.value);
+        sourceWordLasercontours("X", x.value);
         job.curX = static_cast<float>(src_to_units(x.value));
     }
     if (y.found) {
-        sourceWord("Y", y.value);
+        sourceWordLasercontours("Y", y.value);
         job.curY = static_cast<float>(src_to_units(y.value));
     }
 }
@@ -103,9 +103,9 @@ void pendingG32() {
         return;
     put_text("G32");
     if (l.g32P >= 0)
-        sourceWord("P", l.g32P);
+        sourceWordLasercontours("P", l.g32P);
     if (l.g32L >= 0)
-        intWord("L", l.g32L);
+        intWordLasercontours("L", l.g32L);
     put_block_c();
     l.g32Open = true;
     l.g32Pending = false;
@@ -137,12 +137,12 @@ void laserContour(bool arc) {
         const double xs = static_cast<double>(sx) - cx.value,
                      ys = static_cast<double>(sy) - cy.value;
         radius = (std::hypot(xe, ye) + std::hypot(xs, ys) + 1.0) * 0.5;
-        const double g = direction(xe, ye);
-        const double w = direction(xs, ys);
+        const double g = directionLasercontours(xe, ye);
+        const double w = directionLasercontours(xs, ys);
         const double twoPi = 2.0 * std::acos(-1.0);
         const double swept = ccw ? (g > w ? g : g + twoPi) - w : (w > g ? w : w + twoPi) - g;
         signedRadius = gen_trunc(radius);
-        if (swept > kPi)
+        if (swept > kPiLasercontours)
             signedRadius = -signedRadius;
     }
 
@@ -179,11 +179,11 @@ void laserContour(bool arc) {
     if (arc) {
         if ((sx == ex && sy == ey) || job.cuttingSwitch == 1) {
             if (cx.found)
-                sourceWord("I", static_cast<double>(cx.value) - sx);
+                sourceWordLasercontours("I", static_cast<double>(cx.value) - sx);
             if (cy.found)
-                sourceWord("J", static_cast<double>(cy.value) - sy);
+                sourceWordLasercontours("J", static_cast<double>(cy.value) - sy);
         } else {
-            sourceWord("R", signedRadius);
+            sourceWordLasercontours("R", signedRadius);
         }
     }
     if (!l.cutValuesWritten || l.condition != l.cutValuesCondition || explicitValues) {
@@ -258,24 +258,24 @@ void laserShape(int pattern) {
     pendingG32();
 
     if (code != 0) {
-        intWord("G", code);
+        intWordLasercontours("G", code);
         l.compActive = code != 40;
     }
     put_text(pattern == 303 ? "G11" : pattern == 304 ? "G12" : "G13");
     if (i309.found)
-        sourceWord("I", i309.value);
+        sourceWordLasercontours("I", i309.value);
     if (j310.found && (pattern == 305 || j310.value != i309.value))
-        sourceWord("J", j310.value);
+        sourceWordLasercontours("J", j310.value);
     if (k311.found)
         put_word_c("K", 0, 0, k311.value, 0, kWordMilli2);
     if (e312.found && e312.value != kNoEItem)
-        sourceWord("E", e312.value);
+        sourceWordLasercontours("E", e312.value);
     if (r313.found && pattern == 303)
-        sourceWord("R", std::fabs(static_cast<double>(r313.value)));
+        sourceWordLasercontours("R", std::fabs(static_cast<double>(r313.value)));
     if (h314.found)
-        sourceWord("H", h314.value);
+        sourceWordLasercontours("H", h314.value);
     if (l349.found)
-        intWord("L", l349.value);
+        intWordLasercontours("L", l349.value);
     // S F P Q: the statement's own, else with automatic conditions the current condition's.
     const auto value = [&](int own_, int current) -> LaserValue {
         if (values[own_].found)
@@ -287,22 +287,22 @@ void laserShape(int pattern) {
     };
     const LaserValue s = value(1, 1);
     if (s.given)
-        intWord("S", s.value);
+        intWordLasercontours("S", s.value);
     if (values[2].found) {
         // A shape cut's item 305 is brought to the feed word's hundredths; a line's goes out as
         // it stands.
         feedWord(values[2].value / (job.metric ? 10 : 100));
     } else if (const LaserValue f = value(2, 0); f.given) {
-        feedWord(f.value);
+        feedWordLasercontours(f.value);
     }
     const LaserValue p = value(0, 2);
     if (p.given)
-        intWord("P", p.value);
+        intWordLasercontours("P", p.value);
     const LaserValue q = value(3, 3);
     if (q.given)
-        intWord("Q", q.value);
+        intWordLasercontours("Q", q.value);
     if (offset != 0)
-        intWord("D", offset);
+        intWordLasercontours("D", offset);
     put_block_c();
     l.rapidWritten = false;
     if (flags.found)

@@ -25,7 +25,7 @@ void heightWord(std::int32_t height) {
     put_word_c("Z", 0, 0, static_cast<double>(height), 0, kWordMilli3);
 }
 
-void intWord(const char* letter, int value) {
+void intWordLaserhead(const char* letter, int value) {
     put_word_c(letter, value, 0, 0.0, 1, kWordRaw);
 }
 
@@ -230,13 +230,13 @@ void put_queued_comp_words() {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
     if (l.queuedCode != 0) {
-        intWord("G", l.queuedCode);
+        intWordLaserhead("G", l.queuedCode);
         l.compCode = l.queuedCode;
         l.compActive = l.queuedCode != 40;
     }
     if (l.queuedOffsetGiven) {
         if (!job.fs)
-            intWord("D", l.queuedOffset);
+            intWordLaserhead("D", l.queuedOffset);
         l.compOffset = l.queuedOffset;
     }
     l.queuedCode = 0;
@@ -253,9 +253,9 @@ void put_comp_words() {
     if (l.compActive || l.tb2Compensation == 0 || job.conditionSwitch != 0)
         return;
     const int value = l.tb2Compensation;
-    intWord("G", value <= 0 ? 41 : 42);
+    intWordLaserhead("G", value <= 0 ? 41 : 42);
     if (!job.fs)
-        intWord("D", value < 0 ? -value : value);
+        intWordLaserhead("D", value < 0 ? -value : value);
     l.compActive = true;
 }
 

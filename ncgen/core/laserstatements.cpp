@@ -17,11 +17,11 @@
 
 namespace {
 
-bool explicitConditions() {
+bool explicitConditionsLaserstatements() {
     return gen_job().conditionSwitch != 0;
 }
 
-void lengthWord(const char* letter, std::int32_t value) {
+void lengthWordLaserstatements(const char* letter, std::int32_t value) {
     put_word_c(letter, 0, 0, static_cast<double>(value), 0, kWordSource);
 }
 
@@ -88,7 +88,7 @@ void pt312_g25() {
     put_text("G25");
     const SrcItem travel = src_item(322);
     if (travel.found) {
-        lengthWord("X", travel.value);
+        lengthWordLaserstatements("X", travel.value);
         job.curX = static_cast<float>(job.curX + src_to_units(travel.value));
     }
     put_block_c();
@@ -173,10 +173,10 @@ void pt321_head_retract() {
     }
     const SrcItem z = src_item(337);
     if (z.found) {
-        if (!explicitConditions())
+        if (!explicitConditionsLaserstatements())
             laser_close_cut();
         put_text("G00");
-        lengthWord("Z", z.value);
+        lengthWordLaserstatements("Z", z.value);
         put_block_c();
     }
     flagsAfter(flags);
@@ -187,7 +187,7 @@ void pt330_g24() {
     static const int kItems[4] = {303, 350, 351, 323}; // S P Q R
     keepValues(l.g24Values, kItems);
     const SrcItem lItem = src_item(349);
-    if (!explicitConditions()) {
+    if (!explicitConditionsLaserstatements()) {
         // Written before the next contour; the line's L keeps the bit-24 flag meanwhile.
         l.g24Mode = true;
         l.g24Bit24 = lItem.found ? lItem.value : -1;
@@ -202,7 +202,7 @@ void pt331_g31() {
     GenLaser& l = gen_job().laser;
     static const int kItems[4] = {352, 353, 354, 355}; // I J P Q
     keepValues(l.pierceValues, kItems);
-    if (!explicitConditions())
+    if (!explicitConditionsLaserstatements())
         return;
     static const char* const letters[4] = {"I", "J", "P", "Q"};
     explicitSetUpLine("G31", l.pierceValues, letters, -1, SrcItem{});
@@ -215,7 +215,7 @@ void pt332_g30() {
     if (p.found)
         integerWord("P", p.value);
     if (r.found)
-        lengthWord("R", r.value);
+        lengthWordLaserstatements("R", r.value);
     put_block_c();
     flagsAfter(flags);
 }
@@ -223,7 +223,7 @@ void pt332_g30() {
 void pt333_g32() {
     GenLaser& l = gen_job().laser;
     const SrcItem p = src_item(337), count = src_item(349);
-    if (!explicitConditions()) {
+    if (!explicitConditionsLaserstatements()) {
         l.g32Pending = true;
         l.g32P = p.found ? p.value : -1;
         l.g32L = count.found ? count.value : -1;
@@ -232,7 +232,7 @@ void pt333_g32() {
     const SrcItem flags = flagsBefore();
     put_text("G32");
     if (p.found)
-        lengthWord("P", p.value);
+        lengthWordLaserstatements("P", p.value);
     if (count.found)
         integerWord("L", count.value);
     put_block_c();

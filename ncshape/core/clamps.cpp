@@ -130,7 +130,7 @@ void circleNode(int a, int b, int r, int refX, int refY) {
     AddPrimNode(p, 1, refX, refY);
 }
 
-void line(DrawPrimRecord& p, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
+void lineClamps(DrawPrimRecord& p, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
     p.type = kPrimLine;
     p.a = saturate(a);
     p.b = saturate(b);
@@ -144,13 +144,13 @@ void crossNode(std::int64_t a, std::int64_t b, int s) {
     if (!p)
         return;
     const std::int64_t k = std::int64_t{s} * 7 / 10;
-    line(p[0], a - k, b - k, a + k, b + k);
-    line(p[1], a - k, b + k, a + k, b - k);
+    lineClamps(p[0], a - k, b - k, a + k, b + k);
+    lineClamps(p[1], a - k, b + k, a + k, b - k);
     AddPrimNode(p, 2, saturate(a), saturate(b));
 }
 
-void arc(DrawPrimRecord& p, std::int64_t cx, std::int64_t cy, std::int64_t sx, std::int64_t sy,
-         std::int64_t ex, std::int64_t ey, int r) {
+void arcClamps(DrawPrimRecord& p, std::int64_t cx, std::int64_t cy, std::int64_t sx,
+               std::int64_t sy, std::int64_t ex, std::int64_t ey, int r) {
     p.type = kPrimArc;
     p.a = saturate(cx);
     p.b = saturate(cy);
@@ -175,10 +175,10 @@ void drawClamps() {
         DrawPrimRecord* p = NcNewPrims(4);
         if (!p)
             continue;
-        arc(p[0], xr - hc, 0, xr, 0, xr - hc, hc, m.clampHeight);
-        line(p[1], xr - hc, hc, xl + hc, hc);
-        arc(p[2], xl + hc, 0, xl + hc, hc, xl, 0, m.clampHeight);
-        line(p[3], xl, 0, xr, 0);
+        arcClamps(p[0], xr - hc, 0, xr, 0, xr - hc, hc, m.clampHeight);
+        lineClamps(p[1], xr - hc, hc, xl + hc, hc);
+        arcClamps(p[2], xl + hc, 0, xl + hc, hc, xl, 0, m.clampHeight);
+        lineClamps(p[3], xl, 0, xr, 0);
         AddPrimNode(p, 4, saturate(x), 0);
     }
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // Pi as the stored angles were made with.
-constexpr double kRadiansPerDegree = 0.017453292522222223;
+constexpr double kRadiansPerDegreeExpansion = 0.017453292522222223;
 // A spacing above this would overflow the fixed-point product with the cosine table.
 constexpr std::int32_t kFixedPointLimit = 131071;
 
@@ -97,19 +97,19 @@ int NcHolesOnLine(const CommandRecord& r, const ToolState& tool, int check) {
 
 int NcGridInRows(const CommandRecord& r, const ToolState& tool, int check) {
     const auto p = paramsOf<GridParams>(r);
-    const double g = double{p.angle} * kRadiansPerDegree;
+    const double g = double{p.angle} * kRadiansPerDegreeExpansion;
     std::int64_t rowX, rowY, nextX, nextY;
     gridStep(p.pitchX, g, rowX, rowY);
-    gridStep(p.pitchY, g + 90 * kRadiansPerDegree, nextX, nextY);
+    gridStep(p.pitchY, g + 90 * kRadiansPerDegreeExpansion, nextX, nextY);
     Hits hits{tool, check};
     return grid(r, hits, p.countP, p.countK, rowX, rowY, nextX, nextY);
 }
 
 int NcGridInColumns(const CommandRecord& r, const ToolState& tool, int check) {
     const auto p = paramsOf<GridParams>(r);
-    const double g = double{p.angle} * kRadiansPerDegree;
+    const double g = double{p.angle} * kRadiansPerDegreeExpansion;
     std::int64_t columnX, columnY, nextX, nextY;
-    gridStep(p.pitchY, g + 90 * kRadiansPerDegree, columnX, columnY);
+    gridStep(p.pitchY, g + 90 * kRadiansPerDegreeExpansion, columnX, columnY);
     gridStep(p.pitchX, g, nextX, nextY);
     Hits hits{tool, check};
     return grid(r, hits, p.countK, p.countP, columnX, columnY, nextX, nextY);

@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr int kBlockLimit = 128;
-constexpr double kRadians = 0.017453292522222223;
+constexpr int kBlockLimitLaser = 128;
+constexpr double kRadiansLaser = 0.017453292522222223;
 
-char at(int i) {
+char atLaser(int i) {
     const std::string& b = gNc.block;
     return i >= 0 && i < static_cast<int>(b.size()) ? b[static_cast<std::size_t>(i)] : '\0';
 }
 
-int blockEnd() {
-    return std::min(static_cast<int>(gNc.block.size()), kBlockLimit);
+int blockEndLaser() {
+    return std::min(static_cast<int>(gNc.block.size()), kBlockLimitLaser);
 }
 
 // The longest default lead: 5 mm, 0.2 inch.
@@ -218,14 +218,14 @@ void NcLaserScan(int code) {
     NcRunState& s = gNc;
     LaserWords& w = s.laser;
     const bool g31 = code == 31;
-    for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+    for (++s.cursor; s.cursor < blockEndLaser() && !s.error; ++s.cursor) {
+        const char c = atLaser(s.cursor);
         switch (c) {
         case '(': {
             const std::size_t close = s.block.find(')', static_cast<std::size_t>(s.cursor) + 1);
-            if (close == std::string::npos || static_cast<int>(close) >= kBlockLimit) {
+            if (close == std::string::npos || static_cast<int>(close) >= kBlockLimitLaser) {
                 s.commentOpen = true;
-                s.cursor = blockEnd();
+                s.cursor = blockEndLaser();
             } else {
                 s.cursor = static_cast<int>(close);
             }
@@ -416,8 +416,8 @@ int NcLaserArc(int code) {
         const double t = radiusUnits == halfChord ? 0.0 : std::sqrt(radius * radius - h * h);
         const bool left = (w.r < 0 && code == 2) || (w.r > 0 && code == 3);
         const double direction = NcVectorAngle(ex - mx, ey - my) + (left ? 90.0 : -90.0);
-        cx = mx + t * std::cos(direction * kRadians);
-        cy = my + t * std::sin(direction * kRadians);
+        cx = mx + t * std::cos(direction * kRadiansLaser);
+        cy = my + t * std::sin(direction * kRadiansLaser);
     }
     // A clockwise arc is stored reversed, from its end to its start.
     float px = s.curX, py = s.curY;
@@ -626,7 +626,7 @@ int NcArcSlotCut(int code) {
     if (!error) {
         if (w.h < 0)
             error = 6;
-        else if (w.h >= std::fabs(std::sin(w.i / 2 * kRadians) * w.r / 2))
+        else if (w.h >= std::fabs(std::sin(w.i / 2 * kRadiansLaser) * w.r / 2))
             error = 706;
     }
     if (error) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kRadians = 0.017453292522222223;
+constexpr double kRadiansLaserpaths = 0.017453292522222223;
 // A polygon of more sides than this is not drawn (its primitives would not fit any program).
 constexpr int kMostSides = 36000;
 
@@ -33,17 +33,17 @@ Pt adv(Pt p, double length, double degrees) {
     double a = std::fmod(degrees, 360.0);
     if (a < 0)
         a += 360.0;
-    return {std::floor(p.x + length * std::cos(a * kRadians) + 0.5),
-            std::floor(p.y + length * std::sin(a * kRadians) + 0.5)};
+    return {std::floor(p.x + length * std::cos(a * kRadiansLaserpaths) + 0.5),
+            std::floor(p.y + length * std::sin(a * kRadiansLaserpaths) + 0.5)};
 }
 
 // Arcsine and arccosine in degrees; the handlers refuse the words that would leave [-1, 1], and
 // what still comes here (a G113 whose J exceeds I, kept as it is) is held to the range.
 double asinDeg(double v) {
-    return std::asin(std::clamp(v, -1.0, 1.0)) / kRadians;
+    return std::asin(std::clamp(v, -1.0, 1.0)) / kRadiansLaserpaths;
 }
 double acosDeg(double v) {
-    return std::acos(std::clamp(v, -1.0, 1.0)) / kRadians;
+    return std::acos(std::clamp(v, -1.0, 1.0)) / kRadiansLaserpaths;
 }
 
 // The primitives of one group, emitted at the end as one node about the reference point.
@@ -274,14 +274,14 @@ void polygon(Path& path, const CommandRecord& r) {
     const double apothem = std::fabs(static_cast<double>(p.i)), corner = p.r, q = p.q, h = p.h;
     const double e = shapeAngle(p.k, p.i, true);
     const double step = 360.0 / n;
-    const double side = 2 * apothem * std::tan(step / 2 * kRadians);
+    const double side = 2 * apothem * std::tan(step / 2 * kRadiansLaserpaths);
     double cut = 0, chamferLength = 0;
     if (corner > 0) {
-        const double hyp = corner / std::cos(step / 2 * kRadians);
+        const double hyp = corner / std::cos(step / 2 * kRadiansLaserpaths);
         cut = std::sqrt(std::max(0.0, hyp * hyp - corner * corner));
     } else if (corner < 0) {
         cut = -corner;
-        chamferLength = std::sqrt(2 * corner * corner * (std::cos(step * kRadians) + 1));
+        chamferLength = std::sqrt(2 * corner * corner * (std::cos(step * kRadiansLaserpaths) + 1));
     }
     const Pt start = adv(centre, apothem - q, e + 270);
     Pt pt = start;
@@ -310,14 +310,14 @@ void arcSlot(Path& path, const CommandRecord& r) {
     const double a = std::abs(p.i / 100);
     const double w = p.j, rc = p.r, q = p.q, h = p.h;
     const double e = shapeAngle(p.k, p.i, true);
-    const double c0x = r.x + rc * std::cos((e + 270) * kRadians);
-    const double c0y = r.y + rc * std::sin((e + 270) * kRadians);
+    const double c0x = r.x + rc * std::cos((e + 270) * kRadiansLaserpaths);
+    const double c0y = r.y + rc * std::sin((e + 270) * kRadiansLaserpaths);
     const Pt c0{c0x, c0y};
     const double ri = rc - w / 2, ro = rc + w / 2;
     const double m = e + 90, b1 = m - a / 2, b2 = m + a / 2;
     auto at = [&](double radius, double degrees) {
-        return Pt{std::trunc(c0x + radius * std::cos(degrees * kRadians)),
-                  std::trunc(c0y + radius * std::sin(degrees * kRadians))};
+        return Pt{std::trunc(c0x + radius * std::cos(degrees * kRadiansLaserpaths)),
+                  std::trunc(c0y + radius * std::sin(degrees * kRadiansLaserpaths))};
     };
     const Pt p1 = at(ri, m);
     path.line(at(ri + q, m), p1);

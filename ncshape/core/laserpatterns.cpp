@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr double kRadians = 0.017453292522222223;
+constexpr double kRadiansLaserpatterns = 0.017453292522222223;
 constexpr float kNotGiven = std::numeric_limits<float>::quiet_NaN();
 
 // 16-bit record counts wrap above 32767: refused as a value out of range.
-bool countFits(long long count) {
+bool countFitsLaserpatterns(long long count) {
     if (count >= -32768 && count <= 32767)
         return true;
     NcReportError(3);
@@ -44,7 +44,7 @@ CommandRecord* appendAt(int cls, float x, float y) {
 }
 
 // A W word in a pattern block opens a call level that nothing replays: it ends with the block.
-void closeCall(int depth) {
+void closeCallLaserpatterns(int depth) {
     if (!gNc.error)
         gNc.callDepth = depth;
 }
@@ -89,8 +89,8 @@ void positionAngle(std::int64_t angle, bool turn) {
         e.patternAngle = static_cast<float>(angle * 0.01);
 }
 
-int grid(const CommandRecord& r, int inner, int outer, std::int64_t innerX, std::int64_t innerY,
-         std::int64_t outerX, std::int64_t outerY) {
+int gridLaserpatterns(const CommandRecord& r, int inner, int outer, std::int64_t innerX,
+                      std::int64_t innerY, std::int64_t outerX, std::int64_t outerY) {
     Repeats rep{r};
     std::int64_t x = r.x, y = r.y;
     for (int line = 0; line < outer; ++line) {
@@ -121,7 +121,7 @@ int NcShapeCircle() {
     NcSpecialToolScan(126);
     if (s.error || !fsMachine() || !laserMode())
         return 0;
-    if (!countFits(w.count))
+    if (!countFitsLaserpatterns(w.count))
         return 0;
     CommandRecord* r = appendAt(126, w.first, w.second);
     if (!r)
@@ -138,7 +138,7 @@ int NcShapeCircle() {
     setParams(*r, p);
     s.lastEndX = w.first;
     s.lastEndY = w.second;
-    closeCall(depth);
+    closeCallLaserpatterns(depth);
     return 1;
 }
 
@@ -154,7 +154,7 @@ int NcShapeLine() {
         return 0;
     float x = w.first, y = w.second;
     NcMirrorPoint(x, y);
-    if (!fsMachine() || !countFits(w.count))
+    if (!fsMachine() || !countFitsLaserpatterns(w.count))
         return 0;
     CommandRecord* r = appendAt(128, x, y);
     if (!r)
@@ -165,11 +165,11 @@ int NcShapeLine() {
     p.holes = static_cast<std::int16_t>(w.count);
     setParams(*r, p);
     const double along = static_cast<double>(w.count) * w.spacing;
-    s.curX = static_cast<float>(s.curX + along * std::cos(w.angle * kRadians));
-    s.curY = static_cast<float>(s.curY + along * std::sin(w.angle * kRadians));
+    s.curX = static_cast<float>(s.curX + along * std::cos(w.angle * kRadiansLaserpatterns));
+    s.curY = static_cast<float>(s.curY + along * std::sin(w.angle * kRadiansLaserpatterns));
     s.lastEndX = w.first;
     s.lastEndY = w.second;
-    closeCall(depth);
+    closeCallLaserpatterns(depth);
     return 1;
 }
 
@@ -182,7 +182,7 @@ int NcShapeArc() {
         return 0;
     float x = w.first, y = w.second;
     NcMirrorPoint(x, y);
-    if (!fsMachine() || !laserMode() || !countFits(w.count))
+    if (!fsMachine() || !laserMode() || !countFitsLaserpatterns(w.count))
         return 0;
     CommandRecord* r = appendAt(129, x, y);
     if (!r)
@@ -197,13 +197,13 @@ int NcShapeArc() {
     p.holes = static_cast<std::int16_t>(w.count);
     setParams(*r, p);
     const double end = (static_cast<double>(w.count) - 1) * w.angleStep + w.startAngle;
-    s.curX = static_cast<float>(s.curX + w.radius * std::cos(end * kRadians));
-    s.curY = static_cast<float>(s.curY + w.radius * std::sin(end * kRadians));
+    s.curX = static_cast<float>(s.curX + w.radius * std::cos(end * kRadiansLaserpatterns));
+    s.curY = static_cast<float>(s.curY + w.radius * std::sin(end * kRadiansLaserpatterns));
     w.angleStep = 0;
     w.startAngle = 0;
     s.lastEndX = s.curX;
     s.lastEndY = s.curY;
-    closeCall(depth);
+    closeCallLaserpatterns(depth);
     return 1;
 }
 
@@ -227,7 +227,7 @@ int NcShapeGrid(int code) {
     }
     if (s.error || !fsMachine() || !laserMode())
         return 0;
-    if (!countFits(w.pCount + 1LL) || !countFits(w.kCount + 1LL))
+    if (!countFitsLaserpatterns(w.pCount + 1LL) || !countFitsLaserpatterns(w.kCount + 1LL))
         return 0;
     float x = w.spX, y = w.spY;
     NcMirrorPoint(x, y);
@@ -241,13 +241,13 @@ int NcShapeGrid(int code) {
     p.pitchY = pitchY;
     p.countK = static_cast<std::int16_t>(w.kCount + 1);
     setParams(*r, p);
-    const double q = w.gridAngle * kRadians;
+    const double q = w.gridAngle * kRadiansLaserpatterns;
     s.curX = static_cast<float>(w.spX + static_cast<double>(w.pCount) * w.first * std::cos(q));
     s.curY = static_cast<float>(w.spY + static_cast<double>(w.kCount) * w.second *
-                                            std::sin(q + 90 * kRadians));
+                                            std::sin(q + 90 * kRadiansLaserpatterns));
     s.lastEndX = s.curX;
     s.lastEndY = s.curY;
-    closeCall(depth);
+    closeCallLaserpatterns(depth);
     return 1;
 }
 
@@ -324,13 +324,13 @@ int NcShapeArcPattern(const CommandRecord& r) {
 
 int NcShapeGridPattern(const CommandRecord& r) {
     const auto p = paramsOf<GridParams>(r);
-    const double g = static_cast<double>(p.angle) * kRadians;
-    const double g90 = g + 90 * kRadians;
+    const double g = static_cast<double>(p.angle) * kRadiansLaserpatterns;
+    const double g90 = g + 90 * kRadiansLaserpatterns;
     const std::int64_t xStepX = truncated(p.pitchX * std::cos(g));
     const std::int64_t xStepY = truncated(p.pitchX * std::sin(g));
     const std::int64_t yStepX = truncated(p.pitchY * std::cos(g90));
     const std::int64_t yStepY = truncated(p.pitchY * std::sin(g90));
     if (r.cls == 136)
-        return grid(r, p.countP, p.countK, xStepX, xStepY, yStepX, yStepY);
-    return grid(r, p.countK, p.countP, yStepX, yStepY, xStepX, xStepY);
+        return gridLaserpatterns(r, p.countP, p.countK, xStepX, xStepY, yStepX, yStepY);
+    return gridLaserpatterns(r, p.countK, p.countP, yStepX, yStepY, xStepX, xStepY);
 }

@@ -24,7 +24,7 @@ void setLine(DrawPrimRecord& p, std::int64_t a, std::int64_t b, std::int64_t c, 
     p.d = held(d);
 }
 
-void circleNode(int x, int y, int r) {
+void circleNodeMarks(int x, int y, int r) {
     DrawPrimRecord* p = NcNewPrims(1);
     if (!p)
         return;
@@ -64,7 +64,7 @@ int NcPositionMarkHit(const CommandRecord& r, const ToolState& tool, int) {
     // G74 punches with the tool, which sits off the turret's reference by its table offset.
     c.hitX = g70 ? r.x : static_cast<int>(std::int64_t{r.x} - NcStationOffset(r.tool));
     c.hitY = r.y;
-    circleNode(r.x, r.y, kMarkRadius);
+    circleNodeMarks(r.x, r.y, kMarkRadius);
     markM(r.x, r.y);
     c.positionMark = g70;
     const int result = NcHitChecks(c.hitX, c.hitY, tool);
@@ -86,7 +86,7 @@ int NcMarkingHit(const CommandRecord& r, const ToolState&, int) {
         if (d >= -1e6 && d <= 1e6)
             diameter = d;
     }
-    circleNode(r.x, r.y, static_cast<int>(diameter) * 50);
+    circleNodeMarks(r.x, r.y, static_cast<int>(diameter) * 50);
     markT(r.x, r.y);
     // The marking tool only scribes the sheet: no travel or clamp check is run for it.
     return 0;

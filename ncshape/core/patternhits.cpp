@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292522222223;
-constexpr std::int64_t kFixedPointLimit = 131071;
+constexpr double kRadiansPerDegreePatternhits = 0.017453292522222223;
+constexpr std::int64_t kFixedPointLimitPatternhits = 131071;
 
 // A coordinate from a floating value; not-a-number and values beyond the int range (broken
 // records) are held to it, so that no conversion is undefined.
@@ -27,12 +27,12 @@ int turn(std::int64_t a) {
     return static_cast<int>(a % 36000);
 }
 
-struct Point {
+struct PointPatternhits {
     std::int64_t x, y;
 };
 
 // A point at radius r and angle a about (x, y), from the cosine table.
-Point onCircle(std::int64_t x, std::int64_t y, std::int64_t r, int a) {
+Point onCirclePatternhits(std::int64_t x, std::int64_t y, std::int64_t r, int a) {
     return {x + scaleT(r, cosT(a)), y + scaleT(r, sinT(a))};
 }
 
@@ -40,7 +40,7 @@ std::int32_t clampInt(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void setLine(DrawPrimRecord& p, Point from, Point to) {
+void setLinePatternhits(DrawPrimRecord& p, PointPatternhits from, PointPatternhits to) {
     p.type = kPrimLine;
     p.a = clampInt(from.x);
     p.b = clampInt(from.y);
@@ -48,7 +48,8 @@ void setLine(DrawPrimRecord& p, Point from, Point to) {
     p.d = clampInt(to.y);
 }
 
-void setArc(DrawPrimRecord& p, Point centre, Point from, Point to, std::int64_t r) {
+void setArc(DrawPrimRecord& p, PointPatternhits centre, PointPatternhits from, PointPatternhits to,
+            std::int64_t r) {
     p.type = kPrimArc;
     p.a = clampInt(centre.x);
     p.b = clampInt(centre.y);
@@ -63,7 +64,7 @@ void setArc(DrawPrimRecord& p, Point centre, Point from, Point to, std::int64_t 
 
 std::int64_t scaleT(std::int64_t r, int t) {
     int shift = 0;
-    while (r > kFixedPointLimit) {
+    while (r > kFixedPointLimitPatternhits) {
         r >>= 3;
         shift += 3;
     }
@@ -130,22 +131,24 @@ int NcSimplifiedArc(const CommandRecord& r, const ToolState& tool, int check) {
     const std::int64_t h = std::min(tool.dim1, tool.dim2) / 2;
     const std::int64_t outer = std::int64_t{p.radius} + h, inner = std::int64_t{p.radius} - h;
     NcHitRun hits{tool, check};
-    const Point start = onCircle(r.x, r.y, p.radius, a0);
+    const PointPatternhits start = onCirclePatternhits(r.x, r.y, p.radius, a0);
     if (!hits.hit(start.x, start.y))
         return hits.result;
     if (DrawPrimRecord* band = NcNewPrims(4)) {
         // Both arcs run counter-clockwise: a sweep that is not positive is drawn from its end.
         const int from = p.angleStep > 0 ? a0 : a1, to = p.angleStep > 0 ? a1 : a0;
-        const Point centre{r.x, r.y};
-        setArc(band[0], centre, onCircle(r.x, r.y, outer, from), onCircle(r.x, r.y, outer, to),
-               outer);
-        setLine(band[1], onCircle(r.x, r.y, outer, to), onCircle(r.x, r.y, inner, to));
-        setArc(band[2], centre, onCircle(r.x, r.y, inner, from), onCircle(r.x, r.y, inner, to),
-               inner);
-        setLine(band[3], onCircle(r.x, r.y, inner, from), onCircle(r.x, r.y, outer, from));
+        const PointPatternhits centre{r.x, r.y};
+        setArc(band[0], centre, onCirclePatternhits(r.x, r.y, outer, from),
+               onCirclePatternhits(r.x, r.y, outer, to), outer);
+        setLinePatternhits(band[1], onCirclePatternhits(r.x, r.y, outer, to),
+                           onCirclePatternhits(r.x, r.y, inner, to));
+        setArc(band[2], centre, onCirclePatternhits(r.x, r.y, inner, from),
+               onCirclePatternhits(r.x, r.y, inner, to), inner);
+        setLinePatternhits(band[3], onCirclePatternhits(r.x, r.y, inner, from),
+                           onCirclePatternhits(r.x, r.y, outer, from));
         AddPrimNode(band, 4, r.x, r.y);
     }
-    const Point end = onCircle(r.x, r.y, p.radius, a1);
+    const PointPatternhits end = onCirclePatternhits(r.x, r.y, p.radius, a1);
     if (!hits.hit(end.x, end.y, r.index == 1 ? turn(sweep) : 0))
         return hits.result;
     return hits.finish();
@@ -162,12 +165,12 @@ int NcSimplifiedLine(CommandRecord& r, const ToolState& tool, int check) {
     if (!hits.hit(r.x, r.y) || !hits.hit(r.x + lx, r.y + ly))
         return hits.result;
     if (DrawPrimRecord* band = NcNewPrims(4)) {
-        const Point corners[4] = {{r.x + nx, r.y + ny},
-                                  {r.x + nx + lx, r.y + ny + ly},
-                                  {r.x - nx + lx, r.y - ny + ly},
-                                  {r.x - nx, r.y - ny}};
+        const PointPatternhits corners[4] = {{r.x + nx, r.y + ny},
+                                             {r.x + nx + lx, r.y + ny + ly},
+                                             {r.x - nx + lx, r.y - ny + ly},
+                                             {r.x - nx, r.y - ny}};
         for (int i = 0; i < 4; ++i)
-            setLine(band[i], corners[i], corners[(i + 1) % 4]);
+            setLinePatternhits(band[i], corners[i], corners[(i + 1) % 4]);
         AddPrimNode(band, 4, clampInt(r.x + lx), clampInt(r.y + ly));
     }
     // The band ends where its end hit is: the position moves there, as after the hits of a line.
@@ -207,10 +210,10 @@ int NcShearProofHits(const CommandRecord& r, const ToolState& tool, int check) {
 
 int NcSquareNibbleHits(const CommandRecord& r, const ToolState& tool, int check) {
     const auto p = paramsOf<SquareNibbleParams>(r);
-    const double g = double{p.angle} * kRadiansPerDegree;
+    const double g = double{p.angle} * kRadiansPerDegreePatternhits;
     const double xs[2] = {p.pitchX * std::cos(g), p.pitchX * std::sin(g)};
-    const double ys[2] = {p.pitchY * std::cos(g + 90 * kRadiansPerDegree),
-                          p.pitchY * std::sin(g + 90 * kRadiansPerDegree)};
+    const double ys[2] = {p.pitchY * std::cos(g + 90 * kRadiansPerDegreePatternhits),
+                          p.pitchY * std::sin(g + 90 * kRadiansPerDegreePatternhits)};
     // The walk starts along the longer side; along Y when both are as long.
     const bool alongX = std::fabs(p.pitchX) * p.stepsX > std::fabs(p.pitchY) * p.stepsY;
     double u[2] = {alongX ? xs[0] : ys[0], alongX ? xs[1] : ys[1]};

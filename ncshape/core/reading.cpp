@@ -20,7 +20,7 @@ constexpr int kMemoryRecallDepth = 5;
 // A sub-program name: at most 8 characters.
 constexpr std::size_t kProgramNameLimit = 8;
 
-char at(int i) {
+char atReading(int i) {
     const std::string& b = gNc.block;
     return i >= 0 && i < static_cast<int>(b.size()) ? b[static_cast<std::size_t>(i)] : '\0';
 }
@@ -119,10 +119,10 @@ std::string programName(bool zenta) {
     std::string name;
     int i = s.cursor + 1;
     if (!zenta)
-        while (at(i) == ' ' || at(i) == '\t')
+        while (atReading(i) == ' ' || atReading(i) == '\t')
             ++i;
     for (; i < static_cast<int>(s.block.size()); ++i) {
-        const char c = at(i);
+        const char c = atReading(i);
         if (zenta ? (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(')
                   : !std::isdigit(static_cast<unsigned char>(c)))
             break;
@@ -160,7 +160,7 @@ void NcOfferLine() {
     NcRunState& s = gNc;
     if (s.commentOpen)
         return;
-    if (at(s.cursor) == 'V') {
+    if (atReading(s.cursor) == 'V') {
         const int keep = s.cursor;
         const int list = NcReadInt();
         s.cursor = keep;
@@ -297,7 +297,7 @@ void NcDefineMemory() {
 
 void NcRecallMemory() {
     NcRunState& s = gNc;
-    if (s.defineOnly || at(s.cursor + 1) == 'L' || s.storingDepth != 0)
+    if (s.defineOnly || atReading(s.cursor + 1) == 'L' || s.storingDepth != 0)
         return;
     const int n = memoryNumber();
     if (n == 0)
@@ -324,7 +324,7 @@ void NcCallSubProgram() {
     bool given = false;
     std::string name;
     for (++s.cursor; s.cursor < static_cast<int>(s.block.size()) && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atReading(s.cursor);
         if (c == '(') {
             const std::size_t close = s.block.find(')', static_cast<std::size_t>(s.cursor) + 1);
             if (close == std::string::npos) {

@@ -18,7 +18,7 @@ void put(int i, int x, int y, int a) {
 }
 
 // Point i of the store placed at a hit.
-Point at(int i, int x, int y, int w) {
+Point atShapes(int i, int x, int y, int w) {
     const Point q = store().p[static_cast<std::size_t>(i)];
     if (w == 0)
         return {x + q.x, y + q.y};
@@ -169,28 +169,31 @@ void circleHit(int x, int y, int, const ToolState&) {
 }
 
 void boxHit(int x, int y, int w, const ToolState&) {
-    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w), p3 = at(3, x, y, w);
+    const Point p0 = atShapes(0, x, y, w), p1 = atShapes(1, x, y, w), p2 = atShapes(2, x, y, w),
+                p3 = atShapes(3, x, y, w);
     emit({line(p2, p1), line(p1, p0), line(p0, p3), line(p3, p2)}, x, y);
 }
 
 void obroundHit(int x, int y, int w, const ToolState&) {
-    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w), p3 = at(3, x, y, w);
+    const Point p0 = atShapes(0, x, y, w), p1 = atShapes(1, x, y, w), p2 = atShapes(2, x, y, w),
+                p3 = atShapes(3, x, y, w);
     emit({line(p2, p1), arc(midpoint(p1, p0), p1, p0), line(p0, p3), arc(midpoint(p3, p2), p3, p2)},
          x, y);
 }
 
 void singleDHit(int x, int y, int w, const ToolState&) {
-    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w);
+    const Point p0 = atShapes(0, x, y, w), p1 = atShapes(1, x, y, w);
     emit({line(p1, p0), arc({x, y}, p0, p1)}, x, y);
 }
 
 void doubleDHit(int x, int y, int w, const ToolState&) {
-    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w), p3 = at(3, x, y, w);
+    const Point p0 = atShapes(0, x, y, w), p1 = atShapes(1, x, y, w), p2 = atShapes(2, x, y, w),
+                p3 = atShapes(3, x, y, w);
     emit({line(p2, p1), arc({x, y}, p1, p0), line(p0, p3), arc({x, y}, p3, p2)}, x, y);
 }
 
 void triangleHit(int x, int y, int w, const ToolState&) {
-    const Point p0 = at(0, x, y, w), p1 = at(1, x, y, w), p2 = at(2, x, y, w);
+    const Point p0 = atShapes(0, x, y, w), p1 = atShapes(1, x, y, w), p2 = atShapes(2, x, y, w);
     emit({line(p0, p1), line(p1, p2), line(p2, p0)}, x, y);
 }
 
@@ -209,7 +212,7 @@ void cornersHit(int x, int y, int w, const ToolState& t, const CornerStep (&step
     }
     Point p[12];
     for (int i = 0; i < 12; ++i)
-        p[i] = at(i, x, y, w);
+        p[i] = atShapes(i, x, y, w);
     DrawPrimRecord* array = NcNewPrims(8);
     if (!array)
         return;

@@ -42,7 +42,7 @@ int toLengthUnits(std::int32_t v) {
 }
 
 // Turns one point of a record (0: a, b; 1: c, d; 2: e, f); the packed fields by value.
-void turn(NsDrawPrimRecord& r, int point, int angle) {
+void turnSpecialtool(NsDrawPrimRecord& r, int point, int angle) {
     switch (point) {
     case 0: {
         const Point p = rot(r.a, r.b, angle);
@@ -79,8 +79,8 @@ void convertOutline(int angle) {
                 r.e = toLengthUnits(r.e), r.f = toLengthUnits(r.f);
         }
         if (isLine(r.type)) {
-            turn(r, 0, angle);
-            turn(r, 1, angle);
+            turnSpecialtool(r, 0, angle);
+            turnSpecialtool(r, 1, angle);
         } else if (isArc(r.type)) {
             const double radius = std::hypot(double(r.c), double(r.d));
             const double chord = std::hypot(double(r.c) - r.e, double(r.d) - r.f);
@@ -89,12 +89,12 @@ void convertOutline(int angle) {
                 const int ex = wrapAdd(r.a, r.e), ey = wrapAdd(r.b, r.f);
                 r.type = 101;
                 r.a = sx, r.b = sy, r.c = ex, r.d = ey;
-                turn(r, 0, angle);
-                turn(r, 1, angle);
+                turnSpecialtool(r, 0, angle);
+                turnSpecialtool(r, 1, angle);
             } else {
-                turn(r, 0, angle);
-                turn(r, 1, angle);
-                turn(r, 2, angle);
+                turnSpecialtool(r, 0, angle);
+                turnSpecialtool(r, 1, angle);
+                turnSpecialtool(r, 2, angle);
             }
         } else {
             std::fputs("error:Illegal Draw Prim type\n", stdout);

@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr int kBlockLimit = 128;
+constexpr int kBlockLimitWords = 128;
 
-char at(int i) {
+char atWords(int i) {
     const std::string& b = gNc.block;
     return i >= 0 && i < static_cast<int>(b.size()) ? b[static_cast<std::size_t>(i)] : '\0';
 }
 
 int blockEnd() {
-    return std::min(static_cast<int>(gNc.block.size()), kBlockLimit);
+    return std::min(static_cast<int>(gNc.block.size()), kBlockLimitWords);
 }
 
-bool oneOf(int code, std::initializer_list<int> codes) {
+bool oneOfWords(int code, std::initializer_list<int> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
@@ -27,7 +27,7 @@ bool oneOf(int code, std::initializer_list<int> codes) {
 bool skipComment() {
     NcRunState& s = gNc;
     const std::size_t close = s.block.find(')', static_cast<std::size_t>(s.cursor) + 1);
-    if (close == std::string::npos || static_cast<int>(close) >= kBlockLimit) {
+    if (close == std::string::npos || static_cast<int>(close) >= kBlockLimitWords) {
         s.commentOpen = true;
         return false;
     }
@@ -90,7 +90,7 @@ bool restOfBlock(char skipAxis, bool cBlock) {
     NcRunState& s = gNc;
     bool coordinate = false;
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         if (c == '(') {
             if (!skipComment())
                 break;
@@ -252,7 +252,7 @@ bool NcIsAutoIndexTool(int tool) {
 
 void NcXYBlock() {
     NcRunState& s = gNc;
-    const char axis = at(s.cursor);
+    const char axis = atWords(s.cursor);
     blockCoordinate(axis);
     if (s.error)
         return;
@@ -281,7 +281,7 @@ void NcTBlock() {
     NcRunState& s = gNc;
     tWord();
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         if (c == '(') {
             if (!skipComment())
                 break;
@@ -298,24 +298,24 @@ bool NcPositionScan(int code) {
     NcRunState& s = gNc;
     bool xy = false;
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         switch (c) {
         case '(':
             if (!skipComment())
                 s.cursor = blockEnd();
             break;
         case 'C':
-            if (oneOf(code, {70, 74, 90, 91})) {
+            if (oneOfWords(code, {70, 74, 90, 91})) {
                 s.cAngle = NcReadAngle();
                 s.cSeen = true;
             }
             break;
         case 'G':
-            if (oneOf(code, {34, 70, 72, 74, 90, 91, 93}))
+            if (oneOfWords(code, {34, 70, 72, 74, 90, 91, 93}))
                 NcDispatchG();
             break;
         case 'T':
-            tWord(oneOf(code, {70, 74, 90, 91}));
+            tWord(oneOfWords(code, {70, 74, 90, 91}));
             break;
         case 'X':
         case 'Y':
@@ -335,7 +335,7 @@ int NcPatternScan(int code) {
     NcRunState& s = gNc;
     PatternWords& w = s.words;
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         switch (c) {
         case '(':
             if (!skipComment())
@@ -352,26 +352,26 @@ int NcPatternScan(int code) {
                 NcReadLength();
             break;
         case 'I':
-            if (oneOf(code, {5, 36, 37}))
+            if (oneOfWords(code, {5, 36, 37}))
                 w.first = NcReadLength();
-            else if (oneOf(code, {26, 29, 68, 78}))
+            else if (oneOfWords(code, {26, 29, 68, 78}))
                 w.radius = NcReadLength();
             else if (code == 28)
                 w.spacing = NcReadLength();
-            else if (oneOf(code, {66, 67, 69, 79}))
+            else if (oneOfWords(code, {66, 67, 69, 79}))
                 w.length = NcReadLength();
             break;
         case 'X':
             w.first = NcReadLength();
             break;
         case 'J':
-            if (oneOf(code, {5, 36, 37}))
+            if (oneOfWords(code, {5, 36, 37}))
                 w.second = NcReadLength();
             else if (code == 22)
                 w.endDistance = NcReadLength();
-            else if (oneOf(code, {26, 29, 68, 78}))
+            else if (oneOfWords(code, {26, 29, 68, 78}))
                 w.startAngle = NcReadAngle();
-            else if (oneOf(code, {28, 66, 69, 79}))
+            else if (oneOfWords(code, {28, 66, 69, 79}))
                 w.angle = NcReadAngle();
             else if (code == 67)
                 w.yLength = NcReadLength();
@@ -380,32 +380,32 @@ int NcPatternScan(int code) {
             w.second = NcReadLength();
             break;
         case 'K':
-            if (oneOf(code, {5, 26, 28, 29}))
+            if (oneOfWords(code, {5, 26, 28, 29}))
                 w.count = NcReadInt();
-            else if (oneOf(code, {36, 37}))
+            else if (oneOfWords(code, {36, 37}))
                 w.kCount = NcReadInt();
             else if (code == 66) {
                 w.acrossWidth = NcReadLength();
                 w.kSeen = true;
-            } else if (oneOf(code, {68, 78}))
+            } else if (oneOfWords(code, {68, 78}))
                 w.arcAngle = std::clamp(NcReadAngle(), -360.0f, 360.0f);
             break;
         case 'P':
-            if (oneOf(code, {22, 68, 69, 78, 79}))
+            if (oneOfWords(code, {22, 68, 69, 78, 79}))
                 w.toolWidth = NcReadLength();
             else if (code == 29)
                 w.angleStep = NcReadAngle();
-            else if (oneOf(code, {36, 37}))
+            else if (oneOfWords(code, {36, 37}))
                 w.pCount = NcReadInt();
-            else if (oneOf(code, {66, 67}))
+            else if (oneOfWords(code, {66, 67}))
                 w.toolX = NcReadLength();
             break;
         case 'Q':
-            if (oneOf(code, {22, 68, 69, 78, 79}))
+            if (oneOfWords(code, {22, 68, 69, 78, 79}))
                 w.pitch = NcReadLength();
-            else if (oneOf(code, {36, 37}))
+            else if (oneOfWords(code, {36, 37}))
                 w.gridAngle = NcReadAngle();
-            else if (oneOf(code, {66, 67}))
+            else if (oneOfWords(code, {66, 67}))
                 w.toolY = NcReadLength();
             break;
         case 'T':
@@ -435,7 +435,7 @@ int NcPatternScan(int code) {
 void NcReplayScan(int code) {
     NcRunState& s = gNc;
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         switch (c) {
         case '(':
             if (!skipComment())
@@ -492,7 +492,7 @@ void NcSpecialToolScan(int code) {
     PatternWords& w = s.words;
     const bool grid = code == 136 || code == 137;
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         switch (c) {
         case '(':
             if (!skipComment())
@@ -515,7 +515,7 @@ void NcSpecialToolScan(int code) {
                 w.second = NcReadLength();
             break;
         case 'K':
-            if (oneOf(code, {126, 128, 129}))
+            if (oneOfWords(code, {126, 128, 129}))
                 w.count = NcReadInt();
             else if (grid)
                 w.kCount = NcReadInt();
@@ -651,7 +651,7 @@ int NcReposition(int code) {
     NcRunState& s = gNc;
     float x = 0;
     for (++s.cursor; s.cursor < blockEnd() && !s.error; ++s.cursor) {
-        const char c = at(s.cursor);
+        const char c = atWords(s.cursor);
         if (c == '(') {
             if (!skipComment())
                 break;

@@ -29,7 +29,7 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int lowerAscii(char c) {
+int lowerAsciiGridtext(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
 }
@@ -154,7 +154,7 @@ int compareGeneric(std::string_view a, std::string_view b) {
         return d1 < d2 ? -1 : (d1 > d2 ? 1 : 0);
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int ca = lowerAscii(a[i]), cb = lowerAscii(b[i]);
+        int ca = lowerAsciiGridtext(a[i]), cb = lowerAsciiGridtext(b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

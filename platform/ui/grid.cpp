@@ -50,7 +50,7 @@ struct Column {
     std::string format;
 };
 
-locale_t cLocale() {
+locale_t cLocaleGrid() {
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
@@ -59,7 +59,7 @@ bool looksNumeric(const std::string& text) {
     if (text.empty())
         return false;
     char* end = nullptr;
-    strtod_l(text.c_str(), &end, cLocale());
+    strtod_l(text.c_str(), &end, cLocaleGrid());
     while (end && (*end == ' ' || *end == '\t'))
         ++end;
     return end && end != text.c_str() && *end == '\0';
@@ -828,7 +828,7 @@ void Grid::setText(int row, int col, std::string_view text) {
 
 double Grid::value(int row, int col) const {
     std::string t = text(row, col);
-    return strtod_l(t.c_str(), nullptr, cLocale());
+    return strtod_l(t.c_str(), nullptr, cLocaleGrid());
 }
 
 CheckState Grid::checked(int row, int col) const {

@@ -10,7 +10,7 @@
 namespace hitorder {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiStrips = 3.14159265358979323846;
 
 // The strip axis (y for 'H', x for 'V') and the axis along a strip.
 struct Axes {
@@ -356,7 +356,7 @@ std::int64_t bandWidthOf(int tool, int hvs) {
         }
     if (!entry)
         return 0;
-    const double a = entry->angle * 0.001 * kPi / 180.0;
+    const double a = entry->angle * 0.001 * kPiStrips / 180.0;
     const double c = std::cos(a);
     const double sn = std::sin(a);
     const double hx = entry->sizeX / 2.0;

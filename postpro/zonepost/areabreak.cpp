@@ -10,22 +10,22 @@ namespace zonepost::brk {
 
 namespace {
 
-constexpr double kDegree = M_PI / 180.0;
+constexpr double kDegreeAreabreak = M_PI / 180.0;
 
 // A point at distance `along` in direction g and `across` at g + 90 degrees from (x, y).
 Hit offsetPoint(double x, double y, double g, double along, double across) {
     Hit h;
-    h.x = static_cast<float>(x + along * std::cos(g * kDegree) +
-                             across * std::cos((g + 90.0) * kDegree));
-    h.y = static_cast<float>(y + along * std::sin(g * kDegree) +
-                             across * std::sin((g + 90.0) * kDegree));
+    h.x = static_cast<float>(x + along * std::cos(g * kDegreeAreabreak) +
+                             across * std::cos((g + 90.0) * kDegreeAreabreak));
+    h.y = static_cast<float>(y + along * std::sin(g * kDegreeAreabreak) +
+                             across * std::sin((g + 90.0) * kDegreeAreabreak));
     return h;
 }
 
 Hit onCircle(double cx, double cy, double radius, double angle, double toolAngle) {
     Hit h;
-    h.x = static_cast<float>(cx + radius * std::cos(angle * kDegree));
-    h.y = static_cast<float>(cy + radius * std::sin(angle * kDegree));
+    h.x = static_cast<float>(cx + radius * std::cos(angle * kDegreeAreabreak));
+    h.y = static_cast<float>(cy + radius * std::sin(angle * kDegreeAreabreak));
     h.angle = static_cast<float>(angle);
     h.toolAngle = static_cast<float>(toolAngle);
     return h;
@@ -223,10 +223,10 @@ int breakRectangle() {
     const double p2 = sPitchLengthNum(kc, f, across, 0.0);
     int a = ka + 1, b = kc + 1;
     Steps steps;
-    steps.ax = p1 * std::cos(g * kDegree);
-    steps.ay = p1 * std::sin(g * kDegree);
-    steps.cx = p2 * std::cos((g + 90.0) * kDegree);
-    steps.cy = p2 * std::sin((g + 90.0) * kDegree);
+    steps.ax = p1 * std::cos(g * kDegreeAreabreak);
+    steps.ay = p1 * std::sin(g * kDegreeAreabreak);
+    steps.cx = p2 * std::cos((g + 90.0) * kDegreeAreabreak);
+    steps.cy = p2 * std::sin((g + 90.0) * kDegreeAreabreak);
     const double start = along / 2.0 - e;
     const double h = (across < 0.0 ? -f : f) - across / 2.0;
     const Hit o = offsetPoint(kx, ky, g, start, across / 2.0);
@@ -324,10 +324,10 @@ int breakGrid() {
     int nx = valueItem(17), ny = valueItem(18);
     const double px = realItem(21), py = realItem(22);
     Steps steps;
-    steps.ax = px * std::cos(g * kDegree);
-    steps.ay = px * std::sin(g * kDegree);
-    steps.cx = py * std::cos((g + 90.0) * kDegree);
-    steps.cy = py * std::sin((g + 90.0) * kDegree);
+    steps.ax = px * std::cos(g * kDegreeAreabreak);
+    steps.ay = px * std::sin(g * kDegreeAreabreak);
+    steps.cx = py * std::cos((g + 90.0) * kDegreeAreabreak);
+    steps.cy = py * std::sin((g + 90.0) * kDegreeAreabreak);
     const Hit first = offsetPoint(sx, sy, g, 0.0, 0.0);
     const PatternBox box = boxOf({first, offsetPoint(sx, sy, g, px * (nx - 1), 0.0),
                                   offsetPoint(sx, sy, g, 0.0, py * (ny - 1)),

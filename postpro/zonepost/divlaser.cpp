@@ -51,7 +51,7 @@ struct LevelRun {
     int lines = 0;
 };
 
-void startRun(LevelRun& run, bool macros) {
+void startRunDivlaser(LevelRun& run, bool macros) {
     run = LevelRun{};
     if (macros)
         run.number = new_macro_no(run.position);
@@ -224,7 +224,7 @@ int fndivprt_laser(const std::string& program, const cPloc& record, int wide) {
     dv.level = 0;
     dv.shown973 = 0;
     LevelRun levelRun;
-    startRun(levelRun, macros);
+    startRunDivlaser(levelRun, macros);
     for (const Line& l : lines) {
         const unsigned char* line = l.data();
         const int pattern = nssource::patternCode(line);
@@ -233,7 +233,7 @@ int fndivprt_laser(const std::string& program, const cPloc& record, int wide) {
             if (!closeRun(levelRun))
                 return 0;
             dv.level = fnRaiseSeqLevel(dv.level);
-            startRun(levelRun, macros);
+            startRunDivlaser(levelRun, macros);
             continue;
         }
         if (pattern == 48 && (type == 1 || type == 6))

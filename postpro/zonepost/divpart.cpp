@@ -17,7 +17,7 @@ using namespace zonepost;
 
 namespace {
 
-std::int32_t machineInt(std::size_t offset) {
+std::int32_t machineIntDivpart(std::size_t offset) {
     std::int32_t v;
     std::memcpy(&v, reinterpret_cast<const unsigned char*>(&zp.mach.machine) + offset, sizeof v);
     return v;
@@ -453,7 +453,7 @@ int fndivtap_closetmp() {
 int fndivtap_store() {
     const int zone = zp.zones.currentZone;
     const std::int64_t beyond =
-        static_cast<std::int64_t>(dv.tapMaxX) - machineInt(150) - dv.upper[0];
+        static_cast<std::int64_t>(dv.tapMaxX) - machineIntDivpart(150) - dv.upper[0];
     zp.zones.repoTap[zone] =
         zp.zones.repoList[zone] + static_cast<std::int32_t>(std::max<std::int64_t>(beyond, 0));
     int result = 1;

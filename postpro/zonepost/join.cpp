@@ -13,7 +13,7 @@ using namespace zonepost;
 
 namespace {
 
-std::int32_t machineInt(std::size_t offset) {
+std::int32_t machineIntJoin(std::size_t offset) {
     std::int32_t v;
     std::memcpy(&v, reinterpret_cast<const unsigned char*>(&zp.mach.machine) + offset, sizeof v);
     return v;
@@ -45,9 +45,9 @@ bool parkingMachine() {
 
 // The parking point of a second head: halfway along the travel beyond the head's offset.
 int park(std::int32_t headOffset) {
-    const std::int32_t x =
-        sRealToUnit(zp.zones.sheetPosition) + (machineInt(94) + headOffset + machineInt(34)) / 2;
-    const std::int32_t y = (machineInt(154) + machineInt(174)) / 2;
+    const std::int32_t x = sRealToUnit(zp.zones.sheetPosition) +
+                           (machineIntJoin(94) + headOffset + machineIntJoin(34)) / 2;
+    const std::int32_t y = (machineIntJoin(154) + machineIntJoin(174)) / 2;
     zp.sorted.parkingMove = 1;
     const int result = sStoreMoveCmd(x, y);
     zp.sorted.parkingMove = 0;
@@ -146,7 +146,7 @@ int fnCatTapSteps(int zone, int window, int level) {
             continue;
         if (repositionTo(zone, clamp, DIV_TAP_BLK_STEP) != 0)
             return -1;
-        const std::int32_t tapOffset = machineInt(150);
+        const std::int32_t tapOffset = machineIntJoin(150);
         if (parkingMachine() && zp.sorted.lineWritten && park(tapOffset) != 0)
             return -2;
         zp.sorted.lineWritten = 0;
@@ -172,7 +172,7 @@ int fnCatLaserStep(int zone, int window, int level) {
         return 0;
     if (repositionTo(zone, 0, kLaserStep) != 0)
         return -2;
-    const std::int32_t laserOffset = machineInt(366);
+    const std::int32_t laserOffset = machineIntJoin(366);
     if (parkingMachine()) {
         if (zp.sorted.lineWritten && park(laserOffset) != 0)
             return -3;

@@ -14,7 +14,7 @@ using namespace zonepost;
 
 namespace {
 
-const char kLineLimitText[] =
+const char kLineLimitTextSortedsrc[] =
     "Number of G-code lines in one sheet reached the limit.\nPlease decrease the number of G-code "
     "by 1) use smaller blank sheet,\n2) decrease quantity of parts, or 3) nest with simple parts.";
 
@@ -259,7 +259,7 @@ int sStoreSortedSrc(const unsigned char* line) {
         }
         std::uint16_t& count = out.sectionLines[out.pendingSection];
         if (count == kLineLimit) {
-            disp_error(kLineLimitText);
+            disp_error(kLineLimitTextSortedsrc);
             fnExit(kExitError);
         }
         if (count == 0)

@@ -51,7 +51,7 @@ double widthOfLetter(char letter) {
 }
 
 // An int32 of the machine record at a byte offset.
-std::int32_t machineInt(std::size_t offset) {
+std::int32_t machineIntZones(std::size_t offset) {
     std::int32_t v;
     std::memcpy(&v, reinterpret_cast<const unsigned char*>(&zp.mach.machine) + offset, sizeof v);
     return v;
@@ -329,7 +329,7 @@ int sFitZone(const PatternBox& box, const NsToolEntry& tool) {
     double low;
     double high;
     if (reservedTool(tool)) {
-        const double t = inUnits(machineInt(150) + m.margin);
+        const double t = inUnits(machineIntZones(150) + m.margin);
         low = m.lower[0] + t;
         high = m.upper[0] + t;
     } else {
@@ -371,8 +371,8 @@ double sGetRepoPos(int zone, int clamp, int step) {
         high = m.upper[fnTravelEntry(ext.toolRight)];
     }
     if (step == DIV_TAP_SNG_STEP || step == DIV_TAP_BLK_STEP || step == kSortedTapStep) {
-        low += inUnits(machineInt(150) + m.margin);
-        high += inUnits(machineInt(90) - m.margin);
+        low += inUnits(machineIntZones(150) + m.margin);
+        high += inUnits(machineIntZones(90) - m.margin);
     }
     const double positive = base + deepestLeft + e;
     double result;

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int kKzLaserSide = 2;
+constexpr int kKzLaserSideQvtshift = 2;
 constexpr int kContourModePattern = 48;
 constexpr int kContourModeItem = 62;
 
-void box(const char* text) {
+void boxQvtshift(const char* text) {
     notice::messageBox(text, "FnStage", notice::Buttons::Ok, notice::Icon::None);
 }
 
@@ -126,7 +126,7 @@ int QvtShiftSource(std::string_view partPath, std::string_view sourcePath) {
     auto fail = [&](const char* text) {
         closeAll();
         winpath::removeFile(workPath);
-        box(text);
+        boxQvtshift(text);
         return 1;
     };
     if (sReadSourceHeader(qvt, qvtHead, qvtPath) != 0)
@@ -144,7 +144,8 @@ int QvtShiftSource(std::string_view partPath, std::string_view sourcePath) {
     const int qvtLines = qvtHead.line_count[0];
     const int partLines = partHead.line_count[0];
     head.line_count[0] = static_cast<std::uint16_t>(
-        fnconf.kz_type == kKzLaserSide && qvtLines == 0 ? partLines : qvtLines + partLines - 1);
+        fnconf.kz_type == kKzLaserSideQvtshift && qvtLines == 0 ? partLines
+                                                                : qvtLines + partLines - 1);
     if (std::fwrite(&head, sizeof head, 1, work) != 1)
         return fail("QVT file write error");
     int written = 0;

@@ -43,7 +43,7 @@ std::int32_t lengthWord(char letter) {
     return w ? UnfoldCoordinate(UnfoldLengthValue(*w)) : 0;
 }
 
-std::int32_t integerWord(char letter, std::int32_t absent) {
+std::int32_t integerWordContour(char letter, std::int32_t absent) {
     const UnfoldWord* w = UnfoldPresent(letter);
     return w ? UnfoldIntegerValue(*w) : absent;
 }
@@ -130,10 +130,10 @@ void linear() {
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(end.x);
     p[2] = UnfoldCoordinate(end.y);
-    p[3] = integerWord('S', -1);
+    p[3] = integerWordContour('S', -1);
     p[4] = feedWord(Feed::Motion, -1);
-    p[5] = integerWord('P', -1);
-    p[6] = integerWord('Q', -1);
+    p[5] = integerWordContour('P', -1);
+    p[6] = integerWordContour('Q', -1);
     s.lastContour = 1;
     // A held hit may take this move into a line-punching pattern.
     s.pendingX = start.x;
@@ -181,10 +181,10 @@ void arc() {
     p[2] = UnfoldCoordinate(me.y);
     p[3] = UnfoldCoordinate(mc.x);
     p[4] = UnfoldCoordinate(mc.y);
-    p[5] = integerWord('S', -1);
+    p[5] = integerWordContour('S', -1);
     p[6] = feedWord(Feed::Motion, -1);
-    p[7] = integerWord('P', -1);
-    p[8] = integerWord('Q', -1);
+    p[7] = integerWordContour('P', -1);
+    p[8] = integerWordContour('Q', -1);
     s.lastContour = record().kind;
     write(ms);
 }
@@ -209,12 +209,12 @@ void wordSet() {
     p[4] = lengthWord('R');
     p[5] = lengthWord('H');
     p[6] = lengthWord('E');
-    p[7] = integerWord('L', 0);
-    p[8] = integerWord('S', 0);
-    p[9] = integerWord('P', 0);
-    p[10] = integerWord('Q', 0);
+    p[7] = integerWordContour('L', 0);
+    p[8] = integerWordContour('S', 0);
+    p[9] = integerWordContour('P', 0);
+    p[10] = integerWordContour('Q', 0);
     p[11] = feedWord(Feed::WordSet, 0);
-    p[12] = integerWord('D', 0);
+    p[12] = integerWordContour('D', 0);
     readZ();
     write(mirroredCurrent());
 }
@@ -224,12 +224,12 @@ void g24() {
     if (!s.contour)
         return;
     std::int32_t* p = record().p;
-    p[1] = integerWord('S', -1);
+    p[1] = integerWordContour('S', -1);
     const UnfoldWord* r = UnfoldPresent('R');
     p[2] = r ? sRealToMilli(UnfoldLengthValue(*r)) : -1;
-    p[3] = integerWord('L', -1);
-    p[4] = integerWord('Q', -1);
-    p[5] = integerWord('P', -1);
+    p[3] = integerWordContour('L', -1);
+    p[4] = integerWordContour('Q', -1);
+    p[5] = integerWordContour('P', -1);
     if (p[3] == 1)
         s.statementFlags.lFlag |= 1; // into item 336 of this statement's own line
     write(mirroredCurrent());
@@ -246,7 +246,7 @@ void g25() {
 void g30() {
     if (!Unfold().contour)
         return;
-    record().p[1] = integerWord('P', 0);
+    record().p[1] = integerWordContour('P', 0);
     record().p[2] = lengthWord('R');
     write(mirroredCurrent());
 }
@@ -261,7 +261,7 @@ void g32() {
     }
     if (UnfoldPresent('L')) {
         p[3] = UnfoldHalves(1, 0);
-        p[4] = integerWord('L', 0);
+        p[4] = integerWordContour('L', 0);
     }
     write(mirroredCurrent());
 }
@@ -288,7 +288,7 @@ void laserShapeSlots() {
     if (!UnfoldCurrentBuild().laserShapes)
         return;
     std::int32_t* p = record().p;
-    p[9] = integerWord('M', -1);
+    p[9] = integerWordContour('M', -1);
     if (!UnfoldPresent('Q'))
         p[6] = -99999999;
 }
@@ -301,20 +301,20 @@ void frameWordSet() {
     p[1] = lengthWord('I');
     p[3] = milliAngle(mirroredAngle('K'));
     if (code == 114) {
-        p[2] = integerWord('J', 0);
+        p[2] = integerWordContour('J', 0);
         p[4] = lengthWord('R');
     } else {
         p[2] = lengthWord('J');
         p[4] = UnfoldPresent('C') ? -std::abs(lengthWord('C')) : std::abs(lengthWord('R'));
-        p[10] = integerWord('Q', 0);
+        p[10] = integerWordContour('Q', 0);
     }
     p[5] = lengthWord('H');
     p[6] = lengthWord('Q');
-    p[7] = integerWord('A', -1);
-    p[8] = integerWord('S', 0);
-    p[9] = integerWord('P', 0);
+    p[7] = integerWordContour('A', -1);
+    p[8] = integerWordContour('S', 0);
+    p[9] = integerWordContour('P', 0);
     p[11] = feedWord(Feed::Frame, 0);
-    p[12] = integerWord('D', 0);
+    p[12] = integerWordContour('D', 0);
     laserShapeSlots();
     readZ();
     write(mirroredCurrent());
@@ -329,7 +329,7 @@ void g115() {
     p[4] = lengthWord('R');
     p[5] = lengthWord('H');
     p[6] = lengthWord('Q');
-    p[7] = integerWord('A', -1);
+    p[7] = integerWordContour('A', -1);
     laserShapeSlots();
     write(mirroredCurrent());
 }
@@ -427,12 +427,13 @@ void UnfoldCutFrame(int a, int b, int c) {
     r.p[1] = a == 1 ? 0 : 1;
     const bool lengths = UnfoldCurrentBuild().cutFrameLengths;
     if (b == 1) {
-        r.p[2] = lengths ? frameLength(UnfoldPresent('B') ? 'B' : 'R', -1) : integerWord('B', -1);
+        r.p[2] = lengths ? frameLength(UnfoldPresent('B') ? 'B' : 'R', -1) : integerWordContour('B', -1);
         r.p[3] = 1;
-        const int value = integerWord('A', -1); // the block's A word: the condition of the cut
+        const int value =
+            integerWordContour('A', -1); // the block's A word: the condition of the cut
         r.p[4] = value == 0 ? 0 : value > 0 ? value + 1 : 1;
     } else {
-        r.p[2] = lengths ? frameLength('Z', 0) : integerWord('Z', 0);
+        r.p[2] = lengths ? frameLength('Z', 0) : integerWordContour('Z', 0);
         r.p[3] = 0;
         r.p[4] = c == 0 ? 1 : c == 180 ? 2 : 0;
     }

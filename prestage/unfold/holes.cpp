@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiHoles = 3.14159265358979323846;
 
 // The index-tool angle step limit of the machine (a machine without a value has none).
 bool angleStepTooLarge(double step) {
@@ -22,7 +22,7 @@ bool circleStepRefused(double radius, double step, double indexStep) {
     const UnfoldState& s = Unfold();
     if (!s.m12)
         return false;
-    if (UnfoldM12Check(radius * step * kPi / 180.0, step))
+    if (UnfoldM12Check(radius * step * kPiHoles / 180.0, step))
         return true;
     if (s.cState != 0 && !s.setup.kalder && angleStepTooLarge(indexStep)) {
         UnfoldNumberedError(148);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiLinebuild = 3.14159265358979323846;
 
 void add(int code, std::int32_t value) {
     UnfoldAddItem(code, value);
@@ -41,7 +41,7 @@ std::int32_t mergeLetter() {
 }
 
 // The lines of the contour statements that carry sets of numeric words.
-void wordSet(const UnfoldRecord& r) {
+void wordSetLinebuild(const UnfoldRecord& r) {
     const std::int32_t* p = r.p;
     if (p[9] > 0)
         add(302, p[9]);
@@ -92,7 +92,8 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
     }
     const std::int32_t arc = sRealToCenti(s.arcAngle);
     if (arc == 0) {
-        const double a = (r.p[2] * 0.01 + (s.rotation ? s.rotationAngle : 0.0)) * kPi / 180.0;
+        const double a =
+            (r.p[2] * 0.01 + (s.rotation ? s.rotationAngle : 0.0)) * kPiLinebuild / 180.0;
         UnfoldStartLine(2);
         add(1, UnfoldLibraryLength(c.x + radius * 0.001 * std::cos(a)));
         add(2, UnfoldLibraryLength(c.y + radius * 0.001 * std::sin(a)));
@@ -174,7 +175,7 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
     case 113:
     case 114:
         UnfoldStartLine(r.kind == 114 ? 306 : 303 + (r.kind % 100 - 11));
-        wordSet(r);
+        wordSetLinebuild(r);
         requestB = true;
         break;
     case 16: {
@@ -225,7 +226,7 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
     case 28: {
         // The last hole: count x pitch from the position along the line.
         const int count = UnfoldLow(p[3]);
-        const double a = p[2] * 0.01 * kPi / 180.0;
+        const double a = p[2] * 0.01 * kPiLinebuild / 180.0;
         double endX = s.currentX + count * p[1] * 0.001 * std::cos(a);
         double endY = s.currentY + count * p[1] * 0.001 * std::sin(a);
         UnfoldRotatePoint(endX, endY);

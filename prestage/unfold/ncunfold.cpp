@@ -11,7 +11,7 @@
 
 namespace {
 
-void showSystemError(std::string_view path, int err) {
+void showSystemErrorNcunfold(std::string_view path, int err) {
     const std::string text = std::string(path) + ": " + std::strerror(err);
     disp_error(text.c_str());
 }
@@ -55,9 +55,9 @@ int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int m
     if (result == 0)
         return 1;
     if (result == kUnfoldSourceFailed)
-        showSystemError(sourcePath, Unfold().fileErrno);
+        showSystemErrorNcunfold(sourcePath, Unfold().fileErrno);
     else if (result == kUnfoldGcodeFailed)
-        showSystemError(gcodePath, Unfold().fileErrno);
+        showSystemErrorNcunfold(gcodePath, Unfold().fileErrno);
     return report(result);
 }
 

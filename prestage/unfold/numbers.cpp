@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiNumbers = 3.14159265358979323846;
 
 std::int32_t held(long long v) {
     return static_cast<std::int32_t>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
@@ -48,7 +48,7 @@ double UnfoldDirection(double a, double b) {
 }
 
 void UnfoldPolar(double& x, double& y, double r, double degrees, double x0, double y0) {
-    const double radians = degrees * kPi / 180.0;
+    const double radians = degrees * kPiNumbers / 180.0;
     x = r * std::cos(radians) + x0;
     y = r * std::sin(radians) + y0;
 }
@@ -58,11 +58,11 @@ double UnfoldHypotenuse(double a, double b) {
 }
 
 double UnfoldCos(double degrees) {
-    return std::cos(degrees * kPi / 180.0);
+    return std::cos(degrees * kPiNumbers / 180.0);
 }
 
 double UnfoldSin(double degrees) {
-    return std::sin(degrees * kPi / 180.0);
+    return std::sin(degrees * kPiNumbers / 180.0);
 }
 
 double UnfoldLeg(double a, double b) {
@@ -71,24 +71,24 @@ double UnfoldLeg(double a, double b) {
 
 UnfoldArcSteps UnfoldArcDivision(double r, double arcDegrees, double p, double t, double largest) {
     UnfoldArcSteps out;
-    const double length = kPi * r * std::fabs(arcDegrees) / 180.0;
+    const double length = kPiNumbers * r * std::fabs(arcDegrees) / 180.0;
     if (!(p != 0.0) || !(length > 0.0))
         return out; // no hit count is defined
     out.count = ceilCount(length / p);
     if (out.count == 0)
         return out;
     out.pitch = length / out.count;
-    out.step = std::copysign(out.pitch / (kPi * r) * 180.0, arcDegrees);
+    out.step = std::copysign(out.pitch / (kPiNumbers * r) * 180.0, arcDegrees);
     if (t != 0.0) {
         const double outerRadius = r + t / 2.0;
-        const double outer = kPi * outerRadius * std::fabs(arcDegrees) / 180.0;
+        const double outer = kPiNumbers * outerRadius * std::fabs(arcDegrees) / 180.0;
         out.pitch = outer / out.count;
         if (out.pitch > largest && largest > 0.0) {
             out.count = ceilCount(outer / largest);
             if (out.count == 0)
                 return UnfoldArcSteps{};
             out.pitch = outer / out.count;
-            out.step = std::copysign(out.pitch / (kPi * outerRadius) * 180.0, arcDegrees);
+            out.step = std::copysign(out.pitch / (kPiNumbers * outerRadius) * 180.0, arcDegrees);
         }
     }
     return out;
@@ -97,14 +97,14 @@ UnfoldArcSteps UnfoldArcDivision(double r, double arcDegrees, double p, double t
 UnfoldArcSteps UnfoldOuterArcDivision(double r, double arcDegrees, double p, double t) {
     UnfoldArcSteps out;
     const double outerRadius = r + t / 2.0;
-    const double outer = kPi * outerRadius * std::fabs(arcDegrees) / 180.0;
+    const double outer = kPiNumbers * outerRadius * std::fabs(arcDegrees) / 180.0;
     if (!(p != 0.0) || !(outer > 0.0))
         return out;
     out.count = ceilCount(outer / p);
     if (out.count == 0)
         return out;
     out.pitch = outer / out.count;
-    out.step = std::copysign(out.pitch / (kPi * outerRadius) * 180.0, arcDegrees);
+    out.step = std::copysign(out.pitch / (kPiNumbers * outerRadius) * 180.0, arcDegrees);
     return out;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiPosition = 3.14159265358979323846;
 
 // The current position mirrored in place for an emit, and put back afterwards.
 struct MirroredPosition {
@@ -81,7 +81,7 @@ void UnfoldRotatePoint(double& x, double& y) {
     const UnfoldState& s = Unfold();
     if (!s.rotation)
         return;
-    const double a = s.rotationAngle * kPi / 180.0;
+    const double a = s.rotationAngle * kPiPosition / 180.0;
     const double dx = x - s.rotationOriginX, dy = y - s.rotationOriginY;
     x = s.rotationCentreX + dx * std::cos(a) - dy * std::sin(a);
     y = s.rotationCentreY + dx * std::sin(a) + dy * std::cos(a);
@@ -92,7 +92,7 @@ bool UnfoldStepTooLong(double d, double degrees) {
     // A machine file without a largest pitch sets no limit.
     if (setup.maxPitch <= 0)
         return false;
-    const double a = degrees * kPi / 180.0;
+    const double a = degrees * kPiPosition / 180.0;
     const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
     return along > setup.maxPitch * 0.001;
 }

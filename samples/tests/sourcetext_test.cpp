@@ -15,7 +15,7 @@
 namespace {
 
 // Packed record fields are compared by value (gtest would bind a reference to them).
-template <class T> T byValue(T field) {
+template <class T> T byValueSourcetext(T field) {
     return field;
 }
 
@@ -85,29 +85,29 @@ TEST(SampleSources, FieldsByNameLandOnTheirBytes) {
     EXPECT_EQ(assign(setup, sample::setupFields(), "part_gap_x", "3 mm"), "");
     EXPECT_EQ(assign(setup, sample::setupFields(), "common_cut_priority", "'U'"), "");
     EXPECT_EQ(assign(setup, sample::setupFields(), "output_dir", "\"JOB1\""), "");
-    EXPECT_EQ(byValue(setup.nest_type), 2);
-    EXPECT_EQ(byValue(setup.part_gap_x), 3000);
-    EXPECT_EQ(byValue(setup.common_cut_priority), 'U');
+    EXPECT_EQ(byValueSourcetext(setup.nest_type), 2);
+    EXPECT_EQ(byValueSourcetext(setup.part_gap_x), 3000);
+    EXPECT_EQ(byValueSourcetext(setup.common_cut_priority), 'U');
     EXPECT_EQ(nsfield::str(setup.output_dir), "JOB1");
-    EXPECT_EQ(byValue(setup.part_gap_y), 0); // the neighbours stay as they were
-    EXPECT_EQ(byValue(setup.o_number), 0);
+    EXPECT_EQ(byValueSourcetext(setup.part_gap_y), 0); // the neighbours stay as they were
+    EXPECT_EQ(byValueSourcetext(setup.o_number), 0);
 
     _machine m{};
     EXPECT_EQ(assign(m, sample::machineFields(), "x_high[0-8]", "3000 mm"), "");
     EXPECT_EQ(assign(m, sample::machineFields(), "y_high[2]", "1500 mm"), "");
     EXPECT_EQ(assign(m, sample::machineFields(), "unit", "\"METR\""), ""); // fills all 4 bytes
     for (int k = 0; k < 9; ++k)
-        EXPECT_EQ(byValue(m.x_high[k]), 3000000) << k;
-    EXPECT_EQ(byValue(m.x_high[9]), 0);
-    EXPECT_EQ(byValue(m.y_high[2]), 1500000);
-    EXPECT_EQ(byValue(m.y_high[1]), 0);
+        EXPECT_EQ(byValueSourcetext(m.x_high[k]), 3000000) << k;
+    EXPECT_EQ(byValueSourcetext(m.x_high[9]), 0);
+    EXPECT_EQ(byValueSourcetext(m.y_high[2]), 1500000);
+    EXPECT_EQ(byValueSourcetext(m.y_high[1]), 0);
     EXPECT_EQ(std::string(m.unit, 4), "METR");
-    EXPECT_EQ(byValue(m.model_digit), 0);
+    EXPECT_EQ(byValueSourcetext(m.model_digit), 0);
 
     NsFnConfRecord conf{};
     EXPECT_EQ(assign(conf, sample::fnConfFields(), "gap_a", "3"), "");
-    EXPECT_EQ(byValue(conf.gap_a), 3);
-    EXPECT_EQ(byValue(conf.array_margin), 0);
+    EXPECT_EQ(byValueSourcetext(conf.gap_a), 3);
+    EXPECT_EQ(byValueSourcetext(conf.array_margin), 0);
 }
 
 TEST(SampleSources, FieldErrors) {

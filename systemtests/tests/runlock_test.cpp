@@ -32,7 +32,7 @@ struct Ended {
     Clock::time_point end;
 };
 
-std::string lower(std::string text) {
+std::string lowerRunlock(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -46,7 +46,7 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
     // The sample's job file, cut to one part line each of four copies.
     const std::string job = inst.readFile("C:\\KTV9R\\INP\\JOB1.mrp");
     for (const Job& j : kJobs) {
-        const std::size_t line = lower(job).find(std::string("inp\\") + j.part + ",");
+        const std::size_t line = lowerRunlock(job).find(std::string("inp\\") + j.part + ",");
         ASSERT_NE(line, std::string::npos) << j.part;
         const std::size_t start = job.rfind('\n', line) + 1;
         std::string entry = job.substr(start, job.find('\n', line) + 1 - start);
@@ -104,7 +104,7 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
             if (entry.path().extension() != ".SCH")
                 continue;
             ++schedules;
-            const std::string bytes = lower(sampletest::readBytes(entry.path().string()));
+            const std::string bytes = lowerRunlock(sampletest::readBytes(entry.path().string()));
             EXPECT_NE(bytes.find(kJobs[lastEnded].part), std::string::npos) << entry.path();
             EXPECT_EQ(bytes.find(kJobs[1 - lastEnded].part), std::string::npos) << entry.path();
         }

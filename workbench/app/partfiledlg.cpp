@@ -17,7 +17,7 @@ namespace workbench {
 
 namespace {
 
-void message(const std::string& text) {
+void messagePartfiledlg(const std::string& text) {
     notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
 }
 
@@ -50,16 +50,16 @@ int CPartFileDialog::DoModal() {
 
 void OnPartFileDialogMrp(const std::vector<std::string>& current) {
     if (current.size() > 1) {
-        message("Please select single file to draw ");
+        messagePartfiledlg("Please select single file to draw ");
         return;
     }
     const std::string path = current.empty() ? std::string() : current.front();
     if (path.find('*') != std::string::npos) {
-        message("Please select a file to draw ");
+        messagePartfiledlg("Please select a file to draw ");
         return;
     }
     if (!readableFile(path)) {
-        message("file does not exist ");
+        messagePartfiledlg("file does not exist ");
         return;
     }
     ShowMrpFileDialog(path);

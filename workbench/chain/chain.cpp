@@ -31,7 +31,7 @@ ChainHost& host() {
     return *h;
 }
 
-void message(const std::string& text) {
+void messageChain(const std::string& text) {
     notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
 }
 
@@ -80,7 +80,7 @@ void runModeStep(CKWBView* view, int channel, int phase) {
     char text[80];
     std::snprintf(text, sizeof text, "Internal Error !\nProcessMessage()\nExecute Mode # = %d",
                   mode);
-    message(text);
+    messageChain(text);
 }
 
 // Channel 1, phase 99: what ends each kind of mode.
@@ -138,7 +138,7 @@ void startOnChannel(CKWBView* view, int channel, const char* name,
         if (channel == 1) {
             StopChainWithMessage(view);
         } else {
-            message(errorResultText());
+            messageChain(errorResultText());
             send(view, channel, 99);
         }
         return;
@@ -216,7 +216,7 @@ void StartRunChain(CKWBView* view) {
 
 int StartNestingChain(CKWBView* view) {
     if (!CurrentChainHost()) {
-        message("The nesting run control is not available.");
+        messageChain("The nesting run control is not available.");
         return 0;
     }
     ChdirFmsBin();
@@ -301,7 +301,7 @@ std::intptr_t ProcessMessage2(CKWBView* view, int phase, std::intptr_t lParam) {
         std::snprintf(text, sizeof text,
                       "Internal Error !\nProcessMessage2()\nExecute Mode # = %d Phase # = %d",
                       c.mode, c.phase);
-        message(text);
+        messageChain(text);
         c = ChainChannel();
         break;
     }
@@ -314,8 +314,9 @@ void SendChainPhase(CKWBView* view, int channel, int phase) {
     host().Send(view, messageOf(channel), phase);
 }
 
-std::intptr_t DispatchChainMessage(CKWBView* view, int message, int phase, std::intptr_t lParam) {
-    switch (message) {
+std::intptr_t DispatchChainMessage(CKWBView* view, int messageChain, int phase,
+                                   std::intptr_t lParam) {
+    switch (messageChain) {
     case kChainMessage1:
         return ProcessMessage(view, phase, lParam);
     case kChainMessage2:
@@ -342,7 +343,7 @@ void OnTimerPoll(CKWBView* view, int timerId) {
         h.CloseProgram(s.run.process);
         s.run.process = nullptr;
         s.lastEnd = ChainEnd::Stopped;
-        message("Internal Error\nexit_code_process()");
+        messageChain("Internal Error\nexit_code_process()");
         send(view, 1, 99);
         send(view, 2, 99);
         send(view, 3, 99);
@@ -351,7 +352,7 @@ void OnTimerPoll(CKWBView* view, int timerId) {
     s.stepResult = exitCode;
     if (!h.KillTimer(s.pollTimerId)) {
         s.lastEnd = ChainEnd::Stopped;
-        message("Internal Error\nTimer does not stop");
+        messageChain("Internal Error\nTimer does not stop");
         send(view, 1, 99);
         send(view, 2, 99);
         send(view, 3, 99);
@@ -360,7 +361,7 @@ void OnTimerPoll(CKWBView* view, int timerId) {
     h.CloseProgram(s.run.process);
     s.run.process = nullptr;
     if (timerId < 1 || timerId > 3) {
-        message("Internal Error\nTimer does not stop");
+        messageChain("Internal Error\nTimer does not stop");
         return;
     }
     h.StepEnded(timerId, ChainChannelOf(timerId).phase, s.run.stepName, exitCode);
@@ -451,7 +452,7 @@ void StopChain(CKWBView* view) {
 void StopChainWithMessage(CKWBView* view) {
     Chain().lastEnd = ChainEnd::Stopped;
     host().EnableMainFrame();
-    message(errorResultText());
+    messageChain(errorResultText());
     send(view, 1, 99);
 }
 
@@ -530,5 +531,5 @@ void NoGoodPhase(CKWBView*, int channel) {
     h.KillTimer(s.pollTimerId != 0 ? s.pollTimerId : channel);
     s.pollTimerId = 0;
     h.EnableMainFrame();
-    message("Internal Error\nNo Good Phase No.");
+    messageChain("Internal Error\nNo Good Phase No.");
 }

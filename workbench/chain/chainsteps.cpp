@@ -19,7 +19,7 @@ template <int Columns> struct Row {
     Step byMode[Columns]; // nullptr: the mode has no such phase
 };
 
-ChainHost& host() {
+ChainHost& hostChainsteps() {
     return *CurrentChainHost();
 }
 
@@ -31,7 +31,7 @@ int result() {
     return Chain().stepResult;
 }
 
-void goTo(CKWBView* view, int phase) {
+void goToChainsteps(CKWBView* view, int phase) {
     SendChainPhase(view, 1, phase);
 }
 
@@ -39,7 +39,7 @@ void finishPattern(CKWBView* view) {
     SendChainPhase(view, 2, 99);
 }
 
-void message(const char* text) {
+void messageChainsteps(const char* text) {
     notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
 }
 
@@ -55,7 +55,7 @@ void startBlankRun(CKWBView* v) {
     StartChainProgram(v, "BlankRun");
 }
 void startFnPlace(CKWBView* v) {
-    host().BeginWaitCursor();
+    hostChainsteps().BeginWaitCursor();
     StartChainProgram(v, "FnPlace");
 }
 void startNsPlace(CKWBView* v) {
@@ -88,52 +88,52 @@ void patternChoiceBackTo30(CKWBView* v) {
 }
 
 void prepareBlankNesting(CKWBView* v) {
-    host().EnableMainFrame();
-    const int prepared = host().PrepareBlankNesting(v);
-    host().DisableMainFrame();
-    host().StepEnded(1, 20, "PrepareBlankNesting", prepared);
+    hostChainsteps().EnableMainFrame();
+    const int prepared = hostChainsteps().PrepareBlankNesting(v);
+    hostChainsteps().DisableMainFrame();
+    hostChainsteps().StepEnded(1, 20, "PrepareBlankNesting", prepared);
     if (prepared == 0)
         FinishChain(v, ChainEnd::Stopped);
     else
-        goTo(v, 30);
+        goToChainsteps(v, 30);
 }
 
 void prepareNextBatchFile(CKWBView* v) {
-    const int prepared = host().PrepareNextBatchFile();
-    host().StepEnded(1, 10, "PrepareNextBatchFile", prepared);
+    const int prepared = hostChainsteps().PrepareNextBatchFile();
+    hostChainsteps().StepEnded(1, 10, "PrepareNextBatchFile", prepared);
     if (prepared == -1)
         FinishChain(v, ChainEnd::Completed); // no file left
     else if (prepared < 0)
         FinishChain(v, ChainEnd::Stopped);
     else
-        goTo(v, 20);
+        goToChainsteps(v, 20);
 }
 
 void batchFinish(CKWBView* v) {
-    host().WriteBatchOutputNames();
+    hostChainsteps().WriteBatchOutputNames();
     startFnFinish(v);
 }
 
 // FnStage and NsStage report their own failure with 1; FnStage, ours, documents 0 (done) and 4
 // (nothing to nest).
 void judgeFnStage(CKWBView* v) {
-    host().CheckSpToolNames();
+    hostChainsteps().CheckSpToolNames();
     JudgeStep(v, 1, {0, 4});
 }
 void judgeNsStage(CKWBView* v) {
-    host().CheckSpToolNames();
+    hostChainsteps().CheckSpToolNames();
     JudgeStep(v, 1);
 }
 void judgeBlankRun(CKWBView* v) {
-    host().CheckSpToolNames();
+    hostChainsteps().CheckSpToolNames();
     JudgeBlankRun(v);
 }
 void judgeBatchFnStage(CKWBView* v) {
-    host().CheckSpToolNames();
+    hostChainsteps().CheckSpToolNames();
     JudgeBatchFnStage(v);
 }
 void judgeBatchNsStage(CKWBView* v) {
-    host().CheckSpToolNames();
+    hostChainsteps().CheckSpToolNames();
     JudgeBatchNsStage(v);
 }
 void judge3(CKWBView* v) {
@@ -147,11 +147,11 @@ void judgeListMake(CKWBView* v) {
 // FnPlace ends an interactive run with 1.
 void judgeFnPlace(CKWBView* v) {
     JudgeStep(v, 3, {1});
-    host().EndWaitCursor();
+    hostChainsteps().EndWaitCursor();
 }
 void judgeBatchFnPlace(CKWBView* v) {
     JudgeBatchPlace(v);
-    host().EndWaitCursor();
+    hostChainsteps().EndWaitCursor();
 }
 void judgeBatchNsPlace(CKWBView* v) {
     JudgeBatchPlace(v);
@@ -160,7 +160,7 @@ void judgeBatchNsPlace(CKWBView* v) {
 // other code (a crash, a sanitizer report) is no success: the run stops with its message.
 void judgeFnFinish(CKWBView* v) {
     if (result() == 2)
-        goTo(v, 40);
+        goToChainsteps(v, 40);
     else
         JudgeStep(v, 3, {1});
 }
@@ -176,7 +176,7 @@ void judgeBatchFnFinish(CKWBView* v) {
 void judgeScheduling(CKWBView* v, int backPhase) {
     if (result() == 2) {
         state().backFromScheduling = true;
-        goTo(v, backPhase);
+        goToChainsteps(v, backPhase);
     } else if (result() == 1) {
         FinishChain(v);
     } else {
@@ -191,7 +191,7 @@ void judgeSchedulingBackTo50(CKWBView* v) {
 }
 // ListMake's exit code is not judged: the next file.
 void nextBatchFile(CKWBView* v) {
-    goTo(v, 10);
+    goToChainsteps(v, 10);
 }
 
 // ---- the tables of channel 1 ----
@@ -259,7 +259,7 @@ const Row<2> kBatchSteps[] = {
 bool readFnConf(NsFnConfRecord& record) {
     if (Read_FNCONF(record))
         return true;
-    message("Failed to read FNCONF.DAT");
+    messageChainsteps("Failed to read FNCONF.DAT");
     return false;
 }
 
@@ -283,11 +283,11 @@ void startPatternProgram(CKWBView* v) {
 // is read back into the nest data.
 void judgePatternProgram(CKWBView* v) {
     if (result() == 1 && state().nestType != 1) {
-        if (host().LeImportDataFromLE()) {
-            host().ReloadPatternData();
+        if (hostChainsteps().LeImportDataFromLE()) {
+            hostChainsteps().ReloadPatternData();
             LayoutEditedFlag() = true;
         } else {
-            message("Error: ArrangeDesk\nLeImportDataFromLE");
+            messageChainsteps("Error: ArrangeDesk\nLeImportDataFromLE");
         }
     }
     finishPattern(v);
@@ -307,7 +307,7 @@ void startKzUnloading(CKWBView* v) {
 void judgeKzUnloading(CKWBView* v) {
     NsFnConfRecord fnconf{};
     if (readFnConf(fnconf) && result() == 3)
-        host().RestoreLayoutFile();
+        hostChainsteps().RestoreLayoutFile();
     finishPattern(v);
 }
 
@@ -387,17 +387,17 @@ int StartKzUnloading() {
 int RunTrayRizeroAuto() {
     NsFnConfRecord fnconf{};
     if (!Read_FNCONF(fnconf)) {
-        message("Failed to read FNCONF.DAT");
+        messageChainsteps("Failed to read FNCONF.DAT");
         return 0;
     }
     // As a program that cannot be started: nothing of the current folder may run instead.
     if (!ChdirFmsBin())
         return -1;
-    host().BeginWaitCursor();
-    const int code =
-        host().RunProgramAndWait("TrayRizero.exe", {unitArgument(), kzModeArgument(fnconf), "1",
-                                                    quoted(KzParameterFile()), "/a"});
-    host().EndWaitCursor();
+    hostChainsteps().BeginWaitCursor();
+    const int code = hostChainsteps().RunProgramAndWait(
+        "TrayRizero.exe",
+        {unitArgument(), kzModeArgument(fnconf), "1", quoted(KzParameterFile()), "/a"});
+    hostChainsteps().EndWaitCursor();
     return code;
 }
 

@@ -73,28 +73,28 @@ bool nextLine(LineReader& reader, std::string& line) {
     return false;
 }
 
-bool isBlank(char c) {
+bool isBlankMrpread(char c) {
     return c == ' ' || c == '\t';
 }
 
 std::string_view firstWord(std::string_view text) {
     std::size_t b = 0;
-    while (b < text.size() && isBlank(text[b]))
+    while (b < text.size() && isBlankMrpread(text[b]))
         ++b;
     std::size_t e = b;
-    while (e < text.size() && !isBlank(text[e]))
+    while (e < text.size() && !isBlankMrpread(text[e]))
         ++e;
     return text.substr(b, e - b);
 }
 
 // Columns from..to (inclusive) of a line, as far as the line reaches.
-std::string_view columns(std::string_view line, std::size_t from, std::size_t to) {
-    if (from >= line.size())
+std::string_view columns(std::string_view line, std::size_t fromMrpread, std::size_t to) {
+    if (fromMrpread >= line.size())
         return {};
-    return line.substr(from, to - from + 1);
+    return line.substr(fromMrpread, to - fromMrpread + 1);
 }
 
-std::string_view from(std::string_view line, std::size_t column) {
+std::string_view fromMrpread(std::string_view line, std::size_t column) {
     return column < line.size() ? line.substr(column) : std::string_view{};
 }
 
@@ -172,19 +172,20 @@ void readFixedLine(std::string_view line, const FixedLayout& f, PartsData& rec) 
     NsPartsRecord& r = rec.record;
     nsfield::setText(rec.part_path, reroot(entry::upper(firstWord(columns(line, 0, W - 1)))));
     nsfield::setText(r.part_name, columns(line, W + 1, W + 20));
-    r.quantity = entry::readInt(from(line, W + 22), 6);
-    r.bin = static_cast<std::int16_t>(entry::readInt(from(line, W + 29), static_cast<int>(f.K)));
+    r.quantity = entry::readInt(fromMrpread(line, W + 22), 6);
+    r.bin =
+        static_cast<std::int16_t>(entry::readInt(fromMrpread(line, W + 29), static_cast<int>(f.K)));
     if (binsIgnored())
         r.bin = 0;
     r.rotation = rotationCode(at(line, P));
     nsfield::setText(r.material, entry::upper(firstWord(columns(line, P + 4, P + 9))));
     bool valid = true;
-    r.thickness = thicknessOf(from(line, P + 11), 5, valid);
+    r.thickness = thicknessOf(fromMrpread(line, P + 11), 5, valid);
     nsfield::setText(r.machine, entry::upper(firstWord(columns(line, P + 17, P + 24))));
     if (f.priority)
-        r.priority = static_cast<std::int8_t>(entry::readInt(from(line, P + 26), 2));
+        r.priority = static_cast<std::int8_t>(entry::readInt(fromMrpread(line, P + 26), 2));
     if (f.extended) {
-        r.nested = entry::readInt(from(line, P + 29), 6);
+        r.nested = entry::readInt(fromMrpread(line, P + 29), 6);
         r.common_cut = at(line, P + 36);
         r.sequence = at(line, P + 38);
     }

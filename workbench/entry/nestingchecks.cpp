@@ -29,11 +29,11 @@ const std::string& ncExt() {
     return WorkbenchEntrySettings().ncExtension;
 }
 
-bool toNest(const PartsData& e) {
+bool toNestNestingchecks(const PartsData& e) {
     return e.record.nested < e.record.quantity;
 }
 
-bool exists(const std::string& path) {
+bool existsNestingchecks(const std::string& path) {
     return winpath::exists(path);
 }
 
@@ -61,12 +61,12 @@ PartFiles lookAtPart(const std::string& p, const PartsData* e) {
     f.ncPath = e && e->file_kind == kPartKindOwnExtension
                    ? p + "." + std::string(nsfield::text(e->extension))
                    : p + ncExt();
-    f.program = exists(p + ProgramExtension());
-    f.tool = exists(p + ToolFileExtension());
-    f.nc = exists(f.ncPath);
-    f.dxf = exists(p + ".dxf");
-    f.krq = exists(p + ".krq");
-    f.prt = exists(p + ".prt");
+    f.program = existsNestingchecks(p + ProgramExtension());
+    f.tool = existsNestingchecks(p + ToolFileExtension());
+    f.nc = existsNestingchecks(f.ncPath);
+    f.dxf = existsNestingchecks(p + ".dxf");
+    f.krq = existsNestingchecks(p + ".krq");
+    f.prt = existsNestingchecks(p + ".prt");
     if (e && e->source_mode != 0) {
         const int kind = e->file_kind;
         const bool gcode = kind <= kPartKindLcd;
@@ -152,11 +152,11 @@ int CopyPartToNcFolder(std::string_view partPath, std::string& out) {
     const std::string name = p.substr(slash + 1);
     const std::string program = p + ProgramExtension();
     const std::string tool = p + ToolFileExtension();
-    if (!exists(program)) {
+    if (!existsNestingchecks(program)) {
         entry::messagef("File Not Found:\n%s", program.c_str());
         return 0;
     }
-    if (!exists(tool)) {
+    if (!existsNestingchecks(tool)) {
         entry::messagef("File Not Found:\n%s", tool.c_str());
         return 0;
     }
@@ -177,9 +177,10 @@ int CopyPartToNcFolder(std::string_view partPath, std::string& out) {
         failedTo = target + ToolFileExtension();
     }
     for (const char* ext : {".ZCP", ".GSP"})
-        if (exists(p + ext))
+        if (existsNestingchecks(p + ext))
             copy(p + ext, target + ext);
-    if (NsConfiguration().nest_type == 3 && exists(p + ".LCD") && exists(p + ".LMT")) {
+    if (NsConfiguration().nest_type == 3 && existsNestingchecks(p + ".LCD") &&
+        existsNestingchecks(p + ".LMT")) {
         copy(p + ".LCD", target + ".LCD");
         copy(p + ".LMT", target + ".LMT");
     }
@@ -256,9 +257,9 @@ int CheckPartMachineFile(PartMachineFile& buffer, int combination, std::string_v
     const char* toolExtension = laserFiles ? ".LMT" : ".GMT";
     std::string program;
     NsMakeInpPathExt(location, programExtension, program);
-    if (combination && !exists(program))
+    if (combination && !existsNestingchecks(program))
         NsMakeLaserInpPathExt(location, programExtension, program);
-    if (!exists(program)) {
+    if (!existsNestingchecks(program)) {
         errorPath = program;
         return -1;
     }
@@ -335,12 +336,13 @@ int CheckPartsPresent() {
     SameNameNoticeShown() = false;
     const PartsTable& regular = RegularParts();
     for (int i = 0; i < regular.count; ++i)
-        if (toNest(regular[i]) && !CheckPartPresent(nsfield::text(regular[i].part_path), 0, i + 1))
+        if (toNestNestingchecks(regular[i]) &&
+            !CheckPartPresent(nsfield::text(regular[i].part_path), 0, i + 1))
             return 0;
     if (NsConfiguration().nest_filler) {
         const PartsTable& filler = FillerParts();
         for (int i = 0; i < filler.count; ++i)
-            if (toNest(filler[i]) &&
+            if (toNestNestingchecks(filler[i]) &&
                 !CheckPartPresent(nsfield::text(filler[i].part_path), 1, i + 1))
                 return 0;
     }
@@ -378,18 +380,18 @@ int NestingPartsDataCheck_IsScrapCut() {
             isDrawing = e.file_kind >= kPartKindDxf && e.file_kind <= kPartKindPrt;
         } else {
             const std::string p = nsfield::str(e.part_path);
-            isDrawing = !exists(p + ".lcd") && !exists(p + ncExt());
+            isDrawing = !existsNestingchecks(p + ".lcd") && !existsNestingchecks(p + ncExt());
         }
         (isDrawing ? drawing : gcode) = true;
     };
     const PartsTable& regular = RegularParts();
     for (int i = 0; i < regular.count; ++i)
-        if (toNest(regular[i]))
+        if (toNestNestingchecks(regular[i]))
             classify(regular[i]);
     if (NsConfiguration().nest_filler == 1) {
         const PartsTable& filler = FillerParts();
         for (int i = 0; i < filler.count; ++i)
-            if (toNest(filler[i]) && sameMaterialAsFirst(filler[i]))
+            if (toNestNestingchecks(filler[i]) && sameMaterialAsFirst(filler[i]))
                 classify(filler[i]);
     }
     const std::string machine = NsCurMachineName();
@@ -484,7 +486,7 @@ int CheckEntryList() {
     }
     const char unit = entry::currentMachineUnit();
     for (int i = 0; i < table.count; ++i) {
-        if (!toNest(table[i]))
+        if (!toNestNestingchecks(table[i]))
             continue;
         // Finding a part may copy or convert its files: the user waits under the wait cursor.
         std::string location;
@@ -609,10 +611,10 @@ int CheckZrnGrowthValues() {
     };
     for (int i = 0; i < regular.count; ++i) {
         const PartsData& e = regular[i];
-        if (!toNest(e) || e.record.common_cut == 0)
+        if (!toNestNestingchecks(e) || e.record.common_cut == 0)
             continue;
         const std::string zcp = nsfield::str(e.part_path) + ".zcp";
-        if (!exists(zcp))
+        if (!existsNestingchecks(zcp))
             continue;
         ZrnPartInfo info;
         if (!GetZrnPartInfo(zcp, info))
@@ -634,7 +636,7 @@ int CheckZrnGrowthValues() {
         const PartsTable& filler = FillerParts();
         for (int i = 0; i < filler.count; ++i) {
             const std::string zcp = nsfield::str(filler[i].part_path) + ".zcp";
-            if (!toNest(filler[i]) || !exists(zcp))
+            if (!toNestNestingchecks(filler[i]) || !existsNestingchecks(zcp))
                 continue;
             ZrnPartInfo info;
             if (!GetZrnPartInfo(zcp, info) || !compare(filler[i], info))
@@ -652,12 +654,12 @@ void unloadingMarks(bool& regularMark, bool& fillerMark) {
     regularMark = fillerMark = false;
     const PartsTable& regular = RegularParts();
     for (int i = 0; i < regular.count && !regularMark; ++i)
-        regularMark = toNest(regular[i]) && regular[i].record.bin == 0;
+        regularMark = toNestNestingchecks(regular[i]) && regular[i].record.bin == 0;
     if (NsConfiguration().nest_filler == 1) {
         const PartsTable& filler = FillerParts();
         for (int i = 0; i < filler.count && !fillerMark; ++i)
-            fillerMark =
-                toNest(filler[i]) && sameMaterialAsFirst(filler[i]) && filler[i].record.bin == 0;
+            fillerMark = toNestNestingchecks(filler[i]) && sameMaterialAsFirst(filler[i]) &&
+                         filler[i].record.bin == 0;
     }
 }
 
@@ -750,7 +752,7 @@ int CheckPartsToNest() {
     }
     int parts = 0;
     for (int i = 0; i < regular.count; ++i)
-        if (toNest(regular[i]))
+        if (toNestNestingchecks(regular[i]))
             ++parts;
     if (parts == 0) {
         entry::message("No parts to nest !\nPlease check quantity vs. nested. ");
@@ -759,7 +761,7 @@ int CheckPartsToNest() {
     if (NsConfiguration().nest_filler) {
         const PartsTable& filler = FillerParts();
         for (int i = 0; i < filler.count; ++i)
-            if (toNest(filler[i]) && sameMaterialAsFirst(filler[i]))
+            if (toNestNestingchecks(filler[i]) && sameMaterialAsFirst(filler[i]))
                 ++parts;
     }
     if (parts > GetPartsLimit()) {

@@ -29,7 +29,7 @@ std::string fileNameOf(std::string_view path) {
 
 // The part's file name with the kind of a drawing or foreign source (" .dxf"); in parentheses for
 // a filler part.
-std::string partFileName(const PartsData& part, std::string_view name) {
+std::string partFileNameBatchviewers(const PartsData& part, std::string_view name) {
     std::string text(name);
     std::string kind;
     GetPartFileKindText(part, kind);
@@ -41,7 +41,7 @@ std::string real3(double value) {
     return NsFormat("%.3f", value);
 }
 
-std::string thousandths(std::int32_t value) {
+std::string thousandthsBatchviewers(std::int32_t value) {
     return real3(value * 0.001);
 }
 
@@ -104,13 +104,14 @@ std::vector<ViewerRow> MrpViewerRows() {
     for (int i = 0; i < parts.count; ++i) {
         const PartsData& p = parts[i];
         const NsPartsRecord& r = p.record;
-        rows.push_back(
-            {partFileName(p, fileNameOf(nsfield::text(p.part_path))),
-             std::string(nsfield::text(r.part_name).substr(0, 20)), std::to_string(r.quantity),
-             std::to_string(r.nested), oneChar(r.common_cut), std::to_string(r.bin),
-             std::to_string(static_cast<int>(r.priority)), rotationText(r.rotation),
-             oneChar(r.sequence), std::string(nsfield::text(r.material).substr(0, 6)),
-             thousandths(r.thickness), results::upper(nsfield::text(r.machine).substr(0, 8))});
+        rows.push_back({partFileNameBatchviewers(p, fileNameOf(nsfield::text(p.part_path))),
+                        std::string(nsfield::text(r.part_name).substr(0, 20)),
+                        std::to_string(r.quantity), std::to_string(r.nested), oneChar(r.common_cut),
+                        std::to_string(r.bin), std::to_string(static_cast<int>(r.priority)),
+                        rotationText(r.rotation), oneChar(r.sequence),
+                        std::string(nsfield::text(r.material).substr(0, 6)),
+                        thousandthsBatchviewers(r.thickness),
+                        results::upper(nsfield::text(r.machine).substr(0, 8))});
     }
     return rows;
 }
@@ -122,7 +123,7 @@ std::vector<ViewerRow> PartsStatusRows() {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const ResPart& p = parts[i];
         const std::string name = static_cast<int>(i) < mrp.count
-                                     ? partFileName(mrp[static_cast<int>(i)], p.name)
+                                     ? partFileNameBatchviewers(mrp[static_cast<int>(i)], p.name)
                                      : p.name;
         rows.push_back({name, p.partNumber.substr(0, 20), std::to_string(p.required),
                         std::to_string(p.nested), std::to_string(p.remain())});
@@ -134,16 +135,17 @@ std::vector<ViewerRow> PatternListRows() {
     std::vector<ViewerRow> rows;
     for (const ResPattern& p : ResResults().patterns)
         rows.push_back({p.warning ? "*" : "", p.name.substr(0, 40), p.material.substr(0, 20),
-                        thousandths(p.thickness), thousandths(p.sizeX), thousandths(p.sizeY),
-                        std::to_string(p.quantity), thousandths(p.ratio)});
+                        thousandthsBatchviewers(p.thickness), thousandthsBatchviewers(p.sizeX),
+                        thousandthsBatchviewers(p.sizeY), std::to_string(p.quantity),
+                        thousandthsBatchviewers(p.ratio)});
     return rows;
 }
 
 std::vector<ViewerRow> PatternPartsRows() {
     std::vector<ViewerRow> rows;
     for (const SchPart& p : SchParts())
-        rows.push_back({p.name, p.partNumber, std::to_string(p.quantity), thousandths(p.sizeX),
-                        thousandths(p.sizeY)});
+        rows.push_back({p.name, p.partNumber, std::to_string(p.quantity),
+                        thousandthsBatchviewers(p.sizeX), thousandthsBatchviewers(p.sizeY)});
     return rows;
 }
 

@@ -9,7 +9,7 @@ namespace {
 using namespace plantest;
 using namespace nstplan;
 
-const char* const kSchedules = "C:\\KTV9R\\SCHEDULE";
+const char* const kSchedulesDelete = "C:\\KTV9R\\SCHEDULE";
 const char* const kBatch = "C:\\KTV9R\\BATCH";
 
 class DeleteTest : public PlanTest {
@@ -94,10 +94,10 @@ class ScheduleDeleteTest : public DeleteTest {
         patternFiles(out, "W1", {".GCD", ".GMT"}, utc(2016, 2, 1));
         patternFiles(out, "W2", {".GCD", ".GMT"}, utc(2016, 2, 2));
         inst.writeFile(
-            std::string(kSchedules) + "\\WEEK1.LIN",
+            std::string(kSchedulesDelete) + "\\WEEK1.LIN",
             fixtures::linText("5.00", "WEEK1", 2, {"1,C:\\KTV9R\\OUT,W1", "2,C:\\KTV9R\\OUT,W2"}));
         for (const char* ext : {".USE", ".TXT"})
-            inst.writeFile(std::string(kSchedules) + "\\WEEK1" + ext, "x");
+            inst.writeFile(std::string(kSchedulesDelete) + "\\WEEK1" + ext, "x");
         for (const char* ext : {".RES", ".BER"})
             inst.writeFile(std::string(kBatch) + "\\WEEK1" + ext, "x");
         writeCurrentMachine("WEEK1");
@@ -107,7 +107,7 @@ class ScheduleDeleteTest : public DeleteTest {
         ASSERT_EQ(d->state().listedCount, 2);
     }
     std::vector<std::string> scheduleFiles() const {
-        std::vector<std::string> all = hostNames(kSchedules);
+        std::vector<std::string> all = hostNames(kSchedulesDelete);
         for (const std::string& n : hostNames(kBatch))
             all.push_back(n);
         return all;
@@ -208,7 +208,7 @@ TEST_F(DeleteTest, VersionUpdate) {
     EXPECT_EQ(version("OLD2"), kSchVersionCurrent);
 
     // SCHEDULE mode: the .RES of version "2.00" and every pattern of the schedule.
-    inst.writeFile(std::string(kSchedules) + "\\OLDS.LIN",
+    inst.writeFile(std::string(kSchedulesDelete) + "\\OLDS.LIN",
                    fixtures::linText("5.00", "OLDS", 1, {"1,C:\\KTV9R\\OUT,OLD1"}));
     inst.writeFile(std::string(kBatch) + "\\OLDS.RES",
                    "2.00\nJOB2 20240101 MM 1 0 0 0\nPART-NAME-0014 SECOND-8 the rest\n");

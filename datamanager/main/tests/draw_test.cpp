@@ -15,7 +15,7 @@ namespace {
 using namespace plantest;
 using namespace nstplan;
 
-const char* const kSchedules = "C:\\KTV9R\\SCHEDULE";
+const char* const kSchedulesDraw = "C:\\KTV9R\\SCHEDULE";
 
 class DrawTest : public PlanTest {
   protected:
@@ -248,7 +248,7 @@ class ScheduleProgramsTest : public DrawTest {
         inst.writeFile(out + "\\W1.GMT", fixtures::gmtBytes(h, m));
         inst.writeFile(out + "\\W2.GMT", fixtures::gmtBytes(h, m));
         inst.writeFile(
-            std::string(kSchedules) + "\\WEEK1.LIN",
+            std::string(kSchedulesDraw) + "\\WEEK1.LIN",
             fixtures::linText("5.00", "WEEK1", 2, {"1,C:\\KTV9R\\OUT,W1", "2,C:\\KTV9R\\OUT,W2"}));
         writeCurrentMachine("WEEK1");
         inst.setUser("System data", "Schedule name", "WEEK1");
@@ -267,7 +267,7 @@ class ScheduleProgramsTest : public DrawTest {
 TEST_F(ScheduleProgramsTest, TheUnloadingLayoutViewerAndItsPrint) {
     d->OnCommand(kCmdViewUnloadingLayout);
     EXPECT_FALSE(d->Busy()); // no .ULV: nothing
-    const std::string ulv = std::string(kSchedules) + "\\WEEK1.ULV";
+    const std::string ulv = std::string(kSchedulesDraw) + "\\WEEK1.ULV";
     inst.writeFile(ulv, "view");
     winpath::setModificationTime(ulv, {utc(2020, 5, 10), 0});
     winpath::setModificationTime(out + "\\W1.SY2", {utc(2020, 5, 9), 0});
@@ -297,14 +297,14 @@ TEST_F(ScheduleProgramsTest, TheUnloadingLayoutViewerAndItsPrint) {
 // an inch program; without the .LI1 the .SY2 of the selected row after the message; an unreadable
 // tool file ends the command after its message.
 TEST_F(ScheduleProgramsTest, TheUnloadingDataEditor) {
-    const std::string li1 = std::string(kSchedules) + "\\WEEK1.Li1";
-    inst.writeFile(std::string(kSchedules) + "\\WEEK1.LI1", "x");
+    const std::string li1 = std::string(kSchedulesDraw) + "\\WEEK1.Li1";
+    inst.writeFile(std::string(kSchedulesDraw) + "\\WEEK1.LI1", "x");
     d->OnCommand(kCmdEditUnloadingLayout);
     waitForTheProgram(*d);
     EXPECT_TRUE(sink.records().empty());
     EXPECT_EQ(testsupport::stubLines(inst).back(), "StackEditor " + li1 + " " + out + " KZCELL1 1");
 
-    std::filesystem::remove(inst.host(kSchedules) + "/WEEK1.LI1");
+    std::filesystem::remove(inst.host(kSchedulesDraw) + "/WEEK1.LI1");
     host.grid().select(2, kColName);
     d->OnCommand(kCmdEditUnloadingLayout);
     waitForTheProgram(*d);
@@ -331,11 +331,11 @@ TEST_F(ScheduleProgramsTest, TheUnloadingDataEditor) {
 TEST_F(ScheduleProgramsTest, TheScheduleNote) {
     testsupport::linkStub(inst, "editor", {testsupport::StubAnswer(0)}, "C:\\TOOLS");
     inst.setUser("Option", "Editor", inst.host("C:\\TOOLS") + "/editor");
-    const std::string note = std::string(kSchedules) + "\\WEEK1.TXT";
+    const std::string note = std::string(kSchedulesDraw) + "\\WEEK1.TXT";
     d->OnCommand(kCmdWriteNote);
     EXPECT_TRUE(sink.records().empty());
     EXPECT_EQ(testsupport::stubLines(inst).back(),
-              "editor " + inst.host(kSchedules) + "/WEEK1.TXT");
+              "editor " + inst.host(kSchedulesDraw) + "/WEEK1.TXT");
 
     inst.writeFile(note, "cut on Monday\r\n");
     readOnly(note);

@@ -17,8 +17,8 @@ using namespace plantest;
 using namespace nstplan;
 namespace golden = testsupport::golden;
 
-const char* const kSchedules = "C:\\KTV9R\\SCHEDULE\\";
-const char* const kBatch = "C:\\KTV9R\\BATCH\\";
+const char* const kSchedulesSaveorder = "C:\\KTV9R\\SCHEDULE\\";
+const char* const kBatchSaveorder = "C:\\KTV9R\\BATCH\\";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -45,10 +45,11 @@ TEST_F(SaveOrderTest, TheScheduleFilesFollowTheGridOrder) {
         ASSERT_FALSE(schedule.empty());
         const std::string lin = golden::readFile(c.file(schedule + ".LIN"));
         const std::string li1 = golden::readFile(c.file(schedule + ".LI1"));
-        inst.writeFile(kSchedules + schedule + ".LIN", lin);
-        inst.writeFile(kBatch + schedule + ".RES", golden::readFile(c.file(schedule + ".RES")));
+        inst.writeFile(kSchedulesSaveorder + schedule + ".LIN", lin);
+        inst.writeFile(kBatchSaveorder + schedule + ".RES",
+                       golden::readFile(c.file(schedule + ".RES")));
         if (!li1.empty())
-            inst.writeFile(kSchedules + schedule + ".LI1", li1);
+            inst.writeFile(kSchedulesSaveorder + schedule + ".LI1", li1);
 
         // The patterns, dated in the grid's order, in the folders their lines name.
         const std::vector<std::string> order = linesOf(golden::readFile(c.file("order.txt")));
@@ -80,16 +81,16 @@ TEST_F(SaveOrderTest, TheScheduleFilesFollowTheGridOrder) {
                   "Are you sure you want to update shedule file of " + schedule + "?");
         EXPECT_EQ(sink.records()[0].message.caption, "NstPlan");
         const std::string temp = inst.folder("FMS_TEMP");
-        const std::string res = inst.readFile(kBatch + schedule + ".RES");
+        const std::string res = inst.readFile(kBatchSaveorder + schedule + ".RES");
         EXPECT_TRUE(golden::matches(c, "expected-" + schedule + ".RES", res));
         EXPECT_EQ(inst.readFile(temp + "TEMP.RES"), res);
-        const std::string newLin = inst.readFile(kSchedules + schedule + ".LIN");
+        const std::string newLin = inst.readFile(kSchedulesSaveorder + schedule + ".LIN");
         EXPECT_TRUE(golden::matches(c, "expected-" + schedule + ".LIN", newLin));
         EXPECT_EQ(inst.readFile(temp + "TEMP.LIN"), newLin);
         if (li1.empty()) {
-            EXPECT_FALSE(inst.fileExists(kSchedules + schedule + ".LI1"));
+            EXPECT_FALSE(inst.fileExists(kSchedulesSaveorder + schedule + ".LI1"));
         } else {
-            const std::string newLi1 = inst.readFile(kSchedules + schedule + ".LI1");
+            const std::string newLi1 = inst.readFile(kSchedulesSaveorder + schedule + ".LI1");
             EXPECT_TRUE(golden::matches(c, "expected-" + schedule + ".LI1", newLi1));
             EXPECT_EQ(inst.readFile(temp + "TEMP.LI1"), newLi1);
         }
@@ -142,16 +143,16 @@ TEST_F(SaveOrderTest, AFailureLeavesEveryScheduleFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
-        inst.writeFile(std::string(kBatch) + "WEEK1.RES", c.res);
-        inst.writeFile(std::string(kSchedules) + "WEEK1.LIN", c.lin);
-        inst.writeFile(std::string(kSchedules) + "WEEK1.LI1", c.li1);
-        readOnly(std::string(kSchedules) + "WEEK1.LI1", c.readOnlyLi1);
+        inst.writeFile(std::string(kBatchSaveorder) + "WEEK1.RES", c.res);
+        inst.writeFile(std::string(kSchedulesSaveorder) + "WEEK1.LIN", c.lin);
+        inst.writeFile(std::string(kSchedulesSaveorder) + "WEEK1.LI1", c.li1);
+        readOnly(std::string(kSchedulesSaveorder) + "WEEK1.LI1", c.readOnlyLi1);
         EXPECT_EQ(SaveScheduleOrder("WEEK1", {"C", "A", "B"}), 0);
         EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
-        EXPECT_EQ(inst.readFile(std::string(kBatch) + "WEEK1.RES"), c.res);
-        EXPECT_EQ(inst.readFile(std::string(kSchedules) + "WEEK1.LIN"), c.lin);
-        EXPECT_EQ(inst.readFile(std::string(kSchedules) + "WEEK1.LI1"), c.li1);
-        readOnly(std::string(kSchedules) + "WEEK1.LI1", false);
+        EXPECT_EQ(inst.readFile(std::string(kBatchSaveorder) + "WEEK1.RES"), c.res);
+        EXPECT_EQ(inst.readFile(std::string(kSchedulesSaveorder) + "WEEK1.LIN"), c.lin);
+        EXPECT_EQ(inst.readFile(std::string(kSchedulesSaveorder) + "WEEK1.LI1"), c.li1);
+        readOnly(std::string(kSchedulesSaveorder) + "WEEK1.LI1", false);
     }
 
     // Without FMS_TEMP there is no work file.

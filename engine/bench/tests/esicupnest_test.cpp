@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string kInstance = std::string(NST_SOURCE_DIR) + "/engine/bench/esicup/shapes0.json";
+const std::string kInstanceEsicupnest =
+    std::string(NST_SOURCE_DIR) + "/engine/bench/esicup/shapes0.json";
 
 TEST(EsicupNest, SmallestInstanceNestsWithoutOverlap) {
     testsupport::TempFolder folder;
@@ -24,7 +25,7 @@ TEST(EsicupNest, SmallestInstanceNestsWithoutOverlap) {
     options.env = {{"NST_INSTALL", root}, {"QT_QPA_PLATFORM", "offscreen"}};
     options.cwd = root + "/C/KTV9R/FMS/BIN";
     options.timeoutSeconds = 240;
-    options.args = {kInstance};
+    options.args = {kInstanceEsicupnest};
     r = testsupport::runProgram(testsupport::builtProgram("esicup2job"), options);
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -35,7 +36,7 @@ TEST(EsicupNest, SmallestInstanceNestsWithoutOverlap) {
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
     ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
 
-    options.args = {kInstance};
+    options.args = {kInstanceEsicupnest};
     r = testsupport::runProgram(testsupport::builtProgram("nestcheck"), options);
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

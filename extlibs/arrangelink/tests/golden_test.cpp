@@ -16,8 +16,8 @@ namespace {
 using fixtures::thousandths;
 namespace golden = testsupport::golden;
 
-const std::vector<std::string> kFiles = {"LeConfig.dat", "LeBlankSheet.dat", "LeParts.dat",
-                                         "LeLayout.dat"};
+const std::vector<std::string> kFilesGolden = {"LeConfig.dat", "LeBlankSheet.dat", "LeParts.dat",
+                                               "LeLayout.dat"};
 
 class ExportGolden : public LeTest, public testing::WithParamInterface<golden::Case> {
   public:
@@ -197,7 +197,7 @@ TEST_P(ExportGolden, FilesMatch) {
     ASSERT_NE(builder, builders.end()) << "no nest files for " << c.name;
     builder->second(*this);
     ASSERT_EQ(LeExportAll(), 1) << testing::PrintToString(sink.texts());
-    for (const std::string& file : kFiles)
+    for (const std::string& file : kFilesGolden)
         EXPECT_TRUE(golden::matches(c, file, inst.readFile(temp(file))));
     std::string shown;
     for (const std::string& t : sink.texts())

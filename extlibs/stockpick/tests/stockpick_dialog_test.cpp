@@ -24,8 +24,8 @@ namespace {
 using fixtures::SheetDesc;
 using namespace stockpick;
 
-SheetDesc sheet(const char* material, double thickness, double y = 1250.0, bool selected = false,
-                const char* id = "") {
+SheetDesc sheetStockpickDialog(const char* material, double thickness, double y = 1250.0,
+                               bool selected = false, const char* id = "") {
     SheetDesc s;
     s.material = material;
     s.thickness = thickness;
@@ -74,9 +74,12 @@ class StockPickTest : public testing::Test {
 };
 
 TEST_F(StockPickTest, ListsTheRunsSheetsAndStoresTheCheckedOne) {
-    writeStock({sheet("SPCC", 1.0, 1250.0, false, "A"), sheet("SUS304", 1.0, 1250.0, true),
-                sheet("SPCC", 1.6, 1250.0, true), sheet("SPCC", 1.0, 1500.0, false, "B"),
-                sheet("AL5052", 1.0, 1000.0, true), sheet("SPCC", 1.0, 1219.2, false, "C")});
+    writeStock({sheetStockpickDialog("SPCC", 1.0, 1250.0, false, "A"),
+                sheetStockpickDialog("SUS304", 1.0, 1250.0, true),
+                sheetStockpickDialog("SPCC", 1.6, 1250.0, true),
+                sheetStockpickDialog("SPCC", 1.0, 1500.0, false, "B"),
+                sheetStockpickDialog("AL5052", 1.0, 1000.0, true),
+                sheetStockpickDialog("SPCC", 1.0, 1219.2, false, "C")});
     const std::vector<NsStockRecord> before = readStock();
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Blank Sheet Selection");
@@ -128,7 +131,7 @@ TEST_F(StockPickTest, ListsTheRunsSheetsAndStoresTheCheckedOne) {
 }
 
 TEST_F(StockPickTest, EveryControlIsThereWithItsLabel) {
-    writeStock({sheet("SPCC", 1.0)});
+    writeStock({sheetStockpickDialog("SPCC", 1.0)});
     driver.then([&](uitest::Opened& w) {
         CStockPickDlg& d = dialogOf(w);
         std::vector<std::string> failures = uitest::checkControls(
@@ -171,7 +174,7 @@ TEST_F(StockPickTest, EveryControlIsThereWithItsLabel) {
 }
 
 TEST_F(StockPickTest, NinetyNineCheckedPassAHundredAreRefused) {
-    std::vector<SheetDesc> sheets(100, sheet("SPCC", 1.0, 1250.0, true));
+    std::vector<SheetDesc> sheets(100, sheetStockpickDialog("SPCC", 1.0, 1250.0, true));
     writeStock(sheets);
     driver.then([&](uitest::Opened& w) {
         CStockPickDlg& d = dialogOf(w);
@@ -196,7 +199,7 @@ TEST_F(StockPickTest, NinetyNineCheckedPassAHundredAreRefused) {
 }
 
 TEST_F(StockPickTest, EmptyListRefusesOkAndCancelAsks) {
-    writeStock({sheet("SUS304", 1.0, 1250.0, true)});
+    writeStock({sheetStockpickDialog("SUS304", 1.0, 1250.0, true)});
     const std::string before = inst.readFile(stockPath());
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(dialogOf(w).shownRows(), 0);
@@ -223,7 +226,8 @@ TEST_F(StockPickTest, EmptyListRefusesOkAndCancelAsks) {
 TEST_F(StockPickTest, TwentySixthRowGrowsTheGridByOne) {
     for (int n : {25, 26}) {
         SCOPED_TRACE(n);
-        writeStock(std::vector<SheetDesc>(static_cast<std::size_t>(n), sheet("SPCC", 1.0)));
+        writeStock(
+            std::vector<SheetDesc>(static_cast<std::size_t>(n), sheetStockpickDialog("SPCC", 1.0)));
         driver.then([&](uitest::Opened& w) {
             EXPECT_EQ(dialogOf(w).gridRows(), n == 25 ? 26 : 27);
             w.click(kIdcSelectAll);
@@ -234,7 +238,8 @@ TEST_F(StockPickTest, TwentySixthRowGrowsTheGridByOne) {
 }
 
 TEST_F(StockPickTest, CheckColumnHoldsTheCursorAndTakesTheSpaceBar) {
-    writeStock({sheet("SPCC", 1.0), sheet("SPCC", 1.0), sheet("SPCC", 1.0)});
+    writeStock({sheetStockpickDialog("SPCC", 1.0), sheetStockpickDialog("SPCC", 1.0),
+                sheetStockpickDialog("SPCC", 1.0)});
     driver.then([&](uitest::Opened& w) {
         ui::Grid& g = dialogOf(w).grid();
         // A click on another column brings the cursor back to the check column of that row.
@@ -269,7 +274,8 @@ TEST_F(StockPickTest, CheckColumnHoldsTheCursorAndTakesTheSpaceBar) {
 }
 
 TEST_F(StockPickTest, AddAppendsACheckedSheet) {
-    writeStock({sheet("SUS304", 1.0, 1250.0, true), sheet("SPCC", 1.0)});
+    writeStock(
+        {sheetStockpickDialog("SUS304", 1.0, 1250.0, true), sheetStockpickDialog("SPCC", 1.0)});
     driver.then([&](uitest::Opened& w) {
         CStockPickDlg& d = dialogOf(w);
         w.click(kIdcAdd);
@@ -317,9 +323,11 @@ TEST_F(StockPickTest, AddAppendsACheckedSheet) {
 }
 
 TEST_F(StockPickTest, EditChangesTheRightRecordBetweenOthers) {
-    writeStock({sheet("SUS304", 1.0, 1250.0, true, "S1"), sheet("SPCC", 1.0, 1250.0, true, "P1"),
-                sheet("AL5052", 2.0, 1000.0, false, "A1"), sheet("SPCC", 1.0, 1500.0, false, "P2"),
-                sheet("SUS304", 3.0, 1250.0, false, "S2")});
+    writeStock({sheetStockpickDialog("SUS304", 1.0, 1250.0, true, "S1"),
+                sheetStockpickDialog("SPCC", 1.0, 1250.0, true, "P1"),
+                sheetStockpickDialog("AL5052", 2.0, 1000.0, false, "A1"),
+                sheetStockpickDialog("SPCC", 1.0, 1500.0, false, "P2"),
+                sheetStockpickDialog("SUS304", 3.0, 1250.0, false, "S2")});
     driver.then([&](uitest::Opened& w) {
         CStockPickDlg& d = dialogOf(w);
         ui::Grid& g = d.grid();
@@ -364,7 +372,7 @@ TEST_F(StockPickTest, EditChangesTheRightRecordBetweenOthers) {
 
 TEST_F(StockPickTest, SheetLongerThanAnLMachineAsksFirst) {
     writeMachine("SPCC", 1000, "LC3015L", 1500000);
-    writeStock({sheet("SPCC", 1.0, 1525.0, true)});
+    writeStock({sheetStockpickDialog("SPCC", 1.0, 1525.0, true)});
     driver.then([&](uitest::Opened& w) {
         sink.script(notice::kIdNo);
         w.click(ui::kIdOk);
@@ -383,8 +391,8 @@ TEST_F(StockPickTest, SheetLongerThanAnLMachineAsksFirst) {
 
 // The original ended the whole host program here.
 TEST_F(StockPickTest, BrokenListEndsTheDialogAndKeepsTheFile) {
-    std::vector<NsStockRecord> two = {fixtures::stockRecord(sheet("SPCC", 1.0)),
-                                      fixtures::stockRecord(sheet("SPCC", 1.0))};
+    std::vector<NsStockRecord> two = {fixtures::stockRecord(sheetStockpickDialog("SPCC", 1.0)),
+                                      fixtures::stockRecord(sheetStockpickDialog("SPCC", 1.0))};
     inst.writeFile(stockPath(), fixtures::countedFile(two, 1000000));
     const std::string before = inst.readFile(stockPath());
     EXPECT_EQ(NstMatSl(nullptr), 0); // no window opens
@@ -394,7 +402,7 @@ TEST_F(StockPickTest, BrokenListEndsTheDialogAndKeepsTheFile) {
 }
 
 TEST_F(StockPickTest, MissingMachineIsReportedAndTheListStaysEmpty) {
-    writeStock({sheet("SPCC", 1.0)});
+    writeStock({sheetStockpickDialog("SPCC", 1.0)});
     std::filesystem::remove(inst.host(inst.folder("FMS_DATA") + "NST.PR"));
     std::vector<std::string> texts;
     driver.then([&](uitest::Opened& w) {
@@ -412,7 +420,7 @@ TEST_F(StockPickTest, MissingMachineIsReportedAndTheListStaysEmpty) {
 }
 
 TEST_F(StockPickTest, ConfigurationButtonOpensTheSheetLockedForTheBlankSheetSelection) {
-    writeStock({sheet("SPCC", 1.0, 1250.0, true)});
+    writeStock({sheetStockpickDialog("SPCC", 1.0, 1250.0, true)});
     fixtures::writeFnConf(inst, fixtures::fnConfRecord());
     const std::string setupBefore = inst.readFile(inst.folder("FMS_DATA") + "NSTSETUP.DAT");
     driver.then([&](uitest::Opened& w) {

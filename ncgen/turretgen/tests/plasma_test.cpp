@@ -11,7 +11,7 @@ namespace {
 
 using gentest::joined;
 
-constexpr std::int64_t b(int n) {
+constexpr std::int64_t bPlasma(int n) {
     return std::int64_t{1} << n;
 }
 
@@ -110,7 +110,7 @@ TEST_F(Plasma, TorchAndItsMCodes) {
         std::vector<std::string> lines;
         const char* expected;
     };
-    const std::string on = flags(b(8) | b(10));
+    const std::string on = flags(bPlasma(8) | bPlasma(10));
     const Case cases[] = {
         {"no torch before the first rapid move",
          {"pattern=48: 62=1", "pattern=44: 45=1000" + on, "pattern=43: 45=2000" + on,
@@ -122,11 +122,13 @@ TEST_F(Plasma, TorchAndItsMCodes) {
          "M78|G00X1.|M70|G01X2.D1G41|M71|G00G40|G00X3."},
         {"torch off after the statement (bit 11), stops and M88/M89",
          {"pattern=48: 62=1", "pattern=43: 45=1000" + on,
-          "pattern=44: 45=2000" + flags(b(8) | b(10) | b(11) | b(25) | b(27) | b(16) | b(18))},
+          "pattern=44: 45=2000" + flags(bPlasma(8) | bPlasma(10) | bPlasma(11) | bPlasma(25) |
+                                        bPlasma(27) | bPlasma(16) | bPlasma(18))},
          "M78|G00X1.|M70|G01X2.|M71|M88|M89|M00|M01"},
         {"stops before, M83 then M82 once each",
-         {"pattern=48: 62=1", "pattern=43: 45=1000" + flags(b(17) | b(19) | b(30)),
-          "pattern=43: 45=2000" + flags(b(30)), "pattern=43: 45=3000" + flags(b(31))},
+         {"pattern=48: 62=1",
+          "pattern=43: 45=1000" + flags(bPlasma(17) | bPlasma(19) | bPlasma(30)),
+          "pattern=43: 45=2000" + flags(bPlasma(30)), "pattern=43: 45=3000" + flags(bPlasma(31))},
          "M78|M00|M01|M83|G00X1.|G00X2.|M82|G00X3."},
         {"the program end switches the torch off",
          {"pattern=48: 62=1", "pattern=43: 45=1000" + on, "pattern=44: 45=2000" + on,
@@ -138,7 +140,7 @@ TEST_F(Plasma, TorchAndItsMCodes) {
          "M78|M70|M71|G50|%|M78|G40|M79"},
         {"punching statements in plasma mode: the plasma M-codes, a G00 for the repositioning",
          {"pattern=48: 62=1", "pattern=43: 45=1000 46=1000",
-          "pattern=8: 1=5000 2=1000 26=100000 101=1 103=196608" + flags(b(17)),
+          "pattern=8: 1=5000 2=1000 26=100000 101=1 103=196608" + flags(bPlasma(17)),
           "pattern=34: 27=500 101=1 103=196608", "pattern=48: 62=0",
           "pattern=34: 27=500 101=1 103=196608"},
          "M78|G00X1.Y1.|M00|G00X5.|G25X100.|F3|G04X.5|M79|M08|G04X.5"},

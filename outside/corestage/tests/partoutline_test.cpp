@@ -33,7 +33,7 @@ const std::string& sampleRoot() {
     return root;
 }
 
-const std::string kInp = "C:\\KTV9R\\INP\\";
+const std::string kInpPartoutline = "C:\\KTV9R\\INP\\";
 
 // Square millimetres of square ten-thousandths.
 double squareMillimetres(double area) {
@@ -63,7 +63,7 @@ TEST(SampleOutlines, EachProgramGivesItsPartsOutlineWithItsHoles) {
         SCOPED_TRACE(s.name);
         Outline outline;
         std::string reason;
-        ASSERT_EQ(corestage::ReadProgramOutline(kInp + s.name + ".GCD", outline, reason),
+        ASSERT_EQ(corestage::ReadProgramOutline(kInpPartoutline + s.name + ".GCD", outline, reason),
                   ProgramOutlineResult::Outline)
             << reason;
         const double area = squareMillimetres(corestage::RingArea(outline.outer));
@@ -79,7 +79,7 @@ TEST(SampleOutlines, TheBracketIsAnLNotItsBlank) {
     ASSERT_TRUE(scope.ok()) << scope.error();
     Outline outline;
     std::string reason;
-    ASSERT_EQ(corestage::ReadProgramOutline(kInp + "BRACKET-L.GCD", outline, reason),
+    ASSERT_EQ(corestage::ReadProgramOutline(kInpPartoutline + "BRACKET-L.GCD", outline, reason),
               ProgramOutlineResult::Outline);
     const corestage::Box box = corestage::OutlineBox(outline);
     EXPECT_NEAR(box.x0 / corestage::kLengthPerUnit, 0, 0.01);
@@ -97,8 +97,8 @@ TEST(SampleOutlines, TheOrderOfTheProgramsChangesNothing) {
         for (size_t k = 0; k < outlines.size(); ++k) {
             const size_t i = reversed ? outlines.size() - 1 - k : k;
             std::string reason;
-            EXPECT_EQ(corestage::ReadProgramOutline(kInp + kSamples[i].name + ".GCD", outlines[i],
-                                                    reason),
+            EXPECT_EQ(corestage::ReadProgramOutline(kInpPartoutline + kSamples[i].name + ".GCD",
+                                                    outlines[i], reason),
                       ProgramOutlineResult::Outline);
         }
         return outlines;

@@ -15,18 +15,18 @@ using corestage::Length;
 using corestage::Outline;
 using corestage::Ring;
 
-constexpr Length kMm = 10000;
+constexpr Length kMmRoom = 10000;
 
-Ring rect(double x0, double y0, double x1, double y1) {
-    return {{std::llround(x0 * kMm), std::llround(y0 * kMm)},
-            {std::llround(x1 * kMm), std::llround(y0 * kMm)},
-            {std::llround(x1 * kMm), std::llround(y1 * kMm)},
-            {std::llround(x0 * kMm), std::llround(y1 * kMm)}};
+Ring rectRoom(double x0, double y0, double x1, double y1) {
+    return {{std::llround(x0 * kMmRoom), std::llround(y0 * kMmRoom)},
+            {std::llround(x1 * kMmRoom), std::llround(y0 * kMmRoom)},
+            {std::llround(x1 * kMmRoom), std::llround(y1 * kMmRoom)},
+            {std::llround(x0 * kMmRoom), std::llround(y1 * kMmRoom)}};
 }
 
 // A square hit of side `side` centred at (x, y).
 Ring hit(double x, double y, double side) {
-    return rect(x - side / 2, y - side / 2, x + side / 2, y + side / 2);
+    return rectRoom(x - side / 2, y - side / 2, x + side / 2, y + side / 2);
 }
 
 // A round hit (72 sides) of radius r at (x, y), its vertices on the circle.
@@ -34,14 +34,14 @@ Ring round(double x, double y, double r) {
     Ring ring;
     for (int i = 0; i < 72; ++i) {
         const double a = i * M_PI / 36;
-        ring.push_back(
-            {std::llround((x + r * std::cos(a)) * kMm), std::llround((y + r * std::sin(a)) * kMm)});
+        ring.push_back({std::llround((x + r * std::cos(a)) * kMmRoom),
+                        std::llround((y + r * std::sin(a)) * kMmRoom)});
     }
     return ring;
 }
 
 double mm2(const Ring& ring) {
-    return corestage::RingArea(ring) / (kMm * kMm);
+    return corestage::RingArea(ring) / (kMmRoom * kMmRoom);
 }
 
 struct RoomCase {
@@ -60,10 +60,10 @@ void expectRoom(const RoomCase& c) {
     const Outline room = corestage::PartRoom(c.piece, c.footprints);
     const corestage::Box b = corestage::OutlineBox(room);
     // Within the micrometre the seam case moves the ring by.
-    EXPECT_NEAR(b.x0, c.box.x0 * kMm, 10);
-    EXPECT_NEAR(b.y0, c.box.y0 * kMm, 10);
-    EXPECT_NEAR(b.x1, c.box.x1 * kMm, 10);
-    EXPECT_NEAR(b.y1, c.box.y1 * kMm, 10);
+    EXPECT_NEAR(b.x0, c.box.x0 * kMmRoom, 10);
+    EXPECT_NEAR(b.y0, c.box.y0 * kMmRoom, 10);
+    EXPECT_NEAR(b.x1, c.box.x1 * kMmRoom, 10);
+    EXPECT_NEAR(b.y1, c.box.y1 * kMmRoom, 10);
     EXPECT_NEAR(mm2(room.outer), c.area, c.area * 1e-4);
     std::vector<double> holes;
     for (const Ring& h : room.holes)
@@ -77,8 +77,8 @@ void expectRoom(const RoomCase& c) {
 // A 40 x 30 part at (20, 20) with a 10 x 10 window at (30, 30).
 Outline plate() {
     Outline o;
-    o.outer = rect(20, 20, 60, 50);
-    o.holes = {rect(30, 30, 40, 40)};
+    o.outer = rectRoom(20, 20, 60, 50);
+    o.holes = {rectRoom(30, 30, 40, 40)};
     return o;
 }
 
@@ -102,7 +102,7 @@ TEST(PartRoom, ThePieceWithEveryFootprint) {
     // A round window of D60 nibbled by RO 12 along its edge (the hits reach 1 mm beyond it): the
     // slug inside, of about D38, stays free.
     Outline disc;
-    disc.outer = rect(0, 0, 100, 100);
+    disc.outer = rectRoom(0, 0, 100, 100);
     disc.holes = {round(50, 50, 30)};
     std::vector<Ring> nibbled;
     for (int i = 0; i < 72; ++i)
@@ -112,8 +112,8 @@ TEST(PartRoom, ThePieceWithEveryFootprint) {
     std::vector<Ring> seam;
     for (Ring r : contourRing()) {
         for (corestage::Point& p : r) {
-            p.x += p.x < 40 * kMm ? -10 : 10;
-            p.y += p.y < 35 * kMm ? -10 : 10;
+            p.x += p.x < 40 * kMmRoom ? -10 : 10;
+            p.y += p.y < 35 * kMmRoom ? -10 : 10;
         }
         seam.push_back(r);
     }
@@ -153,8 +153,8 @@ TEST(PartRoom, ThePieceWithEveryFootprint) {
 TEST(PartRoom, HitsApartGiveTheHullAndAHitInAWindowFillsIt) {
     std::vector<Ring> rows = {hit(30, 120, 5), hit(50, 120, 5)};
     Outline slug;
-    slug.outer = rect(0, 0, 100, 100);
-    slug.holes = {rect(20, 20, 80, 80)};
+    slug.outer = rectRoom(0, 0, 100, 100);
+    slug.holes = {rectRoom(20, 20, 80, 80)};
     const RoomCase cases[] = {
         // Hull of (20, 20)-(60, 50) and the hits at y 117.5-122.5, x 27.5-52.5.
         {"rows far above",

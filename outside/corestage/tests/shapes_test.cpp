@@ -15,9 +15,9 @@ namespace {
 
 using namespace corestage;
 
-constexpr Length kMm = 10000;
+constexpr Length kMmShapes = 10000;
 
-Ring rect(Length x0, Length y0, Length x1, Length y1) {
+Ring rectShapes(Length x0, Length y0, Length x1, Length y1) {
     return {Point{x0, y0}, Point{x1, y0}, Point{x1, y1}, Point{x0, y1}};
 }
 
@@ -62,7 +62,8 @@ void expect_holes_free_only_free_cells(const CellRaster& m, const CellOutline& o
 }
 
 TEST(OutlineOfCells, FullSquareIsItsRing) {
-    const CellRaster m = Rasterise(Outline{rect(0, 0, 10 * kMm, 10 * kMm), {}}, kMm);
+    const CellRaster m =
+        Rasterise(Outline{rectShapes(0, 0, 10 * kMmShapes, 10 * kMmShapes), {}}, kMmShapes);
     const CellOutline o = OutlineOfCells(m);
     EXPECT_EQ(o.outer.width, 10);
     EXPECT_EQ(o.outer.height, 10);
@@ -75,9 +76,10 @@ TEST(OutlineOfCells, FullSquareIsItsRing) {
 }
 
 TEST(OutlineOfCells, SquareHoleGivesItsRingAndArea) {
-    const Outline part{rect(0, 0, 30 * kMm, 30 * kMm),
-                       {rect(10 * kMm, 10 * kMm, 20 * kMm, 20 * kMm)}};
-    const CellRaster m = Rasterise(part, kMm);
+    const Outline part{
+        rectShapes(0, 0, 30 * kMmShapes, 30 * kMmShapes),
+        {rectShapes(10 * kMmShapes, 10 * kMmShapes, 20 * kMmShapes, 20 * kMmShapes)}};
+    const CellRaster m = Rasterise(part, kMmShapes);
     const CellOutline o = OutlineOfCells(m);
     EXPECT_EQ(o.outer.area, 900); // the outline encloses the hole
     EXPECT_EQ(o.outer.cells.size(), 116u);
@@ -147,7 +149,8 @@ TEST(OutlineOfCells, MaterialTheSeedsMissJoinsTheOutline) {
 }
 
 TEST(OutlineOfCells, ThinPartHasNoSeed) {
-    const CellRaster m = Rasterise(Outline{rect(0, 0, 40 * kMm, 3 * kMm), {}}, kMm);
+    const CellRaster m =
+        Rasterise(Outline{rectShapes(0, 0, 40 * kMmShapes, 3 * kMmShapes), {}}, kMmShapes);
     const CellOutline o = OutlineOfCells(m);
     EXPECT_EQ(o.outer.cells.size(), 82u); // the middle row touches no outside
     EXPECT_TRUE(SeededFill(o.outer.cells, 40, 3).empty());
@@ -163,17 +166,18 @@ TEST(OutlineOfCells, RandomOutlinesKeepTheEnginesRasterWhole) {
         for (int i = 0; i < n; ++i) {
             const double a = 6.283185307 * i / n;
             const double r = std::uniform_real_distribution<double>(15.0, 38.0)(rng);
-            ring.push_back(Point{std::llround((40 + r * std::cos(a)) * kMm),
-                                 std::llround((40 + r * std::sin(a)) * kMm)});
+            ring.push_back(Point{std::llround((40 + r * std::cos(a)) * kMmShapes),
+                                 std::llround((40 + r * std::sin(a)) * kMmShapes)});
         }
         Outline part{ring, {}};
         if (rng() % 2) {
-            const Length s = std::uniform_int_distribution<Length>(3, 12)(rng) * kMm / 2;
-            part.holes.push_back(Ring{Point{40 * kMm - s, 40 * kMm}, Point{40 * kMm, 40 * kMm - s},
-                                      Point{40 * kMm + s, 40 * kMm},
-                                      Point{40 * kMm, 40 * kMm + s}});
+            const Length s = std::uniform_int_distribution<Length>(3, 12)(rng) * kMmShapes / 2;
+            part.holes.push_back(Ring{Point{40 * kMmShapes - s, 40 * kMmShapes},
+                                      Point{40 * kMmShapes, 40 * kMmShapes - s},
+                                      Point{40 * kMmShapes + s, 40 * kMmShapes},
+                                      Point{40 * kMmShapes, 40 * kMmShapes + s}});
         }
-        const CellRaster m = Rasterise(part, kMm);
+        const CellRaster m = Rasterise(part, kMmShapes);
         const CellOutline o = OutlineOfCells(m);
         const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round);
         expect_fill_covers(m, o.outer, what);
@@ -220,9 +224,9 @@ TEST(BuildPart, RectangleWithSpacing) {
     desc.number = 3;
     desc.name = "C:~SYS\\~N003";
     desc.quantity = 7;
-    desc.outline = Outline{rect(0, 0, 30 * kMm, 10 * kMm), {}};
+    desc.outline = Outline{rectShapes(0, 0, 30 * kMmShapes, 10 * kMmShapes), {}};
     desc.shape_count = 4;
-    const GridSpec grid{kMm, 2, 3}; // gap_a 2 (y), gap_b 3 (x)
+    const GridSpec grid{kMmShapes, 2, 3}; // gap_a 2 (y), gap_b 3 (x)
     BuiltPart b;
     std::string error;
     ASSERT_TRUE(BuildPart(desc, grid, b, error)) << error;
@@ -300,14 +304,14 @@ TEST(BuildPart, RectangleWithSpacing) {
 TEST(BuildPart, RefusesWhatTheGridCannotHold) {
     PartSpec desc;
     desc.name = "BIG";
-    desc.outline = Outline{rect(0, 0, 40000 * kMm, 10 * kMm), {}};
+    desc.outline = Outline{rectShapes(0, 0, 40000 * kMmShapes, 10 * kMmShapes), {}};
     BuiltPart b;
     std::string error;
-    EXPECT_FALSE(BuildPart(desc, GridSpec{kMm, 0, 0}, b, error));
+    EXPECT_FALSE(BuildPart(desc, GridSpec{kMmShapes, 0, 0}, b, error));
     EXPECT_NE(error.find("32767"), std::string::npos) << error;
 
-    desc.outline = Outline{{Point{0, 0}, Point{kMm, 0}, Point{2 * kMm, 0}}, {}};
-    EXPECT_FALSE(BuildPart(desc, GridSpec{kMm, 0, 0}, b, error));
+    desc.outline = Outline{{Point{0, 0}, Point{kMmShapes, 0}, Point{2 * kMmShapes, 0}}, {}};
+    EXPECT_FALSE(BuildPart(desc, GridSpec{kMmShapes, 0, 0}, b, error));
     EXPECT_NE(error.find("no area"), std::string::npos) << error;
 }
 
@@ -439,14 +443,14 @@ TEST(MakeCombination, RightTriangleAndItsHalfTurnNestAsARectangle) {
         GridSpec grid;
         int turned; // the half turn's shape index
     };
-    for (const Row& r :
-         std::vector<Row>{{2, {kMm, 0, 0}, 1}, {4, {kMm, 2, 3}, 2}, {8, {kMm, 3, 3}, 4}}) {
+    for (const Row& r : std::vector<Row>{
+             {2, {kMmShapes, 0, 0}, 1}, {4, {kMmShapes, 2, 3}, 2}, {8, {kMmShapes, 3, 3}, 4}}) {
         const std::string what = std::to_string(r.shapes) + " shapes, gaps " +
                                  std::to_string(r.grid.gap_a) + "/" + std::to_string(r.grid.gap_b);
         PartSpec desc;
         desc.name = "TRIANGLE";
         desc.quantity = 10;
-        desc.outline = Outline{right_triangle(100 * kMm, 50 * kMm), {}};
+        desc.outline = Outline{right_triangle(100 * kMmShapes, 50 * kMmShapes), {}};
         desc.shape_count = r.shapes;
         BuiltPart b;
         std::string error;
@@ -470,11 +474,11 @@ TEST(MakeCombination, RightTriangleAndItsHalfTurnNestAsARectangle) {
 }
 
 TEST(MakeCombination, NoTurnedPairWithoutTheHalfTurn) {
-    const GridSpec grid{kMm, 2, 3};
+    const GridSpec grid{kMmShapes, 2, 3};
     PartSpec desc;
     desc.name = "TRIANGLE";
     desc.quantity = 4;
-    desc.outline = Outline{right_triangle(40 * kMm, 20 * kMm), {}};
+    desc.outline = Outline{right_triangle(40 * kMmShapes, 20 * kMmShapes), {}};
     auto expect_copies = [&](const BuiltPart& b, const std::string& what) {
         const FnCombination& c = b.part.combination;
         ASSERT_EQ(c.members.size(), 2u) << what;
@@ -495,7 +499,7 @@ TEST(MakeCombination, NoTurnedPairWithoutTheHalfTurn) {
 
     // A rectangle's half turn nests no tighter than a copy: the copies stay.
     PartSpec plate = desc;
-    plate.outline = Outline{rect(0, 0, 40 * kMm, 20 * kMm), {}};
+    plate.outline = Outline{rectShapes(0, 0, 40 * kMmShapes, 20 * kMmShapes), {}};
     plate.shape_count = 2;
     ASSERT_TRUE(BuildPart(plate, grid, b, error)) << error;
     EXPECT_EQ(b.part.combination.members[1].shape, 0);
@@ -519,12 +523,12 @@ TEST(MakeCombination, NoTurnedPairWithoutTheHalfTurn) {
 TEST(MakeCombination, ArraysRepeatThePairCloserThanItsBox) {
     // A chevron stacks into the one below it: its rows need less than its height.
     const Ring chevron{Point{0, 0},
-                       Point{30 * kMm, 15 * kMm},
-                       Point{60 * kMm, 0},
-                       Point{60 * kMm, 12 * kMm},
-                       Point{30 * kMm, 27 * kMm},
-                       Point{0, 12 * kMm}};
-    for (const GridSpec& grid : {GridSpec{kMm, 0, 0}, GridSpec{kMm, 2, 3}}) {
+                       Point{30 * kMmShapes, 15 * kMmShapes},
+                       Point{60 * kMmShapes, 0},
+                       Point{60 * kMmShapes, 12 * kMmShapes},
+                       Point{30 * kMmShapes, 27 * kMmShapes},
+                       Point{0, 12 * kMmShapes}};
+    for (const GridSpec& grid : {GridSpec{kMmShapes, 0, 0}, GridSpec{kMmShapes, 2, 3}}) {
         const std::string what =
             "gaps " + std::to_string(grid.gap_a) + "/" + std::to_string(grid.gap_b);
         PartSpec desc;
@@ -546,11 +550,11 @@ TEST(MakeCombination, ArraysRepeatThePairCloserThanItsBox) {
     }
 
     // A rectangle's arrays keep the box pitches.
-    const GridSpec grid{kMm, 2, 3};
+    const GridSpec grid{kMmShapes, 2, 3};
     PartSpec plate;
     plate.name = "PLATE";
     plate.quantity = 12;
-    plate.outline = Outline{rect(0, 0, 40 * kMm, 20 * kMm), {}};
+    plate.outline = Outline{rectShapes(0, 0, 40 * kMmShapes, 20 * kMmShapes), {}};
     plate.shape_count = 2;
     BuiltPart b;
     std::string error;
@@ -565,7 +569,7 @@ TEST(MakeCombination, ArraysRepeatThePairCloserThanItsBox) {
 // arrays' search ends where a row outgrows the longest sheet (3000 cells here), so the part is
 // built at once instead of counting to two thousand million for every pair.
 TEST(MakeCombination, AHugeQuantityStopsWhereTheRowsOutgrowTheSheet) {
-    GridSpec grid{kMm, 2, 3};
+    GridSpec grid{kMmShapes, 2, 3};
     grid.longestRow = 3000;
     BuiltPart huge, filled;
     std::string error;
@@ -573,7 +577,7 @@ TEST(MakeCombination, AHugeQuantityStopsWhereTheRowsOutgrowTheSheet) {
         PartSpec plate;
         plate.name = "PLATE";
         plate.quantity = quantity;
-        plate.outline = Outline{rect(0, 0, 40 * kMm, 20 * kMm), {}};
+        plate.outline = Outline{rectShapes(0, 0, 40 * kMmShapes, 20 * kMmShapes), {}};
         plate.shape_count = 2;
         ASSERT_TRUE(BuildPart(plate, grid, *built, error)) << error;
     }
@@ -586,9 +590,9 @@ TEST(MakeCombination, AHugeQuantityStopsWhereTheRowsOutgrowTheSheet) {
 TEST(MakeCombination, DiamondsStaggerInTheirRows) {
     // A square turned by an eighth fills half its box; the second copy of its rows sits in the
     // notch between two first copies, so a row of pairs fills about the whole of its room.
-    const Ring diamond{Point{50 * kMm, 0}, Point{100 * kMm, 50 * kMm}, Point{50 * kMm, 100 * kMm},
-                       Point{0, 50 * kMm}};
-    for (const GridSpec& grid : {GridSpec{kMm, 0, 0}, GridSpec{kMm, 2, 3}}) {
+    const Ring diamond{Point{50 * kMmShapes, 0}, Point{100 * kMmShapes, 50 * kMmShapes},
+                       Point{50 * kMmShapes, 100 * kMmShapes}, Point{0, 50 * kMmShapes}};
+    for (const GridSpec& grid : {GridSpec{kMmShapes, 0, 0}, GridSpec{kMmShapes, 2, 3}}) {
         const std::string what =
             "gaps " + std::to_string(grid.gap_a) + "/" + std::to_string(grid.gap_b);
         PartSpec desc;
@@ -618,15 +622,15 @@ TEST(MakeCombination, RandomPairsNeverOverlap) {
         for (int i = 0; i < n; ++i) {
             const double a = 6.283185307 * i / n;
             const double r = std::uniform_real_distribution<double>(8.0, 30.0)(rng);
-            ring.push_back(Point{std::llround((30 + r * std::cos(a)) * kMm * 0.7),
-                                 std::llround((30 + r * std::sin(a)) * kMm * 0.7)});
+            ring.push_back(Point{std::llround((30 + r * std::cos(a)) * kMmShapes * 0.7),
+                                 std::llround((30 + r * std::sin(a)) * kMmShapes * 0.7)});
         }
         PartSpec desc;
         desc.name = "BLOB";
         desc.quantity = 2;
         desc.outline = Outline{ring, {}};
         desc.shape_count = round % 2 ? 2 : 4;
-        const GridSpec grid{kMm / 2, static_cast<std::int16_t>(rng() % 4),
+        const GridSpec grid{kMmShapes / 2, static_cast<std::int16_t>(rng() % 4),
                             static_cast<std::int16_t>(rng() % 4)};
         BuiltPart b;
         std::string error;
@@ -673,29 +677,32 @@ Ring diamond(Length cx, Length cy, Length s) {
 TEST(OutlineOfCells, HolesInTheirOwnBoxAreTheWholeRastersHoles) {
     // A plate with many holes of every kind: squares, diamonds, slots, holes too small for a ring
     // inside, and a U-shaped and a ring-shaped cut-out the engine would overshoot.
-    Outline plate{rect(0, 0, 160 * kMm, 90 * kMm), {}};
+    Outline plate{rectShapes(0, 0, 160 * kMmShapes, 90 * kMmShapes), {}};
     for (int i = 0; i < 14; ++i)
         for (int j = 0; j < 7; ++j) {
-            const Length x = (6 + 11 * i) * kMm, y = (6 + 12 * j) * kMm;
+            const Length x = (6 + 11 * i) * kMmShapes, y = (6 + 12 * j) * kMmShapes;
             switch ((i + j) % 4) {
             case 0:
-                plate.holes.push_back(rect(x - 3 * kMm, y - 3 * kMm, x + 3 * kMm, y + 3 * kMm));
+                plate.holes.push_back(rectShapes(x - 3 * kMmShapes, y - 3 * kMmShapes,
+                                                 x + 3 * kMmShapes, y + 3 * kMmShapes));
                 break;
             case 1:
-                plate.holes.push_back(diamond(x, y, 4 * kMm));
+                plate.holes.push_back(diamond(x, y, 4 * kMmShapes));
                 break;
             case 2:
-                plate.holes.push_back(rect(x - 4 * kMm, y - kMm, x + 4 * kMm, y + kMm));
+                plate.holes.push_back(
+                    rectShapes(x - 4 * kMmShapes, y - kMmShapes, x + 4 * kMmShapes, y + kMmShapes));
                 break;
             default:
-                plate.holes.push_back(rect(x - kMm / 2, y - kMm / 2, x + kMm / 2, y + kMm / 2));
+                plate.holes.push_back(rectShapes(x - kMmShapes / 2, y - kMmShapes / 2,
+                                                 x + kMmShapes / 2, y + kMmShapes / 2));
             }
         }
-    const CellRaster plateCells = Rasterise(plate, kMm);
+    const CellRaster plateCells = Rasterise(plate, kMmShapes);
     expect_same_outlines(plateCells, "plate");
     EXPECT_GT(OutlineOfCells(plateCells).holes.size(), 60u);
     for (int k : {1, 2, 3})
-        expect_same_outlines(Rasterise(TurnOutline(plate, k, 8), kMm),
+        expect_same_outlines(Rasterise(TurnOutline(plate, k, 8), kMmShapes),
                              "plate turned " + std::to_string(k));
 
     const std::vector<std::vector<std::string>> pictures = {
@@ -710,15 +717,15 @@ TEST(OutlineOfCells, HolesInTheirOwnBoxAreTheWholeRastersHoles) {
     const unsigned seed = 5;
     std::mt19937 rng(seed);
     for (int round = 0; round < 30; ++round) {
-        Outline part{rect(0, 0, 60 * kMm, 50 * kMm), {}};
+        Outline part{rectShapes(0, 0, 60 * kMmShapes, 50 * kMmShapes), {}};
         const int n = 1 + static_cast<int>(rng() % 8);
         for (int i = 0; i < n; ++i) {
-            const Length cx = std::uniform_int_distribution<Length>(8, 52)(rng) * kMm;
-            const Length cy = std::uniform_int_distribution<Length>(8, 42)(rng) * kMm;
-            part.holes.push_back(
-                diamond(cx, cy, std::uniform_int_distribution<Length>(kMm, 7 * kMm)(rng)));
+            const Length cx = std::uniform_int_distribution<Length>(8, 52)(rng) * kMmShapes;
+            const Length cy = std::uniform_int_distribution<Length>(8, 42)(rng) * kMmShapes;
+            part.holes.push_back(diamond(
+                cx, cy, std::uniform_int_distribution<Length>(kMmShapes, 7 * kMmShapes)(rng)));
         }
-        expect_same_outlines(Rasterise(part, kMm),
+        expect_same_outlines(Rasterise(part, kMmShapes),
                              "seed " + std::to_string(seed) + " round " + std::to_string(round));
     }
 }

@@ -321,7 +321,7 @@ TEST_F(HitOrderProgram, ALineCountInTheHeadOfEveryOutput) {
 
 // Five hits that the greedy path (from the highest) and the strips (along the bottom first) order
 // differently: (0,0), (10,0), (0,1000), (0,500), (0,250) mm.
-struct MethodCase {
+struct MethodCaseProgram {
     const char* what;
     const char* patternSize; // nullptr: not set
     int hits;
@@ -331,7 +331,7 @@ struct MethodCase {
 TEST_F(HitOrderProgram, PatternSizeSettingChoosesTheMethod) {
     const std::vector<std::pair<int, int>> points = {
         {0, 0}, {10000, 0}, {0, 1000000}, {0, 500000}, {0, 250000}};
-    const MethodCase cases[] = {
+    const MethodCaseProgram cases[] = {
         {"size 4, one hit below: greedy", "4", 4, {3, 4, 1, 2}},
         {"size 4, at the size: sectioning", "4", 5, {2, 1, 5, 4, 3}},
         {"size 5: greedy", "5", 5, {3, 4, 5, 1, 2}},
@@ -339,7 +339,7 @@ TEST_F(HitOrderProgram, PatternSizeSettingChoosesTheMethod) {
         {"size 0: sectioning", "0", 4, {2, 1, 4, 3}},
         {"a text without a number: size 0", "none", 4, {2, 1, 4, 3}},
     };
-    for (const MethodCase& c : cases) {
+    for (const MethodCaseProgram& c : cases) {
         SCOPED_TRACE(c.what);
         Job job = standardJob();
         if (c.patternSize)

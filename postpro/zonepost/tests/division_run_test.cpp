@@ -31,7 +31,7 @@ class DivisionRunTest : public ZonePostTest {
 
 const std::vector<std::string> kRun = {"4000", "1250", "1", "NCTDAT01", "1"};
 
-std::string oneHit() {
+std::string oneHitDivisionRun() {
     return "pattern=2: 1=10000 2=10000 37=107\npattern=28:";
 }
 
@@ -248,7 +248,7 @@ TEST_F(DivisionRunTest, MoreThan20ZonesEndWith9) {
         job.nest.locations.clear();
         for (int k = 0; k < 21; ++k)
             job.nest.locations.push_back(fixtures::fnLocRecord(1, 1, 0, 3000.0 * k, 100, 2900, 50));
-        job.nest.programs = {{hitList(1), oneHit()}};
+        job.nest.programs = {{hitList(1), oneHitDivisionRun()}};
         if (batch)
             inst.writeFile(inst.folder("FMS_TEMP") + "BATPTRN.ERR", "");
         const testsupport::RunResult r = run(job, {"63000", "1250", "1", "NCTDAT01", "1"});

@@ -58,7 +58,7 @@ class BatchViewerDialogTest : public resultstest::BatchFilesTest {
     uitest::Driver driver;
 };
 
-CBatchViewerDlg& dialogOf(uitest::Opened& w) {
+CBatchViewerDlg& dialogOfBatchviewerDialog(uitest::Opened& w) {
     auto* d = dynamic_cast<CBatchViewerDlg*>(w.host());
     EXPECT_NE(d, nullptr) << w.caption();
     return *d;
@@ -67,7 +67,7 @@ CBatchViewerDlg& dialogOf(uitest::Opened& w) {
 TEST_F(BatchViewerDialogTest, PartsStatusAndErrorInfo) {
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Status of Parts - JOB2");
-        CBatchViewerDlg& d = dialogOf(w);
+        CBatchViewerDlg& d = dialogOfBatchviewerDialog(w);
         const std::vector<std::string> failures =
             uitest::checkControls(d, {{kIdcViewerGrid, std::nullopt},
                                       {ui::kIdCancel, "Close"},
@@ -97,7 +97,7 @@ TEST_F(BatchViewerDialogTest, PartsStatusAndErrorInfo) {
 TEST_F(BatchViewerDialogTest, PatternListOpensThePartsOfAPattern) {
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Pattern List - JOB2");
-        CBatchViewerDlg& d = dialogOf(w);
+        CBatchViewerDlg& d = dialogOfBatchviewerDialog(w);
         ui::Grid& g = d.grid();
         EXPECT_EQ(g.rows(), kPatternListRows);
         EXPECT_EQ(g.text(0, 1), "W");
@@ -113,7 +113,7 @@ TEST_F(BatchViewerDialogTest, PatternListOpensThePartsOfAPattern) {
     });
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Pattern Parts - JOB201");
-        ui::Grid& g = dialogOf(w).grid();
+        ui::Grid& g = dialogOfBatchviewerDialog(w).grid();
         EXPECT_EQ(g.rows(), kPatternPartsRows);
         EXPECT_EQ(g.text(1, 1), "PLATE-A");
         EXPECT_EQ(g.text(1, 4), "120.500");
@@ -133,7 +133,7 @@ TEST_F(BatchViewerDialogTest, MrpViewerShowsThePathOfTheCurrentPart) {
     addPartOfTheJob();
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "MRP file - " + mrp("JOB37"));
-        CBatchViewerDlg& d = dialogOf(w);
+        CBatchViewerDlg& d = dialogOfBatchviewerDialog(w);
         ui::Grid& g = d.grid();
         EXPECT_EQ(g.rows(), 41);
         EXPECT_EQ(g.cols(), 13);
