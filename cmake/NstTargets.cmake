@@ -24,6 +24,9 @@ function(_nst_common target opt)
   if(NST_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                                                UNITY_BUILD_BATCH_SIZE ${NST_UNITY_BATCH_SIZE})
+    # A batch includes its sources like headers: GCC then takes a test fixture of an anonymous
+    # namespace, used as a base, for a header's type and warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -11,7 +11,7 @@
 
 using datalibtest::DataLibTest;
 using datalibtest::patterned;
-using fixtures::bytesOf;
+using datalibtest::bytesOf;
 using fixtures::MachineDesc;
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 using datalibtest::DataLibTest;
-using fixtures::bytesOf;
+using datalibtest::bytesOf;
 using fixtures::MachineDesc;
 
 namespace {

@@ -12,13 +12,13 @@
 
 namespace {
 
-enum : int { kNew = 57600, kRun = 32778, kTabs = 1113, kEdit = 1001 };
+enum : int { kNew = 57600, kRun = 32778, kTabs = 1113, kEditFrame = 1001 };
 
 class View : public ui::FormView {
   public:
     View() : ui::FormView(200, 120) {
         add(ui::ControlKind::Tab, kTabs, "", 0, 0, 200, 14);
-        add(ui::ControlKind::Edit, kEdit, "", 10, 20, 80, 12);
+        add(ui::ControlKind::Edit, kEditFrame, "", 10, 20, 80, 12);
         onChanged(kTabs, [this] { changes.push_back(item(kTabs).curSel()); });
     }
     std::vector<int> changes;
