@@ -291,7 +291,7 @@ void laserShape(int pattern) {
     if (values[2].found) {
         // A shape cut's item 305 is brought to the feed word's hundredths; a line's goes out as
         // it stands.
-        feedWord(values[2].value / (job.metric ? 10 : 100));
+        feedWordLasercontours(values[2].value / (job.metric ? 10 : 100));
     } else if (const LaserValue f = value(2, 0); f.given) {
         feedWordLasercontours(f.value);
     }

@@ -32,7 +32,7 @@ struct PointPatternhits {
 };
 
 // A point at radius r and angle a about (x, y), from the cosine table.
-Point onCirclePatternhits(std::int64_t x, std::int64_t y, std::int64_t r, int a) {
+PointPatternhits onCirclePatternhits(std::int64_t x, std::int64_t y, std::int64_t r, int a) {
     return {x + scaleT(r, cosT(a)), y + scaleT(r, sinT(a))};
 }
 
