@@ -17,7 +17,7 @@ namespace {
 const std::string kProgram = std::string(fuzzsupport::kInp) + "FUZZ.GCD";
 const std::string kSource = std::string(fuzzsupport::kInp) + "FUZZ.SRC";
 
-_tools tool(int number, const char* shape, std::int32_t sizeX, std::int32_t sizeY = 0) {
+_tools toolGcodeReader(int number, const char* shape, std::int32_t sizeX, std::int32_t sizeY = 0) {
     _tools t{};
     t.tool_no = static_cast<std::int16_t>(number);
     t.station = 'A';
@@ -27,7 +27,7 @@ _tools tool(int number, const char* shape, std::int32_t sizeX, std::int32_t size
     return t;
 }
 
-template <class T> std::string bytesOf(const T& value) {
+template <class T> std::string bytesOfGcodeReader(const T& value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
@@ -50,13 +50,14 @@ void writeMachine() {
     m.auto_index2 = 306;
     m.controller[0] = '0';
     m.macro_capacity = 8000;
-    const _tools tools[] = {tool(101, "RO", 10000),       tool(102, "SQ", 10000),
-                            tool(103, "RO", 5000),        tool(104, "OB", 8000, 4000),
-                            tool(105, "RE", 30000, 5000), tool(305, "RE", 50000, 5000),
-                            tool(306, "OB", 30000, 6000)};
-    std::string par = bytesOf(m);
+    const _tools tools[] = {
+        toolGcodeReader(101, "RO", 10000),       toolGcodeReader(102, "SQ", 10000),
+        toolGcodeReader(103, "RO", 5000),        toolGcodeReader(104, "OB", 8000, 4000),
+        toolGcodeReader(105, "RE", 30000, 5000), toolGcodeReader(305, "RE", 50000, 5000),
+        toolGcodeReader(306, "OB", 30000, 6000)};
+    std::string par = bytesOfGcodeReader(m);
     for (int i = 0; i < 72; ++i)
-        par += i < 7 ? bytesOf(tools[i]) : std::string(sizeof(_tools), '\0');
+        par += i < 7 ? bytesOfGcodeReader(tools[i]) : std::string(sizeof(_tools), '\0');
     par += std::string(sizeof(NsOffsetData), '\0');
     fuzzsupport::writeFile(std::string(fuzzsupport::kPerm) + "FUZZM.PAR", par);
 
@@ -65,9 +66,9 @@ void writeMachine() {
     head.multi_part_kind = '0';
     head.block_delete = 'Y';
     head.tool_count = 7;
-    std::string gmt = bytesOf(head) + bytesOf(m);
+    std::string gmt = bytesOfGcodeReader(head) + bytesOfGcodeReader(m);
     for (const _tools& t : tools)
-        gmt += bytesOf(t);
+        gmt += bytesOfGcodeReader(t);
     fuzzsupport::writeFile(std::string(fuzzsupport::kInp) + "FUZZ.GMT", gmt);
     fuzzsupport::writeFile(std::string(fuzzsupport::kBin) + "Kalder_list.dat",
                            std::string_view("*KALDER MACHINE LIST\nKD3015*\n"

@@ -14,14 +14,14 @@
 
 namespace {
 
-template <class T> std::string bytesOf(const T& value) {
+template <class T> std::string bytesOfSpecialToolFiles(const T& value) {
     std::string out(sizeof(T), '\0');
     std::memcpy(out.data(), &value, sizeof(T));
     return out;
 }
 
 // Tool 201: the special tool "FZ" (M code 506) at the given angle (thousandths of a degree).
-std::string machineFile(bool inch, int angle) {
+std::string machineFileSpecialToolFiles(bool inch, int angle) {
     NsGmtHead head{};
     head.unit = inch ? 'E' : 'M';
     head.multi_part_kind = '0';
@@ -40,7 +40,7 @@ std::string machineFile(bool inch, int angle) {
     std::memcpy(t.sp_name, "FZ", 2);
     std::memcpy(t.numeric, "506", 3);
     t.angle = angle;
-    return bytesOf(head) + bytesOf(m) + bytesOf(t);
+    return bytesOfSpecialToolFiles(head) + bytesOfSpecialToolFiles(m) + bytesOfSpecialToolFiles(t);
 }
 
 } // namespace
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     fuzzsupport::writeFile(outline, in.data, in.size);
     const std::string program = std::string(fuzzsupport::kInp) + "SPFUZZ.GCD";
     fuzzsupport::writeFile(program, "X10.Y10.T201\nX20.Y30.\nG50\n");
-    fuzzsupport::writeFile(std::string(fuzzsupport::kInp) + "SPFUZZ.GMT", machineFile(inch, angle));
+    fuzzsupport::writeFile(std::string(fuzzsupport::kInp) + "SPFUZZ.GMT",
+                           machineFileSpecialToolFiles(inch, angle));
 
     NsResetWheelToolLists();
     gNcKeep.checkSpTool = 1;

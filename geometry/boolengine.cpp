@@ -13,10 +13,10 @@
 
 namespace {
 
-using ClipperLib::Path;
-using ClipperLib::Paths;
-using ClipperLib::PolyNode;
-using ClipperLib::PolyTree;
+using ClipPath = ClipperLib::Path;
+using ClipPaths = ClipperLib::Paths;
+using ClipPolyNode = ClipperLib::PolyNode;
+using ClipPolyTree = ClipperLib::PolyTree;
 using Int128 = __int128;
 
 // The largest coordinate the clipping library accepts; it also keeps the exact orientation test
@@ -40,7 +40,7 @@ int Sign(Int128 v) {
 }
 
 // True for a convex polygon that winds once: its region is the same by any fill rule.
-bool IsConvexSimple(const Path& p) {
+bool IsConvexSimple(const ClipPath& p) {
     const std::size_t n = p.size();
     if (n < 3)
         return false;
@@ -79,28 +79,28 @@ bool IsConvexSimple(const Path& p) {
 }
 
 // The operand's region by the even-odd rule, outer contours counter-clockwise, holes clockwise.
-Paths Region(const Path& p) {
+ClipPaths Region(const ClipPath& p) {
     if (IsConvexSimple(p)) {
-        Path q = p;
+        ClipPath q = p;
         if (!ClipperLib::Orientation(q))
             ClipperLib::ReversePath(q);
         return {q};
     }
     ClipperLib::Clipper c;
     c.AddPath(p, ClipperLib::ptSubject, true);
-    Paths out;
+    ClipPaths out;
     c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     return out;
 }
 
-Paths Regions(const std::vector<BoolEngine::IntPath>& group) {
-    Paths out;
+ClipPaths Regions(const std::vector<BoolEngine::IntPath>& group) {
+    ClipPaths out;
     for (const auto& path : group) {
-        Path p;
+        ClipPath p;
         p.reserve(path.size());
         for (const auto& v : path)
             p.emplace_back(v.x, v.y);
-        Paths r = Region(p);
+        ClipPaths r = Region(p);
         out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
     return out;
@@ -108,9 +108,9 @@ Paths Regions(const std::vector<BoolEngine::IntPath>& group) {
 
 // The union of a group's regions, merged pairwise up a tree: neighbours in list order lie close
 // together, so every merge stays small instead of one sweep over thousands of overlapping edges.
-Paths GroupRegion(const std::vector<BoolEngine::IntPath>& group) {
+ClipPaths GroupRegion(const std::vector<BoolEngine::IntPath>& group) {
     constexpr std::size_t kLeaf = 32;
-    std::vector<Paths> pieces;
+    std::vector<ClipPaths> pieces;
     for (std::size_t i = 0; i < group.size(); i += kLeaf) {
         const std::vector<BoolEngine::IntPath> leaf(
             group.begin() + static_cast<std::ptrdiff_t>(i),
@@ -118,7 +118,7 @@ Paths GroupRegion(const std::vector<BoolEngine::IntPath>& group) {
         pieces.push_back(Regions(leaf));
     }
     while (pieces.size() > 1) {
-        std::vector<Paths> merged;
+        std::vector<ClipPaths> merged;
         for (std::size_t i = 0; i < pieces.size(); i += 2) {
             if (i + 1 == pieces.size()) {
                 merged.push_back(std::move(pieces[i]));
@@ -127,13 +127,13 @@ Paths GroupRegion(const std::vector<BoolEngine::IntPath>& group) {
             ClipperLib::Clipper c;
             c.AddPaths(pieces[i], ClipperLib::ptSubject, true);
             c.AddPaths(pieces[i + 1], ClipperLib::ptSubject, true);
-            Paths out;
+            ClipPaths out;
             c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
             merged.push_back(std::move(out));
         }
         pieces = std::move(merged);
     }
-    return pieces.empty() ? Paths() : std::move(pieces[0]);
+    return pieces.empty() ? ClipPaths() : std::move(pieces[0]);
 }
 
 Int128 Distance2(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
@@ -141,7 +141,7 @@ Int128 Distance2(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     return dx * dx + dy * dy;
 }
 
-std::size_t Nearest(const Path& path, const ClipperLib::IntPoint& p) {
+std::size_t Nearest(const ClipPath& path, const ClipperLib::IntPoint& p) {
     std::size_t best = 0;
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (Distance2(path[i], p) < Distance2(path[best], p))
@@ -155,28 +155,28 @@ class ResultBuilder {
     ResultBuilder(std::vector<std::unique_ptr<G_Polygon>>& out, double factor)
         : out_(out), factor_(factor) {}
 
-    void AddTree(const PolyTree& tree) {
-        for (const PolyNode* child : tree.Childs)
+    void AddTree(const ClipPolyTree& tree) {
+        for (const ClipPolyNode* child : tree.Childs)
             AddOuter(*child);
     }
 
   private:
     // The outer contour counter-clockwise; for each hole a link from the outer vertex nearest to
     // it, the hole clockwise and closed, and the link back. Islands inside holes stand alone.
-    void AddOuter(const PolyNode& node) {
-        Path outer = node.Contour;
+    void AddOuter(const ClipPolyNode& node) {
+        ClipPath outer = node.Contour;
         if (outer.size() < 3)
             return;
         if (!ClipperLib::Orientation(outer))
             ClipperLib::ReversePath(outer);
-        std::vector<Path> holes;
-        for (const PolyNode* hole : node.Childs) {
+        std::vector<ClipPath> holes;
+        for (const ClipPolyNode* hole : node.Childs) {
             if (hole->Contour.size() >= 3) {
                 holes.push_back(hole->Contour);
                 if (ClipperLib::Orientation(holes.back()))
                     ClipperLib::ReversePath(holes.back());
             }
-            for (const PolyNode* island : hole->Childs)
+            for (const ClipPolyNode* island : hole->Childs)
                 AddOuter(*island);
         }
         auto polygon = std::make_unique<G_Polygon>();
@@ -194,7 +194,7 @@ class ResultBuilder {
                         outer.end());
             for (const auto& v : outer)
                 Add(*polygon, v, kOuterEdge);
-            for (Path& hole : holes) {
+            for (ClipPath& hole : holes) {
                 const std::size_t h = Nearest(hole, outer[0]);
                 std::rotate(hole.begin(), hole.begin() + static_cast<std::ptrdiff_t>(h),
                             hole.end());
@@ -320,8 +320,8 @@ bool BoolEngine::Run(int kitCode, int) {
         results_.clear();
         next_ = 0;
         ResultBuilder builder(results_, Factor());
-        const Paths a = GroupRegion(groups_[0]);
-        const Paths b = GroupRegion(groups_[1]);
+        const ClipPaths a = GroupRegion(groups_[0]);
+        const ClipPaths b = GroupRegion(groups_[1]);
         switch (kitCode) {
         case kKitUnion:
         case kKitIntersection:
@@ -334,7 +334,7 @@ bool BoolEngine::Run(int kitCode, int) {
             ClipperLib::Clipper c;
             c.AddPaths(kitCode == kKitBMinusA ? b : a, ClipperLib::ptSubject, true);
             c.AddPaths(kitCode == kKitBMinusA ? a : b, ClipperLib::ptClip, true);
-            PolyTree tree;
+            ClipPolyTree tree;
             c.Execute(type[kitCode], tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
             builder.AddTree(tree);
             break;
@@ -345,14 +345,14 @@ bool BoolEngine::Run(int kitCode, int) {
             // Each operand on its own: a part outline and its hole outlines stay apart.
             for (const auto* group : {&groups_[0], &groups_[1]}) {
                 for (const auto& path : *group) {
-                    Paths region = Regions({path});
-                    PolyTree tree;
+                    ClipPaths region = Regions({path});
+                    ClipPolyTree tree;
                     if (kitCode == kKitCorrection) {
                         ClipperLib::ClipperOffset offset;
                         offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
                         offset.Execute(tree, settings_.correction);
                     } else if (kitCode == kKitRing) {
-                        Paths grown, shrunk;
+                        ClipPaths grown, shrunk;
                         ClipperLib::ClipperOffset offset;
                         offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
                         offset.Execute(grown, settings_.ringWidth / 2);

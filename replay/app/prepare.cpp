@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string upper(std::string text) {
+std::string upperPrepare(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -197,7 +197,7 @@ void LoadNcExtension() {
     if (value.size() >= 1 && value.size() <= 4 && value[0] == '.')
         ext = value;
     if (st.cmd.fileKind() == 3)
-        ext = "." + upper(st.cmd.text(5));
+        ext = "." + upperPrepare(st.cmd.text(5));
 }
 
 void ProbeCompanions(const std::string& base) {

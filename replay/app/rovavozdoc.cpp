@@ -24,7 +24,7 @@ std::string withoutExtension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-std::string upper(std::string text) {
+std::string upperRovavozdoc(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -186,7 +186,7 @@ void CRovAvozDoc::OnFileSaveAs() {
     const std::size_t cut = chosen.find_last_of("\\/");
     if (cut != std::string::npos)
         saveAsFolder_ = chosen.substr(0, cut + 1);
-    if (upper(chosen) != upper(old)) {
+    if (upperRovavozdoc(chosen) != upperRovavozdoc(old)) {
         st.prepare.programName = chosen;
         const std::string& work = st.work.workCopy;
         bool ok = true;

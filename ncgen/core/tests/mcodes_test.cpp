@@ -33,7 +33,7 @@ class MCodesTest : public GenTest {
     }
 };
 
-struct Sequence {
+struct SequenceMcodes {
     const char* what;
     int mcodeFamily;
     std::vector<std::string> lines; // "b:<form>" before, "a:<form>" after
@@ -42,7 +42,7 @@ struct Sequence {
 
 TEST_F(MCodesTest, StatesAreWrittenOnlyWhenTheyChange) {
     const std::string p = "pattern=2:";
-    const Sequence sequences[] = {
+    const SequenceMcodes sequences[] = {
         {"S2 on by bit 26, twice",
          0,
          {"b:" + p + item(101, b(26)), "b:" + p + item(101, b(26))},
@@ -98,7 +98,7 @@ TEST_F(MCodesTest, StatesAreWrittenOnlyWhenTheyChange) {
          "M80|M81"},
         {"stops after", 0, {"a:" + p + item(101, b(16) | b(18))}, "M00|M01"},
     };
-    for (const Sequence& s : sequences) {
+    for (const SequenceMcodes& s : sequences) {
         SCOPED_TRACE(s.what);
         gen_reset(comboGenVariant());
         clearText();

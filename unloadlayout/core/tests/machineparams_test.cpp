@@ -15,7 +15,7 @@ namespace {
 
 using namespace layouttest;
 
-class MachineParameters : public LayoutTestBase {
+class MachineParametersFile : public LayoutTestBase {
   protected:
     int read(::MachineParameters& p, const std::string& material = "MILD") {
         return ReadMachineParameters(data("JRWPARAM.DAT"), material, p);
@@ -25,7 +25,7 @@ class MachineParameters : public LayoutTestBase {
 const char* const kKzp = "Version:\n1.10\nXStackingTable:\n2540\nYStackingTable:\n1270\n"
                          "Ymin:\n25.4\n";
 
-TEST_F(MachineParameters, PartRemoverParametersInTheEditorsUnit) {
+TEST_F(MachineParametersFile, PartRemoverParametersInTheEditorsUnit) {
     inst.writeFile("C:\\KTV9R\\PERM\\M1.KZP", kKzp);
     run().partRemoverPath = "C:\\KTV9R\\PERM\\M1.KZP";
     ::MachineParameters p;
@@ -67,7 +67,7 @@ const char* const kJrwParam = "120.0, 60.0\n"
                               "MILD, 7.85\n"
                               "SUS, 7.9\n";
 
-TEST_F(MachineParameters, StackingCellTakesTheLinesOfItsUnit) {
+TEST_F(MachineParametersFile, StackingCellTakesTheLinesOfItsUnit) {
     run().mode = kModeJrw;
     inst.writeFile(data("JRWPARAM.DAT"), kJrwParam);
     ::MachineParameters p;
@@ -87,7 +87,7 @@ TEST_F(MachineParameters, StackingCellTakesTheLinesOfItsUnit) {
     EXPECT_TRUE(sink.texts().empty());
 }
 
-TEST_F(MachineParameters, StackingCellFileErrors) {
+TEST_F(MachineParametersFile, StackingCellFileErrors) {
     struct Case {
         const char* name;
         std::string text;
@@ -126,7 +126,7 @@ TEST_F(MachineParameters, StackingCellFileErrors) {
     }
 }
 
-TEST_F(MachineParameters, ReferenceRectanglesAreMadeWhenMissing) {
+TEST_F(MachineParametersFile, ReferenceRectanglesAreMadeWhenMissing) {
     ASSERT_TRUE(ReadReferenceRects());
     EXPECT_EQ(inst.readFile(data("UL_ReferenceRect.dat")),
               "1.00\t// version number\r\n0\t// unit (inch only)\r\n2\t// num of rect .data\r\n"
@@ -159,7 +159,7 @@ TEST_F(MachineParameters, ReferenceRectanglesAreMadeWhenMissing) {
     EXPECT_EQ(t.referenceRects[1].x, 0);
 }
 
-TEST_F(MachineParameters, OtherStacksAreReadUpToTheirCount) {
+TEST_F(MachineParametersFile, OtherStacksAreReadUpToTheirCount) {
     const std::string file = inst.folder("FMS_TEMP") + "STACKCONV_OtherStackRect.dat";
     struct Case {
         const char* name;
@@ -205,7 +205,7 @@ TEST_F(MachineParameters, OtherStacksAreReadUpToTheirCount) {
     EXPECT_EQ(run().tables.otherStackRects.size(), 1u);
 }
 
-TEST_F(MachineParameters, CsvFieldsByNumber) {
+TEST_F(MachineParametersFile, CsvFieldsByNumber) {
     struct Case {
         const char* line;
         int n;
