@@ -136,6 +136,27 @@ TEST_F(PartReleaseDocOpen, APartNotCutFreeOffersTheEditAndAsksAgainAfterIt) {
     EXPECT_EQ(sink->unusedAnswers(), 0u);
 }
 
+TEST_F(PartReleaseDocOpen, AShapeWhosePrimitivesDoNotJoinStopsTheOpen) {
+    // A clamp block draws its position marks: crosses, two lines that only cross each other.
+    copySample("LINK-E", "MARKS");
+    std::string program = read(kLinkE);
+    program.replace(program.find("G50\n"), 4, "G05I500.J1500.K2\nG05I500.J1500.K2\nG50\n");
+    const std::string marks = std::string(kInp) + "MARKS.GCD";
+    write(marks, program);
+    host.angles = {1};
+    EXPECT_EQ(app->OpenDocumentFile(marks), nullptr);
+    // The hit geometry fails and the open goes on without records; the outline of the work file
+    // fails and ends it.
+    std::string work;
+    AngleWorkFileName(1, work);
+    const std::string part = work.substr(0, work.size() - 4);
+    EXPECT_EQ(shown(), (std::vector<std::string>{
+                           "No connectivity", "Error loading geometry data from " + marks,
+                           "No connectivity", "Error loading geometry data for part " + part}));
+    EXPECT_TRUE(app->GetDocument().GetPathName().empty());
+    EXPECT_EQ(app->GetDocument().GetParts().GetCount(), 0);
+}
+
 TEST_F(PartReleaseDocOpen, ShapesBecomeElementsOnlyWhenTheirPrimitivesJoin) {
     struct Case {
         const char* name;
