@@ -282,4 +282,51 @@ TEST_F(PartReleaseDocSave, DeviceType7KeepsTheZeroAngleWithItsDummyTool) {
     EXPECT_EQ(gmt.tools.back().tool_no, 299);
 }
 
+// A combination part: a hole and a notch punched, the outline cut by the laser, the beam
+// switched off after a last cut that runs along Y.
+TEST_F(PartReleaseDocSave, AStraightLastCutOffersToHoldThePartDuringIt) {
+    startAs(7);
+    const std::string source = std::string(kInp) + "COMBI.GCD";
+    write(source, "G92X240.Y80.\nG90X50.Y40.T203\nX70.Y20.\nM100\nG00X20.Y20.\n"
+                  "G01X120.Y20.F1000\nG01X120.Y60.\nG01X20.Y60.\nG01X20.Y20.\nM104\nM101\nG50\n");
+    write(std::string(kInp) + "COMBI.GMT", read("C:\\KTV9R\\INP\\LINK-E.GMT"));
+    ASSERT_EQ(app->OpenDocumentFile(source), &app->GetDocument())
+        << ::testing::PrintToString(shown());
+    EXPECT_EQ(host.angleDialogs, 0);
+    ASSERT_EQ(app->GetDocument().GetParts().GetCount(), 1);
+    // The probe hit stands in the middle of the last cut (the program's millimetres).
+    const Point probe = CurrentProcessState().dummyProbe;
+    EXPECT_DOUBLE_EQ(probe.GetX(), 20);
+    EXPECT_DOUBLE_EQ(probe.GetY(), 40);
+    PunchGeo* record = nullptr;
+    Element* hit = hitAt(kSingleHitBlock, 2.0, 4.0, &record);
+    ASSERT_NE(hit, nullptr);
+    clickLastHit(hit, record);
+
+    struct Case {
+        int answer;
+        const char* out;
+        const char* hold;
+    } cases[] = {{notice::kIdYes, "C:\\KTV9R\\OUT\\HELD.GCD", "(KZ_M383_M384 383)"},
+                 {notice::kIdNo, "C:\\KTV9R\\OUT\\FREE.GCD", "(KZ_M383_M384 384)"}};
+    for (const Case& c : cases) {
+        sink->clear();
+        // The cup question first (whatever the arm covers), then the hold question.
+        if (((CurrentProcessState().cupMaskA | CurrentProcessState().cupMaskB) & 0x21) == 0)
+            sink->script(notice::kIdYes);
+        sink->script(c.answer);
+        host.files = {c.out};
+        app->GetDocument().SetModifiedFlag(true);
+        app->GetDocument().OnFileSaveAs();
+        ASSERT_FALSE(shown().empty()) << c.hold;
+        EXPECT_EQ(shown().back(),
+                  "M383 option with straight last cut is available for this part. \nDo you want "
+                  "to apply M383 and the part to be held during the last cut? ");
+        const std::string saved = text(std::string(c.out).substr(0, std::strlen(c.out) - 4) +
+                                       ".gcd");
+        EXPECT_NE(saved.find(std::string(c.hold) + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("G01X20.Y20.(LAST)"), std::string::npos) << saved;
+    }
+}
+
 } // namespace
