@@ -4,6 +4,7 @@
 #include "replay/app/commandline.h"
 #include "replay/app/prepare.h"
 #include "replay/edit/workcopy.h"
+#include "replay/panel/anglechoicedlg.h"
 #include "replay/panel/printoptiondlg.h"
 #include "replay/sim/simrun.h"
 
@@ -115,6 +116,14 @@ void CMainFrame::SetTitle(const std::string& title) {
 
 void CMainFrame::FirstTimeSteps() {
     doc_.ReadQuantityFile();
+}
+
+int CMainFrame::ChooseAngle(const std::array<bool, 4>& hasData) {
+    const ui::Application* app = ui::Application::instance();
+    if (!app || !app->hasDisplay())
+        return ReplayHost::ChooseAngle(hasData);
+    CAngleChoiceDlg dialog(hasData);
+    return dialog.doModal() == ui::kIdOk ? dialog.angle() : -1;
 }
 
 void CMainFrame::Resimulate() {

@@ -62,6 +62,8 @@ class CMainFrame : public ui::FrameWindow, public SimViewHost, public ReplayHost
     // ---- ReplayHost ----
     void MarkModified() override { doc_.SetModifiedFlag(true); }
     void Resimulate() override;
+    // Dialog 140 on a display; without one the scripted answer.
+    int ChooseAngle(const std::array<bool, 4>& hasData) override;
 
     void dispatchCommand(int id) override;
 

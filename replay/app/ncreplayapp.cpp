@@ -125,9 +125,12 @@ bool CNcReplayApp::InitInstance(ui::Application& app, const std::vector<std::str
     ui::pumpMessages();
     const bool goOn = view.FirstUpdate();
     if (cmd.batch || !goOn || view.endOfRun()) {
-        exitCode_ = cmd.batch && goOn ? 0 : 1;
-        if (cmd.batch)
-            exitCode_ = 0;
+        exitCode_ = cmd.batch ? 0 : 1;
+        // A batch run's posted error (a part's preparation) is shown before the program ends.
+        if (cmd.batch && st.messagePending) {
+            disp_error(st.message.c_str());
+            st.messagePending = false;
+        }
         return false;
     }
     if (st.messagePending) {

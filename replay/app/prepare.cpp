@@ -445,6 +445,9 @@ int Prepare(const std::string& base) {
     // 7: the program itself; one with last-hit angle sections is split first.
     p.programName = base + ".GCD";
     if (!cmd.batch && !p.angleMode && SplitKzAngleProgram(p.programName)) {
+        // Cancel of the angle choice ends the run without a message.
+        if (p.angleProgram.empty())
+            return 0;
         for (const std::string* file : {&p.angleProgram, &p.angleToolFile})
             if (!IsReadable(*file)) {
                 PostReplayMessage("File Not Found (GCD/GMT) !\n" + *file);

@@ -60,8 +60,12 @@ void DeleteTempMachineFile();
 // entry of kind 4 or 5 of the extension list; both files (.gcd/.gmt, laser .lcd/.lmt) readable.
 bool FindCadProgram(const std::string& cadBase, bool laser, std::string& programBase);
 
-// The split of a program with last-hit angle sections into its angle programs and the operator's
-// choice (the angle state set): true when the chosen angle's files are to be simulated.
+// The split of a program with last-hit angle sections into the angle programs "_0.gcd" to
+// "_270.gcd" of FMS_TEMP (with their ".gmt", tools turned by the angle, and ".gsp") and the
+// operator's choice through the host: false when the program has no sections or the split failed
+// (after its message); true with the chosen angle's files in the angle state, or with them empty
+// after Cancel.
 bool SplitKzAngleProgram(const std::string& program);
-// The merge of the four angle programs into a target program; true when it was written.
+// The merge of the four angle programs into a target program, in the order 0, 90, 180, 270, each
+// behind its marker line, every line kept; true when it was written (replaced whole).
 bool MergeKzAnglePrograms(const std::string& target);

@@ -1,6 +1,5 @@
 // The files the input preparation makes or looks up beside the program: the temporary machine file
-// of a nested pattern with its tools, the program generated for a CAD part, and the last-hit angle
-// split (a seam).
+// of a nested pattern with its tools and the program generated for a CAD part.
 #include "replay/app/prepare.h"
 
 #include "datalib/nsdata.h"
@@ -116,17 +115,5 @@ bool FindCadProgram(const std::string& cadBase, bool laser, std::string& program
             return true;
         }
     }
-    return false;
-}
-
-// Seam: the angle split of a program with last-hit angle sections is not built yet; such a program
-// is simulated whole. The simulator's printing and location files replace it.
-bool SplitKzAngleProgram(const std::string&) {
-    return false;
-}
-
-// Seam: merging the four angle programs back into a program (Save and Save As in angle mode) is
-// not built yet; angle mode is never on while the split above answers "no split".
-bool MergeKzAnglePrograms(const std::string&) {
     return false;
 }

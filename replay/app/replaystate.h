@@ -216,6 +216,8 @@ struct LocationState {
     std::vector<LocPartRecord> parts;
     std::vector<LocPosition> positions;
     bool HasPartLocations() const { return !positions.empty(); }
+    // The pattern's name on the report: the window title of slot 7 (empty: the program's file name).
+    std::string patternName;
     // The sheet data line: quantity, sheet size, material, thickness.
     int sheetQuantity = 0;
     double sheetX = 0, sheetY = 0, thickness = 0;
@@ -248,8 +250,19 @@ struct WorkCopyState {
     EditHistory history;
 };
 
+// Dialog 140 "Gcode Drawing" of a program with last-hit angle sections.
+inline constexpr const char* kAngleChoiceText = "Last Hit rotation data detected.";
+// Its first choice: 0 when that angle has last-hit data, else the first of 90, 180, 270 with
+// data; 0 when none has.
+int InitialAngleChoice(const std::array<bool, 4>& hasData);
+// The choice without a window: the question answered from "Answers" under its text ("0", "90",
+// "180", "270"; OK takes the first choice); -1 for Cancel (the closing answer) or an angle without
+// last-hit data.
+int ScriptedAngleChoice(const std::array<bool, 4>& hasData);
+
 // What the window program does for the core: the panel's buttons and list, the document's
-// modified mark, the re-simulation step. The default host does nothing.
+// modified mark, the re-simulation step, the angle choice. The default host does nothing (and
+// answers the angle choice as a program without a display does).
 class ReplayHost {
   public:
     virtual ~ReplayHost() = default;
@@ -263,6 +276,11 @@ class ReplayHost {
     virtual void MarkModified() {}
     // Runs the simulation again on the work copy and refreshes the panel's list.
     virtual void Resimulate() {}
+    // The angle to simulate (0, 90, 180, 270) among those whose program has last-hit data
+    // (index 0 to 3); -1 for Cancel.
+    virtual int ChooseAngle(const std::array<bool, 4>& hasData) {
+        return ScriptedAngleChoice(hasData);
+    }
 };
 
 // ---- the program-wide state ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The simulator view: first update, zooms, mouse, stepping panel, printing.
 #include "replay/sim/rovavozview.h"
 
+#include "replay/app/locrun.h"
 #include "replay/app/prepare.h"
 #include "replay/edit/workcopy.h"
 #include "replay/sim/simprint.h"
@@ -162,9 +163,10 @@ bool CRovAvozView::FirstUpdate() {
         st.sim.laser = true;
     if (!firstDone_) {
         firstDone_ = true;
+        const bool located = RunPartLocations();
         if (host_)
             host_->FirstTimeSteps();
-        if (cmd.batch) {
+        if (cmd.batch || !located) {
             endOfRun_ = true;
             return false;
         }

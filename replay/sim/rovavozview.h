@@ -41,7 +41,7 @@ class SimViewHost {
     virtual void SetTitle(const std::string& title) { (void)title; }
     virtual void Minimize() {}
     virtual void Close() {}
-    // The first update's first-time steps: the part-location run and the quantity file.
+    // The first update's first-time step after the part-location run: the quantity file.
     virtual void FirstTimeSteps() {}
     // Whether the document edits a single sheet of a pattern (the tool-file copy-back is off).
     virtual bool SingleSheetEdit() const { return false; }

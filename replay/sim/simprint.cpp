@@ -405,7 +405,8 @@ void PrintReportPage(draw::Context& dc, int index) {
         row.text(0, "Nesting Sheet Pattern");
         row.boxes({600});
         row.text(0, "Name");
-        row.text(600, TopLineName(st.prepare.programName, false));
+        row.text(600, loc.patternName.empty() ? TopLineName(st.prepare.programName, false)
+                                              : loc.patternName);
         row.boxes({600, 2600});
         row.text(0, "Quantity");
         std::snprintf(text, sizeof text, "%d", loc.sheetQuantity);

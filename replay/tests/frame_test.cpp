@@ -5,6 +5,7 @@
 #include "replay/app/commandline.h"
 #include "replay/app/mainframe.h"
 #include "replay/app/ncreplayapp.h"
+#include "replay/panel/anglechoicedlg.h"
 #include "replay/panel/printoptiondlg.h"
 
 #include "replay/tests/replayfixture.h"
@@ -358,6 +359,54 @@ TEST_F(FrameTest, PrintOptionsOnCopiesWithTheBlankWidthsCheck) {
     CPrintOptionDlg cancelled;
     cancelled.doModal();
     EXPECT_EQ(s.printReference[1], 0);
+}
+
+TEST_F(FrameTest, AnAngleProgramIsChosenSimulatedAndSavedBack) {
+    // Dialog 140 on its own: only the angles with last-hit data can be chosen.
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Gcode Drawing");
+        EXPECT_TRUE(uitest::checkControls(*w.host(), {{kIdcAngle0, "0 degree"},
+                                                      {kIdcAngle90, "90 degrees"},
+                                                      {kIdcAngle180, "180 degrees"},
+                                                      {kIdcAngle270, "270 degrees"}})
+                        .empty());
+        EXPECT_TRUE(uitest::checkLabels(w.window(), {"Last Hit rotation data detected."}).empty());
+        EXPECT_FALSE(w.item(kIdcAngle0).enabled());
+        EXPECT_TRUE(w.item(kIdcAngle90).enabled());
+        EXPECT_FALSE(w.item(kIdcAngle180).enabled());
+        EXPECT_EQ(w.item(kIdcAngle90).check(), 1) << "the first angle with data";
+        w.screenshot("ncreplay-angle-choice");
+        w.click(kIdcAngle270);
+        w.click(ui::kIdOk);
+    });
+    CAngleChoiceDlg dialog({false, true, false, true});
+    EXPECT_EQ(dialog.doModal(), ui::kIdOk);
+    EXPECT_EQ(dialog.angle(), 270);
+
+    // Without a display the frame takes the scripted answer; 270 is simulated and titled so.
+    const std::string base = std::string(kInp) + "KZ";
+    const std::string plate = readText(std::string(kInp) + "PLATE-A.GCD");
+    std::string sections;
+    for (const char* angle : {"0", "90", "180", "270"}) {
+        sections += std::string("(---[angle ") + angle + "]---)\n" + plate;
+        if (std::string(angle) == "90" || std::string(angle) == "270")
+            sections += "(KZ_PARTRELEASE_1)\n";
+    }
+    write(base + ".GCD", sections);
+    write(base + ".GMT", read(std::string(kInp) + "PLATE-A.GMT"));
+    inst->answer(kAngleChoiceText, "270");
+    auto frame = open({base, "0", "0"});
+    EXPECT_EQ(frame->caption(), "C:\\KTV9R\\INP\\KZ.GCD  (270) - NcReplay");
+    EXPECT_TRUE(ReplayState().prepare.angleMode);
+    EXPECT_FALSE(frame->view().copyBackGmt());
+    // Save merges the four sections back: every line kept, in order.
+    frame->document().SetModifiedFlag(true);
+    frame->dispatchCommand(kIdFileSave);
+    const std::string saved = readText(base + ".GCD");
+    for (const char* angle : {"0", "90", "180", "270"})
+        EXPECT_NE(saved.find(std::string("(---[angle ") + angle + "]---)\n"), std::string::npos);
+    EXPECT_EQ(saved, sections) << "the merged program is the program";
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "replay/tests/replayfixture.h"
 
 #include "platform/instance/instance.h"
+#include "testsupport/golden.h"
 #include "testsupport/pdftext.h"
 #include "testsupport/processrunner.h"
 
+#include <algorithm>
 #include <ctime>
+#include <sstream>
 
 using replaytest::kInp;
 
@@ -158,5 +161,118 @@ TEST_F(StartupTest, APrintWritesTheProgramsPdfAndAPlainStartLogsItsSummary) {
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find(" 0 errors", at), std::string::npos) << log.substr(at, 120);
 }
+
+TEST_F(StartupTest, APrintOfANestedSheetHasItsReportPages) {
+    const std::string base = std::string(kInp) + "P7";
+    copySamplePart("PLATE-A", base);
+    std::string loc = "1.00\n3;1000.0;500.0;SPCC;1.6\n20\n";
+    for (int k = 1; k <= 20; ++k)
+        loc += std::to_string(k) + ";" + std::to_string(k) + ";0;PART" + std::to_string(k) +
+               ";;10.0;5.0;1\n";
+    loc += "20\n";
+    for (int k = 1; k <= 20; ++k)
+        loc += std::to_string(k) + ";" + std::to_string(40 * k) + ".0;50.0\n";
+    write(base + ".loc", loc);
+    write(base + ".txt", "1.0\n0\nPart,Customer,Due,Drawing,Finish,Note\n1\nPART1,ACME,D,X,Y,Z,1\n");
+    testsupport::RunResult r = run({base, "0", "0", "/p"});
+    EXPECT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string pdf = inst->host(inst->folder("FMS_TEMP") + "P7.pdf");
+    EXPECT_EQ(testsupport::ReadPdfInfo(pdf).pages, 4) << "the sheet, rows and pictures 1-10, "
+                                                         "pictures 11-20, the tools";
+    const std::string text = testsupport::PdfText(pdf);
+    for (const char* t : {"Nesting Sheet Pattern", "Name", "Quantity", "Date", "Material",
+                          "Part (Customer)", "PART1(ACME)", "PART20", "Used Tool", "X-Size"})
+        EXPECT_NE(text.find(t), std::string::npos) << t;
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%m/%d/%y", std::localtime(&now));
+    std::size_t dates = 0;
+    for (std::size_t at = 0; (at = text.find(today, at)) != std::string::npos; ++at)
+        ++dates;
+    EXPECT_GE(dates, 4u) << "every page's top line";
+
+    // "Print sheet image view only": the sheet alone.
+    inst->setUser(std::string(kReplayProfile) + "\\Settings", "PrintReference3", "1");
+    r = run({base, "0", "0", "/p"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testsupport::ReadPdfInfo(pdf).pages, 1);
+}
+
+} // namespace
+
+namespace {
+
+namespace golden = testsupport::golden;
+
+std::string withoutCr(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+class LocGolden : public ::testing::TestWithParam<golden::Case> {};
+
+// A batch run appends the parts' geometry once: "/a" writes the section, "/b" leaves the file as
+// it is.
+TEST_P(LocGolden, TheBatchRunAppendsTheGeometryOnce) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    testsupport::TempFolder folder;
+    const std::string root = sampletest::copyOfSample(folder);
+    testsupport::Installation inst(root);
+    inst.linkProgram(testsupport::builtProgram("NcReplay"));
+    std::vector<golden::Setting> settings;
+    std::string error;
+    ASSERT_TRUE(golden::readSettings(c.file("setup.txt"), settings, error)) << error;
+    std::vector<std::string> args;
+    std::string loc;
+    for (const golden::Setting& s : settings) {
+        std::istringstream words(s.value);
+        std::string target, source;
+        if (s.key == "args") {
+            for (std::string w; words >> w;)
+                args.push_back(w);
+        } else if (s.key == "file" && words >> target >> source) {
+            inst.writeFile(target, golden::readFile(c.file(source)));
+            if (target.size() > 4 && target.substr(target.size() - 4) == ".loc")
+                loc = target;
+        } else if (s.key == "gmt-of" && words >> target >> source) {
+            inst.writeFile(target, inst.readFile(std::string(kInp) + source + ".GMT"));
+        } else {
+            FAIL() << "setup.txt line " << s.line << ": " << s.key;
+        }
+    }
+    ASSERT_FALSE(loc.empty());
+    const std::string before = inst.readFile(loc);
+    testsupport::RunOptions options;
+    options.env = inst.environment();
+    options.env["QT_QPA_PLATFORM"] = "offscreen";
+    options.cwd = inst.host(inst.folder("FMS_BIN"));
+    options.timeoutSeconds = 120;
+    options.args = args;
+    options.args.push_back("/a");
+    testsupport::RunResult r = testsupport::runProgram(options.cwd + "/NcReplay", options);
+    ASSERT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string after = inst.readFile(loc);
+    ASSERT_EQ(after.substr(0, before.size()), before) << "the file's own lines stay as they were";
+    const std::string section = after.substr(before.size());
+    EXPECT_EQ(std::count(section.begin(), section.end(), '\n'),
+              std::count(section.begin(), section.end(), '\r'))
+        << "the section's lines end as a text-mode write ends them";
+    EXPECT_TRUE(golden::matches(c, "expected.loc", withoutCr(after)));
+
+    options.args.back() = "/b";
+    r = testsupport::runProgram(options.cwd + "/NcReplay", options);
+    ASSERT_TRUE(r.clean()) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(inst.readFile(loc), after) << "a file with a geometry section is left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(PartLocations, LocGolden,
+                         ::testing::ValuesIn(golden::cases(NST_SOURCE_DIR
+                                                           "/replay/tests/golden/loc",
+                                                           {"setup.txt", "expected.loc"})),
+                         golden::caseName);
 
 } // namespace
