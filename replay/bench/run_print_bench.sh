@@ -37,14 +37,14 @@ awk 'BEGIN {
 }' >"$inp/P600.loc"
 printf '1.0\r\n1\r\nBENCHMARK SHEET\r\nPart,Customer,Due,Drawing,Finish,Note\r\n0\r\n' >"$inp/P600.txt"
 
-(cd "$bin" && "$build/bin/NcReplay" 'C:\KTV9R\INP\P600' 0 0 /a)
+(cd "$bin" && "$build/bin/NcReplay" 'C:\KTV9R\INP\P600' 0 0 /a 2>>"$work/err")
 records="$(awk -F';' 'NR > 1204 && NF > 5 {++n} END {print n + 0}' "$inp/P600.loc")"
 
 walls=() cpus=() peaks=()
 for ((i = 0; i < runs; i++)); do
     rm -f "$temp/P600.pdf"
     (cd "$bin" && taskset -c "$cpu" /usr/bin/time -f "%e %U %S %M" -o "$work/time" \
-        "$build/bin/NcReplay" 'C:\KTV9R\INP\P600' 0 0 /p)
+        "$build/bin/NcReplay" 'C:\KTV9R\INP\P600' 0 0 /p 2>>"$work/err")
     read -r wall user system peak <"$work/time"
     walls+=("$wall")
     cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN {printf "%.2f", u + s}')")
