@@ -409,4 +409,36 @@ TEST_F(FrameTest, AnAngleProgramIsChosenSimulatedAndSavedBack) {
     EXPECT_EQ(saved, sections) << "the merged program is the program";
 }
 
+TEST_F(FrameTest, ThePreviewShowsTheReportOfANestedSheet) {
+    const std::string base = std::string(kInp) + "P7";
+    copySamplePart("PLATE-A", base);
+    write(std::string(kInp) + "P1.GCD", "G92X200.Y120.\nG90X15.Y15.T105\nX100.Y30.T111\nG50\n");
+    write(std::string(kInp) + "P1.GMT", read(std::string(kInp) + "PLATE-A.GMT"));
+    std::string loc = "1.00\n2;1000.0;500.0;SPCC;1.6\n12\n";
+    for (int k = 1; k <= 12; ++k)
+        loc += std::to_string(k) + ";" + std::to_string(k) + ";0;PART" + std::to_string(k) +
+               ";C:\\KTV9R\\INP\\P1.GCD;20.0;12.0;1\n";
+    loc += "12\n";
+    for (int k = 1; k <= 12; ++k)
+        loc += std::to_string(k) + ";" + std::to_string(60 * k) + ".0;50.0\n";
+    loc += "12;\t// Number of total parts\n";
+    for (int k = 1; k <= 12; ++k)
+        loc += "2;\t// " + std::to_string(k) + ". \"PART" + std::to_string(k) +
+               "\"\n 3;  0.0000;  0.0000;  0.0000;  0.0000;  1.5000;  1.5000;  0.3250;   0.0000;"
+               "   0.0000;  0.0;  0.0 \n 1;  0.0000;  0.0000; 20.0000; 12.0000;  0.0000;  0.0000;"
+               "  0.0000;   0.0000;   0.0000;  0.0;  0.0 \n";
+    write(base + ".loc", loc);
+    auto frame = open({base, "0", "0"});
+    ASSERT_EQ(ReplayState().locations.pictures.size(), 12u);
+    EXPECT_EQ(ReplayState().locations.pictures[0].records.size(), 2u);
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        w.click(ui::kIdcPreviewNext);
+        w.screenshot("ncreplay-print-preview-report");
+        w.click(ui::kIdcPreviewClose);
+    });
+    frame->dispatchCommand(kIdFilePrintPreview);
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
 } // namespace
