@@ -19,7 +19,7 @@ enum : int {
     kPenWhite = 7,
     kPenDarkGrey = 8,
     kPenBlue = 9,
-    kPenClamp = 2,
+    kPenClampSimDraw = 2,
     kPenRed = 12,
     kPenMagenta = 13,
     kPenLightGrey = 15,
@@ -208,7 +208,7 @@ void drawClamps(SimDrawTarget& t) {
     const SimDrawRecord& rec = s.records[r];
     const double A = b[0] - rec.axis[0], B = b[1] - rec.axis[1];
     const double C = b[2] - rec.axis[2], D = b[3] - rec.axis[3];
-    usePen(t.dc, kPenClamp);
+    usePen(t.dc, kPenClampSimDraw);
     const std::pair<int, int> pairs[3] = {{2, 3}, {6, 7}, {10, 11}};
     for (const auto& [pi, qi] : pairs) {
         const double p = b[static_cast<std::size_t>(pi)], q = b[static_cast<std::size_t>(qi)];
@@ -528,7 +528,7 @@ void OnDrawImage(SimDrawTarget& t) {
         int h0, v0, h1, v1;
         t.map.ToDevice(loc, -0.1 * ly, h0, v0);
         t.map.ToDevice(loc, 1.1 * ly, h1, v1);
-        usePen(t.dc, kPenClamp);
+        usePen(t.dc, kPenClampSimDraw);
         t.dc.polyline({{double(h0), double(v0)}, {double(h1), double(v1)}});
         drawPreview(t);
     }
