@@ -54,12 +54,14 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
         endif()
       endforeach()
       _nst_quote(q_test "${test}")
+      # The filter is quoted whole: a bracket quote inside an unquoted argument is no quote.
+      _nst_quote(q_filter "--gtest_filter=${test}")
       if(test MATCHES "\\.DISABLED_|^DISABLED_")
-        string(APPEND script "add_test(${q_test} ${q_binary} --gtest_filter=${q_test} "
+        string(APPEND script "add_test(${q_test} ${q_binary} ${q_filter} "
                              "--gtest_also_run_disabled_tests)\n"
                              "set_tests_properties(${q_test} PROPERTIES DISABLED TRUE)\n")
       elseif(is_alone)
-        string(APPEND script "add_test(${q_test} ${q_binary} --gtest_filter=${q_test})\n"
+        string(APPEND script "add_test(${q_test} ${q_binary} ${q_filter})\n"
           "set_tests_properties(${q_test} PROPERTIES WORKING_DIRECTORY ${q_workdir} "
           "TIMEOUT ${timeout} LABELS ${q_labels} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
       else()
