@@ -167,9 +167,11 @@ bool ReadPartLocationFile(const std::string& path, LocationState& loc, LocFileRe
             return false;
         positionTable.push_back(LocPosition{locInt(f, 0), {}, locReal(f, 1), locReal(f, 2)});
     }
+    // Blank lines after the positions are no geometry section.
     std::string line;
     while (reader.nextText(line))
-        read.geometry.push_back(line);
+        if (!read.geometry.empty() || line.find_first_not_of(" \t\r") != std::string::npos)
+            read.geometry.push_back(line);
     read.hasGeometry = !read.geometry.empty();
     loc.parts = std::move(partTable);
     loc.positions = std::move(positionTable);

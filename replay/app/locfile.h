@@ -42,8 +42,8 @@ bool SplitLocFields(const std::string& line, std::vector<std::string>& fields);
 // What reading a part-location file gives besides the tables of LocationState.
 struct LocFileRead {
     std::string version;      // line 1
-    bool hasGeometry = false; // a line follows the position lines
-    std::vector<std::string> geometry; // those lines, line ends removed
+    bool hasGeometry = false;          // a line that is not blank follows the position lines
+    std::vector<std::string> geometry; // the lines from it on, line ends removed
 };
 
 // Reads the part-location file into the part and position tables and the sheet data of `loc`.

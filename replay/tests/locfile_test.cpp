@@ -87,6 +87,10 @@ TEST_F(LocFileTest, FormatErrorsEndTheReadingWithTheirMessages) {
     EXPECT_EQ(loc.sheetQuantity, 2);
     EXPECT_EQ(loc.material, "SPCC");
     EXPECT_FALSE(read.hasGeometry);
+    write(path, locHead(3, 3) + "\n  \n");
+    LocFileRead blank;
+    ASSERT_TRUE(ReadPartLocationFile(path, loc, blank));
+    EXPECT_FALSE(blank.hasGeometry) << "blank lines are no geometry section";
 
     // The program goes on after a format error: the run reads nothing and says so once.
     sink.reset();
