@@ -14,6 +14,13 @@
 #include <string_view>
 #include <vector>
 
+// Whether a special-tool name may become part of a file name (its outline file): not empty, no
+// folder separator, no colon and no "..". One rule for the interpreter and the workbench.
+inline bool NcIsPlainToolName(std::string_view name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
 // The most records a counted list can count.
 constexpr int kNsCountedListMax = 999;
 

@@ -194,11 +194,6 @@ int NcSpoLoad(std::string_view path, NsSpoFile& buffer) {
     return 1;
 }
 
-bool NcIsPlainToolName(std::string_view name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
-}
-
 std::string NcSpoPermFolder() {
     const std::optional<std::string> perm = NcSetting("KTV9R_PERM");
     if (!perm)

@@ -4,6 +4,7 @@
 // check pass centres and sizes a special tool.
 #pragma once
 
+#include "datalib/nslists.h"
 #include "datalib/nsrecords.h"
 #include "ncshape/core/primnode.h"
 
@@ -27,9 +28,8 @@ int NcSpoLoad(std::string_view path, NsSpoFile& buffer);
 // A value of an outline record of type 101 or 102 (ten-thousandths of an inch) in length units
 // (times 0.254 on a metric machine, 0.1 on an inch machine), truncated.
 int NcSpoLengthUnits(std::int32_t v, bool metric);
-// Whether a special-tool name may become part of a file name: not empty, no folder separator,
-// no colon and no "..".
-bool NcIsPlainToolName(std::string_view name);
+// Whether a special-tool name may become part of a file name: NcIsPlainToolName of the data
+// library (datalib/nslists.h).
 // The permanent folder of the outline files: KTV9R_PERM's drive and directory (its file-name
 // part dropped, the root drive in front when it has none), else the root drive + "\KTV9R\PERM\".
 std::string NcSpoPermFolder();
