@@ -10,7 +10,7 @@ using ui::ControlKind;
 
 CMissingSpToolDlg::CMissingSpToolDlg(std::string toolName, std::string partName,
                                      std::string spoPath)
-    : ui::Dialog("Stordex Load - Missing Special Tool File", 260, 150),
+    : ui::Dialog("Stordex Load - Missing Special Tool File", 260, 160),
       toolName_(std::move(toolName)), partName_(std::move(partName)), spoPath_(std::move(spoPath)) {
     add(ControlKind::Static, kIdcSpToolPartName, "Part Name :", 7, 7, 180, 9);
     add(ControlKind::Static, kIdcSpToolName, "Tool Name :", 7, 19, 180, 9);

@@ -207,6 +207,8 @@ int ConvertNcdToPartProgram(std::string_view ncdPath, std::string_view utlPath,
     FILE* out = textfile::open(outputPath, "w");
     if (!out)
         return 0;
+    // Programs run to megabytes: written and read in blocks, not line by line.
+    std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
     std::fprintf(out, "\n(ORVANE SETUP SHEET)\n(NAME: %s)\n", name.c_str());
     std::fprintf(out, "(SHEET: %.3f, %.3f, %.3f, %s)\n", record->sheet_x, record->sheet_y,
                  record->thickness, sheetField(record->material, 64).c_str());
@@ -225,6 +227,7 @@ int ConvertNcdToPartProgram(std::string_view ncdPath, std::string_view utlPath,
         std::fclose(out);
         return 0;
     }
+    std::setvbuf(ncd, nullptr, _IOFBF, 1 << 16);
     std::string line;
     while (textfile::readLinePiece(ncd, line, 254)) {
         if (line.empty() || line[0] == '(' || line[0] == ' ' || line[0] == '\n')

@@ -5,6 +5,8 @@
 
 #include "workbench/entry/tests/fixture.h"
 
+#include "platform/winpath/winpath.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +16,10 @@ using entrytest::EntryTest;
 
 class SpoOutlineTest : public EntryTest {
   protected:
+    void SetUp() override {
+        EntryTest::SetUp();
+        ASSERT_TRUE(winpath::makeFolder("C:\\KTV9R\\PERM"));
+    }
     // An outline file of the given records and count.
     void writeSpo(const std::string& path, const std::vector<NsDrawPrimRecord>& records,
                   std::int16_t count) {
