@@ -8,6 +8,7 @@
 namespace {
 
 SptImportSource sptImportSource = nullptr;
+SptImportViewSource sptImportViewSource = nullptr;
 
 } // namespace
 
@@ -20,4 +21,15 @@ int SptImport_QM540G_Dlg(void* client, const char* toolName, void* parent) {
 
 SptImportSource SetSptImportSource(SptImportSource source) {
     return std::exchange(sptImportSource, source);
+}
+
+int SptImport(void* parent) {
+    if (sptImportViewSource)
+        return sptImportViewSource(parent);
+    notice::messageBox(kSptImportNotAvailable, "", notice::Buttons::Ok, notice::Icon::Information);
+    return 0;
+}
+
+SptImportViewSource SetSptImportViewSource(SptImportViewSource source) {
+    return std::exchange(sptImportViewSource, source);
 }

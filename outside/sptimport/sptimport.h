@@ -13,3 +13,9 @@ inline constexpr char kSptImportNotAvailable[] = "Special tool import is not ava
 // What answers in a test (nullptr: the stand-in again). Returns the previous source.
 using SptImportSource = int (*)(void* client, const char* toolName, void* parent);
 SptImportSource SetSptImportSource(SptImportSource source);
+
+// The importer's own dialog of the QM540US package for the calling view (may be null); the result
+// is the importer's own. Here: shows kSptImportNotAvailable and answers 0.
+int SptImport(void* parent);
+using SptImportViewSource = int (*)(void* parent);
+SptImportViewSource SetSptImportViewSource(SptImportViewSource source);

@@ -2,8 +2,10 @@
 #include "workbench/app/mainframe.h"
 
 #include "workbench/app/batchnestingdlg.h"
+#include "workbench/app/missingsptooldlg.h"
 #include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
+#include "workbench/app/stordexloaddlg.h"
 
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/entrycommands.h"
@@ -13,6 +15,7 @@
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/runcommands.h"
 #include "workbench/entry/staging.h"
+#include "workbench/entry/stordexload.h"
 
 #include "extlibs/setup/nstsetup.h"
 
@@ -28,6 +31,8 @@ const char* const kDrawingOpen = "Drawing window is open. \nPlease close drawing
 
 // "Configuration &Templates...": the machines' stored configurations (NstSetup's dialog 152).
 constexpr int kCmdConfigurationTemplates = 32814;
+// "S&tordex Load...": programs loaded back from the setup-data server.
+constexpr int kCmdStordexLoad = 32810;
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -178,6 +183,11 @@ void CMainFrame::runCommand(int id) {
     }
     case kCmdConfigurationTemplates:
         DlgNstMacConf(nullptr);
+        return;
+    case kCmdStordexLoad:
+        SetStordexLoadDialog(RunStordexLoadDialog);
+        SetMissingSpToolAsk(RunMissingSpToolDialog);
+        OnStordexLoad();
         return;
     default:
         if (const EntryCommand* c = FindEntryCommand(id))

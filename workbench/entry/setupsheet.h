@@ -16,20 +16,20 @@
 // One program chosen in the setup-data load dialog (536 bytes).
 struct StordexSelectionRecord {
     char name[128];    // 0: the program name
-    char material[64]; // 128
-    std::uint8_t reserved_192[64];
-    char machine[128]; // 256: the machine name
-    std::uint8_t reserved_384[128];
-    double sheet_x;   // 512
-    double sheet_y;   // 520
-    double thickness; // 528
+    char material[64];  // 128
+    char size_text[64]; // 192: sheet size, two numbers joined by "-"
+    char machine[128];  // 256: the machine name
+    char text[128];     // 384: a further text of the item
+    double sheet_x;     // 512: the number before "-"
+    double sheet_y;     // 520: the number after "-"
+    double thickness;   // 528
 };
 static_assert(sizeof(StordexSelectionRecord) == 536);
 NS_FIELD_AT(StordexSelectionRecord, name, 0);
 NS_FIELD_AT(StordexSelectionRecord, material, 128);
-NS_FIELD_AT(StordexSelectionRecord, reserved_192, 192);
+NS_FIELD_AT(StordexSelectionRecord, size_text, 192);
 NS_FIELD_AT(StordexSelectionRecord, machine, 256);
-NS_FIELD_AT(StordexSelectionRecord, reserved_384, 384);
+NS_FIELD_AT(StordexSelectionRecord, text, 384);
 NS_FIELD_AT(StordexSelectionRecord, sheet_x, 512);
 NS_FIELD_AT(StordexSelectionRecord, sheet_y, 520);
 NS_FIELD_AT(StordexSelectionRecord, thickness, 528);
