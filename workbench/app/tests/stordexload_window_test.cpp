@@ -60,6 +60,7 @@ class StordexLoadDialogTest : public testing::Test {
 };
 
 TEST_F(StordexLoadDialogTest, ControlsAndThePunchStartOnACorvelMachine) {
+    std::vector<std::string> startCalls;
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Stordex Load");
         ui::ControlHost* host = w.host();
@@ -94,6 +95,7 @@ TEST_F(StordexLoadDialogTest, ControlsAndThePunchStartOnACorvelMachine) {
         EXPECT_EQ(w.item(ui::kIdCancel).rect().top, group.top + 70);
         w.screenshot("nesting-stordex-load-1537");
 
+        startCalls = script.calls;
         script.calls.clear();
         types.setCurSel(1);
         host->dispatchChanged(kIdcStordexMachineType);
@@ -108,10 +110,9 @@ TEST_F(StordexLoadDialogTest, ControlsAndThePunchStartOnACorvelMachine) {
     EXPECT_EQ(folders.downloadFolder, "c:\\ktv9r\\inp\\~nc");
     EXPECT_EQ(folders.workFolder, "c:\\ktv9r\\inp\\~stordex");
     // Without a settings file nothing is restored: the start's own calls only.
-    const std::vector<std::string> start(script.calls.begin(), script.calls.begin() + 12);
-    EXPECT_EQ(start, (std::vector<std::string>{"49:-1", "44:20", "13:20", "44:20", "13:20",
+    EXPECT_EQ(startCalls, (std::vector<std::string>{"49:-1", "44:20", "13:20", "44:20", "13:20",
                                                "44:15", "13:15", "44:15", "13:15", "36", "17:1",
-                                               "36"}));
+                                               "36", "1"}));
     EXPECT_EQ(driver.pending(), 0u);
 }
 

@@ -64,17 +64,17 @@ TEST_F(SpoOutlineTest, DefaultOutlinesOfRoundAndCrossTools) {
     std::vector<NsDrawPrimRecord> r = fileRecords(spo, count);
     ASSERT_EQ(count, 2);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].type, kSpoArc);
-    EXPECT_EQ(r[0].r, 40000);
-    EXPECT_EQ(r[0].c, 40000); // the start and end point at (x + r, y): a full circle
-    EXPECT_EQ(r[0].e, 40000);
-    EXPECT_EQ(r[1].r, 20000);
+    EXPECT_EQ(+r[0].type, kSpoArc);
+    EXPECT_EQ(+r[0].r, 40000);
+    EXPECT_EQ(+r[0].c, 40000); // the start and end point at (x + r, y): a full circle
+    EXPECT_EQ(+r[0].e, 40000);
+    EXPECT_EQ(+r[1].r, 20000);
 
     ASSERT_EQ(WriteDefaultSpo(spo, 2500, 12), 1); // "TP"
     r = fileRecords(spo, count);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(r[0].r, 25000);
-    EXPECT_EQ(r[1].type, kSpoLine);
+    EXPECT_EQ(+r[0].r, 25000);
+    EXPECT_EQ(+r[1].type, kSpoLine);
     EXPECT_EQ((std::vector<std::int32_t>{r[1].a, r[1].b, r[1].c, r[1].d}),
               (std::vector<std::int32_t>{0, 25000, 0, -25000}));
     EXPECT_EQ((std::vector<std::int32_t>{r[2].a, r[2].b, r[2].c, r[2].d}),
