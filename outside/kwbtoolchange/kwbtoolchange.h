@@ -18,3 +18,17 @@ int KWBUsedToolSP(void* parent, int mode, const _tools* tools, int kalder, const
 using KWBUsedToolSource = int (*)(void* parent, int mode, const _tools* tools, int kalder,
                                   const char* version, const char* spToolPath);
 KWBUsedToolSource SetKWBUsedToolSource(KWBUsedToolSource source);
+
+// The tool-change dialog of a program's tools: `stations` the 99 station records with the
+// program's tools laid over them (edited in place), `kalder` and `inch` the machine's flags,
+// `file` unused (null), `machine` the program's machine record, `spToolPath` its special-tool file
+// (.GSP). Nonzero when the operator changed and confirmed the tools; the stand-in gives 0.
+int KWBToolChangeSP(void* parent, int mode, _tools* stations, int kalder, int inch,
+                    const char* file, const _machine* machine, const char* spToolPath);
+
+// What KWBToolChangeSP does instead of the message; nullptr: the message again. Returns the
+// previous source.
+using KWBToolChangeSource = int (*)(void* parent, int mode, _tools* stations, int kalder, int inch,
+                                    const char* file, const _machine* machine,
+                                    const char* spToolPath);
+KWBToolChangeSource SetKWBToolChangeSource(KWBToolChangeSource source);

@@ -503,19 +503,21 @@ void Control::setRange(int low, int high) {
     if (d_ && d_->widget)
         if (auto* p = qobject_cast<QProgressBar*>(d_->widget.data()))
             p->setRange(low, high);
+    setTrackbarRange(d_, low, high);
 }
 
 void Control::setPos(int pos) {
     if (d_ && d_->widget)
         if (auto* p = qobject_cast<QProgressBar*>(d_->widget.data()))
             p->setValue(pos);
+    setTrackbarPos(d_, pos);
 }
 
 int Control::pos() const {
     if (d_ && d_->widget)
         if (auto* p = qobject_cast<QProgressBar*>(d_->widget.data()))
             return p->value();
-    return 0;
+    return trackbarPos(d_);
 }
 
 void Control::click() {
@@ -873,6 +875,12 @@ Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x,
         w = t;
         break;
     }
+    case ControlKind::UpDown:
+        w = makeUpDown(parent, d.get(), [this, id] { dispatchChanged(id); });
+        break;
+    case ControlKind::Trackbar:
+        w = makeTrackbar(parent, [this, id] { dispatchChanged(id); });
+        break;
     case ControlKind::Progress: {
         auto* p = new QProgressBar(parent);
         p->setTextVisible(false);

@@ -50,6 +50,8 @@ enum class ControlKind {
     Canvas,
     Progress,
     Tab, // a row of tabs: its items are the tabs, its selection the tab shown
+    UpDown,   // a pair of arrow buttons side by side; each press reports a change of -1 or +1
+    Trackbar, // a slider over a range of whole numbers, reported when the thumb is released
 };
 
 // Style flags of a control.
@@ -116,10 +118,33 @@ class NST_EXPORT Control {
     void setLimitText(int count);
     void selectAll();
 
-    // Progress bars.
+    // List boxes of many lines: the whole content at once (the rows all one height, so a list of
+    // 100,000 lines fills and scrolls fast), the caret item (the current item, selected or not;
+    // -1 none), a range of items selected or cleared at once, the selected items in order, and
+    // the width the list scrolls over horizontally (pixels).
+    void setItems(const std::vector<std::string>& items);
+    void setItemText(int index, std::string_view text);
+    int caretIndex() const;
+    void setCaretIndex(int index);
+    void selectRange(int first, int last, bool selected);
+    std::vector<int> selectedItems() const;
+    void setHorizontalExtent(int pixels);
+    int horizontalExtent() const;
+
+    // Progress bars and trackbars.
     void setRange(int low, int high);
     void setPos(int pos);
     int pos() const;
+    // Trackbars: a tick mark every `frequency` positions.
+    void setTickFrequency(int frequency);
+    // Acts as the user dragging the thumb to a position and releasing it.
+    void slideTo(int pos);
+
+    // Up-down controls: the change the last press reported (+1 the left arrow, -1 the right one,
+    // as the system's control with its default range reports them); acts as the user pressing an
+    // arrow with a change.
+    int delta() const;
+    void spin(int delta);
 
     // Acts as the user's click on a button, check box or radio button (also for programs that
     // send a button its click).

@@ -12,6 +12,7 @@
 #include <QValidator>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,6 +32,8 @@ struct Control::Data {
     Canvas* canvas = nullptr;
     QButtonGroup* radioGroup = nullptr;
     std::vector<int> tabStops; // list boxes: dialog units from the left edge
+    int delta = 0;             // up-down controls: the change of the last press
+    int extent = 0;            // list boxes: the horizontal extent in pixels
 };
 
 struct Window::Impl {
@@ -118,6 +121,14 @@ QFont dialogFont();
 std::unique_ptr<Grid> makeGrid(QWidget* parent, int id);
 std::unique_ptr<Canvas> makeCanvas(QWidget* parent, int id);
 QWidget* canvasWidget(const Canvas& canvas);
+
+// The up-down and trackbar controls (spincontrols.cpp): their widgets, reporting through
+// `changed`, and the trackbar's range and position behind Control's progress-bar calls.
+QWidget* makeUpDown(QWidget* parent, Control::Data* data, std::function<void()> changed);
+QWidget* makeTrackbar(QWidget* parent, std::function<void()> changed);
+void setTrackbarRange(Control::Data* data, int low, int high);
+void setTrackbarPos(Control::Data* data, int pos);
+int trackbarPos(const Control::Data* data);
 
 // Qt key and modifiers to the platform's virtual-key code and shift state.
 int virtualKey(int qtKey);

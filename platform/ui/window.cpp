@@ -240,6 +240,17 @@ Rect Window::clientRect() const {
     return Rect{0, 0, r.width(), r.height()};
 }
 
+Rect Window::windowRect() const {
+    const QRect r = impl_->widget->window()->geometry();
+    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void Window::setWindowRect(const Rect& r) {
+    QWidget* w = impl_->widget->window();
+    w->move(r.left, r.top);
+    w->resize(r.width(), r.height());
+}
+
 void Window::activate() {
     QWidget* w = impl_->widget->window();
     if (w->isMinimized())

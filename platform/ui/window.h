@@ -82,6 +82,9 @@ class NST_EXPORT Window : public MessageTarget {
     bool enabled() const;
     // The client area in pixels.
     Rect clientRect() const;
+    // A top-level window's rectangle on the screen (pixels), and moving and sizing it there.
+    Rect windowRect() const;
+    void setWindowRect(const Rect& r);
     // Raises a top-level window and gives it the focus (a second start's "activate").
     void activate();
     // Shows a top-level window minimised; minimized() while it is.

@@ -127,7 +127,25 @@ int CMainFrame::ChooseAngle(const std::array<bool, 4>& hasData) {
 }
 
 void CMainFrame::Resimulate() {
-    view_.Reset();
+    if (CGcodePanelDlg* panel = view_.panel())
+        panel->ResimulateAfterEdit();
+    else
+        view_.Reset();
+}
+
+void CMainFrame::EnableUndoRedo(bool undo, bool redo) {
+    if (CGcodePanelDlg* panel = view_.panel())
+        panel->EnableUndoRedo(undo, redo);
+}
+
+void CMainFrame::SelectLine(int line) {
+    if (CGcodePanelDlg* panel = view_.panel())
+        panel->SelectLine(line);
+}
+
+void CMainFrame::StopStepTimer() {
+    if (CGcodePanelDlg* panel = view_.panel())
+        panel->StopRun();
 }
 
 void CMainFrame::RestoreWindowPlacement() {

@@ -44,7 +44,7 @@ class CMainFrame : public ui::FrameWindow, public SimViewHost, public ReplayHost
 
     // The outside text editor on a file: -1 when it cannot start, 0 when the watch cannot be set,
     // 1 started (the main window disabled until it ends).
-    int StartEditor(const std::string& file);
+    int StartEditor(const std::string& file) override;
     void RememberWorkTime(const std::string& path);
     bool WorkChanged(const std::string& path) const;
     void OnEditorTimer();
@@ -58,12 +58,16 @@ class CMainFrame : public ui::FrameWindow, public SimViewHost, public ReplayHost
     void Close() override { requestClose(); }
     void FirstTimeSteps() override;
     bool SingleSheetEdit() const override { return doc_.singleSheetEdit(); }
+    ui::Rect FrameRect() const override { return windowRect(); }
 
     // ---- ReplayHost ----
     void MarkModified() override { doc_.SetModifiedFlag(true); }
     void Resimulate() override;
     // Dialog 140 on a display; without one the scripted answer.
     int ChooseAngle(const std::array<bool, 4>& hasData) override;
+    void EnableUndoRedo(bool undo, bool redo) override;
+    void SelectLine(int line) override;
+    void StopStepTimer() override;
 
     void dispatchCommand(int id) override;
 

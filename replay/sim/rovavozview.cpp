@@ -133,8 +133,28 @@ void CRovAvozView::onSize(int cx, int cy) {
 }
 
 void CRovAvozView::onTimer(int id) {
+    if (id == kIdStepTimer && panel_) {
+        panel_->OnStepTimer();
+        return;
+    }
     if (timerHook)
         timerHook(id);
+}
+
+namespace {
+// Posted by the panel when it closed itself: the view lets it go once its handler returned.
+constexpr unsigned kPanelClosedMessage = ui::kUserMessage + 30;
+} // namespace
+
+std::intptr_t CRovAvozView::onMessage(unsigned message, std::intptr_t wParam,
+                                      std::intptr_t lParam) {
+    if (message == kPanelClosedMessage) {
+        if (panel_ && !panel_->visible())
+            panel_.reset();
+        Redraw();
+        return 0;
+    }
+    return ui::FormView::onMessage(message, wParam, lParam);
 }
 
 void CRovAvozView::canvasResized(int cx, int cy) {
@@ -433,12 +453,15 @@ void CRovAvozView::StepStart() {
         return;
     }
     if (!panel_) {
-        panel_ = std::make_unique<CGcodePanelDlg>();
+        panel_ = std::make_unique<CGcodePanelDlg>(this);
+        if (panelReady)
+            panelReady(*panel_);
         panel_->show();
         std::vector<std::string> lines;
         if (!ReadPanelLines(st.work.workCopy, lines))
             disp_error("Open Error");
         panel_->SetLines(lines);
+        panel_->OpenSteps();
     }
     if (st.step.listItem >= 0 && st.step.listItem < panel_->Count())
         panel_->SetCurrent(st.step.listItem);
@@ -449,6 +472,7 @@ void CRovAvozView::StepStart() {
 
 void CRovAvozView::StepCancel() {
     SteppingState& step = ReplayState().step;
+    killTimer(kIdStepTimer);
     step.mode = 0;
     step.runTimer = 0;
     step.hitCount = step.hitIndex = 0;
@@ -460,6 +484,59 @@ void CRovAvozView::StepCancel() {
         panel_.reset();
     }
     Redraw();
+}
+
+// ---- what the panel asks ----
+
+void CRovAvozView::Start(int milliseconds) {
+    setTimer(kIdStepTimer, milliseconds);
+}
+
+void CRovAvozView::Stop() {
+    killTimer(kIdStepTimer);
+}
+
+void CRovAvozView::RepaintView(bool) {
+    canvas_->invalidate();
+}
+
+void CRovAvozView::DrawView(bool) {
+    Redraw();
+}
+
+void CRovAvozView::SetStatusText(const std::string& text) {
+    if (host_)
+        host_->SetStatusText(0, text);
+}
+
+void CRovAvozView::SimulateAgain() {
+    // Nothing is drawn while the simulation and the list are rebuilt.
+    const bool suppressed = suppressed_;
+    suppressed_ = true;
+    Reset();
+    suppressed_ = suppressed;
+    if (panel_) {
+        std::vector<std::string> lines;
+        if (!ReadPanelLines(ReplayState().work.workCopy, lines))
+            disp_error("Open Error");
+        panel_->SetLines(lines);
+    }
+}
+
+void CRovAvozView::MarkModified() {
+    ReplayHostOf().MarkModified();
+}
+
+ui::Rect CRovAvozView::FrameRect() const {
+    return host_ ? host_->FrameRect() : ui::Rect{};
+}
+
+int CRovAvozView::StartEditor(const std::string& file) {
+    return host_ ? host_->StartEditor(file) : -1;
+}
+
+void CRovAvozView::PanelClosed() {
+    postMessage(kPanelClosedMessage);
 }
 
 // ---- printing ----

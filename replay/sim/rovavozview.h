@@ -30,6 +30,7 @@ enum : int {
     kIdFilePrintPreview = 57609,
     kIdAppExit = 57665,
     kIdcSimCanvas = 1200,
+    kIdStepTimer = 1,
 };
 
 // What the view asks of its frame and document.
@@ -45,6 +46,13 @@ class SimViewHost {
     virtual void FirstTimeSteps() {}
     // Whether the document edits a single sheet of a pattern (the tool-file copy-back is off).
     virtual bool SingleSheetEdit() const { return false; }
+    // The frame's window rectangle (the panel is placed by it).
+    virtual ui::Rect FrameRect() const { return {}; }
+    // The outside text editor on a file (-1 cannot start).
+    virtual int StartEditor(const std::string& file) {
+        (void)file;
+        return -1;
+    }
 };
 
 // The edit gestures of the panel's modes, which the pattern and tab editors fill in.
@@ -57,7 +65,7 @@ struct SimViewGestures {
     std::function<void(double x)> remnantPosition; // while the Remnant Cut dialog is open
 };
 
-class CRovAvozView : public ui::FormView {
+class CRovAvozView : public ui::FormView, public GcodePanelHost {
   public:
     CRovAvozView();
     ~CRovAvozView() override;
@@ -101,6 +109,19 @@ class CRovAvozView : public ui::FormView {
     void StepStart();
     void StepCancel();
 
+    // ---- GcodePanelHost: the step timer is the view's timer 1 ----
+    void Start(int milliseconds) override;
+    void Stop() override;
+    void RepaintView(bool erase) override;
+    void DrawView(bool panelRedraw) override;
+    void SetStatusText(const std::string& text) override;
+    void SimulateAgain() override;
+    void MarkModified() override;
+    ui::Rect FrameRect() const override;
+    bool ToolChangeAllowed() const override { return copyBackGmt_; }
+    int StartEditor(const std::string& file) override;
+    void PanelClosed() override;
+
     // ---- printing ----
     // The print preparation for a client width in pixels; the page offset of the printed page.
     void BeginPrinting(int clientWidth);
@@ -117,10 +138,13 @@ class CRovAvozView : public ui::FormView {
 
     // The view's timers other than stepping (the frame's editor watch, timer 2).
     std::function<void(int id)> timerHook;
+    // Called with each new panel before it shows (the pattern editors fill its hooks).
+    std::function<void(CGcodePanelDlg&)> panelReady;
 
   protected:
     void onSize(int cx, int cy) override;
     void onTimer(int id) override;
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
 
   private:
     SimDrawTarget target();

@@ -33,4 +33,27 @@ TEST(KwbToolChange, UsedToolSaysItIsNotHereUnlessASourceIsInstalled) {
     EXPECT_EQ(SetKWBUsedToolSource(nullptr), recordVersion);
 }
 
+int editFirstStation(void*, int, _tools* stations, int, int inch, const char* file, const _machine*,
+                     const char*) {
+    stations[0].tool_no = 42;
+    return file == nullptr && inch == 1 ? 1 : 0;
+}
+
+TEST(KwbToolChange, ToolChangeChangesNothingUnlessASourceIsInstalled) {
+    testsupport::Installation inst;
+    testsupport::RecordingSink sink;
+    _tools stations[kNsToolTableSize] = {};
+    _machine machine{};
+    EXPECT_EQ(KWBToolChangeSP(nullptr, 0, stations, 0, 1, nullptr, &machine, "C:\\P1.GSP"), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"KWBToolChangeSP is not available here."});
+    EXPECT_EQ(stations[0].tool_no, 0);
+
+    sink.clear();
+    EXPECT_EQ(SetKWBToolChangeSource(editFirstStation), nullptr);
+    EXPECT_EQ(KWBToolChangeSP(nullptr, 0, stations, 0, 1, nullptr, &machine, "C:\\P1.GSP"), 1);
+    EXPECT_EQ(stations[0].tool_no, 42) << "the source edits the caller's stations";
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_EQ(SetKWBToolChangeSource(nullptr), editFirstStation);
+}
+
 } // namespace
