@@ -2,6 +2,7 @@
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uiprivate.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -241,14 +242,17 @@ Rect Window::clientRect() const {
 }
 
 Rect Window::windowRect() const {
-    const QRect r = impl_->widget->window()->geometry();
+    const QRect r = impl_->widget->window()->frameGeometry();
     return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void Window::setWindowRect(const Rect& r) {
     QWidget* w = impl_->widget->window();
+    // The frame's borders and caption are the window system's: the client gets the rest.
+    const QRect frame = w->frameGeometry(), client = w->geometry();
     w->move(r.left, r.top);
-    w->resize(r.width(), r.height());
+    w->resize(std::max(1, r.width() - (frame.width() - client.width())),
+              std::max(1, r.height() - (frame.height() - client.height())));
 }
 
 void Window::activate() {

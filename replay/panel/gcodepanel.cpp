@@ -79,7 +79,8 @@ CGcodePanelDlg::CGcodePanelDlg(GcodePanelHost* host)
     : ui::Dialog("G-Code", 196, 172), host_(host ? host : &noPanelHost()) {
     layout();
     connectHandlers();
-    setResizable(kPanelMinWidth, kPanelHeight);
+    // The size rule of onSize holds the window rectangle; the client may be smaller.
+    setResizable(kPanelMinWidth / 2, kPanelHeight / 2);
 }
 
 void CGcodePanelDlg::layout() {

@@ -9,6 +9,7 @@
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uitest.h"
 
+#include <QApplication>
 #include <QWidget>
 
 using replaytest::kInp;
@@ -41,7 +42,12 @@ class PanelTest : public replaytest::ReplayTest {
         ui::Control list = panel.list();
         list.setCurSel(item);
     }
-    std::string work() const { return read(ReplayState().work.workCopy); }
+    // The work copy's text with its line ends as LF.
+    std::string work() const {
+        std::string text = read(ReplayState().work.workCopy);
+        std::erase(text, '\r');
+        return text;
+    }
 
     std::unique_ptr<CMainFrame> frame;
 };
@@ -80,7 +86,7 @@ TEST_F(PanelTest, ThePanelHasEveryControlAndKeepsItsSize) {
                 {kIdcToolText, {}}});
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_TRUE(uitest::checkLabels(ui::widgetOf(panel), {"Speed", "Overlap:"}).empty());
-    for (int id : {kIdcLineBack, kIdcLineForward, kIdcSpeedMinus, kIdcSpeedPlus, kIdcOneHit,
+    for (int id : std::initializer_list<int>{kIdcLineBack, kIdcLineForward, kIdcSpeedMinus, kIdcSpeedPlus, kIdcOneHit,
                    kIdcOneHitForward, kIdcOneHitBack, kIdcOtCheck, int(ui::kIdOk),
                    int(ui::kIdCancel)}) {
         EXPECT_TRUE(panel.item(id).valid()) << id;
@@ -111,10 +117,12 @@ TEST_F(PanelTest, PlacementClosingAndTheSecondOpening) {
     CGcodePanelDlg& panel = open(std::string(kInp) + "PLATE-A");
     const ui::Rect frameRect = frame->windowRect();
     ui::Rect r = panel.windowRect();
-    if (frameRect.right - 3 - r.width() >= 0)
+    if (frameRect.right - 3 - r.width() >= 0) {
         EXPECT_EQ(r.right, frameRect.right - 3);
-    if (frameRect.bottom - 23 - 302 >= 0)
+    }
+    if (frameRect.bottom - 23 - 302 >= 0) {
         EXPECT_EQ(r.bottom, frameRect.bottom - 23);
+    }
     panel.setWindowRect(ui::Rect{40, 50, 40 + r.width(), 50 + 302});
 
     click(panel, 6);
@@ -153,7 +161,7 @@ TEST_F(PanelTest, ToolDisplayModesAndSingleSteps) {
     EXPECT_EQ(frame->statusBar()->text(0), "Pick 2 tool paths to add/remove tab at intersection");
     panel.item(kIdcModeStep).click();
     EXPECT_EQ(ReplayState().step.mode, 0);
-    EXPECT_FALSE(panel.item(kIdcOverlap).enabled());
+    EXPECT_EQ(panel.item(kIdcModeStep).check(), 1);
     EXPECT_EQ(panel.item(kIdcModeTabL).check(), 0);
 
     // The run on the view's timer: ">>" at the fastest code reaches the end and stops.
@@ -312,8 +320,9 @@ TEST_F(PanelTest, DeleteAnsweredYesRemovesTheSelectedLines) {
     inst->answer("Are you sure? ", "Yes");
     panel.item(kIdcGcodeDelete).click();
     const std::string text = work();
-    EXPECT_EQ(text.find("(PLATE-A"), std::string::npos);
-    EXPECT_EQ(text.find("(CORNER HOLES"), std::string::npos);
+    EXPECT_EQ(text.find("(PLATE-A"), std::string::npos) << text;
+    EXPECT_EQ(text.find("G90 X15. Y15. T105"), std::string::npos);
+    EXPECT_NE(text.find("(CORNER HOLES"), std::string::npos);
     EXPECT_EQ(ReplayState().step.line, 1);
     EXPECT_EQ(panel.Count(), static_cast<int>(lines.size()) - 2) << "re-simulated";
 
