@@ -120,6 +120,9 @@ void Control::setItems(const std::vector<std::string>& items) {
         return;
     const QSignalBlocker quiet(l);
     l->setUniformItemSizes(true);
+    // Long lines scroll sideways over the horizontal extent instead of being shortened.
+    l->setTextElideMode(Qt::ElideNone);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     l->clear();
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(items.size()));

@@ -481,6 +481,9 @@ void CRovAvozView::StepCancel() {
         const std::vector<int> selected = panel_->SelectedItems();
         if (!selected.empty())
             step.listItem = selected.front();
+        // The next opening puts the panel where it was.
+        PanelMemory().rect = panel_->windowRect();
+        PanelMemory().saved = true;
         panel_.reset();
     }
     Redraw();
