@@ -103,6 +103,9 @@ const std::vector<FolderSetting>& defaultFolderSet() {
         {"FMS_DATA", "C:\\KTV9R\\FMS\\DATA\\"},
         {"FMS_TEMP", "C:\\KTV9R\\FMS\\TEMP\\"},
         {"LASER", "C:\\KTV9R\\LASER"},
+        // The laser parameter table's folder is the laser folder's PARAM, where its templates
+        // and the machines' other tables lie.
+        {"LASER_PARAM", "C:\\KTV9R\\LASER\\PARAM\\"},
         {"LASER_INP", "C:\\KTV9R\\LASER\\INP"},
         {"LASER_OUT", "C:\\KTV9R\\LASER\\OUT"},
         {"FMS_BATCH", "C:\\KTV9R\\BATCH"},

@@ -102,6 +102,11 @@ enum class PatHandler : std::uint8_t {
     PlasmaArc,
     HeadSwitch,
     MCodeWithPlasma,
+    // The laser build's program frame and its laser statements.
+    BeamMCode,
+    BeamEnd,
+    BeamUnload,
+    BeamStatement,
 };
 
 // One row of a pattern table: a pattern number and its handler.
@@ -228,6 +233,11 @@ struct GenVariant {
     const char* sourceExtension = ".SRC";
     const char* partFileExtension = ".GMT";
     const char* ncExtension = ".GCD";
+    // A repeated short M block (not of pattern 316) is dropped also with unloader mode 2.
+    bool repeatedMAlwaysDropped = false;
+    // The laser clamp detour tests every clamp also when the first is 0, runs while a macro is
+    // written as outside one, and also from a current position of (0, 0).
+    bool laserDetourEveryClamp = false;
     // The laser condition tables: their folders and the texts of their failures.
     LaserTableNames laserTables = {
         "Save Punch KTV9R_PARAM",

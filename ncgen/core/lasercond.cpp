@@ -64,9 +64,9 @@ void keep(const LaserValue (&values)[4], LaserCache& cache) {
     cache.valid = true;
 }
 
-// The material text of a .TL1 record (at byte 4): one line, cut so that "M102(...)" stays within
-// a block.
-std::string tl1MaterialText(const NsTl1Record& record) {
+} // namespace
+
+std::string laser_tl1_text(const NsTl1Record& record) {
     constexpr std::size_t kMaxText = 72;
     std::string text;
     for (std::uint8_t c : record.reserved_4) {
@@ -76,8 +76,6 @@ std::string tl1MaterialText(const NsTl1Record& record) {
     }
     return text;
 }
-
-} // namespace
 
 std::string laser_machine_name() {
     return ncgen::cutAfterLastVisible(nsfield::str(gen_job().head.machine_name));
@@ -339,7 +337,7 @@ void put_material_m102() {
         NsTl1Record record{};
         if (bareName(machine) && winpath::exists(path) &&
             NsReadTl1Record(path, job.material.substr(0, 6), job.head.thickness, record))
-            text = tl1MaterialText(record);
+            text = laser_tl1_text(record);
     }
     if (text.empty()) {
         char thickness[64];

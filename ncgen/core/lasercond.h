@@ -8,6 +8,8 @@
 // failures stops the run.
 #pragma once
 
+#include "datalib/nsdata.h"
+
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,10 @@ void put_cut_values();
 void put_g31(int kind);
 // "M102(...)" once per run (FS controllers, the first pattern 48 line).
 void put_material_m102();
+
+// The material text of a .TL1 record (at byte 4): one line, cut so that "M102(...)" stays within
+// a block.
+std::string laser_tl1_text(const NsTl1Record& record);
 
 // The caches reset (every entry empty, -99).
 void reset_g24_cache();

@@ -149,7 +149,7 @@ void put_block_c() {
         return;
     if (block.size() >= 2 && block.size() <= 4 && block[0] == 'M' && block == job.lastBlock) {
         const int pattern = nssource::patternCode(job.line);
-        if (pattern != 316 && !job.unloaderMode2)
+        if (pattern != 316 && (!job.unloaderMode2 || job.variant->repeatedMAlwaysDropped))
             return;
     }
     if (write_block(block))

@@ -224,10 +224,11 @@ bool seg_cross_rect(double x0, double y0, double x1, double y1, double xmin, dou
 
 int laser_rapid_detour(std::int32_t x, std::int32_t y) {
     GenJob& job = gen_job();
-    if (job.clamps[0] == 0)
+    const bool everyClamp = job.variant->laserDetourEveryClamp;
+    if (job.clamps[0] == 0 && !everyClamp)
         return 0;
     const double scale = job.metric ? 1000.0 : 10000.0;
-    if (job.macroWriting) {
+    if (job.macroWriting && !everyClamp) {
         if (!job.macroTargetKept) {
             job.macroTargetKept = true;
             job.macroTargetX = static_cast<float>(x / scale);
@@ -238,7 +239,7 @@ int laser_rapid_detour(std::int32_t x, std::int32_t y) {
     }
     const std::int32_t cx = to_units_int(job.curX);
     const std::int32_t cy = to_units_int(job.curY);
-    if ((cx == 0 && cy == 0) || job.inDetour || !job.avoidOption)
+    if ((cx == 0 && cy == 0 && !everyClamp) || job.inDetour || !job.avoidOption)
         return 0;
     const double conv = job.metric ? 1.0 : 10.0;
     const double half = job.machine.dead_zone_x;

@@ -37,9 +37,11 @@ inline Result runPrepared(Job& job, const std::string& program, const std::strin
 }
 
 // The golden cases of one controller family of a build.
-inline std::vector<golden::Case> familyCases(const std::string& program, const char* family) {
+inline std::vector<golden::Case> familyCases(const std::string& program, const char* family,
+                                             const JobFiles& files = kPunchFiles) {
     return golden::cases(std::string(NST_SOURCE_DIR) + "/ncgen/golden/" + program + "/" + family,
-                         {"source.txt", "gmt.txt", "args.txt", "expected.GCD"});
+                         {"source.txt", "gmt.txt", "args.txt",
+                          std::string("expected") + files.nc});
 }
 
 // The bad jobs of a folder below ncgen/golden.
@@ -51,9 +53,11 @@ inline std::vector<golden::Case> badCases(const std::string& folder) {
 // A golden case: exit 1, no message, the NC text as expected; the sub-program pieces of a split
 // (expected.<NAME>.GCD is C:\JOBS\<NAME>.GCD) as expected, and no other file left in the job's
 // folder (no working file).
-inline void expectGoldenRun(const std::string& program, const golden::Case& c) {
+inline void expectGoldenRun(const std::string& program, const golden::Case& c,
+                            const JobFiles& files = kPunchFiles) {
     ASSERT_TRUE(golden::complete(c));
-    Job job;
+    Job job(files);
+    const std::string expectedNc = std::string("expected") + files.nc;
     const Result r =
         runPrepared(job, program, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
                     readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));
@@ -61,11 +65,13 @@ inline void expectGoldenRun(const std::string& program, const golden::Case& c) {
     EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
     EXPECT_EQ(r.run.err, "");
     ASSERT_TRUE(r.gcdExists);
-    EXPECT_TRUE(golden::matches(c, "expected.GCD", r.gcd));
-    std::set<std::string> expected = {"P01.GCD", "P01.GMT", "P01.SRC"};
+    EXPECT_TRUE(golden::matches(c, expectedNc, r.gcd));
+    std::set<std::string> expected = {std::string("P01") + files.nc,
+                                      std::string("P01") + files.part,
+                                      std::string("P01") + files.source};
     for (const auto& entry : std::filesystem::directory_iterator(c.folder)) {
         const std::string file = entry.path().filename().string();
-        if (file == "expected.GCD" || file.rfind("expected.", 0) != 0)
+        if (file == expectedNc || file.rfind("expected.", 0) != 0)
             continue;
         const std::string name = file.substr(9);
         expected.insert(name);
@@ -81,14 +87,15 @@ inline void expectGoldenRun(const std::string& program, const golden::Case& c) {
 
 // A bad job: its message and exit code; an earlier NC text of the job stays as it was, and
 // neither the macro working file nor a sub-program piece of the run is left.
-inline void expectBadRun(const std::string& program, const golden::Case& c) {
+inline void expectBadRun(const std::string& program, const golden::Case& c,
+                         const JobFiles& files = kPunchFiles) {
     ASSERT_TRUE(golden::complete(c));
-    Job job;
+    Job job(files);
     std::string error;
     ASSERT_TRUE(job.prepare(readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
                             readCaseFile(c, "settings.txt"), error))
         << error;
-    const std::string gcd = std::string(kJob) + ".GCD";
+    const std::string gcd = std::string(kJob) + files.nc;
     job.installation().writeFile(gcd, "EARLIER\r\n");
     std::string args = firstLine(readCaseFile(c, "args.txt"));
     if (args.empty())
@@ -101,7 +108,9 @@ inline void expectBadRun(const std::string& program, const golden::Case& c) {
     const std::string folder = job.installation().host("C:\\JOBS");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "P01.SRC" || name == "P01.GMT" || name == "P01.GCD") << name;
+        EXPECT_TRUE(name == std::string("P01") + files.source ||
+                    name == std::string("P01") + files.part || name == std::string("P01") + files.nc)
+            << name;
     }
 }
 

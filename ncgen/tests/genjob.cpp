@@ -50,7 +50,22 @@ bool setFnConf(NsFnConfRecord& r, const std::string& name, long value) {
         r.sheet_return_x = static_cast<std::int32_t>(value);
     else if (name == "sheet_return_y")
         r.sheet_return_y = static_cast<std::int32_t>(value);
-    else
+    else if (name == "shuttle_m707")
+        byte(r.shuttle_m707);
+    else if (name == "sub_program_mode")
+        byte(r.sub_program_mode);
+    else if (name == "sub_program_seq")
+        byte(r.sub_program_seq);
+    else if (name == "edge_detect")
+        byte(r.edge_detect);
+    else if (name == "edge_mode")
+        byte(r.edge_mode);
+    else if (name.rfind("edge_value", 0) == 0 && name.size() == 11 && name[10] >= '1' &&
+             name[10] <= '7') {
+        std::int32_t* values[] = {&r.edge_value1, &r.edge_value2, &r.edge_value3, &r.edge_value4,
+                                  &r.edge_value5, &r.edge_value6, &r.edge_value7};
+        *values[name[10] - '1'] = static_cast<std::int32_t>(value);
+    } else
         return false;
     return true;
 }
@@ -67,6 +82,8 @@ bool setSetup(NsSetupRecord& r, const std::string& name, long value) {
         r.wkt_tool_change = v;
     else if (name == "legacy_flags")
         r.legacy_flags = v;
+    else if (name == "laser_code_flags")
+        r.laser_code_flags = v;
     else
         return false;
     return true;
@@ -167,9 +184,9 @@ bool addTableLine(LaserTables& tables, const std::string& key, std::istringstrea
     return !sizes.empty();
 }
 
-// Writes the tables into the punch parameter folder, named by the machine name of the head.
+// Writes the tables into a parameter folder, named by the machine name of the head.
 void writeLaserTables(const testsupport::Installation& inst, const LaserTables& tables,
-                      std::string machine) {
+                      std::string machine, const std::string& folder) {
     while (!machine.empty() && machine.back() == ' ')
         machine.pop_back();
     const auto named = [&](std::string file) {
@@ -191,12 +208,12 @@ void writeLaserTables(const testsupport::Installation& inst, const LaserTables& 
             it->second.resize(static_cast<std::size_t>(length));
     }
     for (const auto& [file, bytes] : files)
-        inst.writeFile(std::string(kSavePunchFolder) + "\\PARAM\\" + file, bytes);
+        inst.writeFile(folder + file, bytes);
 }
 
 } // namespace
 
-Job::Job() = default;
+Job::Job(JobFiles files) : files_(files) {}
 
 std::string Job::expand(const std::string& text) const {
     std::string out = replaceAll(text, "%JOB%", kJob);
@@ -224,8 +241,8 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     std::vector<std::string> spTools;
     std::string slotRecords;
     std::vector<std::pair<std::int32_t, std::int16_t>> pitchRows;
-    bool noSetup = false, noNstPr = false, noSource = false, noGmt = false;
-    long sourceCut = -1, gmtCut = -1;
+    bool noSetup = false, noNstPr = false, noSource = false, noGmt = false, noFnConf = false;
+    long sourceCut = -1, gmtCut = -1, nstPrCut = -1, fnConfCut = -1;
     std::vector<fixtures::RealOutputEntry> realOutput;
     std::string mcodeRecords;
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
@@ -327,6 +344,12 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             noSource = true;
         } else if (key == "no_gmt") {
             noGmt = true;
+        } else if (key == "no_fnconf") {
+            noFnConf = true;
+        } else if (key == "nstpr_cut" && (values >> a)) {
+            nstPrCut = a;
+        } else if (key == "fnconf_cut" && (values >> a)) {
+            fnConfCut = a;
         } else if (key == "source_cut" && (values >> a)) {
             sourceCut = a;
         } else if (key == "gmt_cut" && (values >> a)) {
@@ -366,12 +389,17 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
 
     const std::string job = kJob;
     if (!noGmt)
-        inst_.writeFile(job + ".GMT", gmtBytes);
+        inst_.writeFile(job + files_.part, gmtBytes);
     if (!noSource)
-        inst_.writeFile(job + ".SRC", source);
+        inst_.writeFile(job + files_.source, source);
     if (!noSetup)
         fixtures::writeSetup(inst_, setup);
-    fixtures::writeFnConf(inst_, fnconf);
+    if (!noFnConf) {
+        std::string bytes = fixtures::fnConfBytes(fnconf);
+        if (fnConfCut >= 0 && static_cast<std::size_t>(fnConfCut) < bytes.size())
+            bytes.resize(static_cast<std::size_t>(fnConfCut));
+        inst_.writeFile(inst_.folder("FMS_DATA") + "FNCONF.DAT", bytes);
+    }
     inst_.writeFile(inst_.folder("FMS_BIN") + "Kalder_list.dat",
                     kalderList + "*END KALDER MACHINE LIST\r\n");
     for (const std::string& name : dataFiles)
@@ -396,7 +424,21 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     if (batch)
         inst_.writeFile(inst_.folder("FMS_TEMP") + "BATPTRN.ERR",
                         std::string(sizeof(NsBatPtrnErrSlot) * kBatPtrnErrSlots, '\0'));
-    writeLaserTables(inst_, laserTables, nsfield::str(gmt.head.machine_name));
+    const bool laser = std::string(files_.part) == kLaserFiles.part;
+    if (laser) {
+        // The laser build copies the machine's tables from the templates when they are missing:
+        // an installation has them, empty unless the set-up gives their records.
+        const auto keep = [&](const std::string& file, std::string bytes) {
+            if (!laserTables.tb2.count(file) && !laserTables.toolParameter.count(file))
+                laserTables.tb2[file] = std::move(bytes);
+        };
+        keep(fixtures::kTb2Template, fixtures::tb2Bytes(fixtures::tb2Head(0, 0, 0, 1, 0)));
+        keep(fixtures::kTl1Template, fixtures::tlFileBytes({}));
+        keep(fixtures::kTl3Template, fixtures::tlFileBytes({}));
+    }
+    writeLaserTables(inst_, laserTables, nsfield::str(gmt.head.machine_name),
+                     laser ? inst_.folder("LASER") + "\\PARAM\\"
+                           : std::string(kSavePunchFolder) + "\\PARAM\\");
     if (!noNstPr) {
         // The current machine: the job's machine record and tools, empty stations after them.
         std::string nstPr = fixtures::bytesOf(nstPrHead) + fixtures::bytesOf(gmt.machine);
@@ -406,6 +448,8 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
                                            ? gmt.tools[static_cast<std::size_t>(i)]
                                            : _tools{});
         nstPr += fixtures::bytesOf(NsOffsetData{});
+        if (nstPrCut >= 0 && static_cast<std::size_t>(nstPrCut) < nstPr.size())
+            nstPr.resize(static_cast<std::size_t>(nstPrCut));
         inst_.writeFile(inst_.folder("FMS_DATA") + "NST.PR", nstPr);
     }
     return true;
@@ -417,7 +461,7 @@ Result Job::run(const std::string& program, const std::string& argumentLine) {
     options.env = inst_.environment();
     Result result;
     result.run = testsupport::runProgram(testsupport::builtProgram(program), options);
-    const std::string gcd = std::string(kJob) + ".GCD";
+    const std::string gcd = std::string(kJob) + files_.nc;
     result.gcdExists = inst_.fileExists(gcd);
     if (result.gcdExists)
         result.gcd = inst_.readFile(gcd);

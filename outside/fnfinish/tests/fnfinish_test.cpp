@@ -11,6 +11,7 @@
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
@@ -201,6 +202,36 @@ TEST_F(FnFinish, TheGeneratorFollowsTheMachineType) {
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[1], std::string(c.generator) + " /nest " + bases[0] + " -1");
     }
+}
+
+// A laser machine (an FS controller outside the Corvel list): the real BeamGen makes each
+// marked pattern's program from the .LRC that ZonePost leaves; the .LCD and the .LMT go under the
+// output names.
+TEST_F(FnFinish, LaserPatternsAreMadeByBeamGen) {
+    machine.model = "FS3015";
+    machine.controller = "FS";
+    writeMachine();
+    const std::filesystem::path link =
+        std::filesystem::path(inst.host(inst.folder("FMS_BIN"))) / "BeamGen";
+    std::filesystem::create_symlink(testsupport::builtProgram("BeamGen"), link);
+    NsReadConfiguration();
+    std::vector<testsupport::StubFile> sources;
+    std::vector<std::string> laserBases;
+    for (const char* name : {"NCTDAT01", "NCTDAT03"}) {
+        laserBases.push_back(fnfinish::workBase(name, true));
+        sources.push_back({laserBases.back() + ".LRC",
+                           fixtures::sourceBytes("pattern=9: 31=7\npattern=28:\n")});
+    }
+    NsResetLibraryState();
+    testsupport::setStubFiles(inst, "ZonePost", sources);
+
+    ASSERT_EQ(run(), fnfinish::kDone);
+    const std::string lcd = inst.readFile(kJobs + "JOB101.LCD");
+    EXPECT_EQ(lcd.rfind("\r\nM102(", 0), 0u) << lcd;
+    EXPECT_NE(lcd.find("\r\nM100\r\nM7\r\nM101\r\nG50\r\n%\r\n"), std::string::npos) << lcd;
+    EXPECT_EQ(inst.readFile(kJobs + "JOB103.LCD"), inst.readFile(laserBases[1] + ".LCD"));
+    EXPECT_EQ(inst.readFile(kJobs + "JOB101.LMT"), inst.readFile(laserBases[0] + ".LMT"));
+    EXPECT_FALSE(inst.fileExists(kJobs + "JOB102.LCD"));
 }
 
 TEST_F(FnFinish, TheWorkMachineToolFileReadsBackFieldByField) {
