@@ -2,6 +2,8 @@
 // files, and the failures that leave no NC text.
 #include "ncgen/tests/gencases.h"
 
+#include "datalib/nsdata.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
