@@ -30,6 +30,8 @@ void ResetDivisionState() {
             std::fclose(f);
     if (dv.partCount > 0)
         NsFreeParts(dv.partCount, dv.parts.data());
+    fnFreeUnloaderSections();
+    zp.steps.unloaderPunchDivision = 0;
     dv.~DivisionState();
     new (&dv) DivisionState();
 }
@@ -490,6 +492,10 @@ bool finishDivision(bool ok) {
         dv.tapFile = nullptr;
     }
     fnFreeMacroLocs();
+    // Machine type 5: the unloader punch's zones follow the punch zones, with the parts still read.
+    if (ok && zp.run.machineType == 5 && !fndivupn())
+        ok = false;
+    fnFreeUnloaderSections();
     if (dv.partCount > 0)
         NsFreeParts(dv.partCount, dv.parts.data());
     dv.partCount = 0;
@@ -510,12 +516,6 @@ int fndivprt() {
     if (installedDivision())
         return installedDivision()();
     const RunSettings& run = zp.run;
-    if (run.machineType == 5) {
-        disp_error("fndivprt - The unloader punch division of machine type 5 is not available "
-                   "here.");
-        zp.zones.numZones = 0;
-        return 0;
-    }
     ResetDivisionState();
     bool ok = openPattern();
     ok = ok && GenCommonLineSRC(dv.fnloc, dv.patternStart, run.patNo);

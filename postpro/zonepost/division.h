@@ -10,6 +10,7 @@
 // - divpart.cpp: the division of a placement's punch program into the break steps, tapping;
 // - divlaser.cpp: the second head's program, the .MIT lines, the unloader lines and the scrap
 //   punch;
+// - divupn.cpp: the unloader punch division of machine type 5 (its own zones, step 7);
 // - macros.cpp: macro numbers, fnmacro.src, the macro memory and the macros of the sorted source;
 // - commonline.cpp: the common-line sources of a pattern and the rotated source names.
 //
@@ -192,6 +193,10 @@ int fnCloseLocZones();
 // The location file of a zone and head (FMS_TEMP + "LOCZN%02d%1d.DAT").
 void fnLocZonePath(std::string& out, int zone, int head);
 
+// The placement record of a shape placed at (x, y): part, shape, window, location, size (as the
+// division reads it), array flags, common-block and shape-offset fields.
+cPloc fnMakePloc(const NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y);
+
 // ---- program names (divnames.cpp) --------------------------------------------------------------
 
 // The part entry of a part index (common-line blocks: index - 10000); nullptr with a message when
@@ -202,7 +207,8 @@ const cPart* fnPartOf(int partIndex);
 bool fnPartFileName(const cPart& part, std::string& name);
 // The program of a placement: kind 0 the first head, 1 the second head, 2 the laser companion
 // (.MIT), 3 the unloader program (.QVT), 4 the part's NC program in FMS_INP that carries its
-// last-hit data (.GCD). False (with a message) when no name can be made.
+// last-hit data (.GCD), 5 the unloader punch program of machine type 5 ('U' and the shape's
+// rotation digits, FMS_TEMP). False (with a message) when no name can be made.
 bool fnPartProgramName(const cPloc& record, int kind, std::string& out);
 // The angle text of a placement ("90", "180", "270" or empty) that the names of its unloader and
 // last-hit programs carry.
@@ -243,6 +249,78 @@ int fnHasTrapHits(const std::string& program);
 // nullptr after the message ("<routine> - illegal number of used macros %d in %s" or the system
 // error text).
 FILE* fnOpenProgram(const char* routine, const std::string& program, int& lineCount);
+
+// ---- the unloader punch division of machine type 5 (divupn.cpp) ------------------------------
+
+namespace zonepost {
+
+// A section of a shape's unloader program, relative to the part's location (thousandths); a
+// pick or hit value that does not exist is INT32_MAX.
+struct UnloaderSection {
+    std::int32_t pickMinX = INT32_MAX;
+    std::int32_t pickMaxX = INT32_MAX;
+    std::int32_t lastPickX = INT32_MAX;
+    std::int32_t lastPickY = INT32_MAX;
+    std::int32_t offset = 0;
+    std::int32_t hitMinX = INT32_MAX;
+    std::int32_t hitMaxX = INT32_MAX;
+    std::int32_t hitMinY = INT32_MAX;
+};
+static_assert(sizeof(UnloaderSection) == 32);
+
+// The section list of a shape: count -1 when its program has no section.
+struct UnloaderSectionList {
+    int count = -1;
+    std::vector<UnloaderSection> sections;
+};
+
+// The unloader punch division's state for one pattern (thousandths).
+struct UnloaderDivision {
+    std::int32_t offsetA = 0; // the unloader punch's X distance from the punch head
+    std::int32_t stroke = 0;  // upper - lower
+    std::int32_t reach = 0;   // upper - lower - a
+    std::int32_t offset = 0;  // the zone's offset s
+    std::int32_t punchLower = 0, punchUpper = 0;
+    std::int32_t unloaderLower = 0, unloaderUpper = 0;
+    std::int32_t punchLimit = 0, unloaderLimit = 0;
+    // What waits for a later zone: the largest pick and hit X ends.
+    int remaining = 0;
+    bool pickWaits = false;
+    bool hitWaits = false;
+    std::int64_t pickEnd = 0;
+    std::int64_t hitEnd = 0;
+    std::map<std::pair<int, int>, UnloaderSectionList> lists; // by part index and shape
+    std::map<int, std::int32_t> kinds;                        // unloader kind number by part
+};
+
+extern UnloaderDivision ud;
+
+// The box (minimum X, minimum Y, maximum X, maximum Y) of a line, in reals of the unit.
+struct UnloaderBox {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+
+// The unloader punch's X distance from the punch head (thousandths): the machine record's int32 at
+// byte 384, a field the data library keeps unnamed.
+std::int32_t fnUnloaderOffset(const _machine& machine);
+
+// Frees the section lists and the kind numbers of the pattern.
+void fnFreeUnloaderSections();
+
+} // namespace zonepost
+
+int fndivupn();
+int fndivulo_shape(NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y);
+int fndivulo_extent(zonepost::UnloaderBox& box, const unsigned char* line);
+int fndivupn_zone();
+int fndivupn_part(const cPloc& record);
+int fndivupn_shape(const std::string& program, const cPloc& record, int wide);
+// Marks a line as the unloader punch's: item 103 becomes (its low 16 bits | 0x40000), appended
+// when the line has none. False when the line has no room for it.
+bool fnMarkUpnItem(unsigned char* line);
 
 // ---- macros (macros.cpp) -----------------------------------------------------------------------
 

@@ -253,18 +253,19 @@ int expandArray(NsFnLocRecord& record, const ArrayGeometry& g, bool flags) {
 
 void fnLocZonePath(std::string& out, int zone, int head) {
     char name[32];
-    std::snprintf(name, sizeof name, "LOCZN%02d%1d.DAT", zone, head);
+    std::snprintf(name, sizeof name,
+                  zp.steps.unloaderPunchDivision ? "ULOZN%02d%1d.DAT" : "LOCZN%02d%1d.DAT", zone,
+                  head);
     NsMakeTempPath(name, out);
 }
 
 int fndivloc_part(NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y) {
+    if (zp.steps.unloaderPunchDivision)
+        return fndivulo_shape(record, shape, x, y);
     return fndivloc(record, shape, x, y);
 }
 
-int fndivloc(NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y) {
-    const RunSettings& run = zp.run;
-    if (record.part != -1 && !fnPartOf(record.part))
-        return 0;
+cPloc fnMakePloc(const NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y) {
     std::int32_t sizeX = 0, sizeY = 0;
     fnShapeSize(record, shape, sizeX, sizeY);
     cPloc r{};
@@ -295,6 +296,15 @@ int fndivloc(NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y) {
         r.gridOffsetX = record.gridSizeX;
         r.gridOffsetY = record.gridSizeY;
     }
+    return r;
+}
+
+int fndivloc(NsFnLocRecord& record, int shape, std::int32_t x, std::int32_t y) {
+    const RunSettings& run = zp.run;
+    if (record.part != -1 && !fnPartOf(record.part))
+        return 0;
+    cPloc r = fnMakePloc(record, shape, x, y);
+    const std::int32_t sizeX = r.sizeX;
     std::int32_t marginL = 0, marginM = 0;
     fnPlacementMargins(r, marginL, marginM);
     const std::int32_t left = x - marginL;

@@ -127,6 +127,8 @@ bool fnPartProgramName(const cPloc& record, int kind, std::string& out) {
             NsAddNameSuffix(out, angle.c_str());
         return true;
     }
+    case 5:
+        return hitListName(out, name, 'U', shapeRotation(*part, record.shape));
     default:
         return false;
     }

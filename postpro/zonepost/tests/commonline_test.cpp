@@ -5,6 +5,8 @@
 
 #include "testsupport/recordingstub.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -293,3 +295,119 @@ TEST_F(ZonePostCommonLine, ALibraryWithoutTheFunctionIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The list NSTSRLST.DAT as PunchSplit found it: the stub copies it aside at its start.
+void captureListAtPunchSplit(const testsupport::Installation& inst, const std::string& capture) {
+    testsupport::setStubFiles(inst, "punchsplit", {{capture, ""}});
+    const std::filesystem::path source =
+        std::filesystem::path(inst.root()) / "stubs" / "punchsplit.0";
+    std::filesystem::remove(source);
+    std::filesystem::create_symlink(inst.host(inst.folder("FMS_TEMP") + "NSTSRLST.DAT"), source);
+}
+
+// A group of 3 parts, 3200 mm long with its margins: longer than the X travel of 3000 mm.
+Job longGroup() {
+    Job job;
+    job.head.blank_nesting = 1;
+    NsFnLocRecord& group = job.nest.locations[0];
+    group.clGroup = 2;
+    group.clCount1 = 3;
+    group.clCount2 = 1;
+    group.clValue[0] = 1000000;
+    group.clValue[1] = 0;
+    group.extentX = 3200000;
+    group.extentY = 50000;
+    return job;
+}
+
+} // namespace
+
+// A group longer than the X travel is listed for PunchSplit alone (one 'B' record: the source,
+// its extents, nothing else), PunchSplit is started from the program folder, and the list is
+// back as it was afterwards.
+TEST_F(ZonePostCommonLine, AGroupLongerThanTheTravelGoesToPunchSplit) {
+    prepare(longGroup(), 4000.0);
+    installLibrary();
+    inst.writeFile(inst.folder("FMS_INP") + "\\~SYS\\~N001.ZCP", "1\r\n1 107\r\n");
+    testsupport::linkStub(inst, "punchsplit", {testsupport::StubAnswer(1)});
+    const std::string capture = inst.folder("FMS_TEMP") + "LIST_AT_SPLIT.DAT";
+    captureListAtPunchSplit(inst, capture);
+    const std::string before = inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST.DAT");
+    const std::string here = std::filesystem::current_path().string();
+    fndivprt();
+    std::string source;
+    MakeZcsName(source, "~N001", 2, 3, 1, 1);
+    const std::string listed = inst.readFile(capture);
+    ASSERT_EQ(listed.size(), sizeof(NsSrcListRecord));
+    std::string expected(sizeof(NsSrcListRecord), '\0');
+    std::memcpy(expected.data(), source.data(), source.size());
+    expected[311] = 'B';
+    const std::int32_t extents[2] = {3200000, 50000};
+    std::memcpy(expected.data() + 348, extents, sizeof extents);
+    EXPECT_EQ(listed, expected);
+    const std::vector<testsupport::StubCall> calls = testsupport::stubCalls(inst);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].line(), "punchsplit");
+    EXPECT_EQ(inst.host(calls[0].cwd), here);
+    EXPECT_EQ(inst.readFile(inst.folder("FMS_TEMP") + "NSTSRLST.DAT"), before);
+    const std::vector<std::string> texts = sink.texts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(),
+                        "GenCommonLineSRC - error return from punchsplit.exe"),
+              texts.end());
+}
+
+// The program with PunchSplit answering 3 (as the stand-in does): the message and exit 3.
+TEST_F(ZonePostCommonLine, PunchSplitsRefusalEndsTheRunWith3) {
+    Job job = longGroup();
+    writeJob(inst, job);
+    installLibrary();
+    inst.writeFile(inst.folder("FMS_INP") + "\\~SYS\\~N001.ZCP", "1\r\n1 107\r\n");
+    testsupport::linkStub(inst, "punchsplit", {testsupport::StubAnswer(3)});
+    inst.linkProgram(testsupport::builtProgram("standins"), "FnPathOrder");
+    testsupport::RunOptions options;
+    options.args = {"4000", "1250", "1", "NCTDAT01", "1"};
+    options.env = inst.environment();
+    options.cwd = inst.host(inst.folder("FMS_BIN"));
+    const testsupport::RunResult r =
+        testsupport::runProgram(testsupport::builtProgram("ZonePost"), options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("GenCommonLineSRC - error return from punchsplit.exe"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(testsupport::stubLines(inst), (std::vector<std::string>{"punchsplit"}));
+}
+
+// A ZRN pattern (nest type 1) through the program: the group's source made by the library, its
+// hits in the sorted source moved by the location, exit 1.
+TEST_F(ZonePostCommonLine, AZrnPatternThroughTheProgram) {
+    Job job;
+    job.head.blank_nesting = 1;
+    job.setup.nest_type = 1;
+    NsFnLocRecord& group = job.nest.locations[0];
+    group.clGroup = 2;
+    group.clCount1 = 2;
+    group.clCount2 = 1;
+    group.clValue[0] = 30000;
+    group.clValue[1] = 0;
+    writeJob(inst, job);
+    installLibrary();
+    inst.writeFile(inst.folder("FMS_INP") + "\\~SYS\\~N001.ZCP", "1\r\n1 107\r\n");
+    inst.linkProgram(testsupport::builtProgram("standins"), "FnPathOrder");
+    testsupport::RunOptions options;
+    options.args = {"2500", "1250", "1", "NCTDAT01", "1"};
+    options.env = inst.environment();
+    options.cwd = inst.host(inst.folder("FMS_BIN"));
+    const testsupport::RunResult r =
+        testsupport::runProgram(testsupport::builtProgram("ZonePost"), options);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(recordedCalls().size(), 1u);
+    const std::string sorted =
+        fixtures::sourceText(inst.readFile(inst.folder("FMS_OUT") + "\\NCTDAT01.SRC"));
+    EXPECT_NE(sorted.find("pattern=2 len=22 res=0: 1=10000 2=10000 37=107"), std::string::npos)
+        << sorted;
+    EXPECT_NE(sorted.find("pattern=2 len=22 res=0: 1=40000 2=10000 37=107"), std::string::npos)
+        << sorted;
+}

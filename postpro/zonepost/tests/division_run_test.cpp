@@ -197,12 +197,12 @@ TEST_F(DivisionRunTest, BadInputEndsWith3) {
              i.writeFile(i.folder("FMS_DATA") + "RVANE_LAYOUT.DAT", "-1\r\n");
          },
          "Load_TrayRizeroInfo - Fail to read file\nC:\\KTV9R\\FMS\\DATA\\RVANE_LAYOUT.DAT"},
-        {"the unloader punch of machine type 5",
+        {"machine type 5 without the part's unloader program",
          [](Job& j) {
              nsfield::setText(j.machine.model, "CRVXJ30", nsfield::Terminator::Optional);
+             j.nest.programs.push_back({hitList(1, "L00"), "pattern=28:"});
          },
-         nullptr,
-         "fndivprt - The unloader punch division of machine type 5 is not available here."},
+         nullptr, "fndivulo_shape : open error C:\\KTV9R\\FMS\\TEMP\\~N001.U00"},
         {"a bin file shorter than its count", [](Job& j) { j.setup.unloader = 2; },
          [](const testsupport::Installation& i) {
              std::string bytes(2 + sizeof(QvtBinRecord), '\0');
