@@ -3,7 +3,8 @@
 // whole run, and plain functions with the names the system gives them.
 //
 // - zrntext.cpp: the ZRN text (CR LF lines, value texts, the block writers);
-// - zrnlayout.cpp: the unloading layout RVANE_LAYOUT.DAT and its next location.
+// - zrnlayout.cpp: the unloading layout RVANE_LAYOUT.DAT and its next location;
+// - zrnthickness.cpp: the thickness code of NSARMAIN.TXT.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +51,9 @@ struct ZrnJob {
     std::int32_t tableWidth = 0;
     float spacingX = 0.0f; // millimetres
     float spacingY = 0.0f;
-    float thickness = 0.0f;        // the first pattern's, millimetres
-    std::string thicknessCodeText; // decimal text of the thickness code, "0" for none
+    float thickness = 0.0f;           // the first pattern's, millimetres
+    std::uint8_t thicknessSwitch = 0; // NSTSETUP.DAT +223: 0 looks no code up
+    std::string thicknessCodeText;    // decimal text of the thickness code, "0" for none
     std::vector<PartType> partTypes;
     std::vector<UnloadLocation> unloadLayout;
     std::int32_t unloadX = 0; // the current unloading location, thousandths
@@ -106,3 +108,9 @@ void put_optional_m33();
 int zrn_load_unload_layout();
 // The next location of a part of an order number: the least used one (the first on ties).
 void zrn_next_unload_location(int order);
+
+// ---- the thickness code (zrnthickness.cpp) --------------------------------------------------
+
+// The code for a thickness in thousandths: 0 with the switch off (the file is not opened) or when
+// nothing matches; -1 after the system's error text for the path when the file cannot be read.
+int zrn_read_nsarmain(std::int32_t key);
