@@ -18,3 +18,8 @@ using NcTranslateSource = int (*)(const char* ncPath, const char* outputFolder, 
                                   int convert, char* text1, char* text2, int* dynamicToolChange,
                                   int mode, int laser);
 NcTranslateSource SetNcTranslateSource(NcTranslateSource source);
+
+// The total repositioning of a G-code program (Windows path): the X words of its G25 and G27
+// blocks added up in thousandths of the program's unit into results[0] (results[1] and [2] 0).
+// 1 when the program was read, 0 (no answer, the cells untouched) when it cannot be read.
+int GetTotalRepo(const char* gcdPath, int* results);

@@ -1,5 +1,6 @@
 // Tests of the multi-call stand-in: every row, linked into FMS_BIN by the installation builder,
 // says it is not available and ends with its code; names are found as a start finds programs.
+#include "outside/standins/nctranslate.h"
 #include "outside/standins/rows.h"
 
 #include "datalib/nsfnparts.h"
@@ -235,3 +236,20 @@ TEST(Standins, HelpAndAnUnknownName) {
 }
 
 } // namespace
+
+// NcTranslate's total repositioning: the X words of the G25 and G27 blocks in thousandths; a file
+// that cannot be read gives no answer and leaves the cells.
+TEST(Standins, TotalRepositioningOfAGcodeProgram) {
+    testsupport::Installation inst;
+    const std::string gcd = inst.folder("FMS_TEMP") + "PTRN01.GCD";
+    inst.writeFile(gcd, "O0001\r\nG90X100.Y50.\r\nG25X500.5\r\nG70X10.\r\nG27 X1000.25 Y3.\r\n"
+                        "G27X-0.75\r\nM30\r\n");
+    int results[3] = {7, 7, 7};
+    EXPECT_EQ(GetTotalRepo(gcd.c_str(), results), 1);
+    EXPECT_EQ(results[0], 1500000);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(results[2], 0);
+    int untouched[3] = {7, 7, 7};
+    EXPECT_EQ(GetTotalRepo((inst.folder("FMS_TEMP") + "NONE.GCD").c_str(), untouched), 0);
+    EXPECT_EQ(untouched[0], 7);
+}
