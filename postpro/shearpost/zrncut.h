@@ -8,8 +8,10 @@
 
 namespace nstzrn {
 
-// Longest list of cut points of one pattern.
+// Longest list of cut points of one pattern, of cut candidates and of repositioning groups.
 constexpr int kCutPointsMax = 4020;
+constexpr int kCutCandidatesMax = 1000;
+constexpr int kCutGroupsMax = 100;
 
 // A placed part of the pattern; parts are numbered from 1 in cut points.
 struct PlacedPart {
@@ -47,10 +49,26 @@ struct CutSetting {
     float bladeStepY = 0.0f;  // kept blade length Y
     float bladeLength = 0.0f; // kept blade length X
     float tableLength = 0.0f;
+    float totalRepositioning = 0.0f; // of the job's G-code program, millimetres
+    int repositionOption = 0;
+};
+
+// Repositioning groups, numbered from 1: group g holds the positions bound(g) + 1 .. bound(g + 1);
+// its shift (millimetres, negative moves the sheet back) comes before its first cut; released(g + 1)
+// parts are released up to its end.
+struct CutGroups {
+    std::vector<int> bounds;
+    std::vector<float> shifts;
+    std::vector<int> releasedParts;
+    int count() const { return static_cast<int>(bounds.size()) - 1; }
+    int& bound(int g) { return bounds[g - 1]; }
+    float& shift(int g) { return shifts[g - 1]; }
+    int& released(int g) { return releasedParts[g - 1]; }
 };
 
 struct CutPlan {
-    std::vector<CutPoint> points;
+    std::vector<CutPoint> points; // position p (from 1) is points[p - 1]
+    CutGroups groups;
     bool remnantInClampZone = false;
     float remnantOffset = 0.0f;
     bool edgeTrim = false;
@@ -60,5 +78,14 @@ struct CutPlan {
 // Builds the cut points of the placed parts; sets each part's release point. Stops the run
 // (exit 3) when the list would pass its limit.
 CutPlan make_cut_points(std::vector<PlacedPart>& parts, const CutSetting& s);
+
+// Puts the positions first..last (from 1) in cutting order, the parts they release into the part
+// positions from firstPart on; mode 1 cuts the far X first, mode 0 the far Y first.
+void order_cuts(CutPlan& plan, std::vector<PlacedPart>& parts, const CutSetting& s, int first, int last,
+                int firstPart, int lastPart, int mode);
+// Splits the ordered cuts into repositioning groups with their shifts.
+void plan_groups(CutPlan& plan, const std::vector<PlacedPart>& parts, const CutSetting& s);
+// Orders all cuts, plans the groups and orders each group's cuts.
+void plan_cuts(CutPlan& plan, std::vector<PlacedPart>& parts, const CutSetting& s);
 
 } // namespace nstzrn
