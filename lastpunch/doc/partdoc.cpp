@@ -402,3 +402,17 @@ int CPartReleaseDoc::LoadHitGeometry(const std::string& path) {
 Element* CPartReleaseDoc::FindElementAt(double x, double y) const {
     return m_pGeoList->PickHit(x, y);
 }
+
+void CPartReleaseDoc::DrawDocument(DoubleDC* dc, LastHitView* view) const {
+    if (m_pParts->GetCount() > 0) {
+        dc->SetBrush(Brush{draw::rgb(255, 255, 255), false});
+        m_pGeoList->DrawPlain(dc);
+        const Pen* before = dc->SelectPen(&view->GetPens().punch);
+        m_pGeoList->DrawPunch(dc);
+        dc->SelectPen(before);
+    } else {
+        m_pGeoList->DrawAll(dc);
+    }
+    for (int i = 0; i < m_pParts->GetCount(); ++i)
+        m_pParts->GetAt(i)->DrawHits(dc, view);
+}

@@ -46,6 +46,9 @@ class CPartReleaseDoc {
     int MakePart(ElementList& list, int metric);
 
     Element* FindElementAt(double x, double y) const;
+    // The records (with parts: the cut ones with a white brush, then the punched ones with the
+    // view's punch pen; without: all as they are) and every part's hits.
+    void DrawDocument(DoubleDC* dc, LastHitView* view) const;
 
     // ---- assignment ----
     void AssignReleaseHit(Element* element);

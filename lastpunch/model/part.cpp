@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -329,8 +330,14 @@ void PunchGeo::Draw(DoubleDC* dc) {
     for (const auto& prim : primitives_) {
         switch (prim->Type()) {
         case drawPrim::LINE: {
-            const auto& l = static_cast<const drawPrim::Line&>(*prim);
-            dc->DrawLine(l.sx, l.sy, l.ex, l.ey);
+            // The interpreter exports no line class: its ends are the four doubles after the
+            // primitive's base (start x, start y, end x, end y).
+            double ends[4];
+            static_assert(sizeof(drawPrim::Line) == sizeof(drawPrim::Prim) + sizeof ends);
+            std::memcpy(ends, reinterpret_cast<const unsigned char*>(prim.get()) +
+                                  sizeof(drawPrim::Prim),
+                        sizeof ends);
+            dc->DrawLine(ends[0], ends[1], ends[2], ends[3]);
             break;
         }
         case drawPrim::CIRCLE: {

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QTextOption>
 #include <QVariant>
 
@@ -876,7 +878,10 @@ Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x,
         break;
     }
     case ControlKind::UpDown:
-        w = makeUpDown(parent, d.get(), [this, id] { dispatchChanged(id); });
+        w = makeUpDown(parent, d.get(), height > width, [this, id, data = d.get()] {
+            dispatchDelta(id, data->delta);
+            dispatchChanged(id);
+        });
         break;
     case ControlKind::Trackbar:
         w = makeTrackbar(parent, [this, id] { dispatchChanged(id); });
@@ -977,6 +982,18 @@ void ControlHost::onChanged(int id, std::function<void()> handler) {
 
 void ControlHost::onDoubleClicked(int id, std::function<void()> handler) {
     doubleClicked_[id] = std::move(handler);
+}
+
+void ControlHost::onDelta(int id, std::function<void(int)> handler) {
+    delta_[id] = std::move(handler);
+}
+
+void ControlHost::dispatchDelta(int id, int delta) {
+    auto it = delta_.find(id);
+    if (it != delta_.end() && it->second) {
+        std::function<void(int)> handler = it->second;
+        handler(delta);
+    }
 }
 
 void ControlHost::dispatchCommand(int id) {

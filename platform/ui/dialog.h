@@ -51,6 +51,7 @@ enum class ControlKind {
     Progress,
     Tab, // a row of tabs: its items are the tabs, its selection the tab shown
     UpDown,   // a pair of arrow buttons side by side; each press reports a change of -1 or +1
+              // (onChanged with delta(), and onDelta); stacked when taller than wide
     Trackbar, // a slider over a range of whole numbers, reported when the thumb is released
 };
 
@@ -140,9 +141,9 @@ class NST_EXPORT Control {
     // Acts as the user dragging the thumb to a position and releasing it.
     void slideTo(int pos);
 
-    // Up-down controls: the change the last press reported (+1 the left arrow, -1 the right one,
-    // as the system's control with its default range reports them); acts as the user pressing an
-    // arrow with a change.
+    // Up-down controls: the change the last press reported (+1 the left or down arrow, -1 the
+    // right or up one, as the system's control with its default range reports them); acts as the
+    // user pressing an arrow with a change (nothing while the control is disabled).
     int delta() const;
     void spin(int delta);
 
@@ -233,6 +234,8 @@ class NST_EXPORT ControlHost : public Window {
     void onClicked(int id, std::function<void()> handler);
     void onChanged(int id, std::function<void()> handler);
     void onDoubleClicked(int id, std::function<void()> handler);
+    // An up-down control's arrow: the position delta, -1 for the up arrow, +1 for the down arrow.
+    void onDelta(int id, std::function<void(int delta)> handler);
 
     // Dialog units to pixels of this host's font.
     int dluToPixelsX(int dlu) const;
@@ -244,6 +247,7 @@ class NST_EXPORT ControlHost : public Window {
     void dispatchClicked(int id);
     void dispatchChanged(int id);
     void dispatchDoubleClicked(int id);
+    void dispatchDelta(int id, int delta);
     void setFailedControl(int id) { failedControl_ = id; }
 
   protected:
@@ -257,6 +261,7 @@ class NST_EXPORT ControlHost : public Window {
 
   private:
     std::map<int, std::function<void()>> clicked_, changed_, doubleClicked_;
+    std::map<int, std::function<void(int)>> delta_;
     int failedControl_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/ui/uiprivate.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -34,19 +35,23 @@ void applyExtent(QListWidget* l, int extent) {
 
 } // namespace
 
-QWidget* makeUpDown(QWidget* parent, Control::Data* data, std::function<void()> changed) {
+QWidget* makeUpDown(QWidget* parent, Control::Data* data, bool stacked,
+                    std::function<void()> changed) {
     auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
+    QBoxLayout* row = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                              : static_cast<QBoxLayout*>(new QHBoxLayout(box));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    // The left arrow reports +1 and the right one -1, as the system's control does with its
-    // default (inverted) range.
-    const std::pair<Qt::ArrowType, int> arrows[] = {{Qt::LeftArrow, 1}, {Qt::RightArrow, -1}};
-    for (const auto& [arrow, delta] : arrows) {
+    // The left (or down) arrow reports +1 and the right (or up) one -1, as the system's control
+    // does with its default (inverted) range. A control taller than wide stacks its arrows.
+    const std::pair<Qt::ArrowType, int> side[] = {{Qt::LeftArrow, 1}, {Qt::RightArrow, -1}};
+    const std::pair<Qt::ArrowType, int> stack[] = {{Qt::UpArrow, -1}, {Qt::DownArrow, 1}};
+    for (const auto& [arrow, delta] : stacked ? stack : side) {
         auto* b = new QToolButton(box);
         b->setArrowType(arrow);
         b->setAutoRepeat(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setProperty("nstDelta", delta);
         QObject::connect(b, &QToolButton::clicked, b, [data, delta, changed] {
             data->delta = delta;
             changed();
@@ -109,9 +114,11 @@ int Control::delta() const {
 void Control::spin(int delta) {
     if (!d_ || !d_->widget || d_->kind != ControlKind::UpDown || !d_->widget->isEnabled())
         return;
-    const auto buttons = d_->widget->findChildren<QToolButton*>();
-    if (buttons.size() == 2)
-        buttons[delta > 0 ? 0 : 1]->click();
+    for (QToolButton* b : d_->widget->findChildren<QToolButton*>())
+        if (b->property("nstDelta").toInt() == (delta > 0 ? 1 : -1)) {
+            b->click();
+            return;
+        }
 }
 
 void Control::setItems(const std::vector<std::string>& items) {

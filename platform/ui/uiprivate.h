@@ -124,7 +124,8 @@ QWidget* canvasWidget(const Canvas& canvas);
 
 // The up-down and trackbar controls (spincontrols.cpp): their widgets, reporting through
 // `changed`, and the trackbar's range and position behind Control's progress-bar calls.
-QWidget* makeUpDown(QWidget* parent, Control::Data* data, std::function<void()> changed);
+QWidget* makeUpDown(QWidget* parent, Control::Data* data, bool stacked,
+                    std::function<void()> changed);
 QWidget* makeTrackbar(QWidget* parent, std::function<void()> changed);
 void setTrackbarRange(Control::Data* data, int low, int high);
 void setTrackbarPos(Control::Data* data, int pos);

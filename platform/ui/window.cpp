@@ -282,6 +282,14 @@ void Window::setTopmost(bool topmost) {
         w->show();
 }
 
+Rect screenRect() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Rect{0, 0, 0, 0};
+    const QRect g = screen->geometry();
+    return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
 void Window::centerWindow() {
     QWidget* w = impl_->widget->window();
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();

@@ -36,6 +36,10 @@ struct Rect {
     }
 };
 
+// The primary display's rectangle in pixels (a window whose corners lie outside it is off the
+// display).
+NST_EXPORT Rect screenRect();
+
 // The first user message number (WM_USER); the system's messages are kUserMessage + n.
 constexpr unsigned kUserMessage = 0x0400;
 
