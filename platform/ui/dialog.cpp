@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QTextOption>
+#include <QTimer>
 #include <QVariant>
 
 #include <cerrno>
@@ -1136,6 +1137,108 @@ void Dialog::onCancel() {
 }
 
 void Dialog::onCommand(int id) {
+    if (id == kIdOk)
+        onOK();
+    else if (id == kIdCancel)
+        onCancel();
+}
+
+// ---- ModelessDialog ----
+
+struct ModelessAccess {
+    static void cancel(ModelessDialog& d) { d.onCancel(); }
+};
+
+namespace {
+
+// The modeless dialog's widget: Escape and the close box are Cancel; it never blocks.
+class ModelessWidget : public QDialog {
+  public:
+    explicit ModelessWidget(ModelessDialog* f) : facade(f) {}
+    ModelessDialog* facade;
+    void reject() override {
+        if (facade)
+            ModelessAccess::cancel(*facade);
+        else
+            QDialog::reject();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        reject();
+    }
+};
+
+std::unique_ptr<Window::Impl> modelessImpl(ModelessDialog* facade) {
+    ensureToolkit();
+    auto* w = new ModelessWidget(facade);
+    w->setModal(false);
+    return std::make_unique<Window::Impl>(w);
+}
+
+} // namespace
+
+ModelessDialog::ModelessDialog(std::string_view caption, int width, int height)
+    : ControlHost(modelessImpl(this)) {
+    QWidget* w = widgetOf(*this);
+    w->setWindowTitle(toQString(caption));
+    w->setFixedSize(dluToPixelsX(width), dluToPixelsY(height));
+}
+
+ModelessDialog::~ModelessDialog() {
+    if (auto* w = static_cast<ModelessWidget*>(widgetOf(*this)))
+        w->facade = nullptr;
+}
+
+bool ModelessDialog::create() {
+    if (created_ || destroyed_)
+        return false;
+    created_ = true;
+    onInitDialog();
+    QWidget* w = widgetOf(*this);
+    w->show();
+    w->raise();
+    return true;
+}
+
+bool ModelessDialog::isOpen() const {
+    return created_ && !destroyed_;
+}
+
+void ModelessDialog::destroyWindow() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    QWidget* w = widgetOf(*this);
+    w->hide();
+    // The object goes once the handler that closed the window has returned.
+    QTimer::singleShot(0, w, [this] { onDestroyed(); });
+}
+
+Rect ModelessDialog::windowRect() const {
+    const QRect r = widgetOf(*this)->frameGeometry();
+    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void ModelessDialog::moveTo(int x, int y) {
+    widgetOf(*this)->move(x, y);
+}
+
+bool ModelessDialog::onInitDialog() {
+    updateData(false);
+    updateEnabling();
+    return true;
+}
+
+void ModelessDialog::onOK() {
+    if (updateData(true))
+        destroyWindow();
+}
+
+void ModelessDialog::onCancel() {
+    destroyWindow();
+}
+
+void ModelessDialog::onCommand(int id) {
     if (id == kIdOk)
         onOK();
     else if (id == kIdCancel)

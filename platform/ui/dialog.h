@@ -296,6 +296,46 @@ class NST_EXPORT Dialog : public ControlHost {
     int earlyResult_ = kIdCancel;
 };
 
+// A modeless dialog: created and shown while the program's other windows go on working, refreshed
+// by its owner at any time, and taken down with destroyWindow(). Its window goes at once; the
+// object is the owner's to delete, which it does from onDestroyed(): that runs from the event
+// loop after the handler that closed the dialog has returned, so a dialog may close itself from
+// its own buttons.
+class NST_EXPORT ModelessDialog : public ControlHost {
+  public:
+    // Caption and size in dialog units.
+    ModelessDialog(std::string_view caption, int width, int height);
+    ~ModelessDialog() override;
+
+    // Initialises the dialog (onInitDialog) and shows it; false when it is already shown or was
+    // destroyed.
+    bool create();
+    // Shown and not destroyed.
+    bool isOpen() const;
+    // Hides the window and queues onDestroyed.
+    void destroyWindow();
+    // The window's frame in screen pixels, and moving it there keeping its size.
+    Rect windowRect() const;
+    void moveTo(int x, int y);
+
+  protected:
+    // Called once as the dialog is created: default loads the controls and applies the enabling
+    // rules.
+    virtual bool onInitDialog();
+    // OK (button 1, Enter on the default button): stores and checks, then destroys the window.
+    virtual void onOK();
+    // Cancel (button 2, Escape, the window's close box): destroys the window.
+    virtual void onCancel();
+    // The window is gone: the owner may delete the object now.
+    virtual void onDestroyed() {}
+    void onCommand(int id) override;
+
+  private:
+    friend struct ModelessAccess;
+    bool created_ = false;
+    bool destroyed_ = false;
+};
+
 // A form view: a child window of controls placed in a main window (or shown on its own).
 class NST_EXPORT FormView : public ControlHost {
   public:

@@ -877,6 +877,17 @@ void Grid::setCellForeColor(int row, int col, draw::Color color) {
     g.changed(row, col);
 }
 
+std::optional<draw::Color> Grid::cellForeColor(int row, int col) const {
+    const Impl& g = *impl_;
+    if (!g.inside(row, col) || !g.cells[row][col].hasFore)
+        return std::nullopt;
+    return g.cells[row][col].fore;
+}
+
+draw::Color Grid::selectedForeColor() const {
+    return fromQColor(impl_->view->palette().color(QPalette::HighlightedText));
+}
+
 void Grid::setSelectedForeColor(draw::Color color) {
     QPalette p = impl_->view->palette();
     p.setColor(QPalette::HighlightedText, toQColor(color));

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,8 +110,11 @@ class NST_EXPORT Grid {
     void setCellSetting(CellSetting setting, int row, int col, int row2, int col2, bool flag);
     void setCellBackColor(int row, int col, draw::Color color);
     void setCellForeColor(int row, int col, draw::Color color);
+    // The text colour set on a cell; none while the cell has the grid's own.
+    std::optional<draw::Color> cellForeColor(int row, int col) const;
     // Colour of the text of selected cells (default: the platform's).
     void setSelectedForeColor(draw::Color color);
+    draw::Color selectedForeColor() const;
     // Removes every colour set on cells.
     void clearCellColors();
 

@@ -246,6 +246,10 @@ std::vector<std::string> checkLabels(QWidget* window, const std::vector<std::str
 
 Opened::Opened(QWidget* window) : window_(window) {}
 
+Opened opened(const ui::Window& window) {
+    return Opened(ui::widgetOf(window));
+}
+
 std::string Opened::caption() const {
     return ui::fromQString(window_->windowTitle());
 }
@@ -532,6 +536,16 @@ void wheelGrid(ui::Grid& grid, int notches) {
 
 void doubleClickCell(ui::Grid& grid, int row, int col) {
     QTableView* view = ui::viewOf(grid);
+    if (row < grid.fixedRows() && col >= grid.fixedCols()) {
+        // The header row: on its section, as clickCell does.
+        QHeaderView* h = view->horizontalHeader();
+        int section = col - grid.fixedCols();
+        QPoint p(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
+                 h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        return;
+    }
     QRect r = view->visualRect(modelIndex(grid, row, col));
     // A double click as the platform delivers it: press, release, double click, release.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());

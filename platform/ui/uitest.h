@@ -89,6 +89,10 @@ class Opened {
     QWidget* window_;
 };
 
+// A window the test holds already (a modeless dialog, a frame), to be driven as a step drives
+// the windows that open.
+Opened opened(const ui::Window& window);
+
 class Driver {
   public:
     Driver();
@@ -124,6 +128,7 @@ void pressKey(ui::Grid& grid, int key, int shift = 0);
 // Clicks (or double-clicks) a cell with a mouse button (ui::kLeftButton...); row 0 is the header
 // row, column 0 the row-number column.
 void clickCell(ui::Grid& grid, int row, int col, int button = ui::kLeftButton, int shift = 0);
+// Row 0 double-clicks the header row's title of the column.
 void doubleClickCell(ui::Grid& grid, int row, int col);
 // Turns the mouse wheel over the grid's cells by whole notches (away from the user: positive).
 void wheelGrid(ui::Grid& grid, int notches);

@@ -158,6 +158,10 @@ void Canvas::OnUpdate(LayoutView*, int hint, void* object) {
 
 void Canvas::OnDraw(DoubleDC&) {}
 
+void Canvas::Repaint() {
+    Invalidate();
+}
+
 void Canvas::Invalidate() {
     surface_->invalidate();
 }
@@ -758,12 +762,16 @@ bool Canvas::RunCommand(int id) {
         PrintPreview();
         break;
     default:
-        // The Transform and reference grid dialogs belong to the mode's views.
-        LayoutMessage(ui::loadString(id).substr(0, ui::loadString(id).find('\n')) +
-                      " is not available here.");
+        RunDialogCommand(id);
         break;
     }
     return true;
+}
+
+void Canvas::RunDialogCommand(int id) {
+    // The Transform and reference grid dialogs belong to the mode's views.
+    LayoutMessage(ui::loadString(id).substr(0, ui::loadString(id).find('\n')) +
+                  " is not available here.");
 }
 
 void Canvas::onCommand(int id) {

@@ -73,6 +73,8 @@ class Canvas : public ui::FormView, public LayoutCanvas, public DriverView {
     virtual void OnDraw(DoubleDC& driver);
     // Brings a stale image up to date now (the next paint would).
     void UpdateWindow();
+    // Redraws the whole view (the dialogs changed what it shows).
+    void Repaint();
 
     // ---- what the document and the other views ask of the canvas ----
     bool IsSelected(const Layout* layout) const override;
@@ -128,6 +130,8 @@ class Canvas : public ui::FormView, public LayoutCanvas, public DriverView {
     virtual bool TransformDialogOpen() const { return false; }
     // After a deletion: the part-removal info view recolours its rows.
     virtual void RefreshInfoRows() {}
+    // The Transform (32782) and reference grid (32777) commands: the mode's dialogs.
+    virtual void RunDialogCommand(int id);
     CMainFrame* Frame() const { return frame_; }
 
   private:

@@ -2,8 +2,10 @@
 #include "unloadlayout/app/mainframe.h"
 
 #include "unloadlayout/app/canvasrules.h"
+#include "unloadlayout/app/jrwviews.h"
 #include "unloadlayout/app/layoutcanvas.h"
 #include "unloadlayout/app/structureview.h"
+#include "unloadlayout/core/jrwdoc.h"
 #include "unloadlayout/core/layoutdoc.h"
 #include "unloadlayout/core/layoutstrings.h"
 #include "unloadlayout/core/runmode.h"
@@ -33,8 +35,8 @@ std::string profileName() {
     return LayoutString(kIdsProfileName);
 }
 
-// The drawing view of the part-remover and stacking-cell modes until their own canvas comes: the
-// stacking table's box and the placed parts, on black (white when printing).
+// The drawing view of the bin-sorting mode until its own canvas comes: the stacking table's box
+// and the placed parts, on black (white when printing).
 class SheetCanvas : public Canvas {
   public:
     using Canvas::Canvas;
@@ -61,7 +63,7 @@ class SheetCanvas : public Canvas {
 bool ReadProfileBytes(const char* section, const char* name, std::size_t size,
                       std::vector<std::uint8_t>& bytes) {
     const std::string text = nstsettings::getProfileString(profileName(), section, name, "");
-    if (text.size() != size * 2)
+    if (text.empty() || text.size() % 2 != 0 || (size != 0 && text.size() != size * 2))
         return false;
     std::vector<std::uint8_t> read;
     for (std::size_t i = 0; i < text.size(); i += 2) {
@@ -178,11 +180,19 @@ CMainFrame::CMainFrame(CTrayRizeroDoc& document)
 }
 
 void CMainFrame::OnCreateClient() {
-    canvas_ = std::make_unique<SheetCanvas>(document_);
+    // The part-remover and stacking-cell modes draw and list on the JRW document; the bin-sorting
+    // mode's views come with its document (an empty form holds the list's pane until then).
+    if (auto* jrw = dynamic_cast<JrwDoc*>(&document_)) {
+        canvas_ = std::make_unique<JrwCanvas>(document_);
+        auto info = std::make_unique<JrwInfo>(*jrw);
+        jrwInfo_ = info.get();
+        info_ = std::move(info);
+    } else {
+        canvas_ = std::make_unique<SheetCanvas>(document_);
+        info_ = std::make_unique<ui::FormView>(100, 60);
+    }
     canvas_->SetFrame(this);
     structure_ = std::make_unique<GCodeStructureView>(document_);
-    // The part list of the mode comes with its views; the pane holds an empty form until then.
-    info_ = std::make_unique<ui::FormView>(100, 60);
     outer_.setPane(0, 0, *canvas_, kDrawingColumnWidth, 0);
     inner_.setPane(0, 0, *structure_, 0, kPaneInitialHeight);
     inner_.setPane(1, 0, *info_, 0, kPaneInitialHeight);
@@ -198,6 +208,8 @@ void CMainFrame::InitialUpdate() {
     // The panes take their sizes once the frame is laid out.
     ui::pumpMessages();
     canvas_->OnInitialUpdate();
+    if (jrwInfo_)
+        jrwInfo_->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame() {
@@ -214,6 +226,7 @@ CMainFrame::~CMainFrame() {
     // The panes go before the splitters that hold them.
     canvas_.reset();
     structure_.reset();
+    jrwInfo_ = nullptr;
     info_.reset();
 }
 

@@ -20,6 +20,7 @@
 class CTrayRizeroDoc;
 class Canvas;
 class GCodeStructureView;
+class JrwInfo;
 
 // The frame's own commands and strings.
 enum FrameCommand : int {
@@ -58,8 +59,8 @@ static_assert(offsetof(WindowPlacementRecord, bottom) == 40);
 // Show states of the record.
 constexpr std::uint32_t kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3;
 
-// Byte values of the profile, kept as hex text; a value of another length than `size`, or one
-// that is no hex text, counts as missing.
+// Byte values of the profile, kept as hex text; a value of another length than `size` (0: any
+// length), or one that is no hex text, counts as missing.
 bool ReadProfileBytes(const char* section, const char* name, std::size_t size,
                       std::vector<std::uint8_t>& bytes);
 bool WriteProfileBytes(const char* section, const char* name,
@@ -85,6 +86,8 @@ class CMainFrame : public ui::FrameWindow {
     Canvas& GetCanvas() const { return *canvas_; }
     GCodeStructureView& GetStructureView() const { return *structure_; }
     ui::FormView& GetInfoView() const { return *info_; }
+    // The part list of the part-remover and stacking-cell modes; null in the bin-sorting mode.
+    JrwInfo* GetJrwInfo() const { return jrwInfo_; }
     ui::Splitter& GetOuterSplitter() { return outer_; }
     ui::Splitter& GetInnerSplitter() { return inner_; }
     CTrayRizeroDoc& GetDocument() const { return document_; }
@@ -108,6 +111,7 @@ class CMainFrame : public ui::FrameWindow {
     std::unique_ptr<Canvas> canvas_;
     std::unique_ptr<GCodeStructureView> structure_;
     std::unique_ptr<ui::FormView> info_;
+    JrwInfo* jrwInfo_ = nullptr;
     Point lastCursor_;
     bool saved_ = false;
 };

@@ -13,6 +13,7 @@ const std::vector<std::pair<int, const char*>>& LayoutStringTable() {
         {kIdsPartOutsidePallet,
          "Found part partially outside the pallet.\nContinue to save this part configuration?"},
         {kIdsErrorIn, "Error in %1"},
+        {kIdsJrwGridHeader, "^No|Name|Nested|Qnty|Max Nest-Qnty"},
         {kIdsPartsFile, "%1RVANE_PARTS.DAT"},
         {kIdsJrwParameterFile, "%1JRWPARAM.DAT"},
         {kIdsLayoutFile, "%1RVANE_LAYOUT.DAT"},

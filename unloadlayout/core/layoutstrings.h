@@ -15,6 +15,7 @@ enum LayoutStringId : int {
     kIdsOverlappingParts = 40009,
     kIdsPartOutsidePallet = 40010,
     kIdsErrorIn = 40014,
+    kIdsJrwGridHeader = 50001,
     kIdsPartsFile = 56001,
     kIdsJrwParameterFile = 56002,
     kIdsLayoutFile = 56003,

@@ -711,15 +711,24 @@ TEST_F(LayoutCanvas, PrintingWritesOneLandscapePageAndBringsTheScreenFitBack) {
 
 using StructurePane = LayoutWindow;
 
-TEST_F(StructurePane, BlankUntilAPartIsSelectedThenItsProgramWithTheMargin) {
+TEST_F(StructurePane, ThePartSelectedShowsItsProgramWithTheMargin) {
+    // Without a window the pane stays blank until a part is selected.
+    {
+        CTrayRizeroDoc bare;
+        GCodeStructureView blank(bare);
+        blank.Surface().updateNow();
+        EXPECT_EQ(blank.GetDriver().GetDrawFlag(), 0);
+        ui::Canvas& s = blank.Surface();
+        for (int y = 0; y < s.height(); y += 7)
+            for (int x = 0; x < s.width(); x += 7)
+                ASSERT_EQ(s.pixel(x, y), draw::rgb(255, 255, 255));
+    }
     open();
     GCodeStructureView& view = frame->GetStructureView();
     view.UpdateWindow();
     ui::Canvas& s = view.Surface();
-    EXPECT_EQ(view.GetDriver().GetDrawFlag(), 0);
-    for (int y = 0; y < s.height(); y += 7)
-        for (int x = 0; x < s.width(); x += 7)
-            ASSERT_EQ(s.pixel(x, y), draw::rgb(255, 255, 255));
+    // The first update makes the part list's row 1 current: the opened document's first part.
+    EXPECT_EQ(view.GetDriver().GetDrawFlag(), 1);
     // The info views select the part and send hint 8.
     ASSERT_NE(doc().SelectPart(0), nullptr);
     doc().UpdateAllViews(nullptr, kHintPartSelected);

@@ -301,4 +301,69 @@ TEST_F(DialogTest, ControlCheckReportsMissingHiddenOutsideAndWrongLabel) {
     EXPECT_FALSE(uitest::screenshot(d, "ui-size-dialog").empty());
 }
 
+// A modeless dialog that deletes itself when its window goes, as the system's tool windows do.
+class ToolWindow : public ui::ModelessDialog {
+  public:
+    ToolWindow(int& alive, int& value) : ui::ModelessDialog("Move", 120, 50), alive_(alive),
+                                         value_(value) {
+        ++alive_;
+        add(ui::ControlKind::Edit, kQuantity, "", 10, 8, 50, 12);
+        add(ui::ControlKind::DefPushButton, ui::kIdOk, "OK", 70, 8, 40, 14);
+        add(ui::ControlKind::PushButton, ui::kIdCancel, "Close", 70, 26, 40, 14);
+    }
+    ~ToolWindow() override { --alive_; }
+
+  protected:
+    void exchange(ui::DataExchange& dx) override {
+        dx.text(kQuantity, value_);
+        dx.range(value_, 0, 99);
+    }
+    void onDestroyed() override { delete this; }
+
+  private:
+    int& alive_;
+    int& value_;
+};
+
+TEST_F(DialogTest, AModelessDialogRunsBesideTheProgramAndGoesFromItsOwnButtons) {
+    for (int how = 0; how < 4; ++how) {
+        SCOPED_TRACE(how);
+        int alive = 0, value = 5;
+        auto* d = new ToolWindow(alive, value);
+        ASSERT_TRUE(d->create());
+        EXPECT_FALSE(d->create());
+        // It shows and returns at once: no step of a driver is needed, and the caller refreshes it.
+        EXPECT_TRUE(d->isOpen());
+        EXPECT_TRUE(d->visible());
+        EXPECT_EQ(d->item(kQuantity).text(), "5");
+        d->moveTo(40, 60);
+        EXPECT_EQ(d->windowRect().left, 40);
+        EXPECT_EQ(d->windowRect().top, 60);
+        uitest::Opened w = uitest::opened(*d);
+        EXPECT_EQ(w.caption(), "Move");
+        if (how == 0) {
+            // OK with a value the check refuses keeps the window.
+            w.setText(kQuantity, "120");
+            w.click(ui::kIdOk);
+            EXPECT_TRUE(d->isOpen());
+            w.setText(kQuantity, "12");
+            w.click(ui::kIdOk);
+        } else if (how == 1) {
+            w.click(ui::kIdCancel);
+        } else if (how == 2) {
+            w.pressKey(ui::kKeyEscape);
+        } else {
+            w.close();
+        }
+        // The window goes at once, the object once the handler has returned.
+        EXPECT_FALSE(d->isOpen());
+        EXPECT_FALSE(d->visible());
+        EXPECT_EQ(alive, 1);
+        ui::pumpMessages();
+        EXPECT_EQ(alive, 0);
+        EXPECT_EQ(value, how == 0 ? 12 : 5);
+    }
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Please enter an integer between 0 and 99."});
+}
+
 } // namespace
