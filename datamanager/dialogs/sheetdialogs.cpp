@@ -22,10 +22,6 @@ void growSheetList(ListGrid& grid, int i) {
         grid.setRows(i + 1);
 }
 
-std::string fixedField(const std::string& line, std::size_t first, std::size_t last) {
-    return first < line.size() ? Trimmed(line.substr(first, last - first + 1)) : std::string();
-}
-
 } // namespace
 
 void FillSheetPartsList(ListGrid& grid, FILE* sch, const NsSchHead& head) {
@@ -83,36 +79,22 @@ bool FillPartsStatus(ListGrid& grid, const std::string& scheduleName) {
     const int opened = OpenScheduleResults(scheduleName, f, version);
     if (opened <= 0)
         return opened == 0;
-    const bool fixed = version == "5.00";
-    std::string line;
-    if (!textfile::readLineWithoutLf(f, line)) {
+    std::vector<std::string> head;
+    if (!ReadResHead(f, version, head)) {
         disp_error("Read .RES file header record error");
         std::fclose(f);
         return true;
     }
-    const std::vector<std::string> head = fixed ? BlankFields(line) : CommaFields(line);
     const int regular = head.size() > 3 ? std::atoi(head[3].c_str()) : 0;
     const int fillers = head.size() > 4 ? std::atoi(head[4].c_str()) : 0;
     for (int i = 0; i < regular + fillers; ++i) {
-        if (!textfile::readLineWithoutLf(f, line))
+        ResPartLine part;
+        if (!ReadResPartLine(f, version, part))
             break;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::string file, partNumber;
-        int quantity = 0, nested = 0;
-        if (fixed) {
-            file = fixedField(line, 15, 314);
-            partNumber = fixedField(line, 332, 335);
-            quantity = std::atoi(fixedField(line, 337, 342).c_str());
-            nested = std::atoi(fixedField(line, 344, 349).c_str());
-        } else {
-            std::vector<std::string> fields = CommaFields(line);
-            fields.resize(5);
-            file = fields[1];
-            partNumber = fields[2];
-            quantity = std::atoi(fields[3].c_str());
-            nested = std::atoi(fields[4].c_str());
-        }
+        const std::string& file = part.file;
+        const std::string& partNumber = part.partNumber;
+        const long quantity = part.quantity;
+        const long nested = part.nested;
         const int row = i + 1;
         growSheetList(grid, row);
         grid.setCellBold(row, 0, true);
@@ -120,11 +102,11 @@ bool FillPartsStatus(ListGrid& grid, const std::string& scheduleName) {
                      i < regular ? NsFormat("%d", i + 1) : NsFormat("%dF", i - regular + 1));
         grid.setText(row, 1, Upper(file));
         grid.setText(row, 2, partNumber);
-        grid.setText(row, 3, NsFormat("%d", quantity));
-        grid.setText(row, 4, NsFormat("%d", nested));
+        grid.setText(row, 3, NsFormat("%ld", quantity));
+        grid.setText(row, 4, NsFormat("%ld", nested));
         grid.setText(row, 5,
-                     nested > quantity ? NsFormat("+ %d", nested - quantity)
-                                       : NsFormat("%d", quantity - nested));
+                     nested > quantity ? NsFormat("+ %ld", nested - quantity)
+                                       : NsFormat("%ld", quantity - nested));
     }
     std::fclose(f);
     return true;

@@ -127,7 +127,7 @@ class MainDialogCore::Files : public FileTests {
 // ---- construction ----
 
 MainDialogCore::MainDialogCore(PlanHost& host, StartOptions options)
-    : host_(host), options_(options) {}
+    : host_(host), options_(options), reports_(std::make_unique<ReportWork>()) {}
 
 MainDialogCore::~MainDialogCore() {
     if (s_.runningChild)
@@ -714,6 +714,24 @@ void MainDialogCore::OnCommand(int id) {
         return;
     case kCmdPrintUnloadingLayout:
         PrintUnloadingLayout();
+        return;
+    case kCmdProductionSchedule:
+        PrintProductionSchedule();
+        return;
+    case kCmdPrintGcode:
+        PrintGcode();
+        return;
+    case kCmdPatternPlot:
+        PrintPatternPlot();
+        return;
+    case kCmdPrintUsedTool:
+        PrintUsedToolReport();
+        return;
+    case kCmdSimpleList:
+        PrintSimpleList();
+        return;
+    case kCmdPrintNote:
+        PrintNote();
         return;
     case kCmdEditUnloadingLayout:
         EditUnloadingLayout();

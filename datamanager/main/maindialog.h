@@ -9,10 +9,12 @@
 #include "datamanager/main/enablerules.h"
 #include "datamanager/main/listgrid.h"
 #include "datamanager/main/planhost.h"
+#include "datamanager/reports/reports.h"
 
 #include "datalib/nsmachinerecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,42 @@ class MainDialogCore {
     void ServerSave();
     void ServerScheduleSave();
 
+    // ---- printed reports (datamanager/reports) ----
+    // Report n of a command: the report base path followed by n.
+    std::string ReportFile(int n) const;
+    // The production schedule of the pattern under work (storage mode) into the current report
+    // file: 1 written, 0 failed.
+    int BuildPatternReport(int shear, int sheetBlock, int usedTools, int partsList);
+    // The production schedule of the listed schedule into the current report file.
+    int BuildScheduleReport(int shear, int sheetBlock, int materialSheet, int usedTools,
+                            int partsStatus, int partsLists, int note);
+    // The time study and sheet data of the patterns the report covers; 0 when no tool file of
+    // the pattern under work can be read (the block is left out).
+    int WriteSheetBlock(FILE* file, int& lineCounter);
+    // The used tool list of the collected tools (reportWork().tools, sorted); `schedule`: the
+    // special tools are looked up in the .GSP of the pattern each was collected from.
+    int WriteUsedToolList(ReportState& s, const _machine& machine, bool schedule,
+                          const NsGmtHead& head);
+    // The parts list lines of a pattern's .SCH into reportWork().lines with their column head;
+    // mode 1 adds the area column and the job summary. 0 when the .SCH head cannot be read or
+    // the file does not close.
+    int NsNtpLoadData(const std::string& schPath, std::string& head, int mode);
+    // The pattern head above a parts list.
+    int WritePatternPartsHead(ReportState& s, int sequence);
+    // Joins the report files 1..n into the base path: 1, or 0 after the message.
+    int JoinReportFiles(int n);
+    // The schedule note section.
+    int WriteScheduleNote(ReportState& s);
+    // Starts the printing program on a report file, watched as the running program.
+    bool StartPagePrint(const std::string& path, const std::string& failureText = "Error Printing");
+    void PrintProductionSchedule();
+    void PrintGcode();
+    void PrintPatternPlot();
+    void PrintUsedToolReport();
+    void PrintSimpleList();
+    void PrintNote();
+    ReportWork& reportWork() { return *reports_; }
+
   private:
     class Files;
     EnableState enableState() const;
@@ -252,9 +290,16 @@ class MainDialogCore {
     void endWatch();
     void watchChild(process::Child* child);
 
+    // Opens the current report file and writes the production schedule head.
+    bool openReport(ReportState& s, bool schedule);
+    std::string reportDate() const;
+    // The selected rows that hold a listed pattern.
+    std::vector<int> listedSelection();
+
     PlanHost& host_;
     StartOptions options_;
     MainDialogState s_;
+    std::unique_ptr<ReportWork> reports_;
 };
 
 // The names of the schedule choice (dialog 140): every *.LIN file of the schedule folder, upper

@@ -44,6 +44,73 @@ int OpenScheduleResults(const std::string& scheduleName, FILE*& file, std::strin
     return -1;
 }
 
+bool ReadResHead(FILE* file, const std::string& version, std::vector<std::string>& fields) {
+    fields.clear();
+    std::string line;
+    if (!textfile::readLineWithoutLf(file, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    fields = version == "5.00" ? BlankFields(line) : CommaFields(line);
+    return true;
+}
+
+bool ReadResPartLine(FILE* file, const std::string& version, ResPartLine& part) {
+    part = ResPartLine();
+    std::string line;
+    if (!textfile::readLineWithoutLf(file, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (version == "5.00") {
+        part.file = columns(line, 15, 314);
+        part.partNumber = columns(line, 332, 335);
+        part.quantity = std::atol(columns(line, 337, 342).c_str());
+        part.nested = std::atol(columns(line, 344, 349).c_str());
+    } else {
+        std::vector<std::string> fields = CommaFields(line);
+        fields.resize(5);
+        part.file = fields[1];
+        part.partNumber = fields[2];
+        part.quantity = std::atol(fields[3].c_str());
+        part.nested = std::atol(fields[4].c_str());
+    }
+    return true;
+}
+
+bool ReadResSheetLine(FILE* file, const std::string& version, ResSheetLine& sheet) {
+    sheet = ResSheetLine();
+    std::string line;
+    if (version == "5.00") {
+        // 80 characters: the whole of a sheet line of at most 79 and its line end.
+        if (!textfile::readLinePiece(file, line, 80))
+            return false;
+        textfile::dropLineEnd(line);
+        const std::vector<std::string> first = BlankFields(columns(line, 0, 5));
+        sheet.material = first.empty() ? std::string() : first.front();
+        sheet.thickness = columns(line, 7, 11);
+        sheet.x = columns(line, 13, 20);
+        sheet.y = columns(line, 22, 29);
+        sheet.trim = columns(line, 31, 36);
+        sheet.quantity = columns(line, 38, 42);
+        return true;
+    }
+    if (!textfile::readLinePiece(file, line, 511))
+        return false;
+    textfile::dropLineEnd(line);
+    std::vector<std::string> fields = CommaFields(line);
+    fields.resize(8);
+    sheet.material = fields[0];
+    sheet.thickness = fields[1];
+    sheet.x = fields[2];
+    sheet.y = fields[3];
+    sheet.trim = fields[4];
+    sheet.quantity = fields[5];
+    sheet.id = fields[6];
+    sheet.shelf = fields[7];
+    return true;
+}
+
 void FillShearPartsList(ListGrid& grid, FILE* sch, int partRecords) {
     using Align = GridColumn::Align;
     grid.setColumns({{"No", 600, "", Align::Center},
@@ -88,49 +155,30 @@ bool FillMaterialUsage(ListGrid& grid, const std::string& scheduleName, std::str
     const int opened = OpenScheduleResults(scheduleName, f, version);
     if (opened <= 0)
         return opened == 0;
-    const bool fixed = version == "5.00";
-    std::string line;
     std::vector<std::string> head;
-    if (textfile::readLineWithoutLf(f, line))
-        head = fixed ? BlankFields(line) : CommaFields(line);
+    ReadResHead(f, version, head);
     auto count = [&head](std::size_t i) {
         return i < head.size() ? std::atoi(head[i].c_str()) : 0;
     };
     usage = (head.size() > 2 ? head[2] : std::string()) + "%";
     const int parts = count(3) + count(4);
+    std::string line;
     for (int i = 0; i < parts && textfile::readLine(f, line); ++i) {
     }
     const int sheets = count(5);
     for (int r = 1; r <= sheets; ++r) {
         growFor(grid, r);
-        std::string material, thickness, x, y, trim, quantity, id, shelf = "0";
-        if (fixed) {
-            // 80 characters: the whole of a sheet line of at most 79 and its line end.
-            if (!textfile::readLinePiece(f, line, 80))
-                break;
-            textfile::dropLineEnd(line);
-            const std::vector<std::string> first = BlankFields(columns(line, 0, 5));
-            material = first.empty() ? std::string() : first.front();
-            thickness = columns(line, 7, 11);
-            x = columns(line, 13, 20);
-            y = columns(line, 22, 29);
-            trim = columns(line, 31, 36);
-            quantity = columns(line, 38, 42);
-        } else {
-            if (!textfile::readLinePiece(f, line, 511))
-                break;
-            textfile::dropLineEnd(line);
-            std::vector<std::string> fields = CommaFields(line);
-            fields.resize(8);
-            material = fields[0];
-            thickness = fields[1];
-            x = fields[2];
-            y = fields[3];
-            trim = fields[4];
-            quantity = fields[5];
-            id = fields[6];
-            shelf = fields[7];
-        }
+        ResSheetLine sheet;
+        if (!ReadResSheetLine(f, version, sheet))
+            break;
+        const std::string& material = sheet.material;
+        const std::string& thickness = sheet.thickness;
+        const std::string& x = sheet.x;
+        const std::string& y = sheet.y;
+        const std::string& trim = sheet.trim;
+        const std::string& quantity = sheet.quantity;
+        const std::string& id = sheet.id;
+        const std::string& shelf = sheet.shelf;
         grid.setCellBold(r, 0, true);
         grid.setText(r, 0, NsFormat("%d", r));
         grid.setText(r, 1, material);

@@ -16,6 +16,27 @@ namespace nstplan {
 // closed again), 0 when the file does not open.
 int OpenScheduleResults(const std::string& scheduleName, FILE*& file, std::string& version);
 
+// The head record of the results (the line after the version): its fields, separated by blanks in
+// a "5.00" file and by "," in later ones (counted from 0: 2 the material usage summary, 3 the
+// regular part count, 4 the filler part count, 5 the number of sheet lines). False at the end of
+// the file.
+bool ReadResHead(FILE* file, const std::string& version, std::vector<std::string>& fields);
+
+// A part line of the results: part file, part number, quantity, nested quantity.
+struct ResPartLine {
+    std::string file, partNumber;
+    long quantity = 0, nested = 0;
+};
+// Reads the next part line; false at the end of the file.
+bool ReadResPartLine(FILE* file, const std::string& version, ResPartLine& part);
+
+// A sheet line of the results, as texts: a "5.00" line has no material ID and shelf 0.
+struct ResSheetLine {
+    std::string material, thickness, x, y, trim, quantity, id, shelf = "0";
+};
+// Reads the next sheet line; false at the end of the file.
+bool ReadResSheetLine(FILE* file, const std::string& version, ResSheetLine& sheet);
+
 // Dialog 141 of a shear-line pattern: the part records that follow the .SCH head (the file is
 // positioned after it), one row each: sequence number, part number, X and Y size, quantity, bin.
 // The grid starts with 25 rows and grows as records come; a record that cannot be read ends the

@@ -110,7 +110,9 @@ TEST_F(ProgramTest, EachStartEndsWithItsCode) {
          nullptr,
          true,
          1,
-         {"Production Schedule is not available here."}},
+         // The pattern has no tool file, and there is no PagePrint in the test's folder: the
+         // schedule is written, its printing fails.
+         {"GMT or LMT file not found for the nested pattern.", "Error Printing"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -175,25 +175,33 @@ TEST_F(StartTest, WaysOutAndTheStartUpTimer) {
     h.trace.clear();
     d.OnTimer();
     EXPECT_EQ(h.trace, (std::vector<std::string>{"kill 2", "minimize", "end 1"}));
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Production Schedule is not available here."});
+    // Nothing is listed here, so there is no pattern to print.
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Please select NC pattern(s) for printing"});
 }
 
-// The commands of other work say so; About, Exit and Return do their part.
-TEST_F(StartTest, CommandsOfLaterWorkSayTheyAreNotAvailable) {
+// With nothing listed the print commands of selected patterns ask for a selection and the
+// schedule's (Simple List, Note) do nothing in storage mode; About does its part and an unknown
+// command nothing.
+TEST_F(StartTest, PrintCommandsWithNothingListed) {
     auto d = start();
     const std::pair<int, const char*> cases[] = {
-        {kCmdPrintGcode, "G-code is not available here."},
-        {kCmdPatternPlot, "Pattern Plot is not available here."},
-        {kCmdPrintUsedTool, "Used Tool is not available here."},
-        {kCmdSimpleList, "Simple List is not available here."},
-        {kCmdPrintNote, "Note is not available here."},
+        {kCmdProductionSchedule, "Please select NC pattern(s) for printing"},
+        {kCmdPrintGcode, "Please select NC pattern(s) for printing"},
+        {kCmdPatternPlot, "Please select NC pattern(s) for printing"},
+        {kCmdPrintUsedTool, "Please select NC pattern(s) for printing"},
+        {kCmdSimpleList, nullptr},
+        {kCmdPrintNote, nullptr},
     };
     for (const auto& c : cases) {
         sink.clear();
         d->OnCommand(c.first);
+        if (!c.second) {
+            EXPECT_TRUE(sink.records().empty()) << c.first;
+            continue;
+        }
         ASSERT_EQ(sink.records().size(), 1u);
         EXPECT_EQ(sink.records()[0].message.text, c.second);
-        EXPECT_EQ(sink.records()[0].message.caption, "Nesting Data Manager");
+        EXPECT_EQ(sink.records()[0].message.caption, "Nesting Data Manager-Print");
     }
     sink.clear();
     d->OnCommand(kCmdAbout);
