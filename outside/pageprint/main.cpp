@@ -66,12 +66,17 @@ bool printReport(const std::string& name, const std::vector<pageprint::Page>& pa
             return false;
         }
         draw::Context& dc = job.dc();
+        // A page of more than 58 lines sets them closer together to stay on its sheet.
+        const double pitch =
+            pages[p].size() > static_cast<std::size_t>(pageprint::kPageLines)
+                ? static_cast<double>(job.pageHeight()) / static_cast<double>(pages[p].size())
+                : linePitch;
         dc.setFont(font);
         dc.setTextAlign(draw::TextAlign::LeftTop);
         dc.setTextColor(draw::rgb(0, 0, 0));
         dc.setTextBackground(false);
         for (std::size_t i = 0; i < pages[p].size(); ++i)
-            drawLine(dc, pages[p][i], -static_cast<double>(i) * linePitch);
+            drawLine(dc, pages[p][i], -static_cast<double>(i) * pitch);
     }
     return job.end();
 }

@@ -6,7 +6,9 @@
 # (1) the listing and date sort as the data manager runs them at start, in-process, RUNS times
 # (default 9): median and slowest; (2) "&Save Schedule" of a schedule of 999 patterns with 50
 # nested parts each, in-process, RUNS times: median and slowest; (3) the whole program without a
-# display, a plain start that lists, logs every row and ends: median wall time of RUNS starts.
+# display, a plain start that lists, logs every row and ends: median wall time of RUNS starts;
+# (4) the production schedule of a schedule of 200 patterns with 30 parts each, in-process, RUNS
+# times, and PagePrint on it (the PDF), RUNS times: medians and their sum. Targets also PagePrint.
 set -euo pipefail
 build="$(cd "${1:?usage: run_bench.sh BUILD [RUNS] [COUNT]}" && pwd)"
 runs="${2:-9}"
@@ -35,3 +37,19 @@ done
 rows=$(grep -c $'\t' "$work/inst/C/KTV9R/FMS/TEMP/run.log" || true)
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
 echo "NstPlan without a display: $rows rows logged, median ${median} s wall ($runs runs)"
+
+# The schedule report and its PDF.
+"$build/tests/nstplanbench" writereport 200
+"$build/tests/nstplanbench" report "$runs" | tee "$work/report"
+temp="$work/inst/C/KTV9R/FMS/TEMP"
+pages=$(grep -c $'\f' "$temp/nstprint.txt" || true)
+times=()
+for ((i = 0; i < runs; i++)); do
+    rm -f "$temp/nstprint.pdf"
+    (cd "$bin" && /usr/bin/time -f "%e" -o "$work/time" "$build/bin/PagePrint" 'C:\KTV9R\FMS\TEMP\nstprint.txt' >/dev/null 2>&1)
+    times+=("$(tail -1 "$work/time")")
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
+report=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$work/report")
+echo "PagePrint of the report ($pages form feeds): median ${median} s wall ($runs runs)"
+awk -v r="$report" -v p="$median" 'BEGIN {printf "report and PDF: %.2f s\n", r / 1000 + p}'

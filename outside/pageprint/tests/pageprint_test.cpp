@@ -78,8 +78,8 @@ std::vector<std::string> printedLines(const std::string& text) {
     return lines;
 }
 
-// Three pages: a full first page of 58 lines, one that the form feed ends, and the rest; the
-// widest line holds 104 columns. Every line comes back in its columns.
+// Three sheets: a page of 70 lines (66 on the first sheet, 4 on the next) that a form feed ends,
+// and a page of 5 lines; the widest line holds 104 columns. Every line comes back.
 TEST_F(PagePrintRun, AReportPrintsAsLetterPagesWhoseTextReadsBack) {
     std::string report;
     std::vector<std::string> lines;
@@ -87,13 +87,13 @@ TEST_F(PagePrintRun, AReportPrintsAsLetterPagesWhoseTextReadsBack) {
         "0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ0123456789ABCDEFGHIJ"
         "0123456789ABCDEFGHIJ9876";
     ASSERT_EQ(ruler.size(), 104u);
-    for (int i = 1; i <= 60; ++i) {
+    for (int i = 1; i <= 75; ++i) {
         std::string line = "LINE " + std::to_string(i) + "   X-size  " + std::to_string(i * 3.5);
         if (i == 1)
             line = ruler;
         lines.push_back(words(line));
         report += line + "\r\n";
-        if (i == 59)
+        if (i == 70)
             report += "\f\r\n";
     }
     report += "\f\r\n";
