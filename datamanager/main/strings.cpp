@@ -31,6 +31,8 @@ const std::vector<std::pair<int, const char*>>& StringTable() {
         {kIdsCaption, "Nesting Data Manager"},
         {kIdsReservedFolder, "%1\nis reserved by the system.\nPlease select different folder."},
         {kIdsResMissing, "RES file of this schedule doesn't exist in the specified location.\n%1"},
+        {kIdsMachineNotListed, "Couldn't find the machine name in machine name list for the "
+                               "STORDEX.  File will not be saved.\nMachine Name: %1"},
         {kIdsNoToolFile, "GMT or LMT file not found for the nested pattern."},
         {kIdsPrintingTitle, "Printing Production Schedule Sheet"},
         {kIdsDeleteNoteQuestion, "Are you sure you want to delete?"},

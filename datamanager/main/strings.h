@@ -24,6 +24,7 @@ enum : int {
     kIdsCaption = 57659,
     kIdsReservedFolder = 57660,
     kIdsResMissing = 57661,
+    kIdsMachineNotListed = 57662,
     kIdsNoToolFile = 57663,
     kIdsPrintingTitle = 57664,
     kIdsDeleteNoteQuestion = 57672,
