@@ -8,6 +8,7 @@
 #include "samples/src/recordfields.h"
 #include "samples/src/sourcetext.h"
 #include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/gmtdescription.h"
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
@@ -121,7 +122,7 @@ class Builder {
     bool run(std::string& error) {
         const bool ok = prepareFolder() && settings() && folders() && machine() && config() &&
                         stock() && partPrograms() && job() && mrp() && messages() &&
-                        interpreter() && specialTools() && unloadingSet() &&
+                        interpreter() && specialTools() && unloadingSet() && stackEditorSet() &&
                         (!o_.unloading || unloadingJob()) && links();
         error = error_;
         return ok;
@@ -698,6 +699,25 @@ class Builder {
                copySource("unloading/JRWPARAM.DAT", data + "JRWPARAM.DAT") &&
                copySource("unloading/Qvt.set", data + "Qvt.set") &&
                copySource("unloading/Mqvt.set", data + "Mqvt.set");
+    }
+
+    // The unloading data editor's files: the proxy programs' machine/tool templates of the SY2
+    // conversion in FMS_DATA, from their descriptions, and an SY2 unloading file of the job's
+    // parts in the output folder.
+    bool stackEditorSet() {
+        const std::string data = folderSetting("FMS_DATA");
+        for (const char* name : {"STACKCONV_TEMPLATE_MM", "STACKCONV_TEMPLATE_INCH"}) {
+            std::string text;
+            if (!readFileBytes(source(std::string("stackedit/") + name + ".txt"), text, error_))
+                return false;
+            NsGmtFile file;
+            std::string problem;
+            if (!fixtures::parseGmtDescription(text, file, problem))
+                return fail(std::string("stackedit/") + name + ".txt: " + problem);
+            if (!write(data + name + ".GMT", fixtures::gmtFileBytes(file)))
+                return false;
+        }
+        return copySource("stackedit/SAMPLE1.SY2", withSlash(folderSetting("FMS_OUT")) + "SAMPLE1.SY2");
     }
 
     // "program pieces x y bin" lines: the parts list and the layout of the unloading job, in the

@@ -269,6 +269,29 @@ TEST(SampleProgram, ThePreprocessorPreparesTheSampleJob) {
     EXPECT_NE(text.find("PANEL-B     310.0 x  210.0 mm,   12 to nest"), std::string::npos) << text;
 }
 
+TEST(SampleProgram, TheSampleSy2FileConvertsForTheLayoutEditor) {
+    testsupport::TempFolder folder;
+    const std::string root = sampletest::copyOfSample(folder);
+    testsupport::RunOptions options;
+    options.args = {"sy2torvane", "C:\\KTV9R\\OUT\\SAMPLE1.SY2", "0", "0"};
+    options.env = {{"NST_INSTALL", root}};
+    options.cwd = root + "/C/KTV9R/FMS/BIN";
+    testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("stackconv"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.out, "1\n") << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string data = root + "/C/KTV9R/FMS/DATA/", temp = root + "/C/KTV9R/FMS/TEMP/";
+    // PLATE-A twice at two spots, PANEL-B at 90 degrees; FLANGE-C is not picked up.
+    EXPECT_EQ(readBytes(data + "RVANE_PARTS_SY2.DAT").substr(0, 3), "2\r\n");
+    EXPECT_EQ(readBytes(data + "RVANE_LAYOUT_SY2.DAT").substr(0, 3), "3\r\n");
+    for (const char* proxy : {"~STACKCONV001-0", "~STACKCONV002-90"}) {
+        EXPECT_TRUE(fs::exists(temp + proxy + ".GCD")) << proxy;
+        EXPECT_EQ(readBytes(temp + proxy + ".GMT"),
+                  readBytes(data + "STACKCONV_TEMPLATE_MM.GMT"));
+    }
+}
+
 TEST(SampleProgram, BuildsChecksAndDescribes) {
     testsupport::TempFolder folder;
     const std::string root = folder.path() + "/demo";

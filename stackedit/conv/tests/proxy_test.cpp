@@ -5,7 +5,9 @@
 #include "geometry/geometry.h"
 #include "ncshape/ncshapelib.h"
 #include "ncshape/tests/fixture.h"
+#include "testsupport/fixtures/gmtdescription.h"
 #include "testsupport/fixtures/sy2files.h"
+#include "testsupport/golden.h"
 #include "unloadlayout/core/partgeometry.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +22,14 @@ class StackConvProxy : public nctest::NcTest {
         NcTest::TearDown();
     }
 
-    // The template as the sample installation ships it: tool 220, an auto-index rectangle one
-    // inch long and a hundredth of an inch wide (the edges' P and Q, and their C words), and the
-    // last-hit tools; a maximum pitch above the edges' pitch.
+    // The template the sample installation ships (its readable description), with the
+    // interpreter's fixture's set-up files.
     void writeTemplate(bool inchProxy) {
-        const int oneInch = inchProxy ? 1000 : 25400;
-        if (inchProxy)
-            inch();
-        machine.max_pitch = inchProxy ? 1500 : 38100;
-        tools = {nctest::tool(220, 'A', "RE", oneInch, oneInch / 100, 0, 'A'),
-                 nctest::tool(102, 'B', "RO", oneInch / 4), nctest::tool(203, 'C', "RO", oneInch / 4),
-                 nctest::tool(304, 'D', "RO", oneInch / 4)};
-        inst.writeFile(inst.folder("FMS_DATA") +
-                           (inchProxy ? "STACKCONV_TEMPLATE_INCH.GMT" : "STACKCONV_TEMPLATE_MM.GMT"),
-                       machineFile());
+        const std::string name = inchProxy ? "STACKCONV_TEMPLATE_INCH" : "STACKCONV_TEMPLATE_MM";
+        const std::string text = testsupport::golden::readFile(
+            std::string(NST_SOURCE_DIR) + "/samples/stackedit/" + name + ".txt");
+        ASSERT_FALSE(text.empty());
+        inst.writeFile(inst.folder("FMS_DATA") + name + ".GMT", fixtures::gmtDescriptionBytes(text));
     }
 
     GeometryScope scope;
