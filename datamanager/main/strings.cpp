@@ -27,6 +27,8 @@ const std::vector<std::pair<int, const char*>>& StringTable() {
         {kIdsGcodeListIncomplete, "G-code list incomplete - cannot store all of lines."},
         {kIdsNcFilesMissing,
          "G-code file (GCD or LCD) and/or setup file (GMTor LMT) doesn't exist."},
+        {kIdsServerSaveTitle, "STORDEX Save"},
+        {kIdsServerScheduleSaveTitle, "STORDEX Schedule Save - G-code"},
         {kIdsSaveScheduleQuestion, "Are you sure you want to update shedule file of %1?"},
         {kIdsCaption, "Nesting Data Manager"},
         {kIdsReservedFolder, "%1\nis reserved by the system.\nPlease select different folder."},

@@ -20,6 +20,8 @@ enum : int {
     kIdsSimulationFailed = 57643,
     kIdsGcodeListIncomplete = 57644,
     kIdsNcFilesMissing = 57645,
+    kIdsServerSaveTitle = 57653,
+    kIdsServerScheduleSaveTitle = 57654,
     kIdsSaveScheduleQuestion = 57658,
     kIdsCaption = 57659,
     kIdsReservedFolder = 57660,

@@ -1,0 +1,180 @@
+// The setup-data server save without its window: setup files, type codes, the settings file.
+#include "datamanager/export/serversave.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsformat.h"
+#include "datamanager/main/planutil.h"
+#include "datamanager/main/strings.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/textfile/textfile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace nstplan {
+
+std::string MakeSetupPath(const std::string& gcodePath) {
+    const std::size_t dot = gcodePath.find_last_of('.');
+    const std::size_t slash = gcodePath.find_last_of("\\/");
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = hasExtension ? gcodePath.substr(0, dot) : gcodePath;
+    const bool gcd = hasExtension && SameWithoutCase(gcodePath.substr(dot), ".GCD");
+    return base + (gcd ? ".GMT" : ".LMT");
+}
+
+int ReadSetupFile(const std::string& path, NsGmtHead& head, _machine& machine, _tools* tools,
+                  NsGmtBlock1* program) {
+    FILE* f = textfile::open(path, "rb");
+    if (!f)
+        return 0;
+    bool ok = std::fread(&head, sizeof head, 1, f) == 1 &&
+              std::fread(&machine, sizeof machine, 1, f) == 1;
+    const int count = head.tool_count < 0 ? 0 : head.tool_count;
+    if (ok && (tools || program)) {
+        // The caller's table holds the tool file's records (at most the table's size).
+        for (int i = 0; ok && i < count; ++i) {
+            _tools t{};
+            ok = std::fread(&t, sizeof t, 1, f) == 1;
+            if (ok && tools && i < kNsToolTableSize)
+                tools[i] = t;
+        }
+        if (ok && program) {
+            const long entries = head.entry_count < 0 ? 0 : head.entry_count;
+            ok = std::fseek(f, entries * static_cast<long>(sizeof(NsGmtEntry)), SEEK_CUR) == 0 &&
+                 std::fread(program, sizeof *program, 1, f) == 1;
+        }
+    }
+    std::fclose(f);
+    return ok ? 1 : 0;
+}
+
+ServerTypes ClassifyServerMachine(const _machine& machine) {
+    const std::string name = nsfield::str(machine.model);
+    ServerTypes t;
+    if (NsIsCorvelMachine(name.c_str(), 8)) {
+        t.gcode = 15;
+        t.schedule = 14;
+    } else if (name.size() >= 2 && SameWithoutCase(name.substr(0, 2), "VJ")) {
+        t.gcode = 10;
+        t.schedule = 11;
+    }
+    return t;
+}
+
+ServerSaveCore::ServerSaveCore(std::vector<std::string> gcodePaths, std::string scheduleName,
+                               int punch, stordex::CSTORDEXKeyManager& control)
+    : paths_(std::move(gcodePaths)), scheduleName_(std::move(scheduleName)), punch_(punch),
+      control_(control) {
+    NsMakeDataPath("StordexSave.ini", settingsPath_);
+}
+
+void ServerSaveCore::Open() {
+    NsGmtHead head{};
+    _machine machine{};
+    const std::string setup = paths_.empty() ? std::string() : MakeSetupPath(paths_.front());
+    if (!ReadSetupFile(setup, head, machine, nullptr, nullptr)) {
+        disp_error(("Fatal error - Fail to read setup file:" + setup).c_str());
+        machine = _machine();
+    }
+    types = ClassifyServerMachine(machine);
+    control_.Op13MachineType(static_cast<std::int16_t>(types.gcode));
+    control_.Op44MachineType(static_cast<std::int16_t>(types.gcode));
+    ReadServerSettings(settingsPath_);
+    control_.Op17DisplayUnit(static_cast<std::int16_t>(displayUnit));
+    control_.Op36Refresh();
+}
+
+void ServerSaveCore::OnUnitChange(int item) {
+    displayUnit = item == 1 ? 1 : 0;
+    control_.Op17DisplayUnit(static_cast<std::int16_t>(displayUnit));
+    control_.Op36Refresh();
+}
+
+void ServerSaveCore::Close() {
+    WriteServerSettings(settingsPath_);
+}
+
+std::string ServerSaveCore::Title() const {
+    return LoadString(scheduleName_.empty() ? kIdsServerSaveTitle : kIdsServerScheduleSaveTitle);
+}
+
+int ServerSaveCore::ReadServerSettings(const std::string& path) {
+    FILE* f = textfile::open(path, "r");
+    if (!f)
+        return 0;
+    auto next = [f](std::string& line) {
+        if (!textfile::readLineWithoutLf(f, line)) {
+            line.clear();
+            return false;
+        }
+        return true;
+    };
+    std::string line;
+    next(server);
+    next(folder);
+    next(line);
+    const int widths = std::atoi(line.c_str());
+    for (int i = 0; i < widths && next(line); ++i) {
+    }
+    next(line);
+    displayUnit = line == "mm" ? 0 : 1;
+    next(line);
+    restore = line == "Relocate_No" ? 0 : 1;
+    next(line);
+    const int entries = std::atoi(line.c_str());
+    stordex::HistoryBuffer history{};
+    for (int i = 0; i < entries && i < stordex::kHistoryEntries && next(line); ++i)
+        std::strncpy(history[i], line.c_str(), stordex::kHistoryChars - 1);
+    // Entries beyond the ten the control keeps are read past.
+    for (int i = stordex::kHistoryEntries; i < entries && next(line); ++i) {
+    }
+    next(scheduleServer);
+    next(scheduleFolder);
+    std::fclose(f);
+
+    control_.Op39SetHistory(history);
+    if (!server.empty() && restore) {
+        control_.Op17DisplayUnit(static_cast<std::int16_t>(displayUnit));
+        control_.Op16SetServer(server);
+        if (control_.Op1CanRestorePosition()) {
+            control_.Op2ConnectServer(server);
+            if (!folder.empty())
+                control_.Op30SetBrowsePosition(folder);
+        }
+    } else {
+        control_.Op1CanRestorePosition();
+    }
+    return 1;
+}
+
+int ServerSaveCore::WriteServerSettings(const std::string& path) {
+    server = Trimmed(control_.Op15Server());
+    folder = Trimmed(control_.Op31BrowsePosition());
+    scheduleServer = Trimmed(scheduleServer);
+    scheduleFolder = Trimmed(scheduleFolder);
+    const int count = control_.Op41NumberCount();
+    std::vector<std::int16_t> widths(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
+    control_.Op40Numbers(widths.data());
+    stordex::HistoryBuffer history{};
+    control_.Op38History(history);
+    FILE* f = textfile::open(path, "w");
+    if (!f)
+        return 0;
+    std::fprintf(f, "%s\n%s\n%d\n", server.c_str(), folder.c_str(), count > 0 ? count : 0);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(f, "%d\n", widths[static_cast<std::size_t>(i)]);
+    std::fprintf(f, "%s\n%s\n", displayUnit == 1 ? "inch" : "mm",
+                 restore ? "Relocate_Yes" : "Relocate_No");
+    int filled = 0;
+    while (filled < stordex::kHistoryEntries && history[filled][0] != '\0')
+        ++filled;
+    std::fprintf(f, "%d\n", filled);
+    for (int i = 0; i < filled; ++i)
+        std::fprintf(f, "%.*s\n", stordex::kHistoryChars - 1, history[i]);
+    std::fprintf(f, "%s\n%s\n", scheduleServer.c_str(), scheduleFolder.c_str());
+    std::fclose(f);
+    return 1;
+}
+
+} // namespace nstplan

@@ -1,0 +1,65 @@
+// The setup-data server save (dialog 171) without its window: the setup file of a pattern, the
+// data-type codes of its machine, the dialog's opening and closing on the key-manager control
+// (the type codes, the display unit, the settings file StordexSave.ini restoring the server,
+// folder, history and column widths).
+#pragma once
+
+#include "datalib/nsmachinerecords.h"
+#include "outside/stordex/stordex.h"
+
+#include <string>
+#include <vector>
+
+namespace nstplan {
+
+// The information files' data type on the server.
+constexpr int kServerInfoType = 24;
+
+// The setup file of a G-code path: ".GCD" (any case) becomes ".GMT", any other extension ".LMT".
+std::string MakeSetupPath(const std::string& gcodePath);
+
+// Reads a setup file: head, machine record, and when asked the tool records (the head's count)
+// and the program record after the entries. 1 read; 0 when the file is missing or ends early.
+int ReadSetupFile(const std::string& path, NsGmtHead& head, _machine& machine, _tools* tools,
+                  NsGmtBlock1* program);
+
+// The data-type codes of a machine: G-code and schedule.
+struct ServerTypes {
+    int gcode = 20;
+    int schedule = 23;
+};
+// 15/14 for a Corvel-listed machine, 10/11 for a name beginning "VJ", else 20/23.
+ServerTypes ClassifyServerMachine(const _machine& machine);
+
+class ServerSaveCore {
+  public:
+    ServerSaveCore(std::vector<std::string> gcodePaths, std::string scheduleName, int punch,
+                   stordex::CSTORDEXKeyManager& control);
+
+    // The opening: the first pattern's type codes to the control, the settings, the unit.
+    void Open();
+    // The unit combo's item chosen (1 "Inch", 0 "Metric").
+    void OnUnitChange(int item);
+    // The window goes: the settings are written, whatever the dialog's result.
+    void Close();
+    // The dialog's caption: string 57654 for a schedule, else 57653.
+    std::string Title() const;
+
+    int ReadServerSettings(const std::string& path);
+    int WriteServerSettings(const std::string& path);
+
+    const std::string& settingsPath() const { return settingsPath_; }
+    int displayUnit = 1;
+    int restore = 1;
+    ServerTypes types;
+    std::string server, folder, scheduleServer, scheduleFolder;
+
+  protected:
+    std::vector<std::string> paths_;
+    std::string scheduleName_;
+    int punch_;
+    stordex::CSTORDEXKeyManager& control_;
+    std::string settingsPath_;
+};
+
+} // namespace nstplan

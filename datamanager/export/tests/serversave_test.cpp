@@ -1,0 +1,160 @@
+// The server save without its window: setup paths and files, the machines' data-type codes, the
+// settings file StordexSave.ini (its ten groups, the unit and restore lines, the history) and
+// what opening and closing the dialog ask of the key-manager control.
+#include "datamanager/export/serversave.h"
+
+#include "datalib/nsdata.h"
+#include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/installation.h"
+#include "testsupport/recordingsink.h"
+#include "testsupport/stordexfake.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace nstplan;
+
+class ServerSaveTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        NsResetLibraryState();
+        fixtures::writeSetup(inst, fixtures::setupRecord());
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                       "*CORVEL MACHINE LIST\r\nCRV2510\r\n*END CORVEL MACHINE LIST\r\n");
+        control = stordex::CreateKeyManager();
+    }
+    void TearDown() override { NsResetLibraryState(); }
+
+    // A pattern's setup file on a machine.
+    std::string setupFile(const std::string& base, const char* extension, const char* model) {
+        fixtures::MachineDesc m;
+        m.model = model;
+        m.tools = {fixtures::tool(1, 'A', "RO", 10)};
+        NsGmtHead h = fixtures::gmtHead(m);
+        std::string bytes = fixtures::gmtBytes(h, m);
+        NsGmtBlock1 program{};
+        program.sheet_time = 4321;
+        bytes += fixtures::bytesOf(program);
+        inst.writeFile(base + extension, bytes);
+        return base + extension;
+    }
+    std::string settings() const { return inst.folder("FMS_DATA") + "StordexSave.ini"; }
+
+    testsupport::Installation inst;
+    testsupport::RecordingSink sink;
+    testsupport::StordexFakeScript script;
+    testsupport::StordexFakeInstall fake{script};
+    std::unique_ptr<stordex::CSTORDEXKeyManager> control;
+};
+
+TEST(ServerSetup, SetupPathsAndTypeCodes) {
+    EXPECT_EQ(MakeSetupPath("C:\\OUT\\P1.GCD"), "C:\\OUT\\P1.GMT");
+    EXPECT_EQ(MakeSetupPath("C:\\OUT\\P1.gcd"), "C:\\OUT\\P1.GMT");
+    EXPECT_EQ(MakeSetupPath("C:\\OUT\\P1.LCD"), "C:\\OUT\\P1.LMT");
+    EXPECT_EQ(MakeSetupPath("C:\\OUT.D\\P1"), "C:\\OUT.D\\P1.LMT");
+}
+
+TEST_F(ServerSaveTest, TheSetupFileAndTheMachinesTypeCodes) {
+    const struct {
+        const char* model;
+        int gcode, schedule;
+    } cases[] = {{"CRV2510", 15, 14}, {"vj3015", 10, 11}, {"XJ1000", 20, 23}};
+    for (const auto& c : cases) {
+        const std::string path = setupFile("C:\\OUT\\P1", ".GMT", c.model);
+        NsGmtHead head{};
+        _machine machine{};
+        _tools tools[kNsToolTableSize]{};
+        NsGmtBlock1 program{};
+        ASSERT_EQ(ReadSetupFile(path, head, machine, tools, &program), 1);
+        const int firstTool = tools[0].tool_no;
+        const int sheetTime = program.sheet_time;
+        EXPECT_EQ(firstTool, 1);
+        EXPECT_EQ(sheetTime, 4321);
+        const ServerTypes t = ClassifyServerMachine(machine);
+        EXPECT_EQ(t.gcode, c.gcode) << c.model;
+        EXPECT_EQ(t.schedule, c.schedule) << c.model;
+    }
+    // A file that ends before its program record, a missing file.
+    const std::string whole = inst.readFile("C:\\OUT\\P1.GMT");
+    inst.writeFile("C:\\OUT\\P2.GMT", whole.substr(0, whole.size() - 10));
+    NsGmtHead head{};
+    _machine machine{};
+    NsGmtBlock1 program{};
+    EXPECT_EQ(ReadSetupFile("C:\\OUT\\P2.GMT", head, machine, nullptr, nullptr), 1);
+    EXPECT_EQ(ReadSetupFile("C:\\OUT\\P2.GMT", head, machine, nullptr, &program), 0);
+    EXPECT_EQ(ReadSetupFile("C:\\OUT\\P3.GMT", head, machine, nullptr, nullptr), 0);
+}
+
+// With a stored server and folder and restore on, opening asks the control for 13, 44, 39, 17,
+// 16, 1, 2, 30, 17, 36; closing reads 15, 31, 41, 40, 38 and writes the ten groups.
+TEST_F(ServerSaveTest, OpeningAndClosingOnTheControl) {
+    setupFile("C:\\OUT\\P1", ".GMT", "CRV2510");
+    inst.writeFile(settings(), "SRV1\nJOBS\\WEEK\n2\n120\n80\nmm\nRelocate_Yes\n3\nA\nB\nC\n"
+                               "SCHSRV\nSCHF\n");
+    ServerSaveCore core({"C:\\OUT\\P1.GCD"}, "", 1, *control);
+    core.Open();
+    EXPECT_EQ(script.calls,
+              (std::vector<std::string>{"13:15", "44:15", "39:A|B|C", "17:0", "16:SRV1", "1",
+                                        "2:SRV1", "30:JOBS\\WEEK", "17:0", "36"}));
+    EXPECT_EQ(core.Title(), "STORDEX Save");
+    EXPECT_EQ(core.scheduleServer, "SCHSRV");
+
+    script.calls.clear();
+    script.server = "  SRV2 ";
+    script.position = "JOBS";
+    script.numbers = {150, 60, 40};
+    script.history = {"X", "Y", "Z"};
+    core.restore = 0;
+    core.OnUnitChange(1);
+    core.Close();
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"17:1", "36", "15", "31", "41", "40", "38"}));
+    // A text file: CR LF.
+    EXPECT_EQ(inst.readFile(settings()),
+              "SRV2\r\nJOBS\r\n3\r\n150\r\n60\r\n40\r\ninch\r\nRelocate_No\r\n3\r\nX\r\nY\r\n"
+              "Z\r\nSCHSRV\r\nSCHF\r\n");
+    EXPECT_TRUE(sink.records().empty());
+}
+
+TEST_F(ServerSaveTest, SettingsFileCases) {
+    setupFile("C:\\OUT\\P1", ".GMT", "XJ1000");
+    ServerSaveCore core({"C:\\OUT\\P1.GCD"}, "WEEK1", 1, *control);
+    EXPECT_EQ(core.Title(), "STORDEX Schedule Save - G-code");
+
+    // No file: the defaults (inch, restore) and nothing asked of the control.
+    EXPECT_EQ(core.ReadServerSettings(settings()), 0);
+    EXPECT_EQ(core.displayUnit, 1);
+    EXPECT_EQ(core.restore, 1);
+    EXPECT_TRUE(script.calls.empty());
+
+    // "MM" is not "mm"; "Relocate_No" clears the restore flag; an empty server: only 39 and 1.
+    inst.writeFile(settings(), "\n\n0\nMM\nRelocate_No\n0\n\n\n");
+    EXPECT_EQ(core.ReadServerSettings(settings()), 1);
+    EXPECT_EQ(core.displayUnit, 1);
+    EXPECT_EQ(core.restore, 0);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"39:", "1"}));
+
+    // Ten history entries stay ten; the first empty one ends the count.
+    for (const auto& history :
+         {std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+          std::vector<std::string>{"1", "2", "", "4"}}) {
+        script.history = history;
+        core.WriteServerSettings(settings());
+        const std::string text = inst.readFile(settings());
+        const std::string expected =
+            history.size() == 10 ? "\r\n10\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"
+                                 : "\r\n2\r\n1\r\n2\r\n";
+        EXPECT_NE(text.find("Relocate_No" + expected), std::string::npos) << text;
+    }
+
+    // A first setup file that cannot be read: the message, and the codes of an unlisted machine.
+    ServerSaveCore missing({"C:\\OUT\\NONE.GCD"}, "", 1, *control);
+    missing.Open();
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"Fatal error - Fail to read setup file:C:\\OUT\\NONE.GMT"});
+    EXPECT_EQ(missing.types.gcode, 20);
+}
+
+} // namespace
