@@ -3,6 +3,7 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
+#include "datamanager/export/infofiles.h"
 #include "datamanager/main/planutil.h"
 #include "datamanager/main/strings.h"
 #include "outside/nstnotice/nstnotice.h"
@@ -62,6 +63,30 @@ ServerTypes ClassifyServerMachine(const _machine& machine) {
     return t;
 }
 
+namespace {
+
+int materialCode(const std::string& material) {
+    if (material.find("AL") != std::string::npos)
+        return 3;
+    if (material.find("SUS") != std::string::npos)
+        return 5;
+    return 1;
+}
+
+bool copyWhole(const std::string& from, const std::string& to) {
+    std::string bytes;
+    if (!textfile::readAll(from, bytes))
+        return false;
+    textfile::Replacement out;
+    if (!out.begin(to, "wb"))
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size())
+        return false;
+    return out.commit();
+}
+
+} // namespace
+
 ServerSaveCore::ServerSaveCore(std::vector<std::string> gcodePaths, std::string scheduleName,
                                int punch, stordex::CSTORDEXKeyManager& control)
     : paths_(std::move(gcodePaths)), scheduleName_(std::move(scheduleName)), punch_(punch),
@@ -93,6 +118,75 @@ void ServerSaveCore::OnUnitChange(int item) {
 
 void ServerSaveCore::Close() {
     WriteServerSettings(settingsPath_);
+}
+
+int ServerSaveCore::SaveGcodeToServer() {
+    int yesToAll = 0;
+    for (const std::string& gcode : paths_) {
+        const std::string setup = MakeSetupPath(gcode);
+        std::string folderPart, file;
+        NsSplitPath(folderPart, file, setup);
+        const std::string name = file.substr(0, file.find_last_of('.'));
+        NsGmtHead head{};
+        _machine machine{};
+        _tools tools[kNsToolTableSize]{};
+        NsGmtBlock1 program{};
+        if (!ReadSetupFile(setup, head, machine, tools, &program)) {
+            disp_error(("Fail to read setup file:" + setup).c_str());
+            return 0;
+        }
+        types = ClassifyServerMachine(machine);
+        const std::int32_t exists =
+            control_.Op46Exists(name, static_cast<std::int16_t>(types.gcode));
+        if (exists < 0) {
+            disp_error(LoadString(kIdsServerAccessError).c_str());
+            return 0;
+        }
+        if (exists > 0 && !yesToAll && confirm &&
+            confirm(FormatString(kIdsReplaceOnServer, name), yesToAll) != notice::kIdOk)
+            continue;
+
+        const std::string machineParameter = nsfield::str(machine.machine_name).substr(0, 8);
+        const float thickness = static_cast<float>(head.thickness / 1000.0);
+        const std::string material = nsfield::str(head.material).substr(0, 6);
+        const std::string sizeText =
+            NsFormat("%.3f - %.3f", head.sheet_x / 1000.0, head.sheet_y / 1000.0);
+        const int english = SameWithoutCase(std::string(head.unit_text, 4), "engl") ? 1 : 0;
+
+        std::string ncd;
+        NsMakeTempPath(name.c_str(), ncd);
+        ncd += ".NCD";
+        if (!copyWhole(gcode, ncd)) {
+            disp_error(("Fail to copy G-code file to .NCD file" + ncd).c_str());
+            return 0;
+        }
+        const std::string local = ncd.substr(0, ncd.find_last_of('\\'));
+        if ((types.gcode == 15 || types.gcode == 20) &&
+            !NsGenerateUtlFile(name, head, tools, setup))
+            return 0;
+        if (!WritePartsPif(name, head, local, material) ||
+            !WriteSheetSif(name, head, machine, program, local, machineParameter, material, punch_))
+            return 0;
+
+        const auto store = [&](const std::string& path) {
+            return control_.Op53Store(path, name, thickness, 0.0f,
+                                      static_cast<std::int16_t>(materialCode(material)), sizeText,
+                                      machineParameter, 0.0f, 0.0f, "",
+                                      static_cast<std::int16_t>(english), material, 2, 1);
+        };
+        control_.Op13MachineType(static_cast<std::int16_t>(types.gcode));
+        control_.Op10SetDownloadFolder(local);
+        if (!store(ncd)) {
+            disp_error("Failed to save a NCD file to STORDEX.");
+            return 0;
+        }
+        control_.Op13MachineType(static_cast<std::int16_t>(kServerInfoType));
+        if (!store(local + "\\" + name)) {
+            disp_error("Failed to save a PIF file to STORDEX.");
+            return 0;
+        }
+    }
+    return notice::kIdOk;
 }
 
 std::string ServerSaveCore::Title() const {

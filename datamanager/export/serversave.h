@@ -7,6 +7,7 @@
 #include "datalib/nsmachinerecords.h"
 #include "outside/stordex/stordex.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ class ServerSaveCore {
     void Close();
     // The dialog's caption: string 57654 for a schedule, else 57653.
     std::string Title() const;
+
+    // "&Save G-code": each pattern's G-code copied to <name>.NCD in FMS_TEMP with its .UTL (G-code
+    // types 15 and 20), .PIF and .SIF, and stored on the chosen server: the program under its
+    // G-code type, the information files under type 24. A name already stored asks `confirm`
+    // ("&No" skips it, "Yes to &All" asks no more). IDOK when no step stopped the loop; 0 after
+    // the message of the step that stopped it (the patterns stored before stay stored).
+    int SaveGcodeToServer();
+    // The confirmation dialog 170: IDOK to replace, with the flag set for "Yes to &All"; any other
+    // answer skips the pattern. Without one, a stored name is replaced.
+    std::function<int(const std::string& text, int& yesToAll)> confirm;
 
     int ReadServerSettings(const std::string& path);
     int WriteServerSettings(const std::string& path);

@@ -20,6 +20,8 @@ enum : int {
     kIdsSimulationFailed = 57643,
     kIdsGcodeListIncomplete = 57644,
     kIdsNcFilesMissing = 57645,
+    kIdsReplaceOnServer = 57646,
+    kIdsServerAccessError = 57647,
     kIdsServerSaveTitle = 57653,
     kIdsServerScheduleSaveTitle = 57654,
     kIdsSaveScheduleQuestion = 57658,

@@ -243,6 +243,40 @@ std::int16_t CSTORDEXKeyManager::Op49ViewStyle(std::int16_t) {
     return 0;
 }
 
+std::int32_t CSTORDEXKeyManager::Op46Exists(const std::string& name, std::int16_t type) {
+    const std::string folder = server_.empty() ? std::string() : FolderOf(server_, position_);
+    if (folder.empty())
+        return -1;
+    for (const winpath::Entry& e : winpath::list(folder + "\\" + std::to_string(type) + "\\*")) {
+        const std::size_t dot = e.name.find_last_of('.');
+        if (e.regular && lowerText(e.name.substr(0, dot)) == lowerText(name))
+            return 1;
+    }
+    return 0;
+}
+
+bool CSTORDEXKeyManager::Op53Store(const std::string& path, const std::string&, float, float,
+                                   std::int16_t, const std::string&, const std::string&, float,
+                                   float, const std::string&, std::int16_t, const std::string&,
+                                   std::int16_t, std::int16_t) {
+    const std::string folder = server_.empty() ? std::string() : FolderOf(server_, position_);
+    if (folder.empty())
+        return false;
+    const std::string to = folder + "\\" + std::to_string(machineType_);
+    if (!winpath::isFolder(to) && !winpath::makeFolder(to))
+        return false;
+    const std::size_t slash = path.find_last_of('\\');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (file.find('.') != std::string::npos)
+        return copyFile(path, to + "\\" + file);
+    for (const char* extension : {".PIF", ".SIF"})
+        if (!copyFile(path + extension, to + "\\" + file + extension))
+            return false;
+    if (winpath::exists(path + ".UTL"))
+        return copyFile(path + ".UTL", to + "\\" + file + ".UTL");
+    return true;
+}
+
 bool CSTORDEXKeyManager::Op56CopyItem(const std::string& key, const std::string& folder) {
     const std::string from = FolderOf(server_, folder);
     if (from.empty() || !IsPlainServerName(key) || download_.empty())

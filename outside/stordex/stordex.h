@@ -89,6 +89,20 @@ class CSTORDEXKeyManager {
     // size) in dialog units. 40 fills `buffer`, which holds Op41NumberCount() numbers.
     virtual bool Op40Numbers(std::int16_t* buffer);
     virtual std::int16_t Op41NumberCount();
+    // 46: whether a name of a data type is stored in the chosen folder of the server (a file of
+    // that name, any extension, in the folder's subfolder named by the type): 1 there, 0 not, -1
+    // while no server is chosen (or the client has no server root).
+    virtual std::int32_t Op46Exists(const std::string& name, std::int16_t type);
+    // 53: stores a file in the chosen folder under the data type given last (13): the file at
+    // `path`, or for a path without extension its .PIF and .SIF (and .UTL when there), copied into
+    // <server>\<folder>\<type>\. The other arguments are the set-up data the server keeps with
+    // the file; the folder server keeps none. False without a server or when a copy fails.
+    virtual bool Op53Store(const std::string& path, const std::string& name, float thickness,
+                           float value4, std::int16_t material, const std::string& sizeText,
+                           const std::string& machine, float value8, float value9,
+                           const std::string& comment, std::int16_t english,
+                           const std::string& materialName, std::int16_t value13,
+                           std::int16_t value14);
     // 49: the view's selection style; -1 asks without a change. The folder view has one style
     // (0, several items at a time).
     virtual std::int16_t Op49ViewStyle(std::int16_t value);

@@ -158,3 +158,110 @@ TEST_F(ServerSaveTest, SettingsFileCases) {
 }
 
 } // namespace
+
+namespace {
+
+// The save on the folder-backed server of the client's settings: server SRV1, folder JOBS.
+class ServerStoreTest : public ServerSaveTest {
+  protected:
+    void SetUp() override {
+        ServerSaveTest::SetUp();
+        inst.setMachine(stordex::kClientSection, "Root", "C:\\SERVER");
+        inst.writeFile("C:\\SERVER\\SRV1\\JOBS\\keep.txt", "");
+        inst.writeFile(inst.folder("FMS_BIN") + "StordexMachType.txt",
+                       "*PUNCH\r\nXJ1000;20\r\nCRV2510;15\r\n*LASER\r\nVJ3015;10\r\n");
+        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                       "*CORVEL MACHINE LIST\r\nCRV2510\r\n*END CORVEL MACHINE LIST\r\n");
+    }
+    // A pattern's program and setup file.
+    std::string pattern(const std::string& name, const char* model, bool laser = false) {
+        const std::string base = "C:\\OUT\\" + name;
+        setupFile(base, laser ? ".LMT" : ".GMT", model);
+        inst.writeFile(base + (laser ? ".LCD" : ".GCD"), "%\r\nG28\r\n");
+        return base + (laser ? ".LCD" : ".GCD");
+    }
+    bool stored(const std::string& file) const {
+        return inst.fileExists("C:\\SERVER\\SRV1\\JOBS\\" + file);
+    }
+    void connect(stordex::CSTORDEXKeyManager& c) {
+        ASSERT_TRUE(c.Op2ConnectServer("SRV1"));
+        ASSERT_TRUE(c.Op30SetBrowsePosition("JOBS"));
+    }
+};
+
+TEST_F(ServerStoreTest, TwoPatternsGoToTheServer) {
+    stordex::CSTORDEXKeyManager server;
+    connect(server);
+    ServerSaveCore core({pattern("P1", "XJ1000"), pattern("P2", "CRV2510")}, "", 1, server);
+    EXPECT_EQ(core.SaveGcodeToServer(), notice::kIdOk);
+    EXPECT_TRUE(sink.records().empty()) << sink.texts().front();
+    for (const char* file : {"20\\P1.NCD", "24\\P1.PIF", "24\\P1.SIF", "24\\P1.UTL", "15\\P2.NCD",
+                             "24\\P2.PIF", "24\\P2.SIF", "24\\P2.UTL"})
+        EXPECT_TRUE(stored(file)) << file;
+    EXPECT_EQ(inst.readFile("C:\\SERVER\\SRV1\\JOBS\\20\\P1.NCD"), "%\r\nG28\r\n");
+    EXPECT_TRUE(inst.fileExists(inst.folder("FMS_TEMP") + "P1.NCD"));
+
+    // Again: P1 answered "&No" is skipped, P2 answered "Yes to &All"; the save still ends OK.
+    std::vector<std::string> asked;
+    core.confirm = [&asked](const std::string& text, int& yesToAll) {
+        asked.push_back(text);
+        if (asked.size() == 1)
+            return notice::kIdCancel;
+        yesToAll = 1;
+        return notice::kIdOk;
+    };
+    EXPECT_EQ(core.SaveGcodeToServer(), notice::kIdOk);
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "P1\nThe file already exists in the database, do you want to replace "
+                         "existing one?",
+                         "P2\nThe file already exists in the database, do you want to replace "
+                         "existing one?"}));
+}
+
+TEST_F(ServerStoreTest, ALaserPatternOfAVjMachine) {
+    stordex::CSTORDEXKeyManager server;
+    connect(server);
+    ServerSaveCore core({pattern("L1", "VJ3015", true)}, "", 0, server);
+    EXPECT_EQ(core.SaveGcodeToServer(), notice::kIdOk);
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_TRUE(stored("10\\L1.NCD"));
+    EXPECT_TRUE(stored("24\\L1.SIF"));
+    EXPECT_FALSE(stored("24\\L1.UTL"));
+    EXPECT_FALSE(inst.fileExists(inst.folder("FMS_TEMP") + "L1.UTL"));
+}
+
+// The server answers an access error for the second pattern: string 57647, the loop stops and
+// the first pattern stays stored; an unreadable setup file stops it as well.
+TEST_F(ServerStoreTest, AStoppedSaveKeepsWhatWasStored) {
+    struct SecondFails : stordex::CSTORDEXKeyManager {
+        int tests = 0;
+        std::int32_t Op46Exists(const std::string& name, std::int16_t type) override {
+            return ++tests == 2 ? -1 : CSTORDEXKeyManager::Op46Exists(name, type);
+        }
+    } server;
+    connect(server);
+    ServerSaveCore core({pattern("P1", "XJ1000"), pattern("P2", "XJ1000")}, "", 1, server);
+    EXPECT_EQ(core.SaveGcodeToServer(), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Database access error.\nPlease make sure a "
+                                                     "sever and a folder is selected."});
+    EXPECT_TRUE(stored("20\\P1.NCD"));
+    EXPECT_FALSE(stored("20\\P2.NCD"));
+
+    sink.clear();
+    stordex::CSTORDEXKeyManager plain;
+    connect(plain);
+    ServerSaveCore missing({"C:\\OUT\\NONE.GCD"}, "", 1, plain);
+    EXPECT_EQ(missing.SaveGcodeToServer(), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Fail to read setup file:C:\\OUT\\NONE.GMT"});
+
+    // No server root, so no server: the access error before anything is written.
+    sink.clear();
+    inst.setMachine(stordex::kClientSection, "Root", "");
+    stordex::CSTORDEXKeyManager none;
+    ServerSaveCore unconnected({pattern("P3", "XJ1000")}, "", 1, none);
+    EXPECT_EQ(unconnected.SaveGcodeToServer(), 0);
+    EXPECT_EQ(sink.records().size(), 1u);
+    EXPECT_FALSE(inst.fileExists(inst.folder("FMS_TEMP") + "P3.NCD"));
+}
+
+} // namespace
