@@ -5,6 +5,7 @@
 #include "datamanager/dialogs/gcodelist.h"
 #include "datamanager/dialogs/partsdialogs.h"
 #include "datamanager/dialogs/selectschedule.h"
+#include "datamanager/dialogs/serversavedlg.h"
 #include "datamanager/dialogs/setupsheet.h"
 #include "datamanager/main/commands.h"
 #include "datamanager/main/strings.h"
@@ -262,6 +263,10 @@ void CNstPlanDlg::runMaterialUsage(const std::string& scheduleName) {
 void CNstPlanDlg::runSetupSheet(const std::string& toolFile, const std::string& schPath) {
     CSetupSheetDlg dialog(toolFile, schPath);
     dialog.doModal();
+}
+
+int CNstPlanDlg::runServerSave(const ServerSaveRequest& request) {
+    return RunServerSaveDialog(request);
 }
 
 void CNstPlanDlg::onCancel() {

@@ -60,6 +60,7 @@ class CNstPlanDlg : public ui::Dialog, public PlanHost {
     void runPartsStatus(const std::string& scheduleName) override;
     void runMaterialUsage(const std::string& scheduleName) override;
     void runSetupSheet(const std::string& toolFile, const std::string& schPath) override;
+    int runServerSave(const ServerSaveRequest& request) override;
 
     using ui::ControlHost::grid;
 
