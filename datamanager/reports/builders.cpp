@@ -60,7 +60,7 @@ std::string clampText(std::int32_t position) {
     return position == 0 ? std::string() : NsFormat("%8.3f", position / 1000.0);
 }
 
-char shown(char c) {
+char printedChar(char c) {
     return c == '\0' ? ' ' : c;
 }
 
@@ -379,9 +379,9 @@ int MainDialogCore::WriteUsedToolList(ReportState& s, const _machine& machine, b
                      "%6s %c %2.2s %c %c %2.2s %7.3f %7.3f %6.2f %7.3f %5.3f  %c %-8.8s %-3.3s "
                      "%3.3s %7ld\n",
                      texts[i].c_str(), t.mark == 1 ? '*' : ' ', autoIndex ? "AI" : "  ",
-                     shown(t.key), shown(t.station), type.c_str(), t.size_x / 1000.0,
+                     printedChar(t.key), printedChar(t.station), type.c_str(), t.size_x / 1000.0,
                      t.size_y / 1000.0, t.angle / 1000.0, t.size3 / 1000.0, t.size4 / 1000.0,
-                     shown(t.tool_flag), spFile.c_str(), mcd && !code.empty() ? code.c_str() : " ",
+                     printedChar(t.tool_flag), spFile.c_str(), mcd && !code.empty() ? code.c_str() : " ",
                      t.order >= 200 ? NsFormat("%3.3d", t.order).c_str() : "",
                      storeMode ? static_cast<long>(t.extra) : tools[i].hits);
         ++s.line;
