@@ -42,6 +42,15 @@ namespace {
 
 const char* kHostProperty = "nstControlHost";
 
+// An item of a sorted list box: the system's list box sorts without regard to case.
+class NoCaseListItem : public QListWidgetItem {
+  public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
+
 QLineEdit* lineEdit(const Control::Data* d) {
     if (!d || !d->widget)
         return nullptr;
@@ -385,7 +394,10 @@ int Control::addString(std::string_view text) {
         return index;
     }
     if (auto* l = list(d_)) {
-        l->addItem(t);
+        if (l->isSortingEnabled())
+            l->addItem(new NoCaseListItem(t));
+        else
+            l->addItem(t);
         if (l->isSortingEnabled()) {
             for (int i = 0; i < l->count(); ++i)
                 if (l->item(i)->text() == t)

@@ -131,6 +131,8 @@ class NST_EXPORT Control {
     std::vector<int> selectedItems() const;
     void setHorizontalExtent(int pixels);
     int horizontalExtent() const;
+    // The width in pixels of a text in the control's font (a list's widest entry).
+    int textWidth(std::string_view text) const;
 
     // Progress bars and trackbars.
     void setRange(int low, int high);

@@ -2,6 +2,7 @@
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uiprivate.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QItemSelectionModel>
@@ -190,6 +191,12 @@ void Control::setHorizontalExtent(int pixels) {
 
 int Control::horizontalExtent() const {
     return d_ ? d_->extent : 0;
+}
+
+int Control::textWidth(std::string_view text) const {
+    if (!d_ || !d_->widget)
+        return 0;
+    return QFontMetrics(d_->widget->font()).horizontalAdvance(toQString(text));
 }
 
 } // namespace ui

@@ -46,6 +46,7 @@ struct Window::Impl {
     std::unique_ptr<Menu> menu;
     std::unique_ptr<StatusBar> statusBar;
     std::vector<MenuItem> systemMenu;
+    int iconId = 0;
     QObject* events = nullptr;
     // Controls by id, in the order they were added.
     std::map<int, std::unique_ptr<Control::Data>> controls;

@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimerEvent>
 
 #include <map>
@@ -346,6 +347,16 @@ void Window::appendSystemMenu(const std::vector<MenuItem>& items) {
 
 const std::vector<MenuItem>& Window::systemMenuItems() const {
     return impl_->systemMenu;
+}
+
+void Window::setIconId(int id) {
+    impl_->iconId = id;
+    if (QWidget* w = impl_->widget)
+        w->setWindowIcon(w->style()->standardIcon(QStyle::SP_ComputerIcon));
+}
+
+int Window::iconId() const {
+    return impl_->iconId;
 }
 
 StatusBar& Window::createStatusBar(const std::vector<StatusPane>& panes) {

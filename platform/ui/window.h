@@ -113,6 +113,10 @@ class NST_EXPORT Window : public MessageTarget {
     void appendSystemMenu(const std::vector<MenuItem>& items);
     // The entries added so far (a separator is MenuItem::line()).
     const std::vector<MenuItem>& systemMenuItems() const;
+    // The window's icon, by the program's icon resource id (0: none set). The id is kept for the
+    // program and its tests; the toolkit draws a standard icon of the window system for it.
+    void setIconId(int id);
+    int iconId() const;
     // A keyboard accelerator of the window: the keys in their portable text form ("PgUp", "Ctrl+W")
     // send the command as its menu entry does (also while the entry is hidden or removed).
     void addAccelerator(std::string_view keys, int commandId);
