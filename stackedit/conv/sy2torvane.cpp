@@ -152,7 +152,9 @@ bool writeProxyProgram(const EditorPart& part, bool inch) {
     return true;
 }
 
-bool copyTemplate(const EditorPart& part, bool inch, const std::string& data) {
+// Copies the template beside the proxy program; the template's bytes are read once per call
+// (`bytes` empty until then) and written plainly, as the proxies are work files of this call.
+bool copyTemplate(const EditorPart& part, bool inch, const std::string& data, std::string& bytes) {
     const std::string templatePath =
         NsFormat("%s%s.GMT", data.c_str(), inch ? kTemplateInch : kTemplateMm);
     if (!winpath::exists(templatePath)) {
@@ -160,7 +162,13 @@ bool copyTemplate(const EditorPart& part, bool inch, const std::string& data) {
         return false;
     }
     const std::string target = part.basePath + ".GMT";
-    if (NsCopyFileQuietly(templatePath, target) != 0) {
+    bool ok = !bytes.empty() || textfile::readAll(templatePath, bytes);
+    if (ok) {
+        FilePtr file(textfile::open(target, "wb"));
+        ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+             std::fclose(file.release()) == 0;
+    }
+    if (!ok) {
         wfcermsg("SY2toRvane - Fail to copy template GMT file to", target.c_str());
         return false;
     }
@@ -254,8 +262,9 @@ int Sy2ToRvane(const char* sy2Path, int inchFlag, int sy2Type) {
     }
     if (!writePartsList(data + kPartsListName, parts))
         return convertFailed();
+    std::string templateBytes;
     for (const EditorPart& p : parts)
-        if (!writeProxyProgram(p, inch) || !copyTemplate(p, inch, data))
+        if (!writeProxyProgram(p, inch) || !copyTemplate(p, inch, data, templateBytes))
             return convertFailed();
     if (!writeLayoutList(data + kLayoutListName, records, parts))
         return convertFailed();
