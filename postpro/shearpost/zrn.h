@@ -4,7 +4,9 @@
 //
 // - zrntext.cpp: the ZRN text (CR LF lines, value texts, the block writers);
 // - zrnlayout.cpp: the unloading layout RVANE_LAYOUT.DAT and its next location;
-// - zrnthickness.cpp: the thickness code of NSARMAIN.TXT.
+// - zrnthickness.cpp: the thickness code of NSARMAIN.TXT;
+// - zrnrun.cpp: the command line, the job parameters, the record tables and the pattern loop;
+// - zrnprogram.cpp: the cut program of a pattern (header, groups, slitting, end sequences).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,8 @@ struct PartType {
     float sizeY = 0.0f;
     std::int32_t mcode = 0;
     std::uint8_t flags = 0;
+    int sortCode = 0;  // 91, 92 or 93 when the sort codes are on, else 0
+    bool extraM13 = false;
 };
 
 // A location of the unloading layout (thousandths) and how often it was given.
@@ -58,8 +62,34 @@ struct ZrnJob {
     std::vector<UnloadLocation> unloadLayout;
     std::int32_t unloadX = 0; // the current unloading location, thousandths
     std::int32_t unloadY = 0;
+    // Job parameters of the run (lengths in millimetres while a pattern is written; the values of
+    // an inch machine are kept in inches between patterns, see zrnrun.cpp).
+    bool lshear = false;
+    int tableIndex = 0;
+    int bladeIndex = 0;
+    float bladeKeptX = 0.0f; // the blade table's lengths, millimetres
+    float bladeKeptY = 0.0f;
+    float bladeStepX = 0.0f; // the configuration's blade length X / 1000
+    float clampX = 0.0f;
+    float clampY = 0.0f;
+    float edgeTrimWidthLimit = 0.0f;
+    float edgeTrimLengthLimit = 0.0f;
+    float edgeThreshold = 10.0f;
+    bool edgeTrimSwitch = false;
+    int lastCutMode = 0;            // NSTSETUP.DAT +145
+    std::int32_t slittingStep = 0;  // thousandths of the machine unit
+    int unloadMode = 0;             // 0 none, 1 L-shear unloading, 2 unloading of a plain shear
+    bool sortCodes = false;
+    float lshearA = 0.0f, lshearB = 0.0f, lshearC = 0.0f; // hundredths of a millimetre
+    float lshearD = 0.0f, lshearE = 0.0f, lshearF = 0.0f, lshearG = 0.0f, lshearH = 0.0f;
+    std::int8_t repetition = 0;     // NST.PR head +13
+    std::int32_t totalRepo[3] = {0, 0, 0}; // the pattern's G-code program, thousandths
+    float minM03 = 0.0f;            // hundredths of a millimetre
+    bool repositionOption1 = false;
     // Per pattern.
     bool m03Substitution = false;
+    bool remnant = false;   // status 9
+    bool passFlag = false;  // a second pass over the remnant follows
     // The text being written.
     FILE* out = nullptr;
     std::string block;
@@ -114,3 +144,10 @@ void zrn_next_unload_location(int order);
 // The code for a thickness in thousandths: 0 with the switch off (the file is not opened) or when
 // nothing matches; -1 after the system's error text for the path when the file cannot be read.
 int zrn_read_nsarmain(std::int32_t key);
+
+// ---- the run (zrnrun.cpp) -------------------------------------------------------------------
+
+// The whole run of the program: its exit code (the fatal errors end the process through zrn_exit).
+int zrn_main(int argc, char** argv);
+// The total repositioning of the pattern's G-code program into zj.totalRepo (zeros without one).
+void zrn_get_total_repo(const std::string& gcdPath);

@@ -88,4 +88,11 @@ void plan_groups(CutPlan& plan, const std::vector<PlacedPart>& parts, const CutS
 // Orders all cuts, plans the groups and orders each group's cuts.
 void plan_cuts(CutPlan& plan, std::vector<PlacedPart>& parts, const CutSetting& s);
 
+// Writes the cut program of the planned pattern through the block writers: the header, the
+// groups with their repositioning, the slitting of long parts and the end sequence. The first
+// call of a pattern also writes the thickness code and "/M33". Lengths of the sheet in
+// millimetres.
+void write_cut_program(const CutPlan& plan, const std::vector<PlacedPart>& parts, const CutSetting& s,
+                       float sheetLength, float sheetWidth, bool firstCall);
+
 } // namespace nstzrn
