@@ -155,7 +155,7 @@ void plan_groups(CutPlan& plan, const std::vector<PlacedPart>& parts, const CutS
     int last = n;
     int partsBefore = partCount;
     if (!s.remnant) {
-        last = 1;
+        last = n == 0 ? 0 : 1; // a pattern without points has no position to reach
         int passed = 0;
         for (int p = n; p >= 1; --p) {
             const CutPoint& c = pt(p);

@@ -335,3 +335,15 @@ TEST_F(NstZrnRun, TwelveBlanksIntoTheOutputSubfolder) {
         ++releases;
     EXPECT_EQ(releases, 12) << text;
 }
+
+// A pattern without placed parts still gets its program: the header and an end.
+TEST_F(NstZrnRun, APatternWithoutParts) {
+    Job job = threePatterns();
+    job.patterns[1].locations.clear();
+    zrn.write(job);
+    const testsupport::RunResult r = zrn.run();
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(lfText(zrn.program("ZRN02")), " \n/M33\nM80\nG92X250000Y140000\nG50\n");
+    EXPECT_TRUE(zrn.hasProgram("ZRN03"));
+}
