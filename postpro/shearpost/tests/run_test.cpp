@@ -347,3 +347,28 @@ TEST_F(NstZrnRun, APatternWithoutParts) {
     EXPECT_EQ(lfText(zrn.program("ZRN02")), " \n/M33\nM80\nG92X250000Y140000\nG50\n");
     EXPECT_TRUE(zrn.hasProgram("ZRN03"));
 }
+
+// An L-shear with repetition byte 0 reads the total repositioning of the pattern's G-code program:
+// 50 mm of G25/G27 shift the front cut by a correction of 5000; with the byte set it is not read.
+TEST_F(NstZrnRun, LshearTotalRepositioning) {
+    Job job = threePatterns();
+    job.patterns.resize(1);
+    job.patterns[0].locations = {Location{1, 500.0, 200.0}};
+    job.model = "ZRS2500L";
+    job.machineTableX = 2500.0;
+    job.machineTableY = 1400.0;
+    struct Case {
+        int repetition;
+        const char* frontCut;
+    };
+    for (const Case& c : {Case{0, "\nG70X145000\nG106X-105000M200\n"}, Case{1, "\nG70X150000\nG106X-100000M200\n"}}) {
+        SCOPED_TRACE(c.repetition);
+        job.head.blank_nesting = static_cast<std::int8_t>(c.repetition);
+        zrn.write(job);
+        zrn.inst.writeFile(zrn.outFolder() + "ZRN01.GCD", "G90X100.Y100.\nG25X30.\nG90X10.\nG27X20.Y5.\n");
+        const testsupport::RunResult r = zrn.run();
+        ASSERT_EQ(r.exitCode, 1) << r.err;
+        const std::string text = lfText(zrn.program("ZRN01"));
+        EXPECT_NE(text.find(c.frontCut), std::string::npos) << text;
+    }
+}
