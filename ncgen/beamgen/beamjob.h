@@ -35,6 +35,11 @@ struct BeamState {
     bool m100 = false;     // the laser head switched on ("M100"), not yet off ("M101")
     bool programOpen = true;
     std::int32_t holdDownTravel = 0; // thousandths of the job unit
+    int pendingComp = 0;             // item 324 of the last pattern 318 line, 0 when none
+    int nNumber = 0;                 // the last number of a numbered "G93" block
+
+    // Sub-programs: the base of the numbers (CSUBNUMB.DAT) read at the start of the run.
+    int subBase = 1000;
 };
 
 BeamState& beam_state();

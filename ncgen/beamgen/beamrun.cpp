@@ -3,6 +3,10 @@
 
 #include "ncgen/beamgen/beamframe.h"
 #include "ncgen/beamgen/beamjob.h"
+#include "ncgen/beamgen/beammacros.h"
+#include "ncgen/beamgen/beamsetup.h"
+#include "ncgen/beamgen/beamstatements.h"
+#include "ncgen/beamgen/beamsubprog.h"
 #include "ncgen/beamgen/beamwords.h"
 #include "ncgen/core/lasercond.h"
 #include "ncgen/core/ncwords.h"
@@ -62,6 +66,8 @@ void beamReadRewriteSwitches() {
     }
     b.rewriteSwitch = record.sub_program_mode;
     b.nNumberSwitch = record.sub_program_seq;
+    if (b.rewriteSwitch == 1)
+        beam_read_sub_base();
 }
 
 // Clamp avoidance is off only on a shuttle-clamp machine of the QY list.
@@ -154,14 +160,11 @@ void beamJobValues() {
 }
 
 void beamJobSetup() {
-    GenJob& job = gen_job();
     beam_read_job();
     open_source();
     open_nc_text();
     print_text("\n");
-    // The set-up comments of the output flags are not made by this build yet.
-    if (!job.atf && (job.outFlags & 5) != 0)
-        gen_not_available("Set-up comments");
+    beam_setup_comments();
     put_o_line();
 }
 
@@ -195,9 +198,21 @@ void beam_conversion() {
     }
     for (int i = 0; i < job.blockLines[0]; ++i) {
         src_read();
-        if (job.lastKind == 292 && current_pattern() != 316)
+        const int pattern = current_pattern();
+        if (job.lastKind == 292 && pattern != 316)
             beam_start_block();
         put_block_tool_mark();
+        const int macro = beam_macro_number();
+        if (macro != 0 && job.macros[macro].storage == 0 && beam_calls_macro(pattern)) {
+            beam_macro_ctl(macro);
+            continue;
+        }
+        if (job.multiplePart && pattern != 23) {
+            job.multiplePart = false;
+            job.multipleX = 0;
+            job.multipleY = 0;
+            put_code_block("G98X0Y0");
+        }
         pat_dispatch();
     }
 }
@@ -240,11 +255,8 @@ void beamRun(int argc, char** argv) {
     beam_conversion();
     job_close();
     commit_nc_text();
-}
-
-// The statements of BeamGen's table that this build does not make yet.
-void beamStatementNotYet() {
-    gen_not_available("Pattern " + std::to_string(current_pattern()));
+    if (b.rewriteSwitch == 1)
+        beam_rewrite_subprograms();
 }
 
 // BeamGen's one table: the program frame and the laser statements.
@@ -298,7 +310,9 @@ void beam_own_handler(PatHandler handler) {
     case H::BeamUnload:
         return beam_unload();
     default:
-        return beamStatementNotYet();
+        if (current_pattern() == 336)
+            return beam_macro_statement();
+        return beam_statement(current_pattern());
     }
 }
 
@@ -306,7 +320,8 @@ const GenVariant& beamGenVariant() {
     static const GenVariant variant = [] {
         GenVariant v{};
         v.printBanner = beamBanner;
-        v.tableA = {nullptr, 0, kBeamRows, static_cast<int>(sizeof kBeamRows / sizeof kBeamRows[0])};
+        v.tableA = {nullptr, 0, kBeamRows,
+                    static_cast<int>(sizeof kBeamRows / sizeof kBeamRows[0])};
         v.tableB = v.tableA;
         v.permPath = NsMakePermPath;
         v.prescanPattern90 = false;
@@ -314,6 +329,9 @@ const GenVariant& beamGenVariant() {
         v.combinationSetup = false;
         v.laserHeadAt48 = false;
         v.ownHandler = beam_own_handler;
+        v.dispatch = beam_dispatch;
+        v.macroStartSize80 = true;
+        v.macroBlocksOnly = true;
         v.sourceExtension = ".LRC";
         v.partFileExtension = ".LMT";
         v.ncExtension = ".LCD";

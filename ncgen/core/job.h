@@ -170,6 +170,8 @@ struct GenVariant {
     bool startAOnlyPositive = false;
     // The handlers of the rows the core has none for.
     void (*ownHandler)(PatHandler handler) = nullptr;
+    // A build's own dispatch of the current line in place of the core's (returns its pattern).
+    int (*dispatch)() = nullptr;
     // The program ends (patterns 28 and 29): "M56" of the bin-sorting unloader; the margin below
     // the Y reach of the combined-unloading "G70" (thousandths: inch, metric); the tool M code
     // the M13 of pattern 29 leaves; "F1" and the end of the auto-index state first; and pattern
@@ -221,6 +223,8 @@ struct GenVariant {
     // only for 'H').
     void (*macroCtl)(int n) = nullptr;
     bool macroStartSize80 = false;
+    // No memory limit for stored macros: only family 3000's 50 blocks cut and erase them.
+    bool macroBlocksOnly = false;
     bool layoutCornerAdjust = true;
     bool layoutM500 = true;
     bool layoutRowsUnlessV = true;

@@ -56,6 +56,10 @@ void putLaserWord(const LaserWord& word, std::int32_t value) {
         if (value > 0)
             return put_word_c("R", 0, 0, v, 0, kWordSource);
         return put_word_c("C", 0, 0, -v, 0, kWordSource);
+    case F::CornerOrRound:
+        if (value < 0)
+            return put_word_c("C", 0, 0, -v, 0, kWordSource);
+        return put_word_c("R", 0, 0, v, 0, kWordSource);
     }
 }
 

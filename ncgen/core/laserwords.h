@@ -15,6 +15,7 @@ enum class LaserWordForm : std::uint8_t {
     Zero,       // always 0
     MCode,      // "M0" + value below 10, "M" + value from 10 (the letter is not used)
     Corner,     // "R" with a positive value, else "C" with the negated value
+    CornerOrRound, // "C" with the negated value when negative, else "R" (0 too)
 };
 
 // When a word is written.

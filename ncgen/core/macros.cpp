@@ -94,7 +94,7 @@ void macro_seek_block(int n, const char* failure) {
 
 bool macro_memory_full() {
     const GenJob& job = gen_job();
-    return job.sizeCount > job.machine.macro_capacity ||
+    return (!job.variant->macroBlocksOnly && job.sizeCount > job.machine.macro_capacity) ||
            (job.family == 3000 && job.blockCount >= 50);
 }
 
@@ -306,7 +306,7 @@ void macro_erase_for_memory() {
     GenJob& job = gen_job();
     const long limit = job.machine.macro_capacity;
     int m = 1;
-    while (job.totalSize > limit) {
+    while (!job.variant->macroBlocksOnly && job.totalSize > limit) {
         while (m < kGenBlocks && job.macros[m].size <= 0)
             ++m;
         if (m >= kGenBlocks)
@@ -315,7 +315,8 @@ void macro_erase_for_memory() {
         if (job.totalSize < 0 || job.totalBlocks < 0)
             break;
     }
-    if (m >= kGenBlocks || job.totalSize < 0 || job.totalBlocks < 0) {
+    if (!job.variant->macroBlocksOnly &&
+        (m >= kGenBlocks || job.totalSize < 0 || job.totalBlocks < 0)) {
         job.totalSize = 0;
         job.totalBlocks = 0;
     }

@@ -280,6 +280,8 @@ void conversion() {
 
 int pat_dispatch() {
     GenJob& job = gen_job();
+    if (job.variant->dispatch)
+        return job.variant->dispatch();
     const int pattern = current_pattern();
     if (pattern != 2 && job.mTool != 0) {
         put_code_block("M110");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -82,6 +84,16 @@ inline void expectGoldenRun(const std::string& program, const golden::Case& c,
          std::filesystem::directory_iterator(job.installation().host("C:\\JOBS"))) {
         const std::string file = entry.path().filename().string();
         EXPECT_TRUE(expected.count(file)) << file;
+    }
+    // The sub-program base the run leaves for the next job.
+    const std::string base = readCaseFile(c, "expected-csubnumb.txt");
+    if (!base.empty()) {
+        const std::string bytes =
+            job.installation().readFile(job.installation().folder("FMS_DATA") + "CSUBNUMB.DAT");
+        ASSERT_EQ(bytes.size(), 2u);
+        std::int16_t value = 0;
+        std::memcpy(&value, bytes.data(), sizeof value);
+        EXPECT_EQ(value, std::stoi(base)) << c.folder;
     }
 }
 

@@ -248,6 +248,8 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
     std::vector<std::pair<long, long>> sourcePatches, gmtPatches;
     LaserTables laserTables;
     bool batch = false;
+    std::string csubnumb;
+    bool haveCsubnumb = false;
     // The punch parameter folder, as an installation of the system names it.
     inst_.setMachine("File Path", kSavePunchSetting, kSavePunchFolder);
 
@@ -350,6 +352,16 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             nstPrCut = a;
         } else if (key == "fnconf_cut" && (values >> a)) {
             fnConfCut = a;
+        } else if (key == "csubnumb" && (values >> a)) {
+            const std::int16_t base = static_cast<std::int16_t>(a);
+            csubnumb.assign(reinterpret_cast<const char*>(&base), sizeof base);
+            haveCsubnumb = true;
+        } else if (key == "csubnumb_bytes") {
+            // Hex pairs: a file of another length than 2 bytes.
+            csubnumb.clear();
+            for (std::string hex; values >> hex;)
+                csubnumb += static_cast<char>(std::stoi(hex, nullptr, 16));
+            haveCsubnumb = true;
         } else if (key == "source_cut" && (values >> a)) {
             sourceCut = a;
         } else if (key == "gmt_cut" && (values >> a)) {
@@ -400,6 +412,8 @@ bool Job::prepare(const std::string& sourceForm, const std::string& gmtDescripti
             bytes.resize(static_cast<std::size_t>(fnConfCut));
         inst_.writeFile(inst_.folder("FMS_DATA") + "FNCONF.DAT", bytes);
     }
+    if (haveCsubnumb)
+        inst_.writeFile(inst_.folder("FMS_DATA") + "CSUBNUMB.DAT", csubnumb);
     inst_.writeFile(inst_.folder("FMS_BIN") + "Kalder_list.dat",
                     kalderList + "*END KALDER MACHINE LIST\r\n");
     for (const std::string& name : dataFiles)

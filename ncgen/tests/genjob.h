@@ -46,6 +46,8 @@
 //                                              KTV9R" is C:\KTV9R unless left out)
 //   no_setup | no_nstpr | no_source | no_gmt | no_fnconf
 //                                              leaves that file out
+//   csubnumb V                                 FMS_DATA\CSUBNUMB.DAT holding V (16 bits)
+//   csubnumb_bytes HH ...                      CSUBNUMB.DAT holding these bytes (hex)
 //   source_cut N | gmt_cut N | nstpr_cut N | fnconf_cut N
 //                                              cuts the file after N bytes
 //   source_patch OFFSET BYTE                   sets one byte of the source

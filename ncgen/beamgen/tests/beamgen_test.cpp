@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -184,7 +187,7 @@ TEST_P(BeamGenGolden, WritesTheExpectedText) {
 
 std::vector<genjob::golden::Case> beamCases() {
     std::vector<genjob::golden::Case> all;
-    for (const char* family : {"6", "200"})
+    for (const char* family : {"6", "200", "3000"})
         for (const genjob::golden::Case& c : genjob::familyCases("BeamGen", family, kLaserFiles))
             all.push_back(c);
     return all;
@@ -202,5 +205,121 @@ TEST_P(BeamGenBad, FailsWithItsMessageAndLeavesTheEarlierText) {
 INSTANTIATE_TEST_SUITE_P(Cases, BeamGenBad,
                          ::testing::ValuesIn(genjob::badCases("BeamGen/bad")),
                          genjob::golden::caseName);
+
+} // namespace
+
+namespace {
+
+// Macro 3 stored at (10, 10) and called again, on a machine with call style 'b'.
+const char* const kMacroSource = "block 0\n"
+                                 "pattern=336: 325=3 307=10000 308=10000\n"
+                                 "pattern=336: 325=3 307=20000 308=10000\n"
+                                 "pattern=28: 326=2\n"
+                                 "block 3\n"
+                                 "pattern=301: 307=0 308=0 328=1000\n";
+
+std::int16_t subBaseAfter(genjob::Job& job) {
+    const std::string bytes =
+        job.installation().readFile(job.installation().folder("FMS_DATA") + "CSUBNUMB.DAT");
+    std::int16_t value = 0;
+    if (bytes.size() == sizeof value)
+        std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+}
+
+TEST(BeamGenRun, SubProgramBaseOfTheFile) {
+    struct Case {
+        const char* file;
+        const char* call; // of macro 3
+        int after;
+    };
+    const Case cases[] = {
+        {"csubnumb 1000\n", "M98P1002", 1004},
+        {"csubnumb 8000\n", "M98P1002", 1004}, // 8002 wraps
+        {"csubnumb 999\n", "M98P1002", 1004},
+        {"csubnumb 8001\n", "M98P1002", 1004},
+        {"csubnumb_bytes c4\n", "M98P1002", 1004},
+        {"csubnumb_bytes c4 09 00\n", "M98P1002", 1004},
+        {"", "M98P1002", 1004},
+        {"csubnumb 7998\n", "M98P1000", 1002},
+    };
+    for (const Case& c : cases) {
+        genjob::Job job(kLaserFiles);
+        const genjob::Result r = runBeam(
+            job, kMacroSource, std::string(kGmt) + "sub_call b\n",
+            std::string("fnconf use_cut_condition_2 1\nfnconf sub_program_mode 1\n") + c.file,
+            "/nest %JOB% 12");
+        EXPECT_EQ(r.run.exitCode, 1) << c.file << r.run.err;
+        EXPECT_EQ(r.run.err, "") << c.file;
+        EXPECT_NE(r.gcd.find(std::string("\r\n") + c.call + "\r\n"), std::string::npos)
+            << c.file << r.gcd;
+        EXPECT_EQ(subBaseAfter(job), c.after) << c.file;
+    }
+}
+
+TEST(BeamGenRun, UnreadableSubProgramFileGivesBase1000) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a file the owner cannot read needs a user other than root";
+    genjob::Job job(kLaserFiles);
+    std::string error;
+    ASSERT_TRUE(job.prepare(
+        kMacroSource, std::string(kGmt) + "sub_call b\n",
+        "fnconf use_cut_condition_2 1\nfnconf sub_program_mode 1\ncsubnumb 2500\n", error))
+        << error;
+    const std::string path = job.installation().folder("FMS_DATA") + "CSUBNUMB.DAT";
+    std::filesystem::permissions(job.installation().host(path), std::filesystem::perms::none);
+    const genjob::Result r = job.run("BeamGen", "/nest %JOB% 12");
+    std::filesystem::permissions(job.installation().host(path), std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.run.exitCode, 1);
+    EXPECT_EQ(r.run.err, path + "\nopen error\n");
+    // From 1000, not 0: macro 3 is 1002, and the driver 1003 does not meet the main program's 1.
+    EXPECT_NE(r.gcd.find("\r\nM98P1002\r\n"), std::string::npos) << r.gcd;
+    EXPECT_NE(r.gcd.find("\r\nO1003\r\nM98P0001\r\nM30\r\n%\r\n"), std::string::npos) << r.gcd;
+    EXPECT_EQ(subBaseAfter(job), 1004);
+}
+
+TEST(BeamGenRun, MacroStatementsWithoutAValidMacroNumber) {
+    genjob::Job job(kLaserFiles);
+    const genjob::Result r = runBeam(job,
+                                     "pattern=336: 307=10000 308=10000\n"
+                                     "pattern=336: 325=150 307=10000 308=10000\n"
+                                     "pattern=28: 326=2\n",
+                                     kGmt, "fnconf sub_program_mode 1\n", "/nest %JOB% 12");
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
+    EXPECT_EQ(r.gcd, "\r\nO0012\r\nM102(SUS3042.0)\r\nG90G92X3050.Y1550.\r\nM100\r\nM101\r\nM30"
+                     "\r\n\r\nO1000\r\nM96P0001\r\nM30\r\n%\r\n");
+}
+
+TEST(BeamGenRun, SetUpCommentsWithoutListEntryOrClamps) {
+    genjob::Job job(kLaserFiles);
+    // The list names another pattern only.
+    const genjob::Result r =
+        runBeam(job, kSource, kGmt, "real_output P02 OTHER\n", "/nest %JOB% 12 1");
+    EXPECT_EQ(r.run.exitCode, 1);
+    EXPECT_EQ(r.run.err, "Cannot get pattern name from list file\n");
+    EXPECT_EQ(r.gcd.rfind("\r\n(ORVANE SETUP SHEET)\r\n(NAME: P01)\r\n"
+                          "(SHEET: 2500.000, 1250.000, 2.000, SUS304)\r\n(MACHINE: FS3015)\r\n"
+                          "(END)\r\nO0012\r\n",
+                          0),
+              0u)
+        << r.gcd;
+
+    genjob::Job lines(kLaserFiles);
+    const genjob::Result h = runBeam(lines, kSource, kGmt, "", "/nest %JOB% 12 4");
+    EXPECT_EQ(h.run.err, "");
+    EXPECT_EQ(h.gcd.rfind("\r\n(MA/SUS304              )\r\n(WK/    2.00T 2500.00X 1250.00)\r\n"
+                          "O0012\r\n",
+                          0),
+              0u)
+        << h.gcd;
+
+    // The flag 2 of a set-up sheet does nothing here; ATF writes none.
+    for (const char* args : {"/nest %JOB% 12 2", "/ATF %JOB% 12 1"}) {
+        genjob::Job other(kLaserFiles);
+        const genjob::Result o = runBeam(other, kSource, kGmt, "", args);
+        EXPECT_EQ(o.gcd.find("(END)"), std::string::npos) << args;
+        EXPECT_EQ(o.run.err, "") << args;
+    }
+}
 
 } // namespace

@@ -1,0 +1,564 @@
+// BeamGen's dispatch and laser statements.
+#include "ncgen/beamgen/beamstatements.h"
+
+#include "ncgen/beamgen/beamjob.h"
+#include "ncgen/beamgen/beamwords.h"
+#include "ncgen/core/frame.h"
+#include "ncgen/core/handlers.h"
+#include "ncgen/core/job.h"
+#include "ncgen/core/lasercond.h"
+#include "ncgen/core/laserhead.h"
+#include "ncgen/core/laserwords.h"
+#include "ncgen/core/ncwords.h"
+#include "ncgen/core/positioning.h"
+#include "ncgen/core/source.h"
+#include "outside/nstsettings/nstsettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using F = LaserWordForm;
+using R = LaserWordRule;
+
+template <std::size_t N> constexpr LaserWordTable beamWords(const LaserWord (&words)[N]) {
+    return {words, static_cast<int>(N)};
+}
+
+// The words of the shape and hole statements: every word goes out when its item is present (no
+// "no value" test on Q, no zero test on K, counts as they stand); J of the round shapes only
+// when it differs from I.
+const LaserWord kBeamG111[] = {
+    {307, "X", F::Length, R::Present},        {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present},        {310, "J", F::Length, R::DiffersFromI},
+    {312, "Q", F::Length, R::Present},        {311, "K", F::Hundredths, R::Present},
+    {313, "R", F::CornerOrRound, R::Present}, {314, "H", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
+    {338, "B", F::Length, R::Present},
+};
+const LaserWord kBeamG112[] = {
+    {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present},  {310, "J", F::Length, R::DiffersFromI},
+    {312, "Q", F::Length, R::Present},  {311, "K", F::Hundredths, R::Present},
+    {314, "H", F::Length, R::Present},  {302, "M", F::MCode, R::Present},
+    {306, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
+};
+const LaserWord kBeamG113[] = {
+    {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present},  {310, "J", F::Length, R::Present},
+    {312, "Q", F::Length, R::Present},  {311, "K", F::Hundredths, R::Present},
+    {314, "H", F::Length, R::Present},  {302, "M", F::MCode, R::Present},
+    {306, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
+};
+const LaserWord kBeamG117[] = {
+    {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present}, {312, "Q", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},  {306, "A", F::Integer, R::Present},
+    {338, "B", F::Length, R::Present}, {347, "U", F::Length, R::Present},
+    {348, "H", F::Length, R::Present},
+};
+const LaserWord kBeamG114[] = {
+    {307, "X", F::Length, R::Present},        {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present},        {310, "J", F::Integer, R::Present},
+    {312, "Q", F::Length, R::Present},        {311, "K", F::Hundredths, R::Present},
+    {313, "R", F::CornerOrRound, R::Present}, {314, "H", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
+    {338, "B", F::Length, R::Present},
+};
+const LaserWord kBeamG115[] = {
+    {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present}, {310, "J", F::Length, R::DiffersFromI},
+    {312, "Q", F::Length, R::Present}, {311, "K", F::Hundredths, R::Present},
+    {315, "R", F::Length, R::Present}, {314, "H", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},  {306, "A", F::Integer, R::Present},
+    {338, "B", F::Length, R::Present},
+};
+const LaserWord kBeamG116[] = {
+    {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
+    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
+    {312, "Q", F::Length, R::Present},     {311, "K", F::Hundredths, R::Present},
+    {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},      {306, "A", F::Integer, R::Present},
+    {338, "B", F::Length, R::Present},
+};
+const LaserWord kBeamG126[] = {
+    {330, "X", F::Length, R::Present},  {331, "Y", F::Length, R::Present},
+    {315, "I", F::Length, R::Present},  {316, "J", F::Hundredths, R::Present},
+    {317, "K", F::Integer, R::Present},
+};
+const LaserWord kBeamG129[] = {
+    {330, "X", F::Length, R::Present},     {331, "Y", F::Length, R::Present},
+    {315, "I", F::Length, R::Present},     {316, "J", F::Hundredths, R::Present},
+    {318, "P", F::Hundredths, R::Present}, {317, "K", F::Integer, R::Present},
+};
+const LaserWord kBeamG136[] = {
+    {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
+    {320, "I", F::Length, R::Present},     {321, "J", F::Length, R::Present},
+    {317, "P", F::Integer, R::Present},    {319, "K", F::Integer, R::Present},
+    {311, "Q", F::Hundredths, R::Present},
+};
+const LaserWord kBeamG128[] = {
+    {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
+    {320, "I", F::Length, R::Present},  {311, "J", F::Hundredths, R::Present},
+    {317, "K", F::Integer, R::Present},
+};
+
+// How a shape's cutting size comes from its items.
+enum class BeamSize : std::uint8_t {
+    LargerOfIJ,   // the larger of 309 and 310
+    I,            // 309
+    TwiceI,       // 2 x 309
+    ArcOfTenths,  // (309 div 10) x 315 in radians
+    ArcOfDegrees, // 309 x 315 in radians
+};
+
+struct BeamShape {
+    std::int16_t pattern;
+    const char* code;
+    int row;   // the condition row; -1: 2 with a corner (item 313), else 1
+    bool move; // the rapid move (which for shapes only stores the point)
+    BeamSize size;
+    LaserWordTable words;
+};
+
+const BeamShape kBeamShapes[] = {
+    {303, "G111", -1, true, BeamSize::LargerOfIJ, beamWords(kBeamG111)},
+    {304, "G112", 0, true, BeamSize::LargerOfIJ, beamWords(kBeamG112)},
+    {305, "G113", 3, true, BeamSize::I, beamWords(kBeamG113)},
+    {339, "G117", 0, true, BeamSize::I, beamWords(kBeamG117)},
+    {306, "G114", 1, false, BeamSize::TwiceI, beamWords(kBeamG114)},
+    {307, "G115", 0, false, BeamSize::ArcOfTenths, beamWords(kBeamG115)},
+    {335, "G116", 0, false, BeamSize::ArcOfDegrees, beamWords(kBeamG116)},
+};
+
+constexpr double kBeamRadiansPerMilliDegree = 0.000017453292522222225;
+
+std::int32_t beamShapeSize(BeamSize size) {
+    const std::int32_t i = src_item(309).value;
+    switch (size) {
+    case BeamSize::LargerOfIJ:
+        return std::max(i, src_item(310).value);
+    case BeamSize::I:
+        return i;
+    case BeamSize::TwiceI:
+        return gen_trunc(2.0 * i);
+    case BeamSize::ArcOfTenths:
+        return gen_trunc(static_cast<double>(i / 10) * src_item(315).value *
+                         kBeamRadiansPerMilliDegree);
+    case BeamSize::ArcOfDegrees:
+        return gen_trunc(static_cast<double>(i) * src_item(315).value * kBeamRadiansPerMilliDegree);
+    }
+    return 0;
+}
+
+// The start of every statement with a flag word (item 336): the condition from it, the point
+// (a missing coordinate is the current position), the move when the statement has one, the
+// M-code step before.
+struct BeamFrame {
+    SrcItem flags;
+    std::int32_t x = 0, y = 0; // source units
+};
+
+BeamFrame beamFrameBegin(int xItem, int yItem, bool move) {
+    const GenJob& job = gen_job();
+    BeamFrame frame;
+    frame.flags = src_item(336);
+    if (frame.flags.found)
+        set_cond_from_flags(frame.flags.value);
+    const SrcItem x = src_item(xItem), y = src_item(yItem);
+    frame.x = x.found ? x.value : to_units_int(job.curX);
+    frame.y = y.found ? y.value : to_units_int(job.curY);
+    if (move)
+        beam_rapid(frame.x, frame.y);
+    if (frame.flags.found)
+        beam_mcodes_before(frame.flags.value);
+    return frame;
+}
+
+void beamFrameEnd(const BeamFrame& frame) {
+    if (frame.flags.found)
+        beam_mcodes_after(frame.flags.value);
+}
+
+// The condition of a line or arc: by its size, or none with explicit conditions.
+void beamConditionBySize(int row, std::int32_t size) {
+    GenJob& job = gen_job();
+    if (job.conditionSwitch == 0)
+        find_cond_by_size(row, size);
+    else
+        job.laser.condition = 0;
+}
+
+void beamLength(const char* letter, std::int32_t value) {
+    put_word_c(letter, 0, 0, value, 0, kWordSource);
+}
+
+// X and Y of an end point: each when present and, with the omit-unchanged switch, only when it
+// differs from the start (or a shape came before, whose statement leaves the head elsewhere).
+void beamEndWords(const SrcItem& x, const SrcItem& y, std::int32_t fromX, std::int32_t fromY) {
+    GenJob& job = gen_job();
+    const BeamState& b = beam_state();
+    const bool omit = b.omitUnchanged && !beam_is_shape(b.lastCutting);
+    if (x.found) {
+        if (!(omit && x.value == fromX))
+            beamLength("X", x.value);
+        job.curX = static_cast<float>(beam_length(x.value));
+    }
+    if (y.found) {
+        if (!(omit && y.value == fromY))
+            beamLength("Y", y.value);
+        job.curY = static_cast<float>(beam_length(y.value));
+    }
+}
+
+// The condition a line or arc gives inline (item 362), when it is not the last one written.
+void beamInlineE() {
+    GenLaser& l = gen_job().laser;
+    const SrcItem e = src_item(362);
+    if (!e.found || e.value == l.lastE + 1)
+        return;
+    put_word_c("E", 0, 0, e.value, 0, kWordRaw);
+    l.lastE = e.value - 1;
+}
+
+void beamLine() {
+    const SrcItem ex = src_item(328), ey = src_item(329);
+    const BeamFrame frame = beamFrameBegin(307, 308, true);
+    const std::int32_t x1 = ex.found ? ex.value : frame.x;
+    const std::int32_t y1 = ey.found ? ey.value : frame.y;
+    const double dx = static_cast<double>(x1) - frame.x;
+    const double dy = static_cast<double>(y1) - frame.y;
+    beamConditionBySize(4, gen_trunc(std::sqrt(dx * dx + dy * dy)));
+    beam_e_word();
+    put_text("G01");
+    beamEndWords(ex, ey, frame.x, frame.y);
+    beamInlineE();
+    put_block_c();
+    beamFrameEnd(frame);
+}
+
+void beamArc() {
+    const GenJob& job = gen_job();
+    const SrcItem ex = src_item(328), ey = src_item(329);
+    const SrcItem cx = src_item(330), cy = src_item(331);
+    const bool ccw = src_item(332).value != 0;
+    const BeamFrame frame = beamFrameBegin(307, 308, true);
+    const std::int32_t x1 = ex.found ? ex.value : frame.x;
+    const std::int32_t y1 = ey.found ? ey.value : frame.y;
+    const double xe = static_cast<double>(x1) - cx.value, ye = static_cast<double>(y1) - cy.value;
+    const double xs = static_cast<double>(frame.x) - cx.value;
+    const double ys = static_cast<double>(frame.y) - cy.value;
+    const double r = (std::sqrt(xe * xe + ye * ye) + std::sqrt(xs * xs + ys * ys) + 1.0) * 0.5;
+    const double twoPi = 2.0 * 3.141592653589793;
+    auto angle = [twoPi](double y, double x) {
+        if (x == 0.0 && y == 0.0)
+            return 0.0;
+        const double a = std::atan2(y, x);
+        return a < 0.0 ? a + twoPi : a;
+    };
+    const double g = angle(ye, xe), w = angle(ys, xs);
+    const double swept = ccw ? (g > w ? g : g + twoPi) - w : (w > g ? w : w + twoPi) - g;
+    const std::int32_t radius = gen_trunc(r);
+    beamConditionBySize(5, radius);
+    beam_e_word();
+    put_text(ccw ? "G03" : "G02");
+    beamEndWords(ex, ey, frame.x, frame.y);
+    // Ends within one unit of the start make a full circle: the controller needs its centre.
+    if ((std::abs(static_cast<std::int64_t>(x1) - frame.x) <= 1 &&
+         std::abs(static_cast<std::int64_t>(y1) - frame.y) <= 1) ||
+        job.cuttingSwitch == 1) {
+        if (cx.found)
+            put_word_c("I", 0, 0, static_cast<double>(cx.value) - frame.x, 0, kWordSource);
+        if (cy.found)
+            put_word_c("J", 0, 0, static_cast<double>(cy.value) - frame.y, 0, kWordSource);
+    } else {
+        beamLength("R", swept > 3.141592654 ? -radius : radius);
+    }
+    beamInlineE();
+    put_block_c();
+    beamFrameEnd(frame);
+}
+
+void beamShape(const BeamShape& shape) {
+    GenJob& job = gen_job();
+    const BeamFrame frame = beamFrameBegin(307, 308, shape.move);
+    if (job.conditionSwitch == 0) {
+        const int row = shape.row >= 0 ? shape.row : (src_item(313).found ? 2 : 1);
+        find_cond_by_size(row, beamShapeSize(shape.size));
+    }
+    beam_e_word();
+    put_text(shape.code);
+    put_laser_words(shape.words);
+    put_block_c();
+    job.curX = static_cast<float>(beam_length(frame.x));
+    job.curY = static_cast<float>(beam_length(frame.y));
+    beamFrameEnd(frame);
+}
+
+// Hole patterns carry no condition of their own: no size lookup and no "E" step.
+void beamHoleCircle() {
+    GenJob& job = gen_job();
+    const BeamFrame frame = beamFrameBegin(330, 331, false);
+    const std::int64_t turn = static_cast<std::int64_t>(src_item(318).value) * src_item(317).value;
+    const bool circle = turn == 360000;
+    put_text(circle ? "G126" : "G129");
+    put_laser_words(circle ? beamWords(kBeamG126) : beamWords(kBeamG129));
+    put_block_c();
+    job.curX = static_cast<float>(beam_length(frame.x));
+    job.curY = static_cast<float>(beam_length(frame.y));
+    beamFrameEnd(frame);
+}
+
+void beamHoleLine() {
+    GenJob& job = gen_job();
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    const bool grid = src_item(363).value != 0;
+    put_text(grid ? (src_item(334).value != 0 ? "G137" : "G136") : "G128");
+    put_laser_words(grid ? beamWords(kBeamG136) : beamWords(kBeamG128));
+    put_block_c();
+    job.curX = static_cast<float>(beam_length(frame.x));
+    job.curY = static_cast<float>(beam_length(frame.y));
+    beamFrameEnd(frame);
+}
+
+void beamRapid() {
+    GenJob& job = gen_job();
+    BeamState& b = beam_state();
+    const SrcItem x = src_item(307), y = src_item(308), z = src_item(337);
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    if (b.clampAvoidance)
+        laser_rapid_detour(frame.x, frame.y);
+    put_text("G00");
+    if (b.pendingComp != 0) {
+        put_text(("G" + std::to_string(b.pendingComp)).c_str());
+        b.pendingComp = 0;
+    }
+    beamEndWords(x, y, to_units_int(job.curX), to_units_int(job.curY));
+    if (z.found)
+        beamLength("Z", z.value);
+    if (job.block == "G00")
+        job.block.clear();
+    else
+        put_block_c();
+    beamFrameEnd(frame);
+}
+
+// A named setting's number in source units (inch ten-thousandths, metric thousandths), rounded.
+bool beamSettingLength(const char* name, std::int32_t& out) {
+    const std::optional<std::string> text = NstRegi_getenv(name);
+    if (!text)
+        return false;
+    const double scale = gen_job().metric ? 1000.0 : 10000.0;
+    out = gen_trunc(std::round(std::strtod(text->c_str(), nullptr) * scale));
+    return true;
+}
+
+void beamHoldDown() {
+    GenJob& job = gen_job();
+    BeamState& b = beam_state();
+    BeamFrame frame = beamFrameBegin(307, 308, false);
+    beamSettingLength("HOLD_DOWN", frame.y);
+    beamSettingLength("HOLD_DOWN_X", frame.x);
+    beam_rapid(frame.x, frame.y);
+    put_text(src_item(363).value != 0 ? "G27" : "G25");
+    const SrcItem shift = src_item(322);
+    if (shift.found) {
+        beamLength("X", shift.value);
+        // The travel counts in thousandths of the job unit.
+        b.holdDownTravel = job.metric ? add_milli(b.holdDownTravel, shift.value)
+                                      : gen_trunc(b.holdDownTravel + shift.value * 0.1);
+    }
+    put_block_c();
+    beamFrameEnd(frame);
+}
+
+// The dwell counts in thousandths of a second.
+void beamDwell() {
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    const SrcItem dwell = src_item(323);
+    if (dwell.found)
+        put_g04(dwell.value);
+    beamFrameEnd(frame);
+}
+
+void beamG72() {
+    GenJob& job = gen_job();
+    const SrcItem x = src_item(307), y = src_item(308), z = src_item(337);
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    put_text("G72");
+    if (x.found) {
+        beamLength("X", x.value);
+        job.curX = static_cast<float>(beam_length(x.value));
+    }
+    if (y.found) {
+        beamLength("Y", y.value);
+        job.curY = static_cast<float>(beam_length(y.value));
+    }
+    if (z.found)
+        beamLength("Z", z.value);
+    put_block_c();
+    beamFrameEnd(frame);
+}
+
+// X, Y and an M code, no G code.
+void beamMoveWithM() {
+    GenJob& job = gen_job();
+    const SrcItem x = src_item(307), y = src_item(308), m = src_item(301);
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    if (x.found) {
+        beamLength("X", x.value);
+        job.curX = static_cast<float>(beam_length(x.value));
+    }
+    if (y.found) {
+        beamLength("Y", y.value);
+        job.curY = static_cast<float>(beam_length(y.value));
+    }
+    if (m.found)
+        put_word_c("M", m.value, 0, 0.0, 1, kWordRaw);
+    put_block_c();
+    beamFrameEnd(frame);
+}
+
+void beamMWord(std::int32_t value) {
+    put_word_c(value < 10 ? "M0" : "M", value, 0, 0.0, 1, kWordRaw);
+}
+
+// The laser head's own codes (100, 101) are the program frame's.
+void beamMCode() {
+    const SrcItem m = src_item(301);
+    if (!m.found || m.value == 100 || m.value == 101)
+        return;
+    beamMWord(m.value);
+    put_block_c();
+}
+
+void beamRetract() {
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    const SrcItem z = src_item(337);
+    if (z.found) {
+        put_text("G00");
+        beamLength("Z", z.value);
+        put_block_c();
+    }
+    beamFrameEnd(frame);
+}
+
+void beamConditionWord() {
+    GenJob& job = gen_job();
+    GenLaser& l = job.laser;
+    const std::int32_t n = src_item(362).value;
+    if ((job.conditionSwitch == 1 || n > 100) && n != l.lastE + 1) {
+        put_word_c("E", n, 0, 0.0, 1, kWordRaw);
+        put_block_c();
+        l.lastE = n - 1;
+    }
+}
+
+void beamBeamOn() {
+    const SrcItem code = src_item(301), a = src_item(306), bValue = src_item(338);
+    if (code.found)
+        put_word_c("M", code.value, 0, 0.0, 1, kWordRaw);
+    else
+        put_text("M103");
+    if (a.found)
+        put_word_c("A", a.value, 0, 0.0, 1, kWordRaw);
+    if (bValue.found)
+        beamLength("B", bValue.value);
+    put_block_c();
+}
+
+void beamBeamOff() {
+    const SrcItem code = src_item(301), z = src_item(338);
+    put_text("M104");
+    if (code.found)
+        beamMWord(code.value);
+    if (z.found)
+        beamLength("Z", z.value);
+    put_block_c();
+}
+
+// "M105" with a point that the head does not move to.
+void beamM105() {
+    const SrcItem x = src_item(307), y = src_item(308);
+    put_text("M105");
+    if (x.found)
+        beamLength("X", x.value);
+    if (y.found)
+        beamLength("Y", y.value);
+    put_block_c();
+}
+
+} // namespace
+
+bool beam_is_cutting(int pattern) {
+    if (pattern == 300)
+        return src_item(307).found || src_item(308).found;
+    return (pattern >= 301 && pattern <= 309) || pattern == 335 || pattern == 339;
+}
+
+void beam_statement(int pattern) {
+    for (const BeamShape& shape : kBeamShapes)
+        if (shape.pattern == pattern)
+            return beamShape(shape);
+    switch (pattern) {
+    case 300:
+        return beamRapid();
+    case 301:
+        return beamLine();
+    case 302:
+        return beamArc();
+    case 308:
+        return beamHoleCircle();
+    case 309:
+        return beamHoleLine();
+    case 312:
+        return beamHoldDown();
+    case 313:
+        return beamDwell();
+    case 314:
+        return beamG72();
+    case 315:
+        return beamMoveWithM();
+    case 316:
+        return beamMCode();
+    case 318:
+        beam_state().pendingComp = src_item(324).value;
+        return;
+    case 321:
+        return beamRetract();
+    case 330:
+        return beamConditionWord();
+    case 333:
+        return beamBeamOn();
+    case 334:
+        return beamBeamOff();
+    case 337:
+        return beamM105();
+    case 338:
+        return pt338_g32_g33();
+    default:
+        return;
+    }
+}
+
+int beam_dispatch() {
+    GenJob& job = gen_job();
+    BeamState& b = beam_state();
+    const int pattern = current_pattern();
+    // A compensation code goes out with the next rapid move, or in a block of its own.
+    if (job.previousPattern == 318 && pattern != 300) {
+        put_text(("G00G" + std::to_string(b.pendingComp)).c_str());
+        put_block_c();
+        b.pendingComp = 0;
+    }
+    if (const PatRow* row = find_row(job.variant->tableA, pattern))
+        run_handler(row->handler);
+    job.previousPattern = pattern;
+    if (beam_is_cutting(pattern))
+        b.lastCutting = pattern;
+    return pattern;
+}

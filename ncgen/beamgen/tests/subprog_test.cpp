@@ -1,0 +1,160 @@
+// BeamGen's macro statements of pattern 336 in each phase, the sub-program numbers and the
+// rewrite of an NC text, in the process.
+#include "ncgen/beamgen/beammacros.h"
+#include "ncgen/beamgen/beamstatements.h"
+#include "ncgen/beamgen/beamsubprog.h"
+#include "ncgen/beamgen/tests/beamfixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gentest::joined;
+
+class BeamMacroStatement : public beamtest::BeamTest {
+  protected:
+    std::string phase(char letter, const std::string& form) {
+        clearText();
+        job().macroPhase = letter;
+        setLine(form);
+        beam_dispatch();
+        return joined(blocks());
+    }
+};
+
+TEST_F(BeamMacroStatement, EachPhase) {
+    const std::string call = "pattern=336: 325=3 307=100000 308=50000";
+    struct Case {
+        char phase;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {'U', "G93X100.Y50.|U3"},
+        {'V', "V3|W3|G93X0.Y0."},
+        {'W', "G93X100.Y50.|W3|G93X0.Y0."},
+        {'P', "G93X100.Y50."},
+        {'Q', "G93X0.Y0."},
+        {'S', "U3"},
+        {'T', "V3|W3"},
+        {'R', ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(phase(c.phase, call), c.expected) << c.phase;
+    // Without a macro number, or one outside 1-99: nothing.
+    EXPECT_EQ(phase('W', "pattern=336: 307=100000"), "");
+    EXPECT_EQ(phase('W', "pattern=336: 325=150 307=100000"), "");
+}
+
+TEST_F(BeamMacroStatement, StorageNumberOffFamily6AndInchOffsets) {
+    job().family = 200;
+    job().macros[3].storage = 2;
+    EXPECT_EQ(phase('W', "pattern=336: 325=3 307=1000 308=0"), "G93X1.Y0.|W2|G93X0.Y0.");
+    // Inch offsets come in ten-thousandths and are written from thousandths.
+    job().family = 6;
+    job().metric = false;
+    beam().digits = '4';
+    EXPECT_EQ(phase('W', "pattern=336: 325=3 307=12345 308=20000"), "G93X1.234Y2.|W3|G93X0.Y0.");
+}
+
+TEST_F(BeamMacroStatement, NumberedG93BlocksWhenBothOffsetsAreSet) {
+    beam().nNumberSwitch = 1;
+    EXPECT_EQ(phase('U', "pattern=336: 325=3 307=100000 308=50000"), "N0001 G93X100.Y50.|U3");
+    EXPECT_EQ(phase('W', "pattern=336: 325=3 307=300000 308=50000"),
+              "N0002 G93X300.Y50.|W3|G93X0.Y0.");
+    EXPECT_EQ(phase('W', "pattern=336: 325=3 307=300000 308=0"), "G93X300.Y0.|W3|G93X0.Y0.");
+}
+
+TEST_F(BeamMacroStatement, CalledStoredSizeSettles) {
+    job().macros[3].size = -120;
+    phase('W', "pattern=336: 325=3");
+    EXPECT_EQ(job().macros[3].size, 120);
+}
+
+TEST(BeamSubNumbers, RunFromTheBaseAndWrapTo1000) {
+    EXPECT_EQ(beam_sub_number(1, 1000), 1000);
+    EXPECT_EQ(beam_sub_number(3, 2500), 2502);
+    EXPECT_EQ(beam_sub_number(20, 7980), 7999);
+    EXPECT_EQ(beam_sub_number(21, 7980), 1000);
+    EXPECT_EQ(beam_sub_number(2, 7999), 1000);
+}
+
+TEST(BeamSubNumbers, BaseOfTheFileBytes) {
+    auto bytes = [](std::int16_t v) {
+        return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    EXPECT_EQ(beam_sub_base_of(bytes(2500)), 2500);
+    EXPECT_EQ(beam_sub_base_of(bytes(1000)), 1000);
+    EXPECT_EQ(beam_sub_base_of(bytes(8000)), 8000);
+    for (std::int16_t v : {0, 500, 999, 8001, 9000, -2500})
+        EXPECT_EQ(beam_sub_base_of(bytes(v)), 1000) << v;
+    EXPECT_EQ(beam_sub_base_of(""), 1000);
+    EXPECT_EQ(beam_sub_base_of(std::string("\xc4", 1)), 1000);
+    EXPECT_EQ(beam_sub_base_of(bytes(2500) + "x"), 1000);
+}
+
+std::vector<std::string> ncLines() {
+    return {"",
+            "O0012",
+            "M102(SUS3042.0)",
+            "G90G92X3050.Y1550.",
+            "M100",
+            "G93X100.Y50.",
+            "U3",
+            "G01X10.",
+            "V3",
+            "W3",
+            "G93X0.Y0.",
+            "G93X300.Y50.",
+            "W3",
+            "G93X0.Y0.",
+            "U5",
+            "G01Y10.",
+            "V5",
+            "W5",
+            "M101",
+            "M30",
+            "%"};
+}
+
+TEST(BeamSubRewrite, MacrosBecomeSubProgramsWithADriver) {
+    long long highest = 0;
+    EXPECT_EQ(beam_sub_rewrite(ncLines(), 2500, 'b', true, highest),
+              "\nO0012\nM102(SUS3042.0)\nG90G92X3050.Y1550.\nM100\nG93X100.Y50.\nM98P2502\n"
+              "G93X0.Y0.\nG93X300.Y50.\nM98P2502\nG93X0.Y0.\nM98P2504\nM101\nM30\n"
+              "\nO2502\nG01X10.\nM99\n"
+              "\nO2504\nG01Y10.\nM99\n"
+              "\nO2505\nM98P0001\nM30\n%\n");
+    EXPECT_EQ(highest, 6);
+    EXPECT_EQ(beam_sub_number(highest + 1, 2500), 2506);
+}
+
+TEST(BeamSubRewrite, OtherStyleAndNoDriver) {
+    long long highest = 0;
+    const std::string text = beam_sub_rewrite(ncLines(), 2500, 'a', false, highest);
+    EXPECT_NE(text.find("M96P2502\n"), std::string::npos);
+    EXPECT_NE(text.find("\nO2504\nG01Y10.\nM97\n%\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("M98"), std::string::npos);
+    EXPECT_EQ(highest, 5);
+}
+
+TEST(BeamSubRewrite, ErasePairsAndUncalledMacros) {
+    long long highest = 0;
+    // An erase pair is an empty sub-program; a stored macro never called raises nothing.
+    const std::vector<std::string> lines = {"O0001", "U7", "V7", "U2", "G01X1.", "V2", "M30"};
+    EXPECT_EQ(beam_sub_rewrite(lines, 1000, 'b', true, highest),
+              "O0001\nM30\n\nO1006\nM99\n\nO1001\nG01X1.\nM99\n\nO1000\nM98P0001\nM30\n%\n");
+    EXPECT_EQ(highest, 1);
+}
+
+TEST(BeamSubRewrite, LongLinesStayWhole) {
+    // A block longer than any line buffer, whose rest would begin with "W" or "U".
+    const std::string longBlock = "G01X1.(ERR: " + std::string(90, 'x') + ")W3";
+    const std::string longBlock2 = "G01X2.(" + std::string(93, 'y') + "U1";
+    long long highest = 0;
+    EXPECT_EQ(beam_sub_rewrite({longBlock, longBlock2}, 1000, 'b', false, highest),
+              longBlock + "\n" + longBlock2 + "\n%\n");
+    EXPECT_EQ(highest, 0);
+}
+
+} // namespace
