@@ -234,6 +234,58 @@ TEST_F(FnFinish, LaserPatternsAreMadeByBeamGen) {
     EXPECT_FALSE(inst.fileExists(kJobs + "JOB102.LCD"));
 }
 
+// Two laser patterns with stored macros and the sub-program rewrite on: the second pattern's
+// sub-program numbers run on from the first's through CSUBNUMB.DAT.
+TEST_F(FnFinish, LaserSubProgramNumbersRunOnFromPatternToPattern) {
+    machine.model = "FS3015";
+    machine.controller = "FS";
+    writeMachine();
+    NsFnConfRecord conf = fixtures::fnConfRecord(1000);
+    conf.clamp4 = 2500000;
+    conf.sub_program_mode = 1;
+    conf.use_cut_condition = 1;
+    fixtures::copyFnConfSecondCopies(conf);
+    fixtures::writeFnConf(inst, conf);
+    const std::int16_t base = 2500;
+    inst.writeFile(kData + "CSUBNUMB.DAT",
+                   std::string(reinterpret_cast<const char*>(&base), sizeof base));
+    const std::filesystem::path link =
+        std::filesystem::path(inst.host(inst.folder("FMS_BIN"))) / "BeamGen";
+    std::filesystem::create_symlink(testsupport::builtProgram("BeamGen"), link);
+    NsReadConfiguration();
+    auto withMacros = [](int first, int second) {
+        const std::string a = std::to_string(first), b = std::to_string(second);
+        return fixtures::sourceBytes("block 0\n"
+                                     "pattern=336: 325=" + a + " 307=10000 308=10000\n"
+                                     "pattern=336: 325=" + b + " 307=20000 308=10000\n"
+                                     "pattern=28: 326=2\n"
+                                     "block " + a + "\npattern=301: 328=1000\n"
+                                     "block " + b + "\npattern=301: 329=1000\n");
+    };
+    const std::vector<testsupport::StubFile> sources = {
+        {fnfinish::workBase("NCTDAT01", true) + ".LRC", withMacros(3, 5)},
+        {fnfinish::workBase("NCTDAT03", true) + ".LRC", withMacros(1, 2)}};
+    NsResetLibraryState();
+    testsupport::setStubFiles(inst, "ZonePost", sources);
+
+    ASSERT_EQ(run(), fnfinish::kDone);
+    const std::string first = inst.readFile(kJobs + "JOB101.LCD");
+    EXPECT_NE(first.find("\r\nO2502\r\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\r\nO2504\r\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\r\nO2505\r\nM96P0001\r\nM30\r\n%\r\n"), std::string::npos);
+    const std::string second = inst.readFile(kJobs + "JOB103.LCD");
+    EXPECT_NE(second.find("\r\nM96P2506\r\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("\r\nO2506\r\nG01X1.\r\nM97\r\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("\r\nO2507\r\nG01Y1.\r\nM97\r\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("\r\nO2508\r\nM96P0001\r\nM30\r\n%\r\n"), std::string::npos);
+    EXPECT_TRUE(inst.fileExists(kJobs + "JOB103.LMT"));
+    const std::string after = inst.readFile(kData + "CSUBNUMB.DAT");
+    ASSERT_EQ(after.size(), 2u);
+    std::int16_t next = 0;
+    std::memcpy(&next, after.data(), sizeof next);
+    EXPECT_EQ(next, 2509);
+}
+
 TEST_F(FnFinish, TheWorkMachineToolFileReadsBackFieldByField) {
     ASSERT_EQ(run(), fnfinish::kDone);
     NsGmtFile gmt;
