@@ -9,11 +9,11 @@
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,13 +30,14 @@ std::string beamSubDataFolder() {
 }
 
 // The number after a line's letter; a number beyond the range of an int keeps the range's end.
-long long beamSubLineNumber(const std::string& line) {
-    errno = 0;
-    const long long n = std::strtoll(line.c_str() + 1, nullptr, 10);
+long long beamSubLineNumber(std::string_view line) {
+    // The digits after the letter, as atoi reads them (blanks and a sign first).
+    const std::string head(line.substr(1, 24));
+    const long long n = std::strtoll(head.c_str(), nullptr, 10);
     return std::clamp<long long>(n, -2147483647LL - 1, 2147483647LL);
 }
 
-bool beamSubBegins(const std::string& line, char letter) {
+bool beamSubBegins(std::string_view line, char letter) {
     return !line.empty() && line[0] == letter;
 }
 
@@ -55,15 +56,21 @@ int beam_sub_number(long long n, int base) {
     return static_cast<int>(s < 8000 ? s : n + base - 7001);
 }
 
-std::string beam_sub_rewrite(const std::vector<std::string>& lines, int base, char style,
-                             bool driver, long long& highest) {
+std::string beam_sub_rewrite(std::string_view text, int base, char style, bool driver,
+                             long long& highest) {
+    const std::vector<std::string_view> lines = textfile::splitLines(text);
     const char* call = style == 'b' ? "M98P" : "M96P";
     const char* end = style == 'b' ? "M99\n" : "M97\n";
     std::string out;
+    out.reserve(text.size() + text.size() / 8 + 64);
+    auto put = [&out](std::string_view line) {
+        out += line;
+        out += '\n';
+    };
     highest = 0;
     // The main program: the stored macros leave it, the calls name their sub-programs.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[i];
         if (beamSubBegins(line, 'U')) {
             while (i < lines.size() && !beamSubBegins(lines[i], 'V'))
                 ++i;
@@ -72,7 +79,7 @@ std::string beam_sub_rewrite(const std::vector<std::string>& lines, int base, ch
             highest = std::max(highest, n);
             out += call + std::to_string(beam_sub_number(n, base)) + "\n";
         } else if (!beamSubBegins(line, '%')) {
-            out += line + "\n";
+            put(line);
         }
     }
     // The sub-programs, one for every stored macro (an erase pair gives an empty one).
@@ -81,7 +88,7 @@ std::string beam_sub_rewrite(const std::vector<std::string>& lines, int base, ch
             continue;
         out += "\nO" + std::to_string(beam_sub_number(beamSubLineNumber(lines[i]), base)) + "\n";
         for (++i; i < lines.size() && !beamSubBegins(lines[i], 'V'); ++i)
-            out += lines[i] + "\n";
+            put(lines[i]);
         out += end;
     }
     if (driver) {
@@ -118,19 +125,24 @@ void beam_read_sub_base() {
 
 namespace {
 
-// The NC output's lines; false when it cannot be opened.
-bool beamSubReadOutput(std::vector<std::string>& lines) {
+// The NC output's text (LF line ends), read whole: a block longer than any line buffer stays one
+// line. False when it cannot be opened.
+bool beamSubReadOutput(std::string& text) {
     const GenJob& job = gen_job();
-    FILE* nc = textfile::open(job.ncPath, "rt");
+    // Read as bytes, the CR of each CR LF dropped here: the text-mode layer would take far longer
+    // for a sheet's megabytes.
+    FILE* nc = textfile::open(job.ncPath, "rb");
     if (!nc)
         return false;
-    static char readBuffer[1 << 16];
-    std::setvbuf(nc, readBuffer, _IOFBF, sizeof readBuffer);
-    // Whole lines: a block longer than a line buffer is still one line.
-    std::string line;
-    while (textfile::readLineWithoutLf(nc, line))
-        lines.push_back(line);
+    char chunk[1 << 16];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, nc)) > 0;)
+        text.append(chunk, n);
     std::fclose(nc);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            text[kept++] = text[i];
+    text.resize(kept);
     return true;
 }
 
@@ -161,15 +173,23 @@ void beam_rewrite_subprograms() {
         disp_error("Fail to get FMS_TEMP from registry");
     long long highest = 0;
     textfile::Replacement out;
-    std::vector<std::string> lines;
-    if (!out.begin(job.ncPath, "w")) {
+    std::string lines;
+    if (!out.begin(job.ncPath, "wb")) {
         wfcermsg(job.ncPath.c_str(), "Fail to open tmep file to change macro to subprogram");
     } else if (!beamSubReadOutput(lines)) {
         out.abandon();
         wfcermsg(job.ncPath.c_str(), "Fail to open NC file to change macro to subprogram");
     } else {
-        const std::string text =
+        const std::string rewritten =
             beam_sub_rewrite(lines, b.subBase, b.current.sub_call_kind, !job.atf, highest);
+        // The NC text's CR LF line ends.
+        std::string text;
+        text.reserve(rewritten.size() + rewritten.size() / 8);
+        for (char c : rewritten) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
+        }
         const bool written =
             std::fwrite(text.data(), 1, text.size(), out.file()) == text.size() && out.commit();
         if (!written) {

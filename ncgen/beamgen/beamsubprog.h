@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The base of a CSUBNUMB.DAT's bytes: the 16-bit value of a 2-byte file when it is 1000-8000,
 // else 1000.
@@ -14,11 +13,11 @@ int beam_sub_base_of(std::string_view bytes);
 // The sub-program number of macro n: from the base up to 7999, then on from 1000.
 int beam_sub_number(long long n, int base);
 
-// The rewritten NC text of the lines (without line ends): the call words by the call style
-// ('b': "M98P" and "M99", else "M96P" and "M97"), the driver program when asked for. `highest`
-// gets the highest macro number called (and the driver's), from which the next base follows.
-std::string beam_sub_rewrite(const std::vector<std::string>& lines, int base, char style,
-                             bool driver, long long& highest);
+// The rewritten NC text (LF line ends): the call words by the call style ('b': "M98P" and "M99",
+// else "M96P" and "M97"), the driver program when asked for. `highest` gets the highest macro
+// number called (and the driver's), from which the next base follows.
+std::string beam_sub_rewrite(std::string_view text, int base, char style, bool driver,
+                             long long& highest);
 
 // The base for this run (CSUBNUMB.DAT), read when the rewrite switch is on.
 void beam_read_sub_base();

@@ -93,8 +93,16 @@ TEST(BeamSubNumbers, BaseOfTheFileBytes) {
     EXPECT_EQ(beam_sub_base_of(bytes(2500) + "x"), 1000);
 }
 
-std::vector<std::string> ncLines() {
-    return {"",
+// Lines joined with LF line ends.
+std::string textOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string ncLines() {
+    return textOf({"",
             "O0012",
             "M102(SUS3042.0)",
             "G90G92X3050.Y1550.",
@@ -114,7 +122,7 @@ std::vector<std::string> ncLines() {
             "W5",
             "M101",
             "M30",
-            "%"};
+            "%"});
 }
 
 TEST(BeamSubRewrite, MacrosBecomeSubProgramsWithADriver) {
@@ -141,7 +149,7 @@ TEST(BeamSubRewrite, OtherStyleAndNoDriver) {
 TEST(BeamSubRewrite, ErasePairsAndUncalledMacros) {
     long long highest = 0;
     // An erase pair is an empty sub-program; a stored macro never called raises nothing.
-    const std::vector<std::string> lines = {"O0001", "U7", "V7", "U2", "G01X1.", "V2", "M30"};
+    const std::string lines = textOf({"O0001", "U7", "V7", "U2", "G01X1.", "V2", "M30"});
     EXPECT_EQ(beam_sub_rewrite(lines, 1000, 'b', true, highest),
               "O0001\nM30\n\nO1006\nM99\n\nO1001\nG01X1.\nM99\n\nO1000\nM98P0001\nM30\n%\n");
     EXPECT_EQ(highest, 1);
@@ -152,7 +160,7 @@ TEST(BeamSubRewrite, LongLinesStayWhole) {
     const std::string longBlock = "G01X1.(ERR: " + std::string(90, 'x') + ")W3";
     const std::string longBlock2 = "G01X2.(" + std::string(93, 'y') + "U1";
     long long highest = 0;
-    EXPECT_EQ(beam_sub_rewrite({longBlock, longBlock2}, 1000, 'b', false, highest),
+    EXPECT_EQ(beam_sub_rewrite(textOf({longBlock, longBlock2}), 1000, 'b', false, highest),
               longBlock + "\n" + longBlock2 + "\n%\n");
     EXPECT_EQ(highest, 0);
 }
