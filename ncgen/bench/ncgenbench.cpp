@@ -15,7 +15,13 @@
 // controller, a laser section of 42 lines after every part), or "split": the sheet's NC text twice
 // (2.4 MB) split as the program of a VO controller is, in this process (nc_split), RUNS times; the
 // median time of the split. "split-nosync": the same without waiting for the main program to reach
-// the disk.
+// the disk. "laser": BeamGen's sheet (300 parts of 200 laser lines: rapid moves, lines, arcs,
+// shapes, hole patterns and calls of stored macros, pattern 336), the sub-program rewrite on;
+// "laser-rewrite": the rewrite alone, RUNS times in this process, on the text the conversion wrote
+// ("laser-rewrite-nosync": without waiting for the rewritten text to reach the disk).
+#include "ncgen/beamgen/beamjob.h"
+#include "ncgen/beamgen/beamrun.h"
+#include "ncgen/beamgen/beamsubprog.h"
 #include "ncgen/core/job.h"
 #include "ncgen/core/split.h"
 #include "ncgen/tests/genjob.h"
@@ -211,6 +217,79 @@ std::string macroSheetSource(long& lines) {
     return main + macros;
 }
 
+// The laser machine of BeamGen's sheet: metric, family 6, decimals '3', no clamps in the way.
+const char* const kLaserMachine = "unit METR\n"
+                                  "machine_unit METR\n"
+                                  "thickness 2.0\n"
+                                  "blank 3000 1500\n"
+                                  "material SUS304\n"
+                                  "machine_name FS3015\n"
+                                  "model FS3015\n"
+                                  "controller FS16\n"
+                                  "digits 3\n"
+                                  "reach 3050 1550\n"
+                                  "sub_call b\n";
+
+constexpr int kLaserMacros = 10;
+
+// One part of the laser sheet at (x0, y0): 20 groups of a rapid move, a square of four lines, an
+// arc, a shape (G111-G117 in turn), a hole circle, a hole line or grid and a call of one of the
+// stored macros (pattern 336): 200 lines.
+void writeLaserPart(std::string& text, long x0, long y0, int part) {
+    for (int g = 0; g < 20; ++g) {
+        const long x = x0 + 5000 + (g % 5) * 28000;
+        const long y = y0 + 5000 + (g / 5) * 23000;
+        text += "pattern=300: 307=" + num(x) + " 308=" + num(y) + "\n";
+        text += "pattern=301: 328=" + num(x + 10000) + " 329=" + num(y) + " 362=" +
+                num(g % 3 + 1) + "\n";
+        text += "pattern=301: 329=" + num(y + 10000) + "\n";
+        text += "pattern=301: 328=" + num(x) + "\n";
+        text += "pattern=301: 329=" + num(y + 2000) + "\n";
+        text += "pattern=302: 328=" + num(x + 2000) + " 329=" + num(y) + " 330=" + num(x + 2000) +
+                " 331=" + num(y + 2000) + "\n";
+        static const char* const kShapes[7] = {
+            "pattern=303: 309=6000 310=4000 311=500 313=-1000 314=300",
+            "pattern=304: 309=5000 310=5000",
+            "pattern=305: 309=4000 310=6000",
+            "pattern=306: 309=3000 310=6 311=1000 314=300",
+            "pattern=307: 309=90000 315=4000",
+            "pattern=335: 309=180000 315=3000 312=1000",
+            "pattern=339: 309=3000 347=1000 348=500",
+        };
+        text += std::string(kShapes[(part + g) % 7]) + " 307=" + num(x + 15000) +
+                " 308=" + num(y + 5000) + "\n";
+        text += "pattern=308: 330=" + num(x + 20000) + " 331=" + num(y + 15000) +
+                " 315=2000 316=0 317=" + (g % 2 == 0 ? "8 318=45000" : "4 318=30000") + "\n";
+        text += "pattern=309: 307=" + num(x) + " 308=" + num(y + 18000) + " 317=5 320=3000 311=0" +
+                (g % 2 == 0 ? " 319=3 321=2000 363=1" : "") + "\n";
+        text += "pattern=336: 325=" + num((part + g) % kLaserMacros + 1) + " 307=" +
+                num(x + 24000) + " 308=" + num(y + 2000) + "\n";
+    }
+}
+
+std::string laserSheetSource(long& lines) {
+    std::string text = "block 0\n";
+    lines = 0;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            writeLaserPart(text, static_cast<long>(c) * kCellX, static_cast<long>(r) * kCellY,
+                           c * kRows + r);
+            lines += 200;
+        }
+    text += "pattern=28: 326=2\n";
+    ++lines;
+    // Each macro: a small square and a hole circle, written once at its first call.
+    for (int m = 1; m <= kLaserMacros; ++m) {
+        text += "block " + num(m) + "\n";
+        text += "pattern=300: 307=0 308=0\n";
+        text += "pattern=301: 328=" + num(1000 + m * 100) + "\n";
+        text += "pattern=301: 329=1000\npattern=301: 328=0\npattern=301: 329=0\n";
+        text += "pattern=308: 330=500 331=500 315=300 317=4 318=90000\n";
+        lines += 6;
+    }
+    return text;
+}
+
 struct Run {
     double wall = 0;
     double cpu = 0; // user + system
@@ -293,6 +372,62 @@ int benchSplit(genjob::Job& job, const std::string& program, int runs, int cpu, 
     return 0;
 }
 
+// The sub-program rewrite alone: the laser sheet's NC text as the conversion wrote it (the rewrite
+// switch off), rewritten RUNS times in this process.
+int benchRewrite(genjob::Job& job, const std::string& program, int runs, int cpu, bool durable) {
+    const auto env = job.installation().environment();
+    job.installation().writeFile(job.installation().folder("FMS_DATA") + "FNCONF.DAT",
+                                 std::string(sizeof(NsFnConfRecord), '\0'));
+    Run made = runOnce(program, genjob::arguments(job, "/nest %JOB% 1"), env, cpu);
+    if (made.status != 1)
+        return 1;
+    const std::string lcd = job.installation().readFile(std::string(genjob::kJob) + ".LCD");
+    for (const auto& [variable, value] : env)
+        setenv(variable.c_str(), value.c_str(), 1);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    // Without durable commits: the rewrite's own work, apart from the disk's.
+    textfile::setDurableCommits(durable);
+    std::vector<double> times;
+    std::size_t after = 0;
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        job.installation().writeFile(std::string(genjob::kJob) + ".LCD", lcd);
+        gen_reset(beamGenVariant());
+        beam_reset();
+        gen_job().ncPath = std::string(genjob::kJob) + ".LCD";
+        beam_state().current.sub_call_kind = 'b';
+        const auto start = std::chrono::steady_clock::now();
+        beam_rewrite_subprograms();
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        after = job.installation().readFile(std::string(genjob::kJob) + ".LCD").size();
+    }
+    std::sort(times.begin(), times.end());
+    // The text's rewrite in memory alone (no file read or written).
+    std::string text = lcd;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::vector<double> memory;
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        long long highest = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = beam_sub_rewrite(text, 2500, 'b', true, highest);
+        memory.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (out.empty())
+            return 1;
+    }
+    std::sort(memory.begin(), memory.end());
+    std::printf("in memory alone: median %.4f s\n", memory[memory.size() / 2]);
+    std::printf("NC text %zu bytes, rewritten %zu bytes\n", lcd.size(), after);
+    std::printf("rewrite time median %.4f s (sorted:", times[times.size() / 2]);
+    for (double t : times)
+        std::printf(" %.4f", t);
+    std::printf(")\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -316,10 +451,15 @@ int main(int argc, char** argv) {
                  "tl3 SPCC 1.6 0 5 2 50 4 200 7\ntl3 SPCC 1.6 1 5 3 50 5\n"
                  "tl3 SPCC 1.6 2 5 6 50 8\ntl3 SPCC 1.6 3 5 9 50 10\n"
                  "tl3 SPCC 1.6 4 5 2 25 4 150 7\ntl3 SPCC 1.6 5 5 2 25 4 150 7\n";
+    } else if (sheet.rfind("laser", 0) == 0) {
+        source = laserSheetSource(lines);
+        machine = kLaserMachine;
+        tables = "fnconf use_cut_condition_2 1\nfnconf sub_program_mode 1\ncsubnumb 2500\n";
     } else {
         source = sheetSource(lines);
     }
-    genjob::Job job;
+    const bool laserJob = sheet.rfind("laser", 0) == 0;
+    genjob::Job job(laserJob ? genjob::kLaserFiles : genjob::kPunchFiles);
     std::string error;
     if (!job.prepare(source, machine, tables, error)) {
         std::fprintf(stderr, "ncgenbench: %s\n", error.c_str());
@@ -328,6 +468,8 @@ int main(int argc, char** argv) {
     const std::string program = testsupport::builtProgram(name);
     if (sheet == "split" || sheet == "split-nosync")
         return benchSplit(job, program, runs, cpu, sheet == "split");
+    if (sheet == "laser-rewrite" || sheet == "laser-rewrite-nosync")
+        return benchRewrite(job, program, runs, cpu, sheet == "laser-rewrite");
     const std::vector<std::string> args = genjob::arguments(job, "/nest %JOB% 1");
     const auto env = job.installation().environment();
     std::vector<Run> results;
@@ -340,7 +482,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::string gcd = job.installation().readFile(std::string(genjob::kJob) + ".GCD");
+    std::string gcd = job.installation().readFile(std::string(genjob::kJob) +
+                                                  (laserJob ? ".LCD" : ".GCD"));
     // The pieces of a split hold the rest of the program.
     for (int piece = 1; piece < 1000; ++piece) {
         std::string pieceName = "P01" + std::to_string(piece);
