@@ -69,6 +69,8 @@ const char* name(TextAlign a) {
         return "right-bottom";
     case TextAlign::Center:
         return "center";
+    case TextAlign::CenterBottom:
+        return "center-bottom";
     }
     return "?";
 }

@@ -45,7 +45,8 @@ enum class TextAlign {
     RightTop,
     RightBaseline,
     RightBottom,
-    Center
+    Center,
+    CenterBottom
 };
 
 struct Point {

@@ -353,6 +353,11 @@ bool Canvas::captureHeldElsewhere() const {
     return grabber && grabber != impl_->widget.data();
 }
 
+void Canvas::releaseAnyCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
 void Canvas::grabInput(std::function<bool(const CanvasInput&)> tracker) {
     impl_->tracker = std::move(tracker);
 }

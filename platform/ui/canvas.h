@@ -139,6 +139,8 @@ class NST_EXPORT Canvas {
     bool hasCapture() const;
     // Whether a window other than this canvas holds the mouse capture.
     bool captureHeldElsewhere() const;
+    // Releases the mouse capture whichever window holds it.
+    static void releaseAnyCapture();
 
     // ---- trackers ----
     // Gives every input event to `tracker` first, until releaseInput(); it returns true for an

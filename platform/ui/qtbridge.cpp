@@ -319,6 +319,10 @@ void QtPainter::textOut(double x, double y, std::string_view text) {
         left = x - w / 2;
         baseline = y + (ascent - descent) / 2;
         break;
+    case draw::TextAlign::CenterBottom:
+        left = x - w / 2;
+        baseline = y - descent;
+        break;
     }
     if (textOpaque_)
         painter_.fillRect(QRectF(left, baseline - ascent, w, ascent + descent),

@@ -17,6 +17,8 @@ constexpr draw::Color kGridHeaderColour = 0xFFE080;
 // The widths (twips) before the profile holds any.
 const std::vector<int> kKzColumnWidths = {500, 800, 1000};
 const std::vector<int> kJrwColumnWidths = {600, 1500, 700, 500};
+// The bin-sorting list: room for its "Bin No" title.
+const std::vector<int> kQvtColumnWidths = {600, 1500, 700, 800};
 
 } // namespace
 
@@ -84,7 +86,9 @@ void CUL_InfoView::SetUpGrid(int columnCount, const std::string& header) {
             }
         }
     } else {
-        const std::vector<int>& widths = kz ? kKzColumnWidths : kJrwColumnWidths;
+        const std::vector<int>& widths = kz                                     ? kKzColumnWidths
+                                         : CurrentLayoutRunMode().mode == kModeQvt ? kQvtColumnWidths
+                                                                                 : kJrwColumnWidths;
         for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c)
             g.setColWidth(c, widths[static_cast<std::size_t>(c)]);
     }

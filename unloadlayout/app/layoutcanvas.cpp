@@ -439,28 +439,45 @@ int Canvas::DragSelection(int x, int y, Layout*) {
     const BoundingBox box = selection_->GetBox();
     LayoutRunMode& run = CurrentLayoutRunMode();
     run.partLocation = box.GetMin();
-    drag_ = Drag{};
-    drag_.start = box.GetMin();
     if (MakeSelectionDragImage(box, kDragImageColor) == -1) {
         surface_->releaseCapture();
         return 0;
     }
-    drag_.hotX = x - static_cast<int>(driver_->WorldToDeviceX(box.GetMin().GetX()));
-    drag_.hotY = y - static_cast<int>(driver_->WorldToDeviceY(box.GetMax().GetY()));
-    drag_.pressX = x;
-    drag_.pressY = y;
-    drag_.active = true;
+    BeginDrag(x, y, x - static_cast<int>(driver_->WorldToDeviceX(box.GetMin().GetX())),
+              y - static_cast<int>(driver_->WorldToDeviceY(box.GetMax().GetY())));
+    drag_.start = box.GetMin();
     return 1;
 }
 
-void Canvas::DragMove(int x, int y) {
+void Canvas::BeginDrag(int pressX, int pressY, int hotX, int hotY) {
+    drag_ = Drag{};
+    drag_.hotX = hotX;
+    drag_.hotY = hotY;
+    drag_.pressX = pressX;
+    drag_.pressY = pressY;
+    drag_.active = true;
+}
+
+void Canvas::MoveDragImage(int x, int y) {
     drag_.moved = true;
+    if (!dragImage_)
+        return;
     if (drag_.drawn)
         surface_->drawBitmap(*dragImage_, drag_.imageX, drag_.imageY, draw::Rop::Xor);
     drag_.imageX = x - drag_.hotX;
     drag_.imageY = y - drag_.hotY;
     surface_->drawBitmap(*dragImage_, drag_.imageX, drag_.imageY, draw::Rop::Xor);
     drag_.drawn = true;
+}
+
+void Canvas::EraseDragImage() {
+    if (drag_.drawn && dragImage_)
+        surface_->drawBitmap(*dragImage_, drag_.imageX, drag_.imageY, draw::Rop::Xor);
+    drag_.drawn = false;
+}
+
+void Canvas::DragMove(int x, int y) {
+    MoveDragImage(x, y);
     surface_->setCursor(ui::Cursor::Move);
     LayoutRunMode& run = CurrentLayoutRunMode();
     if (run.mode == kModeJrw)
@@ -487,9 +504,7 @@ void Canvas::DragMove(int x, int y) {
 
 void Canvas::DragDrop(int x, int y) {
     if (drag_.moved) {
-        if (drag_.drawn)
-            surface_->drawBitmap(*dragImage_, drag_.imageX, drag_.imageY, draw::Rop::Xor);
-        drag_.drawn = false;
+        EraseDragImage();
         const Point press = DeviceToWorld(drag_.pressX, drag_.pressY);
         const Point at = DeviceToWorld(x, y);
         if (!drag_.refused || CurrentLayoutRunMode().mode == kModeJrw) {
@@ -501,8 +516,7 @@ void Canvas::DragDrop(int x, int y) {
 }
 
 void Canvas::EndDrag() {
-    if (drag_.drawn && dragImage_)
-        surface_->drawBitmap(*dragImage_, drag_.imageX, drag_.imageY, draw::Rop::Xor);
+    EraseDragImage();
     drag_.active = false;
     drag_.drawn = false;
     surface_->releaseCapture();

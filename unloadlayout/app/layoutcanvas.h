@@ -133,6 +133,19 @@ class Canvas : public ui::FormView, public LayoutCanvas, public DriverView {
     // The Transform (32782) and reference grid (32777) commands: the mode's dialogs.
     virtual void RunDialogCommand(int id);
     CMainFrame* Frame() const { return frame_; }
+    // The left button's press: the zoom window's rubber band, else the pick (and the drag slot).
+    virtual void OnLButtonDown(const ui::MouseEvent& e);
+    // The drag of the selection after its start: each move and the release.
+    virtual void DragMove(int x, int y);
+    virtual void DragDrop(int x, int y);
+    // What a mode's own drag shares: the drag started with the drag image made (the press and
+    // the image's hot spot, device pixels), the image drawn (XOR) with its hot spot at the
+    // pointer, erased, and the drag ended (image erased, capture released).
+    void BeginDrag(int pressX, int pressY, int hotX, int hotY);
+    void MoveDragImage(int x, int y);
+    void EraseDragImage();
+    bool DragMoved() const { return drag_.moved; }
+    void EndDrag();
 
   private:
     // The fit of the initial update (also after printing).
@@ -144,15 +157,11 @@ class Canvas : public ui::FormView, public LayoutCanvas, public DriverView {
     void OnCanvasResize();
     void ShowStatus(const Point& cursor, bool partOnly);
     Point DeviceToWorld(int x, int y) const;
-    void OnLButtonDown(const ui::MouseEvent& e);
     void OnRButtonDown(const ui::MouseEvent& e);
     void OnMouseMove(const ui::MouseEvent& e);
     void OnLButtonUp(const ui::MouseEvent& e);
     void OnKeyDown(const ui::KeyEvent& e);
     void OnScroll(int bar, int code, int pos);
-    void DragMove(int x, int y);
-    void DragDrop(int x, int y);
-    void EndDrag();
     void PickAt(int x, int y, int shift);
 
     CTrayRizeroDoc& document_;

@@ -4,6 +4,7 @@
 #include "unloadlayout/app/canvasrules.h"
 #include "unloadlayout/app/jrwviews.h"
 #include "unloadlayout/app/layoutcanvas.h"
+#include "unloadlayout/app/qvtviews.h"
 #include "unloadlayout/app/structureview.h"
 #include "unloadlayout/core/jrwdoc.h"
 #include "unloadlayout/core/layoutdoc.h"
@@ -34,27 +35,6 @@ constexpr int kCoordPaneWidth = 210;
 std::string profileName() {
     return LayoutString(kIdsProfileName);
 }
-
-// The drawing view of the bin-sorting mode until its own canvas comes: the stacking table's box
-// and the placed parts, on black (white when printing).
-class SheetCanvas : public Canvas {
-  public:
-    using Canvas::Canvas;
-    void OnDraw(DoubleDC& driver) override {
-        draw::Context* dc = driver.GetDC();
-        if (!dc)
-            return;
-        const bool printing = driver.IsPrinting();
-        if (!printing) {
-            dc->fillRect(0, 0, Surface().width(), Surface().height(), draw::rgb(0, 0, 0));
-        }
-        static const Pen white{draw::PenStyle::Solid, 0, draw::rgb(255, 255, 255)};
-        const Pen* before = driver.SelectPen(printing ? &StockBlackPen() : &white);
-        driver.DrawBox(GetDocument().GetTableBox());
-        GetDocument().DrawLayout(driver, this);
-        driver.SelectPen(before);
-    }
-};
 
 } // namespace
 
@@ -180,15 +160,21 @@ CMainFrame::CMainFrame(CTrayRizeroDoc& document)
 }
 
 void CMainFrame::OnCreateClient() {
-    // The part-remover and stacking-cell modes draw and list on the JRW document; the bin-sorting
-    // mode's views come with its document (an empty form holds the list's pane until then).
+    // The part-remover and stacking-cell modes draw and list on the JRW document, the bin-sorting
+    // mode on its bins; a document of neither gets a plain canvas and an empty list pane.
     if (auto* jrw = dynamic_cast<JrwDoc*>(&document_)) {
         canvas_ = std::make_unique<JrwCanvas>(document_);
         auto info = std::make_unique<JrwInfo>(*jrw);
         jrwInfo_ = info.get();
+        partList_ = info.get();
+        info_ = std::move(info);
+    } else if (auto* qvt = dynamic_cast<QvtDoc*>(&document_)) {
+        canvas_ = std::make_unique<QvtCanvas>(*qvt);
+        auto info = std::make_unique<QvtInfo>(*qvt);
+        partList_ = info.get();
         info_ = std::move(info);
     } else {
-        canvas_ = std::make_unique<SheetCanvas>(document_);
+        canvas_ = std::make_unique<Canvas>(document_);
         info_ = std::make_unique<ui::FormView>(100, 60);
     }
     canvas_->SetFrame(this);
@@ -208,8 +194,8 @@ void CMainFrame::InitialUpdate() {
     // The panes take their sizes once the frame is laid out.
     ui::pumpMessages();
     canvas_->OnInitialUpdate();
-    if (jrwInfo_)
-        jrwInfo_->OnInitialUpdate();
+    if (partList_)
+        partList_->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame() {
@@ -227,6 +213,7 @@ CMainFrame::~CMainFrame() {
     canvas_.reset();
     structure_.reset();
     jrwInfo_ = nullptr;
+    partList_ = nullptr;
     info_.reset();
 }
 

@@ -21,6 +21,7 @@ class CTrayRizeroDoc;
 class Canvas;
 class GCodeStructureView;
 class JrwInfo;
+class CUL_InfoView;
 
 // The frame's own commands and strings.
 enum FrameCommand : int {
@@ -88,6 +89,8 @@ class CMainFrame : public ui::FrameWindow {
     ui::FormView& GetInfoView() const { return *info_; }
     // The part list of the part-remover and stacking-cell modes; null in the bin-sorting mode.
     JrwInfo* GetJrwInfo() const { return jrwInfo_; }
+    // The part list of the mode (null for a document of no mode).
+    CUL_InfoView* GetPartList() const { return partList_; }
     ui::Splitter& GetOuterSplitter() { return outer_; }
     ui::Splitter& GetInnerSplitter() { return inner_; }
     CTrayRizeroDoc& GetDocument() const { return document_; }
@@ -112,6 +115,7 @@ class CMainFrame : public ui::FrameWindow {
     std::unique_ptr<GCodeStructureView> structure_;
     std::unique_ptr<ui::FormView> info_;
     JrwInfo* jrwInfo_ = nullptr;
+    CUL_InfoView* partList_ = nullptr;
     Point lastCursor_;
     bool saved_ = false;
 };

@@ -6,11 +6,13 @@
 #include "outside/nstsettings/nstsettings.h"
 #include "unloadlayout/core/jrwdoc.h"
 #include "unloadlayout/core/layoutstrings.h"
+#include "unloadlayout/core/qvtdoc.h"
 #include "unloadlayout/core/runmode.h"
 #include "workbench/results/linetokens.h"
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -156,17 +158,15 @@ bool CTrayRizeroApp::StartDocument() {
         run.title = LayoutString(run.mode == kModeQvt   ? kIdsTitleQvt
                                  : run.mode == kModeJrw ? kIdsTitleJrw
                                                         : kIdsTitleKz);
-    if (run.mode == kModeQvt) {
-        LayoutMessage("QVT Bin Selection is not available here.");
-        return false;
-    }
     documentPath_ = FormatLayoutString(run.sy2Edit ? kIdsPartsFileSy2 : kIdsPartsFile, dataFolder);
     if (!OpenDocument())
         return false;
     if (run.batch) {
         // The frame of a batch run stays hidden and draws nothing: the view file's outlines come
-        // through a canvas bound to no window.
-        OutlineExportCanvas canvas(*document_);
+        // through a canvas bound to no window. The bin canvas writes no outlines.
+        std::unique_ptr<OutlineExportCanvas> canvas;
+        if (run.mode != kModeQvt)
+            canvas = std::make_unique<OutlineExportCanvas>(*document_);
         document_->WriteLayoutFile();
         return false;
     }
@@ -182,7 +182,11 @@ bool CTrayRizeroApp::StartDocument() {
 }
 
 bool CTrayRizeroApp::OpenDocument() {
-    auto document = std::make_unique<JrwDoc>();
+    std::unique_ptr<CTrayRizeroDoc> document;
+    if (CurrentLayoutRunMode().mode == kModeQvt)
+        document = std::make_unique<QvtDoc>();
+    else
+        document = std::make_unique<JrwDoc>();
     try {
         if (!document->OnOpenDocument(documentPath_))
             return false;

@@ -133,12 +133,13 @@ class CTrayRizeroDoc {
     // cannot be written.
     int WriteRejectParts(const std::function<bool(const Ul_Part&)>& rejected);
 
-  private:
-    bool SaveSteps();
     // A new item of the part at its position in the part list (from 1), its outline's lower-left
     // corner at (x, y), with the part's comment values and its position as label, inserted into
     // the layout; null when the part has no outline.
     Layout* InsertPlacedItem(Ul_Part& part, int position, double x, double y);
+
+  private:
+    bool SaveSteps();
 
     GeometryScope geometry_;
     Structure* current_ = nullptr;

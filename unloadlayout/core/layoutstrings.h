@@ -15,6 +15,7 @@ enum LayoutStringId : int {
     kIdsOverlappingParts = 40009,
     kIdsPartOutsidePallet = 40010,
     kIdsErrorIn = 40014,
+    kIdsQvtGridHeader = 50000,
     kIdsJrwGridHeader = 50001,
     kIdsPartsFile = 56001,
     kIdsJrwParameterFile = 56002,
@@ -28,6 +29,7 @@ enum LayoutStringId : int {
     kIdsProfileName = 57344,
     kIdsLayoutLine = 60002,
     kIdsRejectLine = 60004,
+    kIdsPartInPartName = 60005,
     kIdsSaveQuestion = 61183,
     kIdsPartsFileSy2 = 61449,
     kIdsLayoutFileSy2 = 61450,
@@ -39,6 +41,8 @@ enum LayoutStringId : int {
 // The line formats of the layout and reject files (strings 60002 and 60004), for the writers.
 inline constexpr char kLayoutLineFormat[] = "%d,%s,%s,%c,%d,%.4f,%.4f,%d,%.4f,%.4f,%d\n";
 inline constexpr char kRejectLineFormat[] = "\n%d,%s,%s,%c,%d";
+// The name of the second, third, ... part of one program (string 60005): name and its place.
+inline constexpr char kPartInPartNameFormat[] = "%s:%d";
 
 // Every string of the table, by number.
 const std::vector<std::pair<int, const char*>>& LayoutStringTable();

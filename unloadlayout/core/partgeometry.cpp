@@ -279,6 +279,15 @@ template <class Keep> void keepSegments(G_Polygon& polygon, Keep keep) {
 
 } // namespace
 
+bool PrimitiveEnds(const drawPrim::Prim& prim, Point& start, Point& end) {
+    Ends ends;
+    if (!endsOf(prim, ends))
+        return false;
+    start = Point(ends.start.x, ends.start.y);
+    end = Point(ends.end.x, ends.end.y);
+    return true;
+}
+
 ScopedCorrectionDistance::ScopedCorrectionDistance(double distance)
     : settings_(CurrentBoolSettings()), previous_(settings_.GetCorrection()) {
     settings_.SetCorrection(distance);

@@ -9,6 +9,9 @@
 #include "unloadlayout/core/runmode.h"
 
 class GCodePrims;
+namespace drawPrim {
+class Prim;
+}
 class NcShapeLib;
 
 // The part-remover values of a program's comment block, in the editor's length unit.
@@ -37,6 +40,9 @@ constexpr const char* kSpToolStructureName = "SpTool";
 // builds its shapes.
 int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element,
                       bool wholeChain = false);
+
+// The start and end of a line or an arc of the interpreter; false for any other primitive.
+bool PrimitiveEnds(const drawPrim::Prim& prim, Point& start, Point& end);
 
 // Fills the empty library with one structure per block that has shapes (named with the block
 // text) and, when special tools drew anything beside their check outlines, the "SpTool"

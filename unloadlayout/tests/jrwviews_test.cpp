@@ -468,6 +468,8 @@ TEST_F(JrwViews, Screenshots) {
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.name);
         ResetLayoutRunMode();
+        // Each shot shows its own mode's widths, not those an earlier window stored.
+        nstsettings::writeProfileString(LayoutString(kIdsProfileName), "Grid", "Size", "");
         parts(3);
         layout({{1, 1000}, {2, 1500}});
         open(shot.mode);

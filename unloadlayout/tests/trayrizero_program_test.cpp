@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,17 +88,19 @@ class TrayRizeroProgram : public ::testing::Test {
         return files;
     }
 
-    // The golden case of the batch run: the layout and view files as written.
-    void expectGoldenFiles() {
+    // A golden case of the batch run: the layout and view files as written.
+    void expectGoldenFiles(const std::string& name = "batch-kz") {
         const auto cases = testsupport::golden::cases(NST_SOURCE_DIR "/unloadlayout/tests/golden",
                                                       {"RVANE_LAYOUT.DAT", "RVANE_VIEW.DAT"});
-        ASSERT_EQ(cases.size(), 1u);
-        ASSERT_TRUE(testsupport::golden::complete(cases[0]));
+        const auto c = std::find_if(cases.begin(), cases.end(),
+                                    [&](const auto& g) { return g.name == name; });
+        ASSERT_NE(c, cases.end()) << name;
+        ASSERT_TRUE(testsupport::golden::complete(*c));
         for (const char* file : {"RVANE_LAYOUT.DAT", "RVANE_VIEW.DAT"}) {
             const std::string bytes = inst->readFile(data(file));
             // Text mode: every line ends in CR LF.
             EXPECT_NE(bytes.find("\r\n"), std::string::npos) << file;
-            EXPECT_TRUE(testsupport::golden::matches(cases[0], file, withoutCr(bytes))) << file;
+            EXPECT_TRUE(testsupport::golden::matches(*c, file, withoutCr(bytes))) << file;
         }
     }
 
@@ -122,6 +125,15 @@ TEST_F(TrayRizeroProgram, TheBatchRunWritesTheLayoutAndViewFilesAndEndsWith3) {
     EXPECT_FALSE(inst->fileExists(data("RVANE_REJECT.DAT")));
     // No frame: no window placement was kept in the profile.
     EXPECT_TRUE(nstsettings::getProfileString("Layout part", "Config", "WindowPos", "").empty());
+}
+
+TEST_F(TrayRizeroProgram, TheBinSortingBatchRunKeepsTheBinsOfTheLayout) {
+    const testsupport::RunResult r = trayRizero({"1", "1", "1", "x", "/a"});
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.err, "Found tab in part UNLOAD-T\n");
+    expectGoldenFiles("batch-qvt");
+    EXPECT_FALSE(inst->fileExists(data("RVANE_REJECT.DAT")));
 }
 
 TEST_F(TrayRizeroProgram, TheChainsAutomaticUnloadingRunStartsItTheSameWay) {

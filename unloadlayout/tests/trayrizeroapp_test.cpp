@@ -207,6 +207,7 @@ TEST_F(TrayRizeroApp, StartsThatEndWith3AndWhatTheySay) {
         const char* jrwParameters; // JRWPARAM.DAT's text (null: the sample's)
         std::vector<std::string> texts;
         const char* caption;
+        const char* qvtBins = nullptr; // Qvt.set's text (null: the sample's)
     };
     // In this order: the parts list is written from the second case on.
     const Case cases[] = {
@@ -217,12 +218,13 @@ TEST_F(TrayRizeroApp, StartsThatEndWith3AndWhatTheySay) {
          {noParts},
          "KZ/KZ-UL Manual Rizero"},
         {"mode 4", {"0", "4"}, true, nullptr, {}, ""},
-        {"bin sorting",
+        {"bin sorting with a bin file without the pallet size",
          {"0", "1", "1"},
          true,
          nullptr,
-         {"QVT Bin Selection is not available here."},
-         "QVT Bin Selection "},
+         {"Could not get sheet's size! Posible error in " + data("Qvt.set")},
+         "QVT Bin Selection ",
+         "120.0 60.0\n3, 2\n"},
         {"stacking cell without the job's material",
          {"1", "2", "1"},
          true,
@@ -245,6 +247,8 @@ TEST_F(TrayRizeroApp, StartsThatEndWith3AndWhatTheySay) {
                             fixtures::rvanePartsText({sy2Part(1, "UNLOAD-P")}));
         if (c.jrwParameters)
             inst->writeFile(data("JRWPARAM.DAT"), c.jrwParameters);
+        if (c.qvtBins)
+            inst->writeFile(data("Qvt.set"), c.qvtBins);
         std::vector<std::string> args = {"TrayRizero"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(start(args), 3);

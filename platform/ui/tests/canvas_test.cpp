@@ -112,6 +112,28 @@ TEST(QtPainter, TextAlignmentAndBackground) {
     EXPECT_EQ(image.pixelColor(195, 6), QColor(255, 255, 255));
 }
 
+TEST(QtPainter, CentreBottomAlignmentPutsTheTextAboveAndAroundThePoint) {
+    uitest::ensureApplication();
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    ui::QtPainter dc(p);
+    dc.setFont({"DejaVu Sans", 20, false, false});
+    dc.setTextColor(kWhite);
+    dc.setTextBackground(true, kRed);
+    dc.setTextAlign(draw::TextAlign::CenterBottom);
+    const draw::Size size = dc.textExtent("Bin 12");
+    dc.textOut(100, 50, "Bin 12");
+    p.end();
+    const int half = static_cast<int>(size.cx / 2);
+    EXPECT_EQ(image.pixelColor(100 - half + 1, 48), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(100 + half - 2, 48), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(100 - half - 3, 48), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(100, 52), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(100 - half + 1, 50 - static_cast<int>(size.cy) + 1),
+              QColor(255, 0, 0));
+}
+
 TEST_F(CanvasTest, ScrollBarsTakeTheirStripAndReportTheUsersScrolls) {
     const int w = canvas->width(), h = canvas->height();
     std::vector<std::string> resized, scrolled;
