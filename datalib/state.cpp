@@ -1,5 +1,6 @@
 // The data library's process-wide state, its reset for tests, and the file-error helpers.
 #include "datalib/nsinternal.h"
+#include "datalib/nstoolasin.h"
 
 #include "outside/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
@@ -125,4 +126,5 @@ long long fileSize(FILE* stream) {
 void NsResetLibraryState() {
     nsdata::state() = nsdata::State{};
     nsdata::resetListsAndHelpers();
+    nsdata::resetToolAsin();
 }
