@@ -45,6 +45,8 @@ const std::vector<Row>& rows() {
         // The CAD part converter (PRT to DXF) of the workbench: it writes no drawing, so the
         // workbench reports the part as not converted.
         {"CadFileConv", 0},
+        // The TELM turret program of "Create Turret by Parts": the turret stays as it is.
+        {"TelmCreateTurret", 0},
     };
     return table;
 }

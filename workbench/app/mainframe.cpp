@@ -8,6 +8,7 @@
 #include "workbench/app/stordexloaddlg.h"
 
 #include "workbench/chain/runservices.h"
+#include "workbench/chain/toolstorage.h"
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/nestingcommand.h"
@@ -139,6 +140,9 @@ void CMainFrame::runCommand(int id) {
         return;
     case kCmdBlankNesting:
         OnBlankPartsNesting(&view_);
+        return;
+    case kCmdCreateTurretByParts:
+        CreateTurretByParts(&view_);
         return;
     case kCmdBatch:
         if (!CommitAndCheckDrawing())

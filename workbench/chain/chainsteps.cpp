@@ -3,6 +3,7 @@
 
 #include "workbench/chain/chain.h"
 #include "workbench/chain/runservices.h"
+#include "workbench/chain/toolstorage.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
@@ -252,6 +253,12 @@ const Row<2> kBatchSteps[] = {
     {56, {nextBatchFile, nextBatchFile}},
 };
 
+// Turret creation by parts, mode 202 (the TELM turret program on the parts to nest).
+const Row<1> kTurretSteps[] = {
+    {10, {StartTelmCreateTurret}},
+    {11, {JudgeTelmCreateTurret}},
+};
+
 // ---- channel 2: programs of the pattern-choice dialog ----
 
 // The FNCONF.DAT of modes 111's phases; false after "Failed to read FNCONF.DAT" (the channel
@@ -344,6 +351,8 @@ bool RunChainStep(CKWBView* view, int channel, int mode, int phase) {
             runRow(view, 1, kBlankSteps, mode - 5, phase);
         else if (mode == 7 || mode == 8)
             runRow(view, 1, kBatchSteps, mode - 7, phase);
+        else if (mode == 202)
+            runRow(view, 1, kTurretSteps, 0, phase);
         else
             return false;
         return true;

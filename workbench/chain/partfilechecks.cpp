@@ -4,6 +4,7 @@
 
 #include "workbench/chain/chain.h"
 #include "workbench/chain/runservices.h"
+#include "workbench/chain/toolstorage.h"
 #include "workbench/entry/gmtfile.h"
 #include "workbench/entry/nestingchecks.h"
 #include "workbench/entry/staging.h"
@@ -137,4 +138,12 @@ int NestingRunControl::CheckFillerPartFiles() {
 int NestingRunControl::CheckStagedProgramTools(const std::string& stagedProgram,
                                                const std::string& partPath, int index) {
     return ::CheckStagedProgramTools(stagedProgram, partPath, index);
+}
+
+int NestingRunControl::RunStorageUpdate() {
+    return ::RunStorageUpdate();
+}
+
+int NestingRunControl::RunWktTurretGeneration() {
+    return ::RunWktTurretGeneration();
 }

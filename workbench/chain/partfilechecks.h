@@ -40,4 +40,6 @@ class NestingRunControl : public RunControl {
     int CheckFillerPartFiles() override;
     int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
                                 int index) override;
+    int RunStorageUpdate() override;
+    int RunWktTurretGeneration() override;
 };

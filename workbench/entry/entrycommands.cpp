@@ -31,6 +31,7 @@ const std::vector<EntryCommand> kCommands = {
     {kCmdBlankNesting, "&Nesting", "Blan&k Parts Nesting", EnableRule::BlankNesting},
     {kCmdBatch, "&Nesting", "&Batch...", EnableRule::Batch},
     {32802, "&Nesting", "Nesting &Group...", EnableRule::NestingGroup},
+    {kCmdCreateTurretByParts, "&Nesting", "Create &Turret by Parts...", EnableRule::TurretByParts},
     {32803, "&Nesting", "&Unloading Layout", EnableRule::UnloadingLayout},
     {32807, "&Nesting", "&Last Hit Assignment...", EnableRule::LastHit},
     {32825, "&Nesting", "ZRN &Common Line Pattern...", EnableRule::ZrnPattern},
@@ -124,6 +125,8 @@ bool IsRuleMet(EnableRule rule, const EnablingState& s) {
         return regularTab;
     case EnableRule::NestingGroup:
         return regularTab && config.fms_schedule == 1 && config.wkt_tool_change == 1 && !laser;
+    case EnableRule::TurretByParts:
+        return s.regularLines > 0 && regularTab && !laser;
     case EnableRule::UnloadingLayout:
         return s.lines > 0 && regularTab && (s.jrwMode || unloaderIs({2, 4, 5}));
     case EnableRule::JrwParameters:

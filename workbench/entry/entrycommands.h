@@ -15,6 +15,8 @@ enum EntryCommandId : int {
     kCmdDeleteAll = 32788,
     kCmdMachineSelect = 32771,
     kCmdChangeMode = 32809,
+    // "Create &Turret by Parts..." has no id of the system's own; this one is free in the menu.
+    kCmdCreateTurretByParts = 32850,
     kCmdNew = 57600,
     kCmdErase = 57632,
     kCmdUndo = 57643,
@@ -36,6 +38,7 @@ enum class EnableRule {
     BlankNesting,    // shear-line nest type, regular tab, no JRW, no QVT, legacy flags not 1
     RegularTab,      // the regular tab is shown
     NestingGroup,    // regular tab, schedule mode, tool storage, punch
+    TurretByParts,   // regular lines exist, the regular tab is shown, punch
     UnloadingLayout, // lines, regular tab, and JRW mode or unloader 2, 4 or 5
     JrwParameters,   // regular tab, JRW mode, not laser
     ChangeMode,      // regular tab, no group mode
