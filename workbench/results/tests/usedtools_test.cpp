@@ -7,6 +7,7 @@
 #include "workbench/results/tests/resultsfixture.h"
 
 #include "datalib/nstoolasin.h"
+#include "platform/textfile/textfile.h"
 
 #include <array>
 #include <cstring>
@@ -219,6 +220,69 @@ TEST_F(ToolInformation, PriorityEditRewritesTheToolTableUsedToolsFirst) {
     EXPECT_EQ(table, (std::vector<std::pair<int, int>>{{40, 1}, {20, 2}, {10, 3}, {30, 4}}));
     ASSERT_EQ(NsReadCurMachine(), 1);
     EXPECT_EQ(int(NsCurToolTable()[0].tool_no), 40);
+}
+
+} // namespace
+
+namespace {
+
+// The print file: 45 tools fill the first page (5 head lines and 45 tool lines), the 46th starts
+// the second after "\f\n"; a special tool stored as "?001" shows its NST.PSP name cut to 8 with
+// '>', and the special-tool section cuts a full name over 77 characters to 76 and '~'.
+TEST_F(ToolInformation, PrintFileCutsNamesAndStartsPagesAfterFiftyLines) {
+    const std::string longName(80, 'L');
+    inst.writeFile(data("NST.PSP"),
+                   fixtures::specialToolFile({{40, "PUNCHSHAPE"}, {41, longName}}));
+    std::vector<_tools> tools;
+    for (int t = 1; t <= 44; ++t)
+        tools.push_back(machineTool(t, t));
+    _tools sp = machineTool(40, 45, "SP");
+    nsfield::setText(sp.sp_short_name, "?001");
+    tools.push_back(sp);
+    _tools sp2 = machineTool(41, 46, "SP");
+    nsfield::setText(sp2.sp_short_name, "KEEP");
+    tools.push_back(sp2);
+    used(tools);
+    HitOrderSettings().quadrant[HitOrderSlot(40)] = '2';
+    HitOrderSettings().direction[HitOrderSlot(40)] = 'V';
+    QuadrantList list;
+    list.load(false);
+    const std::string path = list.writePrintFile("2026/12/15 10:00");
+    ASSERT_EQ(path, inst.folder("FMS_TEMP") + "NstPrint.txt");
+    std::string text = inst.readFile(path);
+    // Written in text mode: every line ends in CR LF.
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf += text[i];
+    const std::vector<std::string_view> lines = textfile::splitLines(lf);
+    ASSERT_GE(lines.size(), 60u);
+    EXPECT_EQ(lines[0], "                                 QUADRANT LIST     ");
+    EXPECT_EQ(lines[1], "DATE: 2026/12/15 10:00           ----------------------------");
+    EXPECT_EQ(lines[2], "                                                                     "
+                        "PAGE:  1 ");
+    EXPECT_EQ(lines[3], "No.    Quad HVS AI Key Size Type  X-Size  Y-Size  Angle Radius SP-file  "
+                        "Pri");
+    EXPECT_EQ(lines[4], std::string(80, '='));
+    EXPECT_EQ(lines[5], "  1     0           K   B   RO    10.000   0.000   0.00  0.000 "
+                        "         001 ");
+    EXPECT_EQ(lines[49], " 40     2   V       K   B   SP    10.000   0.000   0.00  0.000 "
+                         "PUNCHSH> 045 ");
+    EXPECT_EQ(lines[50], "\f");
+    EXPECT_EQ(lines[51], "                                 QUADRANT LIST     ");
+    EXPECT_EQ(lines[53], "                                                                     "
+                         "PAGE:  2 ");
+    EXPECT_EQ(lines[56], " 41     0           K   B   SP    10.000   0.000   0.00  0.000 "
+                         "KEEP     046 ");
+    // The special-tool section follows on the same page.
+    EXPECT_EQ(lines[57], "");
+    EXPECT_EQ(lines[58], "");
+    EXPECT_EQ(lines[59], "                            SPECIAL TOOL NAME LIST  ");
+    EXPECT_EQ(lines[61], "");
+    EXPECT_EQ(lines[62], "No.   SP Name  ");
+    ASSERT_EQ(lines.size(), 66u);
+    EXPECT_EQ(lines[64], " 40   PUNCHSHAPE ");
+    EXPECT_EQ(lines[65], " 41   " + std::string(76, 'L') + "~ ");
 }
 
 } // namespace
