@@ -34,6 +34,15 @@ struct Cut {
 bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vector<Cut>& cuts,
                       std::string& error);
 
+// The cuts an NC program makes (Windows path; its machine/tool file beside it) as the interpreter
+// runs it: lines, arcs, shapes (the table-A statements 11 to 13 as 111 to 113) with the size words
+// in the source's order (I, J, R or -C, the arc radius R, H, Q; an arc shape's I in degrees, a
+// polygon's J its count) and K as the turn; a pattern of shapes one shape per position, the
+// shape it repeats. Each cut carries its program line and the beam of its record; travels are
+// no cuts. In the program's unit. False with `error` when the interpreter stops on an error (its
+// number, program line and text) or cannot run the program.
+bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error);
+
 // The text of a cut for the messages: "line (0.000, 0.000)-(10.000, 0.000)", "counter-clockwise
 // arc (10.000, 0.000)-(0.000, 10.000) about (0.000, 0.000)", "shape 111 at (5.000, 5.000) I
 // 10.000 J 5.000".

@@ -1,0 +1,161 @@
+// The cuts of a laser program, read back through the interpreter: one cut per laser record the
+// execution loop dispatches, one shape per position of a pattern of shapes.
+#include "systemtests/ncvalidate/cuts.h"
+
+#include "datalib/nsformat.h"
+#include "ncshape/core/ncshapecore.h"
+
+#include <string_view>
+
+namespace ncvalidate {
+namespace {
+
+// The run being read (the record hook is a plain function).
+std::vector<Cut>* gProgramCutsOut = nullptr;
+double gProgramCutsUnit = 100.0; // record units per unit of the program
+
+double units(std::int32_t v) {
+    return v / gProgramCutsUnit;
+}
+
+bool isShapeClass(int cls) {
+    return (cls >= 11 && cls <= 14) || (cls >= 111 && cls <= 116);
+}
+
+// A shape record as the shape cut at its position: the statement of the source (the table-A
+// classes as their table-B counterparts) and its size words in the source's order.
+Cut shapeCut(const CommandRecord& r) {
+    Cut cut;
+    cut.kind = CutKind::Shape;
+    cut.x0 = units(r.x);
+    cut.y0 = units(r.y);
+    cut.line = r.line;
+    const int cls = r.cls;
+    if (cls == 115 || cls == 116) {
+        const auto p = paramsOf<LaserCutParams>(r);
+        cut.shapeClass = cls;
+        cut.sizes = {p.i / 100.0, units(p.j), 0.0, units(p.r), units(p.h), units(p.q)};
+        cut.angle = p.k / 100.0;
+        cut.beamOn = p.cutState == 1;
+    } else if (cls == 114) {
+        const auto p = paramsOf<LaserCutParams>(r);
+        cut.shapeClass = cls;
+        cut.sizes = {units(p.i), double(p.j), units(p.r), 0.0, units(p.h), units(p.q)};
+        cut.angle = p.k / 100.0;
+        cut.beamOn = p.cutState == 1;
+    } else {
+        const auto p = paramsOf<LaserShapeParams>(r);
+        // Class 14 is a single D written with a negative J; the record keeps J positive.
+        cut.shapeClass = cls == 14 ? 113 : cls < 100 ? cls + 100 : cls;
+        const double j = cls == 14 ? -units(p.j) : units(p.j);
+        cut.sizes = {units(p.i), j, units(p.r), 0.0, units(p.h), units(p.q)};
+        cut.angle = p.k / 100.0;
+        cut.beamOn = p.cutState == 1;
+    }
+    return cut;
+}
+
+// The shape a pattern repeats: the nearest shape record before it that the interpreter repeats
+// (class 14 and the table-B shapes, also a definition that is not cut itself).
+const CommandRecord* repeatedShape() {
+    for (int i = gNc.exec.recordIndex - 1; i >= 0; --i) {
+        const CommandRecord& r = gNc.store.at(i);
+        if (r.cls == 14 || (r.cls >= 111 && r.cls <= 116))
+            return &r;
+    }
+    return nullptr;
+}
+
+void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups) {
+    if (!gProgramCutsOut || !NcIsLaserClass(r.cls))
+        return;
+    std::vector<Cut>& out = *gProgramCutsOut;
+    const int cls = r.cls;
+    if (cls == 1) {
+        const auto p = paramsOf<LaserMoveParams>(r);
+        Cut cut;
+        cut.kind = CutKind::Line;
+        cut.x0 = units(r.x);
+        cut.y0 = units(r.y);
+        cut.x1 = units(p.endX);
+        cut.y1 = units(p.endY);
+        cut.beamOn = p.cutState == 1;
+        cut.line = r.line;
+        out.push_back(cut);
+    } else if (cls == 2 || cls == 3) {
+        // A clockwise arc is stored from its end back to its start.
+        const auto p = paramsOf<LaserArcParams>(r);
+        Cut cut;
+        cut.kind = CutKind::Arc;
+        const bool ccw = cls == 3;
+        cut.x0 = units(ccw ? r.x : p.pointX);
+        cut.y0 = units(ccw ? r.y : p.pointY);
+        cut.x1 = units(ccw ? p.pointX : r.x);
+        cut.y1 = units(ccw ? p.pointY : r.y);
+        cut.cx = units(p.centreX);
+        cut.cy = units(p.centreY);
+        cut.ccw = ccw;
+        cut.beamOn = p.cutState == 1;
+        cut.line = r.line;
+        out.push_back(cut);
+    } else if (isShapeClass(cls)) {
+        out.push_back(shapeCut(r));
+    } else if (const CommandRecord* shape = repeatedShape()) {
+        // A pattern: each group the execution drew is the shape at one position.
+        for (const PrimNode* g = groups; g; g = g->next) {
+            Cut cut = shapeCut(*shape);
+            cut.x0 = units(g->refX);
+            cut.y0 = units(g->refY);
+            cut.line = r.line;
+            out.push_back(cut);
+        }
+    }
+}
+
+// The interpreter's error text on one line.
+std::string flatErrorText() {
+    std::string text;
+    for (const char c : gNcKeep.errorText) {
+        const char d = (c == '\n' || c == '\r') ? ' ' : c;
+        if (d == ' ' && (text.empty() || text.back() == ' '))
+            continue;
+        text += d;
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error) {
+    NcFreeRunBuffers();
+    gNcKeep.errorText.clear();
+    std::vector<Cut> read;
+    gProgramCutsOut = &read;
+    // The unit is known once the set-up has read the head; the hook runs after it.
+    NcSetRecordHook([](const CommandRecord& r, const ToolState& t, const PrimNode* g) {
+        gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
+        collectCut(r, t, g);
+    });
+    const int result = NcInterpretProgram(programPath);
+    NcSetRecordHook(nullptr);
+    gProgramCutsOut = nullptr;
+    if (result < 0) {
+        const int count = gNc.store.size();
+        const CommandRecord* last = count > 0 ? &gNc.store.at(count - 1) : nullptr;
+        if (last && last->errorNo > 0)
+            error = NsFormat("%s: interpreter error %d on line %d: %s", programPath.c_str(),
+                             int{last->errorNo}, int{last->line}, flatErrorText().c_str());
+        else
+            error = programPath + ": the program cannot be run" +
+                    (gNcKeep.errorText.empty() ? std::string() : ": " + flatErrorText());
+        NcFreeRunBuffers();
+        return false;
+    }
+    NcFreeRunBuffers();
+    cuts.insert(cuts.end(), read.begin(), read.end());
+    return true;
+}
+
+} // namespace ncvalidate
