@@ -3,6 +3,7 @@
 // degrees, every cut in the frame of the sheet.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,22 @@ bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vect
 // in the source's order (I, J, R or -C, the arc radius R, H, Q; an arc shape's I in degrees, a
 // polygon's J its count) and K as the turn; a pattern of shapes one shape per position, the
 // shape it repeats. Each cut carries its program line and the beam of its record; travels are
-// no cuts. In the program's unit. False with `error` when the interpreter stops on an error (its
-// number, program line and text) or cannot run the program.
-bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error);
+// no cuts. In the program's unit (`inch`, when given, says which). False with `error` when the
+// interpreter stops on an error (its number, program line and text) or cannot run the program.
+bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error,
+                 bool* inch = nullptr);
+
+// One program against its source: the program's cuts, the source's read in the program's unit,
+// and the faults of the comparison (0.01 mm or 0.001 inch). Without a nest the sheet has no far
+// edges: only a cut left of or below its zero point is outside. False with `error` when either cannot be read.
+struct ProgramCheck {
+    std::size_t cuts = 0;     // the program's cuts
+    std::size_t expected = 0; // the source's
+    bool inch = false;
+    std::vector<std::string> faults;
+};
+bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
+                               ProgramCheck& check, std::string& error);
 
 // The text of a cut for the messages: "line (0.000, 0.000)-(10.000, 0.000)", "counter-clockwise
 // arc (10.000, 0.000)-(0.000, 10.000) about (0.000, 0.000)", "shape 111 at (5.000, 5.000) I

@@ -5,6 +5,7 @@
 #include "datalib/nsformat.h"
 #include "ncshape/core/ncshapecore.h"
 
+#include <limits>
 #include <string_view>
 
 namespace ncvalidate {
@@ -128,7 +129,8 @@ std::string flatErrorText() {
 
 } // namespace
 
-bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error) {
+bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error,
+                 bool* inch) {
     NcFreeRunBuffers();
     gNcKeep.errorText.clear();
     std::vector<Cut> read;
@@ -153,8 +155,27 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
         NcFreeRunBuffers();
         return false;
     }
+    if (inch)
+        *inch = !gNc.metric;
     NcFreeRunBuffers();
     cuts.insert(cuts.end(), read.begin(), read.end());
+    return true;
+}
+
+bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
+                               ProgramCheck& check, std::string& error) {
+    std::vector<Cut> actual, expected;
+    bool inch = false;
+    if (!ProgramCuts(programPath, actual, error, &inch))
+        return false;
+    if (!ExpandSourceCuts(sourcePath, inch ? 10000.0 : 1000.0, expected, error))
+        return false;
+    check.cuts = actual.size();
+    check.expected = expected.size();
+    check.inch = inch;
+    // No nest, no sheet size: only a cut left of or below the sheet's zero point is outside.
+    const double anywhere = std::numeric_limits<double>::max();
+    check.faults = CompareCuts(expected, actual, inch ? 0.001 : 0.01, anywhere, anywhere);
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include "ncshape/core/ncshapecore.h"
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,63 @@ TEST_F(ProgramCutsTest, InterpreterErrorIsNamed) {
     // A program that is not there.
     EXPECT_FALSE(ncvalidate::ProgramCuts(inst.folder("FMS_INP") + "\\NONE.LCD", actual, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The command line: one program against its source, a line and a verdict; a cut left out fails
+// with its fault; a file that is not there and a wrong command line are said.
+TEST_F(ProgramCutsTest, CommandLineChecksOneProgram) {
+    const std::string source =
+        fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\PART.LRC", R"(
+pattern=300: 307=10000 308=10000 336=0
+pattern=301: 328=100000 329=10000 336=0
+pattern=301: 328=100000 329=50000 336=0
+pattern=302: 328=90000 329=60000 330=90000 331=50000 332=1 336=0
+pattern=301: 328=10000 329=60000 336=0
+pattern=301: 328=10000 329=10000 336=0
+pattern=28:
+)");
+    const std::string contour =
+        "M100\nG00X10.Y10.F100\nG01X100.\nG01Y50.\nG03X90.Y60.R10.\nG01X10.\nG01Y10.\nG50\n";
+    std::vector<Cut> unused;
+    std::string error;
+    ASSERT_TRUE(cuts(contour, false, false, unused, error)) << error;
+    const std::string program = inst.folder("FMS_INP") + "\\PART.LCD";
+    auto ncvalidate = [&](std::vector<std::string> args) {
+        testsupport::RunOptions o;
+        o.env = inst.environment();
+        o.args = std::move(args);
+        o.timeoutSeconds = 60;
+        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    };
+    testsupport::RunResult r = ncvalidate({"--program", program, "--source", source});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("5 cuts, 5 asked for (mm)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 program, no fault"), std::string::npos) << r.out;
+
+    // The second side left out.
+    inst.writeFile(program, "M100\nG00X10.Y10.F100\nG01X100.\nG00Y50.\nG03X90.Y60.R10.\n"
+                            "G01X10.\nG01Y10.\nG50\n");
+    r = ncvalidate({"--program", program, "--source", source});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("missing line (100.000, 10.000)-(100.000, 50.000) of source line 3"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("1 program, 1 fault"), std::string::npos) << r.out;
+
+    r = ncvalidate({"--program", inst.folder("FMS_INP") + "\\NONE.LCD", "--source", source});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("NONE.LCD"), std::string::npos) << r.err;
+    r = ncvalidate({"--program", program, "--source", "C:\\NONE.LRC"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the source file cannot be read"), std::string::npos) << r.err;
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--program", program}, {"--program", program, "--source"},
+          {"--source", source, "--verbose"}}) {
+        r = ncvalidate(wrong);
+        EXPECT_EQ(r.exitCode, 2) << wrong.back();
+        EXPECT_NE(r.err.find("usage: ncvalidate"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace
