@@ -3,24 +3,12 @@
 #include "extlibs/arrangelink/arrangelink.h"
 #include "extlibs/arrangelink/lecore.h"
 
-#include "outside/nstnotice/nstnotice.h"
-
-namespace {
-
-// The layout import, the order import and the marker-location files are not built yet.
-int notAvailable(const char* name) {
-    disp_error((std::string(name) + " is not available here.").c_str());
-    return 0;
-}
-
-} // namespace
-
 int LeExportDataToLE(void*) {
     return LeExportAll();
 }
 
 int LeImportDataFromLE(void*) {
-    return notAvailable("LeImportDataFromLE");
+    return LeImportAll();
 }
 
 int LeExportDataToLE_C() {
@@ -32,11 +20,11 @@ int LeExportDataToLE_C_NoRes() {
 }
 
 int LeSaveMarkerLocation() {
-    return notAvailable("LeSaveMarkerLocation");
+    return LeSaveMarkerAll();
 }
 
 int LeSaveMarkerLocation_noRes() {
-    return notAvailable("LeSaveMarkerLocation_noRes");
+    return LeSaveMarkerAll();
 }
 
 int LeEditLayoutOrder_C_NoRes(const char* cplocPath, int pattern, int* locationCount, int zone) {
@@ -44,5 +32,5 @@ int LeEditLayoutOrder_C_NoRes(const char* cplocPath, int pattern, int* locationC
 }
 
 int LeImportLayoutOrder_C() {
-    return notAvailable("LeImportLayoutOrder_C");
+    return LeImportLayoutOrder();
 }

@@ -23,30 +23,6 @@ void errorLayout(const std::string& text) {
     disp_error(text.c_str());
 }
 
-int readFnLoc(std::vector<NsFnLocRecord>& out) {
-    FILE* f = nullptr;
-    int count = 0;
-    if (!NsOpen_r_FNLOC(f, count)) {
-        errorLayout("Fatal error: Fail to open FNLOC.DAT for reading");
-        return 0;
-    }
-    try {
-        out.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        std::fclose(f);
-        errorLayout("Fatal error: Fail to allocate memory for FNLOC");
-        return 0;
-    }
-    const std::size_t bytes = out.size() * sizeof(NsFnLocRecord);
-    const bool ok = bytes == 0 || std::fread(out.data(), 1, bytes, f) == bytes;
-    std::fclose(f);
-    if (!ok) {
-        errorLayout("Fatal error: Fail to read FNLOC.DAT");
-        return 0;
-    }
-    return 1;
-}
-
 // The blocks of one pattern, gathered before the pattern's lines because its head carries their
 // number.
 class PatternBlocks {
@@ -311,7 +287,7 @@ int LeWriteLayout() {
     std::vector<NsFnLocRecord> fnlocs;
     if (!arrangelink::readPatterns(patterns) || !arrangelink::readLocations(locs))
         return 0;
-    if (LeIsShapeNest() && !readFnLoc(fnlocs))
+    if (LeIsShapeNest() && !arrangelink::readFnLoc(fnlocs))
         return 0;
     InterfaceFile out;
     if (!out.open("LeLayout.dat"))

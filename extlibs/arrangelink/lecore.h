@@ -97,6 +97,75 @@ int LeWriteLocation(FILE* file, int partsId, double x, double y, const char* lay
 // Starts the block numbering of a pattern.
 void LeResetBlockCounter();
 
+// ---- the layout import ----------------------------------------------------------------------
+
+// The import driver: load, then LeReadLayout; the tables are released on every path.
+int LeImportAll();
+// Reads LeLayout.dat and rewrites NSTQNTY.DAT, NSTPTRN.DAT, NSTLOC.DAT and (shape nests)
+// FNLOC.DAT. The four files are put in place together and only when the whole layout was read:
+// a failed import leaves every nest file as it was.
+int LeReadLayout();
+
+// The sections of LeLayout.dat.
+constexpr int kLeSectionHeader = 1;
+constexpr int kLeSectionPattern = 2;
+constexpr int kLeSectionLocation = 3;
+// Reads lines up to one that begins with the section's heading; 1, or 0 at the end of the file.
+int LeSkipToSection(FILE* file, int kind);
+
+// The lines of a pattern before its locations.
+struct LePatternHeader {
+    std::int32_t sheetId = 0;
+    char patternName[64] = {};
+    std::int32_t quantity = 0;
+    std::int32_t groupId = 0;
+    std::int32_t locations = 0;
+    // The header ended at the pattern's first "*LOCATION" (read); otherwise at the next
+    // "*PATTERN" (read) or the end of the file, and the pattern has no locations.
+    bool locationFollows = false;
+};
+// Reads a pattern's lines up to its first "*LOCATION", the next "*PATTERN" or the end of the
+// file; 1 only when all five keys were found.
+int LeReadPatternHeader(FILE* file, LePatternHeader& out);
+// Reads one location block up to the next "*LOCATION" or "*PATTERN" line (read) or the end of
+// the file; 1 only when all ten keys were found with values that fit the nest files.
+struct LeLayoutLocation;
+int LeReadLocation(FILE* file, LeLayoutLocation& out);
+// The same; `atPattern` tells that the block ended at a "*PATTERN" line.
+int LeReadLocationBlock(FILE* file, LeLayoutLocation& out, bool& atPattern);
+
+// True when the line begins with the key, without regard to ASCII case.
+bool MatchKeyPrefix(std::string_view line, std::string_view key);
+// The value after the first '>' (a second one after the first ','); false without them, and for
+// a number that is not one.
+bool LeParseInt(std::string_view line, int& value);
+bool LeParseIntPair(std::string_view line, int& first, int& second);
+bool LeParseReal(std::string_view line, double& value);
+bool LeParseRealPair(std::string_view line, double& first, double& second);
+// The rest of the line after '>', without its line end.
+bool LeParseText(std::string_view line, std::string& text);
+
+// The pre-rotated shape of a placement's angle (degrees, taken modulo 360).
+int GetShapeIndex(int singleCount, int commonLine, double angle);
+// Whether a placement's angle is none of the part's pre-rotated shapes.
+int IsFreeAngle(int singleCount, int commonLine, double angle, int rotationOption);
+// Reals into ten-thousandths, as sRealToMilli does into thousandths.
+int sRealToTenthMilli(double x);
+
+// ---- the marker-location files -------------------------------------------------------------
+
+// The marker driver: load, then LeWriteMarkerLocations; the tables are released on every path.
+int LeSaveMarkerAll();
+// Writes <output name>.LOC beside the .SCH of every pattern in use. Each file is put in place
+// only when complete; the first failure ends the run with 0 (the files before it written).
+int LeWriteMarkerLocations();
+// Completes a part's program path with its NC file extension: the extension list's, else the
+// G-code file when it and its tool file exist, else the user's NC file extension when that file
+// exists, else ".DXF".
+void LeResolveNcFileName(std::string& path, const NsTmpRecord& record, int filler);
+// One location line: the part's line and the centre of the placed part (reals in the unit).
+int LeWriteMarkerLine(FILE* file, int line, double x, double y, double extentX, double extentY);
+
 // ---- the order edit ----------------------------------------------------------------------------
 
 // The order edit behind LeEditLayoutOrder_C_NoRes (arrangelink.h). A failed edit leaves
@@ -143,3 +212,17 @@ int LeDividedRemainder(const LeLayoutLocation& location, const LeCommonBlockReco
                        int zone, int& countX);
 // Adds `added` to the "Number of location" line of pattern `pattern`, in place.
 int LeAddLocationCount(const std::string& path, int pattern, int added);
+// Whether a zone's location record is the location: the same part at the same place, or the
+// same common block.
+bool LeMatchesLocation(const cPloc& record, const LeLayoutLocation& location);
+
+// ---- the order import ----------------------------------------------------------------------
+
+// The order import behind LeImportLayoutOrder_C: every zone's location file of LeLayoutZoneList.dat
+// rewritten in the order of LeLayout.dat's location blocks.
+int LeImportLayoutOrder();
+// The next data line of the zone list (comment lines, those beginning with '/', and empty lines
+// passed over): its integer, and after the first ',' the rest as text and as an integer.
+// `comma` tells whether the line has one. 1, or 0 at the end of the file or for a line that
+// does not begin with an integer.
+int LeReadListLine(FILE* file, int& first, int& second, std::string& text, bool& comma);

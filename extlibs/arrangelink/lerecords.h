@@ -15,5 +15,6 @@ int readPatterns(std::vector<NsPtrnRecord>& out); // NSTPTRN.DAT, at most 999
 int readStock(std::vector<LeSheet>& out);         // STOCKENROLL.DAT
 int readPartTable(std::vector<NsTmpRecord>& out); // NSTTMP.DAT, at most 1200
 int readLocations(std::vector<NsLocRecord>& out); // NSTLOC.DAT
+int readFnLoc(std::vector<NsFnLocRecord>& out);    // FNLOC.DAT of the data folder
 
 } // namespace arrangelink

@@ -87,12 +87,6 @@ bool write(FILE* out, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size() && !std::ferror(out);
 }
 
-bool matches(const cPloc& r, const LeLayoutLocation& l) {
-    if (r.part == l.partsId && r.x == sRealToMilli(l.x) && r.y == sRealToMilli(l.y))
-        return true;
-    return l.commonBlock != 0 && l.commonBlock == r.clId;
-}
-
 // Copies the lines before pattern `pattern`'s unordered blocks: everything up to the pattern's
 // first "*LOCATION" line, then its first `ordered` blocks, ending after the heading of the first
 // unordered block. `headingCopied` tells whether that heading was copied (not when the pattern
@@ -224,7 +218,7 @@ int editOrder(FILE* in, FILE* work, FILE* divided, const std::string& workPath,
         if (rec.clId == lastBlock || rec.zone < 0)
             continue;
         std::size_t index = 0;
-        while (index < pending.size() && (taken[index] || !matches(rec, pending[index])))
+        while (index < pending.size() && (taken[index] || !LeMatchesLocation(rec, pending[index])))
             ++index;
         if (index == pending.size()) {
             message("Fail to find matching location");
@@ -310,6 +304,12 @@ int editOrder(FILE* in, FILE* work, FILE* divided, const std::string& workPath,
 }
 
 } // namespace
+
+bool LeMatchesLocation(const cPloc& r, const LeLayoutLocation& l) {
+    if (r.part == l.partsId && r.x == sRealToMilli(l.x) && r.y == sRealToMilli(l.y))
+        return true;
+    return l.commonBlock != 0 && l.commonBlock == r.clId;
+}
 
 int LeReadCommonBlockList(const std::string& path, std::vector<LeCommonBlockRecord>& list) {
     list.clear();

@@ -89,4 +89,28 @@ int readLocations(std::vector<NsLocRecord>& out) {
         [](FILE* f) { NsClose_NSTLOC(f); }, "Fatal error: Fail to allocate memory for NSTLOC");
 }
 
+int readFnLoc(std::vector<NsFnLocRecord>& out) {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!NsOpen_r_FNLOC(f, count)) {
+        error("Fatal error: Fail to open FNLOC.DAT for reading");
+        return 0;
+    }
+    try {
+        out.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        error("Fatal error: Fail to allocate memory for FNLOC");
+        return 0;
+    }
+    const std::size_t bytes = out.size() * sizeof(NsFnLocRecord);
+    const bool ok = bytes == 0 || std::fread(out.data(), 1, bytes, f) == bytes;
+    std::fclose(f);
+    if (!ok) {
+        error("Fatal error: Fail to read FNLOC.DAT");
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace arrangelink

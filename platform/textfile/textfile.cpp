@@ -685,6 +685,7 @@ void UpdateLock::unlock() {
 struct ReplacementGroup::Item {
     std::string path;
     std::string old;
+    bool existed = true;
     std::unique_ptr<Replacement> staged;
 };
 
@@ -692,10 +693,21 @@ ReplacementGroup::ReplacementGroup() = default;
 ReplacementGroup::~ReplacementGroup() = default;
 
 bool ReplacementGroup::stage(std::string_view path, std::string_view bytes) {
+    return stageItem(path, bytes, false);
+}
+
+bool ReplacementGroup::stageOrCreate(std::string_view path, std::string_view bytes) {
+    return stageItem(path, bytes, true);
+}
+
+bool ReplacementGroup::stageItem(std::string_view path, std::string_view bytes, bool mayBeNew) {
     Item item;
     item.path.assign(path);
-    if (!readAll(path, item.old))
-        return false;
+    if (!readAll(path, item.old)) {
+        if (!mayBeNew || errno != ENOENT)
+            return false;
+        item.existed = false;
+    }
     item.staged = std::make_unique<Replacement>();
     if (!item.staged->begin(path, "wb"))
         return false;
@@ -715,6 +727,10 @@ bool ReplacementGroup::commit(std::size_t* failed) {
             continue;
         const int err = errno;
         for (std::size_t j = 0; j < i; ++j) {
+            if (!items_[j].existed) {
+                winpath::removeFile(items_[j].path);
+                continue;
+            }
             Replacement back;
             if (back.begin(items_[j].path, "wb"))
                 if (std::fwrite(items_[j].old.data(), 1, items_[j].old.size(), back.file()) ==

@@ -114,12 +114,15 @@ class NST_EXPORT ReplacementGroup {
     // Stages the new bytes of an existing file, whose present bytes are kept for a restore. False
     // with errno set (the files staged before stay staged).
     bool stage(std::string_view path, std::string_view bytes);
+    // The same for a file that need not exist yet: a restore removes a file the group made.
+    bool stageOrCreate(std::string_view path, std::string_view bytes);
     // False with errno set when a file could not be put in place: `failed` (when given) gets its
     // index in the order staged, and the files before it hold their old bytes again.
     bool commit(std::size_t* failed = nullptr);
 
   private:
     struct Item;
+    bool stageItem(std::string_view path, std::string_view bytes, bool mayBeNew);
     std::vector<Item> items_;
 };
 

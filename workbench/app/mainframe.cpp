@@ -7,6 +7,7 @@
 #include "workbench/app/shelldialogs.h"
 #include "workbench/app/stordexloaddlg.h"
 
+#include "workbench/chain/chainsteps.h"
 #include "workbench/chain/runservices.h"
 #include "workbench/chain/toolstorage.h"
 #include "workbench/entry/entrycommands.h"
@@ -18,9 +19,11 @@
 #include "workbench/entry/staging.h"
 #include "workbench/entry/stordexload.h"
 
+#include "extlibs/armparam/armparam.h"
 #include "extlibs/setup/nstsetup.h"
 
 #include "platform/ui/app.h"
+#include "platform/winpath/winpath.h"
 
 #include <map>
 
@@ -34,6 +37,7 @@ const char* const kDrawingOpen = "Drawing window is open. \nPlease close drawing
 constexpr int kCmdConfigurationTemplates = 32814;
 // "S&tordex Load...": programs loaded back from the setup-data server.
 constexpr int kCmdStordexLoad = 32810;
+constexpr int kCmdKzParameters = 32832;
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -132,6 +136,39 @@ void CMainFrame::onCommand(int id) {
     updateToolBar();
 }
 
+namespace {
+
+// The part remover's parameter file of the current machine, edited through ArmParam with the
+// template of the unloader's KZ type (FNCONF.DAT).
+void EditKzParameters() {
+    const std::string path = KzParameterFile();
+    if (!winpath::exists(path))
+        ui::messageBox("File does not exist. \n" + path + " ");
+    NsFnConfRecord fnconf{};
+    if (!Read_FNCONF(fnconf)) {
+        ui::messageBox("Failed to read FNCONF.DAT");
+        return;
+    }
+    int type = fnconf.kz_type;
+    const char* name = "KZ_P_V1_TEMPLATE.DAT";
+    if (type == 1)
+        name = "KZ_P_V2_TEMPLATE.DAT";
+    else if (type == 2)
+        name = "KZ_L_V2_TEMPLATE.DAT";
+    else
+        type = 0;
+    std::string templatePath;
+    NsMakeDataPath(name, templatePath);
+    if (!winpath::exists(templatePath)) {
+        ui::messageBox("File open error\nKZ parameter template file not found");
+        return;
+    }
+    char none1[1] = "", none2[1] = "";
+    ArmParameter_V2(path.c_str(), templatePath.c_str(), type, none1, none2);
+}
+
+} // namespace
+
 void CMainFrame::runCommand(int id) {
     switch (id) {
     case kCmdNesting:
@@ -187,6 +224,9 @@ void CMainFrame::runCommand(int id) {
     }
     case kCmdConfigurationTemplates:
         DlgNstMacConf(nullptr);
+        return;
+    case kCmdKzParameters:
+        EditKzParameters();
         return;
     case kCmdStordexLoad:
         SetStordexLoadDialog(RunStordexLoadDialog);

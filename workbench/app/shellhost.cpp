@@ -11,6 +11,7 @@
 #include "workbench/results/unloadinglayout.h"
 #include "workbench/results/unloadingparts.h"
 
+#include "extlibs/arrangelink/arrangelink.h"
 #include "extlibs/stockpick/nststockpick.h"
 
 namespace workbench {
@@ -84,6 +85,10 @@ int ShellChainHost::PrepareNextBatchFile() {
 
 int ShellChainHost::PrepareBlankNesting(CKWBView* view) {
     return ::PrepareBlankNesting(view);
+}
+
+int ShellChainHost::LeImportDataFromLE() {
+    return ::LeImportDataFromLE(nullptr);
 }
 
 void ShellChainHost::ReloadPatternData() {

@@ -1,7 +1,8 @@
 // The execution chain's window host in the Nesting program: the chain's messages sent to the view
 // (re-entrantly), its poll timers 1-3 at 100 ms on the view, the main frame disabled while a step
 // runs, the pattern dialog's enabling, the wait cursor, and the steps inside the workbench
-// (NstMatSl, the pattern choice 142, the batch file steps, blank nesting). Also the run control
+// (NstMatSl, the pattern choice 142, the batch file steps, blank nesting, the layout editor's
+// layout read back through ArrangeLink). Also the run control
 // the program installs (the chain's run control with the unloading files of the result data).
 #pragma once
 
@@ -34,6 +35,7 @@ class ShellChainHost : public ChainHost {
     int WriteBatchOutputNames() override;
     int PrepareNextBatchFile() override;
     int PrepareBlankNesting(CKWBView* view) override;
+    int LeImportDataFromLE() override;
     void ReloadPatternData() override;
     void RestoreLayoutFile() override;
 

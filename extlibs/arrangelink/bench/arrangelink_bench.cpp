@@ -1,12 +1,15 @@
 // Timed operations of ArrangeLink (release build, run by hand): the export of a nest of 100
-// patterns of 2000 locations each, and the order edit of a pattern of 500 location blocks by 20
-// zones of 25 blocks.
+// patterns of 2000 locations each, the order edit of a pattern of 500 location blocks by 20
+// zones of 25 blocks, and on a shape nest of 100 patterns of 2000 locations the layout read back
+// and the marker files.
 #include "extlibs/arrangelink/lecore.h"
 
 #include "datalib/nsformat.h"
 #include "testsupport/fixtures/configrecords.h"
+#include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/schedulefiles.h"
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 
@@ -144,6 +147,73 @@ void BM_OrderEdit(benchmark::State& state) {
         state.SkipWithError("an order edit failed");
 }
 BENCHMARK(BM_OrderEdit)->Arg(1)->Arg(kZones)->Unit(benchmark::kMillisecond);
+
+// A shape nest: 20 parts of 20 x 10 cells with eight shapes each, 100 patterns in use of 2000
+// single placements each (turned by 45 degrees in turn), with their output names and schedule
+// files.
+void writeShapeNest() {
+    testsupport::Installation& inst = installation();
+    writeNest();
+    NsSetupRecord setup = fixtures::setupRecord();
+    setup.nest_type = 2;
+    fixtures::writeSetup(inst, setup);
+    std::vector<fixtures::FnPartDesc> parts;
+    std::vector<r_cPart> extents;
+    for (int i = 0; i < kParts; ++i) {
+        fixtures::FnPartDesc part =
+            fixtures::rectanglePart(NsFormat("C:~SYS\\~N%03d", i + 1), 20, 10);
+        part.shapes.resize(8, part.shapes[0]);
+        parts.push_back(part);
+        extents.push_back(fixtures::realPart(part));
+    }
+    fixtures::writeFnParts(inst, parts);
+    fixtures::writeFnPartsR(inst, extents);
+    std::vector<fixtures::FileNameEntry> names;
+    for (int i = 0; i < kParts; ++i)
+        names.push_back({fixtures::shortWorkName(i), NsFormat("C:\\JOBS\\PART%d", i + 1)});
+    fixtures::writeText(inst, inst.folder("FMS_DATA") + "FileNameList_Ext.txt",
+                        fixtures::fileNameListExt(names));
+    std::vector<fixtures::PatternDesc> patterns(kPatterns);
+    std::vector<NsFnLocRecord> locations;
+    fixtures::SchDesc sch;
+    sch.partRecords = kParts;
+    const std::string schedule = fixtures::schBytes(sch);
+    for (int p = 1; p <= kPatterns; ++p) {
+        patterns[p - 1].accepted = true;
+        for (int k = 0; k < kLocations; ++k)
+            locations.push_back(fixtures::fnLocRecord(p, 1 + k % kParts, k % 8, (k % 50) * 25.0,
+                                                      (k / 50) * 25.0, 20.0, 10.0));
+        inst.writeFile(NsFormat("C:\\OUT\\JOB%03d.SCH", p), schedule);
+    }
+    fixtures::writePatterns(inst, patterns);
+    fixtures::writeFnLoc(inst, locations);
+}
+
+// LeLayout.dat of the shape nest read back into the nest files (the layout written once).
+void BM_ReadLayout(benchmark::State& state) {
+    writeShapeNest();
+    if (!LeExportAll()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    int failures = 0;
+    for (auto _ : state)
+        failures += LeImportAll() ? 0 : 1;
+    if (failures)
+        state.SkipWithError("the import failed");
+}
+BENCHMARK(BM_ReadLayout)->Unit(benchmark::kMillisecond);
+
+// The marker files of the shape nest's 100 patterns.
+void BM_MarkerFiles(benchmark::State& state) {
+    writeShapeNest();
+    int failures = 0;
+    for (auto _ : state)
+        failures += LeSaveMarkerAll() ? 0 : 1;
+    if (failures)
+        state.SkipWithError("the marker files failed");
+}
+BENCHMARK(BM_MarkerFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

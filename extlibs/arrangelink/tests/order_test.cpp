@@ -1,10 +1,15 @@
 // The order edit of LeLayout.dat by a zone's location file: blocks taken in the zone's order, one
 // heading each, unmatched blocks after them, common blocks divided over the zone border, and a
-// layout left byte for byte as it was when the edit fails.
+// layout left byte for byte as it was when the edit fails. The order import the other way round:
+// the zone files rewritten in the order of the layout's blocks.
 #include "extlibs/arrangelink/tests/lefixture.h"
+
+#include "extlibs/arrangelink/arrangelink.h"
 
 #include "datalib/nsformat.h"
 #include "testsupport/processrunner.h"
+
+#include <cstring>
 
 namespace letest {
 namespace {
@@ -312,6 +317,105 @@ TEST_F(OrderTest, LexchangeRunsTheOperationsOnAnInstallation) {
     EXPECT_EQ(run({"--help"}).exitCode, 0);
     EXPECT_EQ(run({"order", zone, "two", "0", "1"}).exitCode, 2);
     EXPECT_EQ(run({"--bogus"}).exitCode, 2);
+}
+
+} // namespace
+} // namespace letest
+
+namespace letest {
+namespace {
+
+// Pattern 2 in two zones, its blocks reordered by the editor; block 3 a common block of two parts
+// whose second record follows its first in zone 2.
+class OrderImportTest : public OrderTest {
+  protected:
+    void SetUp() override {
+        OrderTest::SetUp();
+        common = blocks[3];
+        common.countX = 2;
+        common.common = 1;
+        writeLayout(
+            layoutText({first, {blocks[2], blocks[0], blocks[1], blocks[4], common}, last}));
+        LeCommonBlockRecord r{};
+        r.zoneParts[1] = 2; // both parts of block 1 lie in zone 2
+        writeBlockList(2, {r});
+        zone1 = writeZone(1, {ploc(5, 999.0, 999.0, -1), plocOf(blocks[0]), plocOf(blocks[1]),
+                              plocOf(blocks[2])});
+        zone2 = writeZone(2, {plocOf(common, 2), ploc(1, 950.0, 10.0, 2, 1), plocOf(blocks[4], 2)});
+    }
+    void writeList(const std::vector<std::string>& zoneLines) const {
+        std::string text = "//Number of patterns\n0001\n\n//Pattern id, Number of zones\n2,2\n";
+        for (const std::string& z : zoneLines)
+            text += "//Number of locations, file path\n" + z + "\n";
+        inst.writeFile(temp("LeLayoutZoneList.dat"), crlf(text));
+    }
+    std::vector<cPloc> zoneRecords(const std::string& path) const {
+        const std::string bytes = inst.readFile(path);
+        std::int32_t count = 0;
+        std::memcpy(&count, bytes.data(), 4);
+        EXPECT_EQ(bytes.size(), 4 + count * sizeof(cPloc));
+        std::vector<cPloc> out(static_cast<std::size_t>(count));
+        std::memcpy(out.data(), bytes.data() + 4, out.size() * sizeof(cPloc));
+        return out;
+    }
+    static std::vector<int> xs(const std::vector<cPloc>& records) {
+        std::vector<int> out;
+        for (const cPloc& r : records)
+            out.push_back(r.x);
+        return out;
+    }
+
+    Block common = blocks[3];
+    std::string zone1, zone2;
+};
+
+TEST_F(OrderImportTest, ZoneFilesTakeTheOrderOfTheLayout) {
+    writeList({"4," + zone1, "3," + zone2});
+    ASSERT_EQ(LeImportLayoutOrder_C(), 1) << testing::PrintToString(sink.texts());
+    EXPECT_TRUE(sink.texts().empty()) << testing::PrintToString(sink.texts());
+    // The entry that is no part location first, then blocks 2, 0, 1.
+    EXPECT_EQ(xs(zoneRecords(zone1)), (std::vector<int>{999000, 250000, 10000, 120500}));
+    EXPECT_EQ(zoneRecords(zone1)[0].zone, -1);
+    // Block 4, then the common block with the record that follows it.
+    EXPECT_EQ(xs(zoneRecords(zone2)), (std::vector<int>{1200000, 900000, 950000}));
+    EXPECT_TRUE(tempExists("LeTemp_cPloc.dat"));
+}
+
+TEST_F(OrderImportTest, ZonePathsOutsideTheTemporaryFolderAreRefused) {
+    const std::string elsewhere = inst.folder("FMS_DATA") + "LOCZN010_P2Z1.DAT";
+    inst.writeFile(elsewhere, inst.readFile(zone1));
+    const std::string misnamed = temp("NSTLOC_P2Z9.DAT");
+    inst.writeFile(misnamed, inst.readFile(zone1));
+    const std::string climbing = temp("x/../../DATA/LOCZN010_P2Z1.DAT");
+    for (const std::string& path : {elsewhere, misnamed, climbing}) {
+        SCOPED_TRACE(path);
+        writeList({"4," + path, "3," + zone2});
+        const std::string before = inst.readFile(zone1);
+        sink.clear();
+        EXPECT_EQ(LeImportLayoutOrder_C(), 0);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{"Import Order - Fail to read list data"});
+        EXPECT_EQ(inst.readFile(elsewhere), before);
+        EXPECT_EQ(inst.readFile(zone1), before);
+    }
+}
+
+TEST_F(OrderImportTest, AMissingZoneLineFailsAfterTheZonesBefore) {
+    writeList({"4," + zone1});
+    const std::string before2 = inst.readFile(zone2);
+    EXPECT_EQ(LeImportLayoutOrder_C(), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Import Order - Fail to read list data"});
+    EXPECT_EQ(xs(zoneRecords(zone1)), (std::vector<int>{999000, 250000, 10000, 120500}));
+    EXPECT_EQ(inst.readFile(zone2), before2);
+}
+
+TEST_F(OrderImportTest, ALocationNoZoneRecordMatchesLeavesTheZoneAsItWas) {
+    zone2 = writeZone(2, {plocOf(common, 2), ploc(1, 950.0, 10.0, 2, 1), ploc(2, 1.0, 1.0, 2)});
+    writeList({"4," + zone1, "3," + zone2});
+    const std::string before2 = inst.readFile(zone2);
+    EXPECT_EQ(LeImportLayoutOrder_C(), 0);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"Import Order - Fail to find matching location"});
+    EXPECT_EQ(inst.readFile(zone2), before2);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 // lexchange: runs the layout-editor exchange of ArrangeLink on an installation (developer tool).
 //   lexchange export                              the four interface files into FMS_TEMP
+//   lexchange import                              LeLayout.dat back into the nest files
+//   lexchange order-import                        every zone file of LeLayoutZoneList.dat in the
+//                                                 order of LeLayout.dat
+//   lexchange markers                             the marker-location file (.LOC) of every
+//                                                 pattern in use
 //   lexchange order <cPloc file> <pattern> <ordered count> <zone>
 //                                                 one zone's order edit of LeLayout.dat; prints
 //                                                 the ordered count after it
-// Exit code 0 when the export answered 1, else 1 (its messages go to standard error and the run
+// Exit code 0 when the call answered 1, else 1 (its messages go to standard error and the run
 // log); 2 for a wrong command line.
 #include "extlibs/arrangelink/arrangelink.h"
 
@@ -17,6 +22,9 @@ namespace {
 
 void usage(FILE* out) {
     std::fputs("usage: lexchange export\n"
+               "       lexchange import\n"
+               "       lexchange order-import\n"
+               "       lexchange markers\n"
                "       lexchange order <cPloc file> <pattern> <ordered count> <zone>\n",
                out);
 }
@@ -51,6 +59,21 @@ int main(int argc, char** argv) {
         if (!notice::requireInstallation())
             return 1;
         return LeExportDataToLE_C_NoRes() ? 0 : 1;
+    }
+    if (command == "import" && argc == 2) {
+        if (!notice::requireInstallation())
+            return 1;
+        return LeImportDataFromLE(nullptr) ? 0 : 1;
+    }
+    if (command == "markers" && argc == 2) {
+        if (!notice::requireInstallation())
+            return 1;
+        return LeSaveMarkerLocation() ? 0 : 1;
+    }
+    if (command == "order-import" && argc == 2) {
+        if (!notice::requireInstallation())
+            return 1;
+        return LeImportLayoutOrder_C() ? 0 : 1;
     }
     if (command == "order" && argc == 6 && number(argv[3], pattern) && number(argv[4], ordered) &&
         number(argv[5], zone)) {

@@ -458,6 +458,22 @@ TEST_F(TextfileTest, AGroupOfReplacementsIsPutBackWhenOneFails) {
     EXPECT_EQ(readHost("SCHED/W.LI1"), "old li1\r\n");
 }
 
+// A file the group makes is removed again when a later one cannot be put in place.
+TEST_F(TextfileTest, AGroupRemovesTheFileItMadeWhenALaterOneFails) {
+    writeHost("OLD.DAT", "old");
+    textfile::ReplacementGroup group;
+    ASSERT_TRUE(group.stageOrCreate("C:\\NEW.DAT", "new"));
+    ASSERT_TRUE(group.stageOrCreate("C:\\OLD.DAT", "newer"));
+    DIR* dir = opendir(root_.c_str());
+    while (dirent* e = readdir(dir))
+        if (std::string(e->d_name).rfind(".OLD.DAT.", 0) == 0)
+            unlink((root_ + "/" + e->d_name).c_str());
+    closedir(dir);
+    EXPECT_FALSE(group.commit());
+    EXPECT_EQ(hostNames(), std::vector<std::string>{"OLD.DAT"});
+    EXPECT_EQ(readHost("OLD.DAT"), "old");
+}
+
 TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
     writeHost("NST.PR", "old");
     {

@@ -14,6 +14,8 @@
 #include "workbench/entry/firstupdate.h"
 #include "workbench/results/resultdata.h"
 
+#include "extlibs/arrangelink/arrangelink.h"
+
 #include "datalib/nsdata.h"
 #include "platform/ui/app.h"
 #include "platform/ui/uitest.h"
@@ -99,6 +101,17 @@ TEST_F(ShellChainTest, NestingRunsTheChainOnTheWindowHost) {
     EXPECT_EQ(frame->view().grid().text(1, kColNested), "7");
     EXPECT_EQ(winpath::currentFolder() + "\\", inst->folder("FMS_BIN"));
     EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+}
+
+// After the layout editor the chain reads its layout back through ArrangeLink: the engine's
+// patterns of the sample job become the editor's "~TEMP" patterns.
+TEST_F(ShellChainTest, TheLayoutEditorsLayoutIsReadBack) {
+    ASSERT_EQ(LeExportDataToLE(nullptr), 1) << ::testing::PrintToString(sink.texts());
+    ShellChainHost host(*frame);
+    EXPECT_EQ(host.LeImportDataFromLE(), 1) << ::testing::PrintToString(sink.texts());
+    NsPtrnRecord first{};
+    ASSERT_EQ(NsRead_NSTPTRN(1, first), 1);
+    EXPECT_STREQ(first.pattern_name, "~TEMP01");
 }
 
 } // namespace

@@ -160,6 +160,34 @@ TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     EXPECT_TRUE(sink.texts().empty());
 }
 
+// With a part remover (unloader 4) of KZ type 1, the machine's parameter file is edited with the
+// KZ-P V2 template behind Default.
+TEST_F(ShellWindowTest, KzParametersEditTheMachinesParameterFile) {
+    const std::string setupPath = inst->folder("FMS_DATA") + "NSTSETUP.DAT";
+    std::string setup = inst->readFile(setupPath);
+    setup[offsetof(NsSetupRecord, unloader)] = 4;
+    inst->writeFile(setupPath, setup);
+    const std::string fnconfPath = inst->folder("FMS_DATA") + "FNCONF.DAT";
+    std::string fnconf = inst->readFile(fnconfPath);
+    fnconf[offsetof(NsFnConfRecord, kz_type)] = 1;
+    inst->writeFile(fnconfPath, fnconf);
+    inst->writeFile(inst->folder("FMS_DATA") + "KZ_P_V2_TEMPLATE.DAT",
+                    "Xhome:\r\n5000\r\nSuctionCup:\r\n1\r\n11, 22, 33\r\nKzType:\r\n1\r\n");
+    open();
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "KZ/KZUL Parameter Setup");
+        w.click(1006); // "&Default"
+        EXPECT_EQ(w.item(1010).text(), "5000");
+        w.click(ui::kIdOk);
+    });
+    frame->dispatchCommand(32832);
+    EXPECT_EQ(driver.pending(), 0u);
+    const std::string text = inst->readFile("C:\\KTV9R\\PERM\\M1.kzp");
+    EXPECT_NE(text.find("Xhome:\t\t// X Home \r\n5000.0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("11, 22, 33"), std::string::npos) << text;
+}
+
 TEST_F(ShellWindowTest, ConfigurationTemplatesEditTheChosenMachinesConfiguration) {
     open();
     const std::string perm = "C:\\KTV9R\\PERM\\";
