@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -59,7 +60,7 @@ std::string outputBase(const testsupport::Installation& inst, const std::string&
 
 TEST(LayoutExchange, MarkersExportAndImportOnTheSampleRun) {
     testsupport::TempFolder folder;
-    testsupport::Installation inst = sampletest::copyOfSample(folder);
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
     inst.linkAllPrograms();
     inst.answer("Return to Choose Pattern?", "No");
     auto run = [&](const std::string& program, std::vector<std::string> args) {
@@ -109,8 +110,11 @@ TEST(LayoutExchange, MarkersExportAndImportOnTheSampleRun) {
     const testsupport::RunResult imported = run("lexchange", {"import"});
     ASSERT_TRUE(imported.clean()) << imported.err << imported.sanitizerLog;
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    const ExchangeNest after = readExchangeNest(inst);
-    EXPECT_EQ(after.quantities, before.quantities);
+    ExchangeNest after = readExchangeNest(inst);
+    // The same triples; the import writes a pattern's parts in part order.
+    std::vector<std::tuple<int, int, int>> expected = before.quantities;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after.quantities, expected);
     ASSERT_EQ(after.patterns.size(), before.patterns.size());
     for (std::size_t p = 0; p < after.patterns.size(); ++p) {
         const NsPtrnRecord& a = after.patterns[p];
