@@ -31,8 +31,20 @@ bool realInRange(double v) {
     return std::isfinite(v) && std::fabs(v) < kImportRealLimit;
 }
 
+// A line with its line feed (the last one may lack it); false at the end of the file.
 bool readRawLine(FILE* f, std::string& line) {
-    return textfile::readLine(f, line);
+    struct Buffer {
+        char* data = nullptr;
+        std::size_t size = 0;
+        ~Buffer() { std::free(data); }
+    };
+    thread_local Buffer buffer;
+    const ssize_t n = getline(&buffer.data, &buffer.size, f);
+    if (n > 0)
+        line.assign(buffer.data, static_cast<std::size_t>(n));
+    else
+        line.clear();
+    return n > 0;
 }
 
 bool startsWith(std::string_view line, std::string_view head) {
@@ -616,8 +628,25 @@ int IsFreeAngle(int singleCount, int commonLine, double angle, int rotationOptio
 }
 
 int LeReadLayout() {
-    std::unique_ptr<FILE, ImportFileCloser> in(
-        textfile::open(LeData().tempFolder + "LeLayout.dat", "r"));
+    // The file is read whole and parsed from memory, its CR LF line ends read as LF (as text
+    // mode reads them): a layout of a whole nest holds millions of lines.
+    std::string bytes;
+    if (!textfile::readAll(LeData().tempFolder + "LeLayout.dat", bytes)) {
+        importError("Fatal error: Fail to open interface text file");
+        return 0;
+    }
+    std::string text;
+    text.reserve(bytes.size() + 1);
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t cr = bytes.find("\r\n", at);
+        if (cr == std::string::npos)
+            cr = bytes.size();
+        text.append(bytes, at, cr - at);
+        at = cr + 1; // the line feed follows
+    }
+    bytes = std::string();
+    text += '\n'; // a stream needs a byte; an empty line changes nothing
+    std::unique_ptr<FILE, ImportFileCloser> in(fmemopen(text.data(), text.size(), "r"));
     if (!in) {
         importError("Fatal error: Fail to open interface text file");
         return 0;
