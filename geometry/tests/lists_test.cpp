@@ -1,5 +1,6 @@
 // Tests of the element lists, structures, the structure library and what a structure reference
 // asks of them.
+#include "geometry/cutoutlines.h"
 #include "geometry/geometry.h"
 #include "geometry/tests/printers.h"
 
@@ -16,6 +17,13 @@ G_Polygon* Rect(double x, double y, double w, double h) {
     for (const Point& v : {Point(x, y), Point(x + w, y), Point(x + w, y + h), Point(x, y + h)})
         p->AddSegment(new Line_Seg(v.GetX(), v.GetY()));
     return p;
+}
+
+G_Polyline* LineLists(const Point& a, const Point& b) {
+    auto* line = new G_Polyline;
+    line->AddSegment(new Line_Seg(a.GetX(), a.GetY()));
+    line->AddSegment(new Line_Seg(b.GetX(), b.GetY()));
+    return line;
 }
 
 Boundary* SquareLists(double x, double y, double size, int layer = 0) {
@@ -396,4 +404,57 @@ TEST_F(ListTest, StructureCopyAndLibrary) {
         EXPECT_TRUE(lib.GetStructures().empty());
     }
     EXPECT_EQ(gDeleted, 4);
+}
+
+// After a part's union: the closed outlines take the selected punched elements whose test point
+// lies inside them and carry the last mark; an open outline and an outline with nothing inside do
+// not; an element taken once is not taken again.
+TEST_F(ListTest, CutOutlinesTakeThePunchedElementsInsideThem) {
+    ElementList outlines;
+    Boundary* cut = SquareLists(0, 0, 10);
+    Boundary* open = SquareLists(0, 0, 10);
+    Boundary* again = SquareLists(-1, -1, 12);
+    Boundary* empty = SquareLists(20, 0, 10);
+    for (Boundary* b : {cut, again, empty})
+        b->GetPolygon()->SetState(1);
+    open->GetPolygon()->SetState(0);
+    outlines.AddTail(open);
+    outlines.AddTail(cut);
+    outlines.AddTail(again);
+    outlines.AddTail(empty);
+    auto* notAnOutline = new Circle;
+    outlines.AddTail(notAnOutline);
+
+    ElementList punched;
+    auto* hole = new Circle;
+    hole->GetCentre()->Set(5, 5);
+    hole->SetRadius(1);
+    auto* path = new Path(LineLists(Point(2, 2), Point(8, 2)));
+    Boundary* square = SquareLists(3, 3, 1);
+    Boundary* unselected = SquareLists(6, 6, 1);
+    Boundary* outside = SquareLists(40, 40, 1);
+    auto* noPoint = new Boundary(new G_Polygon);
+    for (Element* e : std::initializer_list<Element*>{hole, path, square, outside, noPoint}) {
+        e->SetSelect(true);
+        punched.AddTail(e);
+    }
+    punched.AddTail(unselected);
+
+    MarkCutOutlines(outlines, punched);
+    EXPECT_EQ(Order(punched), (std::vector<Element*>{outside, noPoint, unselected}));
+    for (const auto& e : outlines.GetElements())
+        EXPECT_TRUE(e->IsOperandA());
+    EXPECT_TRUE(cut->GetLastMark());
+    EXPECT_FALSE(open->GetLastMark());
+    EXPECT_FALSE(again->GetLastMark());
+    EXPECT_FALSE(empty->GetLastMark());
+    EXPECT_FALSE(notAnOutline->GetLastMark());
+
+    // The test points: a chain's first vertex, a circle's centre; none for an empty chain.
+    Point p;
+    ASSERT_TRUE(ElementFirstPoint(*outside, p));
+    EXPECT_TRUE(p.Equal(Point(40, 40), 1e-12));
+    ASSERT_TRUE(ElementFirstPoint(*notAnOutline, p));
+    EXPECT_TRUE(p.Equal(Point(0, 0), 1e-12));
+    EXPECT_FALSE(ElementFirstPoint(*noPoint, p));
 }

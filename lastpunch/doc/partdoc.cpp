@@ -1,6 +1,8 @@
 // The last-hit program's document: loading a part program's geometry and parts.
 #include "lastpunch/doc/partdoc.h"
 
+#include "geometry/cutoutlines.h"
+
 #include "lastpunch/doc/prhost.h"
 #include "lastpunch/doc/prmessages.h"
 #include "lastpunch/model/processstate.h"
@@ -65,27 +67,6 @@ template <class Keep> void keepDocSegments(G_Polygon& polygon, Keep keep) {
 int layerOfElement(const Element* element) {
     const auto* shape = dynamic_cast<const Shape*>(element);
     return shape != nullptr && element->GetStructure() == nullptr ? shape->GetLayer() : -1;
-}
-
-// The test point of an element: a chain's first vertex, a circle's centre.
-bool testPoint(Element& element, Point& p) {
-    if (auto* b = dynamic_cast<Boundary*>(&element)) {
-        if (b->GetPolygon()->GetCount() == 0)
-            return false;
-        p = b->GetPolygon()->GetSegment(0)->GetVertex();
-        return true;
-    }
-    if (auto* path = dynamic_cast<Path*>(&element)) {
-        if (path->GetPolyline()->GetCount() == 0)
-            return false;
-        p = path->GetPolyline()->GetSegment(0)->GetVertex();
-        return true;
-    }
-    if (auto* c = dynamic_cast<Circle*>(&element)) {
-        p = *c->GetCentre();
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -197,22 +178,7 @@ bool CPartReleaseDoc::FindPartOutline(StructureLibrary&, Structure& part) {
         st.foundTab = 1;
         return false;
     }
-    for (const auto& e : part.GetElements()) {
-        e->SetOperandA(true);
-        auto* outline = dynamic_cast<Boundary*>(e.get());
-        if (outline == nullptr || outline->GetPolygon()->GetState() == 0)
-            continue;
-        std::vector<Element*> inside;
-        for (const auto& g : inputs.GetElements()) {
-            Point p;
-            if (g->GetSelect() && testPoint(*g, p) && outline->PointInside(p, 0.0001))
-                inside.push_back(g.get());
-        }
-        for (Element* g : inside)
-            inputs.Delete(g);
-        if (!inside.empty())
-            e->SetLastMark(true);
-    }
+    MarkCutOutlines(part, inputs);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // punching simulation and the piece check.
 #include "unloadlayout/core/partgeometry.h"
 
+#include "geometry/cutoutlines.h"
+
 #include "ncshape/ncshapelib.h"
 #include "unloadlayout/core/layoutstrings.h"
 
@@ -239,27 +241,6 @@ void readComment(const char* text, KzInfo& kz) {
         kz.lastHitTool = std::atoi(text + n + 1);
 }
 
-// The first point of an element: a chain's first vertex, a circle's centre.
-bool firstPoint(Element& element, Point& p) {
-    if (auto* b = dynamic_cast<Boundary*>(&element)) {
-        if (b->GetPolygon()->GetCount() == 0)
-            return false;
-        p = b->GetPolygon()->GetSegment(0)->GetVertex();
-        return true;
-    }
-    if (auto* path = dynamic_cast<Path*>(&element)) {
-        if (path->GetPolyline()->GetCount() == 0)
-            return false;
-        p = path->GetPolyline()->GetSegment(0)->GetVertex();
-        return true;
-    }
-    if (auto* c = dynamic_cast<Circle*>(&element)) {
-        p = *c->GetCentre();
-        return true;
-    }
-    return false;
-}
-
 int layerOf(const Element* element) {
     const auto* shape = dynamic_cast<const Shape*>(element);
     return shape != nullptr && element->GetStructure() == nullptr ? shape->GetLayer() : -1;
@@ -397,22 +378,7 @@ bool SimulatePart(StructureLibrary&, Structure& outlines) {
         show(withName("Found tab in part %s", outlines.GetName()));
         return false;
     }
-    for (const auto& e : outlines.GetElements()) {
-        e->SetOperandA(true);
-        auto* outline = dynamic_cast<Boundary*>(e.get());
-        if (outline == nullptr || outline->GetPolygon()->GetState() == 0)
-            continue;
-        std::vector<Element*> inside;
-        for (const auto& g : punched.GetElements()) {
-            Point p;
-            if (g->GetSelect() && firstPoint(*g, p) && outline->PointInside(p, 0.0001))
-                inside.push_back(g.get());
-        }
-        for (Element* g : inside)
-            punched.Delete(g);
-        if (!inside.empty())
-            e->SetLastMark(true);
-    }
+    MarkCutOutlines(outlines, punched);
     return true;
 }
 
@@ -456,7 +422,7 @@ int CheckPiece(Structure& piece, Structure& leftovers) {
         if (b == nullptr)
             continue;
         Point p;
-        if (!firstPoint(*b, p) || !outer->PointOn(p)) {
+        if (!ElementFirstPoint(*b, p) || !outer->PointOn(p)) {
             piece.Delete(g);
         } else if (b->GetPolygon()->GetState() != 0) {
             keepSegments(*b->GetPolygon(),
