@@ -802,6 +802,11 @@ Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x,
     case ControlKind::Static: {
         auto* l = new QLabel(t, parent);
         l->setTextFormat(Qt::PlainText);
+        // As a static text does: "&" marks the mnemonic (underlined, the "&" not shown; "&&"
+        // shows one "&"), which moves the focus to the next control. A label shows its
+        // mnemonic only with a buddy: itself until the next control is added.
+        l->setBuddy(l);
+        im.pendingMnemonic = l;
         l->setWordWrap(true);
         Qt::Alignment h = (style & kStyleRight)    ? Qt::AlignRight
                           : (style & kStyleCenter) ? Qt::AlignHCenter
@@ -928,6 +933,11 @@ Control ControlHost::add(ControlKind kind, int id, std::string_view text, int x,
     w->setGeometry(px, py, pw, ph);
     if (kind == ControlKind::GroupBox)
         w->lower();
+    if (kind != ControlKind::Static && kind != ControlKind::GroupBox && im.pendingMnemonic) {
+        if (auto* label = qobject_cast<QLabel*>(im.pendingMnemonic.data()))
+            label->setBuddy(w);
+        im.pendingMnemonic = nullptr;
+    }
     if (style & kStyleDisabled)
         w->setEnabled(false);
     if (style & kStyleHidden)

@@ -52,6 +52,9 @@ struct Window::Impl {
     std::map<int, std::unique_ptr<Control::Data>> controls;
     std::vector<int> order;
     std::vector<std::unique_ptr<Control::Data>> labels; // kIdStatic controls
+    // The last static text added while no control followed it yet: its mnemonic goes to the
+    // next control added.
+    QPointer<QWidget> pendingMnemonic;
     std::vector<std::unique_ptr<Grid>> grids;
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::vector<QButtonGroup*> radioGroups;

@@ -9,6 +9,7 @@
 #include "testsupport/recordingsink.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <QWidget>
@@ -257,6 +258,33 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     EXPECT_TRUE(d.add(ui::ControlKind::Static, ui::kIdStatic, "Y Size", 10, 112, 40, 10).valid());
     EXPECT_FALSE(d.item(ui::kIdStatic).valid());
     EXPECT_FALSE(d.add(ui::ControlKind::Edit, kSizeX, "", 10, 100, 40, 10).valid());
+}
+
+// A static text shows its mnemonic as the system's static texts do: "&" is not shown ("&&" shows
+// one "&"), the text itself is kept, and the mnemonic goes to the next control.
+TEST_F(DialogTest, StaticTextsShowTheirMnemonicAndGiveItToTheNextControl) {
+    ui::Dialog d("Replace", 200, 80);
+    const ui::Control find = d.add(ui::ControlKind::Static, ui::kIdStatic, "Fi&nd what:", 7, 9, 52, 8);
+    d.add(ui::ControlKind::Edit, kSizeX, "", 62, 7, 60, 12);
+    const ui::Control plain = d.add(ui::ControlKind::Static, ui::kIdStatic, "Find what:", 7, 27, 52, 8);
+    const ui::Control both = d.add(ui::ControlKind::Static, ui::kIdStatic, "R&&D", 7, 45, 52, 8);
+    const ui::Control last = d.add(ui::ControlKind::Static, kLabel, "&Last", 7, 60, 52, 8);
+    auto* findLabel = qobject_cast<QLabel*>(ui::widgetOf(find));
+    auto* plainLabel = qobject_cast<QLabel*>(ui::widgetOf(plain));
+    auto* bothLabel = qobject_cast<QLabel*>(ui::widgetOf(both));
+    ASSERT_TRUE(findLabel && plainLabel && bothLabel);
+
+    EXPECT_EQ(find.text(), "Fi&nd what:");
+    EXPECT_EQ(d.item(kLabel).text(), "&Last");
+    EXPECT_EQ(findLabel->buddy(), ui::widgetOf(d.item(kSizeX)));
+    // Without a control after it the label still shows its mnemonic.
+    EXPECT_NE(qobject_cast<QLabel*>(ui::widgetOf(last))->buddy(), nullptr);
+
+    // The width shown is the text's without the marks.
+    EXPECT_EQ(findLabel->sizeHint().width(), plainLabel->sizeHint().width());
+    const QFontMetrics fm(bothLabel->font());
+    EXPECT_EQ(bothLabel->sizeHint().width() - fm.horizontalAdvance(QStringLiteral("R&D")),
+              plainLabel->sizeHint().width() - fm.horizontalAdvance(QStringLiteral("Find what:")));
 }
 
 TEST_F(DialogTest, ListBoxTabStopsPlaceTheColumnsOfItsLines) {
