@@ -9,6 +9,7 @@
 #include "outside/nstnotice/nstnotice.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -237,21 +238,28 @@ void CReplaceGcodeDlg::ReplaceAll() {
     b.replacement = EditText(item(kIdcReplaceWith).text());
     ui::Control list = panel_.list();
     const int remembered = list.caretIndex();
-    int count = 0;
+    // Every matching item's line is replaced as Replace does it, in one rewrite of the work copy
+    // whose undo copy takes back only the last line.
+    std::vector<int> lines;
     const int n = list.count();
     for (int i = 0; i < n; ++i) {
         if (b.search.empty() || list.itemText(i).find(b.search) == std::string::npos)
             continue;
-        if (!replaceItem(i))
-            return;
-        ++count;
+        std::string line = ItemLineText(list.itemText(i));
+        ReplaceEveryOccurrence(line, b.search, b.replacement);
+        list.setItemText(i, listItemOf(i + 1, line));
+        lines.push_back(i + 1);
     }
     if (remembered >= 0)
         panel_.SetCurrent(remembered);
-    if (count == 0) {
+    if (lines.empty()) {
         disp_error("Cannot find !! ");
         return;
     }
+    const int count = ReplaceWorkLines(
+        lines, [&b](std::string& text) { ReplaceEveryOccurrence(text, b.search, b.replacement); });
+    if (count == 0)
+        return;
     panel_.ResimulateAfterEdit();
     char text[64];
     std::snprintf(text, sizeof text, "%d strings replaced ", count);

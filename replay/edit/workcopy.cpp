@@ -244,6 +244,62 @@ int EditWorkLine(int line, std::string& text, int kind, int keepUndo) {
     return result;
 }
 
+int ReplaceWorkLines(const std::vector<int>& lines,
+                     const std::function<void(std::string&)>& change) {
+    const WorkFiles files = CurrentWorkFiles();
+    FILE* in = textfile::open(files.workCopy, "rt");
+    if (!in) {
+        disp_error("Open Error");
+        return 0;
+    }
+    // The copy's lines as the line operations count them, the changed ones beside them.
+    std::vector<std::string> pieces;
+    std::string piece;
+    while (textfile::readLinePiece(in, piece, kWorkLinePiece))
+        pieces.push_back(piece);
+    std::fclose(in);
+    std::vector<std::pair<std::size_t, std::string>> changed;
+    for (const int line : lines) {
+        if (line < 1 || static_cast<std::size_t>(line) > pieces.size())
+            continue;
+        std::string text = pieces[line - 1];
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        change(text);
+        changed.emplace_back(line - 1, upperText(text) + "\n");
+    }
+    if (changed.empty())
+        return 0;
+
+    // The new copy with every change, the undo copy with all but the last.
+    const auto writeCopy = [&](const std::string& path, std::size_t changes) {
+        FILE* out = textfile::open(path, "wt");
+        if (!out)
+            return false;
+        bool ok = true;
+        std::size_t next = 0;
+        for (std::size_t i = 0; ok && i < pieces.size(); ++i) {
+            const bool isChanged = next < changes && changed[next].first == i;
+            ok = std::fputs((isChanged ? changed[next].second : pieces[i]).c_str(), out) != EOF;
+            if (isChanged)
+                ++next;
+        }
+        return std::fclose(out) == 0 && ok;
+    };
+    const std::string undoTemp = files.undo + ".txt";
+    if (!writeCopy(files.temp, changed.size()) || !writeCopy(undoTemp, changed.size() - 1)) {
+        winpath::removeFile(files.temp);
+        winpath::removeFile(undoTemp);
+        disp_error("fputs error");
+        return 0;
+    }
+    // The copy is replaced by the rename, never deleted first.
+    if (!winpath::rename(undoTemp, files.undo) || !winpath::rename(files.temp, files.workCopy))
+        return 0;
+    noteChange(static_cast<int>(changed.back().first) + 1);
+    return static_cast<int>(changed.size());
+}
+
 int DeleteWorkLines(int count, const int* items) {
     if (count <= 0 || !items)
         return 0;

@@ -8,7 +8,9 @@
 
 #include "replay/app/replaystate.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // Line operations of EditWorkLine.
 constexpr int kInsertBefore = 1;
@@ -52,6 +54,13 @@ int ReadWorkLine(int line, std::string& text);
 // multi-step operation. 1 on success; 0 after "Open Error" or "fputs error", and 0 without a
 // change when the line lies beyond the copy's end.
 int EditWorkLine(int line, std::string& text, int kind, int keepUndo);
+
+// Replaces several lines (1-based, ascending) in one rewrite of the work copy, with the result of
+// that many kReplaceLine edits one after the other: each line's text (without its line end)
+// changed by `change`, stored upper-cased with a line end; the undo copy is the work copy before
+// the last line's change, so one undo takes back only that line. The number of lines replaced
+// (lines beyond the copy's end are not); 0 after "Open Error" or "fputs error".
+int ReplaceWorkLines(const std::vector<int>& lines, const std::function<void(std::string&)>& change);
 
 // Deletes the lines of the list items (0-based, ascending) with one undo step; undo then selects
 // the first deleted line. 0 when nothing was deleted.

@@ -174,6 +174,31 @@ TEST_F(WorkCopyTest, DeleteUndoRedo) {
     EXPECT_EQ(work(), "L1\nL2\nL3\nL4\nL5\nL6\n");
 }
 
+// Several lines replaced in one rewrite end as the same replacements one after the other: each
+// line changed and upper-cased, a line beyond the end left out, and one undo takes back only the
+// last line replaced.
+TEST_F(WorkCopyTest, ReplacingSeveralLinesUndoesOnlyTheLast) {
+    prepareSixLines();
+    const auto addMark = [](std::string& text) { text += "x"; };
+    EXPECT_EQ(ReplaceWorkLines({2, 5, 9}, addMark), 2);
+    EXPECT_EQ(work(), "L1\nL2X\nL3\nL4\nL5X\nL6\n");
+    EXPECT_EQ(host.modified, 1);
+    EXPECT_FALSE(exists(ReplayState().work.workCopy + ".txt"));
+    EXPECT_FALSE(exists(CurrentWorkFiles().undo + ".txt"));
+    UndoWorkEdit();
+    EXPECT_EQ(work(), "L1\nL2X\nL3\nL4\nL5\nL6\n");
+    EXPECT_EQ(host.selected, std::vector<int>{5});
+    RedoWorkEdit();
+    EXPECT_EQ(work(), "L1\nL2X\nL3\nL4\nL5X\nL6\n");
+
+    // Nothing within the copy: nothing written, no history.
+    ReplayState().work.history = EditHistory{};
+    EXPECT_EQ(ReplaceWorkLines({7, 8}, addMark), 0);
+    EXPECT_EQ(work(), "L1\nL2X\nL3\nL4\nL5X\nL6\n");
+    EXPECT_EQ(ReplayState().work.history.undoAvailable, 0);
+    EXPECT_TRUE(sink->texts().empty());
+}
+
 // Only the latest change can be undone; an edit after an undo loses the redo.
 TEST_F(WorkCopyTest, TwoEditsThenUndoUndoesOnlyTheSecond) {
     prepareSixLines();
