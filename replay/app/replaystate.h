@@ -119,6 +119,9 @@ struct SimulationState {
     int subPrograms = 0;
     std::array<std::int32_t, 12> reference{};
     int kind = 0; // the simulator kind of the last run
+    // A number of its own for each simulation of the process (0: none yet): what was made once
+    // per simulation (the tool display's line states) is made again when it changes.
+    long long run = 0;
     double scale = kSimScaleMm;
     double minX = 100000, minY = 100000, maxX = -100000, maxY = -100000;
     bool laser = false;   // the laser flag (family '1'; stays set)

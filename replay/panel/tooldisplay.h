@@ -39,7 +39,14 @@ std::string ToolTextOf(int tool, const _tools* table, int count, ToolDisplayStat
 int ScanToolOfLine(const std::string& workCopy, int item, const _tools* table, int count,
                    int simulatorKind, ToolDisplayState& state);
 
-// The scan over the program tool table of the last simulation into ToolDisplay().
+// ScanToolOfLine's result from the scan's state after each line, made once per simulation `run`
+// (ReplayState().sim.run) of the work copy and kept until the next one; without a simulation (run
+// 0) the scan itself.
+int ToolOfLineFromStates(const std::string& workCopy, long long run, int item,
+                         const _tools* table, int count, int simulatorKind,
+                         ToolDisplayState& state);
+
+// The tool display of the last simulation's work copy and program tool table into ToolDisplay().
 int ShowToolOfLine(int item);
 
 // A tool of the program tool table: its angle in radians and its X and Y sizes (for "RO" and "SQ"

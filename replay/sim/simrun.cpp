@@ -226,6 +226,8 @@ int RunSimulation(bool resimulation, bool multiPattern) {
     }
     callMethod(object, kind);
     s.penErrorShown = false;
+    static long long simulationRuns = 0;
+    s.run = ++simulationRuns;
 
     s.kind = kind;
     s.records = object.records;

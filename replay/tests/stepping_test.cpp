@@ -276,6 +276,63 @@ TEST_F(SteppingTest, ToolScanReadsCommentsResetsAndSevenDigitCodes) {
     EXPECT_EQ(sink->texts(), std::vector<std::string>{"Open Error"});
 }
 
+// The line states made once per simulation show at every line what the scan from the first line
+// shows; the next simulation's states follow the changed work copy.
+TEST_F(SteppingTest, ToolLineStatesShowWhatTheScanShowsAtEveryLine) {
+    const std::string base = std::string(kInp) + "STATES";
+    writeGmt(base + ".GMT", "unit METR\nmachine_name M1\nmodel TP3015\nversion 2.50\n"
+                            "machine_unit METR\nauto_index 305 0\n"
+                            "tool 305 C RO 10\ntool 106 A SQ 8\ntool 120 B RE 20 4\n");
+    const std::string program = "G92 X100. Y100.\n"
+                                "(BLOCK\n"
+                                "X1. Y1. T106\n"
+                                ")\n"
+                                "G91 X5. Y5. T106 (HOLE)\n"
+                                "(ONE LINE)\n"
+                                "G93 X2.5 Y4. \n"
+                                "X6. Y6. T305 C45.\n"
+                                "G28 I5. J0. K4\n"
+                                "M100\n"
+                                "G90 X7. Y7.\n"
+                                "X8. Y8. T1060200 (T999)\n"
+                                "G66 I10. J0. P20. Q4. K3 T120\n"
+                                "G66 I10. J90. P20. Q4.\n"
+                                "G50\n"
+                                "X9. Y9. T106\n";
+    write(base + ".GCD", program);
+    ASSERT_GE(SimulatorKind(base, false), 1);
+    const ProgramHeadFile& head = SimProgramHead();
+    ASSERT_TRUE(head.read);
+    const std::string work = base + ".GCD";
+    for (int item = -1; item <= 18; ++item) {
+        SCOPED_TRACE(item);
+        ToolDisplayState scanned, stated;
+        const int tool =
+            ScanToolOfLine(work, item, head.tools.data(), kNsToolTableSize, 1, scanned);
+        EXPECT_EQ(ToolOfLineFromStates(work, 7, item, head.tools.data(), kNsToolTableSize, 1,
+                                       stated),
+                  tool);
+        EXPECT_EQ(stated.tool, scanned.tool);
+        EXPECT_EQ(stated.text, scanned.text);
+        EXPECT_EQ(stated.toolCode, scanned.toolCode);
+        EXPECT_EQ(stated.autoIndexAngle, scanned.autoIndexAngle);
+        EXPECT_EQ(stated.autoIndex, scanned.autoIndex);
+        EXPECT_EQ(stated.motionKind, scanned.motionKind);
+        EXPECT_EQ(stated.patternLine, scanned.patternLine);
+        EXPECT_EQ(stated.absolute, scanned.absolute);
+        EXPECT_EQ(stated.originX, scanned.originX);
+        EXPECT_EQ(stated.originY, scanned.originY);
+    }
+
+    // The copy changed: the next simulation's states are read from it.
+    write(work, "X1. Y1. T120\n");
+    ToolDisplayState state;
+    EXPECT_EQ(ToolOfLineFromStates(work, 8, 0, head.tools.data(), kNsToolTableSize, 1, state),
+              120);
+    EXPECT_EQ(ToolOfLineFromStates(work, 8, 5, head.tools.data(), kNsToolTableSize, 4, state), 0)
+        << "laser kinds show no tool";
+}
+
 // ---- find and replace ----
 
 TEST(FindReplaceText, EveryOccurrenceOnceWithoutLooping) {
