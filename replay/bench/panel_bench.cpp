@@ -104,7 +104,7 @@ void BM_RunTick204(benchmark::State& state) {
     state.counters["tool"] = ToolDisplay().tool;
 }
 
-// The tool display's scan alone at the same line (read from the program's first line on).
+// The tool display alone at the same line (from the line states of the simulation).
 void BM_ToolDisplayNearEnd(benchmark::State& state) {
     PanelBenchFrame f;
     if (!f.ok(state))
@@ -145,7 +145,7 @@ void BM_ReplaceAll1000(benchmark::State& state) {
 
 BENCHMARK(BM_PanelOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunTick204)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToolDisplayNearEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolDisplayNearEnd)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplaceAll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
