@@ -78,12 +78,13 @@ std::vector<Pattern> patternsOf(const testsupport::Installation& inst) {
     return out;
 }
 
-// The NC programs, machine/tool files and schedule files in the output folder.
+// The NC programs, machine/tool files and schedule files in the output folder. The sample ships
+// an SY2 unloading file there for the unloading data editor; the run writes none.
 std::set<std::string> outputFiles(const testsupport::Installation& inst) {
     std::set<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(inst.host("C:\\KTV9R\\OUT"), ec))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().extension() != ".SY2")
             names.insert(e.path().filename().string());
     return names;
 }

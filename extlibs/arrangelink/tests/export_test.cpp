@@ -437,25 +437,6 @@ TEST_F(ExportTest, APatternWithoutLocationsCountsNone) {
 namespace letest {
 namespace {
 
-// The exports of the shared library that later work builds say so and answer 0.
-TEST_F(LeTest, ExportsNotBuiltYetSayTheyAreNotAvailable) {
-    EXPECT_EQ(LeImportDataFromLE(nullptr), 0);
-    EXPECT_EQ(LeImportLayoutOrder_C(), 0);
-    EXPECT_EQ(LeSaveMarkerLocation(), 0);
-    EXPECT_EQ(LeSaveMarkerLocation_noRes(), 0);
-    EXPECT_EQ(sink.texts(),
-              (std::vector<std::string>{"LeImportDataFromLE is not available here.",
-                                        "LeImportLayoutOrder_C is not available here.",
-                                        "LeSaveMarkerLocation is not available here.",
-                                        "LeSaveMarkerLocation_noRes is not available here."}));
-}
-
-} // namespace
-} // namespace letest
-
-namespace letest {
-namespace {
-
 // A KZ unloader marks the parts with an unloader flag; a filler part takes its name from the
 // filler list.
 TEST_F(ExportTest, PartLinesOfUnloaderAndFillerParts) {

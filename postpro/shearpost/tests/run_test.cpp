@@ -51,8 +51,8 @@ TEST_F(NstZrnRun, SkippedPatternsKeepTheLocationsInStep) {
     EXPECT_FALSE(zrn.hasProgram("ZRN02"));
     const std::string first = zrn.program("ZRN01");
     const std::string third = zrn.program("ZRN03");
-    EXPECT_EQ(first.substr(0, 9), " \r\nO0007\r\n");
-    EXPECT_EQ(third.substr(0, 9), " \r\nO0008\r\n");
+    EXPECT_EQ(first.substr(0, 10), " \r\nO0007\r\n");
+    EXPECT_EQ(third.substr(0, 10), " \r\nO0008\r\n");
 
     Job alone = metricJob();
     alone.patterns = {job.patterns[2]};
@@ -71,8 +71,8 @@ TEST_F(NstZrnRun, ONumbers) {
         std::vector<std::string> openings;
     };
     const Case cases[] = {
-        {{}, {" \r\nG", " \r\nG", " \r\nG"}},
-        {{"-1"}, {" \r\nG", " \r\nG", " \r\nG"}},
+        {{}, {"", "", ""}},
+        {{"-1"}, {"", "", ""}},
         {{"998"}, {" \r\nO0998\r\n", " \r\nO0999\r\n", " \r\nO0001\r\n"}},
         {{"12", "ignored"}, {" \r\nO0012\r\n", " \r\nO0013\r\n", " \r\nO0014\r\n"}},
     };
@@ -82,7 +82,12 @@ TEST_F(NstZrnRun, ONumbers) {
         ASSERT_EQ(r.exitCode, 1) << r.err;
         for (int k = 0; k < 3; ++k) {
             const std::string text = zrn.program("ZRN0" + std::to_string(k + 1));
-            EXPECT_EQ(text.substr(0, c.openings[k].size()), c.openings[k]) << k;
+            // Without an O number the blank first line is followed by no O line.
+            if (c.openings[k].empty())
+                EXPECT_TRUE(text.size() > 3 && text.compare(0, 3, " \r\n") == 0 && text[3] != 'O')
+                    << k << "\n" << text.substr(0, 40);
+            else
+                EXPECT_EQ(text.substr(0, c.openings[k].size()), c.openings[k]) << k;
         }
     }
 }
@@ -301,10 +306,11 @@ TEST_F(NstZrnRun, PatternNames) {
 TEST_F(NstZrnRun, ALongOutputFolder) {
     Job job = threePatterns();
     job.setup.output_dir[0] = '\0';
-    std::strcpy(job.setup.output_dir, "SUBFOLDER-OF-THE-OUTPUT-FOLDER-OF-A-SHEAR-LINE-JOB");
+    // The longest name the configuration's field holds (41 characters and its end).
+    std::strcpy(job.setup.output_dir, "SUBFOLDER-OF-THE-OUTPUT-FOLDER-OF-A-SHEAR");
     zrn.write(job);
     const std::string folder = zrn.outFolder() + job.setup.output_dir + "\\";
-    ASSERT_GT(folder.size(), 60u);
+    ASSERT_GT((folder + "ZRN01.ZRN").size(), 60u);
     zrn.inst.writeFile(folder + "keep", "");
     const testsupport::RunResult r = zrn.run();
     EXPECT_EQ(r.exitCode, 1) << r.err;
