@@ -89,16 +89,18 @@ function(_nst_discover_tests name timeout labels alone)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
   set(tests_file "${base}_tests.cmake")
   set(script "${CMAKE_SOURCE_DIR}/cmake/NstTestDiscover.cmake")
+  set(costs "${CMAKE_SOURCE_DIR}/cmake/test-costs.txt")
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
     "  if(NOT EXISTS \"${tests_file}\" OR\n"
     "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
     "     NOT \"${tests_file}\" IS_NEWER_THAN \"${script}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${costs}\" OR\n"
     "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
     "    include(\"${script}\")\n"
     "    nst_discover_tests([==[$<TARGET_FILE:${name}>]==] ${name} [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
     "      [==[${CMAKE_BINARY_DIR}/testgroups/${name}]==] [==[${CMAKE_SOURCE_DIR}/cmake]==] ${timeout}\n"
-    "      [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==])\n"
+    "      [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==] [==[${costs}]==])\n"
     "  endif()\n"
     "  include(\"${tests_file}\")\n"
     "else()\n"

@@ -2,7 +2,11 @@
 # and adds, for each suite, one ctest entry that runs the suite in one process (nst-test-group)
 # and one entry per test that passes or fails as the test did there (nst-test-verdict), so that
 # ctest still names each test that fails. The tests named ALONE keep a process of their own.
-#   nst_discover_tests(BINARY TARGET WORKDIR OUTDIR TOOLS TIMEOUT LABELS ALONE TESTS_FILE)
+# COSTS is the table of measured test seconds (cmake/test-costs.txt, written by scripts/test-costs):
+# a suite whose tests take longer than NST_TEST_CHUNK_SECONDS runs as several processes, and
+# every entry carries its cost so that ctest starts the longest first; otherwise a clean clone,
+# which has no timings of its own, ends with one long suite running alone.
+#   nst_discover_tests(BINARY TARGET WORKDIR OUTDIR TOOLS TIMEOUT LABELS ALONE TESTS_FILE COSTS)
 
 function(_nst_quote out text)
   set(eq "=")
@@ -12,7 +16,37 @@ function(_nst_quote out text)
   set(${out} "[${eq}[${text}]${eq}]" PARENT_SCOPE)
 endfunction()
 
-function(nst_discover_tests binary target workdir outdir tools timeout labels alone tests_file)
+# Seconds one process of a suite may be expected to take before the suite is split.
+set(NST_TEST_CHUNK_SECONDS 20)
+# Seconds assumed for a test the table does not list (it lists those of a second or more).
+set(_nst_unlisted_ms 100)
+
+# Reads COSTS into variables cost_<binary>.<Suite.Test> and cost_<ctest name> (milliseconds) in
+# the caller's scope.
+macro(_nst_read_costs costs)
+  if(EXISTS "${costs}")
+    file(STRINGS "${costs}" _cost_lines REGEX "^[^#].* [0-9]+$")
+    foreach(_line IN LISTS _cost_lines)
+      string(FIND "${_line}" " " _space REVERSE)
+      string(SUBSTRING "${_line}" 0 ${_space} _name)
+      # A variable reference takes no ':'; the binary and the test are joined by '.' here.
+      string(REPLACE ":" "." _name "${_name}")
+      math(EXPR _space "${_space} + 1")
+      string(SUBSTRING "${_line}" ${_space} -1 _ms)
+      set("cost_${_name}" "${_ms}")
+    endforeach()
+  endif()
+endmacro()
+
+# ctest's COST of an entry that takes MS milliseconds: seconds with one decimal.
+function(_nst_cost_text out ms)
+  math(EXPR whole "${ms} / 1000")
+  math(EXPR tenth "(${ms} % 1000) / 100")
+  set(${out} "${whole}.${tenth}" PARENT_SCOPE)
+endfunction()
+
+function(nst_discover_tests binary target workdir outdir tools timeout labels alone tests_file costs)
+  _nst_read_costs("${costs}")
   execute_process(COMMAND "${binary}" --gtest_list_tests
                   WORKING_DIRECTORY "${workdir}"
                   TIMEOUT 120
@@ -61,8 +95,13 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
                              "--gtest_also_run_disabled_tests)\n"
                              "set_tests_properties(${q_test} PROPERTIES DISABLED TRUE)\n")
       elseif(is_alone)
+        if(DEFINED "cost_${test}")
+          _nst_cost_text(cost "${cost_${test}}")
+        else()
+          set(cost 0)
+        endif()
         string(APPEND script "add_test(${q_test} ${q_binary} ${q_filter})\n"
-          "set_tests_properties(${q_test} PROPERTIES WORKING_DIRECTORY ${q_workdir} "
+          "set_tests_properties(${q_test} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
           "TIMEOUT ${timeout} LABELS ${q_labels} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
       else()
         list(APPEND grouped "${test}")
@@ -72,28 +111,61 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
       continue()
     endif()
 
-    string(REPLACE "/" "%" file_suite "${suite}")
-    set(group_out "${outdir}/${file_suite}")
-    set(list_file "${outdir}/${file_suite}.list")
-    list(JOIN grouped "\n" list_text)
-    file(WRITE "${list_file}" "${list_text}\n")
-    list(LENGTH grouped count)
-    # Each test keeps its own limit inside the group; the group's entry allows for a failure's
-    # runs alone after it.
-    math(EXPR group_timeout "${timeout} * (${count} + 2) + 120")
-    _nst_quote(q_group "${target}:${suite}")
-    _nst_quote(q_out "${group_out}")
-    _nst_quote(q_list "${list_file}")
-    string(APPEND script
-      "add_test(${q_group} \"${tools}/nst-test-group\" ${q_out} ${timeout} ${q_binary} ${q_list})\n"
-      "set_tests_properties(${q_group} PROPERTIES WORKING_DIRECTORY ${q_workdir} "
-      "TIMEOUT ${group_timeout} LABELS ${q_labels} FIXTURES_SETUP ${q_group})\n")
+    # The suite's tests in order, cut into processes of at most NST_TEST_CHUNK_SECONDS each
+    # (by the table; a test longer than that gets a process of its own).
+    math(EXPR limit_ms "${NST_TEST_CHUNK_SECONDS} * 1000")
+    set(chunks 1)
+    set(chunk_1)
+    set(chunk_ms_1 0)
     foreach(test IN LISTS grouped)
-      _nst_quote(q_test "${test}")
+      if(DEFINED "cost_${target}.${test}")
+        set(ms "${cost_${target}.${test}}")
+      else()
+        set(ms ${_nst_unlisted_ms})
+      endif()
+      math(EXPR sum "${chunk_ms_${chunks}} + ${ms}")
+      if(chunk_${chunks} AND sum GREATER limit_ms)
+        math(EXPR chunks "${chunks} + 1")
+        set(chunk_${chunks})
+        set(sum ${ms})
+      endif()
+      list(APPEND chunk_${chunks} "${test}")
+      set(chunk_ms_${chunks} ${sum})
+    endforeach()
+
+    string(REPLACE "/" "%" file_suite "${suite}")
+    foreach(i RANGE 1 ${chunks})
+      # One process keeps the suite's own name; the pieces of a split suite are Suite#1, #2...
+      if(chunks EQUAL 1)
+        set(piece "${suite}")
+        set(file_piece "${file_suite}")
+      else()
+        set(piece "${suite}#${i}")
+        set(file_piece "${file_suite}#${i}")
+      endif()
+      set(group_out "${outdir}/${file_piece}")
+      set(list_file "${outdir}/${file_piece}.list")
+      list(JOIN chunk_${i} "\n" list_text)
+      file(WRITE "${list_file}" "${list_text}\n")
+      list(LENGTH chunk_${i} count)
+      # Each test keeps its own limit inside the group; the group's entry allows for a failure's
+      # runs alone after it.
+      math(EXPR group_timeout "${timeout} * (${count} + 2) + 120")
+      _nst_cost_text(cost "${chunk_ms_${i}}")
+      _nst_quote(q_group "${target}:${piece}")
+      _nst_quote(q_out "${group_out}")
+      _nst_quote(q_list "${list_file}")
       string(APPEND script
-        "add_test(${q_test} \"${tools}/nst-test-verdict\" ${q_out} ${q_test})\n"
-        "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
-        "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
+        "add_test(${q_group} \"${tools}/nst-test-group\" ${q_out} ${timeout} ${q_binary} ${q_list})\n"
+        "set_tests_properties(${q_group} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
+        "TIMEOUT ${group_timeout} LABELS ${q_labels} FIXTURES_SETUP ${q_group})\n")
+      foreach(test IN LISTS chunk_${i})
+        _nst_quote(q_test "${test}")
+        string(APPEND script
+          "add_test(${q_test} \"${tools}/nst-test-verdict\" ${q_out} ${q_test})\n"
+          "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
+          "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
+      endforeach()
     endforeach()
   endforeach()
   file(WRITE "${tests_file}" "${script}")
