@@ -170,6 +170,10 @@ std::string NcFolderRule(const char* name, const char* fallback);
 std::string NcPermFolder();
 std::string NcPermFolderFixed();
 std::string NcInputFolder();
+// Makes `folder` the input folder of the runs that follow (where SUBPROGS is looked for), in place
+// of the setting; an empty text gives the setting back. For a caller that hands the interpreter
+// sub-programs of its own.
+void NcSetInputFolder(const std::string& folder);
 
 // ---- machine/tool files -------------------------------------------------------------------
 

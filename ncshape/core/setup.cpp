@@ -169,7 +169,18 @@ std::string NcPermFolderFixed() {
     return NcPermFolder();
 }
 
+namespace {
+// A caller's own input folder in place of the setting (empty: the setting).
+std::string gInputFolderSetup;
+} // namespace
+
+void NcSetInputFolder(const std::string& folder) {
+    gInputFolderSetup = folder.empty() ? folder : withBackslash(folder);
+}
+
 std::string NcInputFolder() {
+    if (!gInputFolderSetup.empty())
+        return gInputFolderSetup;
     return folderRule("FMS_INP", "\\KTV9R\\PERM\\");
 }
 

@@ -2,13 +2,10 @@
 #include "systemtests/ncvalidate/cuts.h"
 
 #include "datalib/nsformat.h"
-#include "datalib/nssource.h"
-#include "platform/textfile/textfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
-#include <optional>
 
 namespace ncvalidate {
 namespace {
@@ -20,9 +17,10 @@ bool near(double ax, double ay, double bx, double by, double tolerance) {
     return std::fabs(ax - bx) <= tolerance && std::fabs(ay - by) <= tolerance;
 }
 
-// Both start where the cut asked for starts (its reference point for a shape).
+// Both start where the cut asked for starts (its reference point for a shape), within the
+// tolerance and the rounding the interpreter is allowed at a pattern's position.
 bool sameStart(const Cut& a, const Cut& b, double tolerance) {
-    return near(a.x0, a.y0, b.x0, b.y0, tolerance);
+    return near(a.x0, a.y0, b.x0, b.y0, tolerance + std::max(a.slack, b.slack));
 }
 
 // The same cut: kind, points, direction and sizes within the tolerance.
@@ -57,112 +55,7 @@ std::string where(const Cut& expected) {
                : NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
 }
 
-// One source line's items.
-struct SourceLine {
-    const unsigned char* bytes;
-    std::optional<double> item(int code, double scale) const {
-        const int at = sFindSourceItem(bytes, code);
-        if (at < 0)
-            return std::nullopt;
-        return nssource::itemValue(bytes, at) / scale;
-    }
-};
-
-// The statement a shape pattern stands for.
-int shapeStatement(int pattern) {
-    switch (pattern) {
-    case 303:
-    case 304:
-    case 305:
-    case 306:
-    case 307:
-        return 108 + pattern - 300; // 111 ... 115
-    case 335:
-        return 116;
-    case 339:
-        return 117;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
-
-bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vector<Cut>& cuts,
-                      std::string& error) {
-    std::string bytes;
-    if (!textfile::readAll(sourcePath, bytes) || bytes.size() < sizeof(NsSourceHead)) {
-        error = sourcePath + ": the source file cannot be read";
-        return false;
-    }
-    NsSourceHead head{};
-    std::memcpy(&head, bytes.data(), sizeof head);
-    double x = 0.0, y = 0.0; // the current position
-    std::size_t at = sizeof head;
-    for (int n = 1; n <= head.line_count[0]; ++n) {
-        const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        if (at >= bytes.size() || raw[0] < kNsSourceLineMin || at + raw[0] > bytes.size()) {
-            error = NsFormat("%s: line %d is broken", sourcePath.c_str(), n);
-            return false;
-        }
-        unsigned char copy[kNsSourceLineMax + 1] = {};
-        std::memcpy(copy, raw, raw[0]);
-        at += raw[0];
-        const SourceLine line{copy};
-        const int pattern = nssource::patternCode(copy);
-        Cut cut;
-        cut.line = n;
-        cut.x0 = line.item(307, unitScale).value_or(x);
-        cut.y0 = line.item(308, unitScale).value_or(y);
-        switch (pattern) {
-        case 300:
-        case 314:
-        case 321:
-            x = cut.x0;
-            y = cut.y0;
-            continue;
-        case 301:
-        case 302:
-            cut.kind = pattern == 301 ? CutKind::Line : CutKind::Arc;
-            cut.x1 = line.item(328, unitScale).value_or(cut.x0);
-            cut.y1 = line.item(329, unitScale).value_or(cut.y0);
-            if (pattern == 302) {
-                cut.cx = line.item(330, unitScale).value_or(cut.x0);
-                cut.cy = line.item(331, unitScale).value_or(cut.y0);
-                cut.ccw = line.item(332, 1.0).value_or(0.0) != 0.0;
-            }
-            x = cut.x1;
-            y = cut.y1;
-            cuts.push_back(cut);
-            continue;
-        case 308:
-        case 309:
-        case 7:
-        case 23:
-        case 38:
-        case 336:
-            error =
-                NsFormat("%s: line %d: pattern %d is not read yet", sourcePath.c_str(), n, pattern);
-            return false;
-        default:
-            break;
-        }
-        if (const int statement = shapeStatement(pattern)) {
-            // The size words I, J, R or C, H, Q as the lines hold them; K is the turn.
-            cut.kind = CutKind::Shape;
-            cut.shapeClass = statement;
-            for (const int code : {309, 310, 313, 315, 314, 312}) {
-                const std::optional<double> v = line.item(code, unitScale);
-                cut.sizes.push_back(v ? *v : 0.0);
-            }
-            cut.angle = line.item(311, 1000.0).value_or(0.0);
-            x = cut.x0;
-            y = cut.y0;
-            cuts.push_back(cut);
-        }
-    }
-    return true;
-}
 
 std::string CutText(const Cut& cut) {
     switch (cut.kind) {

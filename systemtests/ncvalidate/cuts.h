@@ -21,19 +21,27 @@ struct Cut {
     std::vector<double> sizes; // a shape's size words in their order (I, J, K, R or C, H, Q ...)
     double angle = 0.0;        // a shape's turn
     bool beamOn = true;        // the beam cut it (an expected cut always asks for that)
+    double slack = 0.0;        // an expected shape of a pattern: how far beyond the tolerance the
+                               // interpreter's rounding of the pattern's steps may place it
     int line = 0;              // its line in the source or the program
     std::string copy;          // an expected cut: the copy it belongs to, for the messages
 };
 
 // The cuts a laser source asks for (block 0 of a .LRC, or the laser-head lines of a .SRC), read
 // by the validator's own code: pattern 301 a line, 302 an arc (its start the current position
-// when the line has none, its end its start when it has none), 303-307, 335 and 339 one shape
-// each at their point (the current position without one); 300 and the other lines move or set
-// up, they cut nothing. `unitScale` is what a length of the unit counts in the source (1000 in
-// millimetres, 10000 in inches). False with `error` for a file that cannot be read, a broken line
-// or a laser pattern this reading does not know (308, 309 and the macro calls for now).
+// when the line has none, its end its start when it has none), 303-307 and 335 one shape each at
+// their point (a shape without X only defines the shape of the patterns after it), 308 and 309
+// that shape at each position of the circle, arc, line or grid; 300 and the other lines move or
+// set up, they cut nothing. The macro calls 7 (at an offset), 23 (at each place of a layout), 38
+// (mirrored into each quadrant asked for) and 336 (at an offset) give the macro's cuts there;
+// a cut of a macro names the main program's line that called it. A shape's absent words are
+// what the interpreter fills in. `unitScale` is what a length of the unit counts in the laser
+// items (1000 in millimetres, 10000 in inches; the punching items of the calls count in
+// thousandths). "G117" (339) is not read by the interpreter: each goes to `notRead`, not to the
+// cuts. False with `error` for a file that cannot be read, a broken line, a call of a macro
+// without lines or a pattern of shapes with no shape before it.
 bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vector<Cut>& cuts,
-                      std::string& error);
+                      std::string& error, std::vector<std::string>* notRead = nullptr);
 
 // The cuts an NC program makes (Windows path; its machine/tool file beside it) as the interpreter
 // runs it: lines, arcs, shapes (the table-A statements 11 to 13 as 111 to 113) with the size words
@@ -53,6 +61,7 @@ struct ProgramCheck {
     std::size_t expected = 0; // the source's
     bool inch = false;
     std::vector<std::string> faults;
+    std::vector<std::string> notRead; // source statements the interpreter does not read (no fault)
 };
 bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
                                ProgramCheck& check, std::string& error);

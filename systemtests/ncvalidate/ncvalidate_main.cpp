@@ -38,6 +38,9 @@ int checkOneProgram(const std::string& program, const std::string& source, bool 
     if (!quiet)
         std::printf("%s  %s  %zu cuts, %zu asked for (%s)\n", program.c_str(), source.c_str(),
                     check.cuts, check.expected, check.inch ? "inch" : "mm");
+    if (!quiet)
+        for (const std::string& n : check.notRead)
+            std::printf("%s (not read, no fault)\n", n.c_str());
     for (const std::string& f : check.faults)
         std::fprintf(stderr, "%s: %s\n", program.c_str(), f.c_str());
     if (!quiet) {

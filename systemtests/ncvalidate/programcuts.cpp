@@ -4,7 +4,11 @@
 
 #include "datalib/nsformat.h"
 #include "ncshape/core/ncshapecore.h"
+#include "platform/textfile/textfile.h"
+#include "platform/winpath/winpath.h"
 
+#include <cctype>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -102,12 +106,32 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
     } else if (isShapeClass(cls)) {
         out.push_back(shapeCut(r));
     } else if (const CommandRecord* shape = repeatedShape()) {
-        // A pattern: each group the execution drew is the shape at one position.
-        for (const PrimNode* g = groups; g; g = g->next) {
-            Cut cut = shapeCut(*shape);
+        // A pattern: each group the execution drew is the shape at one position. On a circle or
+        // an arc the shape turns with its position's angle when the radius is negative or the
+        // shape's I is.
+        std::int64_t start = 0, step = 0;
+        bool turn = false;
+        if (cls == 126) {
+            const auto p = paramsOf<BoltCircleParams>(r);
+            start = p.startAngle;
+            step = p.holes != 0 ? 36000 / p.holes : 0;
+            turn = p.radius < 0;
+        } else if (cls == 129) {
+            const auto p = paramsOf<HoleArcParams>(r);
+            start = p.startAngle;
+            step = p.angleStep;
+            turn = p.radius < 0;
+        }
+        const Cut base = shapeCut(*shape);
+        turn = (cls == 126 || cls == 129) && (turn || base.sizes[0] < 0);
+        std::int64_t k = 0;
+        for (const PrimNode* g = groups; g; g = g->next, ++k) {
+            Cut cut = base;
             cut.x0 = units(g->refX);
             cut.y0 = units(g->refY);
             cut.line = r.line;
+            if (turn)
+                cut.angle += static_cast<double>(start + k * step) / 100.0;
             out.push_back(cut);
         }
     }
@@ -127,10 +151,98 @@ std::string flatErrorText() {
     return text;
 }
 
+// A program whose stored macros were rewritten into numbered sub-programs: the main program up to
+// the first "O<n>" line, then each "O<n>" ... "M99" (or "M97") a sub-program. A last "O" section
+// without that end is the driver that calls the main program: it is not read.
+struct SplitProgram {
+    std::string main;
+    std::vector<std::pair<std::string, std::string>> subPrograms; // number, text
+};
+
+bool isProgramNumberLine(std::string_view line) {
+    return line.size() >= 2 && line[0] == 'O' && std::isdigit(static_cast<unsigned char>(line[1]));
+}
+
+SplitProgram splitProgram(const std::string& text) {
+    SplitProgram out;
+    std::string* into = &out.main;
+    std::string number, body;
+    bool inSub = false;
+    for (const std::string_view line : textfile::splitLines(text)) {
+        if (isProgramNumberLine(line)) {
+            inSub = true;
+            number.assign(line.substr(1));
+            while (!number.empty() && !std::isdigit(static_cast<unsigned char>(number.back())))
+                number.pop_back();
+            body.clear();
+            into = &body;
+            continue;
+        }
+        if (inSub && (line.rfind("M99", 0) == 0 || line.rfind("M97", 0) == 0)) {
+            out.subPrograms.emplace_back(number, body);
+            inSub = false;
+            into = nullptr;
+            continue;
+        }
+        if (into) {
+            into->append(line);
+            into->push_back('\n');
+        }
+    }
+    return out;
+}
+
+bool writeWhole(const std::string& path, std::string_view bytes) {
+    FILE* f = textfile::open(path, "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Hands the sub-programs of a rewritten program to the interpreter: the main program and its
+// machine/tool file go to a scratch input folder (FMS_TEMP\NCVALSUB), each sub-program to its
+// SUBPROGS\O<n>.GCD. The path to run, or empty with `error`.
+std::string stageSubPrograms(const std::string& programPath, const SplitProgram& split,
+                             std::string& error) {
+    const std::string scratch = NcFolderRule("FMS_TEMP", "\\KTV9R\\FMS\\TEMP\\") + "NCVALSUB\\";
+    const std::string subs = scratch + "SUBPROGS\\";
+    winpath::makeFolder(scratch);
+    winpath::makeFolder(subs);
+    for (const winpath::Entry& e : winpath::list(subs + "*.GCD"))
+        winpath::removeFile(subs + e.name);
+    const std::size_t slash = programPath.find_last_of("\\/:");
+    const std::string main =
+        scratch + (slash == std::string::npos ? programPath : programPath.substr(slash + 1));
+    std::string machine;
+    bool ok = textfile::readAll(NcMachineFilePath(programPath), machine) &&
+              writeWhole(NcMachineFilePath(main), machine) && writeWhole(main, split.main);
+    for (const auto& [number, text] : split.subPrograms)
+        ok = ok && writeWhole(subs + "O" + number + ".GCD", text);
+    if (!ok) {
+        error = programPath + ": its sub-programs cannot be handed to the interpreter in " + scratch;
+        return {};
+    }
+    return main;
+}
+
 } // namespace
 
 bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error,
                  bool* inch) {
+    std::string text;
+    if (!textfile::readAll(programPath, text)) {
+        error = programPath + ": the program cannot be read";
+        return false;
+    }
+    std::string run = programPath;
+    const SplitProgram split = splitProgram(text);
+    if (!split.subPrograms.empty()) {
+        run = stageSubPrograms(programPath, split, error);
+        if (run.empty())
+            return false;
+        NcSetInputFolder(run.substr(0, run.find_last_of('\\') + 1));
+    }
     NcFreeRunBuffers();
     gNcKeep.errorText.clear();
     std::vector<Cut> read;
@@ -140,8 +252,9 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
         gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
         collectCut(r, t, g);
     });
-    const int result = NcInterpretProgram(programPath);
+    const int result = NcInterpretProgram(run);
     NcSetRecordHook(nullptr);
+    NcSetInputFolder({});
     gProgramCutsOut = nullptr;
     if (result < 0) {
         const int count = gNc.store.size();
@@ -168,7 +281,7 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
     bool inch = false;
     if (!ProgramCuts(programPath, actual, error, &inch))
         return false;
-    if (!ExpandSourceCuts(sourcePath, inch ? 10000.0 : 1000.0, expected, error))
+    if (!ExpandSourceCuts(sourcePath, inch ? 10000.0 : 1000.0, expected, error, &check.notRead))
         return false;
     check.cuts = actual.size();
     check.expected = expected.size();

@@ -123,7 +123,7 @@ pattern=300: 307=10000 308=10000 336=0
 pattern=301: 307=10000 308=10000 328=100000 329=10000 336=0
 pattern=302: 328=90000 329=20000 330=90000 331=10000 332=1 336=0
 pattern=302: 307=50000 308=50000 330=40000 331=50000 336=0
-pattern=303: 309=31000 310=10000 311=45000 313=2000 314=500 327=1 336=0
+pattern=303: 307=50000 309=31000 310=10000 311=45000 313=2000 314=500 327=1 336=0
 pattern=48: 62=0
 pattern=28:
 )");
@@ -139,22 +139,120 @@ pattern=28:
     // A full circle: its end is its start.
     EXPECT_EQ(ncvalidate::CutText(cuts[2]),
               "clockwise arc (50.000, 50.000)-(50.000, 50.000) about (40.000, 50.000)");
-    // The shape at the current position, I J R H with K as its turn.
+    // The shape at its X and the current Y, I J R H with K as its turn; without Q the lead the
+    // interpreter gives it (half of I, at most 5 mm).
     EXPECT_EQ(ncvalidate::CutText(cuts[3]),
-              "shape 111 at (50.000, 50.000) 31.000 10.000 2.000 0.000 0.500 0.000 turned 45.000");
+              "shape 111 at (50.000, 50.000) 31.000 10.000 2.000 0.000 0.500 5.000 turned 45.000");
 
     // In inches the lengths count in ten-thousandths.
     cuts.clear();
     ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 10000.0, cuts, error)) << error;
     EXPECT_EQ(ncvalidate::CutText(cuts[0]), "line (1.000, 1.000)-(10.000, 1.000)");
 
-    // A pattern the reading does not know yet is said, not passed over.
-    const std::string later = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\HOLES.LRC",
+    // A pattern of shapes with no shape before it, and a call of a macro without lines, are said.
+    const std::string holes = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\HOLES.LRC",
                                                     "pattern=308: 330=1000 331=1000 315=5000\n"
                                                     "pattern=28:\n");
-    EXPECT_FALSE(ncvalidate::ExpandSourceCuts(later, 1000.0, cuts, error));
-    EXPECT_NE(error.find("pattern 308"), std::string::npos) << error;
+    EXPECT_FALSE(ncvalidate::ExpandSourceCuts(holes, 1000.0, cuts, error));
+    EXPECT_NE(error.find("line 1: a pattern of shapes with no shape before it"), std::string::npos)
+        << error;
+    const std::string call = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\CALL.LRC",
+                                                   "pattern=336: 325=4 307=1000 308=1000\n"
+                                                   "pattern=28:\n");
+    EXPECT_FALSE(ncvalidate::ExpandSourceCuts(call, 1000.0, cuts, error));
+    EXPECT_NE(error.find("line 1 calls macro 4, which has no lines"), std::string::npos) << error;
     EXPECT_FALSE(ncvalidate::ExpandSourceCuts("C:\\NONE.LRC", 1000.0, cuts, error));
+}
+
+// A shape's absent words read as the interpreter fills them in: J as I for a rectangle or a slot,
+// the lead half of I (all of I for a polygon, half of J for an arc slot) up to 5 mm or 0.2 inch;
+// a polygon's J is its count and an arc slot's I its angle, in inches as in millimetres.
+TEST(ExpandSourceCuts, ShapeWordsAsTheInterpreterFillsThemIn) {
+    testsupport::Installation inst;
+    const struct {
+        const char* line;
+        double scale;
+        const char* cut;
+    } rows[] = {
+        {"pattern=303: 307=0 308=0 309=20000", 1000, "shape 111 at (0.000, 0.000) 20.000 20.000 "
+                                                     "0.000 0.000 0.000 5.000"},
+        {"pattern=304: 307=0 308=0 309=6000 312=-9990000", 1000,
+         "shape 112 at (0.000, 0.000) 6.000 6.000 0.000 0.000 0.000 3.000"},
+        {"pattern=305: 307=0 308=0 309=20000 310=-15000", 1000,
+         "shape 113 at (0.000, 0.000) 20.000 -15.000 0.000 0.000 0.000 5.000"},
+        {"pattern=306: 307=0 308=0 309=3000 310=6 313=-500", 1000,
+         "shape 114 at (0.000, 0.000) 3.000 6.000 -0.500 0.000 0.000 3.000"},
+        {"pattern=307: 307=0 308=0 309=90000 310=4000 315=50000", 1000,
+         "shape 115 at (0.000, 0.000) 90.000 4.000 0.000 50.000 0.000 2.000"},
+        {"pattern=335: 307=0 308=0 309=45000 315=80000 312=1000", 1000,
+         "shape 116 at (0.000, 0.000) 45.000 45.000 0.000 80.000 0.000 1.000"},
+        {"pattern=303: 307=0 308=0 309=20000 310=10000", 10000,
+         "shape 111 at (0.000, 0.000) 2.000 1.000 0.000 0.000 0.000 0.200"},
+        {"pattern=307: 307=0 308=0 309=90000 310=4000 315=50000", 10000,
+         "shape 115 at (0.000, 0.000) 90.000 0.400 0.000 5.000 0.000 0.200"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\ONE.LRC",
+                                                       std::string(row.line) + "\npattern=28:\n");
+        std::vector<Cut> cuts;
+        std::string error;
+        ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, row.scale, cuts, error)) << error;
+        ASSERT_EQ(cuts.size(), 1u);
+        EXPECT_EQ(ncvalidate::CutText(cuts[0]), row.cut);
+    }
+}
+
+// The patterns of shapes repeat the shape before them (here a definition without X) at each
+// position, a circle with a negative radius turning it; the macro calls give the macro's cuts at
+// their offset, at each place of a layout and mirrored into a quadrant, named by the calling line.
+// "G117" is said as not read and cuts nothing.
+TEST(ExpandSourceCuts, PatternsOfShapesAndMacroCalls) {
+    testsupport::Installation inst;
+    const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\MACROS.LRC", R"(
+block 0
+pattern=304: 309=8000
+pattern=308: 330=100000 331=100000 315=-50000 316=0 317=4 318=90000
+pattern=309: 307=10000 308=10000 320=20000 311=0 317=3
+pattern=309: 307=10000 308=200000 320=20000 321=30000 317=2 319=2 363=1
+pattern=7: 29=1 23=500000 24=100000
+pattern=23: 29=1 23=0 24=300000 17=2 18=1 21=100000 22=0 25=1
+pattern=38: 29=1 23=800000 24=800000 41=1
+pattern=339: 307=5000 308=5000 309=3000
+pattern=28:
+block 1
+pattern=301: 307=0 308=0 328=10000 329=0
+)");
+    std::vector<Cut> cuts;
+    std::vector<std::string> notRead;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 1000.0, cuts, error, &notRead)) << error;
+    const std::string slot = " 8.000 8.000 0.000 0.000 0.000 4.000";
+    const std::vector<std::string> want = {
+        "shape 112 at (150.000, 100.000)" + slot,
+        "shape 112 at (100.000, 150.000)" + slot + " turned 90.000",
+        "shape 112 at (50.000, 100.000)" + slot + " turned 180.000",
+        "shape 112 at (100.000, 50.000)" + slot + " turned 270.000",
+        "shape 112 at (10.000, 10.000)" + slot,
+        "shape 112 at (30.000, 10.000)" + slot,
+        "shape 112 at (50.000, 10.000)" + slot,
+        "shape 112 at (10.000, 200.000)" + slot,
+        "shape 112 at (30.000, 200.000)" + slot,
+        "shape 112 at (10.000, 230.000)" + slot,
+        "shape 112 at (30.000, 230.000)" + slot,
+        "line (500.000, 100.000)-(510.000, 100.000)",
+        "line (0.000, 300.000)-(10.000, 300.000)",
+        "line (100.000, 300.000)-(110.000, 300.000)",
+        "line (800.000, 800.000)-(790.000, 800.000)",
+    };
+    ASSERT_EQ(cuts.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(ncvalidate::CutText(cuts[i]), want[i]) << i;
+    EXPECT_EQ(cuts[11].line, 5);
+    EXPECT_EQ(cuts[11].copy, "macro 1 line 1 at (500.000, 100.000)");
+    EXPECT_EQ(cuts[14].line, 7);
+    ASSERT_EQ(notRead.size(), 1u);
+    EXPECT_EQ(notRead[0], "source line 8: G117 is not read by the interpreter");
 }
 
 } // namespace

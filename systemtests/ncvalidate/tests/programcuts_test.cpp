@@ -236,4 +236,122 @@ pattern=28:
     }
 }
 
+// Sources and the programs written for them, checked as the command line checks them: a shape's
+// words left to the interpreter's defaults, patterns of shapes, a macro stored and called with
+// offsets ("U", "V", "W", "G93") and the same macro rewritten into a sub-program ("M98P", "O" ...
+// "M99", with the driver program at the end), 4-decimal inch words.
+TEST_F(ProgramCutsTest, ProgramsAgainstTheirSources) {
+    const char* macroSource = R"(
+block 0
+pattern=336: 325=2 307=100000 308=50000
+pattern=336: 325=2 307=300000 308=50000
+pattern=28:
+block 2
+pattern=304: 307=10000 308=10000 309=8000
+pattern=300: 307=20000 308=0
+pattern=301: 328=40000 329=0
+)";
+    const struct Row {
+        const char* what;
+        bool inch;
+        const char* source;
+        const char* program;
+        std::size_t cuts;
+        std::vector<std::string> faults; // each found among the faults; none when empty
+    } rows[] = {
+        {"shapes without Q, a slot without J, a polygon and an arc slot",
+         false,
+         "pattern=303: 307=50000 308=35000 309=31000 310=10000\n"
+         "pattern=304: 307=100000 308=35000 309=6000\n"
+         "pattern=306: 307=150000 308=35000 309=20000 310=6\n"
+         "pattern=307: 307=200000 308=35000 309=90000 310=4000 315=30000\n"
+         "pattern=28:\n",
+         "E1\nM100\nG111X50.Y35.I31.J10.\nG112X100.Y35.I6.\nG114X150.Y35.I20.J6\n"
+         "G115X200.Y35.I90.J4.R30.\nG50\n",
+         4,
+         {}},
+        {"a circle of turned shapes, a line and a grid of a definition",
+         false,
+         "pattern=304: 309=8000\n"
+         "pattern=308: 330=100000 331=100000 315=-50000 316=0 317=4 318=90000\n"
+         "pattern=309: 307=10000 308=10000 320=20000 317=3\n"
+         "pattern=309: 307=10000 308=200000 320=20000 321=30000 317=2 319=2 363=1\n"
+         "pattern=28:\n",
+         "E1\nM100\nG112I8.\nG126X100.Y100.I-50.J0K4\nG128X10.Y10.I20.J0K2\n"
+         "G136X10.Y200.I20.J30.P1K1\nG50\n",
+         11,
+         {}},
+        {"a macro stored and called at two offsets",
+         false,
+         macroSource,
+         "E1\nM100\nG93X100.Y50.\nU2\nG112X10.Y10.I8.\nG00X20.Y0\nG01X40.\nV2\nW2\nG93X0Y0\n"
+         "G93X300.Y50.\nW2\nG93X0Y0\nG50\n",
+         4,
+         {}},
+        {"the macro rewritten into a sub-program",
+         false,
+         macroSource,
+         "E1\nM100\nG93X100.Y50.\nM98P1001\nG93X0Y0\nG93X300.Y50.\nM98P1001\nG93X0Y0\nG50\n"
+         "\nO1001\nG112X10.Y10.I8.\nG00X20.Y0\nG01X40.\nM99\n\nO1002\nM98P0001\nM30\n%\n",
+         4,
+         {}},
+        {"the rewritten form with one call dropped",
+         false,
+         macroSource,
+         "E1\nM100\nG93X100.Y50.\nM98P1001\nG93X0Y0\nG50\n"
+         "\nO1001\nG112X10.Y10.I8.\nG00X20.Y0\nG01X40.\nM99\n\nO1002\nM98P0001\nM30\n%\n",
+         2,
+         {"missing shape 112 at (310.000, 60.000) 8.000 8.000 0.000 0.000 0.000 4.000 of macro 2 "
+          "line 1 at (300.000, 50.000), source line 2",
+          "missing line (320.000, 50.000)-(340.000, 50.000) of macro 2 line 3 at (300.000, "
+          "50.000), source line 2"}},
+        {"inch words of four decimals",
+         true,
+         "pattern=300: 307=12345 308=23456\n"
+         "pattern=301: 328=45678 329=23456\n"
+         "pattern=303: 307=60000 308=20000 309=12500 310=5000\n"
+         "pattern=28:\n",
+         "E1\nM100\nG00X1.2345Y2.3456\nG01X4.5678\nG111X6.Y2.I1.25J.5\nG50\n",
+         2,
+         {}},
+        {"an inch line 0.0015 off",
+         true,
+         "pattern=300: 307=12345 308=23456\npattern=301: 328=45678 329=23456\npattern=28:\n",
+         "E1\nM100\nG00X1.2345Y2.3456\nG01X4.5693\nG50\n",
+         1,
+         {"of source line 2: the program cuts line (1.235, 2.346)-(4.569, 2.346) (program line 4)"}},
+        {"a G117, which the interpreter does not read",
+         false,
+         "pattern=339: 307=5000 308=5000 309=3000\npattern=28:\n",
+         "E1\nM100\nG117X5.Y5.I3.\nG50\n",
+         0,
+         {}},
+    };
+    // A laser whose controller only stores a macro between "U" and "V"; "W" cuts it.
+    head.multi_part_kind = '2';
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Cut> unused;
+        std::string error;
+        ASSERT_TRUE(cuts(row.program, true, row.inch, unused, error)) << error;
+        const std::string source =
+            fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\PART.LRC", row.source);
+        ncvalidate::ProgramCheck check;
+        ASSERT_TRUE(ncvalidate::CheckProgramAgainstSource(inst.folder("FMS_INP") + "\\PART.LCD",
+                                                          source, check, error))
+            << error;
+        EXPECT_EQ(check.cuts, row.cuts);
+        EXPECT_EQ(check.inch, row.inch);
+        EXPECT_EQ(check.notRead.size(), std::string(row.source).find("=339:") != std::string::npos);
+        std::string all;
+        for (const std::string& f : check.faults)
+            all += f + "\n";
+        if (row.faults.empty())
+            EXPECT_TRUE(check.faults.empty()) << all;
+        EXPECT_EQ(check.faults.size(), row.faults.size()) << all;
+        for (const std::string& f : row.faults)
+            EXPECT_NE(all.find(f), std::string::npos) << f << "\n not in:\n" << all;
+    }
+}
+
 } // namespace
