@@ -4,7 +4,9 @@
 #pragma once
 
 #include "ncgen/tests/genjob.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/golden.h"
+#include "testsupport/processrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +54,67 @@ inline std::vector<golden::Case> badCases(const std::string& folder) {
                          {"source.txt", "gmt.txt", "message.txt", "exit.txt"});
 }
 
+// A laser case's expected NC text (a .LCD, or a .GCD with a laser head section) read back by
+// ncvalidate's cut check against the case's source, in an installation of its own: an expected
+// file that cuts other than its source asks fails here, whatever the generator writes.
+inline void expectLaserCutsOfSource(const golden::Case& c, const JobFiles& files,
+                                    const std::string& expectedNc) {
+    const std::string nc = readCaseFile(c, expectedNc.c_str());
+    if (std::string(files.nc) != ".LCD" && nc.find("M100") == std::string::npos)
+        return;
+    // The interpreter wants the machine record's unit to be the head's, as a real machine/tool
+    // file has it; a description that leaves it out (the generators do not read it) gets it.
+    std::string gmt = readCaseFile(c, "gmt.txt");
+    // An inch head as the interpreter knows it ("ENGL"; it takes the first letter).
+    if (const std::size_t inch = gmt.find("unit INCH"); inch != std::string::npos)
+        gmt.replace(inch, 9, "unit ENGL");
+    const std::size_t unit = gmt.find("unit ");
+    if (gmt.find("machine_unit") == std::string::npos && unit != std::string::npos)
+        gmt += gmt.compare(unit + 5, 1, "M") == 0 ? "\nmachine_unit METR\n"
+                                                  : "\nmachine_unit ENGL\n";
+    // Its macro memory likewise: BeamGen never measures it, the interpreter refuses to store a
+    // macro in none (the 8,000 characters of the usual controller).
+    if (gmt.find("macro_memory") == std::string::npos)
+        gmt += "\nmacro_memory 8000\n";
+    Job check(files);
+    std::string error;
+    ASSERT_TRUE(check.prepare(readCaseFile(c, "source.txt"), gmt, readCaseFile(c, "settings.txt"),
+                              error))
+        << error;
+    fixtures::writeInterpreterFiles(check.installation());
+    const std::string program = std::string(kJob) + files.nc;
+    check.installation().writeFile(program, nc);
+    testsupport::RunOptions o;
+    o.env = check.installation().environment();
+    o.args = {"--program", program, "--source", std::string(kJob) + files.source};
+    o.timeoutSeconds = 120;
+    const testsupport::RunResult r =
+        testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    // A case whose text the interpreter refuses or reads otherwise than its source (a finding
+    // between a generator's words and the interpreter, explained in laser-check.txt) fails the
+    // check with the text of the file's first line; every other case passes it.
+    const std::string finding = firstLine(readCaseFile(c, "laser-check.txt"));
+    if (finding.empty()) {
+        EXPECT_EQ(r.exitCode, 0) << c.folder << ": its laser cuts against its source\n"
+                                 << r.out << r.err;
+    } else {
+        EXPECT_EQ(r.exitCode, 1) << c.folder << ": the finding of laser-check.txt is gone\n"
+                                 << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(finding), std::string::npos)
+            << c.folder << ": not the finding of laser-check.txt\n"
+            << r.out << r.err;
+    }
+}
+
 // A golden case: exit 1, no message, the NC text as expected; the sub-program pieces of a split
 // (expected.<NAME>.GCD is C:\JOBS\<NAME>.GCD) as expected, and no other file left in the job's
-// folder (no working file).
+// folder (no working file). A laser case's expected text is first checked against its source.
 inline void expectGoldenRun(const std::string& program, const golden::Case& c,
                             const JobFiles& files = kPunchFiles) {
     ASSERT_TRUE(golden::complete(c));
-    Job job(files);
     const std::string expectedNc = std::string("expected") + files.nc;
+    expectLaserCutsOfSource(c, files, expectedNc);
+    Job job(files);
     const Result r =
         runPrepared(job, program, readCaseFile(c, "source.txt"), readCaseFile(c, "gmt.txt"),
                     readCaseFile(c, "settings.txt"), firstLine(readCaseFile(c, "args.txt")));

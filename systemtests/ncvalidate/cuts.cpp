@@ -39,8 +39,9 @@ bool sameCut(const Cut& a, const Cut& b, double tolerance) {
         for (std::size_t i = 0; i < a.sizes.size(); ++i)
             if (std::fabs(a.sizes[i] - b.sizes[i]) > tolerance)
                 return false;
-        // Angles within a thousandth of a degree, one turn being no turn.
-        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.001;
+        // Angles within the hundredth of a degree the program's words and the interpreter's
+        // records carry, one turn being no turn.
+        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.01 + 1e-9;
     }
     return false;
 }

@@ -32,14 +32,14 @@ struct Cut {
 // when the line has none, its end its start when it has none), 303-307 and 335 one shape each at
 // their point (a shape without X only defines the shape of the patterns after it), 308 and 309
 // that shape at each position of the circle, arc, line or grid; 300 and the other lines move or
-// set up, they cut nothing. The macro calls 7 (at an offset), 23 (at each place of a layout), 38
-// (mirrored into each quadrant asked for) and 336 (at an offset) give the macro's cuts there;
-// a cut of a macro names the main program's line that called it. A shape's absent words are
-// what the interpreter fills in. `unitScale` is what a length of the unit counts in the laser
-// items (1000 in millimetres, 10000 in inches; the punching items of the calls count in
-// thousandths). "G117" (339) is not read by the interpreter: each goes to `notRead`, not to the
-// cuts. False with `error` for a file that cannot be read, a broken line, a call of a macro
-// without lines or a pattern of shapes with no shape before it.
+// set up, they cut nothing; the end (28) ends the reading. The macro calls 7 (at an offset), 23
+// (at each place of a layout), 38 (mirrored into each quadrant asked for) and 336 (at an offset)
+// give the macro's cuts there; a cut of a macro names the main program's line that called it. A
+// shape's absent words are what the interpreter fills in. `unitScale` is what a length of the
+// unit counts in the laser items (1000 in millimetres, 10000 in inches; the punching items of
+// the calls count in thousandths). "G117" (339) is not read by the interpreter: each goes to
+// `notRead`, not to the cuts. False with `error` for a file that cannot be read, a broken line,
+// a call of a macro without lines or a pattern of shapes with no shape before it.
 bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vector<Cut>& cuts,
                       std::string& error, std::vector<std::string>* notRead = nullptr);
 

@@ -167,9 +167,10 @@ SplitProgram splitProgram(const std::string& text) {
     SplitProgram out;
     std::string* into = &out.main;
     std::string number, body;
-    bool inSub = false;
+    bool inSub = false, mainBegun = false;
     for (const std::string_view line : textfile::splitLines(text)) {
-        if (isProgramNumberLine(line)) {
+        // The main program's own number stands before its first statement.
+        if (isProgramNumberLine(line) && mainBegun) {
             inSub = true;
             number.assign(line.substr(1));
             while (!number.empty() && !std::isdigit(static_cast<unsigned char>(number.back())))
@@ -184,6 +185,8 @@ SplitProgram splitProgram(const std::string& text) {
             into = nullptr;
             continue;
         }
+        if (!isProgramNumberLine(line) && !line.empty() && line != "%")
+            mainBegun = true;
         if (into) {
             into->append(line);
             into->push_back('\n');

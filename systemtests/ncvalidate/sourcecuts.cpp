@@ -332,6 +332,9 @@ class SourceCutReader {
             const int macro = static_cast<int>(
                 line.item(29, 1.0).value_or(line.value(325, 1.0)));
             switch (pattern) {
+            case 28:
+                // The end: the program stops here, whatever lines the file holds after it.
+                return true;
             case 300:
             case 314:
             case 321:
