@@ -50,10 +50,14 @@ bool onSheet(double x, double y, double sheetX, double sheetY, double tolerance)
     return x >= -tolerance && y >= -tolerance && x <= sheetX + tolerance && y <= sheetY + tolerance;
 }
 
+// Where an expected cut comes from: its source line (and the macro or copy it belongs to), or,
+// for a copy of a part in a nest, the copy and the part program's line.
 std::string where(const Cut& expected) {
-    return expected.copy.empty()
-               ? NsFormat("source line %d", expected.line)
-               : NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
+    if (expected.copy.empty())
+        return NsFormat("source line %d", expected.line);
+    if (expected.line == 0)
+        return expected.copy;
+    return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
 }
 
 } // namespace

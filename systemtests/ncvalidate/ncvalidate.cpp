@@ -1,6 +1,8 @@
 // The validator of a run's NC programs.
 #include "systemtests/ncvalidate/ncvalidate.h"
 
+#include "systemtests/ncvalidate/cuts.h"
+
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
 #include "engine/core/fnstate.h"
@@ -149,15 +151,63 @@ bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
 
 namespace {
 
-std::optional<PartHits> partHits(int index, std::string& error) {
-    PartHits part;
-    std::string base;
-    NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
+// A part of the job as the messages name it: "<part> [<work name>]", or the work name alone.
+std::string partLabel(int index) {
     std::string name = nsfield::str(parts_list[index].part_name);
     name.erase(name.find_last_not_of(' ') + 1);
     std::string copy = nsfield::str(parts_list[index].program_name);
     copy.erase(0, copy.find_last_of("\\:") + 1);
-    part.label = name.empty() || name == copy ? copy : name + " [" + copy + "]";
+    return name.empty() || name == copy ? copy : name + " [" + copy + "]";
+}
+
+// The laser cuts of a part's program (`extension` .LCD on a laser machine, .gcd on a combination
+// machine), in the program's frame.
+struct PartCuts {
+    std::vector<Cut> cuts;
+    std::string label;
+};
+
+std::optional<PartCuts> partCuts(int index, const char* extension, std::string& error) {
+    PartCuts part;
+    std::string base;
+    NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
+    part.label = partLabel(index);
+    if (!ProgramCuts(base + extension, part.cuts, error))
+        return std::nullopt;
+    return part;
+}
+
+// The cuts of one copy: turned by its shape's turn about the program's zero point and moved into
+// its box, as the hits of a copy are.
+void addCutCopy(const PartCuts& part, const aShape& shape, double boxX, double boxY,
+                std::vector<Cut>& out) {
+    const double turn = sRadToDegRounded(shape.value3);
+    const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
+    const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
+    const std::string copy = NsFormat("%s at (%.3f, %.3f)", part.label.c_str(), boxX, boxY);
+    auto place = [&](double& x, double& y) {
+        const double px = x * c - y * s + ox, py = x * s + y * c + oy;
+        x = px;
+        y = py;
+    };
+    for (Cut cut : part.cuts) {
+        place(cut.x0, cut.y0);
+        place(cut.x1, cut.y1);
+        place(cut.cx, cut.cy);
+        if (cut.kind == CutKind::Shape)
+            cut.angle += turn;
+        cut.copy = NsFormat("%s, part program line %d", copy.c_str(), cut.line);
+        cut.line = 0;
+        cut.beamOn = true;
+        out.push_back(std::move(cut));
+    }
+}
+
+std::optional<PartHits> partHits(int index, std::string& error) {
+    PartHits part;
+    std::string base;
+    NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
+    part.label = partLabel(index);
     if (!ProgramHits(base + ".gcd", part.tools, part.hits, error))
         return std::nullopt;
     // The material the copy takes: the outline the program cuts free, or the blank, as the
@@ -462,11 +512,15 @@ bool Report::ok() const {
 
 std::string Report::describe() const {
     std::string out;
-    for (const ProgramResult& p : programs)
+    for (const ProgramResult& p : programs) {
+        const std::string cuts =
+            p.actualCuts + p.expectedCuts > 0 ? NsFormat("  %zu cuts", p.actualCuts) : "";
         out += NsFormat(
-            "%-9s %s  sheet %.1f x %.1f  sheets %d  yield %.3f %%  %zu hits  %s\n", p.name.c_str(),
-            p.program.c_str(), p.sheetX, p.sheetY, p.sheets, p.yield / 1000.0, p.actual,
+            "%-9s %s  sheet %.1f x %.1f  sheets %d  yield %.3f %%  %zu hits%s  %s\n",
+            p.name.c_str(), p.program.c_str(), p.sheetX, p.sheetY, p.sheets, p.yield / 1000.0,
+            p.actual, cuts.c_str(),
             p.faults.empty() ? "sound" : NsFormat("%zu faults", p.faults.size()).c_str());
+    }
     return out;
 }
 
@@ -484,13 +538,16 @@ std::string Report::faultText(std::size_t perProgram) const {
 }
 
 std::string Report::verdict() const {
-    std::size_t hits = 0, count = faults.size();
+    std::size_t hits = 0, cuts = 0, count = faults.size();
     for (const ProgramResult& p : programs) {
         hits += p.actual;
+        cuts += p.actualCuts + p.expectedCuts > 0 ? p.actualCuts : 0;
         count += p.faults.size();
     }
-    const std::string head = NsFormat("%zu program%s, %zu hits, ", programs.size(),
-                                      programs.size() == 1 ? "" : "s", hits);
+    const std::string head =
+        NsFormat("%zu program%s, %zu hits, ", programs.size(), programs.size() == 1 ? "" : "s",
+                 hits) +
+        (cuts > 0 ? NsFormat("%zu cuts, ", cuts) : std::string());
     if (count == 0)
         return head + "no fault\n";
     return head + NsFormat("%zu fault%s\n", count, count == 1 ? "" : "s");
@@ -528,7 +585,17 @@ Report ValidateRunPrograms() {
         return report;
     }
 
+    // Laser machines cut .LCD programs (no hits); a combination machine's .GCD programs punch and
+    // cut with the laser head; the others only punch.
+    NsGetCurMachineKind();
+    const int machineType = NsCurMachineType();
+    const bool laserOnly = machineType == kNsMachineLaser || machineType == kNsMachineFS;
+    const bool combination =
+        machineType == kNsMachineCorvel || machineType == kNsMachineFSCorvel;
+    const char* const partExtension = laserOnly ? ".LCD" : ".gcd";
+
     std::map<int, std::optional<PartHits>> parts; // by part index, read once
+    std::map<int, std::optional<PartCuts>> partsCut;
     for (std::size_t k = 0; k < patterns.size(); ++k) {
         const NsPtrnRecord& p = patterns[k];
         if (p.present == 0)
@@ -549,10 +616,13 @@ Report ValidateRunPrograms() {
         }
         std::string base;
         NsJoinPath(base, folder, outName);
-        result.program = base + ".GCD";
-        for (const char* ext : {".GCD", ".GMT", ".SCH"})
-            if (!winpath::exists(base + ext))
-                result.faults.push_back(base + ext + " is missing");
+        result.program = base + (laserOnly ? ".LCD" : ".GCD");
+        static const char* const kLaserFiles[] = {".LCD", ".LMT", ".SCH"};
+        static const char* const kPunchFiles[] = {".GCD", ".GMT", ".SCH"};
+        const char* const* files = laserOnly ? kLaserFiles : kPunchFiles;
+        for (int i = 0; i < 3; ++i)
+            if (!winpath::exists(base + files[i]))
+                result.faults.push_back(base + files[i] + " is missing");
         if (!result.faults.empty()) {
             report.programs.push_back(result);
             continue;
@@ -560,6 +630,7 @@ Report ValidateRunPrograms() {
 
         std::vector<ExpectedHit> expected;
         std::vector<CopyPiece> copies;
+        std::vector<Cut> expectedCuts;
         for (const FnlocEntry& f : fnloc) {
             if (f.pattern != result.number)
                 continue;
@@ -570,23 +641,41 @@ Report ValidateRunPrograms() {
                 continue;
             }
             const int index = it->second;
-            auto cached = parts.find(index);
-            if (cached == parts.end()) {
-                std::string error;
-                cached = parts.emplace(index, partHits(index, error)).first;
+            auto cached = parts.end();
+            if (!laserOnly) {
+                cached = parts.find(index);
+                if (cached == parts.end()) {
+                    std::string error;
+                    cached = parts.emplace(index, partHits(index, error)).first;
+                    if (!cached->second)
+                        report.faults.push_back(error);
+                }
                 if (!cached->second)
-                    report.faults.push_back(error);
+                    continue;
             }
-            if (!cached->second)
-                continue;
+            auto cut = partsCut.end();
+            if (laserOnly || combination) {
+                cut = partsCut.find(index);
+                if (cut == partsCut.end()) {
+                    std::string error;
+                    cut = partsCut.emplace(index, partCuts(index, partExtension, error)).first;
+                    if (!cut->second)
+                        report.faults.push_back(error);
+                }
+                if (!cut->second)
+                    continue;
+            }
             const aPart& part = Fparts[static_cast<std::size_t>(index)];
             auto copyAt = [&](std::int16_t shape, double x, double y) {
                 if (shape < 0 || shape >= part.shape_count) {
                     result.faults.push_back(NsFormat("FNLOC.DAT lays out shape %d of %s", shape,
-                                                     cached->second->label.c_str()));
+                                                     partLabel(index).c_str()));
                     return;
                 }
-                addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
+                if (cached != parts.end())
+                    addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
+                if (cut != partsCut.end())
+                    addCutCopy(*cut->second, part.shape(shape), x, y, expectedCuts);
             };
             const double x = f.x / 1000.0, y = f.y / 1000.0;
             if (f.entry.type == 0) {
@@ -601,10 +690,27 @@ Report ValidateRunPrograms() {
             }
         }
 
+        if (laserOnly || combination) {
+            std::vector<Cut> actualCuts;
+            std::string error;
+            bool inch = false;
+            if (!ProgramCuts(result.program, actualCuts, error, &inch)) {
+                result.faults.push_back(error);
+            } else {
+                const std::vector<std::string> faults =
+                    CompareCuts(expectedCuts, actualCuts, inch ? 0.001 : 0.01, result.sheetX,
+                                result.sheetY);
+                result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+            }
+            result.expectedCuts = expectedCuts.size();
+            result.actualCuts = actualCuts.size();
+        }
         ToolTable tools;
         std::vector<Hit> actual;
         std::string error;
-        if (!ProgramHits(result.program, tools, actual, error)) {
+        if (laserOnly) {
+            // A laser program punches nothing.
+        } else if (!ProgramHits(result.program, tools, actual, error)) {
             result.faults.push_back(error);
         } else {
             std::vector<int> matched;

@@ -1,6 +1,9 @@
 // The validator of a run's NC programs: for every pattern marked for output (NSTPTRN.DAT byte 48)
 // the program under its output name (RealOutput.dat) is read back through the converter and its
-// hits are checked against the nest:
+// hits are checked against the nest (on a laser machine, types 2 and 4, the program is a .LCD
+// and cuts only; on a combination machine, types 1 and 6, the .GCD's laser sections are checked
+// too: every copy's cuts, from its part program read through the interpreter, turned and moved
+// as its hits are, against the program's cuts, with CompareCuts on the sheet):
 // - expected: every copy of the pattern as the engine lays it out (single parts, combination
 //   members, array items at their real positions from FNLOC.DAT and the part files) times the
 //   hits of its part's program, turned by the copy's shape and moved into the copy's box;
@@ -72,6 +75,8 @@ struct ProgramResult {
     std::int32_t yield = 0;   // gross yield, thousandths of a percent
     std::size_t expected = 0; // hits the nest asks for
     std::size_t actual = 0;   // hits of the program
+    std::size_t expectedCuts = 0; // laser cuts the nest asks for (laser and combination machines)
+    std::size_t actualCuts = 0;   // laser cuts of the program
     std::vector<std::string> faults;
 };
 

@@ -1,0 +1,162 @@
+// The run mode on a laser machine: a nest of two laser parts (one copy turned by 90 degrees), the
+// parts' .LCD programs and the pattern's .LCD written by hand; ncvalidate reads every copy's cuts
+// from its part program, places them as the nest does and checks the pattern's program.
+#include "engine/testjob/jobbuilder.h"
+#include "testsupport/fixtures/fnparts.h"
+#include "testsupport/fixtures/interpreterfiles.h"
+#include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/nestrecords.h"
+#include "testsupport/fixtures/textlists.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// A rectangle 0..100 x 0..50 with a rectangle shape in its middle.
+const char kPlateA[] = "E1\nM100\nG00X0Y0\nG01X100.\nG01Y50.\nG01X0\nG01Y0\n"
+                       "G111X50.Y25.I20.J10.Q2.\nG50\n";
+// 0..60 x 0..40 with a rounded corner at the top right.
+const char kPlateB[] = "E1\nM100\nG00X0Y0\nG01X60.\nG01Y30.\nG03X50.Y40.R10.\nG01X0\nG01Y0\nG50\n";
+
+// The sheet's program: PLATE-A at (10, 10), PLATE-A turned by 90 degrees in its box at (200, 10)
+// (its zero point at (250, 10)), PLATE-B at (10, 100).
+const char kSheet[] = "E1\nM100\n"
+                      "G00X10.Y10.\nG01X110.\nG01Y60.\nG01X10.\nG01Y10.\n"
+                      "G111X60.Y35.I20.J10.Q2.\n"
+                      "G00X250.Y10.\nG01Y110.\nG01X200.\nG01Y10.\nG01X250.\n"
+                      "G111X225.Y60.I20.J10.K90.Q2.\n"
+                      "G00X10.Y100.\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\nG01Y100.\n"
+                      "G50\n";
+
+class LaserRunMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixtures::MachineDesc m;
+        m.name = "F1";
+        m.model = "FS3015";
+        m.controller = "FS";
+        m.tools = {fixtures::tool(1, 'A', "RO", 10.0)};
+
+        enginejob::Job job = enginejob::plainJob();
+        enginejob::writeJob(inst, job);
+        NsNstPrHead head{};
+        nsfield::setText(head.material, "SPCC");
+        head.thickness = fixtures::thousandths(1.6);
+        fixtures::writeNstPr(inst, head, m);
+        fixtures::writeInterpreterFiles(inst);
+        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                       "*CORVEL MACHINE LIST\n*END CORVEL MACHINE LIST\n");
+
+        // The parts: their names differ from their programs' work names.
+        fixtures::TmpDesc a, b;
+        a.programName = "PA";
+        a.partName = "PLATE-A";
+        a.quantity = 2;
+        b.programName = "PB";
+        b.partName = "PLATE-B";
+        b.x = 60;
+        b.y = 40;
+        b.rotatable = false;
+        std::vector<NsTmpRecord> tmp = fixtures::tmpRecords({a, b});
+        for (NsTmpRecord& r : tmp)
+            r.top_limit = 99999999;
+        fixtures::writeTmp(inst, tmp);
+        fixtures::FnPartDesc pa = fixtures::rectanglePart("PA", 100, 50, 2, true);
+        // Its second shape: turned by 90 degrees (radians x 10000), moved 50 into its box.
+        pa.shapes[1].value1 = 500000;
+        pa.shapes[1].value3 = 15708;
+        fixtures::FnPartDesc pb = fixtures::rectanglePart("PB", 60, 40, 1);
+        pb.number = 2;
+        fixtures::writeFnParts(inst, {pa, pb});
+        fixtures::writeFnPartsR(inst, {fixtures::realPart(pa), fixtures::realPart(pb)});
+        fixtures::writeFnLoc(inst, {fixtures::fnLocRecord(1, 1, 0, 10, 10, 100, 50),
+                                    fixtures::fnLocRecord(1, 1, 1, 200, 10, 50, 100),
+                                    fixtures::fnLocRecord(1, 2, 0, 10, 100, 60, 40)});
+        fixtures::PatternDesc p;
+        p.x = 1000;
+        p.y = 500;
+        p.accepted = true;
+        fixtures::writePatterns(inst, {p});
+        inst.writeFile(inst.folder("FMS_TEMP") + "RealOutput.dat",
+                       fixtures::realOutputList({{"NCTDAT01", "C:\\KTV9R\\OUT", "NCTDAT01"}}));
+
+        const std::string machineFile = fixtures::gmtBytes(fixtures::gmtHead(m), m);
+        // The part programs in the configuration's input folder.
+        for (const char* part : {"PA", "PB"})
+            inst.writeFile(std::string("C:\\KTV9R\\INP\\") + part + ".LMT", machineFile);
+        inst.writeFile("C:\\KTV9R\\INP\\PA.LCD", kPlateA);
+        inst.writeFile("C:\\KTV9R\\INP\\PB.LCD", kPlateB);
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.LMT", machineFile);
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.SCH", "");
+    }
+
+    testsupport::RunResult ncvalidate(const std::string& program) {
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.LCD", program);
+        testsupport::RunOptions o;
+        o.env = inst.environment();
+        o.timeoutSeconds = 120;
+        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    }
+
+    testsupport::Installation inst;
+};
+
+// The sheet as written: sound; each change of it is named with its copy.
+TEST_F(LaserRunMode, CopiesOfLaserPartsAgainstTheSheetsProgram) {
+    testsupport::RunResult r = ncvalidate(kSheet);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("NCTDAT01.LCD  sheet 1000.0 x 500.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 program, 0 hits, 15 cuts, no fault"), std::string::npos) << r.out;
+
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string sheet = kSheet;
+    const struct {
+        const char* what;
+        std::string program;
+        const char* fault;
+    } rows[] = {
+        {"a line left out", replaced(sheet, "G01Y110.", "G00Y110."),
+         "missing line (250.000, 10.000)-(250.000, 110.000) of PLATE-A [PA] at (200.000, 10.000), "
+         "part program line 4"},
+        {"a shape 0.5 off", replaced(sheet, "G111X225.Y60.", "G111X225.5Y60."),
+         "of PLATE-A [PA] at (200.000, 10.000), part program line 8 moved: the program cuts shape "
+         "111 at (225.500, 60.000)"},
+        {"the arc twice", replaced(sheet, "G50\n", "G00X70.Y130.\nG03X60.Y140.R10.\nG50\n"),
+         "doubled counter-clockwise arc (70.000, 130.000)-(60.000, 140.000) about (60.000, "
+         "130.000) (program line 22)"},
+        {"the arc reversed", replaced(sheet, "G03X60.Y140.R10.", "G02X60.Y140.R10."),
+         "of PLATE-B [PB] at (10.000, 100.000), part program line 6: the program cuts clockwise "
+         "arc"},
+        {"a line with the beam off", replaced(sheet, "G01X70.\n", "M104\nG01X70.\nM103\n"),
+         "line (10.000, 100.000)-(70.000, 100.000) of PLATE-B [PB] at (10.000, 100.000), part "
+         "program line 4 cut with the beam off (program line 17)"},
+        {"a line past the sheet", replaced(sheet, "G50\n", "G01X1200.\nG50\n"),
+         "line (10.000, 100.000)-(1200.000, 100.000) (program line 21) is outside the sheet "
+         "1000.000 x 500.000"},
+        {"an extra circle", replaced(sheet, "G50\n", "G112X500.Y300.I10.\nG50\n"),
+         "shape 112 at (500.000, 300.000) 10.000 10.000 0.000 0.000 0.000 5.000 (program line 21) "
+         "where no part asks for a cut"},
+        {"a G111 with I 21 for 20", replaced(sheet, "G111X60.Y35.I20.", "G111X60.Y35.I21."),
+         "of PLATE-A [PA] at (10.000, 10.000), part program line 8: the program cuts shape 111 at "
+         "(60.000, 35.000) 21.000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        r = ncvalidate(row.program);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n"
+                                                             << r.err;
+    }
+}
+
+} // namespace
