@@ -19,6 +19,8 @@
 // shapes, hole patterns and calls of stored macros, pattern 336), the sub-program rewrite on;
 // "laser-rewrite": the rewrite alone, RUNS times in this process, on the text the conversion wrote
 // ("laser-rewrite-nosync": without waiting for the rewritten text to reach the disk).
+// "laser-check": BeamGen's laser sheet written once, then `ncvalidate --program ... --source ...`
+// on it RUNS times (the cut check through the interpreter); its line and verdict, the median.
 #include "ncgen/beamgen/beamjob.h"
 #include "ncgen/beamgen/beamrun.h"
 #include "ncgen/beamgen/beamsubprog.h"
@@ -26,6 +28,7 @@
 #include "ncgen/core/split.h"
 #include "ncgen/tests/genjob.h"
 #include "platform/textfile/textfile.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/processrunner.h"
 
 #include <sched.h>
@@ -428,6 +431,36 @@ int benchRewrite(genjob::Job& job, const std::string& program, int runs, int cpu
     return 0;
 }
 
+// The laser sheet's program checked against its source by ncvalidate, RUNS times.
+int benchLaserCheck(genjob::Job& job, const std::string& program, int runs, int cpu) {
+    auto env = job.installation().environment();
+    Run made = runOnce(program, genjob::arguments(job, "/nest %JOB% 1"), env, cpu);
+    if (made.status != 1)
+        return 1;
+    fixtures::writeInterpreterFiles(job.installation());
+    const std::string checker = testsupport::builtProgram("ncvalidate");
+    const std::vector<std::string> args = {"--program", std::string(genjob::kJob) + ".LCD",
+                                           "--source", std::string(genjob::kJob) + ".LRC"};
+    testsupport::RunOptions o;
+    o.env = env;
+    o.args = args;
+    o.timeoutSeconds = 600;
+    const testsupport::RunResult shown = testsupport::runProgram(checker, o);
+    std::fputs(shown.out.c_str(), stdout);
+    std::printf("exit %d, %zu lines on standard error\n", shown.exitCode,
+                static_cast<std::size_t>(std::count(shown.err.begin(), shown.err.end(), '\n')));
+    std::vector<double> times;
+    for (int i = 0; i < std::max(runs, 1); ++i)
+        times.push_back(runOnce(checker, args, env, cpu).wall);
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("check time median %.3f s (runs:", sorted[sorted.size() / 2]);
+    for (double t : times)
+        std::printf(" %.3f", t);
+    std::printf(")\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -454,6 +487,9 @@ int main(int argc, char** argv) {
     } else if (sheet.rfind("laser", 0) == 0) {
         source = laserSheetSource(lines);
         machine = kLaserMachine;
+        // The interpreter of the check stores the macros in a memory (BeamGen measures none).
+        if (sheet == "laser-check")
+            machine += "macro_memory 8000\n";
         tables = "fnconf use_cut_condition_2 1\nfnconf sub_program_mode 1\ncsubnumb 2500\n";
     } else {
         source = sheetSource(lines);
@@ -470,6 +506,8 @@ int main(int argc, char** argv) {
         return benchSplit(job, program, runs, cpu, sheet == "split");
     if (sheet == "laser-rewrite" || sheet == "laser-rewrite-nosync")
         return benchRewrite(job, program, runs, cpu, sheet == "laser-rewrite");
+    if (sheet == "laser-check")
+        return benchLaserCheck(job, program, runs, cpu);
     const std::vector<std::string> args = genjob::arguments(job, "/nest %JOB% 1");
     const auto env = job.installation().environment();
     std::vector<Run> results;
