@@ -19,8 +19,9 @@
 // shapes, hole patterns and calls of stored macros, pattern 336), the sub-program rewrite on;
 // "laser-rewrite": the rewrite alone, RUNS times in this process, on the text the conversion wrote
 // ("laser-rewrite-nosync": without waiting for the rewritten text to reach the disk).
-// "laser-check": BeamGen's laser sheet written once, then `ncvalidate --program ... --source ...`
-// on it RUNS times (the cut check through the interpreter); its line and verdict, the median.
+// "laser-check": BeamGen's laser sheet written once (an "E1" block added after "M100"), then
+// `ncvalidate --program ... --source ...` on it RUNS times (the cut check through the
+// interpreter); its line and verdict, the first fault, the median.
 #include "ncgen/beamgen/beamjob.h"
 #include "ncgen/beamgen/beamrun.h"
 #include "ncgen/beamgen/beamsubprog.h"
@@ -438,6 +439,14 @@ int benchLaserCheck(genjob::Job& job, const std::string& program, int runs, int 
     if (made.status != 1)
         return 1;
     fixtures::writeInterpreterFiles(job.installation());
+    // BeamGen gives the condition's E word inline on the first cut, which does not switch the
+    // interpreter's FS laser mode on (error 701 there): an "E1" block after "M100" lets the
+    // check read the whole sheet.
+    const std::string lcd = std::string(genjob::kJob) + ".LCD";
+    std::string text = job.installation().readFile(lcd);
+    if (const std::size_t m100 = text.find("M100\r\n"); m100 != std::string::npos)
+        text.insert(m100 + 6, "E1\r\n");
+    job.installation().writeFile(lcd, text);
     const std::string checker = testsupport::builtProgram("ncvalidate");
     const std::vector<std::string> args = {"--program", std::string(genjob::kJob) + ".LCD",
                                            "--source", std::string(genjob::kJob) + ".LRC"};
@@ -447,8 +456,10 @@ int benchLaserCheck(genjob::Job& job, const std::string& program, int runs, int 
     o.timeoutSeconds = 600;
     const testsupport::RunResult shown = testsupport::runProgram(checker, o);
     std::fputs(shown.out.c_str(), stdout);
-    std::printf("exit %d, %zu lines on standard error\n", shown.exitCode,
-                static_cast<std::size_t>(std::count(shown.err.begin(), shown.err.end(), '\n')));
+    std::printf("exit %d, %zu lines on standard error; the first: %s\n", shown.exitCode,
+                static_cast<std::size_t>(std::count(shown.err.begin(), shown.err.end(), '\n')),
+                shown.err.substr(0, shown.err.find('\n')).c_str());
+    std::fflush(stdout);
     std::vector<double> times;
     for (int i = 0; i < std::max(runs, 1); ++i)
         times.push_back(runOnce(checker, args, env, cpu).wall);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <unordered_map>
 
 namespace ncvalidate {
 namespace {
@@ -60,6 +61,35 @@ std::string where(const Cut& expected) {
     return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
 }
 
+// The actual cuts by the cell their start falls into: a search looks at the neighbouring cells,
+// so that every cut starting within a cell's size of a point is found (sorted, lowest first).
+class CutIndex {
+  public:
+    CutIndex(const std::vector<Cut>& cuts, double cell) : cuts_(cuts), cell_(cell) {
+        for (std::size_t i = 0; i < cuts.size(); ++i)
+            cells_[key(cellOf(cuts[i].x0), cellOf(cuts[i].y0))].push_back(i);
+    }
+    std::vector<std::size_t> near(double x, double y) const {
+        std::vector<std::size_t> out;
+        const long long cx = cellOf(x), cy = cellOf(y);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find(key(cx + dx, cy + dy));
+                if (it != cells_.end())
+                    out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+  private:
+    long long cellOf(double v) const { return static_cast<long long>(std::floor(v / cell_)); }
+    static long long key(long long x, long long y) { return x * 1000003LL + y; }
+    const std::vector<Cut>& cuts_;
+    double cell_;
+    std::unordered_map<long long, std::vector<std::size_t>> cells_;
+};
+
 } // namespace
 
 std::string CutText(const Cut& cut) {
@@ -86,12 +116,20 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                      const std::vector<Cut>& actual, double tolerance,
                                      double sheetX, double sheetY) {
     std::vector<std::string> faults;
+    // The cells are as wide as the farthest a cut may start from where it should and still be
+    // looked at (moved, or a pattern's position with its slack).
+    double cell = kMovedWithin;
+    for (const Cut& e : expected)
+        cell = std::max(cell, tolerance + e.slack);
+    const CutIndex index(actual, cell);
     // 0 free, 1 the cut asked for, 2 paired as a faulty one.
     std::vector<int> taken(actual.size(), 0);
     std::vector<const Cut*> missing;
     for (const Cut& e : expected) {
         std::ptrdiff_t good = -1, beamOff = -1, other = -1;
-        for (std::size_t i = 0; i < actual.size() && good < 0; ++i) {
+        for (const std::size_t i : index.near(e.x0, e.y0)) {
+            if (good >= 0)
+                break;
             if (taken[i] != 0)
                 continue;
             const Cut& a = actual[i];
@@ -123,7 +161,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     for (const Cut* e : missing) {
         std::ptrdiff_t moved = -1;
         double best = kMovedWithin;
-        for (std::size_t i = 0; i < actual.size(); ++i) {
+        for (const std::size_t i : index.near(e->x0, e->y0)) {
             const double d = std::hypot(actual[i].x0 - e->x0, actual[i].y0 - e->y0);
             if (taken[i] == 0 && actual[i].kind == e->kind && d <= best) {
                 best = d;
@@ -150,8 +188,8 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         if (taken[i] != 0 || !a.beamOn)
             continue;
         bool doubled = false;
-        for (std::size_t j = 0; j < actual.size() && !doubled; ++j)
-            doubled = j != i && taken[j] == 1 && sameCut(a, actual[j], tolerance);
+        for (const std::size_t j : index.near(a.x0, a.y0))
+            doubled = doubled || (j != i && taken[j] == 1 && sameCut(a, actual[j], tolerance));
         faults.push_back(NsFormat(doubled ? "doubled %s (program line %d)"
                                           : "%s (program line %d) where no part asks for a cut",
                                   CutText(a).c_str(), a.line));
