@@ -172,9 +172,11 @@ SplitProgram splitProgram(const std::string& text) {
         // The main program's own number stands before its first statement.
         if (isProgramNumberLine(line) && mainBegun) {
             inSub = true;
-            number.assign(line.substr(1));
-            while (!number.empty() && !std::isdigit(static_cast<unsigned char>(number.back())))
-                number.pop_back();
+            // The number names the sub-program's file: its digits only, nothing of a path.
+            number.clear();
+            for (std::size_t i = 1;
+                 i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+                number.push_back(line[i]);
             body.clear();
             into = &body;
             continue;

@@ -292,7 +292,8 @@ pattern=301: 328=40000 329=0
          false,
          macroSource,
          "E1\nM100\nG93X100.Y50.\nM98P1001\nG93X0Y0\nG93X300.Y50.\nM98P1001\nG93X0Y0\nG50\n"
-         "\nO1001\nG112X10.Y10.I8.\nG00X20.Y0\nG01X40.\nM99\n\nO1002\nM98P0001\nM30\n%\n",
+         "\nO1001(MACRO 2\\..)\nG112X10.Y10.I8.\nG00X20.Y0\nG01X40.\nM99\n\nO1002\nM98P0001\nM30\n"
+         "%\n",
          4,
          {}},
         {"the rewritten form with one call dropped",
