@@ -2,6 +2,7 @@
 // and running its statement: the QX start blocks, the E word, macro definitions, condition blocks,
 // the line memory, macro statements, tool, C, M and F words, sub-programs, the FS lines, contour
 // mode on and off, and the statement itself.
+#include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
 #include "prestage/unfold/variant.h"
 
@@ -52,6 +53,9 @@ void conditionBlock() {
 // is the cut's condition) always goes to slot 0.
 int lineMemorySlot(const UnfoldWord& a) {
     const int n = UnfoldIntegerValue(a);
+    // The hit-list build has slots 1-5 only.
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        return n < 1 || n >= kUnfoldLineMemorySlots ? -1 : n;
     if (!UnfoldCurrentBuild().laserLineMemory)
         return n < 0 || n >= kUnfoldLineMemorySlots ? -1 : n;
     const UnfoldWord* m = UnfoldPresent('M');
@@ -324,7 +328,12 @@ int UnfoldBlock(std::string_view text, int lineNo) {
     }
     const UnfoldWord* g = UnfoldPresent('G');
     const int statement = g ? static_cast<std::int16_t>(UnfoldIntegerValue(*g)) : -1;
-    if (statement != 6 && lineMemory(whole, lineNo))
+    const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    const UnfoldWord* m = UnfoldPresent('M');
+    // The hit-list build leaves A and B to the words of G06, M103 and G111-G116.
+    const bool ownAB = hitList && (statement == 6 || (m && UnfoldIntegerValue(*m) == 103) ||
+                                   (statement >= 111 && statement <= 116));
+    if (statement != 6 && !ownAB && lineMemory(whole, lineNo))
         return s.status;
     if (s.status != 0)
         return s.status;
@@ -334,7 +343,10 @@ int UnfoldBlock(std::string_view text, int lineNo) {
     }
     if (s.defineOnly)
         return s.status;
-    statementStep(statement, g != nullptr);
+    if (hitList)
+        UnfoldHitListStatementStep(statement, g != nullptr, comment);
+    else
+        statementStep(statement, g != nullptr);
     return s.status;
 }
 

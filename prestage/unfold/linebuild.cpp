@@ -1,6 +1,7 @@
 // The line builder: the record's kind selects the pattern number and the items of the pending
 // line; positions are placed by a rotated macro call, the tool trailer and the angle pass apply to
 // every line. Handlers decide the geometry, the builder the encoding.
+#include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
@@ -27,8 +28,10 @@ Current current() {
     const UnfoldState& s = Unfold();
     Current c{s.currentX, s.currentY, 0, 0};
     UnfoldRotatePoint(c.x, c.y);
-    c.cx = UnfoldCoordinate(c.x);
-    c.cy = UnfoldCoordinate(c.y);
+    // The hit-list build writes every coordinate as a library length value.
+    const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    c.cx = hitList ? UnfoldLibraryLength(c.x) : UnfoldCoordinate(c.x);
+    c.cy = hitList ? UnfoldLibraryLength(c.y) : UnfoldCoordinate(c.y);
     return c;
 }
 
@@ -513,6 +516,10 @@ void buildPendingLine(bool laser) {
 
 void UnfoldBuildLine() {
     buildPendingLine(false);
+}
+
+bool UnfoldPunchRow(UnfoldRecord& r, bool& trailer) {
+    return row(r, current(), trailer);
 }
 
 void UnfoldBuildLaserLine() {

@@ -167,7 +167,9 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
     if (s.status == 0) {
         UnfoldResetConversion();
         reader.rewind();
-        if (UnfoldCurrentBuild().laserReading)
+        if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+            UnfoldHitListMainPass(reader);
+        else if (UnfoldCurrentBuild().laserReading)
             UnfoldLaserMainPass(reader);
         else
             while (reader.next(piece)) {

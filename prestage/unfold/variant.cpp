@@ -1,6 +1,7 @@
 // The builds of the converter and the one the program runs.
 #include "prestage/unfold/variant.h"
 
+#include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
 
@@ -47,6 +48,21 @@ const UnfoldVariant& UnfoldLaserBuild() {
         v.g25AnyMode = true;
         v.cutFrameLengths = true;
         v.g92ToZero = true;
+        return v;
+    }();
+    return build;
+}
+
+const UnfoldVariant& UnfoldHitListBuild() {
+    static const UnfoldVariant build = [] {
+        UnfoldVariant v;
+        v.build = UnfoldBuild::HitList;
+        v.program = "GcdToHits";
+        v.statements = UnfoldHitListStatements();
+        v.lineLength = 256;
+        v.buildLine = UnfoldBuildHitListLine;
+        v.laserConditionItems = false;
+        v.g25AnyMode = true;
         return v;
     }();
     return build;

@@ -11,9 +11,9 @@ enum class UnfoldBuild { Punch, Laser, HitList };
 // A statement handler of the dispatcher: it reads the block's words and the converter's state.
 using UnfoldHandler = void (*)();
 
-// Statement codes 0 to kUnfoldStatementCodes - 1 have a row in a build's table; every other code
-// is unsupported in every build.
-constexpr int kUnfoldStatementCodes = 200;
+// Statement codes 0 to kUnfoldStatementCodes - 1 have a row in a build's table (the hit-list
+// build's wheel-tool moves are 400-404); every other code is unsupported in every build.
+constexpr int kUnfoldStatementCodes = 405;
 
 struct UnfoldVariant {
     UnfoldBuild build = UnfoldBuild::Punch;
@@ -54,9 +54,10 @@ struct UnfoldVariant {
     bool g92ToZero = false;       // G92 keeps the reference and sets the position to (0, 0)
 };
 
-// The two builds of this library.
+// The builds of this library.
 const UnfoldVariant& UnfoldPunchBuild();
 const UnfoldVariant& UnfoldLaserBuild();
+const UnfoldVariant& UnfoldHitListBuild();
 
 // The build every later conversion runs (kept by reference: a build lives as long as the program).
 void UnfoldUseBuild(const UnfoldVariant& variant);

@@ -1,6 +1,7 @@
 // Emit, numbered errors and the block writer: one source line stays pending until the next record
 // arrives; runs of round-tool circle hits at one centre become one pattern-30 line; the head is
 // written last.
+#include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
@@ -154,6 +155,9 @@ void writePending() {
         endRun();
         return;
     }
+    const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    if (hitList)
+        UnfoldHitListLineItems(pending, true);
     // The flag items the line asked for.
     const FlagItems flags = flagItems(s.pendingFlags);
     if (pending.requestA) {
@@ -165,11 +169,14 @@ void writePending() {
             addItem(pending.bytes, pending.length, 103, flags.v103);
         if (flags.v104 != 0)
             addItem(pending.bytes, pending.length, 104, flags.v104);
-        addItem(pending.bytes, pending.length, 211, flags.v211);
+        if (!hitList || UnfoldHitListWrites211())
+            addItem(pending.bytes, pending.length, 211, flags.v211);
     }
     if (pending.requestB)
         addItem(pending.bytes, pending.length, 336, flags.v336);
     pending.bytes[0] = static_cast<unsigned char>(pending.length);
+    if (hitList)
+        UnfoldHitListLineItems(pending, false);
 
     // The ZRN sheet offset moves the lines of the main program.
     unsigned char line[kUnfoldLineRoom];
@@ -328,6 +335,8 @@ int UnfoldNumberedError(int n) {
 }
 
 int UnfoldEmit() {
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        return UnfoldHitListEmit();
     UnfoldState& s = Unfold();
     UnfoldRecord& r = s.record;
     if (s.status != 0)
