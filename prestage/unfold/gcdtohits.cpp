@@ -120,7 +120,9 @@ void StripInpFolder(std::string& out, std::string_view path) {
 }
 
 void CutNameToFive(std::string& path) {
-    const std::size_t last = lastComponentAt(path);
+    // A drive-relative key ("C:NAME") has its name after the colon.
+    const std::size_t separator = path.find_last_of("\\/:");
+    const std::size_t last = separator == std::string::npos ? 0 : separator + 1;
     if (path.size() - last > 5)
         path.resize(last + 5);
 }

@@ -43,7 +43,8 @@ const std::map<std::string, int> kSystemUsageExit = {
 bool takesAnyArguments(const std::string& name, const fs::path& link) {
     static const std::set<std::string> system = {"BeamGen",    "BeamUnfold", "ComboGen",
                                                  "HitOrder",   "NcUnfold",   "SrcUnfold",
-                                                 "TurretGen",  "TrayRizero", "ZonePost"};
+                                                 "TurretGen",  "TrayRizero", "ZonePost",
+                                                 "GcdToHits"};
     return system.count(name) != 0 ||
            (fs::read_symlink(link).filename() == "standins" && name != "standins");
 }

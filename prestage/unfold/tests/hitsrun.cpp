@@ -29,7 +29,7 @@ fixtures::MachineDesc punchMachine(const Setup& setup) {
     desc.tools = {fixtures::tool(1, 'A', "RO", 10.0),       fixtures::tool(2, 'B', "RE", 30.0, 6.0),
                   fixtures::tool(3, 'B', "SQ", 10.0, 10.0), fixtures::tool(8, 'A', "RO", 8.0),
                   fixtures::tool(14, 'A', "RO", 14.0),      fixtures::tool(16, 'A', "RO", 16.0),
-                  fixtures::tool(20, 'C', "RE", 20.0, 5.0), fixtures::tool(27, 'A', "RO", 27.0)};
+                  fixtures::tool(20, 'C', "RE", 20.0, 5.0, 0.0, 'A'), fixtures::tool(27, 'A', "RO", 27.0)};
     return desc;
 }
 
@@ -129,6 +129,8 @@ HitsRun::HitsRun(const Setup& setup) : setup_(setup) {
                     "*VERSION 1.00\n12\n13\n100\n101\n");
     inst_.writeFile(inst_.folder("FMS_DATA") + "FileNameList.txt", "Short\tLong\n");
     inst_.writeFile(inst_.folder("FMS_DATA") + "FileNameListFiller.txt", "Short\tLong\n");
+    // No tool is reassigned unless a test says so.
+    inst_.writeFile(inst_.folder("FMS_DATA") + "TOOLASIN.DAT", "");
     for (const auto& [winPath, bytes] : setup.files)
         inst_.writeFile(winPath, bytes);
 }

@@ -362,6 +362,9 @@ TEST_F(GcdToHitsNames, KeysOfAPart) {
     name = "ABC";
     CutNameToFive(name);
     EXPECT_EQ(name, "ABC");
+    name = "C:LONGNAME";
+    CutNameToFive(name);
+    EXPECT_EQ(name, "C:LONGN");
 }
 
 TEST_F(GcdToHitsNames, NonAiToAiSectionOfThePart) {
