@@ -155,6 +155,144 @@ void specialToolHit() {
     UnfoldEmit();
 }
 
+// ---- M-code flags ------------------------------------------------------------------------------
+
+// The marks of the block's M code on the pending line: M00, M01, M80, M81 and M180 only under the
+// pending line's own condition, M13 always; an M692-M693 pair marks the next M80 or M180 too.
+void flagsBeforeHitlist() {
+    UnfoldState& s = Unfold();
+    UnfoldHitListState& h = UnfoldHitList();
+    if (s.statement != 1 && UnfoldPresent('F'))
+        s.statementFlags.item102Low = static_cast<std::uint16_t>(s.feedIndex);
+    if (!s.mPresent)
+        return;
+    UnfoldFlags& p = s.pendingFlags;
+    const bool match = s.condition == p.item104;
+    switch (s.mCode) {
+    case 0:
+        if (match)
+            p.line[1] |= 1;
+        break;
+    case 1:
+        if (match)
+            p.line[1] |= 4;
+        break;
+    case 13:
+        p.line[2] |= 4;
+        break;
+    case 80:
+    case 180:
+        if (match) {
+            p.line[0] |= s.mCode == 80 ? 2 : 2 | 8;
+            if (s.mCode == 180)
+                p.line[3] |= 0x80;
+            if (h.sequenceMark) {
+                p.line[0] |= 32;
+                h.sequenceMark = false;
+            }
+        }
+        break;
+    case 81:
+        if (match)
+            p.line[0] |= 8;
+        break;
+    default:
+        break;
+    }
+}
+
+// The statement bytes and values the block's M code sets for the next line.
+void flagsAfterHitlist() {
+    UnfoldState& s = Unfold();
+    const bool present = s.mPresent;
+    const int m = s.mCode;
+    s.mPresent = false;
+    s.mCode = 0;
+    if (s.status != 0 || !present)
+        return;
+    const bool kalder = s.setup.kalder, lorka = GcdToHitsState().lorka;
+    if (m >= 500 && !kalder &&
+        (!lorka || (m >= 500 && m <= 680) || m >= 687)) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    UnfoldFlags& f = s.statementFlags;
+    auto clearToolValues = [&] {
+        f.toolM = 0;
+        f.hundreds = 0;
+        f.m59x = 0;
+    };
+    switch (m) {
+    case 0:
+        f.line[1] |= 2;
+        break;
+    case 1:
+        f.line[1] |= 8;
+        break;
+    case 8:
+        f.line[3] |= 1;
+        break;
+    case 9:
+        f.line[3] &= static_cast<std::uint8_t>(~1u);
+        break;
+    case 12:
+        f.line[2] |= 3;
+        if (kalder)
+            clearToolValues();
+        break;
+    case 13:
+        f.line[2] = 0;
+        if (!UnfoldCombineOffer(-13))
+            clearToolValues();
+        break;
+    case 80:
+        f.line[0] |= 1 | 4;
+        break;
+    case 81:
+        f.line[0] = static_cast<std::uint8_t>((f.line[0] & ~1u) | 16);
+        break;
+    case 82:
+        f.line[0] = static_cast<std::uint8_t>((f.line[0] & 0x3f) | 0x80);
+        break;
+    case 83:
+        f.line[0] = static_cast<std::uint8_t>((f.line[0] & 0x3f) | 0x40);
+        break;
+    case 120:
+        f.m69x |= 16;
+        break;
+    case 121:
+        f.m69x &= static_cast<std::uint8_t>(~16u);
+        break;
+    case 690:
+    case 692:
+    case 694:
+        f.m69x |= static_cast<std::uint8_t>(1u << ((m - 690) / 2));
+        break;
+    case 691:
+    case 693:
+    case 695:
+        f.m69x &= static_cast<std::uint8_t>(~(1u << ((m - 691) / 2)));
+        break;
+    default:
+        if ((m >= 500 && m <= 505) || (m >= 510 && m <= 575) || m == 696 ||
+            (m >= 700 && m <= 999)) {
+            f.toolM = static_cast<std::uint8_t>((m - 500) % 100);
+            f.hundreds = static_cast<std::uint8_t>((m - 500) / 100);
+            f.line[2] = 0;
+        } else if (m >= 506 && m <= 509) {
+            f.toolM = static_cast<std::uint8_t>(m + 12);
+            f.line[2] = 0;
+            if (!(s.setup.singleHits & kSingleHitG28))
+                s.combine |= kCombineArmed;
+        } else if (m >= 590 && m <= 592) {
+            f.m59x = static_cast<std::uint16_t>(m);
+        } else if (m >= 681 && m <= 686) {
+            f.m68x = static_cast<std::uint8_t>(m + 88);
+        }
+        break;
+    }
+}
+
 // ---- statements ----------------------------------------------------------------------------------
 
 void noEffectHitlist() {}
@@ -904,13 +1042,25 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
             return;
         }
     }
-    UnfoldFlagsBeforeStatement();
+    // An M692 block directly followed by an M693 block marks the next M80 or M180, or in
+    // wheel-tool mode writes its own line before the next statement.
+    const bool pair = m == 693 && h.lastM692;
+    h.lastM692 = m == 692;
+    if (pair && !h.wheel)
+        h.sequenceMark = true;
+    if (pair && h.wheel)
+        h.pending692 = true;
+    flagsBeforeHitlist();
+    if (h.pending692 && (hasG || xy)) {
+        h.pending692 = false;
+        writeAtOnce(692);
+    }
     if (hasG) {
         UnfoldDispatch();
     } else if (xy) {
         UnfoldHitListPlainHit();
     }
-    UnfoldFlagsAfterStatement();
+    flagsAfterHitlist();
 }
 
 void UnfoldHitListPlainHit() {
@@ -1034,8 +1184,9 @@ void UnfoldHitListLineItems(UnfoldLine& line, bool beforeRequests) {
         }
         return;
     }
-    if (line.requestA && s.setup.kalder && h.m59x != 0)
-        add(212, static_cast<std::int32_t>(static_cast<std::uint32_t>(h.m59x % 500) << 24));
+    if (line.requestA && s.setup.kalder && s.pendingFlags.m59x != 0)
+        add(212, static_cast<std::int32_t>(static_cast<std::uint32_t>(s.pendingFlags.m59x % 500)
+                                           << 24));
     line.bytes[0] = static_cast<unsigned char>(line.length);
     if (sFindSourceItem(line.bytes, 37) >= 0)
         GcdToHitsAssignTool(line.bytes);

@@ -17,7 +17,9 @@ struct UnfoldHitListState {
     bool last74 = false;      // the last positioning statement was G74
     double keptDwell = 0.0;   // a G04 time for the pending line
     int lastPattern = 0;      // the pattern of the last line built
-    int m59x = 0;             // the last M590-M592
+    bool lastM692 = false;    // the block before was M692
+    bool sequenceMark = false; // M692, M693: the next M80 or M180 also sets line byte 1 bit 5
+    bool pending692 = false;  // the same in wheel-tool mode: a pattern-192 line comes first
     double previousEndX = 0.0, previousEndY = 0.0; // where the last pattern or hit was emitted
     struct LastHit {
         bool valid = false;

@@ -26,8 +26,34 @@ bool plainName(const std::string& name) {
 }
 
 // The path of the sub-program the block names; empty when there is none.
+// The hit-list build's sub-program: '/' separates in both forms of the name. With the VO
+// controller the P text and ".GCD" follow the last '/' of the part program's path (else its drive
+// colon, else the name stands alone); otherwise "SUBPROGS/O<P>.GCD" in the input folder.
+std::string hitListSubprogramPath() {
+    const UnfoldState& s = Unfold();
+    if (s.setup.vo) {
+        const std::string text = s.words.pText ? s.words.pName : "";
+        if (!plainName(text))
+            return {};
+        const std::string& gcd = s.gcodePath;
+        std::size_t cut = gcd.rfind('/');
+        if (cut == std::string::npos)
+            cut = gcd.find(':');
+        return (cut == std::string::npos ? std::string() : gcd.substr(0, cut + 1)) + text + ".GCD";
+    }
+    const UnfoldWord* p = UnfoldPresent('P');
+    const int number = p ? UnfoldIntegerValue(*p) : 0;
+    char name[40];
+    std::snprintf(name, sizeof name, "SUBPROGS%cO%04d.GCD", '/', number);
+    std::string path;
+    NsMakeInpPath(name, path);
+    return path;
+}
+
 std::string subprogramPath() {
     const UnfoldState& s = Unfold();
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        return hitListSubprogramPath();
     const std::string text = s.words.pText ? s.words.pName : "";
     std::string path;
     if (s.setup.vo) {

@@ -79,6 +79,9 @@ void UnfoldTokenize(std::string_view code) {
         text.erase(1, 1);
     }
     bool m104 = false;
+    // The hit-list build has no cutter compensation and no second M code after M104, and reads a
+    // sub-program's P word as text only with the VO controller.
+    const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
     while (at < text.size()) {
         const char letter = text[at++];
         if (letter < 'A' || letter > 'Z') {
@@ -95,7 +98,7 @@ void UnfoldTokenize(std::string_view code) {
         }
         if (letter == 'O' && s.setup.vo)
             break;
-        if (letter == 'P' && w.m96) {
+        if (letter == 'P' && w.m96 && (!hitList || s.setup.vo)) {
             // The sub-program name: up to 8 characters, whatever they are.
             const std::size_t n = std::min<std::size_t>(8, text.size() - at);
             std::memcpy(w.pName, text.data() + at, n);
@@ -129,7 +132,7 @@ void UnfoldTokenize(std::string_view code) {
             return;
         }
         const int asCode = codeOf(value);
-        if (letter == 'G' && (asCode == 40 || asCode == 41 || asCode == 42)) {
+        if (letter == 'G' && !hitList && (asCode == 40 || asCode == 41 || asCode == 42)) {
             w.compCode = asCode;
             continue;
         }
@@ -141,7 +144,7 @@ void UnfoldTokenize(std::string_view code) {
             w.compD = value;
             continue;
         }
-        if (letter == 'M' && m104) {
+        if (letter == 'M' && m104 && !hitList) {
             w.secondM = true;
             w.secondMCode = asCode;
             continue;

@@ -91,6 +91,8 @@ struct UnfoldFlags {
     std::uint8_t toolM = 0;       // item 211 bits 31-24
     std::uint8_t m68x = 0;        // bits 23-16
     std::uint8_t m69x = 0;        // bits 15-8
+    std::uint8_t hundreds = 0;    // bits 7-0: the hit-list build's hundreds of a tool M code
+    std::uint16_t m59x = 0;       // item 212: the hit-list build's last M590-M592
     std::uint8_t m00 = 0;         // item 336: 2 bits from bit 30
     std::uint8_t m80 = 0;         // 4 bits from bit 26
     std::uint8_t lFlag = 0;       // 2 bits from bit 24

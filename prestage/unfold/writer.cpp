@@ -63,7 +63,7 @@ FlagItems flagItems(const UnfoldFlags& f) {
     out.v103 = packed(std::uint32_t(f.item103) << 16);
     out.v104 = f.item104;
     out.v211 = packed(std::uint32_t(f.toolM) << 24 | std::uint32_t(f.m68x) << 16 |
-                      std::uint32_t(f.m69x) << 8);
+                      std::uint32_t(f.m69x) << 8 | f.hundreds);
     out.v336 = packed(std::uint32_t(f.m00 & 3) << 30 | std::uint32_t(f.m80 & 15) << 26 |
                       std::uint32_t(f.lFlag & 3) << 24 | std::uint32_t(f.path) << 16);
     return out;
@@ -307,6 +307,8 @@ void takeStatementFlags(bool merge) {
         p.toolM |= taken.toolM;
         p.m68x |= taken.m68x;
         p.m69x |= taken.m69x;
+        p.hundreds |= taken.hundreds;
+        p.m59x |= taken.m59x;
         p.m00 |= taken.m00;
         p.m80 |= taken.m80;
         p.lFlag |= taken.lFlag;
@@ -314,6 +316,9 @@ void takeStatementFlags(bool merge) {
     }
     f.line[0] &= 0xc1;
     f.line[2] &= static_cast<std::uint8_t>(~6u);
+    // The hit-list build keeps M00 and M01 for the next line built, not only the next block.
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        f.line[1] = 0;
     if (contourItem)
         f.m00 = f.m80 = f.lFlag = f.path = 0;
 }
