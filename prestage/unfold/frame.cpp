@@ -7,6 +7,7 @@
 #include "prestage/unfold/variant.h"
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 namespace {
@@ -24,6 +25,20 @@ int replayKept(UnfoldStoredLine line) {
     UnfoldReplayBlock(line.text, line.lineNo);
     s.openComment = openComment;
     return s.status;
+}
+
+// A comment "(" 'U' or 'V', then 'E', 'M' or 'S', a digit, more characters and ")": the text
+// inside is the block's code.
+bool conditionComment(std::string comment, std::string& code) {
+    while (!comment.empty() && (comment.back() == '\n' || comment.back() == '\r'))
+        comment.pop_back();
+    if (comment.size() < 5 || comment[0] != '(' || comment.back() != ')' ||
+        (comment[1] != 'U' && comment[1] != 'V') ||
+        (comment[2] != 'E' && comment[2] != 'M' && comment[2] != 'S') ||
+        !std::isdigit(static_cast<unsigned char>(comment[3])))
+        return false;
+    code = comment.substr(1, comment.size() - 2);
+    return true;
 }
 
 // A condition block: UE, UM or US opens a condition code, the matching VE, VM or VS closes it;
@@ -46,6 +61,11 @@ void conditionBlock() {
         s.condition = 0;
     }
     s.statementFlags.item104 = static_cast<std::int16_t>(s.condition);
+    // The hit-list build starts a condition's lines without the M80/M00 marks of the lines before.
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList) {
+        s.statementFlags.line[0] &= static_cast<std::uint8_t>(~(1u | 4u | 16u));
+        s.statementFlags.line[1] &= static_cast<std::uint8_t>(~(2u | 8u));
+    }
 }
 
 // The slot an A word keeps its line in; -1 after numbered error 184. The punch build takes slots
@@ -293,8 +313,11 @@ int UnfoldBlock(std::string_view text, int lineNo) {
     else
         s.lineNo = lineNo;
     std::string code, comment;
-    if (UnfoldSplit(text, code, comment) == 0)
-        return s.status;
+    if (UnfoldSplit(text, code, comment) == 0) {
+        // The hit-list build reads a condition written as a comment, "(UE1...)", as its code.
+        if (UnfoldCurrentBuild().build != UnfoldBuild::HitList || !conditionComment(comment, code))
+            return s.status;
+    }
     // The whole text: the code and a comment that closed on this line.
     const std::string whole = s.openComment ? code : code + comment;
     UnfoldTokenize(code);
@@ -319,9 +342,24 @@ int UnfoldBlock(std::string_view text, int lineNo) {
     // An open macro definition keeps the lines of the program (not those run from elsewhere);
     // a define-only definition runs none of them.
     const bool prefixed = s.words.prefix != 0;
-    if (s.defining != 0 && s.nesting == 0 && (prefixed || !UnfoldPresent('V')))
-        if (UnfoldStoreMacroLine(whole, lineNo) != 0 || s.defineOnly)
+    const bool hitListStore = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    if (s.defining != 0 && s.nesting == 0 && (prefixed || !UnfoldPresent('V'))) {
+        const UnfoldWord* sm = UnfoldPresent('M');
+        const int storeM = sm ? UnfoldIntegerValue(*sm) : -1;
+        // The hit-list build marks the end of a contour in a macro with a line of one blank, and
+        // keeps of a contour only the statements that run in contour mode (G25, G27).
+        if (hitListStore && (storeM == 101 || storeM == 79) &&
+            UnfoldStoreMacroLine(" ", lineNo) != 0)
             return s.status;
+        const UnfoldWord* sg = UnfoldPresent('G');
+        const int storeG = sg ? UnfoldIntegerValue(*sg) : -1;
+        const bool skipStore =
+            hitListStore && UnfoldHitList().contour && storeG != 25 && storeG != 27;
+        if (!skipStore && (UnfoldStoreMacroLine(whole, lineNo) != 0 || s.defineOnly))
+            return s.status;
+        if (skipStore && s.defineOnly)
+            return s.status;
+    }
     if (prefixed) {
         conditionBlock();
         return s.status;

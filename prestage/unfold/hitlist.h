@@ -20,6 +20,7 @@ struct UnfoldHitListState {
     bool lastM692 = false;    // the block before was M692
     bool sequenceMark = false; // M692, M693: the next M80 or M180 also sets line byte 1 bit 5
     bool pending692 = false;  // the same in wheel-tool mode: a pattern-192 line comes first
+    bool macroContour[kUnfoldMacroSlots] = {}; // the contour mode of each macro's definition
     double previousEndX = 0.0, previousEndY = 0.0; // where the last pattern or hit was emitted
     struct LastHit {
         bool valid = false;

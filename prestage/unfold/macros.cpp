@@ -2,7 +2,11 @@
 // 90-99 of macro numbers, calls (W n) replayed through the block frame; on machine kind 6 the
 // definitions are only stored, calls become macro-call lines and the macros are written as blocks
 // of their own at the program end.
+#include "prestage/unfold/gcdtohits.h"
+#include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
+
+#include "outside/nstnotice/nstnotice.h"
 
 #include <cerrno>
 #include <new>
@@ -70,7 +74,12 @@ std::vector<int> members(int slot) {
 void openDefinition(int n) {
     UnfoldState& s = Unfold();
     const int kind = s.setup.kind;
-    if (n < 1 || n > 99 || (s.setup.machineType != 1 && !(n <= 5 || n >= 90))) {
+    // The hit-list build allows up to 25 on a type-3 FENO machine.
+    const int highest = UnfoldCurrentBuild().build == UnfoldBuild::HitList &&
+                                s.setup.machineType == 3 && GcdToHitsState().feno
+                            ? 25
+                            : 5;
+    if (n < 1 || n > 99 || (s.setup.machineType != 1 && !(n <= highest || n >= 90))) {
         UnfoldNumberedError(186);
         return;
     }
@@ -118,6 +127,8 @@ void openDefinition(int n) {
     }
     freeSlot(slot);
     s.defining = slot;
+    // The hit-list build keeps the contour mode with the definition for its replay.
+    UnfoldHitList().macroContour[slot] = UnfoldHitList().contour;
     // Macros from 60 on, and every macro of kinds 2, 3 and 6, are only stored; kinds 1, 4 and 5
     // store only while a multi-part layout is given.
     s.defineOnly = n > 59 || kind == 2 || kind == 3 || kind == 6 ||
@@ -196,7 +207,9 @@ void resetModalState() {
 int UnfoldStoreMacroLine(const std::string& whole, int lineNo) {
     UnfoldState& s = Unfold();
     const int length = static_cast<int>(whole.size());
-    if (s.macroTextTotal + length > s.setup.macroTextLimit) {
+    const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    // The hit-list build sets no limit on the stored text.
+    if (!hitList && s.macroTextTotal + length > s.setup.macroTextLimit) {
         UnfoldNumberedError(187);
         return s.status;
     }
@@ -207,6 +220,8 @@ int UnfoldStoreMacroLine(const std::string& whole, int lineNo) {
             freeSlot(slot);
         s.fileErrno = ENOMEM;
         s.status = -1;
+        if (hitList)
+            disp_error("Fatal : memory allocation failed.");
         return s.status;
     }
     s.macroText[s.defining] += length;
@@ -243,11 +258,16 @@ int UnfoldReplayMacroLines(int slot) {
     UnfoldState& s = Unfold();
     // A copy: a line of the macro may redefine it while it runs.
     const std::vector<UnfoldStoredLine> lines = s.macro[slot];
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        UnfoldHitList().contour = UnfoldHitList().macroContour[slot];
     for (const UnfoldStoredLine& line : lines) {
         if (s.status != 0)
             break;
         UnfoldReplayKept(line);
     }
+    // A contour the macro opened ends with it: its M101 was stored as a blank line.
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        UnfoldHitList().contour = UnfoldHitList().macroContour[slot];
     return s.status;
 }
 

@@ -64,22 +64,23 @@ function line(text) { print text; n++ }' >"$inp/HITS.GCD"
 cp "$inp/PLATE-A.GMT" "$inp/HITS.GMT"
 lines=$(wc -l <"$inp/HITS.GCD")
 
-: >"$temp/NSTSRLST.DAT"
-for ((i = 1; i <= parts; i++)); do
-    name=$(printf 'H%04d' "$i")
-    cp "$inp/HITS.GCD" "$inp/$name.GCD"
-    cp "$inp/HITS.GMT" "$inp/$name.GMT"
-    # The entry: the path without extension, kind 'P' at byte 311, rotation index -1 at byte 356.
-    python3 - "$temp/NSTSRLST.DAT" "C:\\KTV9R\\INP\\$name" <<'PY'
-import sys
-r = bytearray(372)
-p = sys.argv[2].encode()
-r[0:len(p)] = p
-r[311] = ord('P')
-r[356] = 0xff
-open(sys.argv[1], 'ab').write(r)
+# The copies (hard links: the converter only reads them) and the list, in one pass each.
+python3 - "$inp" "$temp/NSTSRLST.DAT" "$parts" <<'PY'
+import os, sys
+inp, listPath, parts = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with open(listPath, 'wb') as out:
+    for i in range(1, parts + 1):
+        name = 'H%04d' % i
+        for ext in ('GCD', 'GMT'):
+            os.link(os.path.join(inp, 'HITS.' + ext), os.path.join(inp, name + '.' + ext))
+        # The entry: the path without extension, kind 'P' at byte 311, rotation index -1 at 356.
+        r = bytearray(372)
+        p = ('C:\\KTV9R\\INP\\' + name).encode()
+        r[0:len(p)] = p
+        r[311] = ord('P')
+        r[356] = 0xff
+        out.write(r)
 PY
-done
 
 time_of() { # program, expected exit, args...
     local program="$1" expected="$2"
