@@ -162,8 +162,13 @@ void specialToolHit() {
 void flagsBeforeHitlist() {
     UnfoldState& s = Unfold();
     UnfoldHitListState& h = UnfoldHitList();
-    if (s.statement != 1 && UnfoldPresent('F'))
-        s.statementFlags.item102Low = static_cast<std::uint16_t>(s.feedIndex);
+    // Items 102 and 103: the F code in force before the statement (0 for item 102, 1 for item
+    // 103 before any F code) in the high half, the last F code given in item 102's low half.
+    UnfoldFlags& f = s.statementFlags;
+    f.item102High = static_cast<std::uint16_t>(h.feedGiven ? h.feedBefore : 0);
+    f.item103 = static_cast<std::uint16_t>(h.feedGiven ? h.feedBefore : 1);
+    if (UnfoldPresent('F') || h.feedGiven)
+        f.item102Low = static_cast<std::uint16_t>(s.feedIndex);
     if (!s.mPresent)
         return;
     UnfoldFlags& p = s.pendingFlags;
@@ -1005,6 +1010,8 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
     mCheckHitlist(statement);
     if (s.status != 0)
         return;
+    const int feedBefore = s.feedIndex;
+    const bool feedGivenBefore = h.feedGiven;
     if (!h.contour && !oneOfHitlist(statement, {1, 2, 3, 15, 16, 401, 402, 403}))
         if (const UnfoldWord* f = UnfoldPresent('F')) {
             const int feed = UnfoldIntegerValue(*f);
@@ -1013,7 +1020,11 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
                 return;
             }
             s.feedIndex = feed;
+            h.feedGiven = true;
         }
+    h.feedBefore = feedBefore;
+    const bool feedGivenNow = h.feedGiven;
+    h.feedGiven = feedGivenBefore;
     if (mw) {
         switch (m) {
         case 78:
@@ -1051,6 +1062,7 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
     if (pair && h.wheel)
         h.pending692 = true;
     flagsBeforeHitlist();
+    h.feedGiven = feedGivenNow;
     if (h.pending692 && (hasG || xy)) {
         h.pending692 = false;
         writeAtOnce(692);

@@ -18,6 +18,8 @@ struct UnfoldHitListState {
     double keptDwell = 0.0;   // a G04 time for the pending line
     int lastPattern = 0;      // the pattern of the last line built
     bool lastM692 = false;    // the block before was M692
+    bool feedGiven = false;   // an F code was given (items 102 and 103)
+    int feedBefore = 0;       // the F code in force before the block
     bool sequenceMark = false; // M692, M693: the next M80 or M180 also sets line byte 1 bit 5
     bool pending692 = false;  // the same in wheel-tool mode: a pattern-192 line comes first
     bool macroContour[kUnfoldMacroSlots] = {}; // the contour mode of each macro's definition
