@@ -198,6 +198,30 @@ TEST(GcdToHits, ErrorsAreReported) {
     }
 }
 
+// The PAR file counts only when it is the tool file's machine (model, name and unit fields): its
+// index tool 14 makes a C word on T14 valid; a PAR of another model leaves NST.PR, where 14 is no
+// index tool.
+TEST(GcdToHits, PartMachineFromTheParFileOnlyWhenItsFieldsMatch) {
+    struct Case {
+        const char* model;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"xj1000", 1}, Case{"OTHER", 3}}) {
+        hitstest::Setup setup;
+        setup.parAutoIndex = 14;
+        setup.parModel = c.model;
+        hitstest::HitsRun run(setup);
+        run.addPart("PART", "T14C45.X10.Y10.\nG50\n");
+        run.writeList({{"PART"}});
+        const testsupport::RunResult r = run.run();
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.model << r.err;
+        if (c.exitCode == 3) {
+            EXPECT_NE(r.err.find("G-code error 324"), std::string::npos) << r.err;
+        }
+    }
+}
+
 // Share mode is on only for "/SHARE" alone: then the unloader's last hit is kept and marked.
 TEST(GcdToHits, ShareModeOnlyForTheExactOption) {
     struct Case {

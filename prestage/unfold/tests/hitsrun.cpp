@@ -108,12 +108,19 @@ HitsRun::HitsRun(const Setup& setup) : setup_(setup) {
                     testsupport::golden::readFile(NST_SOURCE_DIR "/samples/lists/Kalder_list.dat"));
     const fixtures::MachineDesc desc = punchMachine(setup);
     const _machine machine = machineOf(setup, desc);
-    std::string par = fixtures::bytesOf(machine);
+    std::string tools;
     for (const _tools& t : fixtures::toolRecords(desc))
-        par += fixtures::bytesOf(t);
-    par += fixtures::bytesOf(fixtures::offsetData());
-    inst_.writeFile(inst_.folder("FMS_DATA") + "NST.PR", fixtures::bytesOf(NsNstPrHead{}) + par);
-    inst_.writeFile("C:\\KTV9R\\PERM\\PUNCH1.PAR", par);
+        tools += fixtures::bytesOf(t);
+    tools += fixtures::bytesOf(fixtures::offsetData());
+    inst_.writeFile(inst_.folder("FMS_DATA") + "NST.PR",
+                    fixtures::bytesOf(NsNstPrHead{}) + fixtures::bytesOf(machine) + tools);
+    _machine parMachine = machine;
+    parMachine.auto_index1 = setup.parAutoIndex;
+    if (!setup.parModel.empty()) {
+        std::memcpy(parMachine.model, setup.parModel.data(),
+                    std::min(setup.parModel.size(), sizeof parMachine.model));
+    }
+    inst_.writeFile("C:\\KTV9R\\PERM\\PUNCH1.PAR", fixtures::bytesOf(parMachine) + tools);
     NsSetupRecord config = fixtures::setupRecord();
     config.unloader = setup.unloader;
     config.wkt_tool_change = setup.currentMachine;

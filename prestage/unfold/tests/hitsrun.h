@@ -24,6 +24,10 @@ struct Setup {
     std::uint8_t currentMachine = 0; // NSTSETUP.DAT byte 239 (parts use NST.PR)
     std::optional<char> toolFileUnit; // a unit letter of the tool files other than the machine's
     std::vector<int> wheelCodes;     // M codes listed as wheel-tool codes in McodeList.dat
+    // The PAR file's machine record where it differs from NST.PR's: its first index tool and
+    // its model.
+    std::int16_t parAutoIndex = 20;
+    std::string parModel;
     std::vector<std::string> args;   // the command line
     // Further files: Windows path -> bytes.
     std::vector<std::pair<std::string, std::string>> files;
