@@ -274,10 +274,10 @@ int ReadPartParFile(std::string_view gmtPath) {
                 break;
             }
             if (!version || record.auto_index == 0)
-                record.auto_index = record.tool_no == machine.auto_index1 ||
-                                            record.tool_no == machine.auto_index2
-                                        ? 'A'
-                                        : ' ';
+                record.auto_index =
+                    record.tool_no == machine.auto_index1 || record.tool_no == machine.auto_index2
+                        ? 'A'
+                        : ' ';
             const int at = sFindIndexById(record.tool_no, tools, kNsToolTableSize);
             if (at >= 0)
                 tools[at] = record;

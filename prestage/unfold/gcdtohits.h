@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// One pair of a part's NonAiToAi section: a tool and the angle (thousandths of a degree) it turns by.
+// One pair of a part's NonAiToAi section: a tool and the angle (thousandths of a degree) it turns
+// by.
 struct NonAiToAiPair {
     std::int32_t tool = 0;
     std::int32_t offset = 0;
@@ -20,10 +21,10 @@ struct NonAiToAiPair {
 // What the program knows of the part being converted and of the run, read by the hit-list build
 // while it writes the part's lines.
 struct GcdToHitsRun {
-    bool share = false;             // the command line was "/SHARE" alone
-    bool unloaderFile = false;      // unloader 2, 4 or 5 and the part's QVT file exists
-    bool keepLastHit = false;       // unloader 4 or 5 in share mode
-    int rotationIndex = -1;         // the list entry's byte 356 (-1 none, else 0-3)
+    bool share = false;        // the command line was "/SHARE" alone
+    bool unloaderFile = false; // unloader 2, 4 or 5 and the part's QVT file exists
+    bool keepLastHit = false;  // unloader 4 or 5 in share mode
+    int rotationIndex = -1;    // the list entry's byte 356 (-1 none, else 0-3)
     std::vector<NonAiToAiPair> nonAiToAi;
     NsToolEntry startTable[kNsToolTableSize]{}; // built once from NST.PR at start
     NsGmtHead gmtHead{};                        // the part's tool file

@@ -2,8 +2,8 @@
 // the part's last hit, the program end), its block step (wheel-tool mode, the skipping contour
 // mode, special-tool hits, its tool, M and F checks), its statement table and handlers, the
 // emission step with the single hits, and its line rows.
-#include "prestage/unfold/gcdtohits.h"
 #include "prestage/unfold/hitlist.h"
+#include "prestage/unfold/gcdtohits.h"
 #include "prestage/unfold/unfoldsteps.h"
 #include "prestage/unfold/variant.h"
 
@@ -216,8 +216,7 @@ void flagsAfterHitlist() {
     if (s.status != 0 || !present)
         return;
     const bool kalder = s.setup.kalder, lorka = GcdToHitsState().lorka;
-    if (m >= 500 && !kalder &&
-        (!lorka || (m >= 500 && m <= 680) || m >= 687)) {
+    if (m >= 500 && !kalder && (!lorka || (m >= 500 && m <= 680) || m >= 687)) {
         UnfoldNumberedError(10);
         return;
     }
@@ -298,7 +297,8 @@ void flagsAfterHitlist() {
     }
 }
 
-// ---- statements ----------------------------------------------------------------------------------
+// ---- statements
+// ----------------------------------------------------------------------------------
 
 void noEffectHitlist() {}
 
@@ -418,12 +418,11 @@ void g25Hitlist() {
     if (pending.length >= kNsSourceLineMin && nssource::patternCode(pending.bytes) == 15) {
         const int at1 = sFindSourceItem(pending.bytes, 1), at2 = sFindSourceItem(pending.bytes, 2),
                   at37 = sFindSourceItem(pending.bytes, 37);
-        s.mergeRequest = at1 >= 0 && at2 >= 0 && at37 >= 0 &&
-                         nssource::itemValue(pending.bytes, at1) ==
-                             UnfoldLibraryLength(s.currentX) &&
-                         nssource::itemValue(pending.bytes, at2) ==
-                             UnfoldLibraryLength(s.currentY) &&
-                         nssource::itemValue(pending.bytes, at37) == s.tool;
+        s.mergeRequest =
+            at1 >= 0 && at2 >= 0 && at37 >= 0 &&
+            nssource::itemValue(pending.bytes, at1) == UnfoldLibraryLength(s.currentX) &&
+            nssource::itemValue(pending.bytes, at2) == UnfoldLibraryLength(s.currentY) &&
+            nssource::itemValue(pending.bytes, at37) == s.tool;
     }
     s.pendingX = s.currentX;
     s.pendingY = s.currentY;
@@ -627,7 +626,8 @@ struct HitListTable {
     }
 };
 
-// ---- slot merge ----------------------------------------------------------------------------------
+// ---- slot merge
+// ----------------------------------------------------------------------------------
 
 // Two plain hits of one rectangular or square tool closer than half its length become one slot.
 bool slotMerge() {
@@ -666,8 +666,8 @@ bool slotMerge() {
     const double cornerX = h.lastHit.x + ox * std::cos(a) - oy * std::sin(a);
     const double cornerY = h.lastHit.y + ox * std::sin(a) + oy * std::cos(a);
     int d = 0;
-    if (const std::string& c = h.comment; c.size() >= 2 && c[0] == '(' &&
-                                          std::toupper(static_cast<unsigned char>(c[1])) == 'D')
+    if (const std::string& c = h.comment;
+        c.size() >= 2 && c[0] == '(' && std::toupper(static_cast<unsigned char>(c[1])) == 'D')
         d = std::atoi(c.c_str() + 2);
     UnfoldRecord& rec = s.record;
     for (std::int32_t& slot : rec.p)
@@ -692,7 +692,8 @@ bool slotMerge() {
     return true;
 }
 
-// ---- rows ----------------------------------------------------------------------------------------
+// ---- rows
+// ----------------------------------------------------------------------------------------
 
 std::int32_t currentLibrary(double v) {
     return UnfoldLibraryLength(v);
@@ -868,7 +869,8 @@ int hitListRow(UnfoldRecord& r, bool& trailer) {
     return 1;
 }
 
-// ---- single hits ---------------------------------------------------------------------------------
+// ---- single hits
+// ---------------------------------------------------------------------------------
 
 double cosCenti(double a) {
     return std::cos(a * 0.00017453292777777778);
@@ -947,8 +949,9 @@ void UnfoldHitListMainPass(UnfoldLineReader& reader) {
                 static const char kLast[] = "(LAST";
                 lastLine = true;
                 for (std::size_t i = 0; i < 5; ++i)
-                    lastLine = lastLine && std::toupper(static_cast<unsigned char>(
-                                               piece[open + i])) == kLast[i];
+                    lastLine =
+                        lastLine &&
+                        std::toupper(static_cast<unsigned char>(piece[open + i])) == kLast[i];
             }
         }
         if (lastLine && !run.keepLastHit) {
@@ -1123,18 +1126,41 @@ int UnfoldHitListEmit() {
     }
     unsigned bit = 0;
     switch (r.kind) {
-    case 28: bit = kSingleHitG28; break;
-    case 29: bit = kSingleHitG29; break;
-    case 26: bit = kSingleHitG26; break;
-    case 36: bit = kSingleHitG36; break;
-    case 37: bit = kSingleHitG37; break;
-    case 66: bit = kSingleHitG66; break;
-    case 67: bit = kSingleHitG67; break;
-    case 68: bit = kSingleHitG68; break;
-    case 69: bit = kSingleHitG69; break;
-    case 78: bit = kSingleHitG78; break;
-    case 79: bit = kSingleHitG79; break;
-    default: break;
+    case 28:
+        bit = kSingleHitG28;
+        break;
+    case 29:
+        bit = kSingleHitG29;
+        break;
+    case 26:
+        bit = kSingleHitG26;
+        break;
+    case 36:
+        bit = kSingleHitG36;
+        break;
+    case 37:
+        bit = kSingleHitG37;
+        break;
+    case 66:
+        bit = kSingleHitG66;
+        break;
+    case 67:
+        bit = kSingleHitG67;
+        break;
+    case 68:
+        bit = kSingleHitG68;
+        break;
+    case 69:
+        bit = kSingleHitG69;
+        break;
+    case 78:
+        bit = kSingleHitG78;
+        break;
+    case 79:
+        bit = kSingleHitG79;
+        break;
+    default:
+        break;
     }
     if (bit != 0 && (s.setup.singleHits & bit)) {
         // The record's start point in thousandths of the unit.
@@ -1197,8 +1223,8 @@ void UnfoldHitListLineItems(UnfoldLine& line, bool beforeRequests) {
         return;
     }
     if (line.requestA && s.setup.kalder && s.pendingFlags.m59x != 0)
-        add(212, static_cast<std::int32_t>(static_cast<std::uint32_t>(s.pendingFlags.m59x % 500)
-                                           << 24));
+        add(212,
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(s.pendingFlags.m59x % 500) << 24));
     line.bytes[0] = static_cast<unsigned char>(line.length);
     if (sFindSourceItem(line.bytes, 37) >= 0)
         GcdToHitsAssignTool(line.bytes);
@@ -1309,8 +1335,8 @@ void MakeSingleHits(const UnfoldRecord& record) {
         long long c = static_cast<long long>(realOf(&p[1]));
         long long d = static_cast<long long>(realOf(&p[5]));
         const int a = UnfoldLow(p[3]), b = UnfoldLow(p[7]);
-        bool alongX = static_cast<long long>(a) * std::llabs(c) >=
-                      static_cast<long long>(b) * std::llabs(d);
+        bool alongX =
+            static_cast<long long>(a) * std::llabs(c) >= static_cast<long long>(b) * std::llabs(d);
         long long x = r.x, y = r.y;
         bool ok = true;
         for (int side = 0; ok && side < 4; ++side) {

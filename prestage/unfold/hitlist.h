@@ -8,21 +8,21 @@
 #include <vector>
 
 struct UnfoldHitListState {
-    bool lastHitMark = false; // the line is the part's "(LAST" line and its hit is kept
-    bool wheel = false;       // a wheel tool is on
-    int lastWheel = 0;        // the last wheel-tool move (400-403)
-    bool contour = false;     // M100/M78 up to M101/M79: only G25, G27 and G93 run
-    int specialTool = 0;      // the last M110-M116 (0: none)
-    bool pendingFeed = false; // a G01 line waits for its G00 (KALDER-list machines)
-    bool last74 = false;      // the last positioning statement was G74
-    double keptDwell = 0.0;   // a G04 time for the pending line
-    int lastPattern = 0;      // the pattern of the last line built
-    bool lastM692 = false;    // the block before was M692
-    bool feedGiven = false;   // an F code was given (items 102 and 103)
-    int feedBefore = 0;       // the F code in force before the block
+    bool lastHitMark = false;  // the line is the part's "(LAST" line and its hit is kept
+    bool wheel = false;        // a wheel tool is on
+    int lastWheel = 0;         // the last wheel-tool move (400-403)
+    bool contour = false;      // M100/M78 up to M101/M79: only G25, G27 and G93 run
+    int specialTool = 0;       // the last M110-M116 (0: none)
+    bool pendingFeed = false;  // a G01 line waits for its G00 (KALDER-list machines)
+    bool last74 = false;       // the last positioning statement was G74
+    double keptDwell = 0.0;    // a G04 time for the pending line
+    int lastPattern = 0;       // the pattern of the last line built
+    bool lastM692 = false;     // the block before was M692
+    bool feedGiven = false;    // an F code was given (items 102 and 103)
+    int feedBefore = 0;        // the F code in force before the block
     bool sequenceMark = false; // M692, M693: the next M80 or M180 also sets line byte 1 bit 5
-    bool pending692 = false;  // the same in wheel-tool mode: a pattern-192 line comes first
-    bool macroContour[kUnfoldMacroSlots] = {}; // the contour mode of each macro's definition
+    bool pending692 = false;   // the same in wheel-tool mode: a pattern-192 line comes first
+    bool macroContour[kUnfoldMacroSlots] = {};     // the contour mode of each macro's definition
     double previousEndX = 0.0, previousEndY = 0.0; // where the last pattern or hit was emitted
     struct LastHit {
         bool valid = false;
@@ -30,8 +30,8 @@ struct UnfoldHitListState {
         int tool = 0;
         double angle = 0.0;
         int cState = 0;
-    } lastHit;                // the last plain hit, for the slot merge
-    std::string comment;      // the block's comment ("(D n" of a slot)
+    } lastHit;           // the last plain hit, for the slot merge
+    std::string comment; // the block's comment ("(D n" of a slot)
     // The hits MakeSingleHits emitted: x, y (thousandths) and tool angle (hundredths of a degree).
     struct Hit {
         long long x, y, angle;

@@ -34,7 +34,8 @@ TEST(GcdToHitsSample, EveryPunchEntryGivesTheHitsOfNcUnfold) {
     o.env = inst.environment();
     o.cwd = inst.host(inst.folder("FMS_BIN"));
     o.timeoutSeconds = 240;
-    const testsupport::RunResult nested = testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+    const testsupport::RunResult nested =
+        testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
     ASSERT_TRUE(nested.clean()) << nested.err << nested.sanitizerLog;
     ASSERT_EQ(nested.exitCode, 0) << nested.out << nested.err;
 

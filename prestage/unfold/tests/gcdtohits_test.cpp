@@ -172,10 +172,12 @@ TEST(GcdToHits, ErrorsAreReported) {
         {"X10.Y10.\nG50\n", false, 3,
          "G-code error 307\nNo tool for the hit\nLine 1\nMacro line 0\n"
          "The part program could not be converted: C:PART\n"},
-        {"T1X10.Y10.A0\nG50\n", false, 3, "G-code error 184\nLine memory number out of range\nLine 1\n"},
+        {"T1X10.Y10.A0\nG50\n", false, 3,
+         "G-code error 184\nLine memory number out of range\nLine 1\n"},
         {"T1X10.Y10.\nB4\nG50\n", false, 3, "G-code error 320\nLine memory empty\nLine 2\n"},
         {"T1C45.X10.Y10.\nG50\n", false, 3, "G-code error 324\n"},
-        {"T1M12\nX10.Y10.\nX30.Y10.\nM13\nG50\n", false, 3, "G-code error 147\nPitch too long\nLine 3\n"},
+        {"T1M12\nX10.Y10.\nX30.Y10.\nM13\nG50\n", false, 3,
+         "G-code error 147\nPitch too long\nLine 3\n"},
         {"T1M12\nX10.Y10.\nX30.Y10.\nM13\nG50\n", true, 1, nullptr},
         {"T1X10.Y10.\nG02X20.Y10.R5.\nG50\n", false, 3, "\nUnsupported G-code 2"},
         {"T1X10.Y10.\nG170\nG50\n", false, 3,
@@ -228,10 +230,8 @@ TEST(GcdToHits, ShareModeOnlyForTheExactOption) {
         std::vector<std::string> args;
         bool kept;
     };
-    const Case cases[] = {{{"/SHARE"}, true},
-                          {{"/share"}, false},
-                          {{"/SHARE", "x"}, false},
-                          {{}, false}};
+    const Case cases[] = {
+        {{"/SHARE"}, true}, {{"/share"}, false}, {{"/SHARE", "x"}, false}, {{}, false}};
     for (const Case& c : cases) {
         hitstest::Setup setup;
         setup.unloader = 4;

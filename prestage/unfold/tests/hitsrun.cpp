@@ -26,10 +26,14 @@ fixtures::MachineDesc punchMachine(const Setup& setup) {
     desc.unit = setup.inch ? 'E' : 'M';
     desc.controller = "0";
     desc.autoIndex1 = 20;
-    desc.tools = {fixtures::tool(1, 'A', "RO", 10.0),       fixtures::tool(2, 'B', "RE", 30.0, 6.0),
-                  fixtures::tool(3, 'B', "SQ", 10.0, 10.0), fixtures::tool(8, 'A', "RO", 8.0),
-                  fixtures::tool(14, 'A', "RO", 14.0),      fixtures::tool(16, 'A', "RO", 16.0),
-                  fixtures::tool(20, 'C', "RE", 20.0, 5.0, 0.0, 'A'), fixtures::tool(27, 'A', "RO", 27.0)};
+    desc.tools = {fixtures::tool(1, 'A', "RO", 10.0),
+                  fixtures::tool(2, 'B', "RE", 30.0, 6.0),
+                  fixtures::tool(3, 'B', "SQ", 10.0, 10.0),
+                  fixtures::tool(8, 'A', "RO", 8.0),
+                  fixtures::tool(14, 'A', "RO", 14.0),
+                  fixtures::tool(16, 'A', "RO", 16.0),
+                  fixtures::tool(20, 'C', "RE", 20.0, 5.0, 0.0, 'A'),
+                  fixtures::tool(27, 'A', "RO", 27.0)};
     return desc;
 }
 

@@ -17,18 +17,18 @@ namespace hitstest {
 
 struct Setup {
     bool inch = false;
-    bool kalder = false;            // the machine's model is on the KALDER list
-    bool specialToolM = false;      // machine record byte 432
-    std::int32_t maxPitch = 0;      // machine record byte 200 (thousandths)
-    std::uint8_t unloader = 0;      // NSTSETUP.DAT byte 100
-    std::uint8_t currentMachine = 0; // NSTSETUP.DAT byte 239 (parts use NST.PR)
+    bool kalder = false;              // the machine's model is on the KALDER list
+    bool specialToolM = false;        // machine record byte 432
+    std::int32_t maxPitch = 0;        // machine record byte 200 (thousandths)
+    std::uint8_t unloader = 0;        // NSTSETUP.DAT byte 100
+    std::uint8_t currentMachine = 0;  // NSTSETUP.DAT byte 239 (parts use NST.PR)
     std::optional<char> toolFileUnit; // a unit letter of the tool files other than the machine's
-    std::vector<int> wheelCodes;     // M codes listed as wheel-tool codes in McodeList.dat
+    std::vector<int> wheelCodes;      // M codes listed as wheel-tool codes in McodeList.dat
     // The PAR file's machine record where it differs from NST.PR's: its first index tool and
     // its model.
     std::int16_t parAutoIndex = 20;
     std::string parModel;
-    std::vector<std::string> args;   // the command line
+    std::vector<std::string> args; // the command line
     // Further files: Windows path -> bytes.
     std::vector<std::pair<std::string, std::string>> files;
 };

@@ -97,8 +97,8 @@ TEST_F(GcdToHitsAssign, ReassignedToolByRotationIndexAndAngleKey) {
         int expected;
     };
     const Case cases[] = {
-        {8, 0, -1, 8},        {8, 0, 0, 14},         {8, 0, 1, 14},  {8, 0, 3, 27},
-        {14, 90000, -1, 16},  {14, 45000, 0, 14},    {5, 0, 0, 5},   {27, 0, 2, 27},
+        {8, 0, -1, 8},       {8, 0, 0, 14},      {8, 0, 1, 14}, {8, 0, 3, 27},
+        {14, 90000, -1, 16}, {14, 45000, 0, 14}, {5, 0, 0, 5},  {27, 0, 2, 27},
     };
     for (const Case& c : cases) {
         GcdToHitsState().rotationIndex = c.rotation;
@@ -155,7 +155,8 @@ TEST_F(GcdToHitsAssign, IndexToolAngleFromToolFileMountingAndNonAiToAi) {
     EXPECT_EQ(bare.item(37), 20);
 }
 
-// ---- MakeSingleHits -------------------------------------------------------------------------------
+// ---- MakeSingleHits
+// -------------------------------------------------------------------------------
 
 // What each built line saw: the record's kind and whether M12 mode was on.
 std::vector<std::pair<int, bool>>& builtLines() {
@@ -236,7 +237,9 @@ TEST_F(SingleHits, PatternsBecomeTheirHits) {
          {{X + 20000, Y, 0}, {X - 10000, Y - 17321, -12000}, {X - 10000, Y + 17321, -24000}}},
         {"circle, C state 0, record angle 1000: every hit at 0",
          record(26, X, Y, 0, 1000, {10000, 4500, UnfoldHalves(4, 0)}),
-         {{X + 7071, Y + 7071, 0}, {X - 7071, Y + 7071, 0}, {X - 7071, Y - 7071, 0},
+         {{X + 7071, Y + 7071, 0},
+          {X - 7071, Y + 7071, 0},
+          {X - 7071, Y - 7071, 0},
           {X + 7071, Y - 7071, 0}}},
         {"circle with C state 1 and base angle 1000",
          record(26, X, Y, 1, 1000, {10000, 4500, UnfoldHalves(2, 0)}),
@@ -305,7 +308,8 @@ TEST_F(SingleHits, NibblingWithAPitchIsWrappedInM12UnlessInM12Mode) {
 
     // Kind 79 never, and inside M12 mode no second M12.
     builtLines().clear();
-    MakeSingleHits(record(79, 0, 0, 0, 0, {real(1000.0, 0), real(1000.0, 1), 0, UnfoldHalves(2, 0)}));
+    MakeSingleHits(
+        record(79, 0, 0, 0, 0, {real(1000.0, 0), real(1000.0, 1), 0, UnfoldHalves(2, 0)}));
     for (const auto& [kind, on] : builtLines())
         EXPECT_FALSE(on);
     Unfold().m12 = true;
