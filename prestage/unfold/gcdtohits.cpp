@@ -212,7 +212,6 @@ void SetMachineFlags(const _machine& m) {
 }
 
 int ReadPartParFile(std::string_view gmtPath) {
-    GcdToHitsRun& run = GcdToHitsState();
     FILE* f = textfile::open(gmtPath, "rb");
     NsGmtHead head{};
     _machine gmtMachine{};
@@ -300,7 +299,6 @@ int ReadPartParFile(std::string_view gmtPath) {
             }
         }
     }
-    (void)run;
     if (result == -3) {
         showSystemErrorGcdtohits(gmtPath, err);
         errno = 0;

@@ -1081,14 +1081,11 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
 void UnfoldHitListPlainHit() {
     UnfoldState& s = Unfold();
     UnfoldHitListState& h = UnfoldHitList();
-    const double x0 = s.currentX, y0 = s.currentY;
     UnfoldUpdatePosition();
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
     s.pendingX = x;
     s.pendingY = y;
-    (void)x0;
-    (void)y0;
     if (UnfoldCombineOffer(1001))
         return;
     if (slotMerge())
