@@ -32,3 +32,10 @@ using KWBToolChangeSource = int (*)(void* parent, int mode, _tools* stations, in
                                     const char* file, const _machine* machine,
                                     const char* spToolPath);
 KWBToolChangeSource SetKWBToolChangeSource(KWBToolChangeSource source);
+
+// The tool-priority dialog of the current machine's tools, with the arguments of KWBToolChangeSP.
+// 1 when the operator changed the priorities and confirmed them; the stand-in gives 0.
+int KWBToolPrioritySP(void* parent, int mode, _tools* stations, int kalder, int inch,
+                      const char* file, const _machine* machine, const char* spToolPath);
+using KWBToolPrioritySource = KWBToolChangeSource;
+KWBToolPrioritySource SetKWBToolPrioritySource(KWBToolPrioritySource source);

@@ -1,10 +1,13 @@
 // The parts-entry file chooser and the folder chooser.
 #include "workbench/app/filechoosers.h"
 
+#include "workbench/app/entrydialogs.h"
+
 #include "workbench/entry/entryview.h"
 #include "workbench/entry/fileselect.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
+#include "workbench/entry/viewcommands.h"
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/filepick.h"
@@ -56,6 +59,10 @@ int ChooseDirectory(std::string& folder) {
     }
     folder = dialog.folder;
     return static_cast<int>(folder.size());
+}
+
+int ChangeWorkFolder() {
+    return ::ChangeWorkFolder([](std::string& folder) { return RunSelectDirectoryDialog(folder); });
 }
 
 } // namespace workbench

@@ -29,4 +29,8 @@ class CChooseDirDlg {
 // length; on Cancel `folder` is emptied and the result is 0.
 int ChooseDirectory(std::string& folder);
 
+// The work base folder chosen in the Select Directory dialog among the sub-folders of its
+// listed folder (::ChangeWorkFolder); the dialog's result.
+int ChangeWorkFolder();
+
 } // namespace workbench

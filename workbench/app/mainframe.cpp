@@ -2,6 +2,7 @@
 #include "workbench/app/mainframe.h"
 
 #include "workbench/app/batchnestingdlg.h"
+#include "workbench/app/filechoosers.h"
 #include "workbench/app/missingsptooldlg.h"
 #include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
@@ -18,6 +19,7 @@
 #include "workbench/entry/runcommands.h"
 #include "workbench/entry/staging.h"
 #include "workbench/entry/stordexload.h"
+#include "workbench/entry/viewcommands.h"
 
 #include "extlibs/armparam/armparam.h"
 #include "extlibs/setup/nstsetup.h"
@@ -38,6 +40,19 @@ constexpr int kCmdConfigurationTemplates = 32814;
 // "S&tordex Load...": programs loaded back from the setup-data server.
 constexpr int kCmdStordexLoad = 32810;
 constexpr int kCmdKzParameters = 32832;
+// The parts-entry files, the filler parts and the reload (32793 and 32806 are the keys' twins of
+// 32800 and 32773).
+constexpr int kCmdLoadMrp = 32786;
+constexpr int kCmdSaveMrp = 32787;
+constexpr int kCmdLoadFiller = 32791;
+constexpr int kCmdSaveFiller = 32790;
+constexpr int kCmdReload = 32800;
+constexpr int kCmdReloadKey = 32793;
+constexpr int kCmdNestingConfiguration = 32773;
+constexpr int kCmdNestingConfigurationKey = 32806;
+constexpr int kCmdToolChange = 32774;
+constexpr int kCmdToolPriority = 32775;
+constexpr int kCmdUsedTool = 32777;
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -232,6 +247,51 @@ void CMainFrame::runCommand(int id) {
         SetStordexLoadDialog(RunStordexLoadDialog);
         SetMissingSpToolAsk(RunMissingSpToolDialog);
         OnStordexLoad();
+        return;
+    case kCmdNew:
+    case kCmdDeleteAll:
+        ClearAllCommand(view_);
+        return;
+    case kCmdUndo:
+        Undo();
+        return;
+    case kCmdRedo:
+        Redo();
+        return;
+    case kCmdErase:
+        DeleteSelectedLines();
+        return;
+    case kCmdLoadMrp:
+        LoadMrpCommand(view_, [] { return ChooseMrpFile(1); });
+        return;
+    case kCmdSaveMrp:
+        SaveMrpCommand(true, [] { return ChooseMrpFile(0); });
+        return;
+    case kCmdSaveAs:
+        SaveMrpCommand(false, [] { return ChooseMrpFile(0); });
+        return;
+    case kCmdLoadFiller:
+        LoadFillerCommand(view_);
+        return;
+    case kCmdSaveFiller:
+        SaveFillerCommand();
+        return;
+    case kCmdReload:
+    case kCmdReloadKey:
+        ReloadPartsCommand(view_);
+        return;
+    case kCmdNestingConfiguration:
+    case kCmdNestingConfigurationKey:
+        NestingConfigurationCommand(view_, [this] { return DlgNstSetup(&view_, 0, 0); });
+        return;
+    case kCmdToolChange:
+        ToolChangeCommand(false);
+        return;
+    case kCmdToolPriority:
+        ToolChangeCommand(true);
+        return;
+    case kCmdUsedTool:
+        UsedToolCommand(view_);
         return;
     default:
         if (const EntryCommand* c = FindEntryCommand(id))

@@ -15,6 +15,7 @@ const std::vector<EntryCommand> kCommands = {
     {kCmdNew, "&File", "&New\tCtrl+N", EnableRule::Always},
     {32786, "&File", "&Load from MRP File...", EnableRule::Always},
     {32787, "&File", "&Save into MRP File...", EnableRule::Always},
+    {kCmdSaveAs, "&File", "Save &As...", EnableRule::Always},
     {32791, "&File", "Load &Filler Parts...", EnableRule::Always},
     {32790, "&File", "Save as F&iller Parts...", EnableRule::Always},
     {32800, "&File", "&Reload Parts Entry", EnableRule::RegularTab},

@@ -21,6 +21,7 @@ enum EntryCommandId : int {
     kCmdErase = 57632,
     kCmdUndo = 57643,
     kCmdRedo = 57644,
+    kCmdSaveAs = 57604,
     kCmdExit = 57665,
     kCmdAbout = 57664,
     kCmdHelpTopics = 57667,

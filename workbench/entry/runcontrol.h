@@ -10,6 +10,7 @@
 #include <string>
 
 class CKWBView; // the parts-entry view of the workbench (the target of the chain's messages)
+class EntryView;
 
 class RunControl {
   public:
@@ -62,6 +63,9 @@ class RunControl {
                                       const std::string& /*sourceProgram*/) {
         return 1;
     }
+    // Applies the defined unloading layout (RVANE_LAYOUT.DAT) to the regular parts again after
+    // lines were added; the stand-in has no layout to apply (1).
+    virtual int ApplyUnloadingLayout(EntryView*) { return 1; }
 };
 
 // Installs the run control (nullptr: the stand-in); returns the previous one.

@@ -56,4 +56,21 @@ TEST(KwbToolChange, ToolChangeChangesNothingUnlessASourceIsInstalled) {
     EXPECT_EQ(SetKWBToolChangeSource(nullptr), editFirstStation);
 }
 
+TEST(KwbToolChange, ToolPriorityChangesNothingUnlessASourceIsInstalled) {
+    testsupport::Installation inst;
+    testsupport::RecordingSink sink;
+    _tools stations[kNsToolTableSize] = {};
+    _machine machine{};
+    EXPECT_EQ(KWBToolPrioritySP(nullptr, 0, stations, 0, 1, nullptr, &machine, "C:\\NST.PSP"), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"KWBToolPrioritySP is not available here."});
+    EXPECT_EQ(stations[0].tool_no, 0);
+
+    sink.clear();
+    EXPECT_EQ(SetKWBToolPrioritySource(editFirstStation), nullptr);
+    EXPECT_EQ(KWBToolPrioritySP(nullptr, 0, stations, 0, 1, nullptr, &machine, "C:\\NST.PSP"), 1);
+    EXPECT_EQ(stations[0].tool_no, 42);
+    EXPECT_TRUE(sink.records().empty());
+    EXPECT_EQ(SetKWBToolPrioritySource(nullptr), editFirstStation);
+}
+
 } // namespace

@@ -148,8 +148,7 @@ TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     open();
     for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
              {32772, "Machine Parameter Manager is not available here."},
-             {32786, "Load from MRP File is not available here."},
-             {32773, "Nesting Configuration is not available here."}}) {
+             {32816, "System Utility is not available here."}}) {
         sink.clear();
         frame->dispatchCommand(id);
         EXPECT_EQ(sink.texts(), std::vector<std::string>{text}) << id;

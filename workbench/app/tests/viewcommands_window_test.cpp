@@ -1,0 +1,357 @@
+// The parts-entry view's commands on the list as a whole, the machine's tools and the nesting
+// configuration, run through the main frame of the Nesting program on a copy of the sample
+// installation: the parts-entry file chooser and the Select Directory dialog scripted, the
+// tool-change component replaced by recording sources.
+#include "workbench/app/filechoosers.h"
+#include "workbench/app/tests/shellfixture.h"
+
+#include "workbench/entry/entrycommands.h"
+#include "workbench/entry/entryedit.h"
+#include "workbench/entry/mrpfile.h"
+#include "workbench/entry/viewcommands.h"
+
+#include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
+#include "datalib/nsmachine.h"
+#include "outside/kwbtoolchange/kwbtoolchange.h"
+#include "outside/nstnotice/nstnotice.h"
+#include "platform/ui/uitest.h"
+#include "platform/winpath/winpath.h"
+#include "testsupport/fixtures/machinefiles.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using namespace workbench;
+
+constexpr int kIdcSelectList = 1059; // the Select Directory dialog's list
+
+// What the tool-change component was called with.
+struct ComponentCall {
+    int calls = 0;
+    int tools = 0; // used tools before the empty entry
+    bool endsEmpty = false;
+    int kalder = -1;
+    std::string version;
+    std::string spToolPath;
+    std::string file;
+    int answer = 0;
+};
+ComponentCall& componentCall() {
+    static ComponentCall call;
+    return call;
+}
+
+int recordToolChange(void*, int, _tools*, int kalder, int, const char* file, const _machine*,
+                     const char* spToolPath) {
+    ComponentCall& c = componentCall();
+    ++c.calls;
+    c.kalder = kalder;
+    c.file = file ? file : "<null>";
+    c.spToolPath = spToolPath;
+    return c.answer;
+}
+
+int recordUsedTool(void*, int, const _tools* tools, int kalder, const char* version,
+                   const char* spToolPath) {
+    ComponentCall& c = componentCall();
+    ++c.calls;
+    _tools empty{};
+    std::memset(static_cast<void*>(&empty), 0, sizeof empty);
+    int n = 0;
+    while (n < kNsToolTableSize && tools[n].tool_no != 0)
+        ++n;
+    c.tools = n;
+    c.endsEmpty = std::memcmp(&tools[n], &empty, sizeof empty) == 0;
+    c.kalder = kalder;
+    c.version = version;
+    c.spToolPath = spToolPath;
+    return 0;
+}
+
+class ViewCommandsTest : public shelltest::ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        componentCall() = ComponentCall{};
+    }
+    void TearDown() override {
+        SetKWBToolChangeSource(nullptr);
+        SetKWBToolPrioritySource(nullptr);
+        SetKWBUsedToolSource(nullptr);
+        ShellFixture::TearDown();
+    }
+    std::string inp() { return inst->folder("FMS_INP") + "\\"; }
+    // The sample job's parts-entry file with every line's machine field set to `machine`.
+    void writeJobFor(const std::string& name, const std::string& machine) {
+        std::istringstream in(inst->readFile(inp() + "JOB1.mrp"));
+        std::string line, out;
+        bool head = true;
+        while (std::getline(in, line)) {
+            if (!head) {
+                std::vector<std::string> fields;
+                std::string field;
+                std::istringstream split(line);
+                while (std::getline(split, field, ','))
+                    fields.push_back(field);
+                ASSERT_GT(fields.size(), 7u);
+                fields[7] = machine;
+                line.clear();
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    line += (i ? "," : "") + fields[i];
+            }
+            head = false;
+            out += line + "\n";
+        }
+        inst->writeFile("C:\\JOBS\\" + name, out);
+    }
+    // The chooser answered with a file of C:\JOBS.
+    void chooseJob(uitest::Driver& driver, const std::string& name) {
+        const std::string folder = inst->host("C:\\JOBS");
+        driver.then([folder, name](uitest::Opened& w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w.window());
+            ASSERT_NE(dialog, nullptr) << w.caption();
+            dialog->setDirectory(QString::fromStdString(folder));
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+    std::string nstPr() { return inst->folder("FMS_DATA") + "NST.PR"; }
+};
+
+TEST_F(ViewCommandsTest, LoadingTwoFilesAsksOnceForTheOtherMachine) {
+    open();
+    winpath::makeFolder("C:\\JOBS");
+    writeJobFor("first.mrp", "m1");
+    writeJobFor("second.mrp", "M2");
+    fixtures::MachineDesc m2;
+    m2.name = "M2";
+    m2.tools = fixtures::numberedTools(4);
+    fixtures::writePar(*inst, m2);
+    const int before = RegularParts().count;
+    ASSERT_GT(before, 0);
+    // An edit step that the load clears.
+    frame->view().EditEntryCell(1, kColQuantity, "7");
+    ASSERT_TRUE(CanUndo());
+
+    uitest::Driver driver;
+    chooseJob(driver, "first.mrp");
+    frame->dispatchCommand(32786);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    EXPECT_EQ(RegularParts().count, 2 * before);
+    EXPECT_EQ(frame->view().grid().row(), before + 1);
+    EXPECT_FALSE(CanUndo());
+
+    inst->writeFile(nstPr(), "");
+    sink.script(notice::kIdYes);
+    // M2 has no stored configuration yet: the current one is copied to it.
+    sink.script(notice::kIdYes);
+    chooseJob(driver, "second.mrp");
+    frame->dispatchCommand(32786);
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_FALSE(sink.texts().empty());
+    EXPECT_EQ(sink.texts().front(), "Do you want to change current machine ?\nM1 --> M2");
+    EXPECT_EQ(sink.unusedAnswers(), 0u);
+    EXPECT_EQ(NsCurMachineName(), "M2");
+    EXPECT_EQ(frame->view().item(kIdcMachineName).text(), "M2");
+    EXPECT_GT(inst->readFile(nstPr()).size(), sizeof(NsNstPrHead));
+    EXPECT_EQ(RegularParts().count, 3 * before);
+    EXPECT_EQ(frame->view().grid().row(), 2 * before + 1);
+    EXPECT_EQ(frame->view().grid().text(2 * before + 1, kColMachine), "M2");
+}
+
+TEST_F(ViewCommandsTest, ListQuestionsAnsweredNoKeepTheList) {
+    open();
+    const int lines = RegularParts().count;
+    frame->view().EditEntryCell(1, kColQuantity, "7");
+    struct Case {
+        int id;
+        const char* question;
+    };
+    for (const Case& c :
+         {Case{32800, "Re-Load Parts Entry Data ?"}, Case{kCmdNew, "Clear All Data ?"},
+          Case{kCmdDeleteAll, "Clear All Data ?"}}) {
+        sink.clear();
+        sink.script(notice::kIdNo);
+        frame->view().grid().select(1, 1);
+        frame->dispatchCommand(c.id);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.question}) << c.id;
+        EXPECT_EQ(RegularParts().count, lines) << c.id;
+        EXPECT_TRUE(CanUndo()) << c.id;
+    }
+    // Yes to the reload: NSTPARTS.DAT again, the history gone.
+    sink.clear();
+    sink.script(notice::kIdYes);
+    frame->dispatchCommand(32800);
+    EXPECT_EQ(RegularParts().count, lines);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(frame->view().grid().text(1, kColQuantity),
+              std::to_string(RegularParts()[0].record.quantity));
+    // New clears all, with the layout flags.
+    frame->view().modes().layoutDefined = true;
+    sink.script(notice::kIdYes);
+    frame->dispatchCommand(kCmdNew);
+    EXPECT_EQ(RegularParts().count, 0);
+    EXPECT_FALSE(frame->view().modes().layoutDefined);
+    EXPECT_EQ(frame->view().grid().rows(), 31);
+    EXPECT_TRUE(frame->view().grid().text(1, kColFileName).empty());
+}
+
+TEST_F(ViewCommandsTest, FillerPartsAreSavedAndLoadedOnTheFillerTab) {
+    open();
+    frame->view().switchTab(1);
+    CurrentParts().count = 0;
+    frame->dispatchCommand(32790);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"No Parts."});
+
+    // Two of the regular parts as the filler list, saved, then loaded back.
+    for (int i = 0; i < 2; ++i)
+        CurrentParts()[i] = RegularParts()[i];
+    CurrentParts().count = 2;
+    sink.clear();
+    sink.script(notice::kIdYes);
+    frame->dispatchCommand(32790);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Save Filler Parts ?"});
+    CurrentParts()[0].record.quantity = 99;
+    sink.clear();
+    sink.script(notice::kIdNo);
+    frame->dispatchCommand(32791);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Load Filler Parts ?"});
+    EXPECT_EQ(CurrentParts()[0].record.quantity, 99);
+    CurrentParts().count = 0;
+    sink.clear();
+    frame->dispatchCommand(32791);
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    ASSERT_EQ(CurrentParts().count, 2);
+    EXPECT_EQ(CurrentParts()[0].record.quantity, RegularParts()[0].record.quantity);
+    EXPECT_EQ(nsfield::str(CurrentParts()[1].part_path), nsfield::str(RegularParts()[1].part_path));
+    EXPECT_FALSE(frame->view().grid().text(2, kColFileName).empty());
+    EXPECT_TRUE(frame->view().grid().text(3, kColFileName).empty());
+}
+
+TEST_F(ViewCommandsTest, NestingConfigurationWithAnotherUnloaderClearsEveryBin) {
+    const std::string setupPath = inst->folder("FMS_DATA") + "NSTSETUP.DAT";
+    std::string setup = inst->readFile(setupPath);
+    setup[offsetof(NsSetupRecord, unloader)] = 4;
+    inst->writeFile(setupPath, setup);
+    open();
+    ASSERT_EQ(NsConfiguration().unloader, 4);
+    for (int i = 0; i < RegularParts().count; ++i)
+        RegularParts()[i].record.bin = 3;
+    FillerParts().count = 1;
+    FillerParts()[0].record.bin = 2;
+    frame->view().modes().layoutDefined = true;
+    frame->view().SetModeLabel("JRW");
+    // The sheet's OK scripted: it stores the configuration with unloader 0.
+    const int result = NestingConfigurationCommand(frame->view(), [&] {
+        setup[offsetof(NsSetupRecord, unloader)] = 0;
+        inst->writeFile(setupPath, setup);
+        return 1;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(NsConfiguration().unloader, 0);
+    for (int i = 0; i < RegularParts().count; ++i)
+        EXPECT_EQ(RegularParts()[i].record.bin, 0) << i;
+    EXPECT_EQ(FillerParts()[0].record.bin, 0);
+    EXPECT_FALSE(frame->view().modes().layoutDefined);
+    EXPECT_EQ(frame->view().item(kIdcModeLine).text(), "");
+    EXPECT_EQ(frame->view().grid().text(1, kColBin), "0");
+
+    // Cancel on the sheet changes nothing.
+    RegularParts()[0].record.bin = 5;
+    EXPECT_EQ(NestingConfigurationCommand(frame->view(), [] { return 0; }), 0);
+    EXPECT_EQ(RegularParts()[0].record.bin, 5);
+}
+
+TEST_F(ViewCommandsTest, ToolChangeAndPriorityWriteNstPrOnlyForAChange) {
+    open();
+    SetKWBToolChangeSource(recordToolChange);
+    SetKWBToolPrioritySource(recordToolChange);
+    struct Case {
+        int id;
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{32774, 1, true}, Case{32774, 0, false}, Case{32775, 1, true},
+                          Case{32775, 2, false}}) {
+        inst->writeFile(nstPr(), "");
+        componentCall() = ComponentCall{};
+        componentCall().answer = c.answer;
+        frame->dispatchCommand(c.id);
+        EXPECT_EQ(componentCall().calls, 1) << c.id;
+        EXPECT_EQ(componentCall().file, "") << c.id;
+        EXPECT_EQ(componentCall().spToolPath, inst->folder("FMS_DATA") + "NST.PSP") << c.id;
+        EXPECT_EQ(!inst->readFile(nstPr()).empty(), c.written) << c.id << " " << c.answer;
+    }
+    // Without the component: its message, nothing written.
+    SetKWBToolChangeSource(nullptr);
+    inst->writeFile(nstPr(), "");
+    frame->dispatchCommand(32774);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"KWBToolChangeSP is not available here."});
+    EXPECT_TRUE(inst->readFile(nstPr()).empty());
+}
+
+TEST_F(ViewCommandsTest, UsedToolShowsTheToolsOfTheLinesMachineFile) {
+    open();
+    SetKWBUsedToolSource(recordUsedTool);
+    const std::string part = nsfield::str(RegularParts()[0].part_path);
+    fixtures::MachineDesc desc;
+    desc.model = "XJ1000";
+    desc.tools = fixtures::numberedTools(3);
+    inst->writeFile(part + ".GMT", fixtures::gmtBytes(fixtures::gmtHead(desc, "ver2.10"), desc));
+    frame->view().grid().select(1, 1);
+    frame->dispatchCommand(32777);
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    EXPECT_EQ(componentCall().calls, 1);
+    EXPECT_EQ(componentCall().tools, 3);
+    EXPECT_TRUE(componentCall().endsEmpty);
+    EXPECT_EQ(componentCall().kalder, NsIsKalderMachine("XJ1000", 8));
+    EXPECT_EQ(componentCall().version, "ver2.10");
+    EXPECT_EQ(componentCall().spToolPath, part + ".GSP");
+
+    // A file without tools, and a row below the lines.
+    desc.tools.clear();
+    inst->writeFile(part + ".GMT", fixtures::gmtBytes(fixtures::gmtHead(desc, "ver2.10"), desc));
+    for (int row : {1, RegularParts().count + 1}) {
+        sink.clear();
+        frame->view().grid().select(row, 1);
+        UsedToolCommand(frame->view());
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{"No Used Tool"}) << row;
+    }
+    EXPECT_EQ(componentCall().calls, 1);
+}
+
+TEST_F(ViewCommandsTest, ChangeWorkFolderTakesTheChosenSubfolder) {
+    open();
+    const std::string base = WorkbenchEntrySettings().workBaseFolder;
+    ASSERT_FALSE(base.empty());
+    ASSERT_TRUE(winpath::makeFolder(base + "JOB9"));
+    const std::string setupPath = inst->folder("FMS_DATA") + "NSTSETUP.DAT";
+    inst->writeFile(setupPath, "");
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Select Directory");
+        ui::Control list = w.item(kIdcSelectList);
+        int job9 = -1;
+        for (int i = 0; i < list.count(); ++i)
+            if (list.itemText(i) == "JOB9")
+                job9 = i;
+        ASSERT_GE(job9, 0);
+        list.setCurSel(job9);
+        w.click(ui::kIdOk);
+    });
+    EXPECT_EQ(ChangeWorkFolder(), 1);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(WorkbenchEntrySettings().workBaseFolder, base + "job9\\");
+    EXPECT_EQ(inst->readFile(setupPath).size(), sizeof(NsSetupRecord));
+}
+
+} // namespace
