@@ -131,3 +131,13 @@ int ReadPartCadData(const char* path, AutoCamCadElement** elements);
 
 using ReadPartCadDataSource = int (*)(const char* path, AutoCamCadElement** elements);
 ReadPartCadDataSource SetReadPartCadDataSource(ReadPartCadDataSource source);
+
+// ---- forming tools of a drawing ----------------------------------------------------------------
+
+#include "outside/autocamlib/formingtools.h"
+
+// Fills `list->tools` with the forming tools the drawing calls; 1 when read. The stand-in reads no
+// drawing: the list stays empty and the answer is 0, unless a test installed a source.
+int GetFormingToolNameAngList(FormingToolList* list);
+using FormingToolListSource = int (*)(FormingToolList* list);
+FormingToolListSource SetFormingToolListSource(FormingToolListSource source);

@@ -39,3 +39,12 @@ int KWBToolPrioritySP(void* parent, int mode, _tools* stations, int kalder, int 
                       const char* file, const _machine* machine, const char* spToolPath);
 using KWBToolPrioritySource = KWBToolChangeSource;
 KWBToolPrioritySource SetKWBToolPrioritySource(KWBToolPrioritySource source);
+
+#include "outside/autocamlib/formingtools.h"
+
+// The forming tools of a drawing (filled by the automatic tooling library) shown as its used
+// tools. The result is not used by the callers; the stand-in shows "KWBUsedToolForming is not
+// available here." and gives 0, unless a test installed a source.
+int KWBUsedToolForming(const FormingToolList* list);
+using KWBUsedToolFormingSource = int (*)(const FormingToolList* list);
+KWBUsedToolFormingSource SetKWBUsedToolFormingSource(KWBUsedToolFormingSource source);

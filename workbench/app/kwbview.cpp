@@ -3,15 +3,19 @@
 
 #include "workbench/app/entrydialogs.h"
 #include "workbench/app/mainframe.h"
+#include "workbench/app/partopendlg.h"
 #include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
 
 #include "workbench/chain/chain.h"
+#include "workbench/chain/runservices.h"
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/entryedit.h"
+#include "workbench/entry/gridmouse.h"
 #include "workbench/entry/partsdata.h"
 
 #include "datalib/nsmachine.h"
+#include "platform/ui/app.h"
 
 using ui::ControlKind;
 using namespace workbench;
@@ -44,14 +48,40 @@ CKWBView::CKWBView() : ui::FormView(420, 260) {
             request.cancel = true;
             return;
         }
+        const EntryEditRule rule = EntryEditRuleFor(row, col);
+        if (!rule.allowed) {
+            request.cancel = true;
+            return;
+        }
+        request.maxLength = rule.maxLength;
+        if (rule.setList)
+            request.comboList = rule.list.empty() ? std::string("No") : rule.list;
         BeginEdit(row, col);
+    };
+    grid_->mouseUp = [this](int button, int, int x, int y) {
+        GridMouseUp(button, grid_->mouseRow(), grid_->mouseCol(), x, y);
+    };
+    grid_->selectionChanged = [this] {
+        // Rows below the entries are no lines: they are never highlighted.
+        const int count = CurrentParts().count;
+        for (int row : grid_->selectedRows())
+            if (row > count)
+                grid_->setRowSelected(row, false);
+    };
+    grid_->doubleClicked = [this] {
+        if (grid_->mouseCol() <= kColPartsNo && frame_)
+            frame_->dispatchCommand(GetNestingMode() == 2 ? kPopupLaserAddParts : kPopupAddParts);
+    };
+    grid_->mouseWheel = [this](int notches, int) {
+        const int top = grid_->topRow();
+        if (notches > 0 && top > 1)
+            grid_->setTopRow(top - 1);
+        else if (notches < 0)
+            grid_->setTopRow(top + 1);
     };
     grid_->afterEdit = [this](int row, int col) { AfterEdit(row, col); };
     grid_->keyDown = [this](int& key, int shift) { KeyDown(key, shift); };
-    grid_->cellChanged = [this] {
-        if (frame_)
-            frame_->ShowStatusText("");
-    };
+    grid_->cellChanged = [this] { showStatusText(); };
     onClicked(kIdcF5, [this] { F5Action(); });
     onClicked(kIdcMachine, [this] {
         if (frame_)
@@ -61,6 +91,10 @@ CKWBView::CKWBView() : ui::FormView(420, 260) {
 }
 
 CKWBView::~CKWBView() {
+    grid_->mouseUp = nullptr;
+    grid_->selectionChanged = nullptr;
+    grid_->doubleClicked = nullptr;
+    grid_->mouseWheel = nullptr;
     grid_->beforeEdit = nullptr;
     grid_->afterEdit = nullptr;
     grid_->keyDown = nullptr;
@@ -130,17 +164,143 @@ void CKWBView::switchTab(int tab) {
     const bool toFiller = tab == 1;
     if (toFiller == FillerTableIsCurrent())
         return;
+    CommitGridEdit();
     // The filler list cannot be shown in the group manager and JRW modes.
     if (toFiller && (modes().groupMode || modes().jrwMode)) {
+        ui::messageBox(modes().groupMode
+                           ? "Filler parts are not available in the Group Manager mode. "
+                           : "Filler parts are not available in the JRW Nesting mode. ");
         item(kIdcTabs).setCurSel(0);
         return;
     }
-    CommitGridEdit();
     SwapEditHistory(toFiller);
     SwapPartsTables(toFiller);
     ResetEntryGrid();
     FillEntryGrid(1);
     item(kIdcTabs).setCurSel(tab);
+    // The filler parts keep the machine of the regular ones.
+    item(kIdcMachine).enable(!toFiller);
+}
+
+void CKWBView::showStatusText() {
+    if (statusSuppress_ || !frame_)
+        return;
+    frame_->ShowStatusText(EntryStatusText(grid_->row(), grid_->col()));
+}
+
+void CKWBView::GridMouseUp(int button, int row, int col, int x, int y) {
+    menuSuppress_ = false;
+    if (button == ui::kLeftButton && row == 0 && CurrentParts().count >= 2) {
+        if (SortEntries(col)) {
+            FillEntryGrid(1);
+            ClearEditHistory();
+        }
+        return;
+    }
+    if (button != ui::kRightButton)
+        return;
+    if (row == 0) {
+        HeaderDialogs dialogs;
+        dialogs.quantity = [] { return workbench::RunQuantityChangeDialog(); };
+        dialogs.commonLine = [] { return workbench::RunCommonLineDialog(); };
+        dialogs.bin = [](std::string& out) { return workbench::RunBinSizeDialog(out, 1); };
+        dialogs.rotation = [] { return workbench::RunRotationDialog(); };
+        dialogs.sequence = [] { return workbench::RunPunchFirstDialog(); };
+        statusSuppress_ = true;
+        menuSuppress_ = true;
+        ChangeHighlightedLines(*this, col, dialogs);
+        statusSuppress_ = false;
+        return;
+    }
+    if (row >= 1 && col >= 1) {
+        if ((col == kColFileName || col == kColPartsNo) &&
+            (!AskLeaveGroupMode() || !AskLeaveJrwMode()))
+            return;
+        const int unloader = NsConfiguration().unloader;
+        if (col == kColBin && row <= CurrentParts().count &&
+            (unloader == 2 || unloader == 4 || unloader == 5)) {
+            menuSuppress_ = true;
+            F5AtCell(row, col);
+            return;
+        }
+        F5AtCell(row, col);
+    }
+    contextMenu(row, col, x, y);
+}
+
+void CKWBView::F5AtCell(int row, int col) {
+    grid_->select(row, col);
+    F5Action();
+}
+
+ui::MenuItem CKWBView::EntryPopupMenu(int nestingMode) {
+    using ui::MenuItem;
+    if (nestingMode == 2)
+        return MenuItem::subMenu("POPUP_LASER", {MenuItem::command(32823, "&Add Parts..."),
+                                                 MenuItem::command(32822, "&Drawing"),
+                                                 MenuItem::command(32830, "&G-code source"),
+                                                 MenuItem::command(32831, "&Set directory"),
+                                                 MenuItem::command(32840, "D&xf Analyzer")});
+    return MenuItem::subMenu("POPUP_PUNCH", {MenuItem::command(32819, "&Add Parts..."),
+                                             MenuItem::command(32818, "&Drawing"),
+                                             MenuItem::command(32817, "&Used Tool..."),
+                                             MenuItem::command(32828, "&G-code source"),
+                                             MenuItem::command(32829, "&Set directory")});
+}
+
+void CKWBView::contextMenu(int row, int col, int x, int y) {
+    if (menuSuppress_) {
+        menuSuppress_ = false;
+        return;
+    }
+    if (row < 1 || col < 0 || col > kColPartsNo || !frame_)
+        return;
+    const ui::MenuItem menu = EntryPopupMenu(GetNestingMode());
+    lastPopup_ = menu.text;
+    // The menu belongs to the main window: the grid's point in the frame's pixels.
+    const ui::Rect at = item(kIdcEntryGrid).rect();
+    const ui::Rect view = frame_->viewRect();
+    frame_->trackPopupMenu(menu, view.left + at.left + x, view.top + at.top + y);
+}
+
+void CKWBView::PopupCommand(int id) {
+    const int row = grid_->row();
+    const bool drawingCheck = id != kPopupAddParts && id != kPopupLaserAddParts &&
+                              id != kPopupDrawing && id != kPopupLaserDrawing;
+    if (drawingCheck && DrawingWindowOpen()) {
+        ui::messageBox("Drawing window is open. \nPlease close drawing window first. ");
+        return;
+    }
+    switch (id) {
+    case kPopupAddParts:
+    case kPopupLaserAddParts:
+        if (workbench::AddPartsWithOpenDialog())
+            AddPartsFromList();
+        return;
+    case kPopupDrawing:
+    case kPopupLaserDrawing:
+        if (frame_)
+            frame_->dispatchCommand(kCmdDrawing);
+        return;
+    case kPopupUsedTool:
+        if (!ShowFormingToolsOfEntry(row) && frame_)
+            frame_->dispatchCommand(32777);
+        return;
+    case kPopupSource:
+    case kPopupLaserSource:
+        if (row >= 1 && row <= CurrentParts().count && CurrentParts()[row - 1].source_mode != 0)
+            workbench::ShowProgramListing(EntryPartFile(row));
+        return;
+    case kPopupSetDirectory:
+    case kPopupLaserSetDirectory:
+        SetDirectoryOfEntry(*this, row);
+        return;
+    case kPopupDxfAnalyzer:
+        ui::messageBox("Dxf Analyzer is not available here.");
+        return;
+    default:
+        return;
+    }
 }
 
 EnablingState CKWBView::enablingState() const {

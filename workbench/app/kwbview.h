@@ -8,6 +8,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/menu.h"
 
 #include <memory>
 
@@ -83,6 +84,17 @@ class CKWBView : public ui::FormView, public EntryView, public NestingView {
     void switchTab(int tab);
     // What the menu's enabling rules look at.
     struct EnablingState enablingState() const;
+
+    // ---- the grid's mouse ----
+    // A mouse button released over the grid at (row, col) (-1 outside the cells), x and y in the
+    // grid's pixels: the title-row sort and change, the line's right click and its pop-up menu.
+    void GridMouseUp(int button, int row, int col, int x, int y);
+    // A command of the line's pop-up menu (menu 174) on the current row.
+    void PopupCommand(int id);
+    // The pop-up menu 174's sub-menu of a nesting mode: "POPUP_PUNCH" (1) or "POPUP_LASER" (2).
+    static ui::MenuItem EntryPopupMenu(int nestingMode);
+    // The name of the sub-menu tracked last (empty: none yet).
+    const std::string& lastPopupMenu() const { return lastPopup_; }
     // Places the tabs and the grid for a frame client area of W x H pixels.
     void placeControls(int width, int height);
 
@@ -91,6 +103,14 @@ class CKWBView : public ui::FormView, public EntryView, public NestingView {
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
 
   private:
+    void showStatusText();
+    // Makes (row, col) current and runs the F5 action there.
+    void F5AtCell(int row, int col);
+    void contextMenu(int row, int col, int x, int y);
+
+    bool statusSuppress_ = false;
+    bool menuSuppress_ = false;
+    std::string lastPopup_;
     ui::Grid* grid_ = nullptr;
     std::unique_ptr<workbench::UiEntryCells> cells_;
     workbench::CMainFrame* frame_ = nullptr;

@@ -13,9 +13,11 @@
 #include "workbench/chain/toolstorage.h"
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/gridmouse.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/partsfiles.h"
+#include "workbench/entry/printout.h"
 #include "workbench/entry/runcommands.h"
 #include "workbench/entry/staging.h"
 #include "workbench/entry/stordexload.h"
@@ -71,6 +73,7 @@ std::vector<ui::MenuItem> menuBar() {
 void setPrompts() {
     ui::setString(ui::kIdsIdleMessage, "Ready");
     ui::setString(kCmdNesting, "Executes the nesting process\nNesting");
+    ui::setString(kCmdPrint, "Print the active document\nPrint");
     ui::setString(32803, "Predefine unloading layout for KZ/KZ-UL or QVT unloader\nUnloading "
                          "Layout");
 }
@@ -136,7 +139,8 @@ void CMainFrame::onInitMenuPopup(ui::MenuPopup& popup) {
     const EnablingState state = view_.enablingState();
     for (int i = 0; i < popup.count(); ++i)
         if (const int id = popup.id(i))
-            popup.enable(i, IsEntryCommandEnabled(id, state));
+            popup.enable(i, IsPopupCommand(id) ? IsPopupCommandEnabled(id, view_.grid().row())
+                                               : IsEntryCommandEnabled(id, state));
 }
 
 void CMainFrame::dispatchCommand(int id) {
@@ -292,6 +296,21 @@ void CMainFrame::runCommand(int id) {
         return;
     case kCmdUsedTool:
         UsedToolCommand(view_);
+        return;
+    case kCmdPrint:
+        PrintEntryList();
+        return;
+    case kPopupAddParts:
+    case kPopupDrawing:
+    case kPopupUsedTool:
+    case kPopupSource:
+    case kPopupSetDirectory:
+    case kPopupLaserAddParts:
+    case kPopupLaserDrawing:
+    case kPopupLaserSource:
+    case kPopupLaserSetDirectory:
+    case kPopupDxfAnalyzer:
+        view_.PopupCommand(id);
         return;
     default:
         if (const EntryCommand* c = FindEntryCommand(id))

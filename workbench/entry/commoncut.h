@@ -60,5 +60,18 @@ int GetZrnPatternGMT(std::string_view zcpPath, int pattern, std::string_view gmt
 // exists and lists the number ("Pat_id[i].Pid < 0 || id > 32" and 0 for a number outside 0-32).
 int PartHasPattern(int entryIndex, int pattern);
 
+// The long names of the patterns 1-8 ("X_shift" ... "X_mirror Y_mirror"); "No" for any other
+// number.
+void PatternNameById(int id, std::string& out);
+// 1-8 for a long name (without regard to case), else 0.
+int PatternIdByName(std::string_view text);
+// The printout's four-character names of the patterns 1-8 ("Xs  " ... "XmYm"); nullptr otherwise.
+const char* PatternShortName(int id);
+// The choice list of entry `entryIndex`'s common-cut cell in a ZRN nest: "No" when its ".zcp"
+// file cannot be read (1), "N" when it lists no pattern (1), else "N|" and the names of the listed
+// patterns (at most 16) with `count` their number, which is also the result. A number outside
+// 1-33 shows "Pat_id[i].Pid < 0 || id > 32" and gives 0.
+int BuildCommonCutList(int entryIndex, std::string& list, ZrnPatternTable& table, int& count);
+
 // Releases the library at the end of a Nesting command that reached its hand-over.
 void FreeCommonCutLibrary();

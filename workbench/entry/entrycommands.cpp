@@ -20,6 +20,7 @@ const std::vector<EntryCommand> kCommands = {
     {32790, "&File", "Save as F&iller Parts...", EnableRule::Always},
     {32800, "&File", "&Reload Parts Entry", EnableRule::RegularTab},
     {32810, "&File", "S&tordex Load...", EnableRule::Stordex},
+    {kCmdPrint, "&File", "&Print\tCtrl+P", EnableRule::Always},
     {kCmdPrintSetup, "&File", "P&rint Setup...", EnableRule::Never},
     {kCmdExit, "&File", "E&xit", EnableRule::Always},
 

@@ -22,6 +22,7 @@ enum EntryCommandId : int {
     kCmdUndo = 57643,
     kCmdRedo = 57644,
     kCmdSaveAs = 57604,
+    kCmdPrint = 57607,
     kCmdExit = 57665,
     kCmdAbout = 57664,
     kCmdHelpTopics = 57667,

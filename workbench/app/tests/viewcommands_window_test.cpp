@@ -225,13 +225,13 @@ TEST_F(ViewCommandsTest, FillerPartsAreSavedAndLoadedOnTheFillerTab) {
     sink.script(notice::kIdNo);
     frame->dispatchCommand(32791);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Load Filler Parts ?"});
-    EXPECT_EQ(CurrentParts()[0].record.quantity, 99);
+    EXPECT_EQ(int{CurrentParts()[0].record.quantity}, 99);
     CurrentParts().count = 0;
     sink.clear();
     frame->dispatchCommand(32791);
     EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
     ASSERT_EQ(CurrentParts().count, 2);
-    EXPECT_EQ(CurrentParts()[0].record.quantity, RegularParts()[0].record.quantity);
+    EXPECT_EQ(int{CurrentParts()[0].record.quantity}, int{RegularParts()[0].record.quantity});
     EXPECT_EQ(nsfield::str(CurrentParts()[1].part_path), nsfield::str(RegularParts()[1].part_path));
     EXPECT_FALSE(frame->view().grid().text(2, kColFileName).empty());
     EXPECT_TRUE(frame->view().grid().text(3, kColFileName).empty());
@@ -259,8 +259,8 @@ TEST_F(ViewCommandsTest, NestingConfigurationWithAnotherUnloaderClearsEveryBin) 
     EXPECT_EQ(result, 1);
     EXPECT_EQ(NsConfiguration().unloader, 0);
     for (int i = 0; i < RegularParts().count; ++i)
-        EXPECT_EQ(RegularParts()[i].record.bin, 0) << i;
-    EXPECT_EQ(FillerParts()[0].record.bin, 0);
+        EXPECT_EQ(int{RegularParts()[i].record.bin}, 0) << i;
+    EXPECT_EQ(int{FillerParts()[0].record.bin}, 0);
     EXPECT_FALSE(frame->view().modes().layoutDefined);
     EXPECT_EQ(frame->view().item(kIdcModeLine).text(), "");
     EXPECT_EQ(frame->view().grid().text(1, kColBin), "0");
@@ -268,7 +268,7 @@ TEST_F(ViewCommandsTest, NestingConfigurationWithAnotherUnloaderClearsEveryBin) 
     // Cancel on the sheet changes nothing.
     RegularParts()[0].record.bin = 5;
     EXPECT_EQ(NestingConfigurationCommand(frame->view(), [] { return 0; }), 0);
-    EXPECT_EQ(RegularParts()[0].record.bin, 5);
+    EXPECT_EQ(int{RegularParts()[0].record.bin}, 5);
 }
 
 TEST_F(ViewCommandsTest, ToolChangeAndPriorityWriteNstPrOnlyForAChange) {
