@@ -4,6 +4,7 @@
 #include "workbench/app/batchnestingdlg.h"
 #include "workbench/app/filechoosers.h"
 #include "workbench/app/missingsptooldlg.h"
+#include "workbench/app/ncimportdlg.h"
 #include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
 #include "workbench/app/stordexloaddlg.h"
@@ -21,6 +22,7 @@
 #include "workbench/entry/runcommands.h"
 #include "workbench/entry/staging.h"
 #include "workbench/entry/stordexload.h"
+#include "workbench/entry/utilitycommands.h"
 #include "workbench/entry/viewcommands.h"
 
 #include "extlibs/armparam/armparam.h"
@@ -55,6 +57,8 @@ constexpr int kCmdNestingConfigurationKey = 32806;
 constexpr int kCmdToolChange = 32774;
 constexpr int kCmdToolPriority = 32775;
 constexpr int kCmdUsedTool = 32777;
+// F1: the help command's key.
+constexpr int kCmdHelpKey = 57670;
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -299,6 +303,18 @@ void CMainFrame::runCommand(int id) {
         return;
     case kCmdPrint:
         PrintEntryList();
+        return;
+    case 32801:
+    case 32816:
+    case 32826:
+    case 32827:
+    case 32834:
+    case 32835:
+    case 32837:
+    case 32838:
+    case kCmdHelpTopics:
+    case kCmdHelpKey:
+        RunUtilityCommand(id, &view_, [] { RunNcImportDialog(); });
         return;
     case kPopupAddParts:
     case kPopupDrawing:

@@ -46,15 +46,25 @@ class CommonCutLibrary {
     // The library is released (the next call loads it again).
     virtual void Release() {}
 };
-// Installs the library (nullptr: none can be loaded); returns the previous one.
+// Installs a library in place of the binding (nullptr: the binding again); returns the previous
+// one.
 CommonCutLibrary* SetCommonCutLibrary(CommonCutLibrary* library);
 
-// The workbench's wrappers: 1 when the library function returned 0; 0 otherwise, and after
-// "Error loading DLL ! \n3 GetZrnPatternID", "Error loading DLL ! \n2 GetZrnPartInfo" or "Error
-// loading DLL ! \n5 GetZrnPatternGMT" when there is no library. The tables are zeroed first.
+// The workbench's wrappers: 1 when the library function returned 0; 0 otherwise. Without an
+// installed library each call makes the library's folder (Zcp_bin) current, loads
+// "<Zcp_bin>\CommonCutLib.dll" by its absolute path when it is not loaded yet (a failed load is
+// tried again at the next call) and looks the function up by its name; a library or function
+// that is not there shows "Error loading DLL ! \n3 GetZrnPatternID", "... \n2 GetZrnPartInfo",
+// "... \n4 GetZrnPatternSRC" or "... \n5 GetZrnPatternGMT" and gives 0. The tables are zeroed
+// first.
 int GetZrnPatternID(std::string_view zcpPath, ZrnPatternTable& table, int& count);
 int GetZrnPartInfo(std::string_view zcpPath, ZrnPartInfo& info);
+// The source file of a common-line tool (seven int32: shape, two pitches, four sizes).
+int GetZrnPatternSRC(std::string_view zcpPath, const std::int32_t description[7],
+                     std::string_view srcPath);
 int GetZrnPatternGMT(std::string_view zcpPath, int pattern, std::string_view gmtPath);
+// How often the binding has loaded the library since the state was reset (for tests).
+int CommonCutLibraryLoads();
 
 // 1 outside a ZRN nest or for pattern number 0; otherwise 1 only when the part's ".zcp" file
 // exists and lists the number ("Pat_id[i].Pid < 0 || id > 32" and 0 for a number outside 0-32).
@@ -73,5 +83,6 @@ const char* PatternShortName(int id);
 // 1-33 shows "Pat_id[i].Pid < 0 || id > 32" and gives 0.
 int BuildCommonCutList(int entryIndex, std::string& list, ZrnPatternTable& table, int& count);
 
-// Releases the library at the end of a Nesting command that reached its hand-over.
+// Releases the library at the end of a Nesting command that reached its hand-over (the next call
+// loads it again).
 void FreeCommonCutLibrary();

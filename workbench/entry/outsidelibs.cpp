@@ -6,7 +6,15 @@
 #include "workbench/entry/entryinternal.h"
 
 #include "outside/autocamlib/autocamlib.h"
+#include "workbench/entry/firstupdate.h"
 #include "workbench/entry/partsdata.h"
+
+#include "outside/nstsettings/nstsettings.h"
+#include "platform/dynlib/dynlib.h"
+#include "platform/winpath/winpath.h"
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -39,33 +47,116 @@ CommonCutLibrary* SetCommonCutLibrary(CommonCutLibrary* library) {
     return previous;
 }
 
+namespace {
+
+// The library file as the view's first update formed it ("<Zcp_bin>\\CommonCutLib.dll"), or from
+// the setting now when the view has not formed it.
+std::string libraryFileOutsideLibs() {
+    std::string path = CommonCutLibraryPath();
+    if (path.empty()) {
+        std::string folder;
+        if (!NstGetRegistryCharStrValue("File Path", "Zcp_bin", folder))
+            folder = "c:\\ktv9r\\zcp\\bin";
+        path = folder + "\\CommonCutLib.dll";
+    }
+    return path;
+}
+
+dynlib::Library*& loadedLibrary() {
+    static dynlib::Library* library = nullptr;
+    return library;
+}
+
+int& loadCount() {
+    static int count = 0;
+    return count;
+}
+
+// Steps 1-3 of every call: the library's folder made current, the library loaded when none is
+// (by its absolute path only: what the current folder holds never decides the code that runs),
+// the function looked up. nullptr after the function's "Error loading DLL ! ..." message; a load
+// that failed is tried again at the next call.
+void* boundFunction(const char* name, const char* failure) {
+    const std::string file = libraryFileOutsideLibs();
+    const std::size_t slash = file.rfind('\\');
+    if (slash != std::string::npos)
+        winpath::setCurrentFolder(file.substr(0, slash));
+    if (!loadedLibrary()) {
+        std::string error;
+        if (const std::optional<std::string> host = winpath::toHost(file);
+            host && !host->empty() && host->front() == '/') {
+            loadedLibrary() = dynlib::open(*host, error);
+            if (loadedLibrary())
+                ++loadCount();
+        }
+    }
+    void* function = nullptr;
+    if (loadedLibrary()) {
+        std::string error;
+        function = dynlib::symbol(loadedLibrary(), name, error);
+    }
+    if (!function)
+        entry::message(failure);
+    return function;
+}
+
+using GetZrnPatternIdFn = int (*)(const char*, std::int32_t (*)[9], int*);
+using GetZrnPartInfoFn = int (*)(const char*, unsigned char*);
+using GetZrnPatternSrcFn = int (*)(const char*, std::int32_t*, const char*);
+using GetZrnPatternGmtFn = int (*)(const char*, int, const char*);
+
+} // namespace
+
 int GetZrnPatternID(std::string_view zcpPath, ZrnPatternTable& table, int& count) {
     table = ZrnPatternTable{};
     count = 0;
-    if (!commonCut()) {
-        entry::message("Error loading DLL ! \n3 GetZrnPatternID");
+    if (commonCut())
+        return commonCut()->GetZrnPatternID(std::string(zcpPath), table, count) == 0 ? 1 : 0;
+    auto fn = reinterpret_cast<GetZrnPatternIdFn>(
+        boundFunction("GetZrnPatternID", "Error loading DLL ! \n3 GetZrnPatternID"));
+    if (!fn)
         return 0;
-    }
-    return commonCut()->GetZrnPatternID(std::string(zcpPath), table, count) == 0 ? 1 : 0;
+    return fn(std::string(zcpPath).c_str(), table.entries, &count) == 0 ? 1 : 0;
 }
 
 int GetZrnPartInfo(std::string_view zcpPath, ZrnPartInfo& info) {
     info = ZrnPartInfo{};
-    if (!commonCut()) {
-        entry::message("Error loading DLL ! \n2 GetZrnPartInfo");
+    if (commonCut())
+        return commonCut()->GetZrnPartInfo(std::string(zcpPath), info) == 0 ? 1 : 0;
+    auto fn = reinterpret_cast<GetZrnPartInfoFn>(
+        boundFunction("GetZrnPartInfo", "Error loading DLL ! \n2 GetZrnPartInfo"));
+    if (!fn)
         return 0;
-    }
-    return commonCut()->GetZrnPartInfo(std::string(zcpPath), info) == 0 ? 1 : 0;
+    return fn(std::string(zcpPath).c_str(), info.bytes) == 0 ? 1 : 0;
+}
+
+int GetZrnPatternSRC(std::string_view zcpPath, const std::int32_t description[7],
+                     std::string_view srcPath) {
+    auto fn = reinterpret_cast<GetZrnPatternSrcFn>(
+        boundFunction("GetZrnPatternSRC", "Error loading DLL ! \n4 GetZrnPatternSRC"));
+    if (!fn)
+        return 0;
+    // The library may write into the description: it gets a copy.
+    std::int32_t copy[7];
+    std::memcpy(copy, description, sizeof copy);
+    return fn(std::string(zcpPath).c_str(), copy, std::string(srcPath).c_str()) == 0 ? 1 : 0;
 }
 
 int GetZrnPatternGMT(std::string_view zcpPath, int pattern, std::string_view gmtPath) {
-    if (!commonCut()) {
-        entry::message("Error loading DLL ! \n5 GetZrnPatternGMT");
+    if (commonCut())
+        return commonCut()->GetZrnPatternGMT(std::string(zcpPath), pattern, std::string(gmtPath)) ==
+                       0
+                   ? 1
+                   : 0;
+    auto fn = reinterpret_cast<GetZrnPatternGmtFn>(
+        boundFunction("GetZrnPatternGMT", "Error loading DLL ! \n5 GetZrnPatternGMT"));
+    if (!fn)
         return 0;
-    }
-    return commonCut()->GetZrnPatternGMT(std::string(zcpPath), pattern, std::string(gmtPath)) == 0
-               ? 1
-               : 0;
+    return fn(std::string(zcpPath).c_str(), pattern, std::string(gmtPath).c_str()) == 0 ? 1 : 0;
+}
+
+int CommonCutLibraryLoads() {
+    return loadCount();
 }
 
 int PartHasPattern(int entryIndex, int pattern) {
@@ -98,6 +189,8 @@ int PartHasPattern(int entryIndex, int pattern) {
 void FreeCommonCutLibrary() {
     if (commonCut())
         commonCut()->Release();
+    dynlib::close(loadedLibrary());
+    loadedLibrary() = nullptr;
 }
 
 AutoCamLibrary* SetAutoCamLibrary(AutoCamLibrary* library) {
@@ -113,5 +206,8 @@ AutoCamLibrary& CurrentAutoCamLibrary() {
 
 void entry::resetOutsideLibraries() {
     commonCut() = nullptr;
+    dynlib::close(loadedLibrary());
+    loadedLibrary() = nullptr;
+    loadCount() = 0;
     autoCam() = nullptr;
 }

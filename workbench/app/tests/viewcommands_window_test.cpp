@@ -2,6 +2,7 @@
 // configuration, run through the main frame of the Nesting program on a copy of the sample
 // installation: the parts-entry file chooser and the Select Directory dialog scripted, the
 // tool-change component replaced by recording sources.
+#include "workbench/app/entrydialogs.h"
 #include "workbench/app/filechoosers.h"
 #include "workbench/app/tests/shellfixture.h"
 
@@ -15,12 +16,16 @@
 #include "datalib/nsmachine.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
 #include "outside/nstnotice/nstnotice.h"
+#include "platform/ui/qtbridge.h"
 #include "platform/ui/uitest.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/machinefiles.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -30,8 +35,6 @@
 namespace {
 
 using namespace workbench;
-
-constexpr int kIdcSelectList = 1059; // the Select Directory dialog's list
 
 // What the tool-change component was called with.
 struct ComponentCall {
@@ -339,7 +342,7 @@ TEST_F(ViewCommandsTest, ChangeWorkFolderTakesTheChosenSubfolder) {
     uitest::Driver driver;
     driver.then([](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Select Directory");
-        ui::Control list = w.item(kIdcSelectList);
+        ui::Control list = w.item(kIdcEntryList);
         int job9 = -1;
         for (int i = 0; i < list.count(); ++i)
             if (list.itemText(i) == "JOB9")
@@ -352,6 +355,32 @@ TEST_F(ViewCommandsTest, ChangeWorkFolderTakesTheChosenSubfolder) {
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_EQ(WorkbenchEntrySettings().workBaseFolder, base + "job9\\");
     EXPECT_EQ(inst->readFile(setupPath).size(), sizeof(NsSetupRecord));
+}
+
+TEST_F(ViewCommandsTest, FileMenuHoldsTheFileCommands) {
+    open();
+    ui::MenuPopup file = frame->menu()->popup(0);
+    ASSERT_EQ(frame->menu()->text(0), "&File");
+    file.update();
+    std::vector<std::string> texts;
+    for (int i = 0; i < file.count(); ++i)
+        texts.push_back(file.text(i));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&New\tCtrl+N", "&Load from MRP File...",
+                                               "&Save into MRP File...", "Save &As...",
+                                               "Load &Filler Parts...", "Save as F&iller Parts...",
+                                               "&Reload Parts Entry", "S&tordex Load...",
+                                               "&Print\tCtrl+P", "P&rint Setup...", "E&xit"}));
+    EXPECT_TRUE(file.enabled(file.indexOf(kCmdPrint)));
+    EXPECT_FALSE(file.enabled(file.indexOf(kCmdPrintSetup)));
+    // The menu as it opens, for the screenshot.
+    QMenuBar* bar = ui::widgetOf(*frame)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenu* menu = bar->actions().value(0)->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(ui::widgetOf(*frame)->mapToGlobal(QPoint(4, 24)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(uitest::screenshot(menu, "nesting-file-menu").empty());
+    menu->hide();
 }
 
 } // namespace
