@@ -47,6 +47,16 @@ const std::vector<Row>& rows() {
         {"CadFileConv", 0},
         // The TELM turret program of "Create Turret by Parts": the turret stays as it is.
         {"TelmCreateTurret", 0},
+        // The maker's programs of the workbench's tool modes (channel 1 of the execution chain)
+        // and the parts-bench program: none of them is here; each mode ends when its program does.
+        {"StockEnroll", 0},
+        {"ShelfKeep", 0},
+        {"MachSetup", 0},
+        {"ZCP", 0},
+        {"TelmAtf", 0},
+        {"DxfToSpoTool", 0},
+        {"CadGlance", 0},
+        {"PartsBench", 0},
     };
     return table;
 }

@@ -10,7 +10,9 @@
 #include "workbench/app/stordexloaddlg.h"
 
 #include "workbench/chain/chainsteps.h"
+#include "workbench/chain/gcodeview.h"
 #include "workbench/chain/runservices.h"
+#include "workbench/chain/toolmodes.h"
 #include "workbench/chain/toolstorage.h"
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/entryinternal.h"
@@ -327,6 +329,23 @@ void CMainFrame::runCommand(int id) {
     case kPopupLaserSetDirectory:
     case kPopupDxfAnalyzer:
         view_.PopupCommand(id);
+        return;
+    case kCmdBlankSheetRegistration:
+    case kCmdNestingDataManager:
+    case kCmdGcodeManager:
+    case kCmdMachineParameterManager:
+    case kCmdLastHitAssignment:
+    case kCmdZrnCommonLinePattern:
+    case kCmdDxfToSpecialTool:
+        RunToolCommand(&view_, id);
+        return;
+    case kCmdDrawing:
+        view_.CommitGridEdit();
+        ShowEntryDrawing(view_.enablingState().currentRow);
+        return;
+    case kCmdDxfAnalyzerMenu:
+        view_.CommitGridEdit();
+        RunDxfAnalyzer(&view_, view_.enablingState().currentRow);
         return;
     default:
         if (const EntryCommand* c = FindEntryCommand(id))

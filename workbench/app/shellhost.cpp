@@ -1,6 +1,8 @@
 // The chain's window host and the run control of the Nesting program.
 #include "workbench/app/shellhost.h"
 
+#include "platform/ui/app.h"
+
 #include "workbench/app/choosepatterndlg.h"
 #include "workbench/app/mainframe.h"
 
@@ -11,6 +13,7 @@
 #include "workbench/results/unloadinglayout.h"
 #include "workbench/results/unloadingparts.h"
 
+#include "extlibs/armparam/armparam.h"
 #include "extlibs/arrangelink/arrangelink.h"
 #include "extlibs/stockpick/nststockpick.h"
 
@@ -97,6 +100,14 @@ void ShellChainHost::ReloadPatternData() {
 
 void ShellChainHost::RestoreLayoutFile() {
     ::RestoreLayoutFile();
+}
+
+void ShellChainHost::PumpMessages() {
+    ui::pumpMessages();
+}
+
+int ShellChainHost::GetKzType(const std::string& path) {
+    return ::ArmParameter_V2_GetKzType(path.c_str());
 }
 
 void ShellRunControl::ClearLayoutFile() {

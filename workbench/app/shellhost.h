@@ -38,6 +38,8 @@ class ShellChainHost : public ChainHost {
     int LeImportDataFromLE() override;
     void ReloadPatternData() override;
     void RestoreLayoutFile() override;
+    void PumpMessages() override;
+    int GetKzType(const std::string& path) override;
 
   private:
     CMainFrame& frame_;

@@ -12,6 +12,8 @@
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 
@@ -93,6 +95,10 @@ void finishChannel1() {
         restoreCurrentDirectory();
         if (mode == 202)
             h.ReloadCurrentMachine();
+        // A viewer that could not be started (or whose drawing could not be converted) never
+        // reaches phase 11: the flag would refuse every tool command until the program ends.
+        if (mode == 105)
+            DrawingWindowOpen() = false;
         s.channel[0] = ChainChannel();
         return;
     }
@@ -125,9 +131,14 @@ void startOnChannel(CKWBView* view, int channel, const char* name,
     ChainHost& h = host();
     setStepName(name);
     bool inProgramFolder = true;
-    if (fromZcpBin)
-        winpath::setCurrentFolder(ZcpBinFolder());
-    else
+    if (fromZcpBin) {
+        // As for FMS_BIN: a ZCP folder that cannot be entered must not start a ZCP of whatever
+        // folder is current.
+        const std::string folder = ZcpBinFolder();
+        inProgramFolder = winpath::setCurrentFolder(folder);
+        if (!inProgramFolder)
+            messageChain(folder + ": " + std::strerror(errno));
+    } else
         inProgramFolder = ChdirFmsBin() != 0;
     // A program folder that cannot be entered fails the start: nothing of the current folder runs.
     process::Child* child = inProgramFolder ? h.StartProgram(name, args, kind) : nullptr;
@@ -292,6 +303,8 @@ std::intptr_t ProcessMessage2(CKWBView* view, int phase, std::intptr_t lParam) {
         send(view, 3, 99);
         break;
     case 99:
+        // Also when the viewer could not be started and phase 11 never ran.
+        DrawingWindowOpen() = false;
         h.EnableDisplayButtons();
         restoreCurrentDirectory();
         c = ChainChannel();

@@ -6,10 +6,12 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
 #include "datalib/nsspawn.h"
+#include "extlibs/armparam/armparamcore.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/nestingchecks.h"
+#include "workbench/entry/partconvert.h"
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/sptools.h"
 #include "workbench/entry/staging.h"
@@ -172,4 +174,30 @@ void ChainHost::SaveRegularParts() {
 
 void ChainHost::CheckSpToolNames() {
     ::CheckSpToolNames();
+}
+
+// ---- tool modes ----------------------------------------------------------------------------
+
+bool ChainHost::WriteCurrentMachine() {
+    if (::WriteNstPr())
+        return true;
+    NsFlushPendingError();
+    return false;
+}
+
+void ChainHost::CheckMachineFileDate() {
+    ::CheckMachineFileDate();
+}
+
+// The reading ArmParameter_V2_GetKzType does, on the parameter file library without its dialog
+// (the window host calls the library's export itself).
+int ChainHost::GetKzType(const std::string& path) {
+    ArmParamRecord record{};
+    record.KzType = -1;
+    KzpRead(KzpParameterPath(path), record);
+    return record.KzType;
+}
+
+int ChainHost::ConvertPrtToDxf(const std::string& prtPath, std::string& dxfPath) {
+    return ::ConvertPrtToDxf(prtPath, dxfPath, 9, 998);
 }

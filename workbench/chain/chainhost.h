@@ -112,6 +112,23 @@ class ChainHost {
     virtual void SaveRegularParts();       // NSTPARTS.DAT from the regular table
     virtual void CheckSpToolNames();       // the special-tool names of NST.PR, after preprocessing
 
+    // ---- what the tool modes need of the workbench ---------------------------------------------
+
+    // NST.PR from the current machine, before the data manager and the storage manager start;
+    // false after the library's message.
+    virtual bool WriteCurrentMachine();
+    // After the machine parameter program: asks whether to reload the machine when its .PAR file
+    // is newer than NST.PR (CheckMachineFileDate).
+    virtual void CheckMachineFileDate();
+    // Dispatches the waiting window messages (after a viewer); nothing without a main window.
+    virtual void PumpMessages() {}
+    // The "KzType" of a KZ parameter file (ArmParameter_V2_GetKzType): -1 when the file is
+    // missing or has none.
+    virtual int GetKzType(const std::string& path);
+    // A PRT part converted to a DXF drawing in the work folder for the viewer (ConvertPrtToDxf
+    // with 9 and 998: "~9-999.dxf"): 1 with its path, 0 when the converter left none.
+    virtual int ConvertPrtToDxf(const std::string& prtPath, std::string& dxfPath);
+
     // ---- trace ---------------------------------------------------------------------------------
 
     // A step has ended: its channel, the phase that ran it, its step name and result (for a

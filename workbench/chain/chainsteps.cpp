@@ -3,6 +3,7 @@
 
 #include "workbench/chain/chain.h"
 #include "workbench/chain/runservices.h"
+#include "workbench/chain/toolmodes.h"
 #include "workbench/chain/toolstorage.h"
 
 #include "datalib/nsdata.h"
@@ -253,11 +254,34 @@ const Row<2> kBatchSteps[] = {
     {56, {nextBatchFile, nextBatchFile}},
 };
 
-// Turret creation by parts, mode 202 (the TELM turret program on the parts to nest).
-const Row<1> kTurretSteps[] = {
-    {10, {StartTelmCreateTurret}},
-    {11, {JudgeTelmCreateTurret}},
+// The tool modes: one program each, started at phase 10 and judged at phase 11 (phase 99 then
+// enables the main frame and makes the folder current again that was current at the start).
+struct ToolModeRow {
+    int mode;
+    Step start; // phase 10
+    Step end;   // phase 11
 };
+
+const ToolModeRow kToolModeSteps[] = {
+    {101, StartStockEnroll, FinishToolMode},
+    {102, StartNstPlanManager, FinishWithMachineReload},
+    {103, StartShelfKeep, FinishWithMachineReload},
+    {104, StartMachSetup, FinishMachineSetup},
+    {105, StartViewerMode, FinishViewerMode},
+    {108, StartPartRelease, FinishToolMode},
+    {109, StartZcp, FinishToolMode},
+    {110, StartTelmAtfStep, FinishToolMode},
+    {201, StartDxfToSpoTool, FinishToolMode},
+    // Turret creation by parts (the TELM turret program on the parts to nest).
+    {202, StartTelmCreateTurret, JudgeTelmCreateTurret},
+};
+
+const ToolModeRow* findToolMode(int mode) {
+    for (const ToolModeRow& row : kToolModeSteps)
+        if (row.mode == mode)
+            return &row;
+    return nullptr;
+}
 
 // ---- channel 2: programs of the pattern-choice dialog ----
 
@@ -351,10 +375,16 @@ bool RunChainStep(CKWBView* view, int channel, int mode, int phase) {
             runRow(view, 1, kBlankSteps, mode - 5, phase);
         else if (mode == 7 || mode == 8)
             runRow(view, 1, kBatchSteps, mode - 7, phase);
-        else if (mode == 202)
-            runRow(view, 1, kTurretSteps, 0, phase);
-        else
+        else if (const ToolModeRow* tool = findToolMode(mode)) {
+            if (phase == 10)
+                tool->start(view);
+            else if (phase == 11)
+                tool->end(view);
+            else
+                NoGoodPhase(view, 1);
+        } else {
             return false;
+        }
         return true;
     }
     if (channel == 2 && (mode == 110 || mode == 111)) {
@@ -362,14 +392,6 @@ bool RunChainStep(CKWBView* view, int channel, int mode, int phase) {
         return true;
     }
     return false;
-}
-
-void RunViewerStep(CKWBView* view) {
-    // The viewer of the part-open dialog is not built: say so, and end the step as a viewer that
-    // was closed at once, so that the dialog's buttons come back.
-    notice::messageBox("The part viewer is not available here.", "", notice::Buttons::Ok,
-                       notice::Icon::Information);
-    SendChainPhase(view, 3, 11);
 }
 
 int StartPatternDrawing(const char* argument, int editLayout) {

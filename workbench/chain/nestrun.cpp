@@ -5,8 +5,10 @@
 
 #include "workbench/chain/batch.h"
 #include "workbench/chain/chain.h"
+#include "workbench/chain/gcodeview.h"
 #include "workbench/chain/partfilechecks.h"
 #include "workbench/chain/runservices.h"
+#include "workbench/chain/toolmodes.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
@@ -308,6 +310,12 @@ void PrintNestRunUsage(std::FILE* out) {
         "       nestrun --batch A.mrp B.mrp ...\n"
         "Runs the files as a batch: Run's pre-check, then one nesting cycle per file without the\n"
         "pattern choice; prints each file's outcome from its .BER and .RES in the batch folder.\n"
+        "       nestrun --tool MODE [ARG]\n"
+        "Runs one tool mode of the workbench as its command starts it: 101 blank-sheet\n"
+        "registration, 102 nesting data manager, 103 G-code manager, 104 machine parameter\n"
+        "manager, 105 ARG the viewer on the part file ARG, 108 last-hit assignment, 109 ZRN\n"
+        "common-line pattern, 110 ARG the automatic tooling of the parameter file ARG, 201 DXF\n"
+        "to special-tool outline.\n"
         "Other questions are answered from the installation's \"Answers\".\n"
         "The installation's run lock is held for the whole run: a second nestrun, or the\n"
         "Nesting program, is refused meanwhile (exit code 1).\n"
@@ -322,6 +330,22 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--tool") {
+            if (i + 1 >= argc) {
+                error = "--tool needs a mode";
+                return false;
+            }
+            const std::string mode = argv[++i];
+            char* end = nullptr;
+            const long n = std::strtol(mode.c_str(), &end, 10);
+            const bool known = !mode.empty() && *end == '\0' &&
+                               (n == 101 || n == 102 || n == 103 || n == 104 || n == 105 ||
+                                n == 108 || n == 109 || n == 110 || n == 201);
+            if (!known) {
+                error = "a tool mode is 101-105, 108, 109, 110 or 201, not " + mode;
+                return false;
+            }
+            options.toolMode = static_cast<int>(n);
         } else if (arg == "--batch") {
             options.batch = true;
         } else if (arg == "--cancel-stock") {
@@ -364,6 +388,25 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
     if (patternOptions > 1) {
         error = "one pattern choice answer only";
         return false;
+    }
+    if (options.toolMode != 0) {
+        if (options.batch || patternOptions > 0 || options.cancelStock) {
+            error = "a tool mode runs no nesting";
+            return false;
+        }
+        // The file named after the mode is its argument.
+        options.toolArgument = options.job;
+        options.job.clear();
+        const bool takesArgument = options.toolMode == 105 || options.toolMode == 110;
+        if (takesArgument && options.toolArgument.empty() && !options.help) {
+            error = "tool mode " + std::to_string(options.toolMode) + " needs a file";
+            return false;
+        }
+        if (!takesArgument && !options.toolArgument.empty()) {
+            error = "tool mode " + std::to_string(options.toolMode) + " takes no argument";
+            return false;
+        }
+        return true;
     }
     if (options.batch) {
         // Files named before --batch belong to the batch too.
@@ -471,5 +514,43 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     printBatchOutcomes(out, start);
     SetChainHost(nullptr);
     SetRunControl(nullptr);
+    return code;
+}
+
+int RunNestRunTool(const NestRunOptions& options, std::FILE* out) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!notice::requireInstallation())
+        return 2;
+    // The data manager and the machine programs work on NST.PR, which a nesting run uses too.
+    instance::Lock runLock;
+    if (!takeRunLock(runLock, out))
+        return 1;
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+        NsFlushPendingError();
+        return 2;
+    }
+    ResetWorkbenchEntryState();
+    ResetRunServices();
+    GcodeViewerPart() = ViewerPartData();
+    std::fprintf(out, "nestrun --tool %d%s%s\n", options.toolMode,
+                 options.toolArgument.empty() ? "" : " ", options.toolArgument.c_str());
+    std::fflush(out);
+    HeadlessHost host(options, out);
+    SetChainHost(&host);
+    ResetChain();
+    const int mode = options.toolMode;
+    const std::string argument = options.toolArgument;
+    const int code = runChain(
+        host,
+        [mode, argument] {
+            if (mode == 105)
+                return StartGcodeViewer(argument) != 0;
+            if (mode == 110)
+                return StartTelmAtf(argument, "") != 0;
+            return StartToolMode(nullptr, mode) != 0;
+        },
+        "the tool mode was refused", "tool mode", out);
+    SetChainHost(nullptr);
     return code;
 }

@@ -18,6 +18,10 @@ struct NestRunOptions {
     bool cancelStock = false; // the blank-sheet selection answers Cancel
     PatternAnswer patterns;   // the first pattern choice's answer
     bool help = false;
+    // --tool MODE [ARG]: one tool mode of channel 1 instead of a nesting run (the viewer's file
+    // for 105, the tooling parameter file for 110).
+    int toolMode = 0;
+    std::string toolArgument;
 };
 
 // Reads the command line; false with `error` set on a usage error.
@@ -35,3 +39,7 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out);
 // no file is left; then each file's outcome from its .BER and .RES. 0 when the chain ran to the
 // end of the list, 1 when Run refused or the chain stopped, 2 on a set-up error.
 int RunNestRunBatch(const NestRunOptions& options, std::FILE* out);
+// The tool mode of options.toolMode as the workbench's command starts it, on the same host: 0
+// when the mode ran to its end, 1 when it was refused or stopped (or the run lock is held), 2 on
+// a set-up error.
+int RunNestRunTool(const NestRunOptions& options, std::FILE* out);

@@ -15,5 +15,7 @@ int main(int argc, char** argv) {
         PrintNestRunUsage(stdout);
         return 0;
     }
+    if (options.toolMode != 0)
+        return RunNestRunTool(options, stdout);
     return options.batch ? RunNestRunBatch(options, stdout) : RunNestRun(options, stdout);
 }

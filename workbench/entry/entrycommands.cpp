@@ -64,6 +64,7 @@ const std::vector<EntryCommand> kCommands = {
     {32826, "&Application", "QM540&G...", EnableRule::StordexPunch},
     {32827, "&Application", "QM540&US...", EnableRule::Punch},
     {32836, "&Application", "&DXF...", EnableRule::Punch},
+    {32843, "&Application", "D&xf Analyzer...", EnableRule::DxfAnalyzer},
 
     {kCmdViewToolbar, "&View", "&Toolbar", EnableRule::Always},
     {kCmdViewStatusBar, "&View", "&Status Bar", EnableRule::Always},
@@ -163,6 +164,10 @@ bool IsRuleMet(EnableRule rule, const EnablingState& s) {
         return s.lines > 0;
     case EnableRule::DeleteAll:
         return s.lines > 0 && s.currentRow >= 1 && s.currentRow <= s.lines;
+    case EnableRule::DxfAnalyzer:
+        return s.lines > 0 && s.currentRow >= 1 && s.currentRow <= s.lines &&
+               s.currentRow <= CurrentParts().count &&
+               HoldsCadDrawing(CurrentParts()[s.currentRow - 1]);
     }
     return false;
 }

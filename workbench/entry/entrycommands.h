@@ -58,6 +58,8 @@ enum class EnableRule {
     Delete,    // lines exist and some are highlighted
     Erase,     // lines exist
     DeleteAll, // lines exist and the current row lies within them
+    // The current row lies within the lines and its part is a CAD drawing.
+    DxfAnalyzer,
 };
 
 struct EntryCommand {

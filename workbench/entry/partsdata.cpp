@@ -257,6 +257,11 @@ int ClassifyPartFileKind(const PartsData& part, int& gcode, int& gcode2, int& nc
     return 1;
 }
 
+bool HoldsCadDrawing(const PartsData& part) {
+    return part.source_mode != 0 && part.file_kind >= kPartKindDxf &&
+           part.file_kind <= kPartKindPrt;
+}
+
 void GetPartFileKindText(const PartsData& part, std::string& text) {
     if (part.source_mode == 0)
         return;

@@ -186,6 +186,9 @@ int GetPartFileKind(const PartsData& part, char (&ext)[4], int& mode, int& kind)
 // (kinds 0-2 the first two, 3 the third, 4 the fourth, 5 the fifth, 6 the sixth), which is 0.
 int ClassifyPartFileKind(const PartsData& part, int& gcode, int& gcode2, int& nc, int& dxf,
                          int& krq, int& prt);
+// The line's part came from a CAD drawing: its source mode is recorded and its kind is DXF, KRQ
+// or PRT.
+bool HoldsCadDrawing(const PartsData& part);
 // Appends " ." and the lower-cased kind text of the record ("gcd", "dxf"...) when it has one.
 void GetPartFileKindText(const PartsData& part, std::string& text);
 // Moves the regular lines flagged as filler to the filler table (emptied first); 1.

@@ -147,8 +147,8 @@ TEST_F(ShellWindowTest, ClosingWhileADrawingProgramRunsKeepsTheWindowAndWritesNo
 TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     open();
     for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {32772, "Machine Parameter Manager is not available here."},
-             {32836, "DXF is not available here."}}) {
+             {32802, "Nesting Group is not available here."},
+             {32804, "JRW Parameters is not available here."}}) {
         sink.clear();
         frame->dispatchCommand(id);
         EXPECT_EQ(sink.texts(), std::vector<std::string>{text}) << id;

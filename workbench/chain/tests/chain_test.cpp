@@ -694,12 +694,15 @@ TEST(ExecutionChain, TheSynchronousKzRunOnOk) {
 
 TEST(ExecutionChain, ChannelThreeViewerAndItsErrors) {
     FakeHost host;
+    ViewerRequest().path = "\"C:\\P\\A\"";
+    ViewerRequest().fileType = 1;
     Chain().channel[2].mode = 105;
     SendChainPhase(nullptr, 3, 0);
-    EXPECT_EQ(joined(host.trace()),
-              "3:0 | 3:1 | 3:10 | msg The part viewer is not available here. | 3:11 | 3:99");
+    host.runClock();
+    EXPECT_EQ(joined(host.trace()), "3:0 | 3:1 | 3:10 | NcReplay \"C:\\P\\A\" 0 0 | 3:11 | 3:99");
     EXPECT_FALSE(DrawingWindowOpen());
     EXPECT_EQ(Chain().channel[2].mode, 0);
+    ViewerRequest() = ViewerRequestRecord();
 
     host.calls.clear();
     Chain().channel[2].mode = 105;

@@ -56,6 +56,10 @@ class FakeHost : public ChainHost, public notice::Sink {
     std::function<void()> insidePatternChoice;
     // When false, sends are recorded but not handed to the chain.
     bool dispatch = true;
+    // The answers of the questions, in order (a question beyond them fails the test).
+    std::deque<int> answers;
+    // Runs at each program start (before the start is answered).
+    std::function<void()> onStart;
 
     // ---- what happened ----
 
@@ -152,6 +156,8 @@ class FakeHost : public ChainHost, public notice::Sink {
             line += " (detached)";
         calls.push_back(line);
         frameAtStart.push_back(frameEnabled);
+        if (onStart)
+            onStart();
         const int code = next(exits[name], 0);
         if (code == kNotStarted)
             return nullptr;
@@ -223,10 +229,39 @@ class FakeHost : public ChainHost, public notice::Sink {
     void SaveRegularParts() override { calls.push_back(".SaveRegularParts"); }
     void CheckSpToolNames() override { calls.push_back(".CheckSpToolNames"); }
 
+    // The tool modes' workbench operations: recorded in the trace (they are steps of the mode).
+    bool WriteCurrentMachine() override {
+        calls.push_back("WriteNstPr");
+        return true;
+    }
+    void CheckMachineFileDate() override { calls.push_back("CheckMachineFileDate"); }
+    void PumpMessages() override { calls.push_back("PumpMessages"); }
+    // The KzType of the parameter files, by path; unlisted: -1 (no such key).
+    std::map<std::string, int> kzTypes;
+    int GetKzType(const std::string& path) override {
+        const auto it = kzTypes.find(path);
+        return it == kzTypes.end() ? -1 : it->second;
+    }
+    // The conversion of a PRT part for the viewer: succeeds with this DXF path unless empty.
+    std::string convertedDxf = "C:\\KTV9R\\WORK\\~9-999.dxf";
+    int ConvertPrtToDxf(const std::string& prtPath, std::string& dxfPath) override {
+        calls.push_back("ConvertPrtToDxf " + prtPath + " (wait cursor " +
+                        std::to_string(waitCursor) + ")");
+        if (convertedDxf.empty())
+            return 0;
+        dxfPath = convertedDxf;
+        return 1;
+    }
+
     // ---- notice::Sink ----
 
     int show(const notice::Message& m) override {
         calls.push_back("msg " + m.text);
+        if (m.buttons != notice::Buttons::Ok && !answers.empty()) {
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
         EXPECT_EQ(m.buttons, notice::Buttons::Ok) << "an unscripted question: " << m.text;
         return notice::kIdOk;
     }

@@ -364,13 +364,17 @@ TEST_F(ToolStorage, CreateTurretByPartsAndItsChainMode) {
 namespace {
 
 TEST_F(ToolStorage, GcodeViewRefusedWhileADrawingIsOpen) {
+    chaintest::FakeHost host(false);
+    host.runningPolls = 1000; // the viewer stays open
     DrawingWindowOpen() = true;
     EXPECT_EQ(ShowGcodeFile("C:\\PARTS\\P1.GCD"), 1);
+    EXPECT_TRUE(host.calls.empty());
     DrawingWindowOpen() = false;
     EXPECT_EQ(ShowGcodeFile("C:\\PARTS\\P1.GCD"), 1);
+    EXPECT_EQ(host.trace(),
+              (std::vector<std::string>{"1:0", "1:10", "NcReplay C:\\PARTS\\P1.GCD 0 0"}));
     EXPECT_EQ(shown(), (std::vector<std::string>{
-                           "Drawing window is open. \nPlease close drawing window first. ",
-                           "The G-code viewer is not available here."}));
+                           "Drawing window is open. \nPlease close drawing window first. "}));
 }
 
 } // namespace
