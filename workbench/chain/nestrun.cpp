@@ -26,6 +26,7 @@
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -517,6 +518,36 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     return code;
 }
 
+namespace {
+
+// The viewer's file as nestrun takes it: a part file with its extension, as a person names it.
+// The viewer is given the path without it (as the Drawing command gives an entry's path), and
+// the extension says what the part is: a program of its family (".GCD" punch, ".LCD" laser), a
+// drawing (".DXF", ".KRQ", ".PRT") or a foreign NC file (any other). A path without an extension
+// is a punch program.
+std::string viewerFile(const std::string& given) {
+    const std::size_t slash = given.find_last_of("\\/:");
+    const std::size_t dot = given.rfind('.');
+    ViewerPartData part;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        GcodeViewerPart() = part;
+        return given;
+    }
+    std::string extension = given.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == "LCD")
+        WorkbenchEntrySettings().nestingMode = 2;
+    else if (extension == "DXF" || extension == "KRQ" || extension == "PRT")
+        part = ViewerPartData{true, extension == "DXF" ? 4 : extension == "KRQ" ? 5 : 6, extension};
+    else if (extension != "GCD")
+        part = ViewerPartData{true, 3, extension};
+    GcodeViewerPart() = part;
+    return given.substr(0, dot);
+}
+
+} // namespace
+
 int RunNestRunTool(const NestRunOptions& options, std::FILE* out) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!notice::requireInstallation())
@@ -532,7 +563,6 @@ int RunNestRunTool(const NestRunOptions& options, std::FILE* out) {
     }
     ResetWorkbenchEntryState();
     ResetRunServices();
-    GcodeViewerPart() = ViewerPartData();
     std::fprintf(out, "nestrun --tool %d%s%s\n", options.toolMode,
                  options.toolArgument.empty() ? "" : " ", options.toolArgument.c_str());
     std::fflush(out);
@@ -540,7 +570,8 @@ int RunNestRunTool(const NestRunOptions& options, std::FILE* out) {
     SetChainHost(&host);
     ResetChain();
     const int mode = options.toolMode;
-    const std::string argument = options.toolArgument;
+    const std::string argument =
+        mode == 105 ? viewerFile(options.toolArgument) : options.toolArgument;
     const int code = runChain(
         host,
         [mode, argument] {

@@ -233,6 +233,9 @@ int CheckPartFile(std::string_view partPath, std::string& location, int filler, 
                                 p.c_str());
             return 0;
         }
+        // The DXF analyzer's check writes the tooling parameter file only: no program to locate.
+        if (DxfAnalyzerMode().active)
+            return 1;
     }
     const std::string path = entry::upper(result);
     const std::size_t nc = path.find("~NC");

@@ -234,7 +234,13 @@ class FakeHost : public ChainHost, public notice::Sink {
         calls.push_back("WriteNstPr");
         return true;
     }
-    void CheckMachineFileDate() override { calls.push_back("CheckMachineFileDate"); }
+    // With realMachineFileDate the workbench's own date check runs (its question in the trace).
+    bool realMachineFileDate = false;
+    void CheckMachineFileDate() override {
+        calls.push_back("CheckMachineFileDate");
+        if (realMachineFileDate)
+            ChainHost::CheckMachineFileDate();
+    }
     void PumpMessages() override { calls.push_back("PumpMessages"); }
     // The KzType of the parameter files, by path; unlisted: -1 (no such key).
     std::map<std::string, int> kzTypes;

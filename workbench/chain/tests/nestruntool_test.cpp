@@ -59,7 +59,8 @@ class NestRunToolTest : public ::testing::Test {
 };
 
 // Each mode starts the program of its row, with exactly its arguments, from its folder; the mode
-// ends with the program whatever its exit code.
+// ends with the program whatever its exit code. The viewer's file says by its extension what it
+// is: a program of its family, a foreign NC file or a drawing.
 TEST_F(NestRunToolTest, EachModeStartsItsProgramWithItsArguments) {
     const std::string bin = "C:\\KTV9R\\FMS\\BIN";
     const std::string zcp = "C:\\KTV9R\\ZCP\\BIN";
@@ -69,23 +70,25 @@ TEST_F(NestRunToolTest, EachModeStartsItsProgramWithItsArguments) {
         std::string call; // as the stub recorded it
         std::string folder;
     };
+    // clang-format off
     const Case cases[] = {
         {{"101"}, "StockEnroll", "StockEnroll", bin},
         {{"102"}, "NstPlan", "NstPlan", bin},
         {{"103"}, "ShelfKeep", "ShelfKeep", bin},
         {{"104"}, "MachSetup", "MachSetup", bin},
-        {{"105", "C:\\KTV9R\\INP\\PLATE-A"},
-         "NcReplay",
-         "NcReplay C:\\KTV9R\\INP\\PLATE-A 0 0",
-         bin},
+        {{"105", "C:\\KTV9R\\INP\\PLATE-A"}, "NcReplay",
+         "NcReplay C:\\KTV9R\\INP\\PLATE-A 0 0", bin},
+        {{"105", "C:\\P\\A1.GCD"}, "NcReplay", "NcReplay C:\\P\\A1 0 0", bin},
+        {{"105", "C:\\P\\L1.lcd"}, "NcReplay", "NcReplay C:\\P\\L1 0 1", bin},
+        {{"105", "C:\\P\\N1.nc"}, "NcReplay", "NcReplay C:\\P\\N1 0 0 3 NC", bin},
+        {{"105", "C:\\P\\D1.dxf"}, "CadGlance", "CadGlance C:\\P\\D1.DXF", bin},
         {{"108"}, "PartRelease", "PartRelease", bin},
         {{"109"}, "ZCP", "ZCP", zcp},
-        {{"110", "C:\\KTV9R\\FMS\\TEMP\\Tooling Para.atp"},
-         "TelmAtf",
-         "TelmAtf 'C:\\KTV9R\\FMS\\TEMP\\Tooling Para.atp'",
-         bin},
+        {{"110", "C:\\KTV9R\\FMS\\TEMP\\Tooling Para.atp"}, "TelmAtf",
+         "TelmAtf 'C:\\KTV9R\\FMS\\TEMP\\Tooling Para.atp'", bin},
         {{"201"}, "DxfToSpoTool", "DxfToSpoTool", bin},
     };
+    // clang-format on
     inst->setMachine("File Path", "ZCP_BIN", zcp);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -122,7 +125,7 @@ TEST_F(NestRunToolTest, AMissingProgramOrFolderStopsTheMode) {
 // writes its summary to the run log) and ends; the maker's programs are the stand-ins.
 TEST_F(NestRunToolTest, TheBuiltViewerAndTheStandIns) {
     inst->linkAllPrograms();
-    testsupport::RunResult run = nestrunTool({"105", "C:\\KTV9R\\INP\\PLATE-A"});
+    testsupport::RunResult run = nestrunTool({"105", "C:\\KTV9R\\INP\\PLATE-A.GCD"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(steps(run.out), std::vector<std::string>{"10 NcReplay 0"}) << run.out << run.err;
     const std::string log = inst->readFile(inst->folder("FMS_TEMP") + "run.log");

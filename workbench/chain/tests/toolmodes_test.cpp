@@ -13,6 +13,8 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
 #include "datalib/nsmachine.h"
+#include "outside/autocamlib/autocamlib.h"
+#include "outside/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -124,6 +127,37 @@ TEST_F(ToolModesTest, EachToolModeStartsItsProgramAndRestoresTheFolder) {
         EXPECT_EQ(winpath::currentFolder() + "\\",
                   c.restored.empty() ? inst.folder("FMS_DATA") : c.restored + "\\");
         EXPECT_FALSE(DrawingWindowOpen());
+    }
+}
+
+// After the machine parameter program the machine is offered for reloading only when its .PAR
+// file is newer than NST.PR.
+TEST_F(ToolModesTest, MachineParameterManagerAsksToReloadOnlyANewerPar) {
+    fixtures::MachineDesc machine;
+    machine.name = "M1";
+    const std::string par = fixtures::writePar(inst, machine);
+    const std::string nstpr = inst.folder("FMS_DATA") + "NST.PR";
+    const std::string question = "msg The original file of nesting machine has been changed\nDo "
+                                 "you want to reload nesting machine?";
+    struct Case {
+        std::int64_t par, nstpr;
+        bool asked;
+    };
+    for (const Case& c :
+         {Case{1'700'000'000, 1'700'000'000, false}, Case{1'600'000'000, 1'700'000'000, false},
+          Case{1'700'000'001, 1'700'000'000, true}}) {
+        SCOPED_TRACE(c.par);
+        ASSERT_TRUE(winpath::setModificationTime(par, {c.par, 0}));
+        ASSERT_TRUE(winpath::setModificationTime(nstpr, {c.nstpr, 0}));
+        FakeHost host;
+        host.realMachineFileDate = true;
+        host.answers = {notice::kIdNo};
+        StartToolMode(nullptr, 104);
+        host.runClock();
+        const std::string trace = joinedTrace(host.calls);
+        EXPECT_EQ(trace, "1:0 | 1:10 | MachSetup | 1:11 | CheckMachineFileDate | " +
+                             (c.asked ? question + " | " : std::string()) + "1:99");
+        EXPECT_EQ(host.answers.empty(), c.asked);
     }
 }
 
@@ -430,6 +464,54 @@ TEST_F(ToolModesTest, TheDxfAnalyzerNeedsADrawingAndATcfFile) {
               "properly selected.");
     EXPECT_EQ(Chain().channel[0].mode, 0);
     EXPECT_FALSE(DxfAnalyzerMode().active);
+}
+
+} // namespace
+
+namespace {
+
+double gAnalyzerValue = -1;
+
+// The automatic tooling library's parameter file, as the library would write it.
+int writeParameterFile(const AutoToolingDxfParams& params, const char* path) {
+    gAnalyzerValue = params.analyzerValue;
+    const std::optional<std::string> host = winpath::toHost(path, winpath::Resolve::Create);
+    if (!host)
+        return 1;
+    std::ofstream(*host) << "parameters\n";
+    return 0;
+}
+
+// With a tooling file for the first part's material and thickness, the drawing's part check
+// writes the tooling parameter file (the PRT flag as the analyzer value) and the automatic
+// tooling starts on it.
+TEST_F(ToolModesTest, TheDxfAnalyzerStartsTheAutomaticToolingOnItsParameterFile) {
+    inst.writeFile("C:\\KTV9R\\PERM\\M1.TcfL",
+                   "Material,Sub,Thickness,TCF file\r\nSPCC,-,2000,C:\\TCF\\SPCC.TCF\r\n");
+    inst.writeFile("C:\\PARTS\\D1.DXF", "0\nEOF\n");
+    PartsTable& table = CurrentParts();
+    table.count = 1;
+    nsfield::setText(table[0].part_path, "C:\\PARTS\\D1");
+    nsfield::setText(table[0].record.material, "SPCC");
+    table[0].record.thickness = 1000;
+    table[0].source_mode = 1;
+    table[0].file_kind = kPartKindDxf;
+    nsfield::setText(table[0].extension, "DXF");
+    ASSERT_TRUE(NstRegistrySetTcfFilePath("C:\\TCF\\SPCC.TCF"));
+    const AutoToolingParaSource previous = SetAutoToolingParaSource(writeParameterFile);
+    FakeHost host;
+    host.answers = {notice::kIdNo};
+    EXPECT_EQ(RunDxfAnalyzer(nullptr, 1), 1);
+    host.runClock();
+    const std::vector<std::string> trace = host.trace();
+    ASSERT_GE(trace.size(), 5u) << ::testing::PrintToString(trace);
+    EXPECT_EQ(
+        std::vector<std::string>(trace.end() - 5, trace.end()),
+        (std::vector<std::string>{"1:0", "1:10", "TelmAtf 'C:\\KTV9R\\FMS\\TEMP\\ToolingPara.atp'",
+                                  "1:11", "1:99"}));
+    EXPECT_EQ(gAnalyzerValue, 0.0);
+    EXPECT_FALSE(DxfAnalyzerMode().active);
+    SetAutoToolingParaSource(previous);
 }
 
 } // namespace
