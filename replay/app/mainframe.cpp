@@ -3,6 +3,7 @@
 
 #include "replay/app/commandline.h"
 #include "replay/app/prepare.h"
+#include "replay/edit/remnantcutdlg.h"
 #include "replay/edit/workcopy.h"
 #include "replay/panel/anglechoicedlg.h"
 #include "replay/panel/printoptiondlg.h"
@@ -67,6 +68,7 @@ CMainFrame::CMainFrame() : ui::FrameWindow("NcReplay", 900, 650) {
     setToolBar(kReplayToolBar);
     setView(view_);
     view_.setHost(this);
+    InstallPatternEditors(view_);
     addAccelerator("PgUp", kIdZoomIn);
     addAccelerator("PgDown", kIdZoomOut);
     addAccelerator("Ctrl+W", kIdZoomWindow);

@@ -193,7 +193,10 @@ void CGcodePanelDlg::connectHandlers() {
         if (quiet_)
             return;
         StopRun();
-        ReplayState().step.overlap = std::atof(item(kIdcOverlap).text().c_str());
+        // The overlap is the profile's "TabRemoverTrim", replaced by every change of the edit.
+        NcReplayState& state = ReplayState();
+        state.step.overlap = std::atof(item(kIdcOverlap).text().c_str());
+        state.settings.tabRemoverTrim = state.step.overlap;
     });
     onClicked(kIdcNinety, [this] {
         StopRun();
@@ -474,7 +477,8 @@ void CGcodePanelDlg::OpenSteps(bool errorsOnly) {
     } else {
         item(kIdcOverlap).enable(st.mode == 2);
         char text[64];
-        std::snprintf(text, sizeof text, "%.3f", st.overlap);
+        ReplayState().step.overlap = s.settings.tabRemoverTrim;
+        std::snprintf(text, sizeof text, "%.3f", s.settings.tabRemoverTrim);
         ++quiet_;
         item(kIdcOverlap).setText(text);
         --quiet_;

@@ -117,7 +117,10 @@ CRovAvozView::CRovAvozView() : ui::FormView(400, 300) {
     window_.saved = window_.current;
 }
 
-CRovAvozView::~CRovAvozView() = default;
+CRovAvozView::~CRovAvozView() {
+    if (panel_ && gestures_.panelGoing)
+        gestures_.panelGoing();
+}
 
 SimDrawTarget CRovAvozView::target() {
     SimDrawTarget t{canvas_->dc(), window_.current};
@@ -125,6 +128,10 @@ SimDrawTarget CRovAvozView::target() {
     t.printing = printing_;
     t.deviceWidth = canvas_->width();
     t.deviceHeight = canvas_->height();
+    if (gestures_.remnantLocation) {
+        t.remnantOpen = true;
+        t.remnantLocation = gestures_.remnantLocation();
+    }
     return t;
 }
 
@@ -149,8 +156,11 @@ constexpr unsigned kPanelClosedMessage = ui::kUserMessage + 30;
 std::intptr_t CRovAvozView::onMessage(unsigned message, std::intptr_t wParam,
                                       std::intptr_t lParam) {
     if (message == kPanelClosedMessage) {
-        if (panel_ && !panel_->visible())
+        if (panel_ && !panel_->visible()) {
+            if (gestures_.panelGoing)
+                gestures_.panelGoing();
             panel_.reset();
+        }
         Redraw();
         return 0;
     }
@@ -409,8 +419,11 @@ void CRovAvozView::OnMouseMove(int x, int y, int buttons) {
     if (x == lastX_ && y == lastY_)
         return;
     lastX_ = x, lastY_ = y;
-    if (slideDrag_ && gestures_.slideMove)
-        gestures_.slideMove(x - slideX_, y - slideY_);
+    if (slideDrag_ && gestures_.slideMove) {
+        double sx, sy;
+        window_.current.ToSheet(x, y, sx, sy);
+        gestures_.slideMove(sx, sy);
+    }
     if (pan_ && (buttons & ui::kMiddleButton)) {
         // The picture moves with the mouse.
         window_.Pan(-(x - panX_), y - panY_);
@@ -484,6 +497,8 @@ void CRovAvozView::StepCancel() {
         // The next opening puts the panel where it was.
         PanelMemory().rect = panel_->windowRect();
         PanelMemory().saved = true;
+        if (gestures_.panelGoing)
+            gestures_.panelGoing();
         panel_.reset();
     }
     Redraw();

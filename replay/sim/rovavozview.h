@@ -58,11 +58,13 @@ class SimViewHost {
 // The edit gestures of the panel's modes, which the pattern and tab editors fill in.
 struct SimViewGestures {
     std::function<bool(double x, double y)> slideStart; // mode 3: true when on the pattern
-    std::function<void(int dx, int dy)> slideMove;
+    std::function<void(double x, double y)> slideMove;  // the mouse's sheet point
     std::function<void(bool moved)> slideEnd;
     std::function<void(int mode, double x, double y)> tabPick; // modes 2, 4, 5
     std::function<void()> tabApply;
     std::function<void(double x)> remnantPosition; // while the Remnant Cut dialog is open
+    std::function<double()> remnantLocation;       // set exactly while that dialog is open
+    std::function<void()> panelGoing;              // the panel is about to be destroyed
 };
 
 class CRovAvozView : public ui::FormView, public GcodePanelHost {
