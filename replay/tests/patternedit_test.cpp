@@ -4,7 +4,10 @@
 #include "replay/edit/remnantcut.h"
 #include "replay/tests/replayfixture.h"
 
+#include "testsupport/golden.h"
+
 #include <cmath>
+#include <sstream>
 
 using replaytest::kInp;
 
@@ -167,7 +170,7 @@ class PatternEditTest : public replaytest::ReplayTest {
                                     "machine_unit " +
                                     (inch ? "ENGL" : "METR") +
                                     "\ntool 103 A RO 5\ntool 120 B SQ 10\ntool 130 B RE 30 5\n"
-                                    "tool 131 B RE 30 5 90\n");
+                                    "tool 131 B RE 30 5 90\ntool 140 B RE 20 10\n");
         write(base + ".GCD", program);
         command({base, "0", "0"});
         MakeSimWorkFolders();
@@ -326,5 +329,59 @@ TEST_F(PatternEditTest, AddHitPlacesTheNewHitAlongOrAcrossTheTool) {
     }
     EXPECT_EQ(line(7), "G90X10.Y80.T103");
 }
+
+// ---- tab editor ---------------------------------------------------------------------------------
+
+namespace golden = testsupport::golden;
+
+// The tab editor's cases under golden/tab/: program.gcd simulated as a millimetre program with the
+// fixture's tools, steps.txt run as the view runs them ("overlap v", "mode m", "pick <line> <x>
+// <y>" a button-down on that line at a sheet point in millimetres and its button-up, "undo"), and
+// expected.txt the work copy after them, "---" and the messages shown.
+class TabGolden : public PatternEditTest, public ::testing::WithParamInterface<golden::Case> {};
+
+TEST_P(TabGolden, EditedProgramMatches) {
+    const golden::Case& c = GetParam();
+    ASSERT_TRUE(golden::complete(c));
+    simulate(golden::readFile(c.file("program.gcd")), false);
+    std::vector<golden::Setting> steps;
+    std::string error;
+    ASSERT_TRUE(golden::readSettings(c.file("steps.txt"), steps, error)) << error;
+    int mode = 0;
+    for (const golden::Setting& step : steps) {
+        std::istringstream words(step.value);
+        if (step.key == "overlap") {
+            words >> ReplayState().settings.tabRemoverTrim;
+        } else if (step.key == "mode") {
+            words >> mode;
+            ReplayState().step.mode = mode;
+            ClearTabPick();
+        } else if (step.key == "pick") {
+            int n = 0;
+            double x = 0, y = 0;
+            ASSERT_TRUE(words >> n >> x >> y) << "steps.txt line " << step.line;
+            ReplayState().step.line = n;
+            TabPick(mode, x / 10, y / 10);
+            if (TabApply(mode))
+                resimulate();
+        } else if (step.key == "undo") {
+            UndoWorkEdit();
+            resimulate();
+        } else {
+            FAIL() << "steps.txt line " << step.line << ": " << step.key;
+        }
+    }
+    std::string produced = work() + "---\n";
+    for (const std::string& text : sink->texts())
+        produced += text + "\n";
+    EXPECT_TRUE(golden::matches(c, "expected.txt", produced));
+}
+
+INSTANTIATE_TEST_SUITE_P(TabEditor, TabGolden,
+                         ::testing::ValuesIn(golden::cases(NST_SOURCE_DIR
+                                                           "/replay/tests/golden/tab",
+                                                           {"program.gcd", "steps.txt",
+                                                            "expected.txt"})),
+                         golden::caseName);
 
 } // namespace
