@@ -330,6 +330,204 @@ TEST_F(PatternEditTest, AddHitPlacesTheNewHitAlongOrAcrossTheTool) {
     EXPECT_EQ(line(7), "G90X10.Y80.T103");
 }
 
+// ---- remnant cut ------------------------------------------------------------------------------
+
+class RemnantCutTest : public PatternEditTest {
+  protected:
+    // A millimetre program whose tools carry M codes: 150 (M530, used by the program), 160 (M520)
+    // and 170 (none); in the program tool table at 0, 1 and 2.
+    void simulateRemnant(const std::string& program) {
+        base = std::string(kInp) + "REMNANT";
+        writeGmt(base + ".GMT", "unit METR\nmachine_name M1\nmodel TP3015\nversion 2.50\n"
+                                "machine_unit METR\nblank 2500 1250\n"
+                                "tool 150 B RE 30 5\ntool_mcode 150 530\n"
+                                "tool 160 B RE 30 5\ntool_mcode 160 520\ntool 170 B RE 30 5\n"
+                                "tool 180 B RE 30 5 90\n");
+        write(base + ".GCD", program);
+        command({base, "0", "0"});
+        MakeSimWorkFolders();
+        ASSERT_EQ(Prepare(base), 1);
+        ASSERT_EQ(PrepareSimWorkCopy(), 1);
+        ASSERT_EQ(RunSimulation(), 1);
+    }
+    static RemnantCutValues& values() { return RemnantCut(); }
+    static int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+            ++n;
+        return n;
+    }
+};
+
+const char* const kRemnantProgram = "G92X2500.Y1250.\n" // 1
+                                    "M13\n"             // 2
+                                    "G90X100.Y100.T150\n"
+                                    "X110.Y100.\n"
+                                    "X120.Y100.\n" // 5
+                                    "X130.Y100.\n"
+                                    "X140.Y100.\n"
+                                    "X150.Y100.\n"
+                                    "X160.Y100.\n"
+                                    "X170.Y100.\n" // 10
+                                    "X180.Y100.\n"
+                                    "X190.Y100.\n"
+                                    "X200.Y100.\n"
+                                    "X210.Y100.\n"
+                                    "M13\n" // 15: the last M13
+                                    "G50\n";
+
+TEST_F(RemnantCutTest, PiecesSplitTheSheetBetweenTheTabs) {
+    simulateRemnant(kRemnantProgram);
+    RemnantCutValues& v = values();
+    v = RemnantCutValues{};
+    v.sheetY = 1250, v.top = 10, v.bottom = 30, v.inside = 5, v.howMany = 3;
+    v.location = 1000, v.selectedTool = 1, v.codePlacement = 1;
+    ReplayState().step.line = 5;
+    int start = 0;
+    ASSERT_EQ(RemnantCutWrite(start), 1);
+    EXPECT_EQ(start, 5);
+    const std::string expected = "X110.Y100.\n"
+                                 "(REMNANT CUT STARTS HERE)\n"
+                                 "G72X1000.00Y1240.00\n"
+                                 "G66I-298.75J90.00P5.00Q30.00T160\n"
+                                 "G72X1000.00Y936.25\n"
+                                 "G66I-298.75J90.00P5.00Q30.00T160\n"
+                                 "G72X1000.00Y632.50\n"
+                                 "G66I-298.75J90.00P5.00Q30.00T160\n"
+                                 "G72X1000.00Y328.75\n"
+                                 "G66I-298.75J90.00P5.00Q30.00T160\n"
+                                 "(REMNANT CUT ENDS HERE)\n"
+                                 "X120.Y100.\n";
+    EXPECT_NE(work().find(expected), std::string::npos) << work();
+    // The four pieces are in the preview as well (the records of four patterns).
+    EXPECT_FALSE(ReplayState().sim.preview.empty());
+    // One undo takes the whole block back.
+    UndoWorkEdit();
+    EXPECT_EQ(count(work(), "REMNANT"), 0);
+}
+
+TEST_F(RemnantCutTest, PlacementSideToolAndShortPieces) {
+    simulateRemnant(kRemnantProgram);
+    struct Case {
+        int side, tool, howMany;
+        double sheetY;
+        const char* block; // the lines after line 4 up to the end comment
+    };
+    const Case cases[] = {
+        // Right side: Q negated, from the top down.
+        {2, 2, 0, 500, "G72X1000.00Y500.00\nG66I-500.00J90.00P5.00Q-30.00T170\n"},
+        // The placement codes from the bottom up.
+        {111, 2, 0, 500, "G72X1000.00Y0.00\nG66I500.00J90.00P5.00Q30.00T170\n"},
+        {222, 2, 0, 500, "G72X1000.00Y0.00\nG66I500.00J90.00P5.00Q-30.00T170\n"},
+        // A tool at 90 degrees: P and Q swapped back.
+        {1, 3, 0, 500, "G72X1000.00Y500.00\nG66I-500.00J90.00P30.00Q5.00T180\n"},
+        // Pieces of 10 are shorter than 1.5 x 30: nothing of them, no comments.
+        {1, 3, 1, 30, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        RemnantCutValues& v = values();
+        v = RemnantCutValues{};
+        v.sheetY = c.sheetY, v.howMany = c.howMany, v.location = 1000;
+        v.selectedTool = c.tool, v.toolSide = c.side, v.codePlacement = 1;
+        ReplayState().step.line = 5;
+        const std::string before = work();
+        int start = 0;
+        ASSERT_EQ(RemnantCutWrite(start), 1);
+        const std::string block = *c.block ? std::string("(REMNANT CUT STARTS HERE)\n") + c.block +
+                                                 "(REMNANT CUT ENDS HERE)\n"
+                                           : "";
+        EXPECT_NE(work().find("X110.Y100.\n" + block + "X120.Y100.\n"), std::string::npos)
+            << work();
+        if (!block.empty())
+            UndoWorkEdit();
+        EXPECT_EQ(work(), before);
+    }
+    // Without a tool there is no preview.
+    values().selectedTool = -1;
+    BuildRemnantCutPreview(1000);
+    EXPECT_TRUE(ReplayState().sim.preview.empty());
+}
+
+TEST_F(RemnantCutTest, AutoFindsItsPlaceAndReplacesItsBlock) {
+    simulateRemnant(kRemnantProgram);
+    RemnantCutValues& v = values();
+    v = RemnantCutValues{};
+    v.sheetY = 1250, v.howMany = 1, v.location = 1000, v.selectedTool = 1, v.codePlacement = 0;
+    ReplayState().step.line = 3;
+    int start = 0;
+    // No G27: before the last M13 line (15); the program's tool has M530, the remnant tool M520.
+    ASSERT_EQ(RemnantCutWrite(start), 1);
+    EXPECT_EQ(start, 15);
+    EXPECT_EQ(line(15), "(REMNANT CUT STARTS HERE)");
+    EXPECT_EQ(line(16), "M520");
+    EXPECT_EQ(line(17), "G72X1000.00Y1250.00");
+    EXPECT_EQ(line(19), "M520");
+    EXPECT_EQ(line(22), "(REMNANT CUT ENDS HERE)");
+    EXPECT_EQ(line(23), "M13");
+    // Auto again, with a tool without M code: the old block goes, the new one has M13 lines.
+    v.selectedTool = 2;
+    ASSERT_EQ(RemnantCutWrite(start), 1);
+    std::string text = work();
+    EXPECT_EQ(count(text, "(REMNANT CUT STARTS HERE)"), 1);
+    EXPECT_EQ(count(text, "M520"), 0);
+    EXPECT_EQ(line(16), "M13");
+    EXPECT_EQ(line(17), "G72X1000.00Y1250.00");
+    // One undo brings back the first block (the removal made the undo copy).
+    UndoWorkEdit();
+    EXPECT_EQ(count(work(), "M520"), 2);
+    RedoWorkEdit();
+    // "After current line" never removes a block: a second one follows line 3.
+    v.codePlacement = 2;
+    ReplayState().step.line = 3;
+    ASSERT_EQ(RemnantCutWrite(start), 1);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(line(4), "(REMNANT CUT STARTS HERE)");
+    EXPECT_EQ(count(work(), "(REMNANT CUT STARTS HERE)"), 2);
+
+    // A sheet of Y size 0: the message, nothing written.
+    sink->clear();
+    text = work();
+    v.sheetY = 0;
+    EXPECT_EQ(RemnantCutWrite(start), 0);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{kRemnantNoSheetText});
+    EXPECT_EQ(work(), text);
+}
+
+TEST_F(RemnantCutTest, PlaceRulesAndMCodes) {
+    simulateRemnant(kRemnantProgram);
+    struct Case {
+        const char* program;
+        int tool; // the remnant tool's M code
+        int place, rule, mCode;
+    };
+    const Case cases[] = {
+        {"G92X2500.Y1250.\nG90X1.Y1.T150\nG70X100.\nG27X-500.\nM13\nG50\n", 520, 3, 1, 520},
+        {"G92X2500.Y1250.\nG90X1.Y1.T150\nG27X-500.\nM13\nG50\n", 530, 3, 1, 0},
+        {"G92X2500.Y1250.\nG90X1.Y1.T150\nG27X500.\nG27Y-5.\nG50\n", 0, 5, 3, 13},
+        {"G92X2500.Y1250.\nG90X1.Y1.T160\nM130\n(M13\nM13\n)\nM13(LAST)\nG50\n", 0, 7, 2,
+         13},
+        {"G92X2500.Y1250.\nG90X1.Y1.\nM13\n", 520, 3, 2, 520}, // no tool: the remnant's code
+        {"G92X2500.Y1250.\nG90X1.Y1.T150\n", 520, -1, 0, 520},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        write(ReplayState().work.workCopy, c.program);
+        int mCode = -1, rule = -1;
+        EXPECT_EQ(FindRemnantCutPlace(c.tool, mCode, rule), c.place);
+        EXPECT_EQ(rule, c.rule);
+        EXPECT_EQ(mCode, c.mCode);
+    }
+    // No place: the message; the dialog stays.
+    RemnantCutValues& v = values();
+    v = RemnantCutValues{};
+    v.sheetY = 1250, v.location = 1000, v.selectedTool = 0;
+    sink->clear();
+    int start = 0;
+    EXPECT_EQ(RemnantCutWrite(start), 0);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{kRemnantNoPlaceText});
+}
+
 // ---- tab editor ---------------------------------------------------------------------------------
 
 namespace golden = testsupport::golden;
