@@ -92,12 +92,13 @@ TEST_F(PanelTest, ThePanelHasEveryControlAndKeepsItsSize) {
         EXPECT_TRUE(panel.item(id).valid()) << id;
         EXPECT_FALSE(panel.item(id).visible()) << id;
     }
-    // The opening: slider from the speed code, step mode, no errors, no hooks yet.
+    // The opening: slider from the speed code, step mode, no errors; "&Add hit" waits for a hit
+    // in Slide mode, "Re&mnant Cut" is there for a punch program.
     EXPECT_EQ(panel.item(kIdcSpeed).pos(), SliderOfSpeedCode(ReplayState().settings.speed));
     EXPECT_EQ(panel.item(kIdcModeStep).check(), 1);
     EXPECT_FALSE(panel.item(kIdcSpin2).enabled());
     EXPECT_FALSE(panel.item(kIdcAddHit).enabled());
-    EXPECT_FALSE(panel.item(kIdcRemnantCut).enabled());
+    EXPECT_TRUE(panel.item(kIdcRemnantCut).enabled());
     EXPECT_TRUE(panel.item(kIdcToolChange).enabled()) << "a punch part edited where it lies";
     EXPECT_EQ(panel.item(kIdcOverlap).text(), "0.000");
 
