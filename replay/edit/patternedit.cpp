@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
+constexpr double kPiPattern = 3.14159265358979323846;
+constexpr double kTwoPiPattern = 2 * kPiPattern;
 
 double zeroTiny(double v, double limit = 0.000001) {
     return std::fabs(v) < limit ? 0.0 : v;
@@ -77,13 +77,13 @@ void appendXY(std::string& out, double x, double y) {
 }
 
 double normalised(double a) {
-    a = std::fmod(a, kTwoPi);
+    a = std::fmod(a, kTwoPiPattern);
     if (a < 0)
-        a += kTwoPi;
-    return a >= kTwoPi ? 0.0 : a;
+        a += kTwoPiPattern;
+    return a >= kTwoPiPattern ? 0.0 : a;
 }
 
-bool has(const PatternEditRecord& r, PatternWord w) {
+bool hasWord(const PatternEditRecord& r, PatternWord w) {
     return r.present[w] != 0;
 }
 
@@ -241,36 +241,36 @@ int ParsePatternLine(const std::string& text, PatternEditRecord& r) {
             break;
         }
     }
-    if (!has(r, kWordQ))
+    if (!hasWord(r, kWordQ))
         r.q = r.p;
-    const int g = has(r, kWordG) ? r.g : 0;
+    const int g = hasWord(r, kWordG) ? r.g : 0;
     r.direction = 0;
     if (g == 0 || g == 10 || g == 90) {
-        r.direction = normalised(r.c * kPi / 180);
+        r.direction = normalised(r.c * kPiPattern / 180);
     } else if (g == 28 || g == 66) {
         // A direction of more than one turn is taken within one turn.
-        const double a = std::fmod(std::fabs(r.j), 360.0) * kPi / 180;
-        r.direction = normalised(r.j < 0 ? kTwoPi - a : a);
+        const double a = std::fmod(std::fabs(r.j), 360.0) * kPiPattern / 180;
+        r.direction = normalised(r.j < 0 ? kTwoPiPattern - a : a);
     }
-    return g == 66 && has(r, kWordK) ? 0 : 1;
+    return g == 66 && hasWord(r, kWordK) ? 0 : 1;
 }
 
 void FormatG66Line(std::string& out, const PatternEditRecord& r) {
     const bool inch = PatternFormat().inch;
     out = "G66";
-    if (has(r, kWordI))
+    if (hasWord(r, kWordI))
         appendWord(out, inch ? "I%.3f" : "I%.2f", r.i);
-    if (has(r, kWordJ))
+    if (hasWord(r, kWordJ))
         appendWord(out, "J%.2f", r.j);
-    if (has(r, kWordP))
+    if (hasWord(r, kWordP))
         appendWord(out, inch ? "P%.3f" : "P%.2f", r.p);
-    if (has(r, kWordQ))
+    if (hasWord(r, kWordQ))
         appendWord(out, inch ? "Q%.3f" : "Q%.2f", r.q);
-    if (has(r, kWordD))
+    if (hasWord(r, kWordD))
         appendWord(out, inch ? "D%.3f" : "D%.2f", r.d);
-    if (has(r, kWordT))
+    if (hasWord(r, kWordT))
         appendInt(out, "T%3d", r.t);
-    if (has(r, kWordC))
+    if (hasWord(r, kWordC))
         appendWord(out, "C%.2f", r.c);
     out += commentOf(r);
     limitLine(out);
@@ -283,12 +283,12 @@ void FormatG72Line(std::string& out, double x, double y) {
 
 void FormatHitLine(std::string& out, double x, double y, const PatternEditRecord& r) {
     out.clear();
-    if (has(r, kWordG))
+    if (hasWord(r, kWordG))
         appendInt(out, "G%d", r.g);
     appendXY(out, x, y);
-    if (has(r, kWordC))
+    if (hasWord(r, kWordC))
         appendWord(out, "C%.2f", r.c);
-    if (has(r, kWordT))
+    if (hasWord(r, kWordT))
         appendInt(out, "T%3d", r.t);
     out += commentOf(r);
     limitLine(out);
@@ -296,17 +296,17 @@ void FormatHitLine(std::string& out, double x, double y, const PatternEditRecord
 
 void FormatG28Line(std::string& out, double, double, const PatternEditRecord& r) {
     out.clear();
-    if (has(r, kWordG))
+    if (hasWord(r, kWordG))
         appendInt(out, "G%d", r.g);
-    if (has(r, kWordI))
+    if (hasWord(r, kWordI))
         appendWord(out, PatternFormat().inch ? "I%.3f" : "I%.2f", r.i);
-    if (has(r, kWordJ))
+    if (hasWord(r, kWordJ))
         appendWord(out, "J%.2f", r.j);
-    if (has(r, kWordK))
+    if (hasWord(r, kWordK))
         appendInt(out, "K%d", r.k);
-    if (has(r, kWordC))
+    if (hasWord(r, kWordC))
         appendWord(out, "C%.2f", r.c);
-    if (has(r, kWordT))
+    if (hasWord(r, kWordT))
         appendInt(out, "T%3d", r.t);
     out += commentOf(r);
     limitLine(out);
@@ -326,9 +326,9 @@ void ToLocal(double ox, double oy, double px, double py, double& u, double& v, d
 int IsParallelAngle(double a, double b) {
     double d = b - a;
     for (int n = 0; n < 4 && d < 0; ++n)
-        d += kPi;
+        d += kPiPattern;
     for (int k = 0; k <= 4; ++k)
-        if (std::fabs(d - k * kPi) < 0.001)
+        if (std::fabs(d - k * kPiPattern) < 0.001)
             return 1;
     return 0;
 }
@@ -344,17 +344,17 @@ double GetLineAngle(double x1, double y1, double x2, double y2) {
         return -1;
     double a;
     if (std::fabs(dx) < kTolerance)
-        a = dy > 0 ? kPi / 2 : 3 * kPi / 2;
+        a = dy > 0 ? kPiPattern / 2 : 3 * kPiPattern / 2;
     else {
         a = std::atan(std::fabs(dy / dx));
         if (dx < 0 && dy >= 0)
-            a = kPi - a;
+            a = kPiPattern - a;
         else if (dx < 0)
-            a = kPi + a;
+            a = kPiPattern + a;
         else if (dy < 0)
-            a = kTwoPi - a;
+            a = kTwoPiPattern - a;
     }
-    return std::fabs(a - kTwoPi) < kTolerance ? 0 : a;
+    return std::fabs(a - kTwoPiPattern) < kTolerance ? 0 : a;
 }
 
 // ---- state --------------------------------------------------------------------------------------
@@ -429,7 +429,7 @@ int PickPattern(double x, double y) {
         storeCorner(r, 0, sx, sy);
         RotateOffset(r.ref_x, r.ref_y, r.i + s, -r.q / 2, sx, sy, a);
         storeCorner(r, 1, sx, sy);
-        r.draw_direction = r.i < 0 ? normalised(a + kPi) : a;
+        r.draw_direction = r.i < 0 ? normalised(a + kPiPattern) : a;
         ToLocal(r.corners[0], r.corners[1], x, y, u, v, -r.draw_direction);
         r.shortest = std::fabs(r.p) * 1.5;
         const double len = std::fabs(r.i), width = std::fabs(r.q);
@@ -474,7 +474,7 @@ int PickPattern(double x, double y) {
         RotateOffset(ox, oy, r.i > 0 ? r.k * r.i + sizeX / 2 : r.k * r.i - sizeX / 2, -sizeY / 2,
                      sx, sy, a);
         storeCorner(r, 1, sx, sy);
-        r.draw_direction = r.i < 0 ? normalised(a + kPi) : a;
+        r.draw_direction = r.i < 0 ? normalised(a + kPiPattern) : a;
         r.shortest = pitch * 0.8;
         r.box_min_u = pitch - sizeX / 2;
         r.box_max_u = r.k * pitch + sizeX / 2;
@@ -522,7 +522,7 @@ int DragPattern(double x, double y, double& shiftX, double& shiftY) {
         ToLocal(r.pick_x, r.pick_y, x, y, u, v, -r.direction);
         if (ReplayState().step.ninety) {
             t = v;
-            along = r.direction + kPi / 2;
+            along = r.direction + kPiPattern / 2;
         } else {
             t = u;
         }
@@ -673,7 +673,7 @@ int AddHitAfterCurrent() {
     double d = 0.5 * r.tool_size_x, a = r.direction;
     if (ReplayState().step.ninety) {
         d = 0.5 * r.tool_size_y;
-        a += kPi / 2;
+        a += kPiPattern / 2;
     }
     FormatHitLine(text, r.ref_x + d * std::cos(a), r.ref_y + d * std::sin(a), r);
     if (!EditWorkLine(line, text, kInsertAfter, 0))
@@ -759,9 +759,9 @@ int TrimToReference(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
     for (int c = 0; c < 4; ++c)
         ToLocal(ox, oy, ref.corners[2 * c], ref.corners[2 * c + 1], cu[c], cv[c], -axis);
     double refAngle = GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
-    if (refAngle > kPi)
-        refAngle -= kPi;
-    const bool perpendicular = std::fabs(refAngle - kPi / 2) < 0.0001;
+    if (refAngle > kPiPattern)
+        refAngle -= kPiPattern;
+    const bool perpendicular = std::fabs(refAngle - kPiPattern / 2) < 0.0001;
     const double uc = (cu[0] + cu[1] + cu[2] + cu[3]) / 4, vc = (cv[0] + cv[1] + cv[2] + cv[3]) / 4;
     const double umin = e.box_min_u, umax = e.box_max_u, vmin = e.box_min_v, vmax = e.box_max_v;
     const double um = hit ? 0 : (umin + umax) / 2, vm = hit ? 0 : (vmin + vmax) / 2;
@@ -796,9 +796,9 @@ int TrimToReference(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
         const bool lower = vc <= vm;
         int edge;
         if (towardsEnd)
-            edge = refAngle >= kPi / 2 ? edgeL : edgeH;
+            edge = refAngle >= kPiPattern / 2 ? edgeL : edgeH;
         else
-            edge = refAngle <= kPi / 2 ? edgeL : edgeH;
+            edge = refAngle <= kPiPattern / 2 ? edgeL : edgeH;
         const double* line = lower ? low : up;
         const bool* ok = lower ? lowOk : upOk;
         if (!ok[edge]) {
@@ -831,8 +831,8 @@ int TrimToParallel(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
         ToLocal(e.corners[0], e.corners[1], ref.corners[2 * c], ref.corners[2 * c + 1], cu[c], cv[c],
                 -e.draw_direction);
     const double angle = GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
-    if (!(std::fabs(angle) < 0.001 || std::fabs(angle - kPi) < 0.001 ||
-          std::fabs(angle - kTwoPi) < 0.001)) {
+    if (!(std::fabs(angle) < 0.001 || std::fabs(angle - kPiPattern) < 0.001 ||
+          std::fabs(angle - kTwoPiPattern) < 0.001)) {
         disp_error(kTabNotParallelText);
         return 0;
     }
@@ -987,7 +987,7 @@ int BuildRemnantCutPiece(double x, double start, double length, int index, int c
         if (tool.angle == 90000)
             r.p = sizeX * 0.001, r.q = sizeY * 0.001;
     }
-    r.direction = kPi / 2;
+    r.direction = kPiPattern / 2;
     r.x = x;
     r.y = end;
     // The first corner (X = the location) by the placement; the line record's reference is the

@@ -6,6 +6,7 @@
 #include "replay/edit/remnantcut.h"
 #include "replay/edit/remnantcutdlg.h"
 #include "replay/panel/gcodepanel.h"
+#include "replay/panel/tooldisplay.h"
 #include "replay/tests/replayfixture.h"
 
 #include "platform/ui/qtbridge.h"
@@ -146,6 +147,9 @@ TEST_F(PatternWindowTest, AddHitAlongOrAcrossTheCurrentHit) {
 TEST_F(PatternWindowTest, RemnantCutDialogPreviewLimitsAndOk) {
     CGcodePanelDlg& panel = open(kWindowProgram);
     const std::string before = work();
+    // The current line holds tool 130: the dialog opens with it.
+    panel.list().setCurSel(3);
+    ASSERT_EQ(ToolDisplay().tool, 130);
     ASSERT_TRUE(panel.item(kIdcRemnantCut).enabled());
     panel.item(kIdcRemnantCut).click();
     CRemnantCutDlg* dialog = OpenRemnantCutDlg();
@@ -179,11 +183,14 @@ TEST_F(PatternWindowTest, RemnantCutDialogPreviewLimitsAndOk) {
     EXPECT_EQ(dialog->item(kIdcRemnantSheetY).text(), "60.000");
     EXPECT_EQ(dialog->item(kIdcRemnantPunch).check(), 1);
     EXPECT_FALSE(dialog->item(kIdcRemnantLaser).enabled());
-    // The current line's tool is not known before a step: none selected, OK disabled.
-    EXPECT_FALSE(dialog->item(kIdcRemnantOk).enabled());
-    EXPECT_FALSE(dialog->item(kIdcRemnantAiAngle).enabled());
-
-    combo.setCurSel(2); // tool 130, RE 30 x 5, as the operator chooses it
+    EXPECT_EQ(combo.curSel(), 2);
+    EXPECT_FALSE(dialog->item(kIdcRemnantAiAngle).enabled()) << "no auto-index tool";
+    // The operator's choice of another tool shows its data; back to 130 (RE 30 x 5).
+    combo.setCurSel(1);
+    dialog->dispatchChanged(kIdcRemnantStation);
+    EXPECT_EQ(dialog->item(kIdcRemnantSizeX).text(), "10.000");
+    EXPECT_EQ(dialog->item(kIdcRemnantToolType).text(), "SQ ");
+    combo.setCurSel(2);
     dialog->dispatchChanged(kIdcRemnantStation);
     EXPECT_EQ(dialog->item(kIdcRemnantSizeX).text(), "30.000");
     EXPECT_EQ(dialog->item(kIdcRemnantToolType).text(), "RE ");
