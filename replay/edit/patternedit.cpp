@@ -469,7 +469,8 @@ int PickPattern(double x, double y) {
         RotateOffset(r.ref_x, r.ref_y, -r.i, 0, ox, oy, a);
         // The pattern's origin is kept in the reference point from here on.
         r.ref_x = ox, r.ref_y = oy;
-        RotateOffset(ox, oy, r.i > 0 ? pitch - sizeX / 2 : sizeX / 2 - pitch, -sizeY / 2, sx, sy, a);
+        RotateOffset(ox, oy, r.i > 0 ? pitch - sizeX / 2 : sizeX / 2 - pitch, -sizeY / 2, sx, sy,
+                     a);
         storeCorner(r, 0, sx, sy);
         RotateOffset(ox, oy, r.i > 0 ? r.k * r.i + sizeX / 2 : r.k * r.i - sizeX / 2, -sizeY / 2,
                      sx, sy, a);
@@ -542,7 +543,8 @@ int DragPattern(double x, double y, double& shiftX, double& shiftY) {
         // The hit count that the new span holds (the count stays without a pitch).
         r.new_k = r.k;
         if (r.picked_part != 0 && pitch > 0)
-            r.new_k = std::max(1, static_cast<int>(std::lround((newSpan - r.tool_size_x / 2) / pitch)));
+            r.new_k =
+                std::max(1, static_cast<int>(std::lround((newSpan - r.tool_size_x / 2) / pitch)));
         break;
     }
     default:
@@ -828,8 +830,8 @@ int TrimToParallel(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
     }
     double cu[4], cv[4];
     for (int c = 0; c < 4; ++c)
-        ToLocal(e.corners[0], e.corners[1], ref.corners[2 * c], ref.corners[2 * c + 1], cu[c], cv[c],
-                -e.draw_direction);
+        ToLocal(e.corners[0], e.corners[1], ref.corners[2 * c], ref.corners[2 * c + 1], cu[c],
+                cv[c], -e.draw_direction);
     const double angle = GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
     if (!(std::fabs(angle) < 0.001 || std::fabs(angle - kPiPattern) < 0.001 ||
           std::fabs(angle - kTwoPiPattern) < 0.001)) {

@@ -14,8 +14,8 @@ inline constexpr const char* kRemnantNoPlaceText =
 // The insertion's state: pieces are written only while `inserting` is set.
 struct RemnantInsertState {
     bool inserting = false;
-    int line = 0;           // the line the next line goes before (advances with every line)
-    int mCode = 0;          // written before each piece (0 none)
+    int line = 0;               // the line the next line goes before (advances with every line)
+    int mCode = 0;              // written before each piece (0 none)
     bool firstLineUndo = false; // the first line leaves the undo copy alone
 };
 RemnantInsertState& RemnantInsert();

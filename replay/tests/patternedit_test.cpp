@@ -209,14 +209,14 @@ class PatternEditTest : public replaytest::ReplayTest {
     std::string base;
 };
 
-const char* const kSlideProgram = "G92X200.Y100.\n"         // 1
-                                  "G72X50.Y60.\n"           // 2
-                                  "G66I60.J0.P10.Q10.T120\n" // 3: x 50..110, y 60..70
-                                  "G90X20.Y20.T103\n"       // 4: a round hit
+const char* const kSlideProgram = "G92X200.Y100.\n"           // 1
+                                  "G72X50.Y60.\n"             // 2
+                                  "G66I60.J0.P10.Q10.T120\n"  // 3: x 50..110, y 60..70
+                                  "G90X20.Y20.T103\n"         // 4: a round hit
                                   "G66I40.J90.P10.Q10.T120\n" // 5: from the hit on line 4
-                                  "X40.Y40.T130\n"          // 6: RE 30 x 5 along X
-                                  "G90X10.Y80.T103\n"       // 7
-                                  "G28I5.J0K4\n"            // 8: hits at x 15..30
+                                  "X40.Y40.T130\n"            // 6: RE 30 x 5 along X
+                                  "G90X10.Y80.T103\n"         // 7
+                                  "G28I5.J0K4\n"              // 8: hits at x 15..30
                                   "G50\n";
 
 TEST_F(PatternEditTest, PickFillsTheOutlineOfEachKind) {
@@ -505,8 +505,7 @@ TEST_F(RemnantCutTest, PlaceRulesAndMCodes) {
         {"G92X2500.Y1250.\nG90X1.Y1.T150\nG70X100.\nG27X-500.\nM13\nG50\n", 520, 3, 1, 520},
         {"G92X2500.Y1250.\nG90X1.Y1.T150\nG27X-500.\nM13\nG50\n", 530, 3, 1, 0},
         {"G92X2500.Y1250.\nG90X1.Y1.T150\nG27X500.\nG27Y-5.\nG50\n", 0, 5, 3, 13},
-        {"G92X2500.Y1250.\nG90X1.Y1.T160\nM130\n(M13\nM13\n)\nM13(LAST)\nG50\n", 0, 7, 2,
-         13},
+        {"G92X2500.Y1250.\nG90X1.Y1.T160\nM130\n(M13\nM13\n)\nM13(LAST)\nG50\n", 0, 7, 2, 13},
         {"G92X2500.Y1250.\nG90X1.Y1.\nM13\n", 520, 3, 2, 520}, // no tool: the remnant's code
         {"G92X2500.Y1250.\nG90X1.Y1.T150\n", 520, -1, 0, 520},
     };
@@ -575,11 +574,10 @@ TEST_P(TabGolden, EditedProgramMatches) {
     EXPECT_TRUE(golden::matches(c, "expected.txt", produced));
 }
 
-INSTANTIATE_TEST_SUITE_P(TabEditor, TabGolden,
-                         ::testing::ValuesIn(golden::cases(NST_SOURCE_DIR
-                                                           "/replay/tests/golden/tab",
-                                                           {"program.gcd", "steps.txt",
-                                                            "expected.txt"})),
-                         golden::caseName);
+INSTANTIATE_TEST_SUITE_P(
+    TabEditor, TabGolden,
+    ::testing::ValuesIn(golden::cases(NST_SOURCE_DIR "/replay/tests/golden/tab",
+                                      {"program.gcd", "steps.txt", "expected.txt"})),
+    golden::caseName);
 
 } // namespace

@@ -49,7 +49,9 @@ class PatternWindowTest : public replaytest::ReplayTest {
         return *frame->view().panel();
     }
     CRovAvozView& view() { return frame->view(); }
-    void device(double x, double y, int& h, int& v) { view().window().current.ToDevice(x, y, h, v); }
+    void device(double x, double y, int& h, int& v) {
+        view().window().current.ToDevice(x, y, h, v);
+    }
     void press(double x, double y) {
         int h, v;
         device(x, y, h, v);
@@ -155,27 +157,27 @@ TEST_F(PatternWindowTest, RemnantCutDialogPreviewLimitsAndOk) {
     CRemnantCutDlg* dialog = OpenRemnantCutDlg();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(panel.enabled());
-    const std::vector<std::string> failures = uitest::checkControls(
-        *dialog, {{kIdcRemnantStation, {}},
-                  {kIdcRemnantLocation, {}},
-                  {kIdcRemnantTop, {}},
-                  {kIdcRemnantBottom, {}},
-                  {kIdcRemnantInside, {}},
-                  {kIdcRemnantHowMany, {}},
-                  {kIdcRemnantAiAngle, {}},
-                  {kIdcRemnantLeft, "Left side"},
-                  {kIdcRemnantRight, "Right side"},
-                  {kIdcRemnantAuto, "Auto"},
-                  {kIdcRemnantBefore, "Before current line"},
-                  {kIdcRemnantAfter, "After current line"},
-                  {kIdcRemnantPunch, "Punch"},
-                  {kIdcRemnantLaser, "Laser"},
-                  {kIdcRemnantOk, "OK"},
-                  {ui::kIdCancel, "Cancel"}});
+    const std::vector<std::string> failures =
+        uitest::checkControls(*dialog, {{kIdcRemnantStation, {}},
+                                        {kIdcRemnantLocation, {}},
+                                        {kIdcRemnantTop, {}},
+                                        {kIdcRemnantBottom, {}},
+                                        {kIdcRemnantInside, {}},
+                                        {kIdcRemnantHowMany, {}},
+                                        {kIdcRemnantAiAngle, {}},
+                                        {kIdcRemnantLeft, "Left side"},
+                                        {kIdcRemnantRight, "Right side"},
+                                        {kIdcRemnantAuto, "Auto"},
+                                        {kIdcRemnantBefore, "Before current line"},
+                                        {kIdcRemnantAfter, "After current line"},
+                                        {kIdcRemnantPunch, "Punch"},
+                                        {kIdcRemnantLaser, "Laser"},
+                                        {kIdcRemnantOk, "OK"},
+                                        {ui::kIdCancel, "Cancel"}});
     EXPECT_TRUE(failures.empty()) << failures.front();
-    EXPECT_TRUE(uitest::checkLabels(ui::widgetOf(*dialog), {"Station:", "Location:", "Top:",
-                                                            "Bottom:", "Inside:", "How Many:",
-                                                            "AI Angle:", "Sheet Y size:"})
+    EXPECT_TRUE(uitest::checkLabels(ui::widgetOf(*dialog),
+                                    {"Station:", "Location:", "Top:", "Bottom:", "Inside:",
+                                     "How Many:", "AI Angle:", "Sheet Y size:"})
                     .empty());
     ui::Control combo = dialog->item(kIdcRemnantStation);
     ASSERT_EQ(combo.count(), 3);
