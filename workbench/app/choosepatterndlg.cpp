@@ -2,6 +2,7 @@
 // name columns, the usage, the twelve buttons and their enabling.
 #include "workbench/app/choosepatterndlg.h"
 
+#include "workbench/app/tooldialogs.h"
 #include "workbench/results/resultdata.h"
 
 #include "extlibs/setup/nstsetup.h"
@@ -92,8 +93,8 @@ CChoosePatternDlg::CChoosePatternDlg() : ui::Dialog("Choose Pattern", 468, 250) 
         fillGrid();
     });
     onClicked(kIdcRenameAll, [this] { renameAll(); });
-    onClicked(kIdcPartsList, [this] { choice_.partsList(); });
-    onClicked(kIdcTool, [this] { choice_.tool(); });
+    onClicked(kIdcPartsList, [this] { ShowNestedPartsList(currentPattern()); });
+    onClicked(kIdcTool, [this] { ShowToolInformation(currentPattern()); });
     onClicked(kIdcEditLayout, [this] { choice_.editLayout(); });
     onClicked(kIdcDrawLayout, [this] { choice_.drawLayout(grid_->row()); });
     onClicked(kIdcConfiguration, [this] { configure(); });
@@ -182,6 +183,11 @@ void CChoosePatternDlg::afterEdit(int row, int col) {
     } else if (col == kPcolName) {
         g.setText(row, col, choice_.rename(row, g.text(row, col)));
     }
+}
+
+// The current row's pattern (from 0); the first while the head row is current.
+int CChoosePatternDlg::currentPattern() const {
+    return grid_->row() >= 1 ? grid_->row() - 1 : 0;
 }
 
 void CChoosePatternDlg::renameAll() {

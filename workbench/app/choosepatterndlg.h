@@ -67,6 +67,7 @@ class CChoosePatternDlg : public ui::Dialog {
     void fillRow(int row);
     void showUsage();
     void afterEdit(int row, int col);
+    int currentPattern() const;
     void renameAll();
     void configure();
     void returnToBlankSheet();

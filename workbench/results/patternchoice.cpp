@@ -240,14 +240,6 @@ void PatternChoice::renameAll(const std::string& text) {
     writeOutputNames(folders, names);
 }
 
-void PatternChoice::partsList() {
-    results::message("Parts List is not available here.");
-}
-
-void PatternChoice::tool() {
-    results::message("Tool Information is not available here.");
-}
-
 void PatternChoice::drawLayout(int row) {
     if (!isPatternRow(row)) {
         results::message("Please select a nested pattern. ");

@@ -79,8 +79,6 @@ class PatternChoice {
     bool renameAllTextAcceptable(const std::string& text) const;
     // Every pattern i gets the output name text + "%02d" of i, in its current output folder.
     void renameAll(const std::string& text);
-    void partsList();
-    void tool();
     void drawLayout(int row);
     void editLayout();
     // After the configuration sheet saved a change: NSTSETUP.DAT, the output folder, FNCONF.DAT.

@@ -272,6 +272,9 @@ TEST_F(ChoosePatternDialogTest, WheelScrollsOneRowPerNotch) {
 
 TEST_F(ChoosePatternDialogTest, ButtonsFollowTheModeAndTheNestType) {
     patterns(2);
+    // What the nested parts list reads: part 1 on pattern 1, no tool assignments.
+    fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 1)});
+    inst.writeFile(data("TOOLASIN.DAT"), "");
     struct Case {
         const char* what;
         int mode;
@@ -289,8 +292,12 @@ TEST_F(ChoosePatternDialogTest, ButtonsFollowTheModeAndTheNestType) {
         driver.then([&](uitest::Opened& w) {
             EXPECT_EQ(w.item(kIdcTool).enabled(), c.tool);
             EXPECT_EQ(w.item(kIdcEditLayout).enabled(), c.editLayout);
-            if (c.tool)
+            // Each opens its dialog for the current row's pattern.
+            if (c.tool) {
+                driver.then([](uitest::Opened& t) { t.click(ui::kIdCancel); });
                 w.click(kIdcTool);
+            }
+            driver.then([](uitest::Opened& p) { p.click(ui::kIdOk); });
             w.click(kIdcPartsList);
             DisableOpenPatternDialog();
             EXPECT_FALSE(dialogOf(w).enabled());
@@ -304,12 +311,15 @@ TEST_F(ChoosePatternDialogTest, ButtonsFollowTheModeAndTheNestType) {
         });
         sink.clear();
         EXPECT_EQ(RunChoosePatternDialog(), 3);
-        std::vector<std::string> shown;
+        std::vector<std::string> opened = {"Choose Pattern"};
         if (c.tool)
-            shown.push_back("Tool Information is not available here.");
-        shown.push_back("Parts List is not available here.");
-        shown.insert(shown.end(), 2, "Are you sure you want to quit the nesting process ?");
-        EXPECT_EQ(sink.texts(), shown);
+            opened.push_back("Tool Information");
+        opened.push_back("Nested Parts List");
+        EXPECT_EQ(std::vector<std::string>(driver.captions().end() - opened.size(),
+                                           driver.captions().end()),
+                  opened);
+        EXPECT_EQ(sink.texts(), std::vector<std::string>(
+                                    2, "Are you sure you want to quit the nesting process ?"));
     }
 }
 

@@ -4,9 +4,12 @@
 #include "workbench/results/usedtools.h"
 
 #include "workbench/results/hitorderqud.h"
+#include "workbench/results/toolinformation.h"
 #include "workbench/results/tests/resultsfixture.h"
+#include "workbench/results/tests/toolsfixture.h"
 
 #include "datalib/nstoolasin.h"
+#include "outside/kwbtoolchange/kwbtoolchange.h"
 #include "platform/textfile/textfile.h"
 
 #include <array>
@@ -16,35 +19,8 @@ namespace {
 
 using resultstest::ResultsTest;
 
-_tools machineTool(int number, int priority = 0, const char* shape = "RO") {
-    _tools t{};
-    t.tool_no = static_cast<std::int16_t>(number);
-    t.key = 'K';
-    t.station = 'B';
-    std::memcpy(t.shape, shape, 2);
-    t.size_x = 10000;
-    t.order = static_cast<std::int16_t>(priority);
-    return t;
-}
-
-std::string toolAsinBlockBytes(const std::string& name,
-                               const std::vector<std::array<int, 5>>& records) {
-    NsToolAsinHead head{};
-    nsfield::setText(head.part_path, name);
-    head.count = static_cast<std::int16_t>(records.size());
-    std::string out(reinterpret_cast<const char*>(&head), sizeof head);
-    for (const auto& r : records) {
-        NsToolAsinRecord rec{};
-        rec.tool_no = static_cast<std::int16_t>(r[0]);
-        rec.new_tool = static_cast<std::int16_t>(r[1]);
-        rec.alt_tool[0] = static_cast<std::int16_t>(r[2]);
-        rec.alt_tool[1] = static_cast<std::int16_t>(r[3]);
-        rec.alt_tool[2] = static_cast<std::int16_t>(r[4]);
-        rec.angle_key = kNsToolAsinAnyAngle;
-        out.append(reinterpret_cast<const char*>(&rec), sizeof rec);
-    }
-    return out;
-}
+using toolstest::machineTool;
+using toolstest::toolAsinBlockBytes;
 
 class ToolInformation : public ResultsTest {
   protected:
@@ -60,12 +36,7 @@ class ToolInformation : public ResultsTest {
         ResultsTest::TearDown();
     }
 
-    void setMachineTools(const std::vector<_tools>& tools) {
-        _tools* table = NsCurToolTable();
-        for (int i = 0; i < kNsToolTableSize; ++i)
-            table[i] = i < static_cast<int>(tools.size()) ? tools[static_cast<std::size_t>(i)]
-                                                          : _tools{};
-    }
+    void setMachineTools(const std::vector<_tools>& tools) { toolstest::setMachineTools(tools); }
     void nested(const std::vector<std::pair<std::string, int>>& parts) {
         NestedParts().parts.clear();
         for (const auto& [name, quantity] : parts) {
@@ -283,6 +254,250 @@ TEST_F(ToolInformation, PrintFileCutsNamesAndStartsPagesAfterFiftyLines) {
     ASSERT_EQ(lines.size(), 66u);
     EXPECT_EQ(lines[64], " 40   PUNCHSHAPE ");
     EXPECT_EQ(lines[65], " 41   " + std::string(76, 'L') + "~ ");
+}
+
+} // namespace
+
+// ---- the buttons of the Tool Information dialog and the nested parts list ------------------
+
+namespace {
+
+// What the tool-change component was handed.
+struct ComponentCall {
+    std::string function;
+    std::vector<int> tools; // up to the first record without a tool number
+    int kalder = -1;
+    int inch = -1;
+    std::string version;
+    std::string spToolPath;
+    bool operator==(const ComponentCall& o) const {
+        return function == o.function && tools == o.tools && kalder == o.kalder &&
+               inch == o.inch && version == o.version && spToolPath == o.spToolPath;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const ComponentCall& c) {
+    out << c.function << " [";
+    for (int t : c.tools)
+        out << t << ' ';
+    return out << "] kalder " << c.kalder << " inch " << c.inch << " \"" << c.version << "\" "
+               << c.spToolPath;
+}
+std::vector<ComponentCall> componentCalls;
+int priorityAnswer = 0;
+
+std::vector<int> listedTools(const _tools* tools) {
+    std::vector<int> out;
+    for (int i = 0; i < kNsToolTableSize && tools[i].tool_no != 0; ++i)
+        out.push_back(tools[i].tool_no);
+    return out;
+}
+
+int recordUsedTools(void*, int mode, const _tools* tools, int kalder, const char* version,
+                    const char* spToolPath) {
+    EXPECT_EQ(mode, 0);
+    componentCalls.push_back({"used", listedTools(tools), kalder, -1, version, spToolPath});
+    return 0;
+}
+
+// Answering 1, the editor swaps the first two used tools' priorities.
+int recordPriorities(void*, int mode, _tools* tools, int kalder, int inch, const char* version,
+                     const _machine* machine, const char* spToolPath) {
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(machine, &NsCurMachineRecord());
+    componentCalls.push_back({"priority", listedTools(tools), kalder, inch, version, spToolPath});
+    if (priorityAnswer == 1) {
+        tools[0].order = 2;
+        tools[1].order = 1;
+    }
+    return priorityAnswer;
+}
+
+// On the tool job of toolsfixture.h, with the tool-change component recorded.
+class ToolButtons : public ToolInformation {
+  protected:
+    void SetUp() override {
+        ToolInformation::SetUp();
+        componentCalls.clear();
+        priorityAnswer = 0;
+        SetKWBUsedToolSource(recordUsedTools);
+        SetKWBToolPrioritySource(recordPriorities);
+        toolstest::writeToolJob(inst);
+        ASSERT_EQ(NestedParts().count(), 4);
+    }
+    void TearDown() override {
+        SetKWBUsedToolSource(nullptr);
+        SetKWBToolPrioritySource(nullptr);
+        ToolInformation::TearDown();
+    }
+    void loadTables() {
+        int count = 0;
+        ASSERT_EQ(NsPslLoadData(Patterns(), count), 1);
+        ASSERT_EQ(NsNtpLoadData(NestedParts(), count), 1);
+        ASSERT_EQ(count, 4);
+    }
+    void select(std::initializer_list<int> patterns) {
+        for (NsPtrnRecord& r : Patterns().records)
+            r.present = 0;
+        for (int p : patterns)
+            Patterns().records[static_cast<std::size_t>(p)].present = 1;
+    }
+    std::string psp() const { return data("NST.PSP"); }
+};
+
+TEST_F(ToolButtons, EachButtonShowsTheToolsOfItsPatterns) {
+    const std::string none = "No Used Tool";
+    const std::string needSelection = "At least one pattern has to be selected";
+    struct Case {
+        const char* what;
+        int pattern;
+        std::vector<int> selected;
+        void (ToolInformationDocument::*button)(void*);
+        std::vector<int> shown; // empty: the component is not called
+        std::string message;
+    } cases[] = {
+        {"one pattern: part 1", 0, {}, &ToolInformationDocument::showOnePattern, {14, 5}, ""},
+        {"one pattern: the rotated part 2", 1, {}, &ToolInformationDocument::showOnePattern,
+         {27}, ""},
+        {"one pattern that nests nothing", 7, {}, &ToolInformationDocument::showOnePattern, {},
+         none},
+        {"all patterns, in the machine's order", 0, {},
+         &ToolInformationDocument::showAllPatterns, {27, 14, 5}, ""},
+        {"selected: none", 0, {}, &ToolInformationDocument::showSelectedPatterns, {},
+         needSelection},
+        {"selected: pattern 1", 2, {0}, &ToolInformationDocument::showSelectedPatterns, {14, 5},
+         ""},
+        {"selected: patterns 2 and 3", 0, {1, 2}, &ToolInformationDocument::showSelectedPatterns,
+         {27, 14, 5}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        componentCalls.clear();
+        sink.clear();
+        select({});
+        for (int p : c.selected)
+            Patterns().records[static_cast<std::size_t>(p)].present = 1;
+        ToolInformationDocument tools(c.pattern);
+        (tools.*c.button)(nullptr);
+        if (c.shown.empty()) {
+            EXPECT_TRUE(componentCalls.empty());
+            EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
+        } else {
+            EXPECT_EQ(componentCalls,
+                      (std::vector<ComponentCall>{{"used", c.shown, 1, -1, "", psp()}}));
+            EXPECT_TRUE(sink.texts().empty());
+        }
+    }
+
+    // With the WKT tool change the component gets the version tag; a machine off the Kalder list
+    // gets 0.
+    configure([](NsSetupRecord& s) { s.wkt_tool_change = 1; });
+    toolstest::writeKalderList(inst, "XJ9*");
+    componentCalls.clear();
+    ToolInformationDocument(0).showAllPatterns(nullptr);
+    EXPECT_EQ(componentCalls,
+              (std::vector<ComponentCall>{{"used", {27, 14, 5}, 0, -1, "ver5.0", psp()}}));
+}
+
+TEST_F(ToolButtons, PriorityHandsTheSelectedPatternsToolsToTheEditor) {
+    ToolInformationDocument tools(0);
+    tools.editPriorities(nullptr);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"At least one pattern has to be selected"});
+    EXPECT_TRUE(componentCalls.empty());
+
+    auto table = [] {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < 4; ++i)
+            out.push_back({int(NsCurToolTable()[i].tool_no), int(NsCurToolTable()[i].order)});
+        return out;
+    };
+    const auto before = table();
+    // Answering 0: the tool table stays.
+    select({0});
+    tools.editPriorities(nullptr);
+    EXPECT_EQ(table(), before);
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    EXPECT_EQ(table(), before);
+
+    // Answering 1 on an inch machine: the used tools first, the others after them.
+    priorityAnswer = 1;
+    NsCurMachineRecord().unit[0] = 'E';
+    tools.editPriorities(nullptr);
+    EXPECT_EQ(table(), (std::vector<std::pair<int, int>>{{14, 2}, {5, 1}, {31, 3}, {27, 4}}));
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    EXPECT_EQ(table(), (std::vector<std::pair<int, int>>{{14, 2}, {5, 1}, {31, 3}, {27, 4}}));
+    EXPECT_EQ(componentCalls, (std::vector<ComponentCall>{{"priority", {14, 5}, 1, 0, "", psp()},
+                                                          {"priority", {14, 5}, 1, 1, "", psp()}}));
+}
+
+TEST_F(ToolButtons, QuadrantStartsFromTheStoredSettingsAndTheSelectedPatterns) {
+    ToolInformationDocument tools(0);
+    EXPECT_FALSE(tools.prepareQuadrant());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"At least one pattern has to be selected"});
+
+    // HITORDER.QUD holds tool 14; a setting of tool 27 made earlier is forgotten.
+    HitOrderSettings().quadrant[HitOrderSlot(14)] = '3';
+    HitOrderSettings().direction[HitOrderSlot(14)] = 'V';
+    UsedToolTable stored{};
+    stored.tools[0] = machineTool(14);
+    stored.count = 1;
+    ASSERT_EQ(WriteHitOrderQud(stored), 1);
+    ClearHitOrderSettings();
+    HitOrderSettings().quadrant[HitOrderSlot(27)] = '4';
+    select({1});
+    ASSERT_TRUE(tools.prepareQuadrant());
+    EXPECT_EQ(usedNumbers(), std::vector<int>{27});
+    EXPECT_EQ(HitOrderSettings().quadrant[HitOrderSlot(27)], '0');
+    EXPECT_EQ(HitOrderSettings().quadrant[HitOrderSlot(14)], '3');
+    EXPECT_EQ(HitOrderSettings().direction[HitOrderSlot(14)], 'V');
+}
+
+TEST_F(ToolButtons, NestedPartsListOneRowPerNestedPart) {
+    auto rows = [](const NestedPartsList& list) {
+        std::vector<std::string> out;
+        for (int r = 1; r <= list.partCount() + 1; ++r) {
+            std::string line;
+            for (int c = 0; c < kNestedPartsCols; ++c)
+                line += (c ? "|" : "") + list.cellText(r, c);
+            out.push_back(line);
+        }
+        return out;
+    };
+    NestedPartsList list(1);
+    list.compute(kQntyOnePattern);
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"  1|PART2 (R)|COVER-B|3|0", "||||"}));
+    EXPECT_EQ(list.gridRows(), 11);
+    // Weighted by the patterns' sheets; the long names from the file-name list.
+    list.compute(kQntyAllPatterns);
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"  1|PART1|BRACKET-A|5|3",
+                                                    "  2|PART2|COVER-B|15|0",
+                                                    "  3|PART2 (R)|COVER-B|6|0", "||||"}));
+    // Each list rebuilds the used tools of its patterns.
+    EXPECT_EQ(usedNumbers(), (std::vector<int>{27, 14, 5}));
+    select({0});
+    list.compute(kQntyMarkedPatterns);
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"  1|PART1|BRACKET-A|2|3", "||||"}));
+    EXPECT_EQ(usedNumbers(), (std::vector<int>{14, 5}));
+    EXPECT_TRUE(sink.texts().empty());
+
+    // Blank nesting shows the record's name as it is.
+    NsNstPrHead head{};
+    head.blank_nesting = 1;
+    fixtures::MachineDesc machine;
+    machine.model = "TP3015";
+    fixtures::writeNstPr(inst, head, machine);
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    loadTables();
+    list.compute(kQntyOnePattern);
+    EXPECT_EQ(list.cellText(1, 1), "C:~SYS\\~N002 (R)");
+
+    // More than ten quantity records: one row for each and the head.
+    std::vector<NsQntyRecord> records;
+    for (int i = 0; i < 12; ++i)
+        records.push_back(fixtures::qntyRecord(2, 1 + i % 4, 1));
+    fixtures::writeQnty(inst, records);
+    list.compute(kQntyOnePattern);
+    EXPECT_EQ(list.partCount(), 4);
+    EXPECT_EQ(list.gridRows(), 13);
 }
 
 } // namespace
