@@ -42,7 +42,7 @@ int collectUsedTools(int kind, int pattern, int& records) {
     std::vector<std::uint8_t> selected(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         const bool isSelected = patternSelected(i);
-        const bool taken = kind == kQntyOnePattern   ? i == pattern
+        const bool taken = kind == kQntyOnePattern    ? i == pattern
                            : kind == kQntyAllPatterns ? true
                                                       : isSelected;
         marks[static_cast<std::size_t>(i)] = taken ? 1 : 0;

@@ -4,9 +4,9 @@
 // rows, the two list columns, the choosers of highlighted rows on a right click, Reset, Print, OK
 // and Cancel) and Nested Parts List (the grid of the three quantity kinds, no edits, the wheel);
 // each with a screenshot.
-#include "workbench/app/tooldialogs.h"
 #include "workbench/app/entrydialogs.h"
 #include "workbench/app/tests/dialogchecks.h"
+#include "workbench/app/tooldialogs.h"
 
 #include "extlibs/stockpick/gridcells.h"
 
@@ -91,7 +91,7 @@ class ToolDialogsWindowTest : public resultstest::ResultsTest {
 
 TEST_F(ToolDialogsWindowTest, ToolInformationShowsTheToolsOfOneAllOrTheSelectedPatterns) {
     const std::vector<uitest::ExpectedControl> controls = {
-        {kIdcOnePattern, "&One Pattern"}, {kIdcAllPattern, "&All Pattern"},
+        {kIdcOnePattern, "&One Pattern"},    {kIdcAllPattern, "&All Pattern"},
         {kIdcSelectedPatterns, "&Selected"}, {kIdcToolPriority, "&Priority"},
         {kIdcToolQuadrant, "&Quadrant"},     {ui::kIdCancel, "&Close"}};
     // Nothing selected: the buttons of the selected patterns are off.
@@ -177,8 +177,9 @@ TEST_F(ToolDialogsWindowTest, QuadrantGridEditsTheSlotsOfTheUsedTools) {
         // A right click on column 1 gives the highlighted tools the quadrant chosen.
         driver.then([](uitest::Opened& c) {
             EXPECT_EQ(c.caption(), "Nesting");
-            expectNoFailures(uitest::checkLabels(c.window(), {"Change quadrant of highlighted tools"}),
-                             "dialog 165");
+            expectNoFailures(
+                uitest::checkLabels(c.window(), {"Change quadrant of highlighted tools"}),
+                "dialog 165");
             c.click(kIdcQuadrant0 + 4);
             c.click(ui::kIdOk);
         });

@@ -53,8 +53,8 @@ inline std::string toolAsinBlockBytes(const std::string& name,
 inline void setMachineTools(const std::vector<_tools>& tools) {
     _tools* table = NsCurToolTable();
     for (int i = 0; i < kNsToolTableSize; ++i)
-        table[i] = i < static_cast<int>(tools.size()) ? tools[static_cast<std::size_t>(i)]
-                                                      : _tools{};
+        table[i] =
+            i < static_cast<int>(tools.size()) ? tools[static_cast<std::size_t>(i)] : _tools{};
 }
 
 // The Kalder list of FMS_BIN with one line.
@@ -77,7 +77,8 @@ inline void writeToolJob(const testsupport::Installation& inst) {
     b.programName = "C:~SYS\\~N002";
     b.partName = "COVER-B";
     fixtures::writeTmp(inst, fixtures::tmpRecords({a, b}));
-    setMachineTools({machineTool(31, 1), machineTool(27, 2), machineTool(14, 3), machineTool(5, 4)});
+    setMachineTools(
+        {machineTool(31, 1), machineTool(27, 2), machineTool(14, 3), machineTool(5, 4)});
     NsWriteCurMachine();
     writeKalderList(inst, nsfield::str(NsCurMachineRecord().model) + "*");
     const std::string data = inst.folder("FMS_DATA");

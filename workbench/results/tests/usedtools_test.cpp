@@ -4,9 +4,9 @@
 #include "workbench/results/usedtools.h"
 
 #include "workbench/results/hitorderqud.h"
-#include "workbench/results/toolinformation.h"
 #include "workbench/results/tests/resultsfixture.h"
 #include "workbench/results/tests/toolsfixture.h"
+#include "workbench/results/toolinformation.h"
 
 #include "datalib/nstoolasin.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
@@ -63,8 +63,8 @@ TEST_F(ToolInformation, FreeShapeToolsComeFromTheAssignmentFileInTheMachinesOrde
     setMachineTools({machineTool(99), machineTool(16), machineTool(27), machineTool(5),
                      machineTool(14), machineTool(31)});
     inst.writeFile(data("TOOLASIN.DAT"),
-                   toolAsinBlockBytes("C:~SYS\\~N001", {{5, 0, 0, 0, 0}, {8, 14, 0, 0, 27},
-                                                         {14, 16, 0, 0, 0}}) +
+                   toolAsinBlockBytes("C:~SYS\\~N001",
+                                      {{5, 0, 0, 0, 0}, {8, 14, 0, 0, 27}, {14, 16, 0, 0, 0}}) +
                        toolAsinBlockBytes("C:~SYS\\~N002", {{31, 99, 0, 0, 0}}));
     nested({{"C:~SYS\\~N001", 4}, {"C:~SYS\\~N002", 0}});
     ASSERT_EQ(BuildUsedToolList(), 1);
@@ -271,8 +271,8 @@ struct ComponentCall {
     std::string version;
     std::string spToolPath;
     bool operator==(const ComponentCall& o) const {
-        return function == o.function && tools == o.tools && kalder == o.kalder &&
-               inch == o.inch && version == o.version && spToolPath == o.spToolPath;
+        return function == o.function && tools == o.tools && kalder == o.kalder && inch == o.inch &&
+               version == o.version && spToolPath == o.spToolPath;
     }
 };
 std::ostream& operator<<(std::ostream& out, const ComponentCall& c) {
@@ -347,27 +347,25 @@ class ToolButtons : public ToolInformation {
 TEST_F(ToolButtons, EachButtonShowsTheToolsOfItsPatterns) {
     const std::string none = "No Used Tool";
     const std::string needSelection = "At least one pattern has to be selected";
+    using Button = void (ToolInformationDocument::*)(void*);
+    const Button one = &ToolInformationDocument::showOnePattern;
+    const Button all = &ToolInformationDocument::showAllPatterns;
+    const Button chosen = &ToolInformationDocument::showSelectedPatterns;
     struct Case {
         const char* what;
         int pattern;
         std::vector<int> selected;
-        void (ToolInformationDocument::*button)(void*);
+        Button button;
         std::vector<int> shown; // empty: the component is not called
         std::string message;
     } cases[] = {
-        {"one pattern: part 1", 0, {}, &ToolInformationDocument::showOnePattern, {14, 5}, ""},
-        {"one pattern: the rotated part 2", 1, {}, &ToolInformationDocument::showOnePattern,
-         {27}, ""},
-        {"one pattern that nests nothing", 7, {}, &ToolInformationDocument::showOnePattern, {},
-         none},
-        {"all patterns, in the machine's order", 0, {},
-         &ToolInformationDocument::showAllPatterns, {27, 14, 5}, ""},
-        {"selected: none", 0, {}, &ToolInformationDocument::showSelectedPatterns, {},
-         needSelection},
-        {"selected: pattern 1", 2, {0}, &ToolInformationDocument::showSelectedPatterns, {14, 5},
-         ""},
-        {"selected: patterns 2 and 3", 0, {1, 2}, &ToolInformationDocument::showSelectedPatterns,
-         {27, 14, 5}, ""},
+        {"one pattern: part 1", 0, {}, one, {14, 5}, ""},
+        {"one pattern: the rotated part 2", 1, {}, one, {27}, ""},
+        {"one pattern that nests nothing", 7, {}, one, {}, none},
+        {"all patterns, in the machine's order", 0, {}, all, {27, 14, 5}, ""},
+        {"selected: none", 0, {}, chosen, {}, needSelection},
+        {"selected: pattern 1", 2, {0}, chosen, {14, 5}, ""},
+        {"selected: patterns 2 and 3", 0, {1, 2}, chosen, {27, 14, 5}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,9 +466,9 @@ TEST_F(ToolButtons, NestedPartsListOneRowPerNestedPart) {
     EXPECT_EQ(list.gridRows(), 11);
     // Weighted by the patterns' sheets; the long names from the file-name list.
     list.compute(kQntyAllPatterns);
-    EXPECT_EQ(rows(list), (std::vector<std::string>{"  1|PART1|BRACKET-A|5|3",
-                                                    "  2|PART2|COVER-B|15|0",
-                                                    "  3|PART2 (R)|COVER-B|6|0", "||||"}));
+    EXPECT_EQ(rows(list),
+              (std::vector<std::string>{"  1|PART1|BRACKET-A|5|3", "  2|PART2|COVER-B|15|0",
+                                        "  3|PART2 (R)|COVER-B|6|0", "||||"}));
     // Each list rebuilds the used tools of its patterns.
     EXPECT_EQ(usedNumbers(), (std::vector<int>{27, 14, 5}));
     select({0});
