@@ -1,6 +1,8 @@
-// Tests of the tool information: the used-tool list (free shape from TOOLASIN.DAT, the common-line
-// tool names and sizes), the quadrant list (rows, copy labels, shared slots, Reset, the order
-// written) and the priority edit's rewrite of the tool table.
+// Tests of the tool information: the used-tool list (free shape from TOOLASIN.DAT, rectangular
+// from the located parts' sources with the common-line tools, the common-line tool names and
+// sizes), the quadrant list (rows, copy labels, shared slots, Reset, the order written), the
+// priority edit's rewrite of the tool table, the print file, the buttons of the Tool Information
+// dialog and the rows of the nested parts list.
 #include "workbench/results/usedtools.h"
 
 #include "workbench/results/hitorderqud.h"
@@ -11,8 +13,10 @@
 #include "datalib/nstoolasin.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
 #include "platform/textfile/textfile.h"
+#include "testsupport/fixtures/sourcefiles.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -79,6 +83,80 @@ TEST_F(ToolInformation, FreeShapeToolsComeFromTheAssignmentFileInTheMachinesOrde
     nested({{"C:~SYS\\~N001", 0}, {"C:~SYS\\~N002", 0}});
     EXPECT_EQ(BuildUsedToolList(), 0);
     EXPECT_TRUE(sink.texts().empty());
+}
+
+// What the common-line pattern library was asked for, and the source it makes: one line with
+// tool 7.
+std::vector<std::vector<std::int32_t>> zrnRequests;
+const testsupport::Installation* zrnInstallation = nullptr;
+
+int makeZrnSource(const std::int32_t description[7], const std::string& srcPath) {
+    zrnRequests.emplace_back(description, description + 7);
+    fixtures::writeSource(*zrnInstallation, srcPath, "pattern=2: 1=0 2=0 37=7\npattern=28:\n");
+    return 1;
+}
+
+// Rectangular nesting: the sources of the located parts, the unrotated copies' RSR and the
+// rotated copies' OSR, and the common-line tools of a shear-line location, in order of first
+// appearance. A location in a pattern not taken into account reads nothing.
+TEST_F(ToolInformation, RectangularToolsComeFromTheLocatedPartsSources) {
+    NsNstPrHead head{};
+    fixtures::MachineDesc machine;
+    machine.model = "XJ1000";
+    machine.tools = {machineTool(31), machineTool(27), machineTool(14), machineTool(5)};
+    fixtures::writeNstPr(inst, head, machine);
+    ASSERT_EQ(NsReadCurMachine(), 1);
+    NsGetCurMachineKind(); // as the workbench does on loading the machine
+    ASSERT_EQ(NsCurRectKind(), 1);
+    fixtures::writeSource(inst, temp("~N001.RSR"),
+                          "pattern=2: 1=0 2=0 37=14\npattern=2: 1=0 2=0 37=5\n"
+                          "pattern=2: 1=0 2=0 37=14\npattern=2: 1=0 2=0 37=0\npattern=28:\n");
+    fixtures::writeSource(inst, temp("~N001.OSR"), "pattern=2: 1=0 2=0 37=27\n");
+    fixtures::writeSource(inst, temp("~N002.RSR"), "pattern=2: 1=0 2=0 37=5\n");
+    fixtures::writeSource(inst, temp("~N002.OSR"), "pattern=2: 1=0 2=0 37=27\npattern=28:\n");
+    std::string zcp;
+    NsMakeInpPath("~N002.ZCP", zcp);
+    inst.writeFile(zcp, "");
+    // The part's tools take the common-line tool 7 to the machine's 31.
+    inst.writeFile(temp("~N002.ZcpToolAsin"), "1\r\n7 31\r\n");
+    auto location = [](int pattern, int part, int common) {
+        NsLocRecord loc{};
+        loc.pattern = static_cast<std::int16_t>(pattern);
+        loc.part = static_cast<std::int16_t>(part);
+        loc.common_line = static_cast<std::int16_t>(common);
+        loc.count_x = 3;
+        loc.count_y = 4;
+        loc.pitch_x = 100000;
+        loc.pitch_y = 50000;
+        return loc;
+    };
+    // Part 1 and the rotated part 2 plainly, part 2 on a common line, all in pattern 1; the
+    // rotated part 1 in pattern 2 only.
+    inst.writeFile(data("NSTLOC.DAT"), fixtures::countedFile(std::vector<NsLocRecord>{
+                                           location(1, 1, 0), location(1, 4, 0), location(1, 2, 2),
+                                           location(2, 3, 0)}));
+    nested(
+        {{"C:~SYS\\~N001", 2}, {"C:~SYS\\~N002", 1}, {"C:~SYS\\~N001", 1}, {"C:~SYS\\~N002", 1}});
+    ToolPatternMarks() = {1, 0};
+    zrnRequests.clear();
+    zrnInstallation = &inst;
+    const ZrnPatternSrcSource previous = SetZrnPatternSrcSource(makeZrnSource);
+    ASSERT_EQ(BuildUsedToolList(), 1);
+    EXPECT_EQ(usedNumbers(), (std::vector<int>{14, 5, 31, 27}));
+    // Shape 2 asks for the sizes 1, b, a, 1; the source made has the machine's tool.
+    EXPECT_EQ(zrnRequests,
+              (std::vector<std::vector<std::int32_t>>{{2, 100000, 50000, 1, 4, 3, 1}}));
+    EXPECT_NE(fixtures::sourceText(inst.readFile(temp("~N002-C02-003X004.ZCS"))).find("37=31"),
+              std::string::npos);
+    EXPECT_TRUE(sink.texts().empty());
+
+    // The common-line source made once is used again; a located part without its source says so.
+    std::remove(inst.host(temp("~N001.RSR")).c_str());
+    ASSERT_EQ(BuildUsedToolList(), 1);
+    EXPECT_EQ(usedNumbers(), (std::vector<int>{31, 27}));
+    EXPECT_EQ(zrnRequests.size(), 1u);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{" Read Source code header error "});
+    SetZrnPatternSrcSource(previous);
 }
 
 TEST_F(ToolInformation, CommonLineToolNamesAndSizes) {
