@@ -314,6 +314,46 @@ TEST_F(NestRunTest, TheOutputListNamesOnlyThisRunsPrograms) {
         << run.out;
 }
 
+// A WKT installation: the storage update and the nesting turret run before the engine (with the
+// stand-ins: every part served, the machine's own turret), and however the machine was changed
+// during the run, phase 99 puts back the machine record, the tool records and the offset block
+// kept before the turret step, byte for byte.
+TEST_F(NestRunTest, AWktRunPutsTheMachineBackAtPhase99) {
+    const std::string data = inst->folder("FMS_DATA");
+    // The WKT tool change, in the working configuration and in the machine's stored copy that
+    // the Nesting command makes the working one.
+    for (const std::string& path :
+         {data + "NSTSETUP.DAT", std::string("C:\\KTV9R\\PERM\\M1.Ncnf")}) {
+        std::string setup = inst->readFile(path);
+        ASSERT_EQ(setup.size(), sizeof(NsSetupRecord)) << path;
+        setup[239] = 1;
+        inst->writeFile(path, setup);
+    }
+    const std::string before = inst->readFile(data + "NST.PR");
+    constexpr std::size_t kHead = sizeof(NsNstPrHead);
+    ASSERT_GT(before.size(), kHead + sizeof(_machine) + sizeof(_tools));
+    // The engine's step leaves another machine behind: its model and first tool changed.
+    std::string changed = before;
+    changed[kHead + 8] ^= 0x20;
+    changed[kHead + sizeof(_machine)] ^= 0x01;
+    changed[changed.size() - 1] ^= 0x01;
+    std::vector<testsupport::StubFile> result = engineResult();
+    result.push_back({data + "NST.PR", changed});
+    testsupport::setStubFiles(*inst, "FnPlace", result);
+
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(steps(run.out),
+              (std::vector<std::string>{"10 FnStage 0", "20 NSTMATSL 1", "30 FnPlace 1",
+                                        "40 NSTPTRN 1", "50 FnFinish 1", "60 NstPlan 1"}));
+    // The turret step ran: its parameter files are there.
+    EXPECT_TRUE(inst->fileExists(inst->folder("FMS_TEMP") + "WKT_OUT.PAR")) << run.err;
+    const std::string after = inst->readFile(data + "NST.PR");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after.compare(kHead, std::string::npos, before, kHead, std::string::npos) == 0)
+        << "NST.PR past its head differs from the machine kept before the turret step";
+}
+
 // The installation's run lock: held by another process (the Nesting program, another nestrun),
 // a run and a batch run are refused before anything starts, with the message; released, the
 // run goes on.
