@@ -14,6 +14,7 @@
 #include "outside/kwbtoolchange/kwbtoolchange.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/sourcefiles.h"
+#include "testsupport/golden.h"
 
 #include <array>
 #include <cstdio>
@@ -332,6 +333,13 @@ TEST_F(ToolInformation, PrintFileCutsNamesAndStartsPagesAfterFiftyLines) {
     ASSERT_EQ(lines.size(), 66u);
     EXPECT_EQ(lines[64], " 40   PUNCHSHAPE ");
     EXPECT_EQ(lines[65], " 41   " + std::string(76, 'L') + "~ ");
+
+    // The whole file, as read by hand.
+    const auto cases = testsupport::golden::cases(
+        NST_SOURCE_DIR "/workbench/results/tests/golden/quadrantprint", {"NstPrint.txt"});
+    ASSERT_EQ(cases.size(), 1u);
+    ASSERT_TRUE(testsupport::golden::complete(cases[0]));
+    EXPECT_TRUE(testsupport::golden::matches(cases[0], "NstPrint.txt", text));
 }
 
 } // namespace
