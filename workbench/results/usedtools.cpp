@@ -25,9 +25,10 @@ void usedToolsMessage(const std::string& text) {
     notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::Warning);
 }
 
-// "<text>" with the system's error text of the last failure appended.
+// "<text>" with the system's error text of the last failure appended. A failure without a system
+// error (a file that ends early, already reported as broken) gets none, never "Success".
 void usedToolsSystemMessage(const std::string& text, int err) {
-    usedToolsMessage(text + "\n" + std::strerror(err));
+    usedToolsMessage(err != 0 ? text + "\n" + std::strerror(err) : text);
 }
 
 bool patternMarked(int pattern) {
@@ -217,8 +218,8 @@ int BuildUsedToolList() {
             const bool rotated = i >= half && half > 0;
             bool located = false;
             for (const NsLocRecord& loc : locations)
-                located = located || (loc.part == i + 1 && loc.common_line == 0 &&
-                                      patternMarked(loc.pattern));
+                located = located ||
+                          (loc.part == i + 1 && loc.common_line == 0 && patternMarked(loc.pattern));
             const std::string partPath = nsfield::str(parts.parts[i].record.program_name);
             if (located) {
                 std::string source;

@@ -188,6 +188,20 @@ TEST_F(ToolInformation, CommonLineToolNamesAndSizes) {
     EXPECT_EQ(sink.texts(), std::vector<std::string>{
                                 "AddCommonLineTool - fail to generate SRC file\nFunction not "
                                 "implemented"});
+
+    // NSTLOC.DAT missing, or ending before its count (the library calls it broken; no system
+    // error text follows): the step ends with its message.
+    std::remove(inst.host(data("NSTLOC.DAT")).c_str());
+    sink.clear();
+    EXPECT_EQ(AddCommonLineTool(0), 0);
+    inst.writeFile(data("NSTLOC.DAT"), fixtures::countedFile(std::vector<NsLocRecord>{loc}, 2));
+    EXPECT_EQ(AddCommonLineTool(0), 0);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{
+                  "AddCommonLineTool - nstloc.dat data open error\nNo such file or directory",
+                  "C:\\KTV9R\\FMS\\DATA\\NSTLOC.DAT: broken file (record count 2, the file ends "
+                  "after 1 records)",
+                  "AddCommonLineTool - nstloc.dat data read error"}));
 }
 
 TEST_F(ToolInformation, QuadrantRowsSlotsResetAndTheOrderWritten) {
