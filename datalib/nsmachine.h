@@ -133,6 +133,13 @@ NsGmtPart NsReadGmtWhole(std::string_view path, NsGmtFile& file);
 // (NsGmtPart::Open when the file could not be made or put in place).
 int NsWriteGmtWhole(std::string_view path, const NsGmtFile& file, NsGmtPart* failedAt = nullptr);
 
+// Turns the tool angles of a part machine/tool file by `angle` degrees: every tool record that is
+// neither round ("RO") nor on an auto-index station gets angle x 1000 added, without reduction to
+// one turn; every other byte stays. Messages go to `show`: "open error \n%s", "read error
+// (HEADER_DS_SIZE)\n%s", "read error (MACHINE_DS_SIZE)\n%s", "read error (TOOLS_DS_SIZE)\n%s",
+// "open error: %s", "write error (used tool) : %s" with the path. 1, or 0 after a message.
+int NsTurnToolAngles(std::string_view path, int angle, void (*show)(const std::string& text));
+
 // The program tool table of the simulator and of the tool change: the whole file in the caller's
 // buffers, blocks 1-3 each optional. The buffers hold at most kNsToolTableSize tool records and
 // kNsGmtEntryCapacity entries.

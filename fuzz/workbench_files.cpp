@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
         break;
     case 6:
         fuzzsupport::writeFile(kInp + "PART.GCD", in.data, in.size);
-        HasKzOriginalHit(kInp + "PART.GCD");
-        HasKzAnyHit(kInp + "PART.GCD");
+        HasKzReleaseLine(kInp + "PART.GCD");
+        HasKzReleaseLine2(kInp + "PART.GCD");
         break;
     case 7: {
         fuzzsupport::writeFile(kPerm + "M1.Pcnf", in.data, in.size);

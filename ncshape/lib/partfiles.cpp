@@ -313,15 +313,7 @@ int GetMestingMode() {
 }
 
 int Update_Gmt_UsedTool_by_Angle(const char* gmtPath, int angle) {
-    NcToolFile file;
-    if (!NcReadToolFile(gmtPath, file, showBox))
-        return 0;
-    if (file.tools.empty())
-        return 1;
-    for (_tools& t : file.tools)
-        if (t.auto_index != 'A' && !sameCode(t.shape, "RO"))
-            t.angle = static_cast<std::int32_t>(t.angle + std::int64_t{angle} * 1000);
-    return replaceBytes(gmtPath, NcToolFileBytes(file, file.tools.size())) ? 1 : 0;
+    return NsTurnToolAngles(gmtPath, angle, showBox);
 }
 
 int Add_Dummy_UsedTool_GMT(const char* gmtPath) {

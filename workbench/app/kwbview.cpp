@@ -4,6 +4,7 @@
 #include "workbench/app/entrydialogs.h"
 #include "workbench/app/mainframe.h"
 #include "workbench/app/partopendlg.h"
+#include "workbench/app/qvtbindlg.h"
 #include "workbench/app/selectdlgs.h"
 #include "workbench/app/shelldialogs.h"
 
@@ -134,6 +135,10 @@ int CKWBView::RunBinSizeDialog(std::string& out, int changeMode) {
 
 int CKWBView::RunMaterialSelectDialog(std::string& material, std::string& thickness) {
     return workbench::RunMaterialSelectDialog(material, thickness);
+}
+
+void CKWBView::RunQvtBinDialog(int row) {
+    workbench::RunQvtBinDialog(row);
 }
 
 bool CKWBView::CommitGridEdit() {

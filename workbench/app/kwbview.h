@@ -71,6 +71,8 @@ class CKWBView : public ui::FormView, public EntryView, public NestingView {
     // The Bin Size Select and Material Select dialogs.
     int RunBinSizeDialog(std::string& out, int changeMode) override;
     int RunMaterialSelectDialog(std::string& material, std::string& thickness) override;
+    // The QVT Bin Number dialog of a line.
+    void RunQvtBinDialog(int row) override;
 
     // ---- NestingView ----
     bool CommitGridEdit() override;

@@ -26,6 +26,7 @@
 #include "workbench/entry/stordexload.h"
 #include "workbench/entry/utilitycommands.h"
 #include "workbench/entry/viewcommands.h"
+#include "workbench/results/unloadingdata.h"
 
 #include "extlibs/armparam/armparam.h"
 #include "extlibs/setup/nstsetup.h"
@@ -61,6 +62,7 @@ constexpr int kCmdToolPriority = 32775;
 constexpr int kCmdUsedTool = 32777;
 // F1: the help command's key.
 constexpr int kCmdHelpKey = 57670;
+constexpr int kCmdUnloadingLayout = 32803;
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -252,6 +254,10 @@ void CMainFrame::runCommand(int id) {
         return;
     case kCmdKzParameters:
         EditKzParameters();
+        return;
+    case kCmdUnloadingLayout:
+        if (CommitAndCheckDrawing())
+            OnUnloadingLayout(&view_);
         return;
     case kCmdStordexLoad:
         SetStordexLoadDialog(RunStordexLoadDialog);

@@ -2,6 +2,7 @@
 #include "workbench/app/shellhost.h"
 
 #include "platform/ui/app.h"
+#include "workbench/results/unloadingdata.h"
 
 #include "workbench/app/choosepatterndlg.h"
 #include "workbench/app/mainframe.h"
@@ -114,8 +115,17 @@ void ShellRunControl::ClearLayoutFile() {
     ::ClearLayoutFile();
 }
 
-int ShellRunControl::ReadUnloadingPartsList(CKWBView*) {
-    return ::ReadUnloadingPartsList();
+int ShellChainHost::ApplyUnloadingLayout() {
+    return ::ApplyUnloadingLayout();
+}
+
+int ShellChainHost::ApplyQvtBinLayout() {
+    return ::ApplyQvtBinLayout();
+}
+
+void ShellChainHost::RestoreJrwQuantities() {
+    if (EntryView* view = CurrentEntryView())
+        ::RestoreJrwQuantities(*view);
 }
 
 ShellServices::ShellServices(CMainFrame& frame)

@@ -8,6 +8,7 @@
 
 #include "workbench/chain/chainhost.h"
 #include "workbench/chain/partfilechecks.h"
+#include "workbench/results/unloadingcontrol.h"
 
 class NestingView;
 
@@ -40,16 +41,16 @@ class ShellChainHost : public ChainHost {
     void RestoreLayoutFile() override;
     void PumpMessages() override;
     int GetKzType(const std::string& path) override;
+    // The JRW nested quantities of the view.
+    void RestoreJrwQuantities() override;
+    int ApplyUnloadingLayout() override;
+    int ApplyQvtBinLayout() override;
 
   private:
     CMainFrame& frame_;
 };
 
-class ShellRunControl : public NestingRunControl {
-  public:
-    void ClearLayoutFile() override;
-    int ReadUnloadingPartsList(CKWBView*) override;
-};
+class ShellRunControl : public UnloadingRunControl {};
 
 // Installs both for the life of the object (the previous ones come back after it).
 class ShellServices {

@@ -13,6 +13,7 @@
 #include "workbench/entry/staging.h"
 #include "workbench/results/batchstatus.h"
 #include "workbench/results/batchviewers.h"
+#include "workbench/results/qvtbin.h"
 #include "workbench/results/resultsinternal.h"
 
 #include "datalib/nsdata.h"
@@ -261,7 +262,8 @@ int OnBatchRun(CKWBView* view) {
     }
     ChainState& s = Chain();
     NsProbeMachineKind(s.nestType, s.machineType, s.rectKind);
-    // The QVT bin file is cleared here once the bin data is built; until then there is none.
+    // The post-processor counts the pieces of each bin afresh for the batch.
+    ClearQvtBinFile();
     s.channel[0].mode = s.rectKind != 0 ? 8 : 7;
     SendChainPhase(view, 1, 0);
     return 1;

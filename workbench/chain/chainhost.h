@@ -97,6 +97,11 @@ class ChainHost {
     // The unloading layout file put back from its copy. Until the pattern-choice dialog exists:
     // nothing.
     virtual void RestoreLayoutFile() {}
+    // The unloading layout the editor wrote, applied to the regular parts (chain mode 106) or to
+    // the parts and the bin files of the bin-sorting unloader (mode 107). Without the result data
+    // (a host of the chain alone): nothing applied.
+    virtual int ApplyUnloadingLayout() { return 1; }
+    virtual int ApplyQvtBinLayout() { return 1; }
 
     // ---- the parts-entry operations that end a nesting run -------------------------------------
 

@@ -9,6 +9,9 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
 #include "outside/nstnotice/nstnotice.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "workbench/entry/entryview.h"
+#include "workbench/entry/partsdata.h"
 
 #include <iterator>
 
@@ -262,6 +265,71 @@ struct ToolModeRow {
     Step end;   // phase 11
 };
 
+// ---- the unloading layout editor, modes 106 and 107 ----
+
+std::string unitArgument();
+std::string quoted(const std::string& text);
+bool readFnConf(NsFnConfRecord& record);
+
+// FNCONF.DAT read and the parts-entry file named for the editor (the current one when the layout
+// is made with it, else "A"); false when FNCONF.DAT could not be read (the chain then finishes).
+bool prepareUnloadingStep(CKWBView* v) {
+    NsFnConfRecord fnconf{};
+    if (!readFnConf(fnconf)) {
+        goToChainsteps(v, 99);
+        return false;
+    }
+    const std::string mrp =
+        fnconf.kz_layout_with_mrp == 1 ? WorkbenchEntrySettings().mrpFile : std::string("A");
+    NstSetRegistryCharStrValue("File Path", "KTV9R_MRP", mrp.c_str());
+    return true;
+}
+
+void startKzLayoutEditor(CKWBView* v) {
+    if (!prepareUnloadingStep(v))
+        return;
+    NsFnConfRecord fnconf{};
+    Read_FNCONF(fnconf);
+    const std::string mode =
+        NsConfiguration().nest_type == 1 ? "2" : fnconf.kz_type == 2 ? "3" : "0";
+    StartChainProgram(v, "TrayRizero",
+                      {unitArgument(), mode, KzLayoutExists() ? "1" : "0", quoted(KzParameterFile())});
+}
+
+void judgeKzLayoutEditor(CKWBView* v) {
+    if (!prepareUnloadingStep(v))
+        return;
+    if (result() == 1) {
+        KzLayoutExists() = true;
+        if (EntryView* view = CurrentEntryView())
+            view->modes().layoutDefined = true;
+        hostChainsteps().ApplyUnloadingLayout();
+        hostChainsteps().FillEntryGrid();
+    }
+    goToChainsteps(v, 99);
+}
+
+bool& qvtLayoutDefined() {
+    static bool withoutView = false;
+    EntryView* view = CurrentEntryView();
+    return view ? view->modes().qvtLayoutDefined : withoutView;
+}
+
+void startQvtLayoutEditor(CKWBView* v) {
+    hostChainsteps().BeginWaitCursor();
+    StartChainProgram(v, "TrayRizero", {unitArgument(), "1", qvtLayoutDefined() ? "1" : "0"});
+}
+
+void judgeQvtLayoutEditor(CKWBView* v) {
+    if (result() == 1) {
+        qvtLayoutDefined() = true;
+        hostChainsteps().ApplyQvtBinLayout();
+        hostChainsteps().FillEntryGrid();
+    }
+    hostChainsteps().EndWaitCursor();
+    goToChainsteps(v, 99);
+}
+
 const ToolModeRow kToolModeSteps[] = {
     {101, StartStockEnroll, FinishToolMode},
     {102, StartNstPlanManager, FinishWithMachineReload},
@@ -272,6 +340,9 @@ const ToolModeRow kToolModeSteps[] = {
     {109, StartZcp, FinishToolMode},
     {110, StartTelmAtfStep, FinishToolMode},
     {201, StartDxfToSpoTool, FinishToolMode},
+    // The unloading layout editor: KZ part removal (106) and QVT bins (107).
+    {106, startKzLayoutEditor, judgeKzLayoutEditor},
+    {107, startQvtLayoutEditor, judgeQvtLayoutEditor},
     // Turret creation by parts (the TELM turret program on the parts to nest).
     {202, StartTelmCreateTurret, JudgeTelmCreateTurret},
 };
@@ -405,6 +476,13 @@ int StartPatternDrawing(const char* argument, int editLayout) {
     s.channel[1].mode = 110;
     SendChainPhase(s.view, 2, 1);
     return classified;
+}
+
+void StartUnloadingLayoutChain(CKWBView* view, bool qvt) {
+    ChainState& s = state();
+    s.channel[0].mode = qvt ? 107 : 106;
+    s.view = view;
+    SendChainPhase(view, 1, 0);
 }
 
 int StartKzUnloading() {

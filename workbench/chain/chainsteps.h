@@ -29,5 +29,9 @@ int StartKzUnloading();
 // runs).
 int RunTrayRizeroAuto();
 
+// Starts channel 1 on the unloading layout editor: mode 107 for the bin-sorting unloader (`qvt`),
+// else mode 106.
+void StartUnloadingLayoutChain(CKWBView* view, bool qvt);
+
 // The KZ parameter file of the current machine: <KTV9R>\PERM\<machine name>.KZP.
 std::string KzParameterFile();

@@ -15,6 +15,7 @@
 #include "workbench/results/batchresults.h"
 #include "workbench/results/batchstatus.h"
 #include "workbench/results/resultdata.h"
+#include "workbench/results/unloadingcontrol.h"
 #include "workbench/results/unloadinglayout.h"
 
 #include "datalib/nsdata.h"
@@ -463,7 +464,7 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     std::fflush(out);
     if (!OpenJobWithoutWindow(job))
         return 2;
-    NestingRunControl runControl;
+    UnloadingRunControl runControl;
     HeadlessHost host(options, out);
     SetRunControl(&runControl);
     SetChainHost(&host);
@@ -502,7 +503,7 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
         std::fprintf(out, "  %s\n", entry.c_str());
     std::fflush(out);
 
-    NestingRunControl runControl;
+    UnloadingRunControl runControl;
     HeadlessHost host(options, out);
     SetRunControl(&runControl);
     SetChainHost(&host);

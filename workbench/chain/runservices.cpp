@@ -2,6 +2,9 @@
 // shared flags and the copy of the current machine kept around the multi-tool step.
 #include "workbench/chain/runservices.h"
 
+#include "datalib/nsdata.h"
+#include "datalib/nsmachine.h"
+#include "datalib/nssource.h"
 #include "outside/nstnotice/nstnotice.h"
 #include "outside/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
@@ -39,6 +42,16 @@ bool isReservedDeviceName(std::string_view name) {
 
 constexpr const char* kKzHitMark = "(KZ_PARTRELEASE_";
 constexpr const char* kAngle90Mark = "(---[angle 90]---)";
+constexpr const char* kAngleMarks[4] = {"(---[angle 0]---)", kAngle90Mark, "(---[angle 180]---)",
+                                        "(---[angle 270]---)"};
+
+// The section (0-3 for 0, 90, 180, 270 degrees) whose marker the line holds, or -1.
+int kzSectionOf(const std::string& line) {
+    for (int k = 0; k < 4; ++k)
+        if (line.find(kAngleMarks[k]) != std::string::npos)
+            return k;
+    return -1;
+}
 
 // Scans the program; `stopAtAngle90` ends the scan at the first rotated section.
 bool scanKzHits(std::string_view programPath, bool stopAtAngle90) {
@@ -147,12 +160,88 @@ int SpawnProgram3(std::string_view name, const char* arg1, const char* arg2, con
     return spawnWith(name, arg1, arg2, arg3 ? arg3 : "");
 }
 
-bool HasKzOriginalHit(std::string_view programPath) {
+bool HasKzReleaseLine(std::string_view programPath) {
     return scanKzHits(programPath, true);
 }
 
-bool HasKzAnyHit(std::string_view programPath) {
+bool HasKzReleaseLine2(std::string_view programPath) {
     return scanKzHits(programPath, false);
+}
+
+bool HasKzAngleSections(std::string_view programPath) {
+    FILE* f = textfile::open(programPath, "r");
+    if (!f) {
+        message("File Open Error (Read) : \n" + std::string(programPath) + " ");
+        return false;
+    }
+    bool seen[4] = {};
+    std::string line;
+    while (textfile::readLineWithoutLf(f, line)) {
+        const int k = kzSectionOf(line);
+        if (k >= 0)
+            seen[k] = true;
+    }
+    std::fclose(f);
+    return seen[0] && seen[1] && seen[2] && seen[3];
+}
+
+int SplitKzAngleSections(const std::string& stagedProgram, const std::string& stagedToolFile,
+                         const std::string& stagedCompanion, const std::string& sourceProgram) {
+    static const char* const kSuffixes[4] = {"", "90", "180", "270"};
+    auto rotated = [](const std::string& path, int k) {
+        std::string out = path;
+        if (k > 0)
+            NsAddNameSuffix(out, kSuffixes[k]);
+        return out;
+    };
+    FILE* in = textfile::open(sourceProgram, "r");
+    if (!in) {
+        message("File Open Error (Read) : \n" + sourceProgram + " ");
+        return 0;
+    }
+    FILE* out[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const std::string path = rotated(stagedProgram, k);
+        out[k] = textfile::open(path, "w");
+        if (!out[k]) {
+            message("File Open Error (Write) : \n" + path + " ");
+            for (int j = 0; j < k; ++j)
+                std::fclose(out[j]);
+            std::fclose(in);
+            return 0;
+        }
+    }
+    // Whole lines: a marker is seen wherever it stands in a long line.
+    int section = -1;
+    std::string line;
+    while (textfile::readLine(in, line)) {
+        const int k = kzSectionOf(line);
+        if (k >= 0) {
+            section = k;
+            continue;
+        }
+        if (section >= 0)
+            std::fputs(line.c_str(), out[section]);
+    }
+    std::fclose(in);
+    for (FILE* f : out)
+        std::fclose(f);
+    for (int k = 1; k < 4; ++k) {
+        const std::string tool = rotated(stagedToolFile, k);
+        // A copy that fails shows no message of its own: its turn then reports it.
+        NsCopyFileQuietly(stagedToolFile, tool);
+        NsTurnToolAngles(tool, 90 * k, [](const std::string& text) { message(text); });
+        if (winpath::exists(stagedCompanion))
+            NsCopyFileQuietly(stagedCompanion, rotated(stagedCompanion, k));
+    }
+    for (int k = 1; k < 4; ++k) {
+        if (scanKzHits(rotated(stagedProgram, k), false))
+            continue;
+        winpath::removeFile(rotated(stagedProgram, k));
+        winpath::removeFile(rotated(stagedToolFile, k));
+        winpath::removeFile(rotated(stagedCompanion, k));
+    }
+    return 1;
 }
 
 bool& DrawingWindowOpen() {

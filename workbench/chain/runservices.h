@@ -35,12 +35,25 @@ int SpawnProgram3(std::string_view name, const char* arg1, const char* arg2, con
 
 // ---- part remover sections of a part program -------------------------------------------------
 
+// Each reads whole lines, so a marker is seen wherever it stands in a line. A program that cannot
+// be opened shows "File Open Error (Read) : \n%s " and counts as false.
+//
 // True when a line holding "(KZ_PARTRELEASE_" comes before the first line holding
-// "(---[angle 90]---)" (the unrotated section). False after "File Open Error (Read) : \n%s "
-// when the program cannot be opened.
-bool HasKzOriginalHit(std::string_view programPath);
-// True when any line holds "(KZ_PARTRELEASE_"; the same message and false on an open failure.
-bool HasKzAnyHit(std::string_view programPath);
+// "(---[angle 90]---)" (the unrotated section).
+bool HasKzReleaseLine(std::string_view programPath);
+// True when any line holds "(KZ_PARTRELEASE_".
+bool HasKzReleaseLine2(std::string_view programPath);
+// True when all four markers "(---[angle 0]---)", "(---[angle 90]---)", "(---[angle 180]---)"
+// and "(---[angle 270]---)" occur.
+bool HasKzAngleSections(std::string_view programPath);
+// Splits the source program's four sections into the staged program (0 degrees) and its rotated
+// names (P1.GCD: P190.GCD, P1180.GCD, P1270.GCD), without the marker lines and the lines before
+// the first; the staged tool file is copied to its rotated names with the tool angles turned by
+// 90, 180 and 270 degrees, the companion file (when it exists) copied too; a rotated program
+// without a "(KZ_PARTRELEASE_" line is deleted with its copies. 0 after "File Open Error (Read) :
+// \n%s " or "File Open Error (Write) : \n%s ", else 1.
+int SplitKzAngleSections(const std::string& stagedProgram, const std::string& stagedToolFile,
+                         const std::string& stagedCompanion, const std::string& sourceProgram);
 
 // ---- flags shared with the workbench's commands ----------------------------------------------
 

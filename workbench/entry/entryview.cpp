@@ -457,8 +457,12 @@ void EntryView::AfterEdit(int row, int col) {
     case kColJrw:
         if (!ReadDigits(text, value))
             return refuse(row, col, "JRW Nested Quantity (Number only)");
-        if (row >= 1 && row <= kPartsTableSize)
-            jrw_[static_cast<std::size_t>(row - 1)].quantity = value;
+        if (row >= 1 && row <= kPartsTableSize) {
+            // The flag follows the quantity, so that the column shows what was entered.
+            JrwQuantityEntry& j = jrw_[static_cast<std::size_t>(row - 1)];
+            j.quantity = value;
+            j.flag = value != 0 ? 1 : 0;
+        }
         return;
     case kColCommonCut:
         EditEntryCell(row, col, text);

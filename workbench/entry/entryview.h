@@ -73,15 +73,22 @@ class EntryCells {
 // ---- the loader cell's quantities --------------------------------------------------------------
 
 #pragma pack(push, 1)
-// One line's entry of the JRW quantity table (16 bytes).
+// One line's entry of the JRW quantity table (16 bytes). The grid and the run's save and restore
+// read the word at 4 two ways; both write the same value, so the readings agree.
 struct JrwQuantityEntry {
-    std::int32_t flag;     // 0: the line has a JRW quantity
-    std::int32_t keep;     // 4: the nested quantity is kept as well
+    std::int32_t flag; // 0: the line has a JRW quantity
+    union {
+        std::int32_t keep;          // 4: nonzero while the line's quantities are kept over a run
+        std::int32_t kept_quantity; // 4: the line's quantity kept over a run (a part to nest has
+                                    //    one of at least 1, so it is nonzero while kept)
+    };
     std::int32_t quantity; // 8: the JRW quantity
     std::int32_t nested;   // 12: the nested quantity kept with it
 };
 #pragma pack(pop)
 static_assert(sizeof(JrwQuantityEntry) == 16);
+NS_FIELD_AT(JrwQuantityEntry, kept_quantity, 4);
+NS_FIELD_AT(JrwQuantityEntry, quantity, 8);
 
 // ---- the view
 // ------------------------------------------------------------------------------------

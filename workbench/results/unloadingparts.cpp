@@ -75,10 +75,14 @@ int ReadUnloadingPartsList() {
     }
     for (int i = 0; i < count; ++i) {
         if (!textfile::readLinePiece(f, line, 500) || (textfile::dropLineEnd(line), line.empty())) {
+            // A stray blank line or a list cut short: the list stays as it is for a person to
+            // mend, rather than be emptied.
             std::fclose(f);
             table.clear();
-            writeEmptyList(path);
-            return 1;
+            results::message(NsFormat("File Read Error: \nRVANE_PARTS.dat\n%s\nLine %d is missing "
+                                      "or empty",
+                                      path.c_str(), i + 2));
+            return 0;
         }
         const std::vector<std::string> f12 = results::commaFields(line);
         if (f12.size() < 12) {

@@ -29,8 +29,8 @@ std::vector<UnloadingPart>& UnloadingParts();
 std::string UnloadingPartsPath();
 
 // Reads the list into UnloadingParts() (emptied first); 1, or 0 after a message. A missing or
-// empty file, or an empty line before the count is reached, leaves the table empty and the file
-// rewritten as "0\n" (no message). A count below 1 leaves the table empty; one above 600 is
+// empty file leaves the table empty and the file rewritten as "0\n" (no message); an empty or
+// missing line before the count is reached is a read error that leaves the file as it is. A count below 1 leaves the table empty; one above 600 is
 // refused with the count. A line without one of its twelve fields shows the first missing
 // field's name ("order number", "parts name", ...) and empties the table.
 int ReadUnloadingPartsList();

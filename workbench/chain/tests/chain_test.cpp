@@ -6,6 +6,8 @@
 
 #include "workbench/chain/chainsteps.h"
 #include "workbench/chain/runservices.h"
+#include "workbench/entry/entryview.h"
+#include "outside/nstsettings/nstsettings.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
@@ -719,6 +721,63 @@ TEST(ExecutionChain, ChannelThreeViewerAndItsErrors) {
     EXPECT_EQ(host.trace(),
               (std::vector<std::string>{
                   "2:10", "2:99", "msg Internal Error !\nProcessMessage()\nExecute Mode # = 5"}));
+}
+
+} // namespace
+
+namespace {
+
+// The unloading layout editor's modes: 107 for the bin-sorting unloader (the layout applied to
+// the parts and the bin files after a 1), 106 for the others (after FNCONF.DAT was read).
+TEST(ExecutionChain, TheUnloadingLayoutEditorsModes) {
+    for (int exit : {1, 0}) {
+        SCOPED_TRACE(exit);
+        FakeHost host;
+        host.exits["TrayRizero"] = {exit};
+        EntryView view;
+        SetEntryGrid(&view);
+        StartUnloadingLayoutChain(nullptr, true);
+        EXPECT_EQ(Chain().channel[0].mode, 107);
+        host.runClock();
+        EXPECT_EQ(joined(host.trace()),
+                  exit == 1 ? "1:0 | 1:10 | TrayRizero 1 1 0 | 1:11 | ApplyQvtBinLayout | 1:99"
+                            : "1:0 | 1:10 | TrayRizero 1 1 0 | 1:11 | 1:99");
+        EXPECT_EQ(view.modes().qvtLayoutDefined, exit == 1);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), ".FillEntryGrid"), exit);
+        EXPECT_EQ(host.waitCursor, 0);
+        EXPECT_TRUE(host.frameEnabled);
+        EXPECT_EQ(Chain().channel[0].mode, 0);
+        SetEntryGrid(nullptr);
+    }
+
+    testsupport::Installation inst;
+    NsResetLibraryState();
+    NsLoadFilePaths();
+    {
+        FakeHost host;
+        StartUnloadingLayoutChain(nullptr, false);
+        host.runClock();
+        EXPECT_EQ(joined(host.trace()), "1:0 | 1:10 | msg C:\\KTV9R\\FMS\\DATA\\FNCONF.DAT: No "
+                                        "such file or directory | msg Failed to read FNCONF.DAT | "
+                                        "1:99");
+    }
+    NsFnConfRecord fnconf = fixtures::fnConfRecord();
+    fnconf.kz_type = 2;
+    fixtures::writeFnConf(inst, fnconf);
+    FakeHost host;
+    host.exits["TrayRizero"] = {1};
+    KzLayoutExists() = false;
+    StartUnloadingLayoutChain(nullptr, false);
+    host.runClock();
+    const std::vector<std::string> trace = host.trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[2].rfind("TrayRizero 1 3 0 ", 0), 0u) << trace[2];
+    EXPECT_EQ(trace.back(), "1:99");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "ApplyUnloadingLayout"), trace.end());
+    EXPECT_TRUE(KzLayoutExists());
+    EXPECT_EQ(NstRegi_getenv("KTV9R_MRP").value_or(""), "A");
+    KzLayoutExists() = false;
+    NsResetLibraryState();
 }
 
 } // namespace

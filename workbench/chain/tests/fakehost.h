@@ -216,6 +216,14 @@ class FakeHost : public ChainHost, public notice::Sink {
     }
     void ReloadPatternData() override { calls.push_back("ReloadPatternData"); }
     void RestoreLayoutFile() override { calls.push_back("RestoreLayoutFile"); }
+    int ApplyUnloadingLayout() override {
+        calls.push_back("ApplyUnloadingLayout");
+        return 1;
+    }
+    int ApplyQvtBinLayout() override {
+        calls.push_back("ApplyQvtBinLayout");
+        return 1;
+    }
 
     void ReloadCurrentMachine() override { calls.push_back(".ReloadCurrentMachine"); }
     void RestoreNstPr() override { calls.push_back(".RestoreNstPr"); }

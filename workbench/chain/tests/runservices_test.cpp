@@ -5,12 +5,14 @@
 
 #include "datalib/nsmachine.h"
 #include "platform/winpath/winpath.h"
+#include "testsupport/fixtures/gmtdescription.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -84,12 +86,12 @@ TEST_F(RunServicesTest, PartRemoverSections) {
     inst.writeFile(original, "(---[angle 0]---)\r\nG00 (KZ_PARTRELEASE_1)\r\n"
                              "(---[angle 90]---)\r\nG00\r\n");
     inst.writeFile(rotated, "(---[angle 0]---)\nG00\n(---[angle 90]---)\n(KZ_PARTRELEASE_1)\n");
-    EXPECT_TRUE(HasKzOriginalHit(original));
-    EXPECT_TRUE(HasKzAnyHit(original));
-    EXPECT_FALSE(HasKzOriginalHit(rotated));
-    EXPECT_TRUE(HasKzAnyHit(rotated));
+    EXPECT_TRUE(HasKzReleaseLine(original));
+    EXPECT_TRUE(HasKzReleaseLine2(original));
+    EXPECT_FALSE(HasKzReleaseLine(rotated));
+    EXPECT_TRUE(HasKzReleaseLine2(rotated));
     EXPECT_TRUE(sink.texts().empty());
-    EXPECT_FALSE(HasKzAnyHit("C:\\P\\NONE.GCD"));
+    EXPECT_FALSE(HasKzReleaseLine2("C:\\P\\NONE.GCD"));
     EXPECT_EQ(sink.texts(),
               std::vector<std::string>{"File Open Error (Read) : \nC:\\P\\NONE.GCD "});
 }
@@ -120,3 +122,106 @@ TEST_F(RunServicesTest, KeptMachineIsPutBackIntoNstPr) {
     EXPECT_EQ(static_cast<int>(NsCurToolTable()[0].tool_no), 1);
     EXPECT_EQ(nsfield::text(NsCurMachineHead().material), "AL");
 }
+
+namespace {
+
+// The part remover's four angle sections of a part program, split into rotated programs.
+class KzSections : public RunServicesTest {
+  protected:
+    static std::string sections(bool releaseAt90) {
+        return "O0001\n(head before the first marker)\n"
+               "(---[angle 0]---)\nG00 X1.\n(KZ_PARTRELEASE_0)\n"
+               "G00 X9. (---[angle 90]---) trailing\nG00 X2.\n" +
+               std::string(releaseAt90 ? "(KZ_PARTRELEASE_90)\n" : "") +
+               "(---[angle 180]---)\nG00 X3.\n(KZ_PARTRELEASE_180)\n"
+               "(---[angle 270]---)\nG00 X4.\n(KZ_PARTRELEASE_270)\n";
+    }
+    // Tools at 30 and 300 degrees, a round tool and an auto-index tool.
+    static std::string toolFile() {
+        return fixtures::gmtDescriptionBytes("unit METR\n"
+                                             "tool 1 C RE 10 5 30\n"
+                                             "tool 2 C SQ 10 10 300\n"
+                                             "tool 3 A RO 10 10 45\n"
+                                             "tool 4 C RE 10 5 45 A\n");
+    }
+    std::vector<int> angles(const std::string& path) const {
+        const std::string bytes = inst.readFile(path);
+        std::vector<int> out;
+        NsGmtHead head;
+        if (bytes.size() < sizeof head + sizeof(_machine)) {
+            ADD_FAILURE() << path << " is too short";
+            return out;
+        }
+        std::memcpy(&head, bytes.data(), sizeof head);
+        for (int i = 0; i < head.tool_count; ++i) {
+            _tools t;
+            std::memcpy(&t, bytes.data() + sizeof(NsGmtHead) + sizeof(_machine) + i * sizeof t,
+                        sizeof t);
+            out.push_back(+t.angle);
+        }
+        return out;
+    }
+    void stage(bool releaseAt90) {
+        inst.writeFile(kSource, sections(releaseAt90));
+        inst.writeFile("C:\\W\\P1.GMT", toolFile());
+        inst.writeFile("C:\\W\\P1.GSP", "SP");
+    }
+
+    const std::string kSource = "C:\\INP\\PART.GCD";
+};
+
+TEST_F(KzSections, FourMarkersSplitIntoFourPrograms) {
+    stage(true);
+    EXPECT_TRUE(HasKzAngleSections(kSource));
+    ASSERT_EQ(SplitKzAngleSections("C:\\W\\P1.GCD", "C:\\W\\P1.GMT", "C:\\W\\P1.GSP", kSource), 1);
+    EXPECT_EQ(inst.readFile("C:\\W\\P1.GCD"), "G00 X1.\r\n(KZ_PARTRELEASE_0)\r\n");
+    EXPECT_EQ(inst.readFile("C:\\W\\P190.GCD"), "G00 X2.\r\n(KZ_PARTRELEASE_90)\r\n");
+    EXPECT_EQ(inst.readFile("C:\\W\\P1180.GCD"), "G00 X3.\r\n(KZ_PARTRELEASE_180)\r\n");
+    EXPECT_EQ(inst.readFile("C:\\W\\P1270.GCD"), "G00 X4.\r\n(KZ_PARTRELEASE_270)\r\n");
+    EXPECT_EQ(angles("C:\\W\\P1.GMT"), (std::vector<int>{30000, 300000, 45000, 45000}));
+    EXPECT_EQ(angles("C:\\W\\P190.GMT"), (std::vector<int>{120000, 390000, 45000, 45000}));
+    EXPECT_EQ(angles("C:\\W\\P1180.GMT"), (std::vector<int>{210000, 480000, 45000, 45000}));
+    EXPECT_EQ(angles("C:\\W\\P1270.GMT"), (std::vector<int>{300000, 570000, 45000, 45000}));
+    EXPECT_EQ(inst.readFile("C:\\W\\P1270.GSP"), "SP");
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+TEST_F(KzSections, ASectionWithoutReleaseLinesLosesItsFiles) {
+    stage(false);
+    ASSERT_EQ(SplitKzAngleSections("C:\\W\\P1.GCD", "C:\\W\\P1.GMT", "C:\\W\\P1.GSP", kSource), 1);
+    for (const char* gone : {"C:\\W\\P190.GCD", "C:\\W\\P190.GMT", "C:\\W\\P190.GSP"})
+        EXPECT_FALSE(inst.fileExists(gone)) << gone;
+    for (const char* kept : {"C:\\W\\P1180.GCD", "C:\\W\\P1270.GMT", "C:\\W\\P1270.GSP"})
+        EXPECT_TRUE(inst.fileExists(kept)) << kept;
+}
+
+TEST_F(KzSections, MarkersAreFoundInLongLinesAndAllFourAreNeeded) {
+    // A marker past the 254th character of its line.
+    const std::string pad(300, ' ');
+    inst.writeFile(kSource, "(---[angle 0]---)\n" + pad + "(---[angle 90]---)\n" + pad +
+                                "(KZ_PARTRELEASE_1)\n(---[angle 180]---)\n");
+    EXPECT_FALSE(HasKzAngleSections(kSource));
+    EXPECT_TRUE(HasKzReleaseLine2(kSource));
+    EXPECT_FALSE(HasKzReleaseLine(kSource)); // the release line is in the 90 section
+    inst.writeFile(kSource, "(---[angle 0]---)\n(---[angle 90]---)\n(---[angle 180]---)\n" + pad +
+                                "(---[angle 270]---)\n");
+    EXPECT_TRUE(HasKzAngleSections(kSource));
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+TEST_F(KzSections, FilesThatCannotBeOpenedAreReported) {
+    EXPECT_FALSE(HasKzAngleSections("C:\\INP\\NONE.GCD"));
+    EXPECT_EQ(SplitKzAngleSections("C:\\W\\P1.GCD", "C:\\W\\P1.GMT", "C:\\W\\P1.GSP",
+                                   "C:\\INP\\NONE.GCD"),
+              0);
+    stage(true);
+    EXPECT_EQ(SplitKzAngleSections("C:\\NOFOLDER\\P1.GCD", "C:\\W\\P1.GMT", "C:\\W\\P1.GSP",
+                                   kSource),
+              0);
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                                "File Open Error (Read) : \nC:\\INP\\NONE.GCD ",
+                                "File Open Error (Read) : \nC:\\INP\\NONE.GCD ",
+                                "File Open Error (Write) : \nC:\\NOFOLDER\\P1.GCD "}));
+}
+
+} // namespace

@@ -69,6 +69,8 @@ class PatternChoiceTest : public ResultsTest {
         askedPatterns().clear();
         SetPickPartsListSource(fakePickPartsList);
         ResetWorkbenchEntryState();
+        // The workbench's first update leaves an empty layout, which the KZ steps filter.
+        ClearLayoutFile();
     }
     void TearDown() override {
         SetPickPartsListSource(nullptr);

@@ -35,8 +35,6 @@ TEST_F(UnloadingPartsTest, MissingEmptyOrShortListsBecomeTheEmptyList) {
     const Case cases[] = {
         {"missing", nullptr},
         {"empty", ""},
-        {"an empty line before the count is reached", "2\n1,A,B,0,1,SPC,1.000,1.0,1.0,1,0,0\n\n"},
-        {"the lines end before the count", "3\n1,A,B,0,1,SPC,1.000,1.0,1.0,1,0,0\n"},
     };
     for (const Case& c : cases) {
         winpath::removeFile(UnloadingPartsPath());
