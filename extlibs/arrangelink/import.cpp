@@ -111,21 +111,85 @@ bool pairTexts(std::string_view line, std::string_view& first, std::string_view&
 
 // ---- the records of the import -------------------------------------------------------------
 
-// What one import writes; the bytes go in place together at the end.
-struct ImportOutput {
-    std::vector<NsQntyRecord> quantities;
-    std::vector<NsPtrnRecord> patterns;
-    std::vector<NsLocRecord> locations;
-    std::vector<NsFnLocRecord> fnLocations;
+// The nest files of one import, put in place together at the end. Each is a counted file (a
+// 32-bit count, then the records) whose records go straight into its staged temporary file while
+// the layout is read: the locations of a whole nest run to tens of megabytes. A file that cannot
+// be staged is reported only when the layout has been read to its end.
+class ImportOutput {
+  public:
+    ImportOutput();
+    void quantity(const NsQntyRecord& r) { add(kQuantities, &r, sizeof r); }
+    void location(const NsLocRecord& r) { add(kLocations, &r, sizeof r); }
+    void pattern(const NsPtrnRecord& r) { add(kPatterns, &r, sizeof r); }
+    void fnLocation(const NsFnLocRecord& r) { add(kFnLocations, &r, sizeof r); }
+    // Puts the files in place; 0 after the message of the file that failed.
+    int commit();
+
+  private:
+    enum { kQuantities, kLocations, kPatterns, kFnLocations };
+    struct File {
+        std::string path;
+        const char* message; // when it cannot be put in place
+        FILE* stream = nullptr;
+        std::int32_t count = 0;
+        int error = 0; // of its first failed write, or of its staging
+    };
+    void add(int which, const void* record, std::size_t size);
+
+    textfile::ReplacementGroup group_;
+    std::vector<File> files_;
 };
 
-template <class R> std::string countedBytes(const std::vector<R>& records) {
-    const std::int32_t count = static_cast<std::int32_t>(records.size());
-    std::string bytes(sizeof count + records.size() * sizeof(R), '\0');
-    std::memcpy(bytes.data(), &count, sizeof count);
-    if (!records.empty())
-        std::memcpy(bytes.data() + sizeof count, records.data(), records.size() * sizeof(R));
-    return bytes;
+ImportOutput::ImportOutput() {
+    files_ = {
+        {NsTablePath(NsPath::NSTQNTY), "Fatal error: Fail to write NSTQNTY.DAT"},
+        {NsTablePath(NsPath::NSTLOC), "Fatal error: Fail to write NSTLOC.DAT"},
+        {NsTablePath(NsPath::NSTPTRN), "Fatal error: Fail to write NSTPTRN.DAT"},
+    };
+    if (LeIsShapeNest()) {
+        std::string fnloc;
+        NsMakeDataPath("FNLOC.DAT", fnloc);
+        files_.push_back({fnloc, "Fatal error: Fail to write FNLOC.DAT"});
+    }
+    const std::int32_t none = 0; // the count, written at the end
+    for (File& f : files_) {
+        errno = 0;
+        f.stream = group_.stageOrCreateStream(f.path);
+        if (!f.stream || std::setvbuf(f.stream, nullptr, _IOFBF, 1 << 16) != 0 ||
+            std::fwrite(&none, sizeof none, 1, f.stream) != 1) {
+            f.error = errno ? errno : EIO;
+            break;
+        }
+    }
+}
+
+void ImportOutput::add(int which, const void* record, std::size_t size) {
+    File& f = files_[static_cast<std::size_t>(which)];
+    ++f.count;
+    if (f.stream && f.error == 0 && std::fwrite(record, size, 1, f.stream) != 1)
+        f.error = errno ? errno : EIO;
+}
+
+int ImportOutput::commit() {
+    for (File& f : files_) {
+        errno = 0;
+        if (f.error == 0 &&
+            (std::fseek(f.stream, 0, SEEK_SET) != 0 ||
+             std::fwrite(&f.count, sizeof f.count, 1, f.stream) != 1 || std::fflush(f.stream) != 0))
+            f.error = errno ? errno : EIO;
+        if (f.error != 0) {
+            importError(NsFormat("%s: %s", f.path.c_str(), std::strerror(f.error)));
+            importError("Fatal error: Fail to open location file for writing");
+            return 0;
+        }
+    }
+    std::size_t failed = 0;
+    if (!group_.commit(&failed)) {
+        importError(NsFormat("%s: %s", files_[failed].path.c_str(), std::strerror(errno)));
+        importError(files_[failed].message);
+        return 0;
+    }
+    return 1;
 }
 
 // A value in grid units: value / grid + 0.01, truncated; false when it does not fit 16 bits.
@@ -230,7 +294,7 @@ int LayoutImport::readPattern(int k) {
         r.pattern = static_cast<std::int16_t>(k);
         r.part = static_cast<std::int16_t>(i + 1);
         r.per_sheet = static_cast<std::int32_t>(q);
-        out.quantities.push_back(r);
+        out.quantity(r);
         ++kinds;
         if (LeIsShapeNest()) {
             const cPart& part = d_.fnParts[static_cast<std::size_t>(i)];
@@ -259,7 +323,7 @@ int LayoutImport::readPattern(int k) {
         r.window_nest = static_cast<std::uint8_t>(l.windowNest);
         r.count_x = static_cast<std::int16_t>(l.countX);
         r.count_y = static_cast<std::int16_t>(l.countY);
-        out.locations.push_back(r);
+        out.location(r);
     }
     if (LeIsShapeNest())
         for (const LeLayoutLocation& l : locations)
@@ -287,7 +351,7 @@ int LayoutImport::readPattern(int k) {
     p.kind_count = static_cast<std::int16_t>(kinds);
     p.used_x = maxX;
     p.used_y = maxY;
-    out.patterns.push_back(p);
+    out.pattern(p);
     return 1;
 }
 
@@ -380,7 +444,7 @@ int LayoutImport::shapeLocation(int k, const LeLayoutLocation& l, std::int32_t& 
     }
     maxX = std::max(maxX, sRealToMilli(l.x + reachX));
     maxY = std::max(maxY, sRealToMilli(l.y + reachY));
-    out.fnLocations.push_back(r);
+    out.fnLocation(r);
     return 1;
 }
 
@@ -402,44 +466,6 @@ int readPatternCount(FILE* in, int& count) {
     return 0;
 }
 
-// Puts the four files in place together; 0 after the message of the file that failed.
-int commitImport(const ImportOutput& out) {
-    struct Staged {
-        std::string path;
-        std::string bytes;
-        const char* message;
-    };
-    std::vector<Staged> files = {
-        {NsTablePath(NsPath::NSTQNTY), countedBytes(out.quantities),
-         "Fatal error: Fail to write NSTQNTY.DAT"},
-        {NsTablePath(NsPath::NSTLOC), countedBytes(out.locations),
-         "Fatal error: Fail to write NSTLOC.DAT"},
-        {NsTablePath(NsPath::NSTPTRN), countedBytes(out.patterns),
-         "Fatal error: Fail to write NSTPTRN.DAT"},
-    };
-    if (LeIsShapeNest()) {
-        std::string fnloc;
-        NsMakeDataPath("FNLOC.DAT", fnloc);
-        files.push_back(
-            {fnloc, countedBytes(out.fnLocations), "Fatal error: Fail to write FNLOC.DAT"});
-    }
-    textfile::ReplacementGroup group;
-    for (const Staged& f : files) {
-        if (!group.stageOrCreate(f.path, f.bytes)) {
-            importError(NsFormat("%s: %s", f.path.c_str(), std::strerror(errno)));
-            importError("Fatal error: Fail to open location file for writing");
-            return 0;
-        }
-    }
-    std::size_t failed = 0;
-    if (!group.commit(&failed)) {
-        importError(NsFormat("%s: %s", files[failed].path.c_str(), std::strerror(errno)));
-        importError(files[failed].message);
-        return 0;
-    }
-    return 1;
-}
-
 } // namespace
 
 int sRealToTenthMilli(double x) {
@@ -449,12 +475,12 @@ int sRealToTenthMilli(double x) {
 bool MatchKeyPrefix(std::string_view line, std::string_view key) {
     if (line.size() < key.size())
         return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const unsigned char a = static_cast<unsigned char>(line[i]);
-        const unsigned char b = static_cast<unsigned char>(key[i]);
-        if (std::tolower(a) != std::tolower(b))
+    // ASCII case, as the C locale folds it (whatever locale a window program runs in); every
+    // line is tried against several keys, so no locale call per character.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (lower(line[i]) != lower(key[i]))
             return false;
-    }
     return true;
 }
 
@@ -628,26 +654,11 @@ int IsFreeAngle(int singleCount, int commonLine, double angle, int rotationOptio
 }
 
 int LeReadLayout() {
-    // The file is read whole and parsed from memory, its CR LF line ends read as LF (as text
-    // mode reads them): a layout of a whole nest holds millions of lines.
-    std::string bytes;
-    if (!textfile::readAll(LeData().tempFolder + "LeLayout.dat", bytes)) {
-        importError("Fatal error: Fail to open interface text file");
-        return 0;
-    }
-    std::string text;
-    text.reserve(bytes.size() + 1);
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t cr = bytes.find("\r\n", at);
-        if (cr == std::string::npos)
-            cr = bytes.size();
-        text.append(bytes, at, cr - at);
-        at = cr + 1; // the line feed follows
-    }
-    bytes = std::string();
-    text += '\n'; // a stream needs a byte; an empty line changes nothing
-    std::unique_ptr<FILE, ImportFileCloser> in(fmemopen(text.data(), text.size(), "r"));
-    if (!in) {
+    // Text mode reads its CR LF line ends as LF; a layout of a whole nest holds millions of lines,
+    // so the stream reads in blocks of its own buffer.
+    std::unique_ptr<FILE, ImportFileCloser> in(
+        textfile::open(LeData().tempFolder + "LeLayout.dat", "r"));
+    if (!in || std::setvbuf(in.get(), nullptr, _IOFBF, 1 << 16) != 0) {
         importError("Fatal error: Fail to open interface text file");
         return 0;
     }
@@ -669,7 +680,7 @@ int LeReadLayout() {
     if (!import.run(patterns))
         return 0;
     in.reset();
-    return commitImport(import.out);
+    return import.out.commit();
 }
 
 int LeImportAll() {

@@ -11,6 +11,7 @@
 #include "platform/winpath/winpath.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -55,6 +56,14 @@ int readSchedule(const std::string& path, NsSchHead& head, std::vector<NsSchReco
     return 1;
 }
 
+// The extensions GetExtension found during one run over the patterns, by part name and filler
+// flag: every pattern names the same parts, and each answer reads the extension list again. A part
+// without one is asked (and reported) as often as before.
+using ExtensionAnswers = std::map<std::pair<std::string, int>, std::string>;
+
+void resolveNcFileName(std::string& path, const NsTmpRecord& record, int filler,
+                       ExtensionAnswers* answers);
+
 // The distinct parts of a pattern: the part-table entry of each and its line's values.
 struct MarkerPart {
     int tableIndex = 0; // into the part table
@@ -94,13 +103,11 @@ bool validFnShape(const cPart& part, int shape, int number) {
 }
 
 // The location lines of the shape nest's entries of one pattern, and their number.
-int shapeMarkerLines(FILE* out, int pattern, const std::vector<NsFnLocRecord>& fnlocs,
-                     const std::vector<MarkerPart>& parts, int& lines) {
+int shapeMarkerLines(FILE* out, const std::vector<NsFnLocRecord>& fnlocs,
+                     const std::vector<int>& lineOfRecord, int& lines) {
     const LeNestData& d = LeData();
     const double grid = LeFnConfValue(d.fnconf.grid_unit, d.fnconf.grid_unit_2) * 0.001;
     for (const NsFnLocRecord& r : fnlocs) {
-        if (r.pattern != pattern)
-            continue;
         const int number = r.part;
         if (number < 1 || number > d.fnPartCount || number > d.fnExtentCount ||
             number > static_cast<int>(d.parts.size())) {
@@ -109,7 +116,7 @@ int shapeMarkerLines(FILE* out, int pattern, const std::vector<NsFnLocRecord>& f
         }
         const cPart& part = d.fnParts[static_cast<std::size_t>(number - 1)];
         const r_cPart& extent = d.fnExtents[static_cast<std::size_t>(number - 1)];
-        const int line = lineOf(parts, number - 1);
+        const int line = lineOfRecord[static_cast<std::size_t>(number - 1)];
         const double x = r.locX * 0.001, y = r.locY * 0.001;
         auto write = [&](double px, double py, int shape) {
             ++lines;
@@ -155,10 +162,10 @@ int shapeMarkerLines(FILE* out, int pattern, const std::vector<NsFnLocRecord>& f
     return 1;
 }
 
-// The whole .LOC text of one pattern; 0 after the message.
-int markerText(FILE* out, int pattern, const NsSchHead& head,
-               const std::vector<NsSchRecord>& records, const std::vector<NsLocRecord>& locs,
-               const std::vector<NsFnLocRecord>& fnlocs) {
+// The whole .LOC text of one pattern from its location records; 0 after the message.
+int markerText(FILE* out, const NsSchHead& head, const std::vector<NsSchRecord>& records,
+               const std::vector<NsLocRecord>& locs, const std::vector<NsFnLocRecord>& fnlocs,
+               ExtensionAnswers& answers) {
     const LeNestData& d = LeData();
     std::vector<MarkerPart> parts;
     for (const NsSchRecord& r : records) {
@@ -188,7 +195,7 @@ int markerText(FILE* out, int pattern, const NsSchHead& head,
             std::string folder;
             path = fieldText(r.part_path, sizeof r.part_path);
             NsSplitPath(folder, name, path);
-            LeResolveNcFileName(path, t, r.filler);
+            resolveNcFileName(path, t, r.filler, &answers);
         }
         const double sx = (r.turned ? r.size_y : r.size_x) * 0.001;
         const double sy = (r.turned ? r.size_x : r.size_y) * 0.001;
@@ -196,35 +203,34 @@ int markerText(FILE* out, int pattern, const NsSchHead& head,
                      r.order_number, r.filler ? 1 : 0, name.c_str(), path.c_str(), sx, sy,
                      static_cast<long long>(parts[i].quantity));
     }
+    // The line of every part-table record, found once for the pattern's thousands of locations.
+    std::vector<int> lineOfRecord(d.parts.size());
+    for (std::size_t j = 0; j < lineOfRecord.size(); ++j)
+        lineOfRecord[j] = lineOf(parts, static_cast<int>(j));
     if (LeIsShapeNest()) {
         int lines = 0;
-        if (!shapeMarkerLines(nullptr, pattern, fnlocs, parts, lines))
+        if (!shapeMarkerLines(nullptr, fnlocs, lineOfRecord, lines))
             return 0;
         std::fprintf(out, "%d\n", lines);
-        return shapeMarkerLines(out, pattern, fnlocs, parts, lines);
+        return shapeMarkerLines(out, fnlocs, lineOfRecord, lines);
     }
-    int lines = 0;
-    for (const NsLocRecord& l : locs)
-        lines += l.pattern == pattern ? 1 : 0;
-    std::fprintf(out, "%d\n", lines);
+    std::fprintf(out, "%d\n", static_cast<int>(locs.size()));
     for (const NsLocRecord& l : locs) {
-        if (l.pattern != pattern)
-            continue;
         if (l.part < 1 || l.part > static_cast<int>(d.parts.size())) {
             markerError(NsFormat("Fatal error: Invalid part number %d in NSTLOC.DAT", l.part));
             return 0;
         }
         const NsTmpRecord& t = d.parts[static_cast<std::size_t>(l.part - 1)];
-        if (!LeWriteMarkerLine(out, lineOf(parts, l.part - 1), l.x * 0.001, l.y * 0.001,
-                               t.size_x * 0.001, t.size_y * 0.001))
+        if (!LeWriteMarkerLine(out, lineOfRecord[static_cast<std::size_t>(l.part - 1)], l.x * 0.001,
+                               l.y * 0.001, t.size_x * 0.001, t.size_y * 0.001))
             return 0;
     }
     return 1;
 }
 
 // One pattern's file, put in place only when complete. 0 after the message.
-int writeMarkerFile(int pattern, const NsPtrnRecord& record, const std::vector<NsLocRecord>& locs,
-                    const std::vector<NsFnLocRecord>& fnlocs) {
+int writeMarkerFile(const NsPtrnRecord& record, const std::vector<NsLocRecord>& locs,
+                    const std::vector<NsFnLocRecord>& fnlocs, ExtensionAnswers& answers) {
     std::string folder, name;
     if (!NsFindRealOutput(fieldText(record.pattern_name, sizeof record.pattern_name).c_str(),
                           &folder, name)) {
@@ -232,25 +238,25 @@ int writeMarkerFile(int pattern, const NsPtrnRecord& record, const std::vector<N
         return 0;
     }
     const std::string base = folder + "\\" + name;
+    // Written in blocks (a pattern has thousands of lines) and put in place without waiting for
+    // the disk: the file is made again from the nest files at any time, as the other location
+    // lists for outside steps are written without a wait.
     textfile::Replacement loc;
-    if (!loc.begin(base + ".LOC", "w")) {
+    loc.setDurable(false);
+    if (!loc.begin(base + ".LOC", "w") || std::setvbuf(loc.file(), nullptr, _IOFBF, 1 << 16) != 0) {
         markerError("Fatal error: Fail to open LOC file for writing");
         return 0;
     }
     NsSchHead head{};
     std::vector<NsSchRecord> records;
     if (!readSchedule(base + ".SCH", head, records) ||
-        !markerText(loc.file(), pattern, head, records, locs, fnlocs))
+        !markerText(loc.file(), head, records, locs, fnlocs, answers))
         return 0;
     if (std::ferror(loc.file()) || !loc.commit()) {
         markerError("Fatal error: Fail to open LOC file for writing");
         return 0;
     }
     return 1;
-}
-
-int readMarkerFnLoc(std::vector<NsFnLocRecord>& out) {
-    return arrangelink::readFnLoc(out);
 }
 
 } // namespace
@@ -262,9 +268,29 @@ int LeWriteMarkerLine(FILE* file, int line, double x, double y, double extentX, 
 }
 
 void LeResolveNcFileName(std::string& path, const NsTmpRecord& record, int filler) {
+    resolveNcFileName(path, record, filler, nullptr);
+}
+
+namespace {
+
+void resolveNcFileName(std::string& path, const NsTmpRecord& record, int filler,
+                       ExtensionAnswers* answers) {
     std::string folder, name, extension;
     NsSplitPath(folder, name, fieldText(record.program_name, sizeof record.program_name));
-    if (GetExtension(name.c_str(), filler, extension)) {
+    bool found = false;
+    if (answers) {
+        const auto known = answers->find({name, filler});
+        if (known != answers->end()) {
+            extension = known->second;
+            found = true;
+        }
+    }
+    if (!found && GetExtension(name.c_str(), filler, extension)) {
+        found = true;
+        if (answers)
+            answers->emplace(std::make_pair(name, filler), extension);
+    }
+    if (found) {
         path += "." + extension;
         return;
     }
@@ -283,18 +309,29 @@ void LeResolveNcFileName(std::string& path, const NsTmpRecord& record, int fille
     path = winpath::exists(nc) ? nc : path + ".DXF";
 }
 
+} // namespace
+
 int LeWriteMarkerLocations() {
     std::vector<NsPtrnRecord> patterns;
-    std::vector<NsLocRecord> locs;
-    std::vector<NsFnLocRecord> fnlocs;
-    if (!arrangelink::readPatterns(patterns) || !arrangelink::readLocations(locs))
+    arrangelink::PatternRecords<NsLocRecord> locs;
+    arrangelink::PatternRecords<NsFnLocRecord> fnlocs;
+    if (!arrangelink::readPatterns(patterns) ||
+        !arrangelink::readLocationsByPattern(locs, patterns.size()))
         return 0;
-    if (LeIsShapeNest() && !readMarkerFnLoc(fnlocs))
+    const bool shapes = LeIsShapeNest();
+    if (shapes && !arrangelink::readFnLocByPattern(fnlocs, patterns.size()))
         return 0;
-    for (std::size_t p = 0; p < patterns.size(); ++p)
-        if (patterns[p].present != 0 &&
-            !writeMarkerFile(static_cast<int>(p) + 1, patterns[p], locs, fnlocs))
+    // One pattern's records at a time (a shape nest's marks come from FNLOC.DAT alone).
+    std::vector<NsLocRecord> patternLocs;
+    std::vector<NsFnLocRecord> patternFnLocs;
+    ExtensionAnswers answers;
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+        if (patterns[p].present == 0)
+            continue;
+        if (!(shapes ? fnlocs.records(p + 1, patternFnLocs) : locs.records(p + 1, patternLocs)) ||
+            !writeMarkerFile(patterns[p], patternLocs, patternFnLocs, answers))
             return 0;
+    }
     return 1;
 }
 

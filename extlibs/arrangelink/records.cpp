@@ -113,4 +113,87 @@ int readFnLoc(std::vector<NsFnLocRecord>& out) {
     return 1;
 }
 
+template <class R> PatternRecords<R>::~PatternRecords() {
+    if (file_)
+        close_(file_);
+}
+
+template <class R>
+int PatternRecords<R>::index(FILE* file, int count, std::size_t patterns, ReadOne read, Close close,
+                             const char* readFailText) {
+    file_ = file;
+    read_ = read;
+    close_ = close;
+    readFailText_ = readFailText;
+    start_ = std::ftell(file);
+    runs_.assign(patterns + 1, {});
+    R r;
+    for (int i = 0; i < count; ++i) {
+        if (start_ < 0 || !read(r, file)) {
+            close(file);
+            file_ = nullptr;
+            error(readFailText);
+            return 0;
+        }
+        if (r.pattern < 1 || static_cast<std::size_t>(r.pattern) > patterns)
+            continue;
+        std::vector<Run>& runs = runs_[static_cast<std::size_t>(r.pattern)];
+        const auto at = static_cast<std::uint32_t>(i);
+        if (!runs.empty() && runs.back().first + runs.back().count == at)
+            ++runs.back().count;
+        else
+            runs.push_back({at, 1});
+    }
+    return 1;
+}
+
+template <class R> int PatternRecords<R>::records(std::size_t pattern, std::vector<R>& out) {
+    out.clear();
+    if (pattern >= runs_.size())
+        return 1;
+    for (const Run& run : runs_[pattern]) {
+        const long at = start_ + static_cast<long>(run.first) * static_cast<long>(sizeof(R));
+        if (std::fseek(file_, at, SEEK_SET) != 0) {
+            error(readFailText_);
+            return 0;
+        }
+        for (std::uint32_t k = 0; k < run.count; ++k) {
+            out.emplace_back();
+            if (!read_(out.back(), file_)) {
+                error(readFailText_);
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+template class PatternRecords<NsLocRecord>;
+template class PatternRecords<NsFnLocRecord>;
+
+int readLocationsByPattern(PatternRecords<NsLocRecord>& out, std::size_t patterns) {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!NsOpen_r_NSTLOC(f, count)) {
+        error("Fatal error: Fail to open NSTLOC.DAT for reading");
+        return 0;
+    }
+    return out.index(
+        f, count, patterns, [](NsLocRecord& r, FILE* f) { return NsRead_NSTLOC(r, f); },
+        [](FILE* f) { NsClose_NSTLOC(f); }, "Fatal error: Fail to read NSTLOC.DAT");
+}
+
+int readFnLocByPattern(PatternRecords<NsFnLocRecord>& out, std::size_t patterns) {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!NsOpen_r_FNLOC(f, count)) {
+        error("Fatal error: Fail to open FNLOC.DAT for reading");
+        return 0;
+    }
+    return out.index(
+        f, count, patterns,
+        [](NsFnLocRecord& r, FILE* f) { return std::fread(&r, sizeof r, 1, f) == 1 ? 1 : 0; },
+        [](FILE* f) { std::fclose(f); }, "Fatal error: Fail to read FNLOC.DAT");
+}
+
 } // namespace arrangelink

@@ -4,6 +4,7 @@
 
 #include "platform/winpath/winpath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -331,24 +332,52 @@ bool canRead(std::string_view path) {
     return true;
 }
 
-bool readAll(std::string_view path, std::string& bytes) {
-    FILE* file = open(path, "rb");
-    if (!file)
+namespace {
+
+// A whole host file; false with errno set.
+bool readHostFile(const std::string& host, std::string& bytes) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st;
+    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    // Sized once from the file's length (a file that grows meanwhile is read to its end): large
+    // nest files are read whole, and growing the text as it comes copies it several times.
     std::string content;
-    char buffer[kChunk];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, n);
-    bool ok = !std::ferror(file);
-    int err = errno;
-    std::fclose(file);
-    if (!ok) {
+    if (err == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        content.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    char more[kChunk];
+    while (err == 0) {
+        const bool sized = done < content.size();
+        const ssize_t n = sized ? ::read(fd, content.data() + done, content.size() - done)
+                                : ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            break;
+        else if (sized)
+            done += static_cast<std::size_t>(n);
+        else
+            done = content.append(more, static_cast<std::size_t>(n)).size();
+    }
+    ::close(fd);
+    if (err != 0) {
         errno = err;
         return false;
     }
+    content.resize(done);
     bytes = std::move(content);
     return true;
+}
+
+} // namespace
+
+bool readAll(std::string_view path, std::string& bytes) {
+    auto host = winpath::toHost(path, winpath::Resolve::Existing);
+    return host && readHostFile(*host, bytes);
 }
 
 bool readLine(FILE* stream, std::string& line) {
@@ -464,6 +493,18 @@ void setDurableCommits(bool on) {
     durable() = on;
 }
 
+namespace {
+
+void syncFolder(const std::string& folder) {
+    const int fd = durable() ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 Replacement::~Replacement() {
     abandon();
 }
@@ -534,7 +575,7 @@ bool Replacement::beginResolved(std::string target, const char* modeText) {
     return true;
 }
 
-bool Replacement::commit() {
+bool Replacement::finish() {
     if (!file_) {
         errno = EINVAL;
         return false;
@@ -548,29 +589,51 @@ bool Replacement::commit() {
         err = errno ? errno : EIO;
     if (std::fclose(file) != 0 && err == 0)
         err = errno;
-    if (err == 0 && durable() && fsync(lockFd_) != 0)
-        err = errno;
-    if (err == 0 && ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
-        err = errno;
     if (err != 0) {
         abandon();
         errno = err;
         return false;
     }
-    ::close(lockFd_);
-    lockFd_ = -1;
-    // The rename itself lasts once the folder is on disk.
-    std::size_t slash = targetHost_.rfind('/');
-    int folder = durable() ? ::open(slash == 0 ? "/" : targetHost_.substr(0, slash).c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                           : -1;
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
+    return true;
+}
+
+bool Replacement::syncData() {
+    if (!durable() || !durable_ || fsync(lockFd_) == 0)
+        return true;
+    const int err = errno;
+    abandon();
+    errno = err;
+    return false;
+}
+
+std::string Replacement::targetFolder() const {
+    const std::size_t slash = targetHost_.rfind('/');
+    return slash == 0 ? "/" : targetHost_.substr(0, slash);
+}
+
+bool Replacement::commit() {
+    if (!finish() || !syncData())
+        return false;
+    if (::rename(tempHost_.c_str(), targetHost_.c_str()) != 0) {
+        const int err = errno;
+        abandon();
+        errno = err;
+        return false;
     }
     tempHost_.clear();
-    targetHost_.clear();
+    // The rename itself lasts once the folder is on disk.
+    if (durable_)
+        syncFolder(targetFolder());
+    release();
     return true;
+}
+
+void Replacement::release() {
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
+    tempHost_.clear();
+    targetHost_.clear();
 }
 
 void Replacement::abandon() {
@@ -683,10 +746,19 @@ void UpdateLock::unlock() {
 // ---- several files as one ----
 
 struct ReplacementGroup::Item {
-    std::string path;
-    std::string old;
-    bool existed = true;
     std::unique_ptr<Replacement> staged;
+    // Once in place: the host name that holds the target's old bytes (its temporary name, the
+    // two names exchanged), kept and locked until the whole group is in place.
+    std::string backup;
+    int backupLock = -1;
+    bool made = false;     // no target was there: a restore removes it
+    bool readBack = false; // a file system that cannot exchange names: `old` holds the bytes
+    std::string old;
+
+    ~Item() {
+        if (backupLock >= 0)
+            ::close(backupLock);
+    }
 };
 
 ReplacementGroup::ReplacementGroup() = default;
@@ -700,47 +772,138 @@ bool ReplacementGroup::stageOrCreate(std::string_view path, std::string_view byt
     return stageItem(path, bytes, true);
 }
 
+FILE* ReplacementGroup::stageOrCreateStream(std::string_view path) {
+    Item* item = beginItem(path, true);
+    return item ? item->staged->file() : nullptr;
+}
+
+ReplacementGroup::Item* ReplacementGroup::beginItem(std::string_view path, bool mayBeNew) {
+    auto item = std::make_unique<Item>();
+    if (!mayBeNew && !winpath::toHost(path, winpath::Resolve::Existing))
+        return nullptr;
+    item->staged = std::make_unique<Replacement>();
+    if (!item->staged->begin(path, "wb"))
+        return nullptr;
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
 bool ReplacementGroup::stageItem(std::string_view path, std::string_view bytes, bool mayBeNew) {
-    Item item;
-    item.path.assign(path);
-    if (!readAll(path, item.old)) {
-        if (!mayBeNew || errno != ENOENT)
-            return false;
-        item.existed = false;
-    }
-    item.staged = std::make_unique<Replacement>();
-    if (!item.staged->begin(path, "wb"))
+    Item* item = beginItem(path, mayBeNew);
+    if (!item)
         return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), item.staged->file()) != bytes.size()) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), item->staged->file()) != bytes.size()) {
         const int err = errno ? errno : EIO;
-        item.staged->abandon();
+        items_.pop_back();
         errno = err;
         return false;
     }
-    items_.push_back(std::move(item));
     return true;
 }
 
+namespace {
+
+bool cannotExchange(int err) {
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOENT;
+}
+
+} // namespace
+
+// The staged file takes the target's name; the old file stays under the temporary name, so that
+// a restore is a rename and nothing is read or copied. Without an old file (or where the file
+// system cannot exchange two names) a plain rename, the old bytes read first for a restore.
+bool ReplacementGroup::putInPlace(Item& item) {
+    Replacement& r = *item.staged;
+    if (renameat2(AT_FDCWD, r.tempHost_.c_str(), AT_FDCWD, r.targetHost_.c_str(),
+                  RENAME_EXCHANGE) == 0) {
+        item.backup = std::move(r.tempHost_);
+        r.tempHost_.clear();
+        // Locked as a replacement's temporary file is, so that no other writer takes it for one
+        // a killed writer left.
+        item.backupLock = ::open(item.backup.c_str(), O_RDONLY | O_CLOEXEC);
+        if (item.backupLock >= 0)
+            flock(item.backupLock, LOCK_EX | LOCK_NB);
+        return true;
+    }
+    if (!cannotExchange(errno))
+        return false;
+    if (readHostFile(r.targetHost_, item.old))
+        item.readBack = true;
+    else if (errno == ENOENT)
+        item.made = true;
+    else
+        return false;
+    if (::rename(r.tempHost_.c_str(), r.targetHost_.c_str()) != 0)
+        return false;
+    r.tempHost_.clear();
+    return true;
+}
+
+void ReplacementGroup::restore(Item& item) {
+    const std::string& target = item.staged->targetHost_;
+    if (!item.backup.empty()) {
+        ::rename(item.backup.c_str(), target.c_str());
+        item.backup.clear();
+    } else if (item.made) {
+        unlink(target.c_str());
+    } else if (item.readBack) {
+        Replacement back;
+        if (back.beginHost(target, "wb"))
+            if (std::fwrite(item.old.data(), 1, item.old.size(), back.file()) == item.old.size())
+                back.commit();
+    }
+}
+
 bool ReplacementGroup::commit(std::size_t* failed) {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].staged->commit())
-            continue;
-        const int err = errno;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (!items_[j].existed) {
-                winpath::removeFile(items_[j].path);
-                continue;
-            }
-            Replacement back;
-            if (back.begin(items_[j].path, "wb"))
-                if (std::fwrite(items_[j].old.data(), 1, items_[j].old.size(), back.file()) ==
-                    items_[j].old.size())
-                    back.commit();
+    const std::size_t n = items_.size();
+    std::size_t bad = n;
+    int err = 0;
+    // Every file complete before any is put in place; with durable commits their bytes are
+    // written out together and waited for once, not file by file.
+    for (std::size_t i = 0; i < n && bad == n; ++i)
+        if (!items_[i]->staged->finish())
+            bad = i, err = errno;
+    if (bad == n && durable()) {
+        for (const auto& item : items_)
+            sync_file_range(item->staged->lockFd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        for (std::size_t i = 0; i < n && bad == n; ++i)
+            if (!items_[i]->staged->syncData())
+                bad = i, err = errno;
+    }
+    std::size_t placed = 0;
+    while (bad == n && placed < n) {
+        if (putInPlace(*items_[placed]))
+            ++placed;
+        else
+            bad = placed, err = errno;
+    }
+    if (bad < n) {
+        for (std::size_t j = placed; j-- > 0;)
+            restore(*items_[j]);
+        for (std::size_t j = placed; j < n; ++j)
+            items_[j]->staged->abandon();
+    } else {
+        std::vector<std::string> folders;
+        for (const auto& item : items_) {
+            std::string folder = item->staged->targetFolder();
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(std::move(folder));
         }
-        for (std::size_t j = i + 1; j < items_.size(); ++j)
-            items_[j].staged->abandon();
+        for (const std::string& folder : folders)
+            syncFolder(folder);
+    }
+    for (const auto& item : items_) {
+        if (!item->backup.empty())
+            unlink(item->backup.c_str());
+        item->backup.clear();
+        if (item->backupLock >= 0)
+            ::close(item->backupLock);
+        item->backupLock = -1;
+        item->staged->release();
+    }
+    if (bad < n) {
         if (failed)
-            *failed = i;
+            *failed = bad;
         errno = err;
         return false;
     }

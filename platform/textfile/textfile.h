@@ -82,6 +82,10 @@ class NST_EXPORT Replacement {
     // The same on a host path (our own files, such as the settings files).
     bool beginHost(const std::string& hostPath, const char* mode);
     FILE* file() const { return file_; }
+    // Whether commit() waits for the file and its folder to reach the disk: on unless turned off
+    // here or for the process (setDurableCommits). A writer of files that the system can always
+    // make again from its data turns it off; the replacement stays atomic.
+    void setDurable(bool durable) { durable_ = durable; }
     // The host path of the temporary file while the replacement is open (to read back what was
     // written after a flush); empty otherwise.
     const std::string& tempHostPath() const { return tempHost_; }
@@ -93,7 +97,16 @@ class NST_EXPORT Replacement {
     void abandon();
 
   private:
+    friend class ReplacementGroup;
     bool beginResolved(std::string target, const char* mode);
+    // The steps of commit(), which a group takes for all its files at once: the complete file
+    // closed, its bytes on the disk (when commits are durable); each abandons on a failure.
+    bool finish();
+    bool syncData();
+    std::string targetFolder() const;
+    // Lets go of the lock and the names once the temporary file is in place.
+    void release();
+    bool durable_ = true;
     FILE* file_ = nullptr;
     int lockFd_ = -1; // holds the flock that marks the temporary file as in use
     std::string tempHost_;
@@ -103,7 +116,8 @@ class NST_EXPORT Replacement {
 // Replaces several files as one, for files that must agree with each other: each new content is
 // staged whole beside its target first (nothing is replaced while staging), then commit() puts the
 // files in place in the order staged; when one cannot be put in place, the ones before it get
-// their old bytes back.
+// their old bytes back. The old files are kept by name while the group is put in place (not read
+// into memory), and the group waits for the disk once for all its files.
 class NST_EXPORT ReplacementGroup {
   public:
     ReplacementGroup();
@@ -111,19 +125,26 @@ class NST_EXPORT ReplacementGroup {
     ReplacementGroup(const ReplacementGroup&) = delete;
     ReplacementGroup& operator=(const ReplacementGroup&) = delete;
 
-    // Stages the new bytes of an existing file, whose present bytes are kept for a restore. False
-    // with errno set (the files staged before stay staged).
+    // Stages the new bytes of an existing file, whose present bytes are kept for a restore until
+    // the group is in place. False with errno set (the files staged before stay staged).
     bool stage(std::string_view path, std::string_view bytes);
     // The same for a file that need not exist yet: a restore removes a file the group made.
     bool stageOrCreate(std::string_view path, std::string_view bytes);
+    // The same, for a content too large to be held in memory first: the caller writes the new
+    // bytes through the stream returned (binary; it may seek back), nullptr with errno set. The
+    // stream stays the group's, and a failed write makes commit() fail at that file.
+    FILE* stageOrCreateStream(std::string_view path);
     // False with errno set when a file could not be put in place: `failed` (when given) gets its
     // index in the order staged, and the files before it hold their old bytes again.
     bool commit(std::size_t* failed = nullptr);
 
   private:
     struct Item;
+    Item* beginItem(std::string_view path, bool mayBeNew);
     bool stageItem(std::string_view path, std::string_view bytes, bool mayBeNew);
-    std::vector<Item> items_;
+    static bool putInPlace(Item& item);
+    static void restore(Item& item);
+    std::vector<std::unique_ptr<Item>> items_;
 };
 
 // Whether commit() waits for the file and its folder to reach the disk (the default). A process

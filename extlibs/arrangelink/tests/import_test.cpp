@@ -8,9 +8,13 @@
 #include "datalib/nsformat.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace letest {
 namespace {
@@ -463,6 +467,41 @@ TEST_F(LayoutImportTest, RefusedLayoutsLeaveEveryNestFileAsItWas) {
         EXPECT_EQ(LeImportDataFromLE(nullptr), 0);
         EXPECT_EQ(sink.texts(), std::vector<std::string>{row.message});
         EXPECT_EQ(allNestBytes(), before);
+    }
+}
+
+// A nest file that cannot be written is reported once the whole layout has been read (a refused
+// layout shows only its own message); no nest file changes and no temporary file stays.
+TEST_F(LayoutImportTest, ANestFileThatCannotBeWrittenIsReportedAfterTheLayout) {
+    const std::string locations = inst.host(data("NSTLOC.DAT"));
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a refused layout" : "a good layout");
+        rmdir(locations.c_str());
+        rectangularNest();
+        ImportBlock b;
+        b.partsId = refused ? 0 : 1;
+        layout({ImportPattern{1, 1, {b}, {}}});
+        ASSERT_EQ(std::remove(locations.c_str()), 0);
+        ASSERT_EQ(mkdir(locations.c_str(), 0755), 0);
+        const std::string quantities = nestBytes("NSTQNTY.DAT");
+        const std::string patterns = nestBytes("NSTPTRN.DAT");
+        sink.clear();
+        EXPECT_EQ(LeImportDataFromLE(nullptr), 0);
+        const std::vector<std::string> expected =
+            refused ? std::vector<std::string>{"Fatal error: Invalid parts id 0 in interface file"}
+                    : std::vector<std::string>{data("NSTLOC.DAT") + ": Is a directory",
+                                               "Fatal error: Fail to open location file for "
+                                               "writing"};
+        EXPECT_EQ(sink.texts(), expected);
+        EXPECT_EQ(nestBytes("NSTQNTY.DAT"), quantities);
+        EXPECT_EQ(nestBytes("NSTPTRN.DAT"), patterns);
+        DIR* dir = opendir(inst.host(inst.folder("FMS_DATA")).c_str());
+        ASSERT_NE(dir, nullptr);
+        while (dirent* e = readdir(dir))
+            EXPECT_TRUE(e->d_name[0] != '.' || std::strcmp(e->d_name, ".") == 0 ||
+                        std::strcmp(e->d_name, "..") == 0)
+                << e->d_name;
+        closedir(dir);
     }
 }
 

@@ -124,6 +124,33 @@ TEST_F(MarkerLocationTest, ARectangularPatternsFile) {
                           }));
 }
 
+// Each pattern's file takes its own locations in the order of NSTLOC.DAT, wherever they lie in
+// it (a pattern the table does not hold has no file), and each part its own program's extension.
+TEST_F(MarkerLocationTest, EachPatternTakesItsOwnLocationsInFileOrder) {
+    rectangularNest({locRecord(2, 1, 10.0, 0.0), locRecord(1, 1, 100.0, 50.0),
+                     locRecord(3, 1, 0.0, 0.0), locRecord(2, 2, 20.0, 0.0),
+                     locRecord(1, 1, 200.0, 50.0)});
+    extensionList({"GCD", "PUN"});
+    fixtures::PatternDesc first, second;
+    first.accepted = second.accepted = true;
+    second.name = "NCTDAT02";
+    writePatterns({first, second});
+    sch(schText(fixtures::SchDesc{}, {{1, 1}}));
+    inst.writeFile(
+        "C:\\KTV9R\\OUT\\JOB02.SCH",
+        schText(fixtures::SchDesc{}, {{1, 1}, {2, 1, 30.0, 10.0, false, "C:\\JOBS\\PART2"}}));
+    ASSERT_EQ(LeSaveMarkerLocation(), 1) << testing::PrintToString(sink.texts());
+    const std::vector<std::string> one = locLines();
+    EXPECT_EQ(std::vector<std::string>(one.begin() + 3, one.end()),
+              (std::vector<std::string>{"1; 1; 0;PART1;C:\\JOBS\\PART1.GCD; 40.000; 20.000; 1", "2",
+                                        "1; 120.0000; 60.0000", "1; 220.0000; 60.0000"}));
+    EXPECT_EQ(lfText(inst.readFile("C:\\KTV9R\\OUT\\JOB02.LOC")),
+              "1.0\n1; 2500.000; 1250.000; SPCC; 1.600\n2\n"
+              "1; 1; 0;PART1;C:\\JOBS\\PART1.GCD; 40.000; 20.000; 1\n"
+              "2; 2; 0;PART2;C:\\JOBS\\PART2.PUN; 30.000; 10.000; 1\n"
+              "2\n1; 30.0000; 10.0000\n2; 35.0000; 5.0000\n");
+}
+
 TEST_F(MarkerLocationTest, NamesOnlySchedulesCarryThePartNameAndABlankPath) {
     rectangularNest({locRecord(1, 1, 100.0, 50.0)});
     sch(schText(fixtures::SchDesc{}, {{1, 1}}, true));

@@ -474,6 +474,38 @@ TEST_F(TextfileTest, AGroupRemovesTheFileItMadeWhenALaterOneFails) {
     EXPECT_EQ(readHost("OLD.DAT"), "old");
 }
 
+// The old files a group keeps while it puts its files in place go once it is done, whether the
+// group is in place or put back.
+TEST_F(TextfileTest, AGroupLeavesOnlyItsTargetsBehind) {
+    writeHost("A.DAT", "old a");
+    writeHost("B.DAT", "old b");
+    {
+        textfile::ReplacementGroup group;
+        ASSERT_TRUE(group.stage("C:\\A.DAT", "new a"));
+        ASSERT_TRUE(group.stage("C:\\B.DAT", "new b"));
+        ASSERT_TRUE(group.commit());
+    }
+    EXPECT_EQ(hostNames(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+    EXPECT_EQ(readHost("A.DAT"), "new a");
+    EXPECT_EQ(readHost("B.DAT"), "new b");
+
+    textfile::ReplacementGroup group;
+    ASSERT_TRUE(group.stage("C:\\A.DAT", "newer a"));
+    ASSERT_TRUE(group.stageOrCreate("C:\\C.DAT", "c"));
+    ASSERT_TRUE(group.stage("C:\\B.DAT", "newer b"));
+    DIR* dir = opendir(root_.c_str());
+    while (dirent* e = readdir(dir))
+        if (std::string(e->d_name).rfind(".B.DAT.", 0) == 0)
+            unlink((root_ + "/" + e->d_name).c_str());
+    closedir(dir);
+    std::size_t failed = 99;
+    EXPECT_FALSE(group.commit(&failed));
+    EXPECT_EQ(failed, 2u);
+    EXPECT_EQ(hostNames(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+    EXPECT_EQ(readHost("A.DAT"), "new a");
+    EXPECT_EQ(readHost("B.DAT"), "new b");
+}
+
 TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
     writeHost("NST.PR", "old");
     {
