@@ -31,8 +31,9 @@ bool realInRange(double v) {
     return std::isfinite(v) && std::fabs(v) < kImportRealLimit;
 }
 
-// A line with its line feed (the last one may lack it); false at the end of the file.
-bool readRawLine(FILE* f, std::string& line) {
+// A line with its line feed (the last one may lack it), valid until the next line is read; false
+// at the end of the file.
+bool readRawLine(FILE* f, std::string_view& line) {
     struct Buffer {
         char* data = nullptr;
         std::size_t size = 0;
@@ -40,15 +41,13 @@ bool readRawLine(FILE* f, std::string& line) {
     };
     thread_local Buffer buffer;
     const ssize_t n = getline(&buffer.data, &buffer.size, f);
-    if (n > 0)
-        line.assign(buffer.data, static_cast<std::size_t>(n));
-    else
-        line.clear();
+    line = n > 0 ? std::string_view(buffer.data, static_cast<std::size_t>(n)) : std::string_view();
     return n > 0;
 }
 
+// Section lines start with '*', key lines with a letter: most lines fail on the first byte.
 bool startsWith(std::string_view line, std::string_view head) {
-    return line.substr(0, head.size()) == head;
+    return !line.empty() && line[0] == head[0] && line.substr(0, head.size()) == head;
 }
 
 const char* sectionHeading(int kind) {
@@ -454,7 +453,7 @@ int readPatternCount(FILE* in, int& count) {
         importError("Fatal error: Fail to read header of interface file");
         return 0;
     }
-    std::string line;
+    std::string_view line;
     while (readRawLine(in, line)) {
         if (MatchKeyPrefix(line, "Number of data")) {
             if (LeParseInt(line, count))
@@ -518,7 +517,7 @@ bool LeParseText(std::string_view line, std::string& text) {
 
 int LeSkipToSection(FILE* file, int kind) {
     const char* heading = sectionHeading(kind);
-    std::string line;
+    std::string_view line;
     while (readRawLine(file, line))
         if (startsWith(line, heading))
             return 1;
@@ -528,7 +527,7 @@ int LeSkipToSection(FILE* file, int kind) {
 int LeReadPatternHeader(FILE* file, LePatternHeader& out) {
     out = LePatternHeader{};
     bool sheet = false, name = false, quantity = false, group = false, count = false;
-    std::string line;
+    std::string_view line;
     while (readRawLine(file, line)) {
         if (startsWith(line, "*LOCATION")) {
             out.locationFollows = true;
@@ -564,7 +563,7 @@ int LeReadLocationBlock(FILE* file, LeLayoutLocation& out, bool& atPattern) {
     // window nest, shape offset, shape size, common block.
     bool found[10] = {};
     bool valid = true;
-    std::string line;
+    std::string_view line;
     double a = 0, b = 0;
     while (readRawLine(file, line)) {
         if (startsWith(line, "*LOCATION"))

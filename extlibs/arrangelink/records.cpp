@@ -171,29 +171,38 @@ template <class R> int PatternRecords<R>::records(std::size_t pattern, std::vect
 template class PatternRecords<NsLocRecord>;
 template class PatternRecords<NsFnLocRecord>;
 
-int readLocationsByPattern(PatternRecords<NsLocRecord>& out, std::size_t patterns) {
+namespace {
+
+// Opens a location file (0 after `openFailText`) and reads it once for its patterns.
+template <class R>
+int openByPattern(PatternRecords<R>& out, std::size_t patterns, int (*open)(FILE*&, int&),
+                  typename PatternRecords<R>::ReadOne read, typename PatternRecords<R>::Close close,
+                  const char* openFailText, const char* readFailText) {
     FILE* f = nullptr;
     int count = 0;
-    if (!NsOpen_r_NSTLOC(f, count)) {
-        error("Fatal error: Fail to open NSTLOC.DAT for reading");
+    if (!open(f, count)) {
+        error(openFailText);
         return 0;
     }
-    return out.index(
-        f, count, patterns, [](NsLocRecord& r, FILE* f) { return NsRead_NSTLOC(r, f); },
-        [](FILE* f) { NsClose_NSTLOC(f); }, "Fatal error: Fail to read NSTLOC.DAT");
+    return out.index(f, count, patterns, read, close, readFailText);
+}
+
+} // namespace
+
+int readLocationsByPattern(PatternRecords<NsLocRecord>& out, std::size_t patterns) {
+    return openByPattern<NsLocRecord>(
+        out, patterns, [](FILE*& f, int& n) { return NsOpen_r_NSTLOC(f, n); },
+        [](NsLocRecord& r, FILE* f) { return NsRead_NSTLOC(r, f); },
+        [](FILE* f) { NsClose_NSTLOC(f); }, "Fatal error: Fail to open NSTLOC.DAT for reading",
+        "Fatal error: Fail to read NSTLOC.DAT");
 }
 
 int readFnLocByPattern(PatternRecords<NsFnLocRecord>& out, std::size_t patterns) {
-    FILE* f = nullptr;
-    int count = 0;
-    if (!NsOpen_r_FNLOC(f, count)) {
-        error("Fatal error: Fail to open FNLOC.DAT for reading");
-        return 0;
-    }
-    return out.index(
-        f, count, patterns,
+    return openByPattern<NsFnLocRecord>(
+        out, patterns, [](FILE*& f, int& n) { return NsOpen_r_FNLOC(f, n); },
         [](NsFnLocRecord& r, FILE* f) { return std::fread(&r, sizeof r, 1, f) == 1 ? 1 : 0; },
-        [](FILE* f) { std::fclose(f); }, "Fatal error: Fail to read FNLOC.DAT");
+        [](FILE* f) { std::fclose(f); }, "Fatal error: Fail to open FNLOC.DAT for reading",
+        "Fatal error: Fail to read FNLOC.DAT");
 }
 
 } // namespace arrangelink

@@ -52,9 +52,10 @@ class TextfileTest : public testing::Test {
         return s.str();
     }
 
-    std::vector<std::string> hostNames() {
+    // The names in the host root, or in its folder `sub`.
+    std::vector<std::string> hostNames(const std::string& sub = "") {
         std::vector<std::string> names;
-        DIR* dir = opendir(root_.c_str());
+        DIR* dir = opendir((sub.empty() ? root_ : root_ + "/" + sub).c_str());
         while (dirent* e = readdir(dir)) {
             std::string name = e->d_name;
             if (name != "." && name != "..")
@@ -63,6 +64,17 @@ class TextfileTest : public testing::Test {
         closedir(dir);
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Removes the staged copies of `name` in the host folder `sub` ("" for the root), so that
+    // putting that file in place fails.
+    void dropStagedCopies(const std::string& sub, const std::string& name) {
+        const std::string folder = sub.empty() ? root_ : root_ + "/" + sub;
+        DIR* dir = opendir(folder.c_str());
+        while (dirent* e = readdir(dir))
+            if (std::string(e->d_name).rfind("." + name + ".", 0) == 0)
+                unlink((folder + "/" + e->d_name).c_str());
+        closedir(dir);
     }
 
     // Everything a stream gives from its current position, read with fread.
@@ -436,6 +448,9 @@ TEST_F(TextfileTest, AGroupOfReplacementsIsPutBackWhenOneFails) {
     }
     EXPECT_EQ(readHost("BATCH/W.RES"), "new res\r\n");
     EXPECT_EQ(readHost("SCHED/W.LIN"), "new lin\r\n");
+    // The old files kept while the group is put in place are gone.
+    EXPECT_EQ(hostNames("BATCH"), std::vector<std::string>{"W.RES"});
+    EXPECT_EQ(hostNames("SCHED"), (std::vector<std::string>{"W.LI1", "W.LIN"}));
 
     textfile::ReplacementGroup group;
     ASSERT_TRUE(group.stage("C:\\BATCH\\W.RES", "newer res"));
@@ -445,17 +460,15 @@ TEST_F(TextfileTest, AGroupOfReplacementsIsPutBackWhenOneFails) {
     EXPECT_FALSE(group.stage("C:\\SCHED\\MISSING.LI1", "x"));
     EXPECT_EQ(errno, ENOENT);
     // The second file's staged copy goes before it is put in place: its commit fails.
-    DIR* dir = opendir((root_ + "/SCHED").c_str());
-    while (dirent* e = readdir(dir))
-        if (std::string(e->d_name).rfind(".W.LIN.", 0) == 0)
-            unlink((root_ + "/SCHED/" + e->d_name).c_str());
-    closedir(dir);
+    dropStagedCopies("SCHED", "W.LIN");
     std::size_t failed = 99;
     EXPECT_FALSE(group.commit(&failed));
     EXPECT_EQ(failed, 1u);
     EXPECT_EQ(readHost("BATCH/W.RES"), "new res\r\n");
     EXPECT_EQ(readHost("SCHED/W.LIN"), "new lin\r\n");
     EXPECT_EQ(readHost("SCHED/W.LI1"), "old li1\r\n");
+    EXPECT_EQ(hostNames("BATCH"), std::vector<std::string>{"W.RES"});
+    EXPECT_EQ(hostNames("SCHED"), (std::vector<std::string>{"W.LI1", "W.LIN"}));
 }
 
 // A file the group makes is removed again when a later one cannot be put in place.
@@ -464,46 +477,10 @@ TEST_F(TextfileTest, AGroupRemovesTheFileItMadeWhenALaterOneFails) {
     textfile::ReplacementGroup group;
     ASSERT_TRUE(group.stageOrCreate("C:\\NEW.DAT", "new"));
     ASSERT_TRUE(group.stageOrCreate("C:\\OLD.DAT", "newer"));
-    DIR* dir = opendir(root_.c_str());
-    while (dirent* e = readdir(dir))
-        if (std::string(e->d_name).rfind(".OLD.DAT.", 0) == 0)
-            unlink((root_ + "/" + e->d_name).c_str());
-    closedir(dir);
+    dropStagedCopies("", "OLD.DAT");
     EXPECT_FALSE(group.commit());
     EXPECT_EQ(hostNames(), std::vector<std::string>{"OLD.DAT"});
     EXPECT_EQ(readHost("OLD.DAT"), "old");
-}
-
-// The old files a group keeps while it puts its files in place go once it is done, whether the
-// group is in place or put back.
-TEST_F(TextfileTest, AGroupLeavesOnlyItsTargetsBehind) {
-    writeHost("A.DAT", "old a");
-    writeHost("B.DAT", "old b");
-    {
-        textfile::ReplacementGroup group;
-        ASSERT_TRUE(group.stage("C:\\A.DAT", "new a"));
-        ASSERT_TRUE(group.stage("C:\\B.DAT", "new b"));
-        ASSERT_TRUE(group.commit());
-    }
-    EXPECT_EQ(hostNames(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
-    EXPECT_EQ(readHost("A.DAT"), "new a");
-    EXPECT_EQ(readHost("B.DAT"), "new b");
-
-    textfile::ReplacementGroup group;
-    ASSERT_TRUE(group.stage("C:\\A.DAT", "newer a"));
-    ASSERT_TRUE(group.stageOrCreate("C:\\C.DAT", "c"));
-    ASSERT_TRUE(group.stage("C:\\B.DAT", "newer b"));
-    DIR* dir = opendir(root_.c_str());
-    while (dirent* e = readdir(dir))
-        if (std::string(e->d_name).rfind(".B.DAT.", 0) == 0)
-            unlink((root_ + "/" + e->d_name).c_str());
-    closedir(dir);
-    std::size_t failed = 99;
-    EXPECT_FALSE(group.commit(&failed));
-    EXPECT_EQ(failed, 2u);
-    EXPECT_EQ(hostNames(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
-    EXPECT_EQ(readHost("A.DAT"), "new a");
-    EXPECT_EQ(readHost("B.DAT"), "new b");
 }
 
 TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
