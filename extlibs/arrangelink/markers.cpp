@@ -249,8 +249,10 @@ int writeMarkerFile(const NsPtrnRecord& record, const std::vector<NsLocRecord>& 
     }
     NsSchHead head{};
     std::vector<NsSchRecord> records;
-    if (!readSchedule(base + ".SCH", head, records) ||
-        !markerText(loc.file(), head, records, locs, fnlocs, answers))
+    if (!readSchedule(base + ".SCH", head, records))
+        return 0;
+    // A line that could not be written stops the text; it is reported as the file's failure.
+    if (!markerText(loc.file(), head, records, locs, fnlocs, answers) && !std::ferror(loc.file()))
         return 0;
     if (std::ferror(loc.file()) || !loc.commit()) {
         markerError("Fatal error: Fail to open LOC file for writing");
