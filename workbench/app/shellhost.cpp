@@ -111,10 +111,6 @@ int ShellChainHost::GetKzType(const std::string& path) {
     return ::ArmParameter_V2_GetKzType(path.c_str());
 }
 
-void ShellRunControl::ClearLayoutFile() {
-    ::ClearLayoutFile();
-}
-
 int ShellChainHost::ApplyUnloadingLayout() {
     return ::ApplyUnloadingLayout();
 }
