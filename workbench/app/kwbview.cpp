@@ -1,5 +1,6 @@
 // The parts-entry view: form 101 around the entry grid, and the chain's messages and timers.
 #include "workbench/app/kwbview.h"
+#include "workbench/chain/toolmodes.h"
 
 #include "workbench/app/entrydialogs.h"
 #include "workbench/app/mainframe.h"
@@ -301,7 +302,7 @@ void CKWBView::PopupCommand(int id) {
         SetDirectoryOfEntry(*this, row);
         return;
     case kPopupDxfAnalyzer:
-        ui::messageBox("Dxf Analyzer is not available here.");
+        RunDxfAnalyzer(this, row);
         return;
     default:
         return;

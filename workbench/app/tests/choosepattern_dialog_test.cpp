@@ -9,6 +9,7 @@
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/results/resultdata.h"
+#include "workbench/results/unloadinglayout.h"
 #include "workbench/results/tests/resultsfixture.h"
 
 #include "datalib/nslists.h"
@@ -166,6 +167,8 @@ class ChoosePatternDialogTest : public resultstest::ResultsTest {
         uitest::ensureApplication();
         ResultsTest::SetUp();
         ResetWorkbenchEntryState();
+        // The workbench's first update leaves an empty layout, which the KZ steps filter.
+        ClearLayoutFile();
     }
     void TearDown() override {
         ResetWorkbenchEntryState();

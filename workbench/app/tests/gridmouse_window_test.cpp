@@ -212,9 +212,10 @@ TEST_F(GridMouseTest, LinePopUpMenuOfEachMode) {
         view().GridMouseUp(ui::kRightButton, 1, kColPartsNo, 20, 30);
         EXPECT_EQ(driver.pending(), 0u) << c.name;
         EXPECT_EQ(view().lastPopupMenu(), c.name);
-        EXPECT_EQ(sink.texts(),
-                  std::vector<std::string>{c.mode == 2 ? "Dxf Analyzer is not available here."
-                                                       : "Drawing is not available here."});
+        // Drawing starts the viewer through the chain (the fixture installation has no viewer
+        // program, so its start fails); the analyzer refuses a line without a CAD drawing quietly.
+        EXPECT_EQ(sink.texts(), c.mode == 2 ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"NcReplay Error Result:-1"});
     }
     // Column 5 has no menu.
     sink.clear();

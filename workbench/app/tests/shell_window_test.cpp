@@ -146,13 +146,14 @@ TEST_F(ShellWindowTest, ClosingWhileADrawingProgramRunsKeepsTheWindowAndWritesNo
 
 TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
     open();
-    for (const auto& [id, text] : std::vector<std::pair<int, std::string>>{
-             {32802, "Nesting Group is not available here."},
-             {32804, "JRW Parameters is not available here."}}) {
-        sink.clear();
-        frame->dispatchCommand(id);
-        EXPECT_EQ(sink.texts(), std::vector<std::string>{text}) << id;
-    }
+    // Nesting Group is enabled in schedule mode with the WKT tool change.
+    const NsSetupRecord saved = NsConfiguration();
+    NsConfiguration().fms_schedule = 1;
+    NsConfiguration().wkt_tool_change = 1;
+    sink.clear();
+    frame->dispatchCommand(32802);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Nesting Group is not available here."});
+    NsConfiguration() = saved;
     // A disabled command does not run: Print Setup never.
     sink.clear();
     frame->dispatchCommand(kCmdPrintSetup);
