@@ -14,10 +14,11 @@
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/spofiles.h"
 #include "testsupport/fixtures/textlists.h"
-#include "testsupport/fixtures/unloadingfiles.h"
 #include "testsupport/installation.h"
 #include "workbench/entry/mrpfile.h"
 #include "workbench/entry/partsdata.h"
+#include "workbench/results/unloadingdata.h"
+#include "workbench/results/unloadinglayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -720,44 +721,55 @@ class Builder {
         return copySource("stackedit/SAMPLE1.SY2", withSlash(folderSetting("FMS_OUT")) + "SAMPLE1.SY2");
     }
 
-    // "program pieces x y bin" lines: the parts list and the layout of the unloading job, in the
-    // workbench's formats; names and paths upper case, sizes from the programs' blanks.
+    // "program pieces x y bin" lines: the parts list and the layout of the unloading job, written
+    // by the workbench's own writers from a parts table of the unloading programs, so that the
+    // sample and the workbench cannot drift apart; sizes from the programs' blanks.
     bool unloadingJob() {
         const std::string path = "unloading/UNLOADING.txt";
         std::vector<SourceLine> lines;
         if (!readLines(path, lines))
             return false;
+        InstallationScope scope(o_.root);
+        if (!scope.ok())
+            return fail(scope.error());
+        NsSetConfigErrorReturns(1);
+        if (NsReadConfiguration() != 1)
+            return fail("the new installation's configuration cannot be read");
         const std::string inp = withSlash(folderSetting("FMS_INP"));
-        std::vector<fixtures::RvanePart> parts;
-        std::vector<fixtures::RvaneLayoutLine> layout;
+        ResetWorkbenchEntryState();
+        PartsTable& parts = RegularParts();
+        std::vector<std::string> staged; // the programs themselves: the editor reads them there
+        std::vector<RvaneLayoutEntry> layout;
         for (const SourceLine& line : lines) {
             const std::vector<std::string>& w = line.words;
-            if (w.size() != 5 || !unloadingPrograms_.count(w[0]))
+            if (w.size() != 5 || !unloadingPrograms_.count(w[0]) || parts.count >= kPartsTableSize)
                 return fail(where(source(path), line.number) +
                             "a program of the folder, pieces, x, y and bin");
             const PartProgram& p = unloadingPrograms_.at(w[0]);
-            fixtures::RvanePart part;
-            part.number = static_cast<int>(parts.size()) + 1;
-            part.name = upper(p.name);
-            part.path = upper(inp + p.name);
-            part.quantity = part.total = std::atoi(w[1].c_str());
-            part.material = job_.material;
-            part.thickness = job_.thickness;
-            parts.push_back(part);
-            fixtures::RvaneLayoutLine spot;
-            spot.number = part.number;
-            spot.name = part.name;
-            spot.path = part.path;
+            PartsData& part = parts[parts.count++];
+            part = PartsData{};
+            nsfield::setText(part.part_path, inp + p.name);
+            part.record.quantity = std::atoi(w[1].c_str());
+            nsfield::setText(part.record.material, job_.material);
+            part.record.thickness = fixtures::thousandths(job_.thickness);
+            staged.push_back(inp + p.name);
+            RvaneLayoutEntry spot;
+            spot.orderNumber = parts.count;
+            spot.partsName = upper(p.name);
+            spot.gemName = upper(inp + p.name);
+            spot.quantity = 1; // one piece on each spot
             spot.x = std::atof(w[2].c_str());
             spot.y = std::atof(w[3].c_str());
             spot.bin = std::atoi(w[4].c_str());
             spot.sizeX = p.blankX;
             spot.sizeY = p.blankY;
+            spot.keep = true;
             layout.push_back(spot);
         }
-        const std::string data = folderSetting("FMS_DATA");
-        return write(data + "RVANE_PARTS.DAT", fixtures::rvanePartsText(parts)) &&
-               write(data + "RVANE_LAYOUT.DAT", fixtures::rvaneLayoutText(layout));
+        const bool written = WriteRvanePartsFile(staged) == 1 && WriteRvaneLayoutFile(layout) == 1;
+        ResetWorkbenchEntryState();
+        return written ||
+               fail("cannot write the unloading job's RVANE_PARTS.DAT and RVANE_LAYOUT.DAT");
     }
 
     static std::string upper(std::string text) {

@@ -44,8 +44,10 @@ std::vector<UnloadingPart>& UnloadingParts() {
 }
 
 std::string UnloadingPartsPath() {
+    // The file's name as the layout editor, the archive and the sample spell it; the messages keep
+    // their own spelling. A file of another case is found all the same.
     std::string path;
-    NsMakeDataPath("RVANE_PARTS.dat", path);
+    NsMakeDataPath("RVANE_PARTS.DAT", path);
     return path;
 }
 

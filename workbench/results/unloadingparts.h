@@ -1,4 +1,4 @@
-// The unloading parts list (FMS_DATA + "RVANE_PARTS.dat") read back into the view's unloading
+// The unloading parts list (FMS_DATA + "RVANE_PARTS.DAT") read back into the view's unloading
 // data: the parts the unloading layout editor lays out, one line per regular part.
 #pragma once
 
