@@ -86,6 +86,17 @@ void setPrompts() {
                          "Layout");
 }
 
+// The keys of the workbench menu's commands, as its texts show them ("&Print\tCtrl+P"), and F1
+// for help. A key runs its command only while the command is enabled (onCommand).
+struct MainFrameAccelerator {
+    const char* keys;
+    int id;
+};
+constexpr MainFrameAccelerator kMainFrameAccelerators[] = {
+    {"Ctrl+N", kCmdNew},   {"Ctrl+Z", kCmdUndo}, {"Ctrl+Y", kCmdRedo},
+    {"Ctrl+P", kCmdPrint}, {"F1", kCmdHelpKey},
+};
+
 } // namespace
 
 // The toolbar's buttons are this workbench's choice: the parts-entry files, the two runs and About.
@@ -100,6 +111,8 @@ CMainFrame::CMainFrame() : ui::FrameWindow("ORVANE", 900, 640) {
     createStatusBar({ui::StatusPane{0, true}, ui::StatusPane{40, false}, ui::StatusPane{40, false},
                      ui::StatusPane{40, false}});
     setToolBar(kToolBar);
+    for (const MainFrameAccelerator& a : kMainFrameAccelerators)
+        addAccelerator(a.keys, a.id);
     view_.setFrame(this);
     setView(view_);
     widths_ = ReadMainGridWidths();

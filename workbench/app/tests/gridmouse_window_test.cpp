@@ -143,6 +143,112 @@ TEST_F(GridMouseTest, TitleRowRightClickChangesTheHighlightedLines) {
     EXPECT_EQ(grid().text(3, kColRotation), "N");
 }
 
+TEST_F(GridMouseTest, TitleRowRightClickOnQuantityMultipliesInItsMultiplyMode) {
+    open();
+    ASSERT_GE(RegularParts().count, 3);
+    uitest::Driver driver;
+    RegularParts()[0].record.quantity = 2;
+    RegularParts()[1].record.quantity = 5;
+    RegularParts()[2].record.quantity = 4000;
+    view().FillEntryGrid(1);
+    grid().select(3, kColPartsNo);
+    // Multiply by 3: each highlighted line's own quantity times the factor, held to 9999; the
+    // line not highlighted keeps its quantity and the current cell stays where it was.
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Quantity Change");
+        w.click(kIdcMultiplyRadio);
+        EXPECT_TRUE(w.item(kIdcMultiplier).enabled());
+        EXPECT_FALSE(w.item(kIdcQuantity).enabled());
+        w.setText(kIdcMultiplier, "3");
+        w.screenshot("nesting-quantity-multiply");
+        w.click(ui::kIdOk);
+    });
+    highlight({1, 3});
+    view().GridMouseUp(ui::kRightButton, 0, kColQuantity, 5, 5);
+    EXPECT_EQ(driver.pending(), 0u);
+    struct Line {
+        int row;
+        const char* cell;
+        int quantity;
+    };
+    for (const Line& l : {Line{1, "6", 6}, Line{2, "5", 5}, Line{3, "9999", 9999}}) {
+        EXPECT_EQ(grid().text(l.row, kColQuantity), l.cell) << l.row;
+        EXPECT_EQ(int{RegularParts()[l.row - 1].record.quantity}, l.quantity) << l.row;
+    }
+    EXPECT_EQ(grid().row(), 3);
+    EXPECT_EQ(grid().col(), kColPartsNo);
+    EXPECT_FALSE(CanUndo());
+
+    // The dialog opens in the mode it was left in; the quantity mode writes the one value.
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.item(kIdcMultiplyRadio).check(), 1);
+        EXPECT_EQ(w.item(kIdcMultiplier).text(), "3");
+        w.click(kIdcQuantityRadio);
+        w.setText(kIdcQuantity, "12");
+        w.click(ui::kIdOk);
+    });
+    highlight({1, 3});
+    view().GridMouseUp(ui::kRightButton, 0, kColQuantity, 5, 5);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(grid().text(1, kColQuantity), "12");
+    EXPECT_EQ(grid().text(3, kColQuantity), "12");
+    EXPECT_EQ(grid().text(2, kColQuantity), "5");
+
+    // Cancel writes nothing.
+    driver.then([](uitest::Opened& w) { w.click(ui::kIdCancel); });
+    highlight({2});
+    view().GridMouseUp(ui::kRightButton, 0, kColQuantity, 5, 5);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(grid().text(2, kColQuantity), "5");
+}
+
+TEST_F(GridMouseTest, TitleRowRightClickOnCommonLineWritesTheChoice) {
+    open();
+    setConfig(offsetof(NsSetupRecord, nest_type), 0);
+    ASSERT_GE(RegularParts().count, 3);
+    uitest::Driver driver;
+    struct Case {
+        int radio;
+        const char* cell;
+        char code;
+    };
+    const Case cases[] = {{kIdcXOnly, "X only", 'X'},
+                          {kIdcYOnly, "Y only", 'Z'},
+                          {kIdcNo, "No", 'N'},
+                          {kIdcYes, "Yes", 'Y'}};
+    int remembered = kIdcYes; // the radio the dialog opens on: the last choice
+    for (const Case& c : cases) {
+        driver.then([&](uitest::Opened& w) {
+            EXPECT_EQ(w.caption(), "Common Line");
+            EXPECT_EQ(w.item(remembered).check(), 1) << c.cell;
+            w.click(c.radio);
+            w.click(ui::kIdOk);
+        });
+        highlight({1, 3});
+        view().GridMouseUp(ui::kRightButton, 0, kColCommonCut, 5, 5);
+        EXPECT_EQ(driver.pending(), 0u) << c.cell;
+        for (int row : {1, 3}) {
+            EXPECT_EQ(grid().text(row, kColCommonCut), c.cell) << row;
+            EXPECT_EQ(RegularParts()[row - 1].record.common_cut, c.code) << row;
+        }
+        remembered = c.radio;
+    }
+    const std::string untouched = grid().text(2, kColCommonCut);
+
+    // Cancel writes nothing; in a ZRN nest the column is not changed from the title row at all
+    // (no dialog opens: the driver has no step for one).
+    driver.then([](uitest::Opened& w) { w.click(ui::kIdCancel); });
+    highlight({1, 2, 3});
+    view().GridMouseUp(ui::kRightButton, 0, kColCommonCut, 5, 5);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(grid().text(2, kColCommonCut), untouched);
+    setConfig(offsetof(NsSetupRecord, nest_type), 1);
+    highlight({1, 2, 3});
+    view().GridMouseUp(ui::kRightButton, 0, kColCommonCut, 5, 5);
+    EXPECT_EQ(grid().text(2, kColCommonCut), untouched);
+    EXPECT_EQ(grid().text(1, kColCommonCut), "Yes");
+}
+
 TEST_F(GridMouseTest, EditRulesAndStatusTexts) {
     open();
     const int count = RegularParts().count;

@@ -383,4 +383,48 @@ TEST_F(ViewCommandsTest, FileMenuHoldsTheFileCommands) {
     menu->hide();
 }
 
+TEST_F(ViewCommandsTest, MenuKeysPressedOnTheGridReachTheirCommands) {
+    open();
+    frame->activate();
+    QCoreApplication::processEvents();
+    ui::Grid& grid = frame->view().grid();
+    const std::string quantity = grid.text(1, kColQuantity);
+    ASSERT_NE(quantity, "7");
+    frame->view().EditEntryCell(1, kColQuantity, "7");
+    ASSERT_TRUE(CanUndo());
+    struct Case {
+        int key;
+        int shift;
+        int answer;           // the question's scripted answer; 0 none
+        const char* message;  // what the command says; nullptr nothing
+        const char* quantity; // line 1's quantity afterwards; nullptr: the list is cleared
+    };
+    const Case cases[] = {
+        {'Z', ui::kCtrlMask, 0, nullptr, quantity.c_str()},
+        {'Y', ui::kCtrlMask, 0, nullptr, "7"},
+        {ui::kKeyF1, 0, 0, "Help Topics is not available here.", "7"},
+        {'N', ui::kCtrlMask, notice::kIdNo, "Clear All Data ?", "7"},
+        {'N', ui::kCtrlMask, notice::kIdYes, "Clear All Data ?", nullptr},
+        {'P', ui::kCtrlMask, 0, "No Print Data !! ", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.key) + "/" + std::to_string(c.shift);
+        sink.clear();
+        if (c.answer)
+            sink.script(c.answer);
+        grid.select(1, kColPartsNo);
+        uitest::pressKey(grid, c.key, c.shift);
+        EXPECT_EQ(sink.texts(),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << label;
+        EXPECT_EQ(sink.unusedAnswers(), 0u) << label;
+        if (c.quantity) {
+            ASSERT_GT(RegularParts().count, 0) << label;
+            EXPECT_EQ(grid.text(1, kColQuantity), c.quantity) << label;
+        } else {
+            EXPECT_EQ(RegularParts().count, 0) << label;
+        }
+    }
+}
+
 } // namespace
