@@ -853,40 +853,44 @@ int TrimToParallel(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
     return trimG66(e, s, endSide, n) ? 2 : 0;
 }
 
-int TabLEdit() {
-    PatternEditState& pe = PatternEdit();
+// A tab edit works on a snapshot of the work copy: the snapshot becomes the undo copy and the
+// sheet is simulated again, whatever the edit changed.
+namespace {
+template <class Edit>
+int runTabEdit(Edit edit) {
     SnapshotWorkCopy();
-    const bool secondFirst = pe.secondLine >= pe.firstLine;
-    PatternEditRecord later = secondFirst ? pe.secondPick : pe.firstPick;
-    PatternEditRecord earlier = secondFirst ? pe.firstPick : pe.secondPick;
-    const int laterLine = secondFirst ? pe.secondLine : pe.firstLine;
-    const int earlierLine = secondFirst ? pe.firstLine : pe.secondLine;
-    const PatternEditRecord laterBefore = later;
-    if (TrimToReference(later, earlier, laterLine) == 1)
-        TrimToReference(earlier, laterBefore, earlierLine);
+    edit(PatternEdit());
     CommitSnapshotToUndo();
     ReplayHostOf().Resimulate();
     return 1;
+}
+} // namespace
+
+int TabLEdit() {
+    return runTabEdit([](PatternEditState& pe) {
+        const bool secondFirst = pe.secondLine >= pe.firstLine;
+        PatternEditRecord later = secondFirst ? pe.secondPick : pe.firstPick;
+        PatternEditRecord earlier = secondFirst ? pe.firstPick : pe.secondPick;
+        const int laterLine = secondFirst ? pe.secondLine : pe.firstLine;
+        const int earlierLine = secondFirst ? pe.firstLine : pe.secondLine;
+        const PatternEditRecord laterBefore = later;
+        if (TrimToReference(later, earlier, laterLine) == 1)
+            TrimToReference(earlier, laterBefore, earlierLine);
+    });
 }
 
 int TabTEdit() {
-    PatternEditState& pe = PatternEdit();
-    SnapshotWorkCopy();
-    PatternEditRecord edit = pe.firstPick;
-    TrimToReference(edit, pe.secondPick, pe.firstLine);
-    CommitSnapshotToUndo();
-    ReplayHostOf().Resimulate();
-    return 1;
+    return runTabEdit([](PatternEditState& pe) {
+        PatternEditRecord edit = pe.firstPick;
+        TrimToReference(edit, pe.secondPick, pe.firstLine);
+    });
 }
 
 int TabLineEdit() {
-    PatternEditState& pe = PatternEdit();
-    SnapshotWorkCopy();
-    PatternEditRecord edit = pe.firstPick;
-    TrimToParallel(edit, pe.secondPick, pe.firstLine);
-    CommitSnapshotToUndo();
-    ReplayHostOf().Resimulate();
-    return 1;
+    return runTabEdit([](PatternEditState& pe) {
+        PatternEditRecord edit = pe.firstPick;
+        TrimToParallel(edit, pe.secondPick, pe.firstLine);
+    });
 }
 
 void ClearTabPick() {
