@@ -35,9 +35,17 @@ bool readable(const std::string& path) {
     return true;
 }
 
+constexpr std::uint8_t kCombiNestType = 3; // NSTSETUP.DAT "Nest Type"
+
 // Machine kinds 2 and 4 are the laser machines: their programs are .lcd with .lmt tool files.
 bool laser_kind(int kind) {
     return kind == 2 || kind == 4;
+}
+
+// The machines with a laser head: the lasers and the punch/laser combinations (kinds 1, 5 and
+// 6). Kind 3's second head is an offset punch, whose sources are not made here.
+bool laser_head(int kind) {
+    return kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6;
 }
 
 bool read_parts_file(int which, std::vector<NsPartsRecord>& records) {
@@ -229,6 +237,61 @@ bool PrepareSource(const JobPart& job, int& shapeCount, PartSource& out) {
     return true;
 }
 
+// Converts the part program by the laser build into its unturned laser source. False after the
+// converter's report and a line naming the part.
+bool PrepareLaserSource(const JobPart& job, PartSource& out) {
+    out.path = PartSourcePath(nsfield::str(job.record.work_name), 'L', 0);
+    if (UnfoldLaserConvert(job.program, job.toolFile, out.path) != 1) {
+        show(JobPartLabel(job) + ": the part program does not convert to its laser source.");
+        return false;
+    }
+    std::string bytes;
+    if (!textfile::readAll(out.path, bytes) || !ParseSource(bytes, out.lines)) {
+        show(out.path + ": the converted laser source cannot be read back.");
+        return false;
+    }
+    return true;
+}
+
+// Writes the laser source of every orientation of a built part (L), turned and moved into the
+// shape's box as the punch sources are.
+bool WriteLaserSources(const JobPart& job, const FnPart& built, const PartSource& source) {
+    const std::string name = nsfield::str(job.record.work_name);
+    const bool inch = NsCurMachineRecord().unit[0] == 'E';
+    const int count = static_cast<int>(built.shapes.size());
+    for (int k = 0; k < count; ++k) {
+        const FnShape& shape = built.shapes[static_cast<size_t>(k)];
+        const auto dx = static_cast<std::int32_t>(std::lround(shape.value1 / 10.0));
+        const auto dy = static_cast<std::int32_t>(std::lround(shape.value2 / 10.0));
+        if (k == 0 && dx == 0 && dy == 0)
+            continue; // the converted file stands as it is
+        if (!write_file(PartSourcePath(name, 'L', shape.value3),
+                        TurnedLaserSourceBytes(source.lines, k * 360 / count, dx, dy, inch)))
+            return false;
+    }
+    return true;
+}
+
+// LPCOMBI.DAT of the Combi nest type: the count and one 324-byte record per part, in the order
+// of the part records. The engine keeps the first 308 bytes as read and passes them on; nothing
+// here fills them, so they are 0. The last four int32 are the part's clamp clearances in cells
+// (single, combination, array x, array y): -1, none, so a part is kept out of the laser clamp
+// zone whatever its shape.
+bool WriteLowestLaser(size_t parts) {
+    constexpr size_t kRecord = 324, kClearances = 308;
+    const std::int32_t count = static_cast<std::int32_t>(parts);
+    std::string bytes(reinterpret_cast<const char*>(&count), sizeof count);
+    std::string record(kRecord, '\0');
+    const std::int32_t none = -1;
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(record.data() + kClearances + 4 * k, &none, sizeof none);
+    for (size_t i = 0; i < parts; ++i)
+        bytes += record;
+    std::string path;
+    NsMakeDataPath("LPCOMBI.DAT", path);
+    return write_file(path, bytes);
+}
+
 // Writes the source of every orientation of a built part, P and C.
 bool WritePartSources(const JobPart& job, const FnPart& built, const PartSource& source) {
     const std::string name = nsfield::str(job.record.work_name);
@@ -275,9 +338,12 @@ int RunCoreStage(const StageCode& code) {
         PartSpec desc = JobPartSpec(job, i);
         // The final pass on a punch makes the part sources, and offers only the orientations
         // the part's tools can turn to.
-        PartSource source;
+        PartSource source, laserSource;
         const bool sources = !code.common_cut_pass && !laser_kind(code.machine_kind);
+        const bool laserSources = !code.common_cut_pass && laser_head(code.machine_kind);
         if (sources && !PrepareSource(job, desc.shape_count, source))
+            return kStageStopped;
+        if (laserSources && !PrepareLaserSource(job, laserSource))
             return kStageStopped;
         std::string error;
         if (!PartOutline(job, desc.outline, error)) {
@@ -291,6 +357,8 @@ int RunCoreStage(const StageCode& code) {
             return kStageStopped;
         }
         if (sources && !WritePartSources(job, built.part, source))
+            return kStageStopped;
+        if (laserSources && !WriteLaserSources(job, built.part, laserSource))
             return kStageStopped;
         TmpSpec tmp;
         tmp.part_name = nsfield::str(job.record.part_name);
@@ -319,6 +387,8 @@ int RunCoreStage(const StageCode& code) {
     NsMakeDataPath("FNPARTSR.DAT", fnPartsRPath);
     if (!write_file(NsTablePath(NsPath::NSTTMP), NstTmpBytes(records)) ||
         !write_file(fnPartsPath, fnPartsBytes) || !write_file(fnPartsRPath, FnPartsRBytes(reals)))
+        return kStageStopped;
+    if (NsConfiguration().nest_type == kCombiNestType && !WriteLowestLaser(fnParts.size()))
         return kStageStopped;
 
     // Beside each program: the program as the converters read it, and its sheet offset.

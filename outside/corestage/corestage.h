@@ -2,7 +2,9 @@
 // configuration and each part's program files it writes the part records NSTTMP.DAT and the part
 // geometry FNPARTS.DAT and FNPARTSR.DAT that the nesting engine reads, leaves <part>.tcd and
 // <part>.se beside each listed part program and, in the final pass, lists the part programs in
-// NSTSRLST.DAT for the post-processor.
+// NSTSRLST.DAT for the post-processor and writes each part's sources of its orientations (punch
+// sources on a punch, laser sources on a machine with a laser head). For the Combi nest type it
+// also writes LPCOMBI.DAT, the laser records of the parts.
 //
 // Also the facade of the preprocessor's library: the polygon rasteriser (raster.h), the builder
 // of a part's shapes, combination and arrays (shapes.h) and the writers of the files

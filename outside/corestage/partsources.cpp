@@ -84,11 +84,23 @@ std::vector<int> itemPositions(const unsigned char* line) {
     return at;
 }
 
+// How a file's lines turn: the punch converter's lines, or the laser build's (its shapes and
+// rows of shapes carry their turn in item 311 and a circle of shapes its first place in item 316,
+// thousandths of a degree; an inch laser file holds ten-thousandths but on the unloader lines).
+struct TurnKind {
+    bool laser = false;
+    bool inch = false;
+};
+
 std::string turnLine(const std::string& bytes, int degrees, std::int32_t dx, std::int32_t dy,
-                     const std::map<int, int>& replacement) {
+                     const std::map<int, int>& replacement, TurnKind kind = {}) {
     std::string out = bytes;
     auto* line = reinterpret_cast<unsigned char*>(out.data());
     const int pattern = nssource::patternCode(line);
+    if (kind.laser && kind.inch && pattern != 2 && pattern != 15) {
+        dx *= 10;
+        dy *= 10;
+    }
     const std::vector<int> at = itemPositions(line);
     for (std::size_t i = 0; i < at.size(); ++i) {
         const int code = nssource::itemCode(line, at[i]);
@@ -115,7 +127,8 @@ std::string turnLine(const std::string& bytes, int degrees, std::int32_t dx, std
             continue;
         }
         const long long value = nssource::itemValue(line, at[i]);
-        if (code == 11 || code == 12 || code == 15) {
+        if (code == 11 || code == 12 || code == 15 ||
+            (kind.laser && (code == 311 || code == 316))) {
             const long long raised = (value + 1000LL * degrees) % kTurn;
             nssource::setItemValue(line, at[i], static_cast<std::int32_t>(raised));
         } else if (code == 13) {
@@ -199,6 +212,14 @@ std::string TurnedSourceBytes(const SourceLines& source, int degrees, std::int32
     std::string out(reinterpret_cast<const char*>(&source.head), sizeof source.head);
     for (const std::string& line : source.lines)
         out += turnLine(line, degrees, dx, dy, replacement);
+    return out;
+}
+
+std::string TurnedLaserSourceBytes(const SourceLines& source, int degrees, std::int32_t dx,
+                                   std::int32_t dy, bool inch) {
+    std::string out(reinterpret_cast<const char*>(&source.head), sizeof source.head);
+    for (const std::string& line : source.lines)
+        out += turnLine(line, degrees, dx, dy, {}, TurnKind{true, inch});
     return out;
 }
 

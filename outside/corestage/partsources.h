@@ -1,7 +1,8 @@
 // The part sources of the final pass: for each orientation a part is offered in, the source file
 // of its part program in the orientation's frame, FMS_TEMP\<name>.P<turn> and the same bytes as
 // FMS_TEMP\<name>.C<turn> (name: the work name without drive and folder; turn: the base-20 code
-// of the shape's rotation, "00" unturned). The layout post-processor places them by shape index.
+// of the shape's rotation, "00" unturned), and on a machine with a laser head its laser source
+// FMS_TEMP\<name>.L<turn>. The layout post-processor places them by shape index.
 #pragma once
 
 #include "datalib/nsdata.h"
@@ -39,6 +40,13 @@ bool TurnedTools(const SourceLines& source, int degrees, const _tools* tools, in
 // turn, item 13 only when it passes a whole turn; the tools replaced.
 std::string TurnedSourceBytes(const SourceLines& source, int degrees, std::int32_t dx,
                               std::int32_t dy, const std::map<int, int>& replacement);
+
+// A laser source (the laser build's lines, FMS_TEMP\<name>.L<turn>) turned the same way; the
+// turn of its shapes and rows of shapes (item 311) and the first place of a circle of shapes
+// (item 316) are raised by the turn as well. The positions of an inch file are ten-thousandths
+// (the unloader lines' thousandths): (dx, dy) thousandths move them by ten times as much.
+std::string TurnedLaserSourceBytes(const SourceLines& source, int degrees, std::int32_t dx,
+                                   std::int32_t dy, bool inch);
 
 // "<FMS_TEMP><name>.<letter><code>" for a part's work name and a shape's stored turn.
 std::string PartSourcePath(const std::string& workName, char letter, std::int32_t storedTurn);

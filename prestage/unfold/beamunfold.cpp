@@ -93,6 +93,16 @@ int UnfoldLaserReport(int result) {
     return 3;
 }
 
+int UnfoldLaserConvert(std::string_view programPath, std::string_view toolFilePath,
+                       std::string_view sourcePath) {
+    const UnfoldVariant& previous = UnfoldCurrentBuild();
+    UnfoldUseBuild(UnfoldLaserBuild());
+    reportedPart() = std::string(programPath);
+    const int result = UnfoldConvertWithTools(programPath, toolFilePath, sourcePath, -1);
+    UnfoldUseBuild(previous);
+    return result;
+}
+
 int BeamUnfoldMain(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "/ver") == 0) {
         std::printf("%s  Version 0.34  03-17-1993\n", argv[0]);

@@ -40,10 +40,16 @@ int UnfoldReport(int result) {
 }
 
 int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int machineKind) {
+    return UnfoldConvertWithTools(gcodePath, UnfoldToolFilePath(gcodePath), sourcePath,
+                                  machineKind);
+}
+
+int UnfoldConvertWithTools(std::string_view gcodePath, std::string_view toolFilePath,
+                           std::string_view sourcePath, int machineKind) {
     const UnfoldVariant& build = UnfoldCurrentBuild();
     int (*report)(int) = build.report ? build.report : UnfoldReport;
     UnfoldResetAll();
-    int result = (build.setUp ? build.setUp : UnfoldSetUp)(UnfoldToolFilePath(gcodePath));
+    int result = (build.setUp ? build.setUp : UnfoldSetUp)(toolFilePath);
     if (result != 0)
         return report(result);
     UnfoldSetup& setup = Unfold().setup;

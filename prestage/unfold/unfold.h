@@ -44,6 +44,17 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath);
 // report. 1 on success, 3 after a reported failure.
 int UnfoldConvert(std::string_view gcodePath, std::string_view sourcePath, int machineKind);
 
+// The same with the tool file named (a laser part program's .LMT is not found by the G-code
+// file's name).
+int UnfoldConvertWithTools(std::string_view gcodePath, std::string_view toolFilePath,
+                           std::string_view sourcePath, int machineKind);
+
+// One part program converted by the laser build, whatever build the program runs otherwise (the
+// build in use is given back): its laser lines only, the punch hits left out. 1 on success, 3
+// after the laser build's report naming the program.
+int UnfoldLaserConvert(std::string_view programPath, std::string_view toolFilePath,
+                       std::string_view sourcePath);
+
 // The stations the T words of a part program call, in order of first use, read as a conversion
 // reads them (comments and, with the block-delete option of the tool file beside the program,
 // deleted words left out). False when the program cannot be read or is refused as damaged (after

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -570,6 +571,179 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
         EXPECT_EQ(hits, 1 + 2 * 11 + 2 * 7);
     }
     NsFreeParts(count, parts.data());
+}
+
+// An FS laser (kind 4) or a punch/laser combination (kind 6) as the current machine, with one
+// round punch tool; each part program and its machine/tool file written under `extension`.
+class CoreStageLaserJob : public CoreStageJob {
+  protected:
+    void useMachine(const char* model) {
+        machine.model = model;
+        machine.controller = "FS";
+        machine.tools = {fixtures::tool(101, 'A', "RO", 8.0)};
+        NsNstPrHead head{};
+        nsfield::setText(head.material, "SPCC");
+        fixtures::writeNstPr(inst, head, machine);
+        fixtures::writePar(inst, machine);
+    }
+    void writeProgram(const JobPartDesc& p, const std::string& text, const char* program,
+                      const char* tools) {
+        const std::string base = kInp + p.part.workName.substr(2);
+        inst.writeFile(base + program, text);
+        NsGmtHead head = fixtures::gmtHead(machine);
+        head.sheet_x = fixtures::thousandths(p.blankX);
+        head.sheet_y = fixtures::thousandths(p.blankY);
+        inst.writeFile(base + tools, fixtures::gmtBytes(head, machine));
+    }
+    std::string source(const std::string& name) const {
+        return fixtures::sourceText(inst.readFile("C:\\KTV9R\\FMS\\TEMP\\" + name));
+    }
+    fixtures::MachineDesc machine;
+};
+
+// A laser part: a contour of 100 x 50 with a rectangular window cut as a shape.
+const char kLaserPlate[] = "G92X100.Y50.\r\nE1\r\nM100\r\nG00X0Y0\r\nG01X100.\r\nG01Y50.\r\n"
+                           "G01X0\r\nG01Y0\r\nG111X50.Y25.I20.J10.K0Q2.\r\nG50\r\n";
+
+// On a laser machine the final pass converts each part program by the laser build into its laser
+// source, and writes the source of every other orientation turned into the shape's box; a punch
+// source is not made, nor any source in the common-cut pass.
+TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
+    useMachine("FS3015");
+    JobPartDesc plate = part(0, false, 2, 100, 50);
+    plate.program = false;
+    writeParts({plate}, false);
+    writeProgram(plate, kLaserPlate, ".lcd", ".lmt");
+    const std::string temp = "C:\\KTV9R\\FMS\\TEMP\\";
+
+    testsupport::RunResult r = run("041");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(inst.fileExists(temp + "~N001.L00"));
+
+    r = run("040");
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(inst.fileExists(temp + "~N001.P00"));
+    expectSourceList(sourceList(), {kInp + "~SYS\\~N001"}, 'L');
+    const std::string unturned = source("~N001.L00");
+    EXPECT_NE(unturned.find("pattern=301"), std::string::npos) << unturned;
+    EXPECT_NE(unturned.find("pattern=303"), std::string::npos) << unturned;
+    // Each orientation: where the window's shape and the first cut lie (the program's point
+    // turned about its zero, then moved by the shape's offset, the zero point in the shape's box)
+    // and how far the shape is turned.
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int count = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 0), 1);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(int{parts[0].head.shapes}, 4);
+    const struct {
+        const char* file;
+        int window[2];    // (50, 25) turned
+        int firstCut[4];  // (0, 0)-(100, 0) turned
+        const char* turn; // item 311
+    } rows[] = {
+        {"~N001.L00", {50000, 25000}, {0, 0, 100000, 0}, "311=0"},
+        {"~N001.L4A", {-25000, 50000}, {0, 0, 0, 100000}, "311=90000"},
+        {"~N001.L90", {-50000, -25000}, {0, 0, -100000, 0}, "311=180000"},
+        {"~N001.LDA", {25000, -50000}, {0, 0, 0, -100000}, "311=270000"},
+    };
+    for (int k = 0; k < 4; ++k) {
+        const auto& row = rows[k];
+        SCOPED_TRACE(row.file);
+        const int dx = static_cast<int>(std::lround(parts[0].shapes[k].block.value1 / 10.0));
+        const int dy = static_cast<int>(std::lround(parts[0].shapes[k].block.value2 / 10.0));
+        const std::string text = source(row.file);
+        const std::string window = "307=" + std::to_string(row.window[0] + dx) +
+                                   " 308=" + std::to_string(row.window[1] + dy) +
+                                   " 309=20000 310=10000 " + row.turn;
+        EXPECT_NE(text.find(window), std::string::npos) << window << "\n" << text;
+        const std::string cut = "pattern=301 len=34 res=0: 307=" +
+                                std::to_string(row.firstCut[0] + dx) +
+                                " 308=" + std::to_string(row.firstCut[1] + dy) +
+                                " 328=" + std::to_string(row.firstCut[2] + dx) +
+                                " 329=" + std::to_string(row.firstCut[3] + dy);
+        EXPECT_NE(text.find(cut), std::string::npos) << cut << "\n" << text;
+    }
+    NsFreeParts(count, parts.data());
+}
+
+// A combination part program holds hits and laser cuts: its punch source keeps the hits, its
+// laser source only the laser lines, which the layout post-processor gives the laser head.
+TEST_F(CoreStageLaserJob, CombinationPartsGetPunchAndLaserSources) {
+    useMachine("FS2510");
+    JobPartDesc plate = part(0, false, 1, 100, 50, 0);
+    plate.program = false;
+    writeParts({plate}, false);
+    writeProgram(plate,
+                 "G92X100.Y50.\r\nG90X20.Y25.T101\r\nM100\r\nE1\r\nG00X0Y0\r\n"
+                 "G01X100.\r\nG01Y50.\r\nG01X0\r\nG01Y0\r\nG111X60.Y25.I20.J10.Q2.\r\n"
+                 "M101\r\nG50\r\n",
+                 ".gcd", ".gmt");
+    const testsupport::RunResult r = run("060");
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectSourceList(sourceList(), {kInp + "~SYS\\~N001"}, 'P');
+    // Both stand in the part's box: moved by the shape's offset.
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    std::vector<cPart> parts(kNsMaxFnParts);
+    int count = 0;
+    ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 0), 1);
+    ASSERT_EQ(count, 1);
+    const int dx = static_cast<int>(std::lround(parts[0].shapes[0].block.value1 / 10.0));
+    const int dy = static_cast<int>(std::lround(parts[0].shapes[0].block.value2 / 10.0));
+    NsFreeParts(count, parts.data());
+    const std::string punch = source("~N001.P00"), laser = source("~N001.L00");
+    EXPECT_NE(punch.find("1=" + std::to_string(20000 + dx) + " 2=" + std::to_string(25000 + dy)),
+              std::string::npos)
+        << punch;
+    EXPECT_EQ(laser.find("pattern=2 "), std::string::npos) << laser;
+    EXPECT_EQ(laser.find("37=101"), std::string::npos) << laser;
+    EXPECT_NE(laser.find("307=" + std::to_string(60000 + dx) + " 308=" +
+                         std::to_string(25000 + dy) + " 309=20000"),
+              std::string::npos)
+        << laser;
+    EXPECT_NE(laser.find("pattern=301"), std::string::npos) << laser;
+}
+
+// The Combi nest type gets LPCOMBI.DAT: the count and one record per part, in the order of the
+// part records, as the engine reads it; other nest types none.
+TEST_F(CoreStageLaserJob, CombiNestTypeWritesTheLaserRecordsOfTheParts) {
+    useMachine("FS2510");
+    JobPartDesc a = part(0, false, 1, 100, 50, 0), b = part(1, false, 3, 60, 40, 0);
+    a.program = b.program = false;
+    writeParts({a, b}, false);
+    for (const JobPartDesc* p : {&a, &b})
+        writeProgram(*p, "G92X100.Y50.\r\nG90X20.Y25.T101\r\nG50\r\n", ".gcd", ".gmt");
+    const std::string path = kData + "LPCOMBI.DAT";
+
+    testsupport::RunResult r = run("060");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(inst.fileExists(path)); // the Shape nest type
+
+    NsSetupRecord setup = fixtures::setupRecord();
+    setup.nest_type = 3;
+    fixtures::writeSetup(inst, setup);
+    r = run("060");
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string bytes = inst.readFile(path);
+    ASSERT_EQ(bytes.size(), 4u + 2u * 324u);
+    std::int32_t count = 0;
+    std::memcpy(&count, bytes.data(), 4);
+    EXPECT_EQ(count, 2);
+    std::string record(324, '\0');
+    for (int k = 0; k < 4; ++k)
+        record.replace(308 + 4 * k, 4, "\xff\xff\xff\xff", 4);
+    EXPECT_EQ(bytes.substr(4, 324), record);
+    EXPECT_EQ(bytes.substr(4 + 324), record);
+
+    // The engine's reader takes it for a job of two parts.
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    part_count = 2;
+    testsupport::RecordingSink sink;
+    ASSERT_EQ(Read_lowest_laser(), 1) << testing::PrintToString(sink.texts());
+    EXPECT_EQ(lFpartsr.size(), 2u);
 }
 
 // Work names that climb out of the work folder are refused: nothing is written beside a program

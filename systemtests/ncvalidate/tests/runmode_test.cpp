@@ -1,7 +1,10 @@
 // The run mode on a laser machine: a nest of two laser parts (one copy turned by 90 degrees), the
 // parts' .LCD programs and the pattern's .LCD written by hand; ncvalidate reads every copy's cuts
 // from its part program, places them as the nest does and checks the pattern's program.
+#include "datalib/nsdata.h"
 #include "engine/testjob/jobbuilder.h"
+#include "outside/fnfinish/fnfinish.h"
+#include "prestage/unfold/unfold.h"
 #include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
@@ -9,10 +12,12 @@
 #include "testsupport/fixtures/textlists.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/recordingstub.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -157,6 +162,49 @@ TEST_F(LaserRunMode, CopiesOfLaserPartsAgainstTheSheetsProgram) {
         EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n"
                                                              << r.err;
     }
+}
+
+// The road after the layout post-processor: FnFinish starts BeamGen on the pattern's source
+// (ZonePost stands aside: its source is the sheet's program converted by the laser build), the
+// .LCD and .LMT go under the output name with the .SCH, and ncvalidate finds every copy's cuts in
+// the program BeamGen wrote.
+TEST_F(LaserRunMode, FnFinishWithBeamGenGivesAProgramThatPasses) {
+    fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 2), fixtures::qntyRecord(1, 2, 1)});
+    inst.writeFile("C:\\KTV9R\\INP\\SHEET.LCD", kSheet);
+    inst.writeFile("C:\\KTV9R\\INP\\SHEET.LMT", inst.readFile("C:\\KTV9R\\INP\\PA.LMT"));
+    for (const char* written : {"NCTDAT01.LMT", "NCTDAT01.SCH"})
+        std::filesystem::remove(inst.host(std::string("C:\\KTV9R\\OUT\\") + written));
+    NsResetLibraryState();
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    const std::string base = fnfinish::workBase("NCTDAT01", true);
+    const std::string converted = inst.folder("FMS_TEMP") + "SHEET.LRC";
+    ASSERT_EQ(UnfoldLaserConvert("C:\\KTV9R\\INP\\SHEET.LCD", "C:\\KTV9R\\INP\\SHEET.LMT",
+                                 converted),
+              1);
+    NsResetLibraryState();
+    testsupport::linkStub(inst, "ZonePost", {testsupport::StubAnswer(1)});
+    testsupport::setStubFiles(inst, "ZonePost", {{base + ".LRC", inst.readFile(converted)}});
+    std::filesystem::create_symlink(testsupport::builtProgram("BeamGen"),
+                                    std::filesystem::path(inst.host(inst.folder("FMS_BIN"))) /
+                                        "BeamGen");
+
+    testsupport::RunOptions o;
+    o.env = inst.environment();
+    o.cwd = inst.host(inst.folder("FMS_BIN"));
+    o.timeoutSeconds = 120;
+    testsupport::RunResult r = testsupport::runProgram(testsupport::builtProgram("FnFinish"), o);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
+    for (const char* name : {"NCTDAT01.LCD", "NCTDAT01.LMT", "NCTDAT01.SCH"})
+        EXPECT_TRUE(inst.fileExists(std::string("C:\\KTV9R\\OUT\\") + name)) << name;
+    EXPECT_FALSE(inst.fileExists("C:\\KTV9R\\OUT\\NCTDAT01.GCD"));
+
+    o.cwd.clear();
+    r = testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err
+                             << inst.readFile("C:\\KTV9R\\OUT\\NCTDAT01.LCD");
+    EXPECT_NE(r.out.find("15 cuts, no fault"), std::string::npos) << r.out;
 }
 
 } // namespace
