@@ -38,6 +38,67 @@ const char kSheet[] = "E1\nM100\n"
                       "G00X10.Y100.\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\nG01Y100.\n"
                       "G50\n";
 
+// The nest of both machines' runs: PLATE-A twice (once turned by 90 degrees), PLATE-B once, on a
+// sheet of 1000 x 500; each part program (`programA`, `programB`) under `extension` with its
+// machine/tool file under `toolExtension` in the input folder.
+void writeTwoPartRun(testsupport::Installation& inst, const fixtures::MachineDesc& m,
+                     const char* corvelList, const std::string& programA,
+                     const std::string& programB, const std::string& extension,
+                     const std::string& toolExtension) {
+    enginejob::Job job = enginejob::plainJob();
+    enginejob::writeJob(inst, job);
+    NsNstPrHead head{};
+    nsfield::setText(head.material, "SPCC");
+    head.thickness = fixtures::thousandths(1.6);
+    fixtures::writeNstPr(inst, head, m);
+    fixtures::writeInterpreterFiles(inst);
+    inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                   std::string("*CORVEL MACHINE LIST\n") + corvelList +
+                       "*END CORVEL MACHINE LIST\n");
+
+    // The parts: their names differ from their programs' work names.
+    fixtures::TmpDesc a, b;
+    a.programName = "PA";
+    a.partName = "PLATE-A";
+    a.quantity = 2;
+    b.programName = "PB";
+    b.partName = "PLATE-B";
+    b.x = 60;
+    b.y = 40;
+    b.rotatable = false;
+    std::vector<NsTmpRecord> tmp = fixtures::tmpRecords({a, b});
+    for (NsTmpRecord& r : tmp)
+        r.top_limit = 99999999;
+    fixtures::writeTmp(inst, tmp);
+    fixtures::FnPartDesc pa = fixtures::rectanglePart("PA", 100, 50, 2, true);
+    // Its second shape: turned by 90 degrees (radians x 10000), moved 50 into its box.
+    pa.shapes[1].value1 = 500000;
+    pa.shapes[1].value3 = 15708;
+    fixtures::FnPartDesc pb = fixtures::rectanglePart("PB", 60, 40, 1);
+    pb.number = 2;
+    fixtures::writeFnParts(inst, {pa, pb});
+    fixtures::writeFnPartsR(inst, {fixtures::realPart(pa), fixtures::realPart(pb)});
+    fixtures::writeFnLoc(inst, {fixtures::fnLocRecord(1, 1, 0, 10, 10, 100, 50),
+                                fixtures::fnLocRecord(1, 1, 1, 200, 10, 50, 100),
+                                fixtures::fnLocRecord(1, 2, 0, 10, 100, 60, 40)});
+    fixtures::PatternDesc p;
+    p.x = 1000;
+    p.y = 500;
+    p.accepted = true;
+    fixtures::writePatterns(inst, {p});
+    inst.writeFile(inst.folder("FMS_TEMP") + "RealOutput.dat",
+                   fixtures::realOutputList({{"NCTDAT01", "C:\\KTV9R\\OUT", "NCTDAT01"}}));
+
+    const std::string machineFile = fixtures::gmtBytes(fixtures::gmtHead(m), m);
+    // The part programs in the configuration's input folder.
+    for (const char* part : {"PA", "PB"})
+        inst.writeFile(std::string("C:\\KTV9R\\INP\\") + part + toolExtension, machineFile);
+    inst.writeFile("C:\\KTV9R\\INP\\PA" + extension, programA);
+    inst.writeFile("C:\\KTV9R\\INP\\PB" + extension, programB);
+    inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01" + toolExtension, machineFile);
+    inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.SCH", "");
+}
+
 class LaserRunMode : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -46,58 +107,7 @@ class LaserRunMode : public ::testing::Test {
         m.model = "FS3015";
         m.controller = "FS";
         m.tools = {fixtures::tool(1, 'A', "RO", 10.0)};
-
-        enginejob::Job job = enginejob::plainJob();
-        enginejob::writeJob(inst, job);
-        NsNstPrHead head{};
-        nsfield::setText(head.material, "SPCC");
-        head.thickness = fixtures::thousandths(1.6);
-        fixtures::writeNstPr(inst, head, m);
-        fixtures::writeInterpreterFiles(inst);
-        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
-                       "*CORVEL MACHINE LIST\n*END CORVEL MACHINE LIST\n");
-
-        // The parts: their names differ from their programs' work names.
-        fixtures::TmpDesc a, b;
-        a.programName = "PA";
-        a.partName = "PLATE-A";
-        a.quantity = 2;
-        b.programName = "PB";
-        b.partName = "PLATE-B";
-        b.x = 60;
-        b.y = 40;
-        b.rotatable = false;
-        std::vector<NsTmpRecord> tmp = fixtures::tmpRecords({a, b});
-        for (NsTmpRecord& r : tmp)
-            r.top_limit = 99999999;
-        fixtures::writeTmp(inst, tmp);
-        fixtures::FnPartDesc pa = fixtures::rectanglePart("PA", 100, 50, 2, true);
-        // Its second shape: turned by 90 degrees (radians x 10000), moved 50 into its box.
-        pa.shapes[1].value1 = 500000;
-        pa.shapes[1].value3 = 15708;
-        fixtures::FnPartDesc pb = fixtures::rectanglePart("PB", 60, 40, 1);
-        pb.number = 2;
-        fixtures::writeFnParts(inst, {pa, pb});
-        fixtures::writeFnPartsR(inst, {fixtures::realPart(pa), fixtures::realPart(pb)});
-        fixtures::writeFnLoc(inst, {fixtures::fnLocRecord(1, 1, 0, 10, 10, 100, 50),
-                                    fixtures::fnLocRecord(1, 1, 1, 200, 10, 50, 100),
-                                    fixtures::fnLocRecord(1, 2, 0, 10, 100, 60, 40)});
-        fixtures::PatternDesc p;
-        p.x = 1000;
-        p.y = 500;
-        p.accepted = true;
-        fixtures::writePatterns(inst, {p});
-        inst.writeFile(inst.folder("FMS_TEMP") + "RealOutput.dat",
-                       fixtures::realOutputList({{"NCTDAT01", "C:\\KTV9R\\OUT", "NCTDAT01"}}));
-
-        const std::string machineFile = fixtures::gmtBytes(fixtures::gmtHead(m), m);
-        // The part programs in the configuration's input folder.
-        for (const char* part : {"PA", "PB"})
-            inst.writeFile(std::string("C:\\KTV9R\\INP\\") + part + ".LMT", machineFile);
-        inst.writeFile("C:\\KTV9R\\INP\\PA.LCD", kPlateA);
-        inst.writeFile("C:\\KTV9R\\INP\\PB.LCD", kPlateB);
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.LMT", machineFile);
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.SCH", "");
+        writeTwoPartRun(inst, m, "", kPlateA, kPlateB, ".LCD", ".LMT");
     }
 
     testsupport::RunResult ncvalidate(const std::string& program) {
@@ -205,6 +215,81 @@ TEST_F(LaserRunMode, FnFinishWithBeamGenGivesAProgramThatPasses) {
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err
                              << inst.readFile("C:\\KTV9R\\OUT\\NCTDAT01.LCD");
     EXPECT_NE(r.out.find("15 cuts, no fault"), std::string::npos) << r.out;
+}
+
+// The same nest on an FS punch/laser combination: each part's .gcd punches a hole and cuts its
+// contour with the laser head; the sheet's .GCD does both for every copy.
+const char kComboA[] = "G92X100.Y50.\nG90X20.Y25.T1\nM100\nE1\nG00X0Y0\nG01X100.\nG01Y50.\n"
+                       "G01X0\nG01Y0\nM101\nG50\n";
+const char kComboB[] = "G92X60.Y40.\nM100\nE1\nG00X0Y0\nG01X60.\nG01Y30.\nG03X50.Y40.R10.\n"
+                       "G01X0\nG01Y0\nM101\nG50\n";
+// The holes of PLATE-A at (30, 35) and, turned, at (225, 30); then the contours.
+const char kComboSheet[] = "G92X1000.Y500.\nG90X30.Y35.T1\nX225.Y30.\nM100\nE1\n"
+                           "G00X10.Y10.\nG01X110.\nG01Y60.\nG01X10.\nG01Y10.\n"
+                           "G00X250.Y10.\nG01Y110.\nG01X200.\nG01Y10.\nG01X250.\n"
+                           "G00X10.Y100.\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\n"
+                           "G01Y100.\nM101\nG50\n";
+
+class CombinationRunMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixtures::MachineDesc m;
+        m.name = "C1";
+        m.model = "FS2510";
+        m.controller = "FS";
+        m.tools = {fixtures::tool(1, 'A', "RO", 10.0)};
+        writeTwoPartRun(inst, m, "FS2510\n", kComboA, kComboB, ".gcd", ".gmt");
+        // The hits are read through the converter, which sets up from the machine file.
+        inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
+        fixtures::writePar(inst, m);
+    }
+
+    testsupport::RunResult ncvalidate(const std::string& program) {
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.GCD", program);
+        testsupport::RunOptions o;
+        o.env = inst.environment();
+        o.timeoutSeconds = 120;
+        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    }
+
+    testsupport::Installation inst;
+};
+
+// The combination's program passes both checks; a hole moved fails the hit check and a contour
+// line moved or left out the cut check, each naming the copy.
+TEST_F(CombinationRunMode, HitsAndCutsOfEveryCopy) {
+    testsupport::RunResult r = ncvalidate(kComboSheet);
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("1 program, 2 hits, 13 cuts, no fault"), std::string::npos) << r.out;
+
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string sheet = kComboSheet;
+    const struct {
+        const char* what;
+        std::string program;
+        const char* fault;
+    } rows[] = {
+        {"a hole 1 mm off", replaced(sheet, "X225.Y30.", "X226.Y30."), "PLATE-A [PA] at (200.000"},
+        {"a contour line 1 mm off", replaced(sheet, "G01Y110.", "G01X251.Y110."),
+         "line (250.000, 10.000)-(250.000, 110.000) of PLATE-A [PA] at (200.000, 10.000), part "
+         "program line 6: the program cuts line (250.000, 10.000)-(251.000, 110.000)"},
+        {"PLATE-B's contour left out",
+         replaced(sheet, "G00X10.Y100.\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\nG01Y100.\n",
+                  ""),
+         "of PLATE-B [PB] at (10.000, 100.000), part program line 7"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        r = ncvalidate(row.program);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n"
+                                                             << r.err;
+    }
 }
 
 } // namespace
