@@ -9,6 +9,7 @@
 #include "workbench/chain/partfilechecks.h"
 #include "workbench/chain/runservices.h"
 #include "workbench/chain/toolmodes.h"
+#include "workbench/entry/modechange.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/staging.h"
@@ -187,6 +188,45 @@ std::string jobPath(const std::string& given) {
     return path;
 }
 
+// A job of the other nesting mode (its file not in the input folder of the mode the settings are
+// in, but in the other mode's, "File Path (Punch)" or "File Path (Laser)"): the run changes into
+// that mode first, as the workbench's Change Nesting Mode does (its parked files and folder set
+// become current). A host file, or a job found where the settings point, runs in the mode as it
+// is. False after the message of a change that failed.
+bool enterModeOfJob(const std::string& given, std::FILE* out) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(given, ec))
+        return true;
+    int current = 1;
+    if (!NstRegistryGetNestingMode(current) || current != 2)
+        current = 1;
+    std::string here;
+    NsJoinPath(here, NstRegi_getenv("FMS_INP").value_or(""), given);
+    if (winpath::exists(here))
+        return true;
+    const int other = current == 2 ? 1 : 2;
+    const std::optional<std::string> input = nstsettings::get(
+        nstsettings::Layer::Machine, other == 2 ? "File Path (Laser)" : "File Path (Punch)",
+        "FMS_INP");
+    if (!input)
+        return true;
+    std::string there;
+    NsJoinPath(there, *input, given);
+    if (!winpath::exists(there))
+        return true;
+    std::fprintf(out, "nestrun: %s is a job of the %s mode: the run changes into it\n",
+                 there.c_str(), other == 2 ? "laser" : "punch");
+    std::fflush(out);
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+        NsFlushPendingError();
+        return false;
+    }
+    ResetWorkbenchEntryState();
+    WorkbenchEntrySettings().nestingMode = current;
+    return ChangeNestingMode(current, other) == 1;
+}
+
 // The time a run started, on the clock the file system stamps files with (its coarse tick), so a
 // file this run writes is never older than the start.
 winpath::FileTime runStartTime() {
@@ -302,7 +342,10 @@ void PrintNestRunUsage(std::FILE* out) {
     std::fputs(
         "usage: nestrun [options] JOB.mrp\n"
         "Runs the Nesting command on the parts-entry file (a host file, else a name in the\n"
-        "input folder) and the nesting run after it, without a person.\n"
+        "input folder) and the nesting run after it, without a person. A name found only in\n"
+        "the other nesting mode's input folder changes the installation into that mode first;\n"
+        "the machine the file's lines name becomes the current machine when it has its\n"
+        "parameter file.\n"
         "  --cancel-stock      the blank-sheet selection answers Cancel\n"
         "                      (else it confirms the sheets the stock list has selected)\n"
         "  --patterns=1,3      the pattern choice takes these patterns (else all of them)\n"
@@ -459,6 +502,8 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     if (!takeRunLock(runLock, out))
         return 1;
     const winpath::FileTime start = runStartTime();
+    if (!enterModeOfJob(options.job, out))
+        return 2;
     const std::string job = jobPath(options.job);
     std::fprintf(out, "nestrun %s\n", job.c_str());
     std::fflush(out);

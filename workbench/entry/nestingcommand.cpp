@@ -181,6 +181,44 @@ int OnNesting(CKWBView* view) {
     return started;
 }
 
+namespace {
+
+// The job runs on the machine its first line names, made current as the parts-entry file loader
+// makes it when its question is answered Yes: nobody is there to ask, and the job was written for
+// that machine. A machine the installation has no parameter file of is not offered; the current
+// one stays. False after the message of a load that failed.
+bool takeMachineOfJob() {
+    const PartsTable& table = CurrentParts();
+    if (table.count == 0)
+        return true;
+    const std::string machine = nsfield::str(table[0].record.machine);
+    const std::string current = NsCurMachineName();
+    if (machine.empty() || entry::equalsNoCase(machine, current))
+        return true;
+    std::string parPath;
+    NsMakePermPath(machine + ".PAR", parPath);
+    if (!entry::isReadable(parPath)) {
+        notice::note("The job's machine " + machine + " has no parameter file; the run stays on " +
+                     current + ".");
+        return true;
+    }
+    notice::note("The job's machine is made current: " + current + " --> " + machine);
+    if (!LoadMachineFromPar(machine))
+        return false;
+    CopyMachineConfigurationForFirstPart();
+    if (!NsRead_NSTSETUP())
+        NsFlushPendingError();
+    CheckOutputDirectory();
+    Read_FNCONF();
+    if (!WriteNstPr()) {
+        NsFlushPendingError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int OpenJobWithoutWindow(std::string_view mrpPath) {
     if (!notice::requireInstallation())
         return 0;
@@ -190,8 +228,14 @@ int OpenJobWithoutWindow(std::string_view mrpPath) {
         return 0;
     }
     ResetWorkbenchEntryState();
+    // The mode the settings are in: a laser mode's parts are .LCD programs with .LMT files.
+    int mode = 1;
+    if (NstRegistryGetNestingMode(mode) && mode == 2)
+        WorkbenchEntrySettings().nestingMode = 2;
     CleanWorkFoldersAtStart();
     if (ReadMrpFile(mrpPath) != 0)
+        return 0;
+    if (!takeMachineOfJob())
         return 0;
     SplitFillerParts();
     return 1;

@@ -55,6 +55,10 @@ bool CanNest();
 
 // The job of a parts-entry file as a program without windows (a driver, a tool) opens it: the
 // installation opened, the configuration and the current machine read, the parts-entry state and
-// the work folders cleared, the file read and its filler lines moved to the filler table. 1, or 0
-// after the message of what failed. The caller installs its run control afterwards.
+// the work folders cleared, the file read and its filler lines moved to the filler table. The
+// parts are programs of the settings' nesting mode; the machine the file's first line names
+// becomes the current machine (with its stored configuration) when the installation has its
+// parameter file, as the file loader's machine question answered Yes makes it (a run line in the
+// run log says so). 1, or 0 after the message of what failed. The caller installs its run control
+// afterwards.
 int OpenJobWithoutWindow(std::string_view mrpPath);

@@ -49,3 +49,40 @@ TEST_F(NestingDriverTest, AFailedCheckEndsTheRunWithItsMessage) {
     EXPECT_NE(result.err.find("Parts Does Not Exist."), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
 }
+
+// A job written for another machine runs on that machine when the installation has its parameter
+// file (NST.PR then names it); a machine without one leaves the current machine, and the run log
+// says so.
+TEST_F(NestingDriverTest, TheJobRunsOnTheMachineItsLinesName) {
+    writePart("C:\\PARTS\\P1");
+    addLines({part("P1", 5)});
+    ASSERT_EQ(WriteMrpFile(workBase() + "JOB9.mrp"), 0);
+    std::string text = inst.readFile(workBase() + "JOB9.mrp");
+    const std::size_t at = text.find(",M1,");
+    ASSERT_NE(at, std::string::npos) << text;
+    inst.writeFile(workBase() + "JOB9.mrp", text.replace(at, 4, ",M9,"));
+    auto current = [&] {
+        NsResetLibraryState();
+        EXPECT_EQ(NsReadConfiguration(), 1);
+        EXPECT_EQ(NsReadCurMachine(), 1);
+        return NsCurMachineName();
+    };
+
+    testsupport::RunResult result = runDriver(workBase() + "JOB9.mrp");
+    ASSERT_TRUE(result.clean()) << result.err << result.sanitizerLog;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("The job's machine M9 has no parameter file; the run stays on M1."),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(current(), "M1");
+
+    fixtures::MachineDesc m9 = machine;
+    m9.name = "M9";
+    fixtures::writePar(inst, m9);
+    result = runDriver(workBase() + "JOB9.mrp");
+    ASSERT_TRUE(result.clean()) << result.err << result.sanitizerLog;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("The job's machine is made current: M1 --> M9"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(current(), "M9");
+}
