@@ -1,6 +1,7 @@
 // Tests of the nsdump developer tool: field by field output, kinds by name, broken files.
 #include "datalib/tests/fixture.h"
 
+#include "testsupport/fixtures/laserfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/processrunner.h"
 
@@ -342,4 +343,35 @@ TEST(NsDump, SpecialToolOutline) {
     run = nsdump({path});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(hasLine(run.out, "broken: count 2, 1 records in the file")) << run.out;
+}
+
+// The laser condition tables by their names (a machine's and the templates): the .TB2 head and
+// record, a .TL3's materials and thickness records group by group; a material whose records lie
+// beyond the file is reported.
+TEST(NsDump, LaserConditionTables) {
+    testsupport::TempFolder folder;
+    const std::string tb2 = folder.path() + "/LPM02.TBL";
+    writeHost(tb2, fixtures::tb2Bytes(fixtures::tb2Head(800, 3000, 0, 1), 120000));
+    testsupport::RunResult run = nsdump({tb2});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(": tb2, 146 bytes"), std::string::npos) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +0 cut_z = 800")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +0 corner_angle = 120000")) << run.out;
+
+    NsTl3Record record = fixtures::tl3Record(2000);
+    fixtures::setTl3Shape(record, 4, {{12000, 3}, {60000, 2}});
+    const std::string tl3 = folder.path() + "/M2.TL3";
+    const std::string bytes = fixtures::tlFileBytes({{"SPCC", {bytesOf(record)}}});
+    writeHost(tl3, bytes);
+    run = nsdump({tl3});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "  +0 material = \"SPCC\"")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +148 group4_values = 12000 60000 0 0 0 0")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  +172 group4_codes = 3 2 0 0 0 0")) << run.out;
+
+    // The record cut off: the material's one record is not in the file.
+    writeHost(tl3, bytes.substr(0, bytes.size() - 10));
+    run = nsdump({tl3});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(hasLine(run.out, "  broken: records 0 to 0, the file holds 0")) << run.out;
 }

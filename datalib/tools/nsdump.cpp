@@ -7,7 +7,9 @@
 // *.SCH, BATPTRN.ERR, NSTSRLST.DAT, *.Ncnf, *.Fcnf, NST.PR, *.PAR, *.GMT, *.LMT, the zone
 // location files LOCZN*.DAT and ULOZN*.DAT, and the source files *.SRC, *.TRC, *.LRC, *.PRC,
 // *.QVT and the part sources *.P00, *.C4A ..., FNLOC.DAT, GCODE.ERR, the special-tool outlines
-// *.SPO, *.SPT), any other file that holds text line by line, and the engine's part geometry
+// *.SPO, *.SPT, the laser condition tables *.TB2, *.TL1, *.TL3 and their templates LPM02.TBL,
+// NewLPM01.TBL, NewLPM03.TBL, the parked copies of the nesting modes PUNCH.PR, LASER.PR,
+// PNSTPARTS.DAT ...), any other file that holds text line by line, and the engine's part geometry
 // and the interpreter's set-up blocks as bytes;
 // --kind forces one of the kinds the usage lists. Source files are shown in their readable form
 // (datalib/tools/sourceform.h), headed by a comment line, so that the output builds the same source
@@ -493,6 +495,37 @@ const std::vector<Field> kGmtTail = {
     F(NsGmtTail, block_10),
 };
 
+const std::vector<Field> kTb2Head = {
+    F(NsTb2Head, cut_z),        F(NsTb2Head, rapid_z),     F(NsTb2Head, reserved_8),
+    F(NsTb2Head, compensation), F(NsTb2Head, reserved_14), F(NsTb2Head, default_condition),
+    F(NsTb2Head, reserved_18),  F(NsTb2Head, a0_flag),     F(NsTb2Head, reserved_40),
+};
+const std::vector<Field> kTb2Record = {F(NsTb2Record, corner_angle), F(NsTb2Record, reserved_4)};
+const std::vector<Field> kTlHead = {F(NsTlHead, version), F(NsTlHead, material_count),
+                                    F(NsTlHead, reserved_4)};
+const std::vector<Field> kTlMaterial = {F(NsTlMaterial, material), F(NsTlMaterial, record_count),
+                                        F(NsTlMaterial, first_record),
+                                        F(NsTlMaterial, reserved_36)};
+const std::vector<Field> kTl1Record = {
+    F(NsTl1Record, thickness),      F(NsTl1Record, reserved_4),    F(NsTl1Record, table_c),
+    F(NsTl1Record, reserved_440),   F(NsTl1Record, table_b_first), F(NsTl1Record, reserved_724),
+    F(NsTl1Record, table_b_second), F(NsTl1Record, reserved_854),
+};
+// The six groups of a .TL3 record, each its six values and six codes.
+const std::vector<Field> kTl3Record = [] {
+    static const char* const names[6][2] = {
+        {"group0_values", "group0_codes"}, {"group1_values", "group1_codes"},
+        {"group2_values", "group2_codes"}, {"group3_values", "group3_codes"},
+        {"group4_values", "group4_codes"}, {"group5_values", "group5_codes"}};
+    std::vector<Field> fields = {F(NsTl3Record, thickness)};
+    for (std::size_t g = 0; g < 6; ++g) {
+        const std::size_t at = offsetof(NsTl3Record, groups) + g * sizeof(NsTl3Group);
+        fields.push_back({names[g][0], at, 24, Type::Ints, 4, true});
+        fields.push_back({names[g][1], at + 24, 12, Type::Ints, 2, true});
+    }
+    return fields;
+}();
+
 #undef F
 
 std::string quoted(std::string_view bytes) {
@@ -890,8 +923,11 @@ std::string kindOfName(const std::string& path) {
         return "nstsetup";
     if (endsWith(name, "FNCONF.DAT") || endsWith(name, ".FCNF"))
         return "fnconf";
-    if (name == "NSTPARTS.DAT" || name == "PARTSBENCH.DAT")
-        return "nstparts";
+    // The parts files, also as the nesting modes park them (PNSTPARTS.DAT, LPARTSBENCH.DAT).
+    for (const char* parts : {"NSTPARTS.DAT", "PARTSBENCH.DAT"})
+        for (const char* prefix : {"", "P", "L"})
+            if (name == std::string(prefix) + parts)
+                return "nstparts";
     if (name == "STOCKENROLL.DAT")
         return "stockenroll";
     if (name == "BLANKRUN.DAT")
@@ -912,8 +948,16 @@ std::string kindOfName(const std::string& path) {
         return "batptrnerr";
     if (name == "NSTSRLST.DAT" || name == "NSTSRLST_SAVE.DAT")
         return "nstsrlst";
-    if (name == "NST.PR")
+    // The current machine, also as the nesting modes park it.
+    if (name == "NST.PR" || name == "PUNCH.PR" || name == "LASER.PR")
         return "nstpr";
+    // The laser condition tables of a machine and the templates they are made from.
+    if (endsWith(name, ".TB2") || name == "LPM02.TBL")
+        return "tb2";
+    if (endsWith(name, ".TL1") || name == "NEWLPM01.TBL")
+        return "tl1";
+    if (endsWith(name, ".TL3") || name == "NEWLPM03.TBL")
+        return "tl3";
     if (endsWith(name, ".PAR"))
         return "par";
     if ((name.rfind("LOCZN", 0) == 0 || name.rfind("ULOZN", 0) == 0) && endsWith(name, ".DAT"))
@@ -1052,6 +1096,65 @@ bool dumpSpo(const std::string& bytes) {
     return true;
 }
 
+// The laser parameter table: its head and its one record.
+bool dumpTb2(const std::string& bytes) {
+    constexpr std::size_t size = sizeof(NsTb2Head) + sizeof(NsTb2Record);
+    if (bytes.size() < size) {
+        std::printf("broken: %zu bytes, the table has %zu\n", bytes.size(), size);
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::printf("head\n");
+    printRecord(p, sizeof(NsTb2Head), kTb2Head, "  ");
+    std::printf("record at %zu\n", sizeof(NsTb2Head));
+    printRecord(p + sizeof(NsTb2Head), sizeof(NsTb2Record), kTb2Record, "  ");
+    if (bytes.size() > size)
+        std::printf("note: %zu bytes after the record\n", bytes.size() - size);
+    return true;
+}
+
+// A tool parameter file: head, material entries, then the thickness records of `size` bytes.
+bool dumpTl(const std::string& bytes, std::size_t size, const std::vector<Field>& fields) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < sizeof(NsTlHead)) {
+        std::printf("broken: %zu bytes, no head\n", bytes.size());
+        return false;
+    }
+    NsTlHead head;
+    std::memcpy(&head, p, sizeof head);
+    printRecord(p, sizeof head, kTlHead, "");
+    const std::size_t materials = head.material_count < 0 ? 0 : head.material_count;
+    const std::size_t recordsAt = sizeof head + materials * sizeof(NsTlMaterial);
+    if (head.material_count < 0 || bytes.size() < recordsAt) {
+        std::printf("broken: %d materials, the file holds %zu bytes\n", head.material_count,
+                    bytes.size());
+        return false;
+    }
+    const std::size_t held = (bytes.size() - recordsAt) / size;
+    bool ok = true;
+    for (std::size_t m = 0; m < materials; ++m) {
+        const unsigned char* entry = p + sizeof head + m * sizeof(NsTlMaterial);
+        NsTlMaterial material;
+        std::memcpy(&material, entry, sizeof material);
+        std::printf("material [%zu] at %zu\n", m + 1, sizeof head + m * sizeof(NsTlMaterial));
+        printRecord(entry, sizeof material, kTlMaterial, "  ");
+        if (material.first_record < 0 || material.record_count < 0 ||
+            static_cast<std::size_t>(material.first_record + material.record_count) > held) {
+            std::printf("  broken: records %d to %d, the file holds %zu\n", material.first_record,
+                        material.first_record + material.record_count - 1, held);
+            ok = false;
+        }
+    }
+    for (std::size_t k = 0; k < held; ++k) {
+        std::printf("record [%zu] at %zu\n", k, recordsAt + k * size);
+        printRecord(p + recordsAt + k * size, size, fields, "  ");
+    }
+    if ((bytes.size() - recordsAt) % size != 0)
+        std::printf("note: %zu bytes after the last whole record\n",
+                    (bytes.size() - recordsAt) % size);
+    return ok;
+}
+
 // The kinds --kind= takes, in the order of the usage.
 struct KindName {
     const char* kind;
@@ -1060,7 +1163,8 @@ const KindName kKinds[] = {
     {"nstsetup"}, {"fnconf"},   {"nstparts"}, {"stockenroll"}, {"blankrun"}, {"nstzrn"},
     {"nsttmp"},   {"nstqnty"},  {"nstptrn"},  {"nstloc"},      {"sch"},      {"batptrnerr"},
     {"nstsrlst"}, {"nstpr"},    {"par"},      {"gmt"},         {"cploc"},    {"src"},
-    {"fnloc"},    {"gcodeerr"}, {"spo"},      {"bytes"},       {"text"},
+    {"fnloc"},    {"gcodeerr"}, {"spo"},      {"tb2"},         {"tl1"},      {"tl3"},
+    {"bytes"},    {"text"},
 };
 
 // Dumps one file; false when it is unreadable, of unknown kind or broken.
@@ -1125,6 +1229,12 @@ bool dump(const std::string& path, std::string kind) {
         return dumpGcodeErr(bytes);
     if (kind == "spo")
         return dumpSpo(bytes);
+    if (kind == "tb2")
+        return dumpTb2(bytes);
+    if (kind == "tl1")
+        return dumpTl(bytes, sizeof(NsTl1Record), kTl1Record);
+    if (kind == "tl3")
+        return dumpTl(bytes, sizeof(NsTl3Record), kTl3Record);
     if (kind == "bytes")
         return dumpBytes(bytes);
     if (kind == "text")
