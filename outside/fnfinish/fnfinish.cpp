@@ -211,6 +211,12 @@ bool laserMachine(int machineType) {
 // current machine and every mounted station of its tool table, in table order (a turned part may
 // use a station its own machine/tool file does not list).
 void writeWorkGmt(const Job& job, const Output& out, const std::string& path) {
+    // The work folder (~SYS of the output folder) is made where an installation lacks it, as
+    // the workbench makes its own work folders: a laser output folder has none until a run.
+    const std::size_t cut = path.find_last_of('\\');
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    if (!folder.empty() && !winpath::isFolder(folder) && !winpath::makeFolder(folder))
+        stopSystem(folder, errno);
     NsGmtFile gmt;
     NsGmtHead& h = gmt.head;
     h.sheet_x = out.record.sheet_x;

@@ -1,0 +1,353 @@
+// The sample's laser and combination roads from the job to checked NC programs: nestrun JOB2.mrp
+// (the laser M2: BeamGen's .LCD and .LMT per chosen pattern in the laser output folder) and
+// JOB3.mrp (the combination M3: ComboGen's programs that punch and cut), each in a fresh copy of
+// the sample; nestvalidate and ncvalidate on what they wrote; a laser program spoiled on purpose;
+// the picture of a laser program, every copy's contour closed.
+#include "datalib/nsdata.h"
+#include "outside/nstsettings/nstsettings.h"
+#include "samples/src/installscope.h"
+#include "samples/tests/samplefixture.h"
+#include "systemtests/ncvalidate/cuts.h"
+#include "testsupport/installation.h"
+#include "testsupport/processrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct RoadRun {
+    std::unique_ptr<testsupport::TempFolder> folder;
+    std::unique_ptr<testsupport::Installation> inst;
+    testsupport::RunResult result;
+};
+
+RoadRun runRoad(const std::string& job) {
+    RoadRun run;
+    run.folder = std::make_unique<testsupport::TempFolder>();
+    run.inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*run.folder));
+    run.inst->linkAllPrograms();
+    run.inst->answer("Return to Choose Pattern?", "No");
+    testsupport::RunOptions o;
+    o.args = {job};
+    o.env = run.inst->environment();
+    o.cwd = run.inst->host(run.inst->folder("FMS_BIN"));
+    o.timeoutSeconds = 300;
+    run.result = testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+    return run;
+}
+
+// The runs made once for the tests that read them.
+RoadRun& laserRun() {
+    static RoadRun run = runRoad("JOB2.mrp");
+    return run;
+}
+RoadRun& combinationRun() {
+    static RoadRun run = runRoad("JOB3.mrp");
+    return run;
+}
+
+testsupport::RunResult runTool(const testsupport::Installation& inst, const std::string& program,
+                               const std::vector<std::string>& args = {}) {
+    testsupport::RunOptions o;
+    o.args = args;
+    o.env = inst.environment();
+    o.env["QT_QPA_PLATFORM"] = "offscreen";
+    o.cwd = inst.host(inst.folder("FMS_BIN"));
+    o.timeoutSeconds = 180;
+    return testsupport::runProgram(testsupport::builtProgram(program), o);
+}
+
+// The process's settings and drive map are those of one installation at a time (the last one
+// opened): a test that reads a run's files opens its installation first.
+#define OPEN_ROAD_INSTALLATION(run)                                                                \
+    sample::InstallationScope active((run).inst->root());                                          \
+    ASSERT_TRUE(active.ok()) << active.error()
+
+// A marked pattern of the run: its name, number (from 1) and output base (<folder>\<name>).
+struct RoadPattern {
+    std::string name;
+    int number = 0;
+    std::string base;
+};
+
+// The marked patterns, read with the settings the run left (a laser run leaves the laser mode).
+std::vector<RoadPattern> markedPatterns(const testsupport::Installation& inst) {
+    sample::InstallationScope scope(inst.root());
+    EXPECT_TRUE(scope.ok()) << scope.error();
+    EXPECT_EQ(NsReadConfiguration(), 1);
+    std::vector<RoadPattern> out;
+    FILE* f = nullptr;
+    int count = 0;
+    EXPECT_EQ(NsOpen_r_NSTPTRN(f, count), 1);
+    for (int i = 0; i < count; ++i) {
+        NsPtrnRecord r{};
+        EXPECT_EQ(NsRead_NSTPTRN(r, f), 1);
+        if (r.present == 0)
+            continue;
+        RoadPattern p;
+        p.name = nsfield::str(r.pattern_name);
+        p.number = i + 1;
+        std::string folder, name;
+        EXPECT_EQ(NsFindRealOutput(p.name.c_str(), &folder, name), 1) << p.name;
+        NsJoinPath(p.base, folder, name);
+        out.push_back(p);
+    }
+    NsClose_NSTPTRN(f);
+    NsResetLibraryState();
+    return out;
+}
+
+// The folder of an output base, upper-cased, without its last separator.
+std::string folderOfRoads(const std::string& base) {
+    std::string folder = base.substr(0, base.find_last_of('\\'));
+    for (char& c : folder)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folder;
+}
+
+// The beam's contours of a program, read back by the interpreter: each run of lines and arcs that
+// follow one another end to start; closed when it comes back to a point it passed (a lead-in
+// runs in from outside the contour). The counts of closed and open runs.
+struct Contours {
+    int closed = 0;
+    int open = 0;
+};
+
+Contours contoursOf(const std::vector<ncvalidate::Cut>& cuts) {
+    constexpr double kNear = 0.01;
+    auto same = [](double ax, double ay, double bx, double by) {
+        return std::hypot(ax - bx, ay - by) <= kNear;
+    };
+    Contours out;
+    std::vector<std::pair<double, double>> passed;
+    auto finish = [&] {
+        if (passed.size() < 2)
+            return;
+        const auto& end = passed.back();
+        bool closed = false;
+        for (std::size_t i = 0; i + 1 < passed.size() && !closed; ++i)
+            closed = same(passed[i].first, passed[i].second, end.first, end.second);
+        ++(closed ? out.closed : out.open);
+    };
+    for (const ncvalidate::Cut& c : cuts) {
+        if (c.kind == ncvalidate::CutKind::Shape || !c.beamOn)
+            continue;
+        if (passed.empty() || !same(passed.back().first, passed.back().second, c.x0, c.y0)) {
+            finish();
+            passed.assign(1, {c.x0, c.y0});
+        }
+        // A whole circle starts and ends at one point: it closes itself.
+        passed.emplace_back(c.x1, c.y1);
+    }
+    finish();
+    return out;
+}
+
+// The run ends; every chosen pattern has its .LCD and .LMT (and its .SCH) in the laser output
+// folder and no punch program; nestvalidate and ncvalidate find no fault.
+TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
+    RoadRun& run = laserRun();
+    ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
+    ASSERT_FALSE(patterns.empty());
+    const std::string laserOut = NstRegi_getenv("LASER_OUT").value_or("");
+    ASSERT_FALSE(laserOut.empty());
+    for (const RoadPattern& p : patterns) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(folderOfRoads(p.base), folderOfRoads(laserOut + "\\x"));
+        for (const char* ext : {".LCD", ".LMT", ".SCH"})
+            EXPECT_TRUE(run.inst->fileExists(p.base + ext)) << p.base << ext;
+        EXPECT_FALSE(run.inst->fileExists(p.base + ".GCD"));
+    }
+    const testsupport::RunResult nest = runTool(*run.inst, "nestvalidate");
+    EXPECT_EQ(nest.exitCode, 0) << nest.out << nest.err;
+    const testsupport::RunResult nc = runTool(*run.inst, "ncvalidate");
+    ASSERT_TRUE(nc.clean()) << nc.err << nc.sanitizerLog;
+    EXPECT_EQ(nc.exitCode, 0) << nc.out << nc.err;
+    EXPECT_NE(nc.out.find("cuts, no fault"), std::string::npos) << nc.out;
+}
+
+// The combination's programs punch and cut: each holds tool calls and the laser head's cuts;
+// nestvalidate and ncvalidate (hits and cuts) find no fault.
+TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
+    RoadRun& run = combinationRun();
+    ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
+    ASSERT_FALSE(patterns.empty());
+    for (const RoadPattern& p : patterns) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(run.inst->fileExists(p.base + ".GCD"));
+        const std::string program = run.inst->readFile(p.base + ".GCD");
+        EXPECT_NE(program.find('T'), std::string::npos) << program;
+        EXPECT_NE(program.find("M100"), std::string::npos) << program;
+        EXPECT_NE(program.find("G01"), std::string::npos) << program;
+        EXPECT_TRUE(run.inst->fileExists(p.base + ".GMT"));
+        EXPECT_TRUE(run.inst->fileExists(p.base + ".SCH"));
+    }
+    const testsupport::RunResult nest = runTool(*run.inst, "nestvalidate");
+    EXPECT_EQ(nest.exitCode, 0) << nest.out << nest.err;
+    const testsupport::RunResult nc = runTool(*run.inst, "ncvalidate");
+    ASSERT_TRUE(nc.clean()) << nc.err << nc.sanitizerLog;
+    EXPECT_EQ(nc.out.find(" 0 hits"), std::string::npos) << nc.out;
+    // Expected failure, a finding between ComboGen and the interpreter: ComboGen writes the laser
+    // lines of M3 (model CRV3060, an FS16 controller) without their feed (the sources' item 305,
+    // the part programs' F4000, is not written as F), and the interpreter refuses a G01 before
+    // any feed on a machine whose model is not an FS name (error 11). The reading of the cuts
+    // stops there, so that is the one fault; the hit check passes. When the two agree, this
+    // becomes: exit 0 and "cuts, no fault".
+    EXPECT_EQ(nc.exitCode, 1) << nc.out << nc.err;
+    EXPECT_NE(nc.err.find("interpreter error 11 on line"), std::string::npos) << nc.err;
+    std::size_t oneFault = 0;
+    for (std::size_t at = nc.out.find("  1 faults\n"); at != std::string::npos;
+         at = nc.out.find("  1 faults\n", at + 1))
+        ++oneFault;
+    EXPECT_EQ(oneFault, patterns.size()) << nc.out;
+}
+
+// A laser program spoiled after the run: one cut moved by 1 mm, or one contour left out. ncvalidate
+// names the pattern and the copy and ends with 1.
+TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
+    RoadRun& run = laserRun();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
+    ASSERT_FALSE(patterns.empty());
+    const std::string program = patterns.front().base + ".LCD";
+    const std::string original = run.inst->readFile(program);
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(original);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    auto joined = [](const std::vector<std::string>& from) {
+        std::string text;
+        for (const std::string& l : from)
+            text += l + "\n";
+        return text;
+    };
+    // The first cut with an X word: its X one millimetre further.
+    std::vector<std::string> moved = lines;
+    bool movedOne = false;
+    for (std::string& l : moved) {
+        const std::size_t x = l.find('X');
+        if (movedOne || l.rfind("G01", 0) != 0 || x == std::string::npos)
+            continue;
+        std::size_t end = x + 1;
+        while (end < l.size() && (std::isdigit(static_cast<unsigned char>(l[end])) ||
+                                  l[end] == '.' || l[end] == '-'))
+            ++end;
+        const double value = std::atof(l.substr(x + 1, end - x - 1).c_str()) + 1.0;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        l.replace(x + 1, end - x - 1, text);
+        movedOne = true;
+    }
+    ASSERT_TRUE(movedOne) << original;
+    // The cuts after the second rapid move up to the next one: one contour.
+    std::vector<std::string> without;
+    int rapids = 0;
+    bool dropping = false, dropped = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("G00", 0) == 0) {
+            ++rapids;
+            dropping = rapids == 2;
+        } else if (dropping && l.rfind("G0", 0) == 0) {
+            dropped = true;
+            continue;
+        } else if (dropping && l.rfind("M", 0) == 0) {
+            dropping = false;
+        }
+        without.push_back(l);
+    }
+    ASSERT_TRUE(dropped) << original;
+
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {{"a cut moved by 1 mm", joined(moved)}, {"a contour left out", joined(without)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.inst->writeFile(program, c.text);
+        const testsupport::RunResult check = runTool(*run.inst, "ncvalidate");
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        EXPECT_NE(check.err.find(patterns.front().name + ": "), std::string::npos) << check.err;
+        EXPECT_NE(check.err.find(" at ("), std::string::npos) << check.err;
+        EXPECT_NE(check.err.find("part program line"), std::string::npos) << check.err;
+    }
+    run.inst->writeFile(program, original);
+}
+
+// The picture of the first laser program, kept under the build's screenshots; the interpreter's
+// reading of it closes every contour, as many as the copies on the sheet bring (each part
+// program's contours times its copies).
+TEST(LaserRoads, ThePictureOfALaserProgramShowsEveryCopysContourClosed) {
+    RoadRun& run = laserRun();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
+    ASSERT_FALSE(patterns.empty());
+    const RoadPattern& first = patterns.front();
+    std::filesystem::create_directories(NST_SCREENSHOT_DIR);
+    const std::string png = std::string(NST_SCREENSHOT_DIR) + "/laser-sample-pattern.png";
+    const testsupport::RunResult picture =
+        runTool(*run.inst, "ncshape-picture", {first.base + ".LCD", png, "1600"});
+    ASSERT_TRUE(picture.clean()) << picture.err << picture.sanitizerLog;
+    ASSERT_EQ(picture.exitCode, 0) << picture.err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    std::vector<ncvalidate::Cut> cuts;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ProgramCuts(first.base + ".LCD", cuts, error)) << error;
+    const Contours sheet = contoursOf(cuts);
+    EXPECT_EQ(sheet.open, 0);
+
+    // The copies of each part on the pattern and the contours of its program.
+    std::vector<NsTmpRecord> parts(kNsMaxTmpRecords);
+    int count = 0;
+    std::int16_t half = 0;
+    ASSERT_EQ(NsLoadNSTTMP(count, half, parts.data(), 1), 1);
+    FILE* f = nullptr;
+    int quantities = 0;
+    ASSERT_EQ(NsOpen_r_NSTQNTY(f, quantities), 1);
+    int expected = 0;
+    for (int i = 0; i < quantities; ++i) {
+        NsQntyRecord q{};
+        ASSERT_EQ(NsRead_NSTQNTY(q, f), 1);
+        if (q.pattern != first.number || q.part < 1 || q.part > count)
+            continue;
+        // A turned twin is the same program.
+        const NsTmpRecord& part =
+            parts[static_cast<std::size_t>(q.part > half ? q.part - 1 - half : q.part - 1)];
+        std::string program;
+        NsMakeInpPath(nsfield::str(part.program_name), program);
+        std::vector<ncvalidate::Cut> own;
+        ASSERT_TRUE(ncvalidate::ProgramCuts(program + ".LCD", own, error)) << error;
+        const Contours contours = contoursOf(own);
+        EXPECT_EQ(contours.open, 0) << program;
+        expected += contours.closed * q.per_sheet;
+    }
+    NsClose_NSTQNTY(f);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(sheet.closed, expected);
+    NsResetLibraryState();
+}
+
+} // namespace
+
+#undef OPEN_ROAD_INSTALLATION
