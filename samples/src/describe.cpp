@@ -5,15 +5,21 @@
 #include "datalib/nsfnparts.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
+#include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "samples/src/installscope.h"
+#include "samples/src/samplecheck.h"
 #include "samples/src/unloadingset.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sample {
 
@@ -114,6 +120,145 @@ std::string unloadingText(const std::string& machine, const char* unit) {
     return out;
 }
 
+// What a machine of a kind is and which generator writes its NC programs.
+std::string kindText(int kind) {
+    switch (kind) {
+    case kNsMachineXJ:
+        return "turret punch press (machine kind 0): TurretGen writes its programs (.GCD)";
+    case kNsMachineCorvel:
+        return "punch/laser combination machine (machine kind 1): ComboGen writes its programs "
+               "(.GCD: hits and laser cuts)";
+    case kNsMachineLaser:
+        return "laser cutting machine (machine kind 2): BeamGen writes its programs (.LCD with "
+               ".LMT)";
+    case kNsMachinePlasma:
+        return "punch press with a plasma torch (machine kind 3): TurretGen writes its programs "
+               "(.GCD)";
+    case kNsMachineFS:
+        return "laser cutting machine with the FS controller (machine kind 4): BeamGen writes its "
+               "programs (.LCD with .LMT)";
+    case kNsMachineCRVXJ:
+        return "punch/laser combination machine (machine kind 5): ComboGen writes its programs "
+               "(.GCD: hits and laser cuts)";
+    case kNsMachineFSCorvel:
+        return "punch/laser combination machine with the FS laser head (machine kind 6): ComboGen "
+               "writes its programs (.GCD: hits and laser cuts)";
+    }
+    return "machine of kind " + std::to_string(kind);
+}
+
+// The kind of a machine record with the stored configuration of the machine (`setupPath`, its
+// .Ncnf; the working NSTSETUP.DAT when it cannot be read).
+int machineKind(const _machine& m, const std::string& setupPath) {
+    NsSetupRecord config = NsConfiguration();
+    std::string bytes;
+    if (textfile::readAll(setupPath, bytes) && bytes.size() == sizeof config)
+        std::memcpy(&config, bytes.data(), sizeof config);
+    std::uint8_t nestType = 0, kind = 0, rect = 0;
+    NsClassifyMachine(nestType, kind, rect, config, NsNstPrHead{}, m);
+    return kind;
+}
+
+// The laser condition tables of a machine in `folder`: the heights and corner stop of its .TB2,
+// the materials and thicknesses of its .TL3.
+std::string laserTablesText(const std::string& folder, const std::string& machine) {
+    std::string tb2, tl3;
+    if (!textfile::readAll(folder + machine + ".TB2", tb2) ||
+        tb2.size() < sizeof(NsTb2Head) + sizeof(NsTb2Record))
+        return "  laser tables      none in " + folder + "\n";
+    NsTb2Head head;
+    NsTb2Record record;
+    std::memcpy(&head, tb2.data(), sizeof head);
+    std::memcpy(&record, tb2.data() + sizeof head, sizeof record);
+    std::string out = "  laser tables      " + folder + machine + ".TB2" +
+                      format(" (cut height %g mm, rapid height %g mm", head.cut_z / 1000.0,
+                             head.rapid_z / 1000.0) +
+                      format(", corner stop %g deg), ", record.corner_angle / 1000.0) + machine +
+                      ".TL1, " + machine + ".TL3";
+    NsTlHead tlHead;
+    if (textfile::readAll(folder + machine + ".TL3", tl3) && tl3.size() >= sizeof tlHead) {
+        std::memcpy(&tlHead, tl3.data(), sizeof tlHead);
+        const std::size_t recordsAt = sizeof tlHead + tlHead.material_count * sizeof(NsTlMaterial);
+        const char* separator = ": conditions for ";
+        for (int i = 0; i < tlHead.material_count; ++i) {
+            NsTlMaterial material;
+            const std::size_t at = sizeof tlHead + i * sizeof material;
+            if (at + sizeof material > tl3.size())
+                break;
+            std::memcpy(&material, tl3.data() + at, sizeof material);
+            for (int k = 0; k < material.record_count; ++k) {
+                const std::size_t r = recordsAt + (material.first_record + k) * sizeof(NsTl3Record);
+                if (r + sizeof(NsTl3Record) > tl3.size())
+                    break;
+                std::int32_t thickness;
+                std::memcpy(&thickness, tl3.data() + r, sizeof thickness);
+                out += separator + nsfield::str(material.material) +
+                       format(" %.1f", thickness / 1000.0);
+                separator = ", ";
+            }
+        }
+    }
+    return out + "\n";
+}
+
+// A parts-entry file: its parts and pieces, the material of its first line.
+std::string jobText(const std::string& mrpPath) {
+    std::string bytes;
+    if (!textfile::readAll(mrpPath, bytes))
+        return "  job               " + mrpPath + " is missing\n";
+    int parts = 0, pieces = 0;
+    std::string material;
+    for (std::string_view line : textfile::splitLines(bytes)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            const std::size_t comma = std::min(line.find(',', start), line.size());
+            fields.emplace_back(line.substr(start, comma - start));
+            start = comma + 1;
+        }
+        if (fields.size() < 8)
+            continue;
+        ++parts;
+        pieces += std::atoi(fields[2].c_str());
+        if (material.empty())
+            material = fields[5] + " " + format("%.1f", std::atof(fields[6].c_str()));
+    }
+    return "  job               " + mrpPath + ": " + std::to_string(parts) + " parts, " +
+           std::to_string(pieces) + " pieces of " + material + "\n";
+}
+
+// The machines beside the current one: M2, the laser of the laser mode, and M3, the combination
+// machine of the punch mode, each with its condition tables and its job.
+std::string otherMachinesText() {
+    std::string out;
+    for (const OtherMachine& o : otherMachines()) {
+        const std::string par = std::string(o.perm) + o.name + ".PAR";
+        std::string bytes;
+        if (!textfile::readAll(par, bytes) || bytes.size() < sizeof(_machine))
+            continue;
+        _machine m;
+        std::memcpy(&m, bytes.data(), sizeof m);
+        const bool inch = m.unit[0] == 'E';
+        out += "Machine " + nsfield::str(m.machine_name) + " (model " + nsfield::str(m.model) +
+               ", " + (inch ? "inch" : "metric") + ", controller " + nsfield::str(m.controller) +
+               "): " + kindText(machineKind(m, std::string(o.perm) + o.name + ".Ncnf")) + "\n";
+        int tools = 0;
+        for (std::size_t at = sizeof m; at + sizeof(_tools) <= bytes.size(); at += sizeof(_tools)) {
+            _tools t;
+            std::memcpy(&t, bytes.data() + at, sizeof t);
+            tools += t.tool_no > 0 ? 1 : 0;
+        }
+        out += format("  range %g x %g mm, ", m.size_x / 1000.0, m.size_y / 1000.0) +
+               (m.station_count > 0
+                    ? "turret: " + std::to_string(m.station_count) + " stations, " +
+                          std::to_string(tools) + " tools mounted, and the laser head\n"
+                    : std::string("no turret\n"));
+        out += laserTablesText(o.tables, o.name);
+        out += jobText(o.job);
+        out += std::string("  runs              ") + o.how + "\n";
+    }
+    return out;
+}
 } // namespace
 
 bool describeInstallation(const std::string& root, std::string& text, std::string& error) {
@@ -138,9 +283,12 @@ bool describeInstallation(const std::string& root, std::string& text, std::strin
     const char* unit = inch ? "in" : "mm";
 
     std::string out;
+    std::string setupPath;
+    NsMakePermPath(NsCurMachineName() + ".Ncnf", setupPath);
     out += "Machine " + NsCurMachineName() + " (model " + nsfield::str(m.model) + ", " +
            (inch ? "inch" : "metric") + "): table " +
-           format("%g x %g ", m.size_x / 1000.0, m.size_y / 1000.0) + unit + "\n";
+           format("%g x %g ", m.size_x / 1000.0, m.size_y / 1000.0) + unit + ", " +
+           kindText(machineKind(m, setupPath)) + "\n";
     std::map<std::string, int> shapes;
     int tools = 0, autoIndex = 0;
     for (int i = 0; i < kNsToolTableSize; ++i) {
@@ -210,6 +358,7 @@ bool describeInstallation(const std::string& root, std::string& text, std::strin
     out += preparedParts();
 
     out += unloadingText(NsCurMachineName(), unit);
+    out += otherMachinesText();
 
     auto hostOf = [](const std::string& win) {
         std::optional<std::string> h = winpath::toHost(win);

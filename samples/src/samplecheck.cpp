@@ -102,6 +102,8 @@ class Checker {
         checkSortSettingsFolder();
         if (machine)
             checkUnloadingSet();
+        for (const OtherMachine& other : otherMachines())
+            checkOtherMachine(other);
         NsLibraryError().value = 0;
     }
 
@@ -124,6 +126,77 @@ class Checker {
         if (NsConfiguration().nest_type != 2)
             note("NSTSETUP.DAT: the nest type is " + std::to_string(NsConfiguration().nest_type) +
                  ", not free shape (2)");
+    }
+
+    // A machine beside the current one: its parameter file of its kind, its configuration copies,
+    // its laser condition tables, its job's part programs with their machine/tool files and, when
+    // the job is staged, the data folder's current machine and parts file.
+    void checkOtherMachine(const OtherMachine& o) {
+        const std::string perm = o.perm;
+        const std::string par = perm + o.name + ".PAR";
+        _machine machine{};
+        if (NsReadParFile(par, &machine, nullptr, nullptr) != 0) {
+            note("the machine parameter file " + par + " of " + o.name + " cannot be read");
+            NsLibraryError().value = 0;
+            return;
+        }
+        std::uint8_t nestType = 0, kind = 0, rect = 0;
+        NsClassifyMachine(nestType, kind, rect, NsConfiguration(), NsNstPrHead{}, machine);
+        if (kind != o.kind)
+            note(std::string(o.name) + ": the machine kind is " + std::to_string(kind) + ", not " +
+                 std::to_string(o.kind));
+        for (const char* ext : {".Ncnf", ".Fcnf", ".Pcnf"})
+            if (!winpath::exists(perm + o.name + ext))
+                note(std::string(o.name) + ": its configuration copy " + perm + o.name + ext +
+                     " is missing");
+        for (const char* ext : {".TB2", ".TL1", ".TL3"})
+            if (!winpath::exists(std::string(o.tables) + o.name + ext))
+                note(std::string(o.name) + ": its laser table " + o.tables + o.name + ext +
+                     " is missing");
+
+        const std::optional<std::string> mrp = readWin(o.job);
+        if (!mrp) {
+            note(std::string(o.name) + ": its job " + o.job + " is missing");
+            return;
+        }
+        const std::string toolExtension = std::string(o.extension) == "LCD" ? "LMT" : "GMT";
+        int parts = 0;
+        for (std::string_view line : textfile::splitLines(*mrp)) {
+            const std::size_t comma = line.find(',');
+            if (comma == std::string_view::npos)
+                continue;
+            ++parts;
+            // The path as the file keeps it (lower case after the drive); the host looks up
+            // names without case.
+            const std::string path(line.substr(0, comma));
+            for (const std::string& ext : {std::string(o.extension), toolExtension})
+                if (!winpath::exists(path + "." + ext))
+                    note(std::string(o.name) + ": the part file " + path + "." + ext + " of " +
+                         o.job + " is missing");
+            const std::optional<std::string> gmt = readWin(path + "." + toolExtension);
+            _machine partMachine;
+            if (gmt && gmt->size() >= kNsGmtMachineAt + sizeof partMachine) {
+                std::memcpy(&partMachine, gmt->data() + kNsGmtMachineAt, sizeof partMachine);
+                if (nsfield::str(partMachine.machine_name) != o.name)
+                    note(path + "." + toolExtension + ": made for " +
+                         nsfield::str(partMachine.machine_name) + ", not " + o.name);
+            }
+        }
+        if (parts == 0)
+            note(std::string(o.name) + ": its job " + o.job + " holds no part");
+
+        if (std::string(o.data).empty())
+            return;
+        const std::string data = o.data;
+        const std::optional<std::string> nstPr = readWin(data + "NST.PR");
+        const std::optional<std::string> parBytes = readWin(par);
+        if (!nstPr || !parBytes || nstPr->size() < sizeof(NsNstPrHead) ||
+            nstPr->compare(sizeof(NsNstPrHead), std::string::npos, *parBytes) != 0)
+            note(data + "NST.PR is not the machine " + o.name + " of " + par);
+        for (const char* file : {"NSTSETUP.DAT", "FNCONF.DAT", "NSTPARTS.DAT", "STOCKENROLL.DAT",
+                                 "FileNameList.txt", "FileNameList_Ext.txt"})
+            if (!winpath::exists(data + file))
+                note(std::string(o.name) + ": " + data + file + " is missing");
     }
 
     bool checkMachine() {
@@ -551,6 +624,19 @@ const std::vector<int>& gcodeErrorNumbers() {
         return n;
     }();
     return numbers;
+}
+
+const std::vector<OtherMachine>& otherMachines() {
+    static const std::vector<OtherMachine> machines = {
+        {"M2", kNsMachineFS, "C:\\KTV9R\\LASER\\PERM\\", "C:\\KTV9R\\LASER\\PARAM\\",
+         "C:\\KTV9R\\LASER\\INP\\", "LCD", "C:\\KTV9R\\LASER\\INP\\JOB2.mrp",
+         "C:\\KTV9R\\LASER\\DATA\\",
+         "in laser mode (the \"File Path (Laser)\" folders; staged in C:\\KTV9R\\LASER\\DATA\\ "
+         "with M2 current)"},
+        {"M3", kNsMachineFSCorvel, "C:\\KTV9R\\PERM\\", "C:\\KTV9R\\PARAM\\", "C:\\KTV9R\\INP\\",
+         "GCD", "C:\\KTV9R\\INP\\JOB3.mrp", "", "in punch mode once M3 is the current machine"},
+    };
+    return machines;
 }
 
 std::vector<std::string> checkInstallation(const std::string& root) {

@@ -41,10 +41,9 @@ const std::map<std::string, int> kSystemUsageExit = {
 // Programs that keep the system's own command line (or stand for an outside program that takes
 // any arguments) and so cannot refuse an unknown option of ours.
 bool takesAnyArguments(const std::string& name, const fs::path& link) {
-    static const std::set<std::string> system = {"BeamGen",    "BeamUnfold", "ComboGen",
-                                                 "HitOrder",   "NcUnfold",   "SrcUnfold",
-                                                 "TurretGen",  "TrayRizero", "ZonePost",
-                                                 "GcdToHits"};
+    static const std::set<std::string> system = {
+        "BeamGen",   "BeamUnfold", "ComboGen",   "HitOrder", "NcUnfold",
+        "SrcUnfold", "TurretGen",  "TrayRizero", "ZonePost", "GcdToHits"};
     return system.count(name) != 0 ||
            (fs::read_symlink(link).filename() == "standins" && name != "standins");
 }

@@ -125,6 +125,70 @@ TEST(SampleInstallation, JobAndStockReadThroughTheDataLibrary) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
+// The laser M2 and the combination machine M3: what the description says of each, the laser job
+// staged in the laser data folder with its parked copies, the parts-entry files' lines.
+TEST(SampleInstallation, TheLaserAndTheCombinationMachineWithTheirJobs) {
+    ASSERT_FALSE(builtSample().empty());
+    std::string text, error;
+    ASSERT_TRUE(sample::describeInstallation(builtSample(), text, error)) << error;
+    for (const char* expected :
+         {"Machine M1 (model TP3015, metric): table 3000 x 1500 mm, turret punch press (machine "
+          "kind 0): TurretGen writes its programs (.GCD)",
+          "Machine M2 (model FS3015, metric, controller FS16): laser cutting machine with the FS "
+          "controller (machine kind 4): BeamGen writes its programs (.LCD with .LMT)",
+          "  range 3050 x 1550 mm, no turret",
+          "C:\\KTV9R\\LASER\\PARAM\\M2.TB2 (cut height 0.8 mm, rapid height 3 mm, corner stop 120 "
+          "deg), M2.TL1, M2.TL3: conditions for SPCC 1.6, SPCC 2.0, SPCC 3.2, SUS304 1.5",
+          "C:\\KTV9R\\LASER\\INP\\JOB2.mrp: 5 parts, 74 pieces of SPCC 2.0",
+          "Machine M3 (model CRV3060, metric, controller FS16): punch/laser combination machine "
+          "with the FS laser head (machine kind 6): ComboGen writes its programs (.GCD: hits and "
+          "laser cuts)",
+          "turret: 20 stations, 20 tools mounted, and the laser head",
+          "C:\\KTV9R\\INP\\JOB3.mrp: 3 parts, 30 pieces of SPCC 1.6"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // The laser data folder: M2 current with the job's material, each file also as the laser
+    // mode's parked copy.
+    const std::string laser = at("LASER/DATA/");
+    const std::string nstPr = readBytes(laser + "NST.PR");
+    ASSERT_GT(nstPr.size(), sizeof(NsNstPrHead));
+    EXPECT_EQ(nstPr.substr(sizeof(NsNstPrHead)), readBytes(at("LASER/PERM/M2.PAR")));
+    NsNstPrHead head;
+    std::memcpy(&head, nstPr.data(), sizeof head);
+    EXPECT_EQ(nsfield::str(head.material), "SPCC");
+    EXPECT_EQ(byValue(head.thickness), 2000);
+    for (const auto& [current, parked] : {std::pair{"NST.PR", "LASER.PR"},
+                                          {"NSTSETUP.DAT", "LNSTSETUP.DAT"},
+                                          {"FNCONF.DAT", "LFNCONF.DAT"},
+                                          {"NSTPARTS.DAT", "LNSTPARTS.DAT"},
+                                          {"FileNameList_Ext.txt", "LFileNameList_Ext.txt"}})
+        EXPECT_EQ(readBytes(laser + current), readBytes(laser + parked)) << parked;
+    EXPECT_NE(readBytes(laser + "FileNameList_Ext.txt")
+                  .find("~N005|2|0|0|LCD|C:\\KTV9R\\LASER\\INP\\COVER-F"),
+              std::string::npos);
+    EXPECT_EQ(readBytes(at("LASER/INP/~SYS/~N005.LCD")), readBytes(at("LASER/INP/COVER-F.LCD")));
+    // The laser's configuration: no clamps.
+    NsSetupRecord setup;
+    const std::string setupBytes = readBytes(laser + "NSTSETUP.DAT");
+    ASSERT_EQ(setupBytes.size(), sizeof setup);
+    std::memcpy(&setup, setupBytes.data(), sizeof setup);
+    EXPECT_EQ(byValue(setup.clamp1), 0);
+    EXPECT_EQ(setupBytes, readBytes(at("LASER/PERM/M2.Ncnf")));
+
+    // The parts-entry files (text mode) name each job's machine and the nesting mode its lines were
+    // added in.
+    const std::string job2 = readBytes(at("LASER/INP/JOB2.mrp"));
+    EXPECT_NE(job2.find("C:\\ktv9r\\laser\\inp\\plate-a,PLATE-A,20,0,YES,SPCC,2.000,M2,0,0,N,P, "
+                        "0,2,0,LCD\r\n"),
+              std::string::npos)
+        << job2;
+    const std::string job3 = readBytes(at("INP/JOB3.mrp"));
+    EXPECT_NE(job3.find("C:\\ktv9r\\inp\\cover-f-cb,COVER-F-CB,8,0,YES,SPCC,1.600,M3,0,0,N,P, "
+                        "0,1,0,GCD\r\n"),
+              std::string::npos)
+        << job3;
+}
+
 TEST(SampleInstallation, TheJobsPartsEntryFileReadsBackAsItsPartsFile) {
     ASSERT_FALSE(builtSample().empty());
     testsupport::RecordingSink sink;
@@ -287,8 +351,7 @@ TEST(SampleProgram, TheSampleSy2FileConvertsForTheLayoutEditor) {
     EXPECT_EQ(readBytes(data + "RVANE_LAYOUT_SY2.DAT").substr(0, 3), "3\r\n");
     for (const char* proxy : {"~STACKCONV001-0", "~STACKCONV002-90"}) {
         EXPECT_TRUE(fs::exists(temp + proxy + ".GCD")) << proxy;
-        EXPECT_EQ(readBytes(temp + proxy + ".GMT"),
-                  readBytes(data + "STACKCONV_TEMPLATE_MM.GMT"));
+        EXPECT_EQ(readBytes(temp + proxy + ".GMT"), readBytes(data + "STACKCONV_TEMPLATE_MM.GMT"));
     }
 }
 

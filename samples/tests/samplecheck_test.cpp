@@ -222,6 +222,26 @@ TEST(SampleValidator, ReportsEachKindOfBrokenInstallation) {
         {"a wheel-tool list gone",
          [](const std::string& k) { fs::remove(k + "/FMS/DATA/WheelToolMcodeNotCancel.dat"); },
          "WheelToolMcodeNotCancel.dat is missing"},
+        {"the laser's machine file made a combination machine's (its model in the CORVEL list)",
+         [](const std::string& k) {
+             patch(k + "/LASER/PERM/M2.PAR", 8, std::string("CRV3060\0", 8));
+         },
+         "M2: the machine kind is 6, not 4"},
+        {"a laser condition table gone",
+         [](const std::string& k) { fs::remove(k + "/PARAM/M3.TL3"); },
+         "M3: its laser table C:\\KTV9R\\PARAM\\M3.TL3 is missing"},
+        {"a laser part's machine/tool file gone",
+         [](const std::string& k) { fs::remove(k + "/LASER/INP/LINK-E.LMT"); },
+         "M2: the part file C:\\ktv9r\\laser\\inp\\link-e.LMT of "
+         "C:\\KTV9R\\LASER\\INP\\JOB2.mrp is missing"},
+        {"a combination part made for another machine",
+         [](const std::string& k) { patch(k + "/INP/FLANGE-C-CB.GMT", 252, "M1"); },
+         "C:\\ktv9r\\inp\\flange-c-cb.GMT: made for M1, not M3"},
+        {"the laser data folder's current machine another than M2",
+         [](const std::string& k) {
+             patch(k + "/LASER/DATA/NST.PR", 64 + 26, int32Bytes(2500000));
+         },
+         "C:\\KTV9R\\LASER\\DATA\\NST.PR is not the machine M2"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
