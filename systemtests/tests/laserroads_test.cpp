@@ -248,8 +248,8 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
         if (movedOne || l.rfind("G01", 0) != 0 || x == std::string::npos)
             continue;
         std::size_t end = x + 1;
-        while (end < l.size() && (std::isdigit(static_cast<unsigned char>(l[end])) ||
-                                  l[end] == '.' || l[end] == '-'))
+        while (end < l.size() &&
+               (std::isdigit(static_cast<unsigned char>(l[end])) || l[end] == '.' || l[end] == '-'))
             ++end;
         const double value = std::atof(l.substr(x + 1, end - x - 1).c_str()) + 1.0;
         char text[32];

@@ -205,9 +205,9 @@ bool enterModeOfJob(const std::string& given, std::FILE* out) {
     if (winpath::exists(here))
         return true;
     const int other = current == 2 ? 1 : 2;
-    const std::optional<std::string> input = nstsettings::get(
-        nstsettings::Layer::Machine, other == 2 ? "File Path (Laser)" : "File Path (Punch)",
-        "FMS_INP");
+    const std::optional<std::string> input =
+        nstsettings::get(nstsettings::Layer::Machine,
+                         other == 2 ? "File Path (Laser)" : "File Path (Punch)", "FMS_INP");
     if (!input)
         return true;
     std::string there;

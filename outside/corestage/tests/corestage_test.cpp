@@ -658,11 +658,11 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
                                    " 308=" + std::to_string(row.window[1] + dy) +
                                    " 309=20000 310=10000 " + row.turn;
         EXPECT_NE(text.find(window), std::string::npos) << window << "\n" << text;
-        const std::string cut = "pattern=301 len=34 res=0: 307=" +
-                                std::to_string(row.firstCut[0] + dx) +
-                                " 308=" + std::to_string(row.firstCut[1] + dy) +
-                                " 328=" + std::to_string(row.firstCut[2] + dx) +
-                                " 329=" + std::to_string(row.firstCut[3] + dy);
+        const std::string cut =
+            "pattern=301 len=34 res=0: 307=" + std::to_string(row.firstCut[0] + dx) +
+            " 308=" + std::to_string(row.firstCut[1] + dy) +
+            " 328=" + std::to_string(row.firstCut[2] + dx) +
+            " 329=" + std::to_string(row.firstCut[3] + dy);
         EXPECT_NE(text.find(cut), std::string::npos) << cut << "\n" << text;
     }
     NsFreeParts(count, parts.data());
@@ -699,8 +699,8 @@ TEST_F(CoreStageLaserJob, CombinationPartsGetPunchAndLaserSources) {
         << punch;
     EXPECT_EQ(laser.find("pattern=2 "), std::string::npos) << laser;
     EXPECT_EQ(laser.find("37=101"), std::string::npos) << laser;
-    EXPECT_NE(laser.find("307=" + std::to_string(60000 + dx) + " 308=" +
-                         std::to_string(25000 + dy) + " 309=20000"),
+    EXPECT_NE(laser.find("307=" + std::to_string(60000 + dx) +
+                         " 308=" + std::to_string(25000 + dy) + " 309=20000"),
               std::string::npos)
         << laser;
     EXPECT_NE(laser.find("pattern=301"), std::string::npos) << laser;

@@ -188,9 +188,8 @@ TEST_F(LaserRunMode, FnFinishWithBeamGenGivesAProgramThatPasses) {
     ASSERT_EQ(NsReadConfiguration(), 1);
     const std::string base = fnfinish::workBase("NCTDAT01", true);
     const std::string converted = inst.folder("FMS_TEMP") + "SHEET.LRC";
-    ASSERT_EQ(UnfoldLaserConvert("C:\\KTV9R\\INP\\SHEET.LCD", "C:\\KTV9R\\INP\\SHEET.LMT",
-                                 converted),
-              1);
+    ASSERT_EQ(
+        UnfoldLaserConvert("C:\\KTV9R\\INP\\SHEET.LCD", "C:\\KTV9R\\INP\\SHEET.LMT", converted), 1);
     NsResetLibraryState();
     testsupport::linkStub(inst, "ZonePost", {testsupport::StubAnswer(1)});
     testsupport::setStubFiles(inst, "ZonePost", {{base + ".LRC", inst.readFile(converted)}});
@@ -212,8 +211,7 @@ TEST_F(LaserRunMode, FnFinishWithBeamGenGivesAProgramThatPasses) {
     o.cwd.clear();
     r = testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err
-                             << inst.readFile("C:\\KTV9R\\OUT\\NCTDAT01.LCD");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err << inst.readFile("C:\\KTV9R\\OUT\\NCTDAT01.LCD");
     EXPECT_NE(r.out.find("15 cuts, no fault"), std::string::npos) << r.out;
 }
 
@@ -287,8 +285,7 @@ TEST_F(CombinationRunMode, HitsAndCutsOfEveryCopy) {
         SCOPED_TRACE(row.what);
         r = ncvalidate(row.program);
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n"
-                                                             << r.err;
+        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n" << r.err;
     }
 }
 
