@@ -956,6 +956,11 @@ class Builder {
         if (!road.laser)
             return true;
 
+        // The work folder of the laser output folder, as the punch output folder has its own.
+        std::error_code ec;
+        fs::create_directories(host(withSlash(laserSetting("FMS_OUT")) + "~SYS"), ec);
+        if (ec)
+            return fail("cannot make the laser output's work folder: " + ec.message());
         // The rest of the laser data folder: the working records and their parked copies, the
         // stock the laser cuts, the wheel-tool lists; the interpreter's error texts under the
         // laser mode's KTV9R.

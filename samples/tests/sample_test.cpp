@@ -167,6 +167,7 @@ TEST(SampleInstallation, TheLaserAndTheCombinationMachineWithTheirJobs) {
                   .find("~N005|2|0|0|LCD|C:\\KTV9R\\LASER\\INP\\COVER-F"),
               std::string::npos);
     EXPECT_EQ(readBytes(at("LASER/INP/~SYS/~N005.LCD")), readBytes(at("LASER/INP/COVER-F.LCD")));
+    EXPECT_TRUE(fs::is_directory(at("LASER/OUT/~SYS"))); // the generators' work folder
     // The laser's configuration: no clamps.
     NsSetupRecord setup;
     const std::string setupBytes = readBytes(laser + "NSTSETUP.DAT");
