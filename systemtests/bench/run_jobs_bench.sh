@@ -97,7 +97,7 @@ nesting_mode() {
 echo "| job | patterns | wall time, median of $runs | CPU time, median of $runs | check |"
 echo "|---|---|---|---|---|"
 bench_job() {
-  local name=$1 job=$2 mode=$3 sources=$4 folder="$work/$1"
+  local name=$1 job=$2 mode=$3 wanted=$4 sources=$5 folder="$work/$1"
   if [ -n "$sources" ]; then
     "$build/bin/nstsample" --sources "$sources" "$folder" >/dev/null
   else
@@ -121,7 +121,12 @@ bench_job() {
     walls+=("$(awk '{ print $1 }' <<<"$line")")
     cpus+=("$(awk '{ print $2 + $3 }' <<<"$line")")
   done
-  local nest check verdict
+  local nest check verdict machine
+  machine=$("$build/bin/nstsample" --describe "$folder" 2>/dev/null | awk 'NR == 1 { print $2 }')
+  if [ "$machine" != "$wanted" ]; then
+    echo "| $name | ran on ${machine:-?}, not on its machine $wanted | | | |"
+    return 0
+  fi
   nest=$(cd "$bin" && ./nestvalidate 2>&1) || {
     echo "| $name | nestvalidate found faults | | | |"
     echo "$nest" | tail -5 | sed 's/^/    /'
@@ -137,8 +142,8 @@ bench_job() {
   nesting_mode "$bin" punch
 }
 
-bench_job JOB1 JOB1 punch ""
-bench_job JOB2 JOB2 laser ""
-bench_job JOB3 JOB3 punch ""
+bench_job JOB1 JOB1 punch M1 ""
+bench_job JOB2 JOB2 laser M2 ""
+bench_job JOB3 JOB3 punch M3 ""
 make_laser60_sources "$work/laser60-sources"
-bench_job laser60 JOB2 laser "$work/laser60-sources"
+bench_job laser60 JOB2 laser M2 "$work/laser60-sources"
