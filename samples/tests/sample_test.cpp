@@ -140,7 +140,7 @@ TEST(SampleInstallation, TheLaserAndTheCombinationMachineWithTheirJobs) {
           "C:\\KTV9R\\LASER\\PARAM\\M2.TB2 (cut height 0.8 mm, rapid height 3 mm, corner stop 120 "
           "deg), M2.TL1, M2.TL3: conditions for SPCC 1.6, SPCC 2.0, SPCC 3.2, SUS304 1.5",
           "C:\\KTV9R\\LASER\\INP\\JOB2.mrp: 5 parts, 74 pieces of SPCC 2.0",
-          "Machine M3 (model CRV3060, metric, controller FS16): punch/laser combination machine "
+          "Machine M3 (model FSC3060, metric, controller FS16): punch/laser combination machine "
           "with the FS laser head (machine kind 6): ComboGen writes its programs (.GCD: hits and "
           "laser cuts)",
           "turret: 20 stations, 20 tools mounted, and the laser head",
