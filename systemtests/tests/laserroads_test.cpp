@@ -203,19 +203,10 @@ TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
     const testsupport::RunResult nc = runTool(*run.inst, "ncvalidate");
     ASSERT_TRUE(nc.clean()) << nc.err << nc.sanitizerLog;
     EXPECT_EQ(nc.out.find(" 0 hits"), std::string::npos) << nc.out;
-    // Expected failure, a finding between ComboGen and the interpreter: ComboGen writes the laser
-    // lines of M3 (model CRV3060, an FS16 controller) without their feed (the sources' item 305,
-    // the part programs' F4000, is not written as F), and the interpreter refuses a G01 before
-    // any feed on a machine whose model is not an FS name (error 11). The reading of the cuts
-    // stops there, so that is the one fault; the hit check passes. When the two agree, this
-    // becomes: exit 0 and "cuts, no fault".
-    EXPECT_EQ(nc.exitCode, 1) << nc.out << nc.err;
-    EXPECT_NE(nc.err.find("interpreter error 11 on line"), std::string::npos) << nc.err;
-    std::size_t oneFault = 0;
-    for (std::size_t at = nc.out.find("  1 faults\n"); at != std::string::npos;
-         at = nc.out.find("  1 faults\n", at + 1))
-        ++oneFault;
-    EXPECT_EQ(oneFault, patterns.size()) << nc.out;
+    // M3's model is an FS name, so the interpreter reads ComboGen's laser lines without a feed
+    // as the FS laser head cuts them: every hit and every cut where the nest puts it.
+    EXPECT_EQ(nc.exitCode, 0) << nc.out << nc.err;
+    EXPECT_NE(nc.out.find("cuts, no fault"), std::string::npos) << nc.out;
 }
 
 // A laser program spoiled after the run: one cut moved by 1 mm, or one contour left out. ncvalidate
