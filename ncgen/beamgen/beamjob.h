@@ -37,6 +37,9 @@ struct BeamState {
     std::int32_t holdDownTravel = 0; // thousandths of the job unit
     int pendingComp = 0;             // item 324 of the last pattern 318 line, 0 when none
     int nNumber = 0;                 // the last number of a numbered "G93" block
+    // A hole pattern leaves the head where its last shape is, not at the pattern's point that
+    // the source goes on from: the next move is written whole.
+    bool headAfterPattern = false;
 
     // Sub-programs: the base of the numbers (CSUBNUMB.DAT) read at the start of the run.
     int subBase = 1000;

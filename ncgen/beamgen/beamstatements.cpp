@@ -30,12 +30,14 @@ template <std::size_t N> constexpr LaserWordTable beamWords(const LaserWord (&wo
 }
 
 // The words of the shape and hole statements: every word goes out when its item is present (no
-// "no value" test on Q, no zero test on K, counts as they stand); J of the round shapes only
-// when it differs from I.
+// zero test on K); J of the round shapes only when it differs from I; the lead Q not when it is
+// the source's "no value" (the controller would take it for a lead of that length).
+// The hole circle's and arc's K is the number of shapes as it stands; the hole line's and
+// grid's counts go out as steps (the source counts shapes, the controller the further ones).
 const LaserWord kBeamG111[] = {
     {307, "X", F::Length, R::Present},        {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present},        {310, "J", F::Length, R::DiffersFromI},
-    {312, "Q", F::Length, R::Present},        {311, "K", F::Hundredths, R::Present},
+    {312, "Q", F::Length, R::NotNone},        {311, "K", F::Hundredths, R::Present},
     {313, "R", F::CornerOrRound, R::Present}, {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
@@ -43,20 +45,20 @@ const LaserWord kBeamG111[] = {
 const LaserWord kBeamG112[] = {
     {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present},  {310, "J", F::Length, R::DiffersFromI},
-    {312, "Q", F::Length, R::Present},  {311, "K", F::Hundredths, R::Present},
+    {312, "Q", F::Length, R::NotNone},  {311, "K", F::Hundredths, R::Present},
     {314, "H", F::Length, R::Present},  {302, "M", F::MCode, R::Present},
     {306, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG113[] = {
     {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present},  {310, "J", F::Length, R::Present},
-    {312, "Q", F::Length, R::Present},  {311, "K", F::Hundredths, R::Present},
+    {312, "Q", F::Length, R::NotNone},  {311, "K", F::Hundredths, R::Present},
     {314, "H", F::Length, R::Present},  {302, "M", F::MCode, R::Present},
     {306, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG117[] = {
     {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
-    {309, "I", F::Length, R::Present}, {312, "Q", F::Length, R::Present},
+    {309, "I", F::Length, R::Present}, {312, "Q", F::Length, R::NotNone},
     {302, "M", F::MCode, R::Present},  {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present}, {347, "U", F::Length, R::Present},
     {348, "H", F::Length, R::Present},
@@ -64,7 +66,7 @@ const LaserWord kBeamG117[] = {
 const LaserWord kBeamG114[] = {
     {307, "X", F::Length, R::Present},        {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present},        {310, "J", F::Integer, R::Present},
-    {312, "Q", F::Length, R::Present},        {311, "K", F::Hundredths, R::Present},
+    {312, "Q", F::Length, R::NotNone},        {311, "K", F::Hundredths, R::Present},
     {313, "R", F::CornerOrRound, R::Present}, {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
@@ -72,7 +74,7 @@ const LaserWord kBeamG114[] = {
 const LaserWord kBeamG115[] = {
     {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present}, {310, "J", F::Length, R::DiffersFromI},
-    {312, "Q", F::Length, R::Present}, {311, "K", F::Hundredths, R::Present},
+    {312, "Q", F::Length, R::NotNone}, {311, "K", F::Hundredths, R::Present},
     {315, "R", F::Length, R::Present}, {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},  {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
@@ -80,7 +82,7 @@ const LaserWord kBeamG115[] = {
 const LaserWord kBeamG116[] = {
     {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
     {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
-    {312, "Q", F::Length, R::Present},     {311, "K", F::Hundredths, R::Present},
+    {312, "Q", F::Length, R::NotNone},     {311, "K", F::Hundredths, R::Present},
     {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},      {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
@@ -98,13 +100,13 @@ const LaserWord kBeamG129[] = {
 const LaserWord kBeamG136[] = {
     {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
     {320, "I", F::Length, R::Present},     {321, "J", F::Length, R::Present},
-    {317, "P", F::Integer, R::Present},    {319, "K", F::Integer, R::Present},
+    {317, "P", F::LessOne, R::Present},    {319, "K", F::LessOne, R::Present},
     {311, "Q", F::Hundredths, R::Present},
 };
 const LaserWord kBeamG128[] = {
     {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
     {320, "I", F::Length, R::Present},  {311, "J", F::Hundredths, R::Present},
-    {317, "K", F::Integer, R::Present},
+    {317, "K", F::LessOne, R::Present},
 };
 
 // How a shape's cutting size comes from its items.
@@ -310,18 +312,22 @@ void beamHoleCircle() {
     put_block_c();
     job.curX = static_cast<float>(beam_length(frame.x));
     job.curY = static_cast<float>(beam_length(frame.y));
+    beam_state().headAfterPattern = true;
     beamFrameEnd(frame);
 }
 
 void beamHoleLine() {
     GenJob& job = gen_job();
     const BeamFrame frame = beamFrameBegin(307, 308, false);
-    const bool grid = src_item(363).value != 0;
+    // A grid is asked for by its selector, or by more than one row (the laser converter writes
+    // a part program's grid with its row count and no selector).
+    const bool grid = src_item(363).value != 0 || src_item(319).value > 1;
     put_text(grid ? (src_item(334).value != 0 ? "G137" : "G136") : "G128");
     put_laser_words(grid ? beamWords(kBeamG136) : beamWords(kBeamG128));
     put_block_c();
     job.curX = static_cast<float>(beam_length(frame.x));
     job.curY = static_cast<float>(beam_length(frame.y));
+    beam_state().headAfterPattern = true;
     beamFrameEnd(frame);
 }
 
@@ -337,7 +343,15 @@ void beamRapid() {
         put_text(("G" + std::to_string(b.pendingComp)).c_str());
         b.pendingComp = 0;
     }
-    beamEndWords(x, y, to_units_int(job.curX), to_units_int(job.curY));
+    if (b.headAfterPattern) {
+        beamLength("X", frame.x);
+        beamLength("Y", frame.y);
+        job.curX = static_cast<float>(beam_length(frame.x));
+        job.curY = static_cast<float>(beam_length(frame.y));
+        b.headAfterPattern = false;
+    } else {
+        beamEndWords(x, y, to_units_int(job.curX), to_units_int(job.curY));
+    }
     if (z.found)
         beamLength("Z", z.value);
     if (job.block == "G00")
@@ -404,10 +418,15 @@ void beamG72() {
     beamFrameEnd(frame);
 }
 
-// X, Y and an M code, no G code.
+void beamConditionWord();
+
+// X, Y and an M code, no G code. The laser converter writes a part program's E word on this
+// pattern (item 362): it goes out as the explicit condition does, in a block of its own first.
 void beamMoveWithM() {
     GenJob& job = gen_job();
     const SrcItem x = src_item(307), y = src_item(308), m = src_item(301);
+    if (src_item(362).found)
+        beamConditionWord();
     const BeamFrame frame = beamFrameBegin(307, 308, false);
     if (x.found) {
         beamLength("X", x.value);

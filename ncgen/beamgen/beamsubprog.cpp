@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -82,11 +83,26 @@ std::string beam_sub_rewrite(std::string_view text, int base, char style, bool d
             put(line);
         }
     }
-    // The sub-programs, one for every stored macro (an erase pair gives an empty one).
+    // The sub-programs, one for every stored macro. An erase pair ("U" k right before "V" k)
+    // only frees controller memory: a sub-program number is written once, and an empty one only
+    // when no stored macro has that number, so an erase never replaces the macro's body.
+    auto erasePair = [&lines](std::size_t i) {
+        return i + 1 < lines.size() && beamSubBegins(lines[i + 1], 'V');
+    };
+    std::set<int> written, stored;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (beamSubBegins(lines[i], 'U') && !erasePair(i))
+            stored.insert(beam_sub_number(beamSubLineNumber(lines[i]), base));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!beamSubBegins(lines[i], 'U'))
             continue;
-        out += "\nO" + std::to_string(beam_sub_number(beamSubLineNumber(lines[i]), base)) + "\n";
+        const int number = beam_sub_number(beamSubLineNumber(lines[i]), base);
+        if (erasePair(i) && (stored.count(number) != 0 || !written.insert(number).second)) {
+            ++i;
+            continue;
+        }
+        written.insert(number);
+        out += "\nO" + std::to_string(number) + "\n";
         for (++i; i < lines.size() && !beamSubBegins(lines[i], 'V'); ++i)
             put(lines[i]);
         out += end;

@@ -95,16 +95,17 @@ bool beam_is_shape(int pattern) {
 
 int beam_rapid(std::int32_t x, std::int32_t y) {
     GenJob& job = gen_job();
-    const BeamState& b = beam_state();
+    BeamState& b = beam_state();
     const double rx = beam_length(x), ry = beam_length(y);
     if (b.clampAvoidance)
         laser_rapid_detour(x, y);
     const std::int32_t cx = to_units_int(job.curX), cy = to_units_int(job.curY);
-    if (cx != x || cy != y) {
+    if (cx != x || cy != y || b.headAfterPattern) {
         if (!beam_is_shape(current_pattern())) {
             // Words equal to the position may be left out, but not right after a shape, whose
             // statement moved the head in a way the controller does not carry on from.
-            const bool omit = b.omitUnchanged && !beam_is_shape(b.lastCutting);
+            const bool omit =
+                b.omitUnchanged && !beam_is_shape(b.lastCutting) && !b.headAfterPattern;
             put_text("G00");
             if (!(omit && x == cx))
                 put_word_c("X", 0, 0, rx, 0, kWordLength);
@@ -112,6 +113,8 @@ int beam_rapid(std::int32_t x, std::int32_t y) {
                 put_word_c("Y", 0, 0, ry, 0, kWordLength);
             put_block_c();
         }
+        // A shape statement carries its own point.
+        b.headAfterPattern = false;
     }
     job.curX = static_cast<float>(rx);
     job.curY = static_cast<float>(ry);

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kBlockLimitLaser = 128;
 constexpr double kRadiansLaser = 0.017453292522222223;
+// The cut state before a cycle of the FS head switched its beam on (G114 to G116 give it back).
+int gCutStateBeforeCycleLaser = 0;
 
 char atLaser(int i) {
     const std::string& b = gNc.block;
@@ -139,7 +141,9 @@ CommandRecord* cutRecord(int cls, std::int32_t i, std::int32_t j, float lead) {
     p.q = NcLengthUnits(lead);
     setParams(*r, p);
     r->skip = w.xGiven ? 0 : 1;
+    // The cycle's own beam goes off with it; the program's beam is as it was before the block.
     NcBeamSwitch(false);
+    s.cutState = gCutStateBeforeCycleLaser;
     return r;
 }
 
@@ -188,6 +192,7 @@ bool fsCycleChecks(bool head) {
 bool scanCycleWords(int code) {
     clearShapeWords();
     gNc.laser.qGiven = false;
+    gCutStateBeforeCycleLaser = gNc.cutState;
     NcBeamSwitch(true);
     NcLaserScan(code);
     return !gNc.error;
@@ -249,6 +254,15 @@ void NcLaserScan(int code) {
             w.dGiven = true;
             break;
         case 'E':
+            if (code >= 0 && code <= 3 && s.fsController) {
+                // On an FS controller an E word on a move selects the cutting condition, as a
+                // block of its own does.
+                const int at = s.cursor;
+                const int condition = NcReadInt();
+                if (condition >= 1 && condition <= 10)
+                    s.laserMode = true;
+                s.cursor = at;
+            }
             w.lead = NcReadLength();
             w.leadGiven = true;
             break;

@@ -308,7 +308,9 @@ int NcDispatchG(int code) {
     } else {
         if ((code == 0 || code == 1) && s.kalder && !s.laserHead)
             return code;
-        if (laserCode(code) && !s.laserHead) {
+        // An FS laser controller also moves at rapid with the laser head closed (the unload
+        // move after M101).
+        if (laserCode(code) && !s.laserHead && !(code == 0 && s.fsController)) {
             NcReportError(358);
             return code;
         }

@@ -53,6 +53,10 @@ TEST_F(NcLaserTest, MovesAndTheirModes) {
         {"G01 with the beam off after G31 P0", false, "M100\nG31P0Q1\nG01X1.F9\n", 330},
         {"G01 on FS waits for an E word", true, "M100\nG01X10.F100\n", 701},
         {"G01 on FS after the E word needs no feed", true, "E1\nM100\nM104\nG01X10.\n", 0},
+        {"G01 on FS with the condition's E word on the line", true, "M100\nG01X10.E4\n", 0},
+        {"G02 on FS with the E word on the line", true, "M100\nG02X10.R5.E10\n", 0},
+        {"an E word on the line beyond 10", true, "M100\nG01X10.E11\n", 701},
+        {"an E word on a G40 line", true, "M100\nG40E4\n", 701},
         {"G01 outside laser head mode", false, "G01X10.F100\n", 358},
         {"G79 in laser head mode", false, "M100\nG79I10.J0P1\n", 359},
         {"G02 with the beam off", false, "M100\nG00F10\nM104\nG02X10.R5.\n", 330},
@@ -188,9 +192,23 @@ TEST_F(NcLaserTest, FsCyclesAndRepeats) {
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(6)).j, 1200);
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(7)).r, -200);
     EXPECT_EQ(gNc.cutState, 1);
-    ASSERT_EQ(runLaser("E1\nM100\nG114I30.J6\nG50\n"), 0);
-    EXPECT_EQ(gNc.cutState, 0);
-    EXPECT_EQ(gNc.shapeBeamState, 0);
+    // G114 to G116 cut with their own beam and leave the program's as it was before them, so
+    // that the lines after a cycle cut as the lines before it did.
+    const struct {
+        const char* program;
+        int cutState;
+    } afterCycle[] = {
+        {"E1\nM100\nG114I30.J6\n", 1},
+        {"E1\nM100\nM104\nG114X5.Y5.I30.J6\n", 0},
+        {"E1\nM100\nG115X5.Y5.I9000J4.R20.\n", 1},
+        {"E1\nM100\nM104\nG116X5.Y5.I9000J4.R20.\n", 0},
+    };
+    for (const auto& c : afterCycle) {
+        SCOPED_TRACE(c.program);
+        ASSERT_EQ(runLaser(std::string(c.program) + "G01X50.\nG50\n"), 0);
+        EXPECT_EQ(gNc.shapeBeamState, 0);
+        EXPECT_EQ(+paramsOf<LaserMoveParams>(*first(1)).cutState, c.cutState);
+    }
 }
 
 // Every error of the laser words, each on its own program.

@@ -137,6 +137,8 @@ TEST_F(NcTokenizerTest, ModeChecksOfTheDispatch) {
     const Case cases[] = {
         {"G0 on a KALDER machine is ignored", "KD2510", "0", "G0X10.\nG1X5.\n", 0},
         {"G0 elsewhere needs laser head mode", "TP3015", "0", "G0X10.\n", 358},
+        {"G0 on FS with the laser head closed", "TP3015", "FS", "E1\nM100\nM101\nG0X10.\n", 0},
+        {"G1 on FS with the laser head closed", "TP3015", "FS", "E1\nM100\nM101\nG1X10.\n", 358},
         {"G41 outside laser head mode", "KD2510", "0", "G41\n", 358},
         {"G40 in laser head mode with laser mode", "TP3015", "0", "M100\nG40\n", 0},
         {"G40 on FS: laser head mode without laser mode", "TP3015", "FS", "M100\nG40\n", 701},

@@ -37,9 +37,14 @@ bool sameCut(const Cut& a, const Cut& b, double tolerance) {
     case CutKind::Shape:
         if (a.shapeClass != b.shapeClass || a.sizes.size() != b.sizes.size())
             return false;
-        for (std::size_t i = 0; i < a.sizes.size(); ++i)
+        for (std::size_t i = 0; i < a.sizes.size(); ++i) {
+            // A slot's and a double D's contour has no corner: their R (the third word) cuts
+            // nothing different.
+            if (i == 2 && (a.shapeClass == 112 || a.shapeClass == 113))
+                continue;
             if (std::fabs(a.sizes[i] - b.sizes[i]) > tolerance)
                 return false;
+        }
         // Angles within the hundredth of a degree the program's words and the interpreter's
         // records carry, one turn being no turn.
         return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.01 + 1e-9;

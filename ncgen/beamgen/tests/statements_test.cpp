@@ -175,11 +175,15 @@ TEST_F(BeamStatements, ArcsByRadiusOrCentre) {
 
 TEST_F(BeamStatements, ShapesAndHolePatterns) {
     check({
-        {"G111 with every word as it stands",
+        {"G111 with every word as it stands, but the lead's \"no value\"",
          {},
          {"pattern=303: 307=50000 308=60000 309=30000 310=12000 311=0 312=-9990000 313=-1500 "
           "314=500 306=2"},
-         "G111X50.Y60.I30.J12.Q-9990.K0.C1.5H0.5A2"},
+         "G111X50.Y60.I30.J12.K0.C1.5H0.5A2"},
+        {"G111 with a lead of its own",
+         {},
+         {"pattern=303: 307=50000 308=60000 309=30000 312=-2000"},
+         "G111X50.Y60.I30.Q-2."},
         {"G112: no corner, J equal to I left out; M and B",
          {},
          {"pattern=304: 307=1000 308=2000 309=5000 310=5000 313=700 302=5 338=2500"},
@@ -206,25 +210,58 @@ TEST_F(BeamStatements, ShapesAndHolePatterns) {
          {},
          {"pattern=308: 330=1000 331=2000 315=5000 317=3 318=30000"},
          "G129X1.Y2.I5.P30.K3"},
-        {"G136 grid by item 363",
+        {"G136 grid by item 363: the counts of shapes as steps",
          {},
          {"pattern=309: 307=10000 308=10000 363=1 317=2 319=5 320=15000 321=10000 311=45000"},
-         "G136X10.Y10.I15.J10.P2K5Q45."},
-        {"G137", {}, {"pattern=309: 363=1 334=1 317=4 319=3"}, "G137P4K3"},
-        {"G128 without 363, whatever 319",
+         "G136X10.Y10.I15.J10.P1K4Q45."},
+        {"G137", {}, {"pattern=309: 363=1 334=1 317=4 319=3"}, "G137P3K2"},
+        {"a grid by its rows, without 363",
          {},
          {"pattern=309: 307=10000 319=4 320=5000 311=9000 317=7"},
-         "G128X10.I5.J9.K7"},
+         "G136X10.I5.P6K3Q9."},
+        {"G128: one row",
+         {},
+         {"pattern=309: 307=10000 319=1 320=5000 311=9000 317=7"},
+         "G128X10.I5.J9.K6"},
     });
 }
 
+// A hole pattern leaves the head at its last shape: the next move goes back to the pattern's
+// point, whole, even where the source stands there already.
 TEST_F(BeamStatements, ShapesMoveNowhereButTakeTheirPoint) {
     at(job(), 5, 5);
     EXPECT_EQ(run({"pattern=303: 307=50000 308=60000 309=1000", "pattern=300: 307=50000 308=60000",
                    "pattern=308: 330=7000 331=8000 317=1 318=1000", "pattern=300: 337=100"}),
-              "G111X50.Y60.I1.|G00X50.Y60.|G129X7.Y8.P1.K1|G00Z0.1");
+              "G111X50.Y60.I1.|G00X50.Y60.|G129X7.Y8.P1.K1|G00X7.Y8.Z0.1");
     EXPECT_FLOAT_EQ(job().curX, 7.0f);
     EXPECT_EQ(beam().lastCutting, 308);
+}
+
+TEST_F(BeamStatements, TheMoveAfterAHolePatternIsWrittenWhole) {
+    const Case cases[] = {
+        {"a line from the pattern's point",
+         [](GenJob&, BeamState& b) { b.omitUnchanged = true; },
+         {"pattern=309: 307=10000 308=40000 320=5000 317=3", "pattern=301: 328=50000 329=40000"},
+         "G128X10.Y40.I5.K2|G00X10.Y40.|G01X50.Y40."},
+        {"a shape carries its point; the line after it moves as usual",
+         {},
+         {"pattern=308: 330=10000 331=40000 315=5000 317=4 318=90000",
+          "pattern=303: 307=20000 308=40000 309=1000", "pattern=301: 328=50000 329=40000"},
+         "G126X10.Y40.I5.K4|G111X20.Y40.I1.|G01X50.Y40."},
+        {"a hold-down move",
+         {},
+         {"pattern=309: 307=10000 308=40000 363=1 317=2 319=2 320=5000 321=5000",
+          "pattern=312: 322=1000"},
+         "G136X10.Y40.I5.J5.P1K1|G00X10.Y40.|G25X1."},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        if (c.setup)
+            c.setup(job(), beam());
+        EXPECT_EQ(run(c.lines), c.expected) << c.what;
+        EXPECT_FALSE(beam().headAfterPattern) << c.what;
+    }
 }
 
 TEST_F(BeamStatements, ControlStatements) {
@@ -233,6 +270,14 @@ TEST_F(BeamStatements, ControlStatements) {
         {"dwell without a time", {}, {"pattern=313:"}, ""},
         {"G72", {}, {"pattern=314: 307=10000 308=20000 337=3000"}, "G72X10.Y20.Z3."},
         {"315: X, Y and M", {}, {"pattern=315: 307=1000 301=7"}, "X1.M7"},
+        {"315 with a part program's E word: its own block first, once",
+         {},
+         {"pattern=315: 362=3", "pattern=315: 362=3 307=1000", "pattern=330: 362=3"},
+         "E3|X1."},
+        {"315's E word with automatic conditions: only beyond 100",
+         [](GenJob& j, BeamState&) { j.conditionSwitch = 0; },
+         {"pattern=315: 362=7", "pattern=315: 362=120 301=7"},
+         "E120|M7"},
         {"316: the head's codes are not written",
          {},
          {"pattern=316: 301=100", "pattern=316: 301=101", "pattern=316: 301=7",

@@ -155,6 +155,17 @@ TEST(BeamSubRewrite, ErasePairsAndUncalledMacros) {
     EXPECT_EQ(highest, 1);
 }
 
+TEST(BeamSubRewrite, AnEraseNeverReplacesAStoredMacro) {
+    long long highest = 0;
+    // Macro 1 stored, called and erased to make room for macro 2; storage 7 erased twice.
+    const std::string lines = textOf({"U1", "G01X1.", "V1", "W1", "U1", "V1", "U2", "G01Y1.", "V2",
+                                      "W2", "U7", "V7", "U7", "V7", "M30"});
+    EXPECT_EQ(beam_sub_rewrite(lines, 1000, 'b', false, highest),
+              "M98P1000\nM98P1001\nM30\n\nO1000\nG01X1.\nM99\n\nO1001\nG01Y1.\nM99\n"
+              "\nO1006\nM99\n%\n");
+    EXPECT_EQ(highest, 2);
+}
+
 TEST(BeamSubRewrite, LongLinesStayWhole) {
     // A block longer than any line buffer, whose rest would begin with "W" or "U".
     const std::string longBlock = "G01X1.(ERR: " + std::string(90, 'x') + ")W3";
