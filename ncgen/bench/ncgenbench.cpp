@@ -19,7 +19,7 @@
 // shapes, hole patterns and calls of stored macros, pattern 336), the sub-program rewrite on;
 // "laser-rewrite": the rewrite alone, RUNS times in this process, on the text the conversion wrote
 // ("laser-rewrite-nosync": without waiting for the rewritten text to reach the disk).
-// "laser-check": BeamGen's laser sheet written once (an "E1" block added after "M100"), then
+// "laser-check": BeamGen's laser sheet written once, as BeamGen writes it, then
 // `ncvalidate --program ... --source ...` on it RUNS times (the cut check through the
 // interpreter); its line and verdict, the first fault, the median.
 #include "ncgen/beamgen/beamjob.h"
@@ -439,14 +439,6 @@ int benchLaserCheck(genjob::Job& job, const std::string& program, int runs, int 
     if (made.status != 1)
         return 1;
     fixtures::writeInterpreterFiles(job.installation());
-    // BeamGen gives the condition's E word inline on the first cut, which does not switch the
-    // interpreter's FS laser mode on (error 701 there): an "E1" block after "M100" lets the
-    // check read the whole sheet.
-    const std::string lcd = std::string(genjob::kJob) + ".LCD";
-    std::string text = job.installation().readFile(lcd);
-    if (const std::size_t m100 = text.find("M100\r\n"); m100 != std::string::npos)
-        text.insert(m100 + 6, "E1\r\n");
-    job.installation().writeFile(lcd, text);
     const std::string checker = testsupport::builtProgram("ncvalidate");
     const std::vector<std::string> args = {"--program", std::string(genjob::kJob) + ".LCD",
                                            "--source", std::string(genjob::kJob) + ".LRC"};
