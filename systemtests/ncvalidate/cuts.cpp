@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <unordered_map>
 
 namespace ncvalidate {
@@ -186,9 +187,15 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         const Cut& a = actual[i];
         const bool endsOn =
             a.kind == CutKind::Shape || onSheet(a.x1, a.y1, sheetX, sheetY, tolerance);
-        if (a.beamOn && (!onSheet(a.x0, a.y0, sheetX, sheetY, tolerance) || !endsOn))
-            faults.push_back(NsFormat("%s (program line %d) is outside the sheet %.3f x %.3f",
-                                      CutText(a).c_str(), a.line, sheetX, sheetY));
+        if (a.beamOn && (!onSheet(a.x0, a.y0, sheetX, sheetY, tolerance) || !endsOn)) {
+            // Without a sheet size only the sheet's zero point bounds it.
+            const bool sized = sheetX < std::numeric_limits<double>::max();
+            faults.push_back(
+                sized ? NsFormat("%s (program line %d) is outside the sheet %.3f x %.3f",
+                                 CutText(a).c_str(), a.line, sheetX, sheetY)
+                      : NsFormat("%s (program line %d) is outside the sheet (below its zero point)",
+                                 CutText(a).c_str(), a.line));
+        }
         // Moves with the beam off that nobody asked for are travel, not cuts.
         if (taken[i] != 0 || !a.beamOn)
             continue;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -91,6 +92,31 @@ TEST(CompareCuts, NamesEachFault) {
         for (const std::string& f : faults)
             named = named || f.find(row.fault) != std::string::npos;
         EXPECT_TRUE(named) << row.fault << "\n not in: " << faults.front();
+    }
+}
+
+// Checked against a source alone there is no sheet size: only the zero point bounds the sheet,
+// and the fault says so; a slot's and a double D's corner word is not compared (they have none).
+TEST(CompareCuts, WithoutASheetAndCornerlessShapes) {
+    const double anywhere = std::numeric_limits<double>::max();
+    std::vector<Cut> program = contour();
+    program.push_back(line(100, 10, 5000, 10, 7)); // far right: only no part's cut
+    program.push_back(line(10, 10, -5, 10, 8));
+    const std::vector<std::string> faults =
+        ncvalidate::CompareCuts(contour(), program, 0.01, anywhere, anywhere);
+    std::string outside;
+    for (const std::string& f : faults)
+        if (f.find("outside") != std::string::npos)
+            outside += f + "\n";
+    EXPECT_EQ(outside, "line (10.000, 10.000)-(-5.000, 10.000) (program line 8) is outside the "
+                       "sheet (below its zero point)\n");
+
+    for (const int cls : {111, 112, 113}) {
+        SCOPED_TRACE(cls);
+        const std::vector<Cut> asked = {shape(cls, 50, 35, {31, 10, 1.5, 0, 0.5, 5}, 1)};
+        std::vector<Cut> cut = asked;
+        cut[0].sizes[2] = 0;
+        EXPECT_EQ(ncvalidate::CompareCuts(asked, cut, 0.01, 1250, 1000).empty(), cls != 111);
     }
 }
 
