@@ -312,10 +312,10 @@ void put_g31(int kind) {
     }
     // Kind 0 pierces as the "G24" set-up says, the contours as the piercing set-up of "G31".
     const LaserValue* pair = kind == 0 ? &l.g24Values[1] : &l.pierceValues[2];
-    if (pair[0].given)
-        intWord("P", pair[0].value);
-    if (pair[1].given)
-        intWord("Q", pair[1].value);
+    // The controller refuses a "G31" without P or Q; a value the source left out goes out as 1
+    // (P not 0 switches the beam on; "P0Q0" is the pair that ends a cut).
+    intWord("P", pair[0].given ? pair[0].value : 1);
+    intWord("Q", pair[1].given ? pair[1].value : 1);
     put_block_c();
     l.lastG31Pair[0] = pair[0];
     l.lastG31Pair[1] = pair[1];

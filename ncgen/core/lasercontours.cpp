@@ -15,6 +15,7 @@
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/positioning.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -266,10 +267,14 @@ void laserShape(int pattern) {
         sourceWordLasercontours("I", i309.value);
     if (j310.found && (pattern == 305 || j310.value != i309.value))
         sourceWordLasercontours("J", j310.value);
-    if (k311.found)
-        put_word_c("K", 0, 0, k311.value, 0, kWordMilli2);
+    // The controller refuses a shape cut without its angle K or its lead E: an absent angle is
+    // 0, an absent lead the controller's own default, half of I held to 5 mm (0.2 inch).
+    put_word_c("K", 0, 0, k311.value, 0, kWordMilli2);
     if (e312.found && e312.value != kNoEItem)
         sourceWordLasercontours("E", e312.value);
+    else
+        sourceWordLasercontours("E", std::min(std::fabs(static_cast<double>(i309.value)) / 2,
+                                              job.metric ? 5000.0 : 2000.0));
     if (r313.found && pattern == 303)
         sourceWordLasercontours("R", std::fabs(static_cast<double>(r313.value)));
     if (h314.found)

@@ -36,7 +36,7 @@ struct FsShape {
 const FsShape kFsShapes[] = {
     {303, "G111", -1, ShapeSize::LargerOfIJ, &kFsWordsG111},
     {304, "G112", 0, ShapeSize::LargerOfIJ, &kFsWordsG111},
-    {305, "G113", 3, ShapeSize::I, &kFsWordsG111},
+    {305, "G113", 3, ShapeSize::I, &kFsWordsG113},
     {306, "G114", 1, ShapeSize::TwiceI, &kFsWordsG114},
     {307, "G115", 0, ShapeSize::ArcLength, &kFsWordsG115},
     {335, "G116", 0, ShapeSize::ArcLength, &kFsWordsG116},

@@ -16,22 +16,19 @@ template <std::size_t N> constexpr LaserWordTable wordTable(const LaserWord (&wo
 bool wordWanted(const LaserWord& word, const SrcItem& item) {
     switch (word.rule) {
     case R::Always:
+    case R::CountAlways:
         return true;
     case R::Present:
         return item.found;
     case R::NonZero:
     case R::NonZeroCorner:
         return item.found && item.value != 0;
-    case R::Positive:
-        return item.found && item.value > 0;
     case R::NotNone:
         return item.found && item.value != kLaserNoValue;
     case R::NotMinusOne:
         return item.found && item.value != -1;
     case R::DiffersFromI:
         return item.found && item.value != src_item(309).value;
-    case R::UnlessChamfer:
-        return item.found && src_item(313).value >= 0;
     }
     return false;
 }
@@ -63,12 +60,23 @@ void putLaserWord(const LaserWord& word, std::int32_t value) {
     }
 }
 
-// Shapes G111 to G113: X Y I J Q K R/C H M A.
+// Shapes G111 to G113: X Y I J Q K R/C H M A. H goes out beside a chamfer too: the controller
+// cuts the micro-joint on every corner form, and without it the slug falls.
 const LaserWord kG111[] = {
     {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present}, {310, "J", F::Length, R::DiffersFromI},
     {312, "Q", F::Length, R::NotNone}, {311, "K", F::Hundredths, R::NonZero},
-    {313, "R", F::Corner, R::Present}, {314, "H", F::Length, R::UnlessChamfer},
+    {313, "R", F::Corner, R::Present}, {314, "H", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},  {349, "A", F::Integer, R::NotMinusOne},
+};
+
+// G113: as G111, but J whenever present: the controller takes no double D without its flats
+// (it defaults J to I only for G111 and G112).
+const LaserWord kG113[] = {
+    {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
+    {309, "I", F::Length, R::Present}, {310, "J", F::Length, R::Present},
+    {312, "Q", F::Length, R::NotNone}, {311, "K", F::Hundredths, R::NonZero},
+    {313, "R", F::Corner, R::Present}, {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},  {349, "A", F::Integer, R::NotMinusOne},
 };
 
@@ -81,13 +89,14 @@ const LaserWord kG114[] = {
     {302, "M", F::MCode, R::Present},        {349, "A", F::Integer, R::NotMinusOne},
 };
 
-// G115: X Y I J K Q H R M A; I is an angle, R the radius, A always 0.
+// G115: X Y I J K Q H R M A; I is an angle, R the radius, A always 0. K goes out when not 0, as
+// on G114 and G116: a negative turn is a turn.
 const LaserWord kG115[] = {
-    {307, "X", F::Length, R::Present},      {308, "Y", F::Length, R::Present},
-    {309, "I", F::Hundredths, R::Present},  {310, "J", F::Length, R::Present},
-    {311, "K", F::Hundredths, R::Positive}, {312, "Q", F::Length, R::NotNone},
-    {314, "H", F::Length, R::NonZero},      {315, "R", F::Length, R::Present},
-    {302, "M", F::MCode, R::Present},       {349, "A", F::Zero, R::NotMinusOne},
+    {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
+    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::Present},
+    {311, "K", F::Hundredths, R::NonZero}, {312, "Q", F::Length, R::NotNone},
+    {314, "H", F::Length, R::NonZero},     {315, "R", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},      {349, "A", F::Zero, R::NotMinusOne},
 };
 
 // G116: as G115, but K when not 0 and Q whenever present.
@@ -111,22 +120,26 @@ const LaserWord kG129[] = {
     {318, "P", F::Hundredths, R::Always}, {317, "K", F::Integer, R::Present},
 };
 
-// Hole line G128: X Y I J K; hole grid G136/G137: X Y I J P K Q. Counts go out as steps.
+// Hole line G128: X Y I J K; hole grid G136/G137: X Y I J P K Q. Counts go out as steps. The
+// counts and the grid's angle Q go out also when absent (one position, angle 0): the controller
+// keeps a pattern word a block leaves out, and the angle of a grid just before with the same
+// pitches.
 const LaserWord kG128[] = {
-    {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
-    {320, "I", F::Length, R::Present},  {311, "J", F::Hundredths, R::Present},
-    {317, "K", F::LessOne, R::Present},
+    {307, "X", F::Length, R::Present},      {308, "Y", F::Length, R::Present},
+    {320, "I", F::Length, R::Present},      {311, "J", F::Hundredths, R::Present},
+    {317, "K", F::LessOne, R::CountAlways},
 };
 const LaserWord kG136[] = {
-    {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
-    {320, "I", F::Length, R::Present},     {321, "J", F::Length, R::Present},
-    {317, "P", F::LessOne, R::Present},    {319, "K", F::LessOne, R::Present},
-    {311, "Q", F::Hundredths, R::Present},
+    {307, "X", F::Length, R::Present},      {308, "Y", F::Length, R::Present},
+    {320, "I", F::Length, R::Present},      {321, "J", F::Length, R::Present},
+    {317, "P", F::LessOne, R::CountAlways}, {319, "K", F::LessOne, R::CountAlways},
+    {311, "Q", F::Hundredths, R::Always},
 };
 
 } // namespace
 
 const LaserWordTable kFsWordsG111 = wordTable(kG111);
+const LaserWordTable kFsWordsG113 = wordTable(kG113);
 const LaserWordTable kFsWordsG114 = wordTable(kG114);
 const LaserWordTable kFsWordsG115 = wordTable(kG115);
 const LaserWordTable kFsWordsG116 = wordTable(kG116);
@@ -140,6 +153,6 @@ void put_laser_words(const LaserWordTable& table) {
         const LaserWord& word = table.words[i];
         const SrcItem item = src_item(word.item);
         if (wordWanted(word, item))
-            putLaserWord(word, item.value);
+            putLaserWord(word, item.found || word.rule != R::CountAlways ? item.value : 1);
     }
 }

@@ -23,12 +23,11 @@ enum class LaserWordRule : std::uint8_t {
     Present,
     Always,        // also when the item is absent (its value then reads 0)
     NonZero,       // present and not 0
-    Positive,      // present and above 0
     NotNone,       // present and not -9990000 (the source's "no value")
     NotMinusOne,   // present and not -1
     DiffersFromI,  // present and not equal to item 309
-    UnlessChamfer, // present while item 313 is not negative
     NonZeroCorner, // present and not 0 (a corner of 0 writes neither R nor C)
+    CountAlways,   // always; an absent count is 1 (the controller keeps a count left out)
 };
 
 struct LaserWord {
@@ -50,7 +49,8 @@ void put_laser_words(const LaserWordTable& table);
 constexpr std::int32_t kLaserNoValue = -9990000;
 
 // The word tables of ComboGen's laser table B.
-extern const LaserWordTable kFsWordsG111; // also "G112" and "G113"
+extern const LaserWordTable kFsWordsG111; // also "G112"
+extern const LaserWordTable kFsWordsG113;
 extern const LaserWordTable kFsWordsG114;
 extern const LaserWordTable kFsWordsG115;
 extern const LaserWordTable kFsWordsG116;

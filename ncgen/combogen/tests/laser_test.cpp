@@ -46,7 +46,7 @@ TEST(ComboGenLaser, TablesMadeFromTheTemplate) {
     EXPECT_EQ(inst.readFile("C:\\KTV9R\\PARAM\\CRV3015.TB2"),
               inst.readFile("C:\\KTV9R\\PARAM\\LPM02.TBL"));
     // Heights and compensation of the copied table.
-    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00G41D3X120.Y80.\r\nG00Z2.5\r\nG31\r\nG01X150.\r\n"
+    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00G41D3X120.Y80.\r\nG00Z2.5\r\nG31P1Q1\r\nG01X150.\r\n"
                      "G31P0Q0\r\nG00G40\r\nG00Z5.\r\nM101\r\nG50\r\n%\r\n");
 }
 
@@ -64,7 +64,7 @@ TEST(ComboGenLaser, NeitherTableNorTemplate) {
                          "Can't open Corvel Parameter Table C:\\KTV9R\\PARAM\\CRV3015.TB2\n"
                          "No such file or directory\n");
     // Both heights are the thickness; no compensation.
-    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00X120.Y80.\r\nG00Z2.\r\nG31\r\nG01X150.\r\nG31P0Q0\r\n"
+    EXPECT_EQ(r.gcd, "\r\nM100\r\nG00X120.Y80.\r\nG00Z2.\r\nG31P1Q1\r\nG01X150.\r\nG31P0Q0\r\n"
                      "G00Z2.\r\nM101\r\nG50\r\n%\r\n");
 }
 

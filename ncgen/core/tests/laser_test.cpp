@@ -94,7 +94,8 @@ TEST_F(LaserTest, RapidMovesRaiseAndLowerTheHead) {
          nullptr,
          {"pattern=300: 307=100000 308=50000", "pattern=301: 328=150000",
           "pattern=312: 307=120000 308=80000"},
-         "G00G41D3X100.Y50.|G00Z2.5|G31|G01X150.|G31P0Q0|G00G40|G00Z5.|G00X120.Y80.|G00Z2.5|G25"},
+         "G00G41D3X100.Y50.|G00Z2.5|G31P1Q1|G01X150.|G31P0Q0|G00G40|G00Z5.|G00X120.Y80.|G00Z2.5|"
+         "G25"},
         // Pattern 312 lowers no head at an unchanged position.
         {"a hold-down move where the head stands", nullptr, {"pattern=312: 322=12500"}, "G25X12.5"},
         {"the laser table of an FS controller: no G31P0Q0, no raise",
@@ -192,32 +193,35 @@ TEST_F(LaserTest, ShapeCuts) {
     const std::string g11 =
         "pattern=303: 307=50000 308=60000 309=20000 310=10000 313=3000 314=1000";
     checkLaser({
-        {"G11 from a raised head", explicitValues, {g11}, "G72X50.Y60.Z2.5|G11I20.J10.R3.H1."},
+        {"G11 from a raised head", explicitValues, {g11}, "G72X50.Y60.Z2.5|G11I20.J10.K0E5.R3.H1."},
         {"G11 with J equal to I: no J",
          explicitValues,
          {"pattern=303: 307=50000 308=60000 309=20000 310=20000"},
-         "G72X50.Y60.Z2.5|G11I20."},
+         "G72X50.Y60.Z2.5|G11I20.K0E5."},
         {"G12 with J equal to I: no J",
          explicitValues,
          {"pattern=304: 307=50000 308=60000 309=20000 310=20000"},
-         "G72X50.Y60.Z2.5|G12I20."},
+         "G72X50.Y60.Z2.5|G12I20.K0E5."},
         {"G13: J always",
          explicitValues,
          {"pattern=305: 307=50000 308=60000 309=20000 310=20000"},
-         "G72X50.Y60.Z2.5|G13I20.J20."},
+         "G72X50.Y60.Z2.5|G13I20.J20.K0E5."},
         {"metric feed of 305 in tenths of its value",
          explicitValues,
          {"pattern=305: 307=50000 308=60000 305=3000000"},
-         "G72X50.Y60.Z2.5|G13F3000"},
-        {"E of -9990000 means none; K, L, S, P, Q, D",
+         "G72X50.Y60.Z2.5|G13K0E0F3000"},
+        {"E of -9990000: the default lead; K, L, S, P, Q, D",
          explicitValues,
          {"pattern=303: 309=5000 311=1500 312=-9990000 349=3 303=900 302=400 306=30 304=2"},
-         "G72X0Y0Z2.5|G11I5.K1.5L3S900P400Q30D2"},
-        {"an E word", explicitValues, {"pattern=305: 309=5000 312=2500"}, "G72X0Y0Z2.5|G13I5.E2.5"},
+         "G72X0Y0Z2.5|G11I5.K1.5E2.5L3S900P400Q30D2"},
+        {"an E word",
+         explicitValues,
+         {"pattern=305: 309=5000 312=2500"},
+         "G72X0Y0Z2.5|G13I5.K0E2.5"},
         {"a queued compensation becomes the statement's code and offset",
          explicitValues,
          {"pattern=318: 324=42 304=6", "pattern=303: 309=5000"},
-         "G72X0Y0Z2.5|G42G11I5.D6"},
+         "G72X0Y0Z2.5|G42G11I5.K0E2.5D6"},
     });
     // An inch job: the feed of 305 in hundredths of its value.
     checkLaser({
@@ -227,7 +231,14 @@ TEST_F(LaserTest, ShapeCuts) {
              j.metric = false;
          },
          {"pattern=305: 305=250000", "pattern=305: 305=1500"},
-         "G72X0Y0Z2.5|G13F25.|G00Z5.|G72X0Y0Z2.5|G13F0.15"},
+         "G72X0Y0Z2.5|G13K0E0F25.|G00Z5.|G72X0Y0Z2.5|G13K0E0F0.15"},
+        {"inch: the default lead half of I, at most 0.2 inch",
+         [](GenJob& j) {
+             j.conditionSwitch = 1;
+             j.metric = false;
+         },
+         {"pattern=303: 309=20000", "pattern=304: 309=3000"},
+         "G72X0Y0Z2.5|G11I2.K0E.2|G00Z5.|G72X0Y0Z2.5|G12I.3K0E.15"},
     });
 }
 
@@ -331,7 +342,7 @@ TEST_F(LaserTest, SetUpLinesOfAutomaticConditionsGoOutBeforeTheCut) {
          },
          {"pattern=331: 352=3 353=4 354=800 355=20", "pattern=330: 303=1200 350=500 323=250",
           "pattern=333: 337=1500", "pattern=300: 307=100000 308=100000", "pattern=301: 328=150000"},
-         "G00G41D3X100.Y100.|G31P500|G24S1200P500R.25L1|G32P1.5|G31P800Q20|G01X150."},
+         "G00G41D3X100.Y100.|G31P500Q1|G24S1200P500R.25L1|G32P1.5|G31P800Q20|G01X150."},
         {"a shape cut with L 1: G31 with I and J, the G24 without its G31",
          [](GenJob& j) {
              j.curX = 100.0f;
@@ -340,11 +351,11 @@ TEST_F(LaserTest, SetUpLinesOfAutomaticConditionsGoOutBeforeTheCut) {
          },
          {"pattern=331: 352=3 353=4 354=800 355=20", "pattern=330: 303=1200 349=0",
           "pattern=303: 307=100000 308=100000 309=5000 349=1"},
-         "G00Z5.|G72X100.Y100.Z2.5|G31I3J4P800Q20|G24S1200L0|G11I5.L1"},
-        {"no values given: words left out, never P-99",
+         "G00Z5.|G72X100.Y100.Z2.5|G31I3J4P800Q20|G24S1200L0|G11I5.K0E2.5L1"},
+        {"no values given: P and Q of 1, never P-99; the angle 0, the default lead",
          nullptr,
          {"pattern=305: 309=5000"},
-         "G72X0Y0Z2.5|G31I0J0|G13I5."},
+         "G72X0Y0Z2.5|G31I0J0P1Q1|G13I5.K0E2.5"},
     });
 }
 
@@ -358,12 +369,12 @@ TEST_F(LaserTest, HeadSelection) {
          nullptr,
          {"pattern=48: 62=1", "pattern=300: 307=100000 308=50000", "pattern=301: 328=150000",
           "pattern=48: 62=0"},
-         "M100|G00G41D3X100.Y50.|G00Z2.5|G31|G01X150.|G31P0Q0|G00G40|G00Z5.|M101"},
+         "M100|G00G41D3X100.Y50.|G00Z2.5|G31P1Q1|G01X150.|G31P0Q0|G00G40|G00Z5.|M101"},
         {"item 62 = -1: the states closed, no M101",
          nullptr,
          {"pattern=48: 62=1", "pattern=300: 307=100000 308=50000", "pattern=301: 328=150000",
           "pattern=48: 62=-1"},
-         "M100|G00G41D3X100.Y50.|G00Z2.5|G31|G01X150.|G31P0Q0|G00G40|G00Z5."},
+         "M100|G00G41D3X100.Y50.|G00Z2.5|G31P1Q1|G01X150.|G31P0Q0|G00G40|G00Z5."},
         {"item 62 above 1 or absent: nothing", nullptr, {"pattern=48: 62=2", "pattern=48:"}, ""},
         {"auto-index on: ended first (M-code family 1)",
          [](GenJob& j) {
@@ -423,7 +434,7 @@ TEST_F(LaserTest, FlagWords) {
          {bit + std::to_string(1 << 17), bit + std::to_string(1 << 19),
           "pattern=301: 307=0 308=0 328=50000 336=" + std::to_string(1 << 30),
           bit + std::to_string(static_cast<std::int32_t>(0x80000000u))},
-         "G61|G64|G00Z2.5|G31|G01X50.|G31P0Q0|G00Z5.|M00"},
+         "G61|G64|G00Z2.5|G31P1Q1|G01X50.|G31P0Q0|G00Z5.|M00"},
         {"a stop before a line closes the cut and raises the head",
          [](GenJob& j) {
              j.laser.cutting = true;
@@ -538,7 +549,7 @@ TEST_F(LaserTest, EWordsAndCaches) {
     EXPECT_FALSE(l.g24Written);
     put_g24(0, true);
     EXPECT_TRUE(l.g24Written);
-    EXPECT_EQ(joined(blocks()), "G24S1200P500R.25L1|G24L1|G24P600|G31P600|G24S1200P600R.25L0");
+    EXPECT_EQ(joined(blocks()), "G24S1200P500R.25L1|G24L1|G24P600|G31P600Q1|G24S1200P600R.25L0");
 }
 
 TEST_F(LaserTest, BeamOnAndOff) {
