@@ -223,6 +223,9 @@ void NcLaserScan(int code) {
     NcRunState& s = gNc;
     LaserWords& w = s.laser;
     const bool g31 = code == 31;
+    // On G11 to G13 the E word is the lead; a Q after it in the block is the cutting value
+    // written beside S, F and P, not a second lead.
+    bool eWord = false;
     for (++s.cursor; s.cursor < blockEndLaser() && !s.error; ++s.cursor) {
         const char c = atLaser(s.cursor);
         switch (c) {
@@ -265,6 +268,7 @@ void NcLaserScan(int code) {
             }
             w.lead = NcReadLength();
             w.leadGiven = true;
+            eWord = true;
             break;
         case 'F':
             s.feedGiven = true;
@@ -328,8 +332,15 @@ void NcLaserScan(int code) {
         case 'Q':
             if (g31) {
                 NcReadInt();
+            } else if (eWord && code >= 11 && code <= 13) {
+                NcReadLength();
             } else {
-                w.lead = NcReadLength();
+                const float lead = NcReadLength();
+                // The generators write a source's "no value" (-9990000 thousandths of a mm or
+                // ten-thousandths of an inch) as it stands: no lead given, the default holds.
+                if (lead == (s.metric ? -9990.0f : -999.0f))
+                    break;
+                w.lead = lead;
                 w.leadGiven = true;
             }
             w.qGiven = true;
@@ -692,6 +703,10 @@ int NcLaserSetting(int code) {
         }
         s.cutState = w.p != 0 ? 1 : 0;
         s.shapeEnable = w.p != 0;
+        // A cut opened by G31 cuts with the controller's cutting condition, which carries the
+        // feed: programs of automatic conditions write no F.
+        if (w.p != 0)
+            s.feedGiven = true;
         break;
     default:
         break;

@@ -140,6 +140,23 @@ TEST_F(NcLaserTest, ShapeCycleRecords) {
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(4)).q, 300);
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(5)).q, -800);
 
+    // With an E word in the block, a Q after it is a cutting value beside S, F and P: the lead
+    // stays the E. Without E the Q is the lead as before, and an E after a Q replaces it.
+    const struct {
+        const char* block;
+        int q;
+    } leads[] = {
+        {"G11I40.J20.K0E5.S900F2500P400Q30", 500},
+        {"G13I25.J20.K0E2.5F15.Q7.", 250},
+        {"G11I40.J20.K0S900Q6.", 600},
+        {"G11I40.J20.K0Q6.E5.", 500},
+    };
+    for (const auto& c : leads) {
+        SCOPED_TRACE(c.block);
+        ASSERT_EQ(runLaser(std::string("M100\nG00F100\nG31P1Q1\n") + c.block + "\nG50\n"), 0);
+        EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).q, c.q);
+    }
+
     // The shape beam override: the record carries the shape beam state.
     ASSERT_EQ(runLaser("M100\nG00F100\nG31I1J0P0Q0\nG11I30.J10.K0E3.\nG50\n"), 0);
     EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).cutState, 1);
@@ -209,6 +226,17 @@ TEST_F(NcLaserTest, FsCyclesAndRepeats) {
         EXPECT_EQ(gNc.shapeBeamState, 0);
         EXPECT_EQ(+paramsOf<LaserMoveParams>(*first(1)).cutState, c.cutState);
     }
+
+    // A Q of the source's "no value" (-9990 mm, -999 inch) gives no lead: the default holds.
+    ASSERT_EQ(runLaser("E1\nM100\nG116X40.I9000J4.R20.Q-9990.\nG111X70.I30.J10.Q-9990.\n"
+                       "G111X80.I30.J10.Q-9989.\nG50\n"),
+              0);
+    EXPECT_EQ(+paramsOf<LaserCutParams>(rec(0)).q, 200);
+    EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(1)).q, 500);
+    EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(2)).q, -998900);
+    inch();
+    ASSERT_EQ(runLaser("E1\nM100\nG111X1.I1.J.5Q-999.\nG50\n"), 0);
+    EXPECT_EQ(+paramsOf<LaserShapeParams>(rec(0)).q, 200); // 0.2 inch in 0.001 inch
 }
 
 // Every error of the laser words, each on its own program.
@@ -262,6 +290,9 @@ TEST_F(NcLaserTest, ErrorsOfTheWords) {
         {false, "M100\nG31Q1\n", 355},
         {false, "M100\nG31P1\n", 356},
         {false, "M100\nG32L2\n", 357},
+        // A cut opened by G31 cuts with the controller's condition and its feed: no F needed.
+        {false, "M100\nG00X0Y0\nG31P1Q1\nG01X10.\n", 0},
+        {false, "M100\nG00X0Y0\nG31P0Q0\nM103\nG01X10.\n", 11},
         {false, "M100\nG32L1\n", 0},
         {false, "M100\nM101\nG41\n", 358},
         {true, "M100\nG112I20.\n", 701},
