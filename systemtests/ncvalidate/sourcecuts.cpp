@@ -338,6 +338,11 @@ class SourceCutReader {
             case 300:
             case 314:
             case 321:
+            // The hold-down move goes to its point first, and a move with an M code to its X
+            // and Y; the hold-down's own X travel (item 322) is a repositioning of the clamps,
+            // which the interpreter does not take as a move of the head over the sheet.
+            case 312:
+            case 315:
                 x_ = cut.x0;
                 y_ = cut.y0;
                 continue;

@@ -190,6 +190,31 @@ pattern=28:
     EXPECT_FALSE(ncvalidate::ExpandSourceCuts("C:\\NONE.LRC", 1000.0, cuts, error));
 }
 
+// The set-up lines that move the head: a hold-down move to its point (its own X travel is the
+// clamps' repositioning, not a head move over the sheet) and a move with an M code; a line that
+// starts where the head stands starts there.
+TEST(ExpandSourceCuts, SetUpMovesCarryTheHead) {
+    testsupport::Installation inst;
+    const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\MOVES.LRC", R"(
+pattern=48: 62=1
+pattern=315: 307=100000 308=100000 301=52
+pattern=301: 328=150000
+pattern=312: 307=200000 308=100000 322=12500
+pattern=301: 328=300000
+pattern=315: 308=120000
+pattern=301: 328=350000
+pattern=48: 62=0
+pattern=28:
+)");
+    std::vector<Cut> cuts;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 1000.0, cuts, error)) << error;
+    ASSERT_EQ(cuts.size(), 3u);
+    EXPECT_EQ(ncvalidate::CutText(cuts[0]), "line (100.000, 100.000)-(150.000, 100.000)");
+    EXPECT_EQ(ncvalidate::CutText(cuts[1]), "line (200.000, 100.000)-(300.000, 100.000)");
+    EXPECT_EQ(ncvalidate::CutText(cuts[2]), "line (300.000, 120.000)-(350.000, 120.000)");
+}
+
 // A shape's absent words read as the interpreter fills them in: J as I for a rectangle or a slot,
 // the lead half of I (all of I for a polygon, half of J for an arc slot) up to 5 mm or 0.2 inch;
 // a polygon's J is its count and an arc slot's I its angle, in inches as in millimetres.
