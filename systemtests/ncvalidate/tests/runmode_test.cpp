@@ -1,6 +1,7 @@
 // The run mode on a laser machine: a nest of two laser parts (one copy turned by 90 degrees), the
 // parts' .LCD programs and the pattern's .LCD written by hand; ncvalidate reads every copy's cuts
-// from its part program, places them as the nest does and checks the pattern's program.
+// from its part program, places them as the nest does and checks the pattern's program. The same
+// nest on combination machines: the parts' .gcd and the sheet's .GCD punch and cut.
 #include "datalib/nsdata.h"
 #include "engine/testjob/jobbuilder.h"
 #include "outside/fnfinish/fnfinish.h"
@@ -288,5 +289,163 @@ TEST_F(CombinationRunMode, HitsAndCutsOfEveryCopy) {
         EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n" << r.err;
     }
 }
+
+// The run mode on a combination machine: the same nest, each part a punch program with its laser
+// section (.gcd), the sheet's .GCD written by hand with the copies' hits and laser sections. Both
+// machine families: table A ("G11" with the G31 set-up) on a Corvel machine, table B ("G111") on
+// an FS controller in the Corvel list.
+struct CombinationFamily {
+    const char* what;
+    const char* model;
+    const char* controller;
+    const char* plateA; // the laser sections of the parts, as their .gcd write them
+    const char* plateB;
+    const char* sheet;  // the sheet's laser section: A at (10, 10), A turned at (200, 10), B
+    const char* shapeA; // the turned copy's shape statement, moved by 1 mm below
+    const char* shapeAMoved;
+};
+
+const CombinationFamily kCombinationFamilies[] = {
+    {"type 1: Corvel, table A", "CRV3015", "C16",
+     "M100\nG00X0Y0\nG31P1Q1\nG01X100.\nG01Y50.\nG01X0\nG01Y0\nG11X50.Y25.I20.J10.K0E2.\n"
+     "G31P0Q0\nM101\n",
+     "M100\nG00X0Y0\nG31P1Q1\nG01X60.\nG01Y30.\nG03X50.Y40.R10.\nG01X0\nG01Y0\nG31P0Q0\nM101\n",
+     "M100\nG00X10.Y10.\nG31P1Q1\nG01X110.\nG01Y60.\nG01X10.\nG01Y10.\n"
+     "G11X60.Y35.I20.J10.K0E2.\nG31P0Q0\n"
+     "G00X250.Y10.\nG31P1Q1\nG01Y110.\nG01X200.\nG01Y10.\nG01X250.\n"
+     "G11X225.Y60.I20.J10.K90.E2.\nG31P0Q0\n"
+     "G00X10.Y100.\nG31P1Q1\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\nG01Y100.\n"
+     "G31P0Q0\nM101\n",
+     "G11X225.Y60.", "G11X226.Y60."},
+    {"type 6: FS in the Corvel list, table B", "FS3015", "FS",
+     "M100\nE1\nG00X0Y0\nG01X100.\nG01Y50.\nG01X0\nG01Y0\nG111X50.Y25.I20.J10.Q2.\nM101\n",
+     "M100\nE1\nG00X0Y0\nG01X60.\nG01Y30.\nG03X50.Y40.R10.\nG01X0\nG01Y0\nM101\n",
+     "M100\nE1\nG00X10.Y10.\nG01X110.\nG01Y60.\nG01X10.\nG01Y10.\nG111X60.Y35.I20.J10.Q2.\n"
+     "G00X250.Y10.\nG01Y110.\nG01X200.\nG01Y10.\nG01X250.\nG111X225.Y60.I20.J10.K90.Q2.\n"
+     "G00X10.Y100.\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\nG01Y100.\nM101\n",
+     "G111X225.Y60.", "G111X226.Y60."},
+};
+
+class CombinationFamilyRunMode : public ::testing::TestWithParam<CombinationFamily> {
+  protected:
+    void SetUp() override {
+        const CombinationFamily& family = GetParam();
+        fixtures::MachineDesc m;
+        m.name = "C1";
+        m.model = family.model;
+        m.controller = family.controller;
+        m.tools = {fixtures::tool(1, 'A', "RO", 10.0)};
+
+        enginejob::writeJob(inst, enginejob::plainJob());
+        NsNstPrHead head{};
+        nsfield::setText(head.material, "SPCC");
+        head.thickness = fixtures::thousandths(1.6);
+        fixtures::writeNstPr(inst, head, m);
+        fixtures::writeInterpreterFiles(inst);
+        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
+                       std::string("*CORVEL MACHINE LIST\n") + family.model +
+                           "\n*END CORVEL MACHINE LIST\n");
+        // The hit check reads the punch programs through the converter: the machine's parameters.
+        inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
+        fixtures::writePar(inst, m);
+        inst.writeFile(inst.folder("FMS_BIN") + "Kalder_list.dat",
+                       "*KALDER MACHINE LIST\n*END KALDER MACHINE LIST\n");
+
+        fixtures::TmpDesc a, b;
+        a.programName = "PA";
+        a.partName = "PLATE-A";
+        a.quantity = 2;
+        b.programName = "PB";
+        b.partName = "PLATE-B";
+        b.x = 60;
+        b.y = 40;
+        b.rotatable = false;
+        std::vector<NsTmpRecord> tmp = fixtures::tmpRecords({a, b});
+        for (NsTmpRecord& r : tmp)
+            r.top_limit = 99999999;
+        fixtures::writeTmp(inst, tmp);
+        fixtures::FnPartDesc pa = fixtures::rectanglePart("PA", 100, 50, 2, true);
+        pa.shapes[1].value1 = 500000; // turned by 90 degrees, its zero point 50 into its box
+        pa.shapes[1].value3 = 15708;
+        fixtures::FnPartDesc pb = fixtures::rectanglePart("PB", 60, 40, 1);
+        pb.number = 2;
+        fixtures::writeFnParts(inst, {pa, pb});
+        fixtures::writeFnPartsR(inst, {fixtures::realPart(pa), fixtures::realPart(pb)});
+        fixtures::writeFnLoc(inst, {fixtures::fnLocRecord(1, 1, 0, 10, 10, 100, 50),
+                                    fixtures::fnLocRecord(1, 1, 1, 200, 10, 50, 100),
+                                    fixtures::fnLocRecord(1, 2, 0, 10, 100, 60, 40)});
+        fixtures::PatternDesc p;
+        p.x = 1000;
+        p.y = 500;
+        p.accepted = true;
+        fixtures::writePatterns(inst, {p});
+        inst.writeFile(inst.folder("FMS_TEMP") + "RealOutput.dat",
+                       fixtures::realOutputList({{"NCTDAT01", "C:\\KTV9R\\OUT", "NCTDAT01"}}));
+
+        // Each part punches one hole at (20, 10) and cuts its laser section; its blank is its
+        // size (the material a copy takes).
+        const struct {
+            const char* name;
+            int x, y;
+            const char* laser;
+        } parts[] = {{"PA", 100, 50, family.plateA}, {"PB", 60, 40, family.plateB}};
+        for (const auto& part : parts) {
+            NsGmtHead partHead = fixtures::gmtHead(m);
+            partHead.sheet_x = part.x * 1000;
+            partHead.sheet_y = part.y * 1000;
+            const std::string base = std::string("C:\\KTV9R\\INP\\") + part.name;
+            inst.writeFile(base + ".gmt", fixtures::gmtBytes(partHead, m));
+            inst.writeFile(base + ".gcd", "O0001\nG92X" + std::to_string(part.x) + ".Y" +
+                                              std::to_string(part.y) + ".\nG90\nX20.Y10.T1\n" +
+                                              part.laser + "G50\n%\n");
+        }
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.GMT", fixtures::gmtBytes(fixtures::gmtHead(m), m));
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.SCH", "");
+    }
+
+    // The sheet's program: the copies' holes at (30, 20), (240, 30) (the turned copy) and
+    // (30, 110), then the laser section.
+    static std::string sheet(const std::string& laser) {
+        return "O0001\nG92X1000.Y500.\nG90\nX30.Y20.T1\nX240.Y30.\nX30.Y110.\n" + laser +
+               "G50\n%\n";
+    }
+
+    testsupport::RunResult ncvalidate(const std::string& program) {
+        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.GCD", program);
+        testsupport::RunOptions o;
+        o.env = inst.environment();
+        o.timeoutSeconds = 120;
+        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    }
+
+    testsupport::Installation inst;
+};
+
+// The sheet as written passes both checks; its turned copy's laser section moved by 1 mm fails
+// the cut check alone, named with that copy.
+TEST_P(CombinationFamilyRunMode, HitsAndLaserSectionsOfEveryCopy) {
+    const CombinationFamily& family = GetParam();
+    testsupport::RunResult r = ncvalidate(sheet(family.sheet));
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("1 program, 3 hits, 15 cuts, no fault"), std::string::npos) << r.out;
+
+    std::string moved = family.sheet;
+    const std::string from = family.shapeA;
+    moved.replace(moved.find(from), from.size(), family.shapeAMoved);
+    r = ncvalidate(sheet(moved));
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("of PLATE-A [PA] at (200.000, 10.000), part program line 12 moved: the "
+                         "program cuts shape"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("1 program, 3 hits, 15 cuts, 1 fault"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CombinationFamilyRunMode, ::testing::ValuesIn(kCombinationFamilies),
+                         [](const ::testing::TestParamInfo<CombinationFamily>& info) {
+                             return std::string(info.param.controller[0] == 'F' ? "FSCorvel"
+                                                                                : "Corvel");
+                         });
 
 } // namespace
