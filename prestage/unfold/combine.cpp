@@ -1,7 +1,9 @@
 // Hit combining: once armed, a single hit followed by a linear move and line punching along the
 // same angle is held back, so that the run can become one line-punching pattern from the hit;
 // anything that does not fit writes what was held as the statements it came from.
+#include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
 
@@ -64,6 +66,8 @@ void useHeldTool() {
 } // namespace
 
 int UnfoldCombineOffer(int kind) {
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        return UnfoldHitListCombineOffer(kind);
     UnfoldState& s = Unfold();
     if (!(s.combine & kCombineArmed))
         return 0;
@@ -148,6 +152,10 @@ int UnfoldCombineOffer(int kind) {
 }
 
 void UnfoldCombineFlush() {
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList) {
+        UnfoldHitListCombineFlush();
+        return;
+    }
     UnfoldState& s = Unfold();
     const unsigned held = s.combine & ~kCombineArmed;
     s.combine &= kCombineArmed;

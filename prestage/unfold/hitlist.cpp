@@ -111,6 +111,10 @@ void mCheckHitlist(int statement) {
         UnfoldNumberedError(144);
         return;
     }
+    // Whatever the hit combining holds is written before the block's M code marks anything; M13
+    // is the combining's own "further" step, offered after the statement.
+    if (code != 13)
+        UnfoldCombineFlush();
     if (code == 12) {
         s.m12 = true;
         s.m12Count = 0;
@@ -146,7 +150,7 @@ void specialToolHit() {
     s.tool = static_cast<std::int16_t>(800 + h.specialTool);
     s.cState = 0;
     s.cValue = 0.0;
-    if (UnfoldCombineOffer(1001))
+    if (UnfoldCombineOffer(101))
         return;
     for (std::int32_t& slot : s.record.p)
         slot = 0;
@@ -348,13 +352,14 @@ void feedHitlist() {
     std::int32_t feed = 0;
     if (const UnfoldWord* f = UnfoldPresent('F'))
         feed = f->point ? sRealToMilli(f->value) : static_cast<std::int32_t>(f->value);
-    if (UnfoldCombineOffer(1))
-        return;
+    // The move happens whether or not the hit combining takes the line.
     UnfoldUpdatePosition();
     s.pendingX = s.currentX;
     s.pendingY = s.currentY;
     s.record.kind = 1;
     s.record.p[1] = feed;
+    if (UnfoldCombineOffer(1))
+        return;
     UnfoldEmit();
     h.pendingFeed = true;
 }
@@ -781,7 +786,6 @@ int hitListRow(UnfoldRecord& r, bool& trailer) {
         trailer = requestA = true;
         break;
     case 101:
-    case 1001:
         UnfoldStartLine(2);
         addHit(1, r.x);
         addHit(2, r.y);
@@ -789,6 +793,21 @@ int hitListRow(UnfoldRecord& r, bool& trailer) {
             addHit(371, 1);
         trailer = requestA = true;
         break;
+    case 102: {
+        // Items 81 and 82: the two sizes of the tool's record (bytes 6 and 10).
+        const _tools* t = UnfoldToolRecord(r.tool);
+        UnfoldStartLine(92);
+        addHit(1, currentLibrary(cx));
+        addHit(2, currentLibrary(cy));
+        addHit(5, p[1]);
+        addHit(11, p[2]);
+        addHit(19, p[3]);
+        addHit(81, t ? t->size_x : 0);
+        addHit(82, t ? t->size_y : 0);
+        addHit(92, p[4]);
+        trailer = requestA = true;
+        break;
+    }
     case 170:
     case 171:
     case 172:
@@ -1086,7 +1105,7 @@ void UnfoldHitListPlainHit() {
     UnfoldMirrorPoint(x, y);
     s.pendingX = x;
     s.pendingY = y;
-    if (UnfoldCombineOffer(1001))
+    if (UnfoldCombineOffer(101))
         return;
     if (slotMerge())
         return;

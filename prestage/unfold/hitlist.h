@@ -24,6 +24,8 @@ struct UnfoldHitListState {
     bool pending692 = false;   // the same in wheel-tool mode: a pattern-192 line comes first
     bool macroContour[kUnfoldMacroSlots] = {};     // the contour mode of each macro's definition
     double previousEndX = 0.0, previousEndY = 0.0; // where the last pattern or hit was emitted
+    // The last-hit mark of the hit the hit combining holds.
+    bool heldLastHitMark = false;
     struct LastHit {
         bool valid = false;
         double x = 0.0, y = 0.0;
@@ -51,6 +53,11 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
 void UnfoldHitListPlainHit();
 // The emission step: the M12 pitch from the previous hit, the record, single hits or the writer.
 int UnfoldHitListEmit();
+// The hit combining of the hit-list build (hitcombine.cpp): UnfoldCombineOffer and
+// UnfoldCombineFlush run these in this build. Kinds offered: 101 plain hit, 1 G01, 28, -13, any
+// other.
+int UnfoldHitListCombineOffer(int kind);
+void UnfoldHitListCombineFlush();
 // The line builder of the hit-list build.
 void UnfoldBuildHitListLine();
 // Items the writer adds to a line: the kept dwell before the requests, item 212 and the tool

@@ -136,7 +136,7 @@ void UnfoldFlagsAfterStatement();
 
 // Offers a statement of `kind` (1001 plain hit, 1 linear, 28 line punching, -13, any other) to
 // the hit combining: 1 when it was absorbed, 0 when it runs normally (after what was held has
-// been written).
+// been written). The hit-list build runs its own step (hitlist.h).
 int UnfoldCombineOffer(int kind);
 // Writes what the combining holds and clears it (the armed bit stays).
 void UnfoldCombineFlush();
@@ -219,6 +219,10 @@ void UnfoldBeamSwitchStatement();
 
 // G81: a code marked on the sheet (I, J, K code lists, P and Q) at X, Y.
 void UnfoldLaserMarking();
+// A marking code list of G81: four two-digit groups from the left, each 0 to 10 or 99, no code
+// after an empty group. 0 when it holds (with the codes counted into `count`), else numbered
+// error 3 (too many digits) or 4.
+int UnfoldMarkingCodes(long long v, int& count);
 // The shape statements keep their words: the block's missing words take the kept ones, unless the
 // statement differs from the last shape statement or holds one of its words (then the kept words
 // start again from the block's). Returns what the block held, to be put back after the handler.
