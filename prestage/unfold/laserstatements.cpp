@@ -29,10 +29,16 @@ const char* keptLetters(int code) {
     }
 }
 
-// A marking code list: four two-digit groups from the left, each 0 to 10 or 99, no code after an
-// empty group. 0 when it holds (with the codes counted into `count`), else numbered error 3 (too
-// many digits) or 4.
-int markingCodes(long long v, int& count) {
+// A word's value truncated toward zero, in the double precision of the laser build's words.
+long long truncated(const UnfoldWord& w) {
+    if (!(std::fabs(w.value) < 9.0e18))
+        return w.value < 0 ? -1 : 100000000; // refused below as a list
+    return static_cast<long long>(w.value);
+}
+
+} // namespace
+
+int UnfoldMarkingCodes(long long v, int& count) {
     if (v < 0)
         return 4;
     if (v >= 100000000)
@@ -53,15 +59,6 @@ int markingCodes(long long v, int& count) {
     return 0;
 }
 
-// A word's value truncated toward zero, in the double precision of the laser build's words.
-long long truncated(const UnfoldWord& w) {
-    if (!(std::fabs(w.value) < 9.0e18))
-        return w.value < 0 ? -1 : 100000000; // refused below as a list
-    return static_cast<long long>(w.value);
-}
-
-} // namespace
-
 void UnfoldLaserMarking() {
     UnfoldState& s = Unfold();
     std::int32_t* p = s.record.p;
@@ -78,7 +75,7 @@ void UnfoldLaserMarking() {
     }
     int count = 0;
     const long long codes = truncated(*i);
-    if (const int error = markingCodes(codes, count)) {
+    if (const int error = UnfoldMarkingCodes(codes, count)) {
         UnfoldNumberedError(error);
         return;
     }
@@ -98,7 +95,7 @@ void UnfoldLaserMarking() {
             return;
         }
         const long long more = truncated(*w);
-        if (const int error = markingCodes(more, count)) {
+        if (const int error = UnfoldMarkingCodes(more, count)) {
             UnfoldNumberedError(error);
             return;
         }

@@ -131,6 +131,7 @@ void UnfoldTokenize(std::string_view code) {
             UnfoldRefuseLine("the word " + shown + " has no number that can be read.");
             return;
         }
+        w.written[letter - 'A'] = std::strtod(number, nullptr);
         const int asCode = codeOf(value);
         if (letter == 'G' && !hitList && (asCode == 40 || asCode == 41 || asCode == 42)) {
             w.compCode = asCode;

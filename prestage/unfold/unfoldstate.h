@@ -63,6 +63,9 @@ struct UnfoldWords {
     bool m96 = false;   // the block held M96 (a P word after it is text)
     bool pText = false; // the P word was taken as text
     char pName[9] = {}; // that text, up to 8 characters
+    // Each stored word's number as written, in double precision, whatever the build keeps: a
+    // 32-bit word holds a whole number above 16777216 only approximately (G81's code lists).
+    double written[26] = {};
 };
 
 // ---- the pattern record and the source line ---------------------------------------------------

@@ -182,6 +182,16 @@ TEST(GcdToHits, ErrorsAreReported) {
         {"T1X10.Y10.\nG02X20.Y10.R5.\nG50\n", false, 3, "\nUnsupported G-code 2"},
         {"T1X10.Y10.\nG170\nG50\n", false, 3,
          "\nFound Wheel Tool G code while Wheel Tool M code is not specified. G code: 170."},
+        // G81's words: I, P and Q required (5); a code list of four two-digit groups from the
+        // left, each 0-10 or 99 (4); J only after four codes; eight digits at most (3).
+        {"T1\nG81X20.Y20.P1.Q1.\nG50\n", false, 3, "G-code error 5\nWord missing\nLine 2\n"},
+        {"T1\nG81X20.Y20.I1020304P1.\nG50\n", false, 3, "G-code error 5\n"},
+        {"T1\nG81X20.Y20.I5P1.Q1.\nG50\n", false, 3, "G-code error 4\nMarking code wrong\n"},
+        {"T1\nG81X20.Y20.I11000000P1.Q1.\nG50\n", false, 3, "G-code error 4\n"},
+        {"T1\nG81X20.Y20.I1020300J1000000P1.Q1.\nG50\n", false, 3, "G-code error 4\n"},
+        {"T1\nG81X20.Y20.I1020304J1000000K1P1.Q1.\nG50\n", false, 3, "G-code error 4\n"},
+        {"T1\nG81X20.Y20.I100000000P1.Q1.\nG50\n", false, 3,
+         "G-code error 3\nValue out of range\n"},
     };
     for (const Case& c : cases) {
         hitstest::Setup setup;

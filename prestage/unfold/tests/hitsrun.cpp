@@ -52,6 +52,9 @@ std::string gcodeErr() {
         bytes[81 * n] = static_cast<char>(text.size());
         bytes.replace(81 * n + 1, text.size(), text);
     };
+    put(3, "Value out of range");
+    put(4, "Marking code wrong");
+    put(5, "Word missing");
     put(10, "Code not allowed on this machine");
     put(144, "M code or tool change in M12 mode");
     put(147, "Pitch too long");
