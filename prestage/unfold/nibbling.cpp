@@ -1,6 +1,7 @@
 // Nibbling: overlapping hits of the current tool along a line with a two-size tool (G66), around a
 // rectangle (G67), along a line (G69, G79) and along an arc (G68, G78).
 #include "prestage/unfold/unfoldsteps.h"
+#include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
 
@@ -129,10 +130,12 @@ void UnfoldOverlapRectangle() {
     s.holeCount = static_cast<std::int16_t>(nY);
     UnfoldRecord& r = s.record;
     r.kind = 67;
-    storeReal(&r.p[3], pitchX * 1000.0);
-    r.p[5] = UnfoldHalves(nX + 1, 0);
-    storeReal(&r.p[7], pitchY * 1000.0);
-    r.p[9] = UnfoldHalves(nY + 1, 0);
+    // The hit-list build keeps the record two slots lower, where its single hits read it.
+    const int at = UnfoldCurrentBuild().build == UnfoldBuild::HitList ? 1 : 3;
+    storeReal(&r.p[at], pitchX * 1000.0);
+    r.p[at + 2] = UnfoldHalves(nX + 1, 0);
+    storeReal(&r.p[at + 4], pitchY * 1000.0);
+    r.p[at + 6] = UnfoldHalves(nY + 1, 0);
     UnfoldEmitMirrored(dx, dy);
 }
 

@@ -294,6 +294,35 @@ TEST_F(SingleHits, PatternsBecomeTheirHits) {
     }
 }
 
+// G67 fills its record where the single hits read it (two slots lower than the punch build's):
+// with its bit in the single-hit set the square is nibbled as the hits of its four sides. I29.
+// J19.5 with a 10 x 10 tool: 3 x 2 hits 9.5 apart, the first half a tool inside the corner.
+TEST_F(SingleHits, SquareNibblingStatementBecomesItsHits) {
+    UnfoldState& s = Unfold();
+    s.currentX = s.currentY = 100.0;
+    s.setup.singleHits = kSingleHitG67;
+    UnfoldTokenize("G67I29.J19.5P10.Q10.");
+    s.statement = 67;
+    UnfoldDispatch();
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(hits(), (Hits{{105000, 105000, 0},
+                            {114500, 105000, 0},
+                            {124000, 105000, 0},
+                            {124000, 114500, 0},
+                            {114500, 114500, 0},
+                            {105000, 114500, 0}}));
+
+    // The punch build keeps its own layout: the X count + 1 in P5-low, the Y count + 1 in P9-low.
+    UnfoldUseBuild(UnfoldPunchBuild());
+    s.setup.singleHits = 0;
+    s.buildLine = [] {};
+    UnfoldTokenize("G67I29.J19.5P10.Q10.");
+    s.statement = 67;
+    UnfoldDispatch();
+    EXPECT_EQ(UnfoldLow(s.record.p[5]), 3);
+    EXPECT_EQ(UnfoldLow(s.record.p[9]), 2);
+}
+
 TEST_F(SingleHits, NibblingWithAPitchIsWrappedInM12UnlessInM12Mode) {
     const UnfoldRecord line =
         record(69, 0, 0, 0, 0, {real(1000.0, 0), real(1000.0, 1), 0, UnfoldHalves(2, 0)});
