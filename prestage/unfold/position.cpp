@@ -115,11 +115,14 @@ bool UnfoldMergesWithPendingHit() {
     double px = s.currentX, py = s.currentY;
     UnfoldMirrorPoint(px, py);
     std::int32_t x, y;
-    if (s.rotation) {
+    // The hit-list build writes library length values in a rotated call too.
+    if (s.rotation && UnfoldCurrentBuild().build != UnfoldBuild::HitList) {
         UnfoldRotatePoint(px, py);
         x = UnfoldCoordinate(px);
         y = UnfoldCoordinate(py);
     } else {
+        if (s.rotation)
+            UnfoldRotatePoint(px, py);
         x = UnfoldLibraryLength(px);
         y = UnfoldLibraryLength(py);
     }
