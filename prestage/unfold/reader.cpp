@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,10 @@ bool UnfoldLineReader::open(std::string_view path) {
     if (!file)
         return false;
     // One read of the text mode stream: its CR LF already read as LF, as getc would give them.
+    // The stream is unbuffered: without a buffer of its own, every character would be one call
+    // of the text-mode layer.
+    std::vector<char> streamBuffer(1 << 16);
+    std::setvbuf(file, streamBuffer.data(), _IOFBF, streamBuffer.size());
     char buffer[8192];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
@@ -147,6 +152,10 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
         s.fileErrno = errno;
         return kUnfoldSourceFailed;
     }
+    // A hit list is made again from its part program at every run of the list: it is replaced
+    // atomically without waiting for the disk (hundreds of them in one run).
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        source.setDurable(false);
     s.source = source.file();
     s.gcodePath = std::string(gcodePath);
     s.zrnGiven = s.trmGiven = false;

@@ -131,7 +131,9 @@ void UnfoldTokenize(std::string_view code) {
             UnfoldRefuseLine("the word " + shown + " has no number that can be read.");
             return;
         }
-        w.written[letter - 'A'] = std::strtod(number, nullptr);
+        // Below 2^23 a whole number is the same in 32 bits; only larger ones are read again.
+        w.written[letter - 'A'] =
+            std::fabs(value) < 8388608.0 ? value : std::strtod(number, nullptr);
         const int asCode = codeOf(value);
         if (letter == 'G' && !hitList && (asCode == 40 || asCode == 41 || asCode == 42)) {
             w.compCode = asCode;
