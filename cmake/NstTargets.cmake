@@ -11,7 +11,9 @@ include(CMakeParseArguments)
 # Under the sanitizers every program and test helper ends with 86 on a report, whoever starts it.
 if(NST_PROFILE STREQUAL "check")
   add_library(nst_sanitizer_defaults OBJECT
-              ${CMAKE_CURRENT_LIST_DIR}/../platform/process/sanitizerdefaults.cpp)
+              ${CMAKE_CURRENT_LIST_DIR}/../platform/process/sanitizerdefaults.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/../platform/process/leakscanpages.cpp)
+  target_include_directories(nst_sanitizer_defaults PRIVATE ${CMAKE_SOURCE_DIR})
   set(NST_PROGRAM_DEFAULTS nst_sanitizer_defaults)
 endif()
 

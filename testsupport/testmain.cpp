@@ -3,6 +3,8 @@
 // records each test's start and result in the file NST_TEST_RESULTS names, and ends a test that
 // runs longer than NST_TEST_LIMIT seconds, so that the group's runner can name the test that
 // failed, crashed or hung.
+#include "platform/process/leakscanpages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_op
 }
 
 namespace {
+
+// The leak check at exit reads the modules' data without a page fault per page.
+const bool leakScanPagesTestMain = (nst::mapLeakScanPagesAtExit(), true);
 
 // The results file and the running test's line, kept where the alarm handler can write them
 // without allocating.

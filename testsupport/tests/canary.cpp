@@ -2,14 +2,30 @@
 // program fails the test that ran it:
 //   nst_canary heap     writes one byte past a heap block
 //   nst_canary signed   overflows a signed int
+//   nst_canary leak     drops the last pointer to a heap block
 //   nst_canary clean    does nothing wrong (the runner must not see a report)
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+__attribute__((noinline)) static void dropABlock() {
+    char* volatile block = static_cast<char*>(std::malloc(77));
+    block[0] = 1;
+    block = nullptr;
+}
+
+// The leak check reads stacks conservatively: the dropped block's address must not stay behind in
+// a dead frame.
+__attribute__((noinline)) static void scrubStack() {
+    volatile char space[4096];
+    for (size_t i = 0; i < sizeof space; ++i)
+        space[i] = 0;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: nst_canary heap|signed|clean\n");
+        std::fprintf(stderr, "usage: nst_canary heap|signed|leak|clean\n");
         return 2;
     }
     if (std::strcmp(argv[1], "heap") == 0) {
@@ -25,6 +41,12 @@ int main(int argc, char** argv) {
         int sum = big + 1;
         std::printf("%d\n", sum);
         return 1;
+    }
+    if (std::strcmp(argv[1], "leak") == 0) {
+        dropABlock();
+        scrubStack();
+        std::printf("leaked\n");
+        return 0;
     }
     if (std::strcmp(argv[1], "clean") == 0) {
         std::printf("clean\n");

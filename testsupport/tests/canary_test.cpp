@@ -51,7 +51,8 @@ TEST_P(Canary, FaultInAGrandchildIsReportedToo) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, Canary,
                          testing::Values(CanaryCase{"heap", "heap-buffer-overflow"},
-                                         CanaryCase{"signed", "signed integer overflow"}),
+                                         CanaryCase{"signed", "signed integer overflow"},
+                                         CanaryCase{"leak", "detected memory leaks"}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
 // Started by anyone, without sanitizer options (a chain step, a user's shell), a program still
