@@ -347,8 +347,9 @@ pattern=301: 328=40000 329=0
         std::string all;
         for (const std::string& f : check.faults)
             all += f + "\n";
-        if (row.faults.empty())
+        if (row.faults.empty()) {
             EXPECT_TRUE(check.faults.empty()) << all;
+        }
         EXPECT_EQ(check.faults.size(), row.faults.size()) << all;
         for (const std::string& f : row.faults)
             EXPECT_NE(all.find(f), std::string::npos) << f << "\n not in:\n" << all;
