@@ -40,6 +40,7 @@ class MachineSelectWindowTest : public SelectWindowTest {
   protected:
     void SetUp() override {
         SelectWindowTest::SetUp();
+        // A punch M2 in place of the sample's laser machine of that name.
         m2.name = "M2";
         m2.model = "XJ2000";
         m2.tools = {fixtures::tool(1, 'A', "RO", 10.0), fixtures::tool(2, 'B', "SP", 20.0)};
@@ -75,7 +76,7 @@ TEST_F(MachineSelectWindowTest, OkOnAMachineLoadsItAndShowsItsName) {
                                                            {ui::kIdCancel, "Cancel"}}),
                          "dialog 131");
         const ui::Control list = w.item(kIdcSelectList);
-        EXPECT_EQ(listLines(list), (std::vector<std::string>{"A.B", "M1", "M2"}));
+        EXPECT_EQ(listLines(list), (std::vector<std::string>{"A.B", "M1", "M2", "M3"}));
         EXPECT_EQ(list.curSel(), 1);
         w.screenshot("nesting-machine-select");
         w.item(kIdcSelectList).setCurSel(2);
@@ -111,7 +112,8 @@ TEST_F(MachineSelectWindowTest, CancelChangesNothingAndAMissingMachineStartsOnTh
 
     ASSERT_TRUE(winpath::removeFile(perm("M1.PAR")));
     driver.then([](uitest::Opened& w) {
-        EXPECT_EQ(listLines(w.item(kIdcSelectList)), (std::vector<std::string>{"A.B", "M2"}));
+        EXPECT_EQ(listLines(w.item(kIdcSelectList)),
+                  (std::vector<std::string>{"A.B", "M2", "M3"}));
         EXPECT_EQ(w.item(kIdcSelectList).curSel(), 0);
         w.click(ui::kIdCancel);
     });
@@ -173,8 +175,10 @@ TEST_F(MaterialSelectWindowTest, F5OnAMaterialCellWritesBothCells) {
 
 // ---- Change Nesting Mode -----------------------------------------------------------------------
 
-TEST_F(ModeChangeWindowTest, ToLaserStopsOnTheFirstFileTheSampleLacks) {
+TEST_F(ModeChangeWindowTest, ToLaserStopsOnTheFirstFileTheInstallationLacks) {
     open();
+    // An installation whose laser set was never parked.
+    ASSERT_TRUE(winpath::removeFile("C:\\KTV9R\\LASER\\DATA\\LASER.PR"));
     uitest::Driver driver;
     driver.then([](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Change Nesting Mode");

@@ -194,8 +194,10 @@ TEST_F(ShellWindowTest, ConfigurationTemplatesEditTheChosenMachinesConfiguration
     uitest::Driver driver;
     driver.then([&](uitest::Opened& w) {
         EXPECT_EQ(w.caption(), "Edit Nesting Configuration");
+        // The punch machines with configuration copies: M1 and the combination machine M3.
         ui::Control list = w.item(1281);
-        ASSERT_EQ(list.count(), 1);
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.itemText(1), "M3");
         EXPECT_EQ(list.itemText(list.curSel()), "M1");
         w.click(1282); // "&Edit"
         w.click(ui::kIdCancel);
