@@ -210,6 +210,10 @@ void EditKzParameters() {
 } // namespace
 
 void CMainFrame::runCommand(int id) {
+    if (IsPopupCommand(id)) {
+        view_.PopupCommand(id);
+        return;
+    }
     switch (id) {
     case kCmdNesting:
         OnNesting(&view_);
@@ -336,18 +340,6 @@ void CMainFrame::runCommand(int id) {
     case kCmdHelpTopics:
     case kCmdHelpKey:
         RunUtilityCommand(id, &view_, [] { RunNcImportDialog(); });
-        return;
-    case kPopupAddParts:
-    case kPopupDrawing:
-    case kPopupUsedTool:
-    case kPopupSource:
-    case kPopupSetDirectory:
-    case kPopupLaserAddParts:
-    case kPopupLaserDrawing:
-    case kPopupLaserSource:
-    case kPopupLaserSetDirectory:
-    case kPopupDxfAnalyzer:
-        view_.PopupCommand(id);
         return;
     case kCmdBlankSheetRegistration:
     case kCmdNestingDataManager:

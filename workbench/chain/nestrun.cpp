@@ -475,6 +475,8 @@ bool ParseNestRunOptions(int argc, const char* const* argv, NestRunOptions& opti
     return true;
 }
 
+namespace {
+
 // Takes the installation's run lock for the whole run; false after the refusal.
 bool takeRunLock(instance::Lock& lock, std::FILE* out) {
     switch (TakeRunLock(lock)) {
@@ -492,6 +494,24 @@ bool takeRunLock(instance::Lock& lock, std::FILE* out) {
     std::fprintf(out, "the run was refused\n");
     return false;
 }
+
+// The start of a run on the installation as it is configured: nobody to ask, the run lock held,
+// the configuration and the current machine read. 0 when the run may go on, else its exit code.
+int startConfiguredRun(instance::Lock& lock, std::FILE* out) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!notice::requireInstallation())
+        return 2;
+    if (!takeRunLock(lock, out))
+        return 1;
+    NsSetConfigErrorReturns(1);
+    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+        NsFlushPendingError();
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
 
 int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     // The window programs of the run (FnStage, FnPlace, NstPlan) find no person to ask.
@@ -525,17 +545,9 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
 }
 
 int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!notice::requireInstallation())
-        return 2;
     instance::Lock runLock;
-    if (!takeRunLock(runLock, out))
-        return 1;
-    NsSetConfigErrorReturns(1);
-    if (!NsReadConfiguration() || !NsReadCurMachine()) {
-        NsFlushPendingError();
-        return 2;
-    }
+    if (const int refused = startConfiguredRun(runLock, out))
+        return refused;
     const winpath::FileTime start = runStartTime();
     ResetWorkbenchEntryState();
     CleanWorkFoldersAtStart();
@@ -595,18 +607,10 @@ std::string viewerFile(const std::string& given) {
 } // namespace
 
 int RunNestRunTool(const NestRunOptions& options, std::FILE* out) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!notice::requireInstallation())
-        return 2;
     // The data manager and the machine programs work on NST.PR, which a nesting run uses too.
     instance::Lock runLock;
-    if (!takeRunLock(runLock, out))
-        return 1;
-    NsSetConfigErrorReturns(1);
-    if (!NsReadConfiguration() || !NsReadCurMachine()) {
-        NsFlushPendingError();
-        return 2;
-    }
+    if (const int refused = startConfiguredRun(runLock, out))
+        return refused;
     ResetWorkbenchEntryState();
     ResetRunServices();
     std::fprintf(out, "nestrun --tool %d%s%s\n", options.toolMode,
