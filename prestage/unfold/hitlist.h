@@ -53,11 +53,6 @@ void UnfoldHitListStatementStep(int statement, bool hasG, const std::string& com
 void UnfoldHitListPlainHit();
 // The emission step: the M12 pitch from the previous hit, the record, single hits or the writer.
 int UnfoldHitListEmit();
-// The hit combining of the hit-list build (hitcombine.cpp): UnfoldCombineOffer and
-// UnfoldCombineFlush run these in this build. Kinds offered: 101 plain hit, 1 G01, 28, -13, any
-// other.
-int UnfoldHitListCombineOffer(int kind);
-void UnfoldHitListCombineFlush();
 // The line builder of the hit-list build.
 void UnfoldBuildHitListLine();
 // Items the writer adds to a line: the kept dwell before the requests, item 212 and the tool
