@@ -856,8 +856,7 @@ int TrimToParallel(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
 // A tab edit works on a snapshot of the work copy: the snapshot becomes the undo copy and the
 // sheet is simulated again, whatever the edit changed.
 namespace {
-template <class Edit>
-int runTabEdit(Edit edit) {
+template <class Edit> int runTabEdit(Edit edit) {
     SnapshotWorkCopy();
     edit(PatternEdit());
     CommitSnapshotToUndo();

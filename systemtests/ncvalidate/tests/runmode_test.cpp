@@ -100,6 +100,16 @@ void writeTwoPartRun(testsupport::Installation& inst, const fixtures::MachineDes
     inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.SCH", "");
 }
 
+// ncvalidate's run mode over the installation, the pattern's program `name` written first.
+testsupport::RunResult ncvalidateSheet(testsupport::Installation& inst, const std::string& name,
+                                       const std::string& program) {
+    inst.writeFile("C:\\KTV9R\\OUT\\" + name, program);
+    testsupport::RunOptions o;
+    o.env = inst.environment();
+    o.timeoutSeconds = 120;
+    return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+}
+
 class LaserRunMode : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -112,11 +122,7 @@ class LaserRunMode : public ::testing::Test {
     }
 
     testsupport::RunResult ncvalidate(const std::string& program) {
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.LCD", program);
-        testsupport::RunOptions o;
-        o.env = inst.environment();
-        o.timeoutSeconds = 120;
-        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+        return ncvalidateSheet(inst, "NCTDAT01.LCD", program);
     }
 
     testsupport::Installation inst;
@@ -170,8 +176,7 @@ TEST_F(LaserRunMode, CopiesOfLaserPartsAgainstTheSheetsProgram) {
         SCOPED_TRACE(row.what);
         r = ncvalidate(row.program);
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n"
-                                                             << r.err;
+        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n" << r.err;
     }
 }
 
@@ -244,11 +249,7 @@ class CombinationRunMode : public ::testing::Test {
     }
 
     testsupport::RunResult ncvalidate(const std::string& program) {
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.GCD", program);
-        testsupport::RunOptions o;
-        o.env = inst.environment();
-        o.timeoutSeconds = 120;
-        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+        return ncvalidateSheet(inst, "NCTDAT01.GCD", program);
     }
 
     testsupport::Installation inst;
@@ -336,71 +337,31 @@ class CombinationFamilyRunMode : public ::testing::TestWithParam<CombinationFami
         m.controller = family.controller;
         m.tools = {fixtures::tool(1, 'A', "RO", 10.0)};
 
-        enginejob::writeJob(inst, enginejob::plainJob());
-        NsNstPrHead head{};
-        nsfield::setText(head.material, "SPCC");
-        head.thickness = fixtures::thousandths(1.6);
-        fixtures::writeNstPr(inst, head, m);
-        fixtures::writeInterpreterFiles(inst);
-        inst.writeFile(inst.folder("FMS_BIN") + "Corvel_list.dat",
-                       std::string("*CORVEL MACHINE LIST\n") + family.model +
-                           "\n*END CORVEL MACHINE LIST\n");
+        // Each part punches one hole at (20, 10) and cuts its laser section.
+        const auto program = [](int x, int y, const char* laser) {
+            return "O0001\nG92X" + std::to_string(x) + ".Y" + std::to_string(y) +
+                   ".\nG90\nX20.Y10.T1\n" + laser + "G50\n%\n";
+        };
+        const std::string corvelList = std::string(family.model) + "\n";
+        writeTwoPartRun(inst, m, corvelList.c_str(), program(100, 50, family.plateA),
+                        program(60, 40, family.plateB), ".gcd", ".gmt");
         // The hit check reads the punch programs through the converter: the machine's parameters.
         inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
         fixtures::writePar(inst, m);
         inst.writeFile(inst.folder("FMS_BIN") + "Kalder_list.dat",
                        "*KALDER MACHINE LIST\n*END KALDER MACHINE LIST\n");
-
-        fixtures::TmpDesc a, b;
-        a.programName = "PA";
-        a.partName = "PLATE-A";
-        a.quantity = 2;
-        b.programName = "PB";
-        b.partName = "PLATE-B";
-        b.x = 60;
-        b.y = 40;
-        b.rotatable = false;
-        std::vector<NsTmpRecord> tmp = fixtures::tmpRecords({a, b});
-        for (NsTmpRecord& r : tmp)
-            r.top_limit = 99999999;
-        fixtures::writeTmp(inst, tmp);
-        fixtures::FnPartDesc pa = fixtures::rectanglePart("PA", 100, 50, 2, true);
-        pa.shapes[1].value1 = 500000; // turned by 90 degrees, its zero point 50 into its box
-        pa.shapes[1].value3 = 15708;
-        fixtures::FnPartDesc pb = fixtures::rectanglePart("PB", 60, 40, 1);
-        pb.number = 2;
-        fixtures::writeFnParts(inst, {pa, pb});
-        fixtures::writeFnPartsR(inst, {fixtures::realPart(pa), fixtures::realPart(pb)});
-        fixtures::writeFnLoc(inst, {fixtures::fnLocRecord(1, 1, 0, 10, 10, 100, 50),
-                                    fixtures::fnLocRecord(1, 1, 1, 200, 10, 50, 100),
-                                    fixtures::fnLocRecord(1, 2, 0, 10, 100, 60, 40)});
-        fixtures::PatternDesc p;
-        p.x = 1000;
-        p.y = 500;
-        p.accepted = true;
-        fixtures::writePatterns(inst, {p});
-        inst.writeFile(inst.folder("FMS_TEMP") + "RealOutput.dat",
-                       fixtures::realOutputList({{"NCTDAT01", "C:\\KTV9R\\OUT", "NCTDAT01"}}));
-
-        // Each part punches one hole at (20, 10) and cuts its laser section; its blank is its
-        // size (the material a copy takes).
+        // A part's blank is its size (the material a copy takes).
         const struct {
             const char* name;
             int x, y;
-            const char* laser;
-        } parts[] = {{"PA", 100, 50, family.plateA}, {"PB", 60, 40, family.plateB}};
+        } parts[] = {{"PA", 100, 50}, {"PB", 60, 40}};
         for (const auto& part : parts) {
             NsGmtHead partHead = fixtures::gmtHead(m);
             partHead.sheet_x = part.x * 1000;
             partHead.sheet_y = part.y * 1000;
-            const std::string base = std::string("C:\\KTV9R\\INP\\") + part.name;
-            inst.writeFile(base + ".gmt", fixtures::gmtBytes(partHead, m));
-            inst.writeFile(base + ".gcd", "O0001\nG92X" + std::to_string(part.x) + ".Y" +
-                                              std::to_string(part.y) + ".\nG90\nX20.Y10.T1\n" +
-                                              part.laser + "G50\n%\n");
+            inst.writeFile(std::string("C:\\KTV9R\\INP\\") + part.name + ".gmt",
+                           fixtures::gmtBytes(partHead, m));
         }
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.GMT", fixtures::gmtBytes(fixtures::gmtHead(m), m));
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.SCH", "");
     }
 
     // The sheet's program: the copies' holes at (30, 20), (240, 30) (the turned copy) and
@@ -411,11 +372,7 @@ class CombinationFamilyRunMode : public ::testing::TestWithParam<CombinationFami
     }
 
     testsupport::RunResult ncvalidate(const std::string& program) {
-        inst.writeFile("C:\\KTV9R\\OUT\\NCTDAT01.GCD", program);
-        testsupport::RunOptions o;
-        o.env = inst.environment();
-        o.timeoutSeconds = 120;
-        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+        return ncvalidateSheet(inst, "NCTDAT01.GCD", program);
     }
 
     testsupport::Installation inst;
@@ -442,7 +399,8 @@ TEST_P(CombinationFamilyRunMode, HitsAndLaserSectionsOfEveryCopy) {
     EXPECT_NE(r.out.find("1 program, 3 hits, 15 cuts, 1 fault"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, CombinationFamilyRunMode, ::testing::ValuesIn(kCombinationFamilies),
+INSTANTIATE_TEST_SUITE_P(Families, CombinationFamilyRunMode,
+                         ::testing::ValuesIn(kCombinationFamilies),
                          [](const ::testing::TestParamInfo<CombinationFamily>& info) {
                              return std::string(info.param.controller[0] == 'F' ? "FSCorvel"
                                                                                 : "Corvel");
