@@ -512,61 +512,13 @@ long long markingListHitlist(char letter) {
 }
 
 // G81: the marking codes of I (J and K continue a full list) and the values P and Q, at X and Y;
-// the position does not move.
+// like every length of a hit list, P and Q are library length values.
 void markingHitlist() {
-    UnfoldState& s = Unfold();
-    std::int32_t* p = s.record.p;
-    double x = s.currentX, y = s.currentY;
-    UnfoldReadLength('X', x);
-    UnfoldReadLength('Y', y);
-    if (s.status != 0)
-        return;
-    if (!UnfoldPresent('I')) {
-        UnfoldNumberedError(5);
-        return;
-    }
-    int count = 0;
-    const long long codes = markingListHitlist('I');
-    if (const int error = UnfoldMarkingCodes(codes, count)) {
-        UnfoldNumberedError(error);
-        return;
-    }
-    p[1] = static_cast<std::int32_t>(codes);
-    struct More {
-        char letter;
-        int needed; // the codes the lists before must hold
-        int slot;
-    };
-    for (const More m : {More{'J', 4, 2}, More{'K', 8, 3}}) {
-        if (!UnfoldPresent(m.letter))
-            continue;
-        const long long more = markingListHitlist(m.letter);
-        if (more == 0)
-            continue;
-        if (count != m.needed) {
-            UnfoldNumberedError(4);
-            return;
-        }
-        if (const int error = UnfoldMarkingCodes(more, count)) {
-            UnfoldNumberedError(error);
-            return;
-        }
-        p[m.slot] = static_cast<std::int32_t>(more);
-    }
-    const UnfoldWord* pw = UnfoldPresent('P');
-    const UnfoldWord* qw = UnfoldPresent('Q');
-    if (!pw || !qw) {
-        UnfoldNumberedError(5);
-        return;
-    }
-    // Like every length of a hit list, library length values.
-    p[4] = UnfoldLibraryLength(UnfoldLengthValue(*pw));
-    p[5] = UnfoldLibraryLength(UnfoldLengthValue(*qw));
-    if (s.status != 0)
-        return;
-    s.pendingX = x;
-    s.pendingY = y;
-    UnfoldEmit();
+    UnfoldMarkingStatement(
+        [](char letter) -> long long {
+            return UnfoldPresent(letter) ? markingListHitlist(letter) : 0;
+        },
+        UnfoldLibraryLength);
 }
 
 void wheelStatementHitlist() {

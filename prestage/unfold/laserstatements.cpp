@@ -59,7 +59,7 @@ int UnfoldMarkingCodes(long long v, int& count) {
     return 0;
 }
 
-void UnfoldLaserMarking() {
+void UnfoldMarkingStatement(long long (*codeList)(char letter), std::int32_t (*length)(double)) {
     UnfoldState& s = Unfold();
     std::int32_t* p = s.record.p;
     // X and Y place the marking; the position does not move.
@@ -68,13 +68,12 @@ void UnfoldLaserMarking() {
     UnfoldReadLength('Y', y);
     if (s.status != 0)
         return;
-    const UnfoldWord* i = UnfoldPresent('I');
-    if (!i) {
+    if (!UnfoldPresent('I')) {
         UnfoldNumberedError(5);
         return;
     }
     int count = 0;
-    const long long codes = truncated(*i);
+    const long long codes = codeList('I');
     if (const int error = UnfoldMarkingCodes(codes, count)) {
         UnfoldNumberedError(error);
         return;
@@ -87,14 +86,13 @@ void UnfoldLaserMarking() {
         int slot;
     };
     for (const More m : {More{'J', 4, 2}, More{'K', 8, 3}}) {
-        const UnfoldWord* w = UnfoldPresent(m.letter);
-        if (!w || truncated(*w) == 0)
+        const long long more = codeList(m.letter);
+        if (more == 0)
             continue;
         if (count != m.needed) {
             UnfoldNumberedError(4);
             return;
         }
-        const long long more = truncated(*w);
         if (const int error = UnfoldMarkingCodes(more, count)) {
             UnfoldNumberedError(error);
             return;
@@ -107,13 +105,22 @@ void UnfoldLaserMarking() {
         UnfoldNumberedError(5);
         return;
     }
-    p[4] = UnfoldCoordinate(UnfoldLengthValue(*pw));
-    p[5] = UnfoldCoordinate(UnfoldLengthValue(*qw));
+    p[4] = length(UnfoldLengthValue(*pw));
+    p[5] = length(UnfoldLengthValue(*qw));
     if (s.status != 0)
         return;
     s.pendingX = x;
     s.pendingY = y;
     UnfoldEmit();
+}
+
+void UnfoldLaserMarking() {
+    UnfoldMarkingStatement(
+        [](char letter) -> long long {
+            const UnfoldWord* w = UnfoldPresent(letter);
+            return w ? truncated(*w) : 0;
+        },
+        UnfoldCoordinate);
 }
 
 UnfoldWords UnfoldModalShapeWords(int code) {

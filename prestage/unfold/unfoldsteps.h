@@ -219,6 +219,9 @@ void UnfoldBeamSwitchStatement();
 
 // G81: a code marked on the sheet (I, J, K code lists, P and Q) at X, Y.
 void UnfoldLaserMarking();
+// G81 of either build: `codeList` reads a code list word (0 when absent), `length` turns P and Q
+// into the values of the build's lines.
+void UnfoldMarkingStatement(long long (*codeList)(char letter), std::int32_t (*length)(double));
 // A marking code list of G81: four two-digit groups from the left, each 0 to 10 or 99, no code
 // after an empty group. 0 when it holds (with the codes counted into `count`), else numbered
 // error 3 (too many digits) or 4.
