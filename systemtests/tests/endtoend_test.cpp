@@ -5,6 +5,7 @@
 #include "datalib/nsdata.h"
 #include "samples/src/installscope.h"
 #include "samples/tests/samplefixture.h"
+#include "systemtests/tests/sampleruns.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 
@@ -16,27 +17,12 @@
 
 namespace {
 
-struct SampleRun {
-    std::unique_ptr<testsupport::TempFolder> folder;
-    std::unique_ptr<testsupport::Installation> inst;
-    testsupport::RunResult result;
-};
+using sampleruns::RunPattern;
+using sampleruns::SampleRun;
 
 // A fresh copy of the sample, run with the given nestrun options.
 SampleRun runSample(const std::vector<std::string>& options) {
-    SampleRun run;
-    run.folder = std::make_unique<testsupport::TempFolder>();
-    run.inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*run.folder));
-    run.inst->linkAllPrograms();
-    run.inst->answer("Return to Choose Pattern?", "No");
-    testsupport::RunOptions o;
-    o.args = options;
-    o.args.push_back("JOB1.mrp");
-    o.env = run.inst->environment();
-    o.cwd = run.inst->host(run.inst->folder("FMS_BIN"));
-    o.timeoutSeconds = 240;
-    run.result = testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
-    return run;
+    return sampleruns::runSampleJob("JOB1.mrp", options);
 }
 
 testsupport::RunResult ncvalidate(const testsupport::Installation& inst) {
@@ -45,37 +31,6 @@ testsupport::RunResult ncvalidate(const testsupport::Installation& inst) {
     o.cwd = inst.host(inst.folder("FMS_BIN"));
     o.timeoutSeconds = 120;
     return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
-}
-
-// The patterns of the run: marked for output or not, with the output base of the marked ones.
-struct Pattern {
-    std::string name;
-    bool marked = false;
-    std::string base; // <folder>\<output name>, marked patterns only
-};
-
-std::vector<Pattern> patternsOf(const testsupport::Installation& inst) {
-    sample::InstallationScope scope(inst.root());
-    EXPECT_TRUE(scope.ok()) << scope.error();
-    EXPECT_EQ(NsReadConfiguration(), 1);
-    std::vector<Pattern> out;
-    FILE* f = nullptr;
-    int count = 0;
-    EXPECT_EQ(NsOpen_r_NSTPTRN(f, count), 1);
-    for (int i = 0; i < count; ++i) {
-        NsPtrnRecord r{};
-        EXPECT_EQ(NsRead_NSTPTRN(r, f), 1);
-        Pattern p;
-        p.name = nsfield::str(r.pattern_name);
-        p.marked = r.present != 0;
-        std::string folder, name;
-        if (p.marked && NsFindRealOutput(p.name.c_str(), &folder, name) == 1)
-            NsJoinPath(p.base, folder, name);
-        out.push_back(p);
-    }
-    NsClose_NSTPTRN(f);
-    NsResetLibraryState();
-    return out;
 }
 
 // The NC programs, machine/tool files and schedule files in the output folder. The sample ships
@@ -111,10 +66,10 @@ TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
     // Every part is found in the file-name lists (the schedule files name the part programs).
     EXPECT_EQ((run.result.out + run.result.err).find("fail to find"), std::string::npos)
         << run.result.out << run.result.err;
-    const std::vector<Pattern> patterns = patternsOf(*run.inst);
+    const std::vector<RunPattern> patterns = sampleruns::patternsOf(*run.inst);
     ASSERT_FALSE(patterns.empty());
     std::set<std::string> expected;
-    for (const Pattern& p : patterns) {
+    for (const RunPattern& p : patterns) {
         ASSERT_TRUE(p.marked) << p.name;
         ASSERT_FALSE(p.base.empty()) << p.name;
         for (const char* ext : {".GCD", ".GMT", ".SCH"}) {
@@ -137,7 +92,7 @@ TEST_F(EndToEnd, ChoosingOnlyPatternTwoWritesOnlyItsProgram) {
     SampleRun run = runSample({"--patterns=2"});
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    const std::vector<Pattern> patterns = patternsOf(*run.inst);
+    const std::vector<RunPattern> patterns = sampleruns::patternsOf(*run.inst);
     ASSERT_GE(patterns.size(), 2u);
     std::set<std::string> expected;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
@@ -158,7 +113,7 @@ TEST_F(EndToEnd, ChoosingOnlyPatternTwoWritesOnlyItsProgram) {
 TEST_F(EndToEnd, NcvalidateFindsAChangedProgram) {
     SampleRun& run = allPatterns();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
-    const std::vector<Pattern> patterns = patternsOf(*run.inst);
+    const std::vector<RunPattern> patterns = sampleruns::patternsOf(*run.inst);
     ASSERT_FALSE(patterns.empty());
     const std::string program = patterns.back().base + ".GCD";
     const std::string original = run.inst->readFile(program);

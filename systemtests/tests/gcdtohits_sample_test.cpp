@@ -6,6 +6,7 @@
 #include "samples/tests/samplefixture.h"
 #include "systemtests/ncvalidate/hits.h"
 #include "systemtests/ncvalidate/ncvalidate.h"
+#include "systemtests/tests/sampleruns.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 
@@ -29,13 +30,8 @@ TEST(GcdToHitsSample, EveryPunchEntryGivesTheHitsOfNcUnfold) {
     testsupport::Installation inst(sampletest::copyOfSample(folder));
     inst.linkAllPrograms();
     inst.answer("Return to Choose Pattern?", "No");
-    testsupport::RunOptions o;
-    o.args = {"JOB1.mrp"};
-    o.env = inst.environment();
-    o.cwd = inst.host(inst.folder("FMS_BIN"));
-    o.timeoutSeconds = 240;
     const testsupport::RunResult nested =
-        testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+        sampleruns::runInstallationProgram(inst, "nestrun", {"JOB1.mrp"}, 240);
     ASSERT_TRUE(nested.clean()) << nested.err << nested.sanitizerLog;
     ASSERT_EQ(nested.exitCode, 0) << nested.out << nested.err;
 

@@ -8,6 +8,7 @@
 #include "samples/src/installscope.h"
 #include "samples/tests/samplefixture.h"
 #include "systemtests/ncvalidate/cuts.h"
+#include "systemtests/tests/sampleruns.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 
@@ -25,25 +26,11 @@
 
 namespace {
 
-struct RoadRun {
-    std::unique_ptr<testsupport::TempFolder> folder;
-    std::unique_ptr<testsupport::Installation> inst;
-    testsupport::RunResult result;
-};
+using RoadRun = sampleruns::SampleRun;
+using RoadPattern = sampleruns::RunPattern;
 
 RoadRun runRoad(const std::string& job) {
-    RoadRun run;
-    run.folder = std::make_unique<testsupport::TempFolder>();
-    run.inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*run.folder));
-    run.inst->linkAllPrograms();
-    run.inst->answer("Return to Choose Pattern?", "No");
-    testsupport::RunOptions o;
-    o.args = {job};
-    o.env = run.inst->environment();
-    o.cwd = run.inst->host(run.inst->folder("FMS_BIN"));
-    o.timeoutSeconds = 300;
-    run.result = testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
-    return run;
+    return sampleruns::runSampleJob(job);
 }
 
 // The runs made once for the tests that read them.
@@ -58,13 +45,7 @@ RoadRun& combinationRun() {
 
 testsupport::RunResult runTool(const testsupport::Installation& inst, const std::string& program,
                                const std::vector<std::string>& args = {}) {
-    testsupport::RunOptions o;
-    o.args = args;
-    o.env = inst.environment();
-    o.env["QT_QPA_PLATFORM"] = "offscreen";
-    o.cwd = inst.host(inst.folder("FMS_BIN"));
-    o.timeoutSeconds = 180;
-    return testsupport::runProgram(testsupport::builtProgram(program), o);
+    return sampleruns::runInstallationProgram(inst, program, args);
 }
 
 // The process's settings and drive map are those of one installation at a time (the last one
@@ -73,37 +54,15 @@ testsupport::RunResult runTool(const testsupport::Installation& inst, const std:
     sample::InstallationScope active((run).inst->root());                                          \
     ASSERT_TRUE(active.ok()) << active.error()
 
-// A marked pattern of the run: its name, number (from 1) and output base (<folder>\<name>).
-struct RoadPattern {
-    std::string name;
-    int number = 0;
-    std::string base;
-};
-
-// The marked patterns, read with the settings the run left (a laser run leaves the laser mode).
+// The marked patterns, each with its output.
 std::vector<RoadPattern> markedPatterns(const testsupport::Installation& inst) {
-    sample::InstallationScope scope(inst.root());
-    EXPECT_TRUE(scope.ok()) << scope.error();
-    EXPECT_EQ(NsReadConfiguration(), 1);
     std::vector<RoadPattern> out;
-    FILE* f = nullptr;
-    int count = 0;
-    EXPECT_EQ(NsOpen_r_NSTPTRN(f, count), 1);
-    for (int i = 0; i < count; ++i) {
-        NsPtrnRecord r{};
-        EXPECT_EQ(NsRead_NSTPTRN(r, f), 1);
-        if (r.present == 0)
+    for (const RoadPattern& p : sampleruns::patternsOf(inst)) {
+        if (!p.marked)
             continue;
-        RoadPattern p;
-        p.name = nsfield::str(r.pattern_name);
-        p.number = i + 1;
-        std::string folder, name;
-        EXPECT_EQ(NsFindRealOutput(p.name.c_str(), &folder, name), 1) << p.name;
-        NsJoinPath(p.base, folder, name);
+        EXPECT_FALSE(p.base.empty()) << p.name;
         out.push_back(p);
     }
-    NsClose_NSTPTRN(f);
-    NsResetLibraryState();
     return out;
 }
 

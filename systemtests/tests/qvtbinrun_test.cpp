@@ -7,6 +7,7 @@
 #include "postpro/zonepost/division.h"
 #include "samples/src/installscope.h"
 #include "samples/tests/samplefixture.h"
+#include "systemtests/tests/sampleruns.h"
 #include "testsupport/fixtures/unloadingfiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
@@ -170,13 +171,8 @@ TEST(QvtBinRun, LayoutBinsGoThroughARunToThePostProcessor) {
                 "unload such parts. ",
                 "OK");
     inst.answer("Return to Choose Pattern?", "No");
-    testsupport::RunOptions o;
-    o.args = {"JOB1.mrp"};
-    o.env = inst.environment();
-    o.cwd = inst.host(inst.folder("FMS_BIN"));
-    o.timeoutSeconds = 240;
     const testsupport::RunResult run =
-        testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+        sampleruns::runInstallationProgram(inst, "nestrun", {"JOB1.mrp"}, 240);
     ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("QVT will not unload such parts. \nanswer: OK (scripted)"),
