@@ -57,6 +57,11 @@ function(nst_program name)
   add_executable(${name} ${A_SOURCES})
   _nst_common(${name} "${NST_PRODUCT_OPT}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} ${NST_PROGRAM_DEFAULTS})
+  # The tests start the programs thousands of times: in the sanitizer build a program linked at a
+  # fixed address skips a third of its start-up (its metadata's relocations); releases stay PIE.
+  if(NST_PROFILE STREQUAL "check")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   set_property(GLOBAL APPEND PROPERTY NST_PROGRAMS ${name})
 endfunction()
 
@@ -66,6 +71,7 @@ function(nst_tool name)
   _nst_common(${name} "${NST_TEST_OPT}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY})
   target_link_libraries(${name} PRIVATE ${A_LIBS} ${NST_PROGRAM_DEFAULTS})
+  target_link_options(${name} PRIVATE -no-pie)
 endfunction()
 
 # GoogleTest's header, compiled once for all test binaries (the standard headers too made the
@@ -80,6 +86,17 @@ function(_nst_test_pch)
     target_link_libraries(nst_testpch PRIVATE GTest::gtest)
     target_link_options(nst_testpch PRIVATE -no-pie)
     target_precompile_headers(nst_testpch PRIVATE <gtest/gtest.h>)
+  endif()
+endfunction()
+
+# The ctest entry of each test that runs in a group reports its verdict (testverdict.cpp). ctest
+# starts one per test: a static program without the sanitizers starts at a fraction of their cost.
+function(_nst_test_verdict)
+  if(NOT TARGET nst_test_verdict)
+    add_executable(nst_test_verdict ${CMAKE_SOURCE_DIR}/testsupport/testverdict.cpp)
+    set_target_properties(nst_test_verdict PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${NST_TEST_OUTPUT_DIRECTORY} POSITION_INDEPENDENT_CODE OFF
+      COMPILE_OPTIONS "-O2;-Wall;-Wextra" LINK_OPTIONS "-static")
   endif()
 endfunction()
 
@@ -102,7 +119,8 @@ function(_nst_discover_tests name timeout labels alone)
     "    include(\"${script}\")\n"
     "    nst_discover_tests([==[$<TARGET_FILE:${name}>]==] ${name} [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
     "      [==[${CMAKE_BINARY_DIR}/testgroups/${name}]==] [==[${CMAKE_SOURCE_DIR}/cmake]==] ${timeout}\n"
-    "      [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==] [==[${costs}]==])\n"
+    "      [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==] [==[${costs}]==]\n"
+    "      [==[$<TARGET_FILE:nst_test_verdict>]==])\n"
     "  endif()\n"
     "  include(\"${tests_file}\")\n"
     "else()\n"
@@ -130,6 +148,8 @@ function(nst_test name)
   target_link_options(${name} PRIVATE -no-pie)
   _nst_test_pch()
   target_precompile_headers(${name} REUSE_FROM nst_testpch)
+  _nst_test_verdict()
+  add_dependencies(${name} nst_test_verdict)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

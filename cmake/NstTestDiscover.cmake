@@ -1,12 +1,13 @@
 # Run by ctest before the tests (the include file nst_test writes): lists a test binary's tests
 # and adds, for each suite, one ctest entry that runs the suite in one process (nst-test-group)
-# and one entry per test that passes or fails as the test did there (nst-test-verdict), so that
-# ctest still names each test that fails. The tests named ALONE keep a process of their own.
+# and one entry per test that passes or fails as the test did there (VERDICT, the built
+# testsupport/testverdict.cpp), so that ctest still names each test that fails. The tests named ALONE keep a process of their own.
 # COSTS is the table of measured test seconds (cmake/test-costs.txt, written by scripts/test-costs):
 # a suite whose tests take longer than NST_TEST_CHUNK_SECONDS runs as several processes, and
 # every entry carries its cost so that ctest starts the longest first; otherwise a clean clone,
 # which has no timings of its own, ends with one long suite running alone.
-#   nst_discover_tests(BINARY TARGET WORKDIR OUTDIR TOOLS TIMEOUT LABELS ALONE TESTS_FILE COSTS)
+#   nst_discover_tests(BINARY TARGET WORKDIR OUTDIR TOOLS TIMEOUT LABELS ALONE TESTS_FILE COSTS
+#                      VERDICT)
 
 function(_nst_quote out text)
   set(eq "=")
@@ -45,7 +46,8 @@ function(_nst_cost_text out ms)
   set(${out} "${whole}.${tenth}" PARENT_SCOPE)
 endfunction()
 
-function(nst_discover_tests binary target workdir outdir tools timeout labels alone tests_file costs)
+function(nst_discover_tests binary target workdir outdir tools timeout labels alone tests_file costs
+         verdict)
   _nst_read_costs("${costs}")
   execute_process(COMMAND "${binary}" --gtest_list_tests
                   WORKING_DIRECTORY "${workdir}"
@@ -162,7 +164,7 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
       foreach(test IN LISTS chunk_${i})
         _nst_quote(q_test "${test}")
         string(APPEND script
-          "add_test(${q_test} \"${tools}/nst-test-verdict\" ${q_out} ${q_test})\n"
+          "add_test(${q_test} \"${verdict}\" ${q_out} ${q_test})\n"
           "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
           "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
       endforeach()
