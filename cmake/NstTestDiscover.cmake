@@ -80,6 +80,9 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
   _nst_quote(q_labels "${labels}")
   set(script "")
   file(REMOVE_RECURSE "${outdir}")
+  math(EXPR limit_ms "${NST_TEST_CHUNK_SECONDS} * 1000")
+  set(chunks 0)
+  set(chunk_ms 0)
   foreach(suite IN LISTS suites)
     set(grouped)
     foreach(test IN LISTS tests_${suite})
@@ -113,61 +116,78 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
       continue()
     endif()
 
-    # The suite's tests in order, cut into processes of at most NST_TEST_CHUNK_SECONDS each
-    # (by the table; a test longer than that gets a process of its own).
-    math(EXPR limit_ms "${NST_TEST_CHUNK_SECONDS} * 1000")
-    set(chunks 1)
-    set(chunk_1)
-    set(chunk_ms_1 0)
+    # The binary's suites in order, cut into processes of at most NST_TEST_CHUNK_SECONDS each (by
+    # the table): small suites share a process, a long suite is cut into pieces, and a test longer
+    # than that has a process of its own.
+    set(pieces_${suite} 0)
+    set(suite_chunk 0)
     foreach(test IN LISTS grouped)
       if(DEFINED "cost_${target}.${test}")
         set(ms "${cost_${target}.${test}}")
       else()
         set(ms ${_nst_unlisted_ms})
       endif()
-      math(EXPR sum "${chunk_ms_${chunks}} + ${ms}")
-      if(chunk_${chunks} AND sum GREATER limit_ms)
+      math(EXPR sum "${chunk_ms} + ${ms}")
+      if(chunks EQUAL 0 OR sum GREATER limit_ms)
         math(EXPR chunks "${chunks} + 1")
         set(chunk_${chunks})
+        set(chunk_suites_${chunks})
         set(sum ${ms})
       endif()
+      if(NOT suite_chunk EQUAL chunks)
+        set(suite_chunk ${chunks})
+        math(EXPR pieces_${suite} "${pieces_${suite}} + 1")
+        if(NOT chunk_suites_${chunks})
+          set(chunk_first_piece_${chunks} ${pieces_${suite}})
+        endif()
+        list(APPEND chunk_suites_${chunks} "${suite}")
+      endif()
       list(APPEND chunk_${chunks} "${test}")
+      set(chunk_ms ${sum})
       set(chunk_ms_${chunks} ${sum})
     endforeach()
+  endforeach()
 
-    string(REPLACE "/" "%" file_suite "${suite}")
-    foreach(i RANGE 1 ${chunks})
-      # One process keeps the suite's own name; the pieces of a split suite are Suite#1, #2...
-      if(chunks EQUAL 1)
-        set(piece "${suite}")
-        set(file_piece "${file_suite}")
-      else()
-        set(piece "${suite}#${i}")
-        set(file_piece "${file_suite}#${i}")
-      endif()
-      set(group_out "${outdir}/${file_piece}")
-      set(list_file "${outdir}/${file_piece}.list")
-      list(JOIN chunk_${i} "\n" list_text)
-      file(WRITE "${list_file}" "${list_text}\n")
-      list(LENGTH chunk_${i} count)
-      # Each test keeps its own limit inside the group; the group's entry allows for a failure's
-      # runs alone after it.
-      math(EXPR group_timeout "${timeout} * (${count} + 2) + 120")
-      _nst_cost_text(cost "${chunk_ms_${i}}")
-      _nst_quote(q_group "${target}:${piece}")
-      _nst_quote(q_out "${group_out}")
-      _nst_quote(q_list "${list_file}")
+  if(chunks EQUAL 0)
+    file(WRITE "${tests_file}" "${script}")
+    return()
+  endif()
+  foreach(i RANGE 1 ${chunks})
+    # A process is named after its first suite: Suite alone, Suite#2 for the second piece of a
+    # split suite, Suite+3 when the three suites after it share its process.
+    list(GET chunk_suites_${i} 0 first)
+    set(piece "${first}")
+    if(pieces_${first} GREATER 1)
+      string(APPEND piece "#${chunk_first_piece_${i}}")
+    endif()
+    list(LENGTH chunk_suites_${i} suite_count)
+    if(suite_count GREATER 1)
+      math(EXPR more "${suite_count} - 1")
+      string(APPEND piece "+${more}")
+    endif()
+    string(REPLACE "/" "%" file_piece "${piece}")
+    set(group_out "${outdir}/${file_piece}")
+    set(list_file "${outdir}/${file_piece}.list")
+    list(JOIN chunk_${i} "\n" list_text)
+    file(WRITE "${list_file}" "${list_text}\n")
+    list(LENGTH chunk_${i} count)
+    # Each test keeps its own limit inside the group; the group's entry allows for a failure's
+    # runs alone after it.
+    math(EXPR group_timeout "${timeout} * (${count} + 2) + 120")
+    _nst_cost_text(cost "${chunk_ms_${i}}")
+    _nst_quote(q_group "${target}:${piece}")
+    _nst_quote(q_out "${group_out}")
+    _nst_quote(q_list "${list_file}")
+    string(APPEND script
+      "add_test(${q_group} \"${tools}/nst-test-group\" ${q_out} ${timeout} ${q_binary} ${q_list})\n"
+      "set_tests_properties(${q_group} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
+      "TIMEOUT ${group_timeout} LABELS ${q_labels} FIXTURES_SETUP ${q_group})\n")
+    foreach(test IN LISTS chunk_${i})
+      _nst_quote(q_test "${test}")
       string(APPEND script
-        "add_test(${q_group} \"${tools}/nst-test-group\" ${q_out} ${timeout} ${q_binary} ${q_list})\n"
-        "set_tests_properties(${q_group} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
-        "TIMEOUT ${group_timeout} LABELS ${q_labels} FIXTURES_SETUP ${q_group})\n")
-      foreach(test IN LISTS chunk_${i})
-        _nst_quote(q_test "${test}")
-        string(APPEND script
-          "add_test(${q_test} \"${verdict}\" ${q_out} ${q_test})\n"
-          "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
-          "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
-      endforeach()
+        "add_test(${q_test} \"${verdict}\" ${q_out} ${q_test})\n"
+        "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
+        "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
     endforeach()
   endforeach()
   file(WRITE "${tests_file}" "${script}")
