@@ -4,6 +4,7 @@
 #   nst_tool(NAME SOURCES ... [LIBS ...])             a test helper program in tests/
 #   nst_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [DEPENDS programs the tests run]
 #            [ALONE suites or Suite.Test names that need a process of their own])
+#   nst_test_needs(NAME TARGETS...)                   more programs a test binary's tests start
 # Test binaries link nst_testmain, which sets the sanitizer defaults (exit code 86) and the test
 # environment; children started through the process runner get the same options explicitly.
 include(CMakeParseArguments)
@@ -130,6 +131,31 @@ function(_nst_discover_tests name timeout labels alone)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
+# The programs and libraries a binary's tests start are built before the binary links, not before
+# its sources compile: an order on the whole target would keep a test's sources waiting for the
+# programs' libraries, and the largest test sources would start at the end of a build.
+function(_nst_link_after name)
+  foreach(dep IN LISTS ARGN)
+    get_target_property(type ${dep} TYPE)
+    if(type STREQUAL "UTILITY")
+      get_target_property(inner ${dep} MANUALLY_ADDED_DEPENDENCIES)
+      if(inner)
+        _nst_link_after(${name} ${inner})
+      endif()
+    elseif(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${dep}>")
+    else()
+      add_dependencies(${name} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# Settled at the end of the top folder, when every target named exists.
+function(nst_test_needs name)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL
+                                           _nst_link_after [[${name}]] ${ARGN})")
+endfunction()
+
 # One test binary per module.
 function(nst_test name)
   if(NOT NST_BUILD_TESTS)
@@ -151,7 +177,7 @@ function(nst_test name)
   _nst_test_verdict()
   add_dependencies(${name} nst_test_verdict)
   if(A_DEPENDS)
-    add_dependencies(${name} ${A_DEPENDS})
+    nst_test_needs(${name} ${A_DEPENDS})
   endif()
   target_compile_definitions(${name} PRIVATE
     NST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
