@@ -101,34 +101,44 @@ function(_nst_test_verdict)
   endif()
 endfunction()
 
-# The tests of a binary are discovered before each run, not at build time (NstTestDiscover.cmake):
-# each suite runs in one process, and each test still has its own ctest entry with its verdict.
+# The tests of a binary are listed when it is linked and again before a run when the binary, the
+# cost table or the discovery changed since (NstTestDiscover.cmake):
+# small suites share a process, and each test still has its own ctest entry with its verdict.
 # A test that needs a process of its own (it changes the process's environment or working folder
 # for good, exits, or leaves state behind that no reset clears) is named in ALONE.
 function(_nst_discover_tests name timeout labels alone)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
   set(tests_file "${base}_tests.cmake")
+  set(discover_file "${base}_discover.cmake")
   set(script "${CMAKE_SOURCE_DIR}/cmake/NstTestDiscover.cmake")
   set(costs "${CMAKE_SOURCE_DIR}/cmake/test-costs.txt")
+  string(CONCAT discover
+    "if(EXISTS \"$<TARGET_FILE:${name}>\" AND (NOT EXISTS \"${tests_file}\" OR\n"
+    "   NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
+    "   NOT \"${tests_file}\" IS_NEWER_THAN \"${script}\" OR\n"
+    "   NOT \"${tests_file}\" IS_NEWER_THAN \"${costs}\" OR\n"
+    "   NOT \"${tests_file}\" IS_NEWER_THAN \"${discover_file}\"))\n"
+    "  include(\"${script}\")\n"
+    "  nst_discover_tests([==[$<TARGET_FILE:${name}>]==] ${name} [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+    "    [==[${CMAKE_BINARY_DIR}/testgroups/${name}]==] [==[${CMAKE_SOURCE_DIR}/cmake]==] ${timeout}\n"
+    "    [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==] [==[${costs}]==]\n"
+    "    [==[$<TARGET_FILE:nst_test_verdict>]==])\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${discover_file}" CONTENT "${discover}")
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
-    "  if(NOT EXISTS \"${tests_file}\" OR\n"
-    "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
-    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${script}\" OR\n"
-    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${costs}\" OR\n"
-    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
-    "    include(\"${script}\")\n"
-    "    nst_discover_tests([==[$<TARGET_FILE:${name}>]==] ${name} [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
-    "      [==[${CMAKE_BINARY_DIR}/testgroups/${name}]==] [==[${CMAKE_SOURCE_DIR}/cmake]==] ${timeout}\n"
-    "      [==[${labels}]==] [==[${alone}]==] [==[${tests_file}]==] [==[${costs}]==]\n"
-    "      [==[$<TARGET_FILE:nst_test_verdict>]==])\n"
-    "  endif()\n"
+    "  include(\"${discover_file}\")\n"
     "  include(\"${tests_file}\")\n"
     "else()\n"
     "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
     "endif()\n")
   file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+  # ctest reads the test files one after another before it starts a test; listed when the binary
+  # is linked, they are read in the build's parallel jobs instead. A listing that fails here is
+  # left to ctest, which then fails the run as it always did.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DNST_DISCOVER_AT_BUILD=ON -P "${discover_file}" VERBATIM)
 endfunction()
 
 # The programs and libraries a binary's tests start are built before the binary links, not before

@@ -56,6 +56,10 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
                   ERROR_VARIABLE errors
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
+    if(NST_DISCOVER_AT_BUILD)
+      message(WARNING "${binary} --gtest_list_tests ended with ${result}: ctest will say so")
+      return()
+    endif()
     message(FATAL_ERROR "${binary} --gtest_list_tests ended with ${result}:\n${output}\n${errors}")
   endif()
 
