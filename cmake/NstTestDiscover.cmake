@@ -46,6 +46,40 @@ function(_nst_cost_text out ms)
   set(${out} "${whole}.${tenth}" PARENT_SCOPE)
 endfunction()
 
+# Appends to the caller's script the entries of one process (group PIECE) running TESTS, expected
+# to take MS milliseconds: its nst-test-group entry "<target>:PIECE" and one verdict entry per test.
+# The group entry holds one of ctest's "cores" (scripts/test passes the resource file): the verdict
+# entries, which only read the group's result, run in the slots beyond those cores as soon as
+# their group ends, rather than all after the last group has started.
+function(_nst_group_entries piece tests ms)
+  string(REPLACE "/" "%" file_piece "${piece}")
+  set(group_out "${outdir}/${file_piece}")
+  set(list_file "${outdir}/${file_piece}.list")
+  list(JOIN tests "\n" list_text)
+  file(WRITE "${list_file}" "${list_text}\n")
+  list(LENGTH tests count)
+  # Each test keeps its own limit inside the group; the group's entry allows for a failure's
+  # runs alone after it.
+  math(EXPR group_timeout "${timeout} * (${count} + 2) + 120")
+  _nst_cost_text(cost "${ms}")
+  _nst_quote(q_group "${target}:${piece}")
+  _nst_quote(q_out "${group_out}")
+  _nst_quote(q_list "${list_file}")
+  string(APPEND script
+    "add_test(${q_group} \"${tools}/nst-test-group\" ${q_out} ${timeout} ${q_binary} ${q_list})\n"
+    "set_tests_properties(${q_group} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
+    "TIMEOUT ${group_timeout} LABELS ${q_labels} FIXTURES_SETUP ${q_group} "
+    "RESOURCE_GROUPS cores:1)\n")
+  foreach(test IN LISTS tests)
+    _nst_quote(q_test "${test}")
+    string(APPEND script
+      "add_test(${q_test} \"${verdict}\" ${q_out} ${q_test})\n"
+      "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
+      "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
+  endforeach()
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
 function(nst_discover_tests binary target workdir outdir tools timeout labels alone tests_file costs
          verdict)
   _nst_read_costs("${costs}")
@@ -104,14 +138,13 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
                              "--gtest_also_run_disabled_tests)\n"
                              "set_tests_properties(${q_test} PROPERTIES DISABLED TRUE)\n")
       elseif(is_alone)
-        if(DEFINED "cost_${test}")
-          _nst_cost_text(cost "${cost_${test}}")
+        # A group of its own, among the other groups (by its cost) rather than after them.
+        if(DEFINED "cost_${target}.${test}")
+          set(ms "${cost_${target}.${test}}")
         else()
-          set(cost 0)
+          set(ms ${_nst_unlisted_ms})
         endif()
-        string(APPEND script "add_test(${q_test} ${q_binary} ${q_filter})\n"
-          "set_tests_properties(${q_test} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
-          "TIMEOUT ${timeout} LABELS ${q_labels} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
+        _nst_group_entries("${test}" "${test}" ${ms})
       else()
         list(APPEND grouped "${test}")
       endif()
@@ -169,30 +202,7 @@ function(nst_discover_tests binary target workdir outdir tools timeout labels al
       math(EXPR more "${suite_count} - 1")
       string(APPEND piece "+${more}")
     endif()
-    string(REPLACE "/" "%" file_piece "${piece}")
-    set(group_out "${outdir}/${file_piece}")
-    set(list_file "${outdir}/${file_piece}.list")
-    list(JOIN chunk_${i} "\n" list_text)
-    file(WRITE "${list_file}" "${list_text}\n")
-    list(LENGTH chunk_${i} count)
-    # Each test keeps its own limit inside the group; the group's entry allows for a failure's
-    # runs alone after it.
-    math(EXPR group_timeout "${timeout} * (${count} + 2) + 120")
-    _nst_cost_text(cost "${chunk_ms_${i}}")
-    _nst_quote(q_group "${target}:${piece}")
-    _nst_quote(q_out "${group_out}")
-    _nst_quote(q_list "${list_file}")
-    string(APPEND script
-      "add_test(${q_group} \"${tools}/nst-test-group\" ${q_out} ${timeout} ${q_binary} ${q_list})\n"
-      "set_tests_properties(${q_group} PROPERTIES WORKING_DIRECTORY ${q_workdir} COST ${cost} "
-      "TIMEOUT ${group_timeout} LABELS ${q_labels} FIXTURES_SETUP ${q_group})\n")
-    foreach(test IN LISTS chunk_${i})
-      _nst_quote(q_test "${test}")
-      string(APPEND script
-        "add_test(${q_test} \"${verdict}\" ${q_out} ${q_test})\n"
-        "set_tests_properties(${q_test} PROPERTIES TIMEOUT 60 LABELS ${q_labels} "
-        "FIXTURES_REQUIRED ${q_group} SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
-    endforeach()
+    _nst_group_entries("${piece}" "${chunk_${i}}" ${chunk_ms_${i}})
   endforeach()
   file(WRITE "${tests_file}" "${script}")
 endfunction()
