@@ -12,7 +12,7 @@
 
 namespace {
 
-G_Polygon* Rect(double x, double y, double w, double h) {
+G_Polygon* RectLists(double x, double y, double w, double h) {
     auto* p = new G_Polygon;
     for (const Point& v : {Point(x, y), Point(x + w, y), Point(x + w, y + h), Point(x, y + h)})
         p->AddSegment(new Line_Seg(v.GetX(), v.GetY()));
@@ -27,7 +27,7 @@ G_Polyline* LineLists(const Point& a, const Point& b) {
 }
 
 Boundary* SquareLists(double x, double y, double size, int layer = 0) {
-    auto* b = new Boundary(Rect(x, y, size, size), layer);
+    auto* b = new Boundary(RectLists(x, y, size, size), layer);
     b->CalcBoundingBox();
     return b;
 }

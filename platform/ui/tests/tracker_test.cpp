@@ -17,7 +17,7 @@
 
 namespace {
 
-const draw::Color kWhite = draw::rgb(255, 255, 255);
+const draw::Color kWhiteTracker = draw::rgb(255, 255, 255);
 
 class CanvasInputTest : public testing::Test {
   protected:
@@ -102,7 +102,7 @@ TEST_F(CanvasInputTest, AScrollBarsPageSizesItsThumb) {
 }
 
 TEST_F(CanvasInputTest, ABitmapPutWithXorTwiceLeavesThePictureAsItWas) {
-    canvas->clear(kWhite);
+    canvas->clear(kWhiteTracker);
     ui::Bitmap image(10, 6);
     EXPECT_EQ(image.pixel(0, 0), draw::rgb(0, 0, 0));
     image.dc().setPen(draw::rgb(80, 255, 0));
@@ -110,9 +110,9 @@ TEST_F(CanvasInputTest, ABitmapPutWithXorTwiceLeavesThePictureAsItWas) {
     canvas->drawBitmap(image, 20, 30, draw::Rop::Xor);
     // White XOR the pen colour; the black rest leaves the picture alone.
     EXPECT_EQ(canvas->pixel(25, 32), draw::rgb(255 ^ 80, 0, 255));
-    EXPECT_EQ(canvas->pixel(25, 31), kWhite);
+    EXPECT_EQ(canvas->pixel(25, 31), kWhiteTracker);
     canvas->drawBitmap(image, 20, 30, draw::Rop::Xor);
-    EXPECT_EQ(canvas->pixel(25, 32), kWhite);
+    EXPECT_EQ(canvas->pixel(25, 32), kWhiteTracker);
 }
 
 TEST_F(CanvasInputTest, APaintRunsOnPaintOnlyAfterTheImageWasMadeStale) {
@@ -193,7 +193,7 @@ TEST_F(RubberBandTest, TheEndingsOfATrack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         outcome.reset();
-        canvas->clear(kWhite);
+        canvas->clear(kWhiteTracker);
         int keys = 0;
         canvas->onKeyDown = [&](const ui::KeyEvent&) { ++keys; };
         ASSERT_TRUE(start(10, 10));
@@ -210,22 +210,22 @@ TEST_F(RubberBandTest, TheEndingsOfATrack) {
         EXPECT_FALSE(band.tracking());
         EXPECT_FALSE(canvas->hasCapture());
         // The frame is gone from the picture.
-        EXPECT_EQ(canvas->pixel(10, 10), kWhite);
-        EXPECT_EQ(canvas->pixel(20, 10), kWhite);
+        EXPECT_EQ(canvas->pixel(10, 10), kWhiteTracker);
+        EXPECT_EQ(canvas->pixel(20, 10), kWhiteTracker);
     }
 }
 
 TEST_F(RubberBandTest, TheFrameIsDrawnInvertedWhileTheUserDrags) {
-    canvas->clear(kWhite);
+    canvas->clear(kWhiteTracker);
     ASSERT_TRUE(start(10, 10));
     uitest::mouseMove(*canvas, 40, 30, ui::kLeftButton);
     EXPECT_EQ(canvas->pixel(20, 10), draw::rgb(0, 0, 0));
     uitest::mouseMove(*canvas, 60, 50, ui::kLeftButton);
     // The earlier frame was erased, the new one drawn.
-    EXPECT_EQ(canvas->pixel(40, 20), kWhite);
+    EXPECT_EQ(canvas->pixel(40, 20), kWhiteTracker);
     EXPECT_EQ(canvas->pixel(50, 10), draw::rgb(0, 0, 0));
     uitest::mouseUp(*canvas, ui::kLeftButton, 60, 50);
-    EXPECT_EQ(canvas->pixel(50, 10), kWhite);
+    EXPECT_EQ(canvas->pixel(50, 10), kWhiteTracker);
 }
 
 TEST_F(RubberBandTest, ACaptureHeldElsewhereRefusesTheTrack) {
