@@ -28,7 +28,9 @@ add_compile_options(-Wall -Wextra -fno-omit-frame-pointer)
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 if(NST_PROFILE STREQUAL "check")
-  set(NST_PRODUCT_OPT -O1 -g1)
+  # Product code at -Og rather than -O1: a fifth less compile CPU, and the tests that run it are
+  # no slower (the README's figures); at -O0 the suite runs a seventh longer.
+  set(NST_PRODUCT_OPT -Og -g1)
   set(NST_TEST_OPT -O0 -g1)
   # GCC's undefined-behaviour set leaves out real-to-integer conversions; the readers convert
   # reals from files, so that check is on too.
