@@ -756,7 +756,6 @@ SheetSimulation simulate_sheet(int s, const int32_t* startRemaining, int32_t sta
 
 int Preselect_sheet(int& chosen) {
     chosen = -1;
-    const NsSetupRecord& cfg = NsConfiguration();
     int32_t keptRemaining[kMaxParts];
     std::memcpy(keptRemaining, remaining_qty, sizeof keptRemaining);
     int32_t keptCounts[kMaxSheets];

@@ -357,8 +357,8 @@ TEST_F(PartReleaseWindow, TheAngleDialogShowsTheAssignedAnglesAndSavesToTheOrigi
     }
 
     // A path of 31 characters shows its last component, one of 30 whole.
-    for (const std::string path : {std::string("C:\\KTV9R\\INP\\LINK-E-LONGER.GCD"),
-                                   std::string("C:\\KTV9R\\INP\\LINK-E-LONGE.GCD")}) {
+    for (const std::string& path : {std::string("C:\\KTV9R\\INP\\LINK-E-LONGER.GCD"),
+                                    std::string("C:\\KTV9R\\INP\\LINK-E-LONGE.GCD")}) {
         DlgWin dialog(1, assigned, 0, path);
         std::string shown;
         driver.then([&](uitest::Opened& w) {

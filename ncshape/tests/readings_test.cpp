@@ -75,8 +75,9 @@ TEST_F(NcTest, InterpreterAndConverterReadingsOfOneWord) {
         EXPECT_NEAR(i.value, c.interpreter.value, 1e-5 * std::max(1.0, std::fabs(i.value)));
         EXPECT_EQ(i.error3, c.interpreter.error3);
         EXPECT_EQ(u.refused, c.converter.refused);
-        if (!c.converter.refused)
+        if (!c.converter.refused) {
             EXPECT_NEAR(u.value, c.converter.value, 1e-5 * std::max(1.0, std::fabs(u.value)));
+        }
         EXPECT_EQ(u.error3, c.converter.error3);
     }
     UnfoldResetAll();

@@ -46,8 +46,9 @@ TEST(LocLineReader, FieldsAreSplitAtSemicolonsUpToSixteen) {
     for (const Case& c : cases) {
         std::vector<std::string> fields;
         EXPECT_EQ(SplitLocFields(c.line, fields), c.ok) << c.line;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(fields, c.fields) << c.line;
+        }
     }
 }
 

@@ -313,10 +313,11 @@ TEST_F(JrwViews, TheFillByModeAndPartCount) {
         for (int r = c.parts + 1; r < grid().rows(); ++r)
             for (int col = 0; col < grid().cols(); ++col)
                 ASSERT_EQ(grid().text(r, col), "") << r;
-        if (c.first.size() == 5)
+        if (c.first.size() == 5) {
             EXPECT_EQ(grid().text(1, 4),
                       std::to_string(doc().GetJrwPart(0)->StackCapacity(
                           doc().GetMachineParameters().maxStackHeight)));
+        }
         // Without rotation records no cell is coloured.
         for (int r = 1; r <= c.parts; ++r)
             for (int col = 0; col < grid().cols(); ++col)

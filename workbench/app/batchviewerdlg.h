@@ -38,7 +38,7 @@ struct ViewerLayout {
     std::vector<Button> buttons;
     // The MRP viewer's static text 1151 under the grid: the text of the current data row (empty
     // on a row without entry). Not set: no such text.
-    std::function<std::string(int row)> rowNote;
+    std::function<std::string(int row)> rowNote = {};
 };
 
 class CBatchViewerDlg : public ui::Dialog {

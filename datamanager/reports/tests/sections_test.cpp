@@ -196,10 +196,12 @@ TEST_F(SectionTest, TheGcodeListingPutsFiftyOneLinesOnAPage) {
             EXPECT_NE(text.find("PAGE : " + std::to_string(pages) + "\r\n"), std::string::npos);
             EXPECT_EQ(text.find("PAGE : " + std::to_string(pages + 1)), std::string::npos);
         }
-        if (lines >= 52)
+        if (lines >= 52) {
             EXPECT_NE(text.find("N51\r\n\f\r\nG C O D E   L I S T"), std::string::npos);
-        if (lines == 0)
+        }
+        if (lines == 0) {
             EXPECT_EQ(text, "");
+        }
     }
     // A report that cannot be made, a program that cannot be read.
     EXPECT_EQ(WriteGcodeListing("C:\\NOWHERE\\list", "C:\\JOB\\P.GCD", "12/15/26"), -2);

@@ -165,8 +165,9 @@ TEST_F(BadInputTest, NoHandlerStopsTheRun) {
                 // No items, every item 0 or every item 1 (station 1 is a tool): the statement is
                 // written; other values may meet a refusal, never another end.
                 const bool plain = i == 0 || i == 1 || i == 3;
-                if (!dispatch(line))
+                if (!dispatch(line)) {
                     EXPECT_TRUE(!plain && refused()) << ::testing::PrintToString(sink.texts());
+                }
                 const std::string text = this->text();
                 EXPECT_TRUE(text.empty() || text.back() == '\n');
                 EXPECT_EQ(text.find('\0'), std::string::npos);

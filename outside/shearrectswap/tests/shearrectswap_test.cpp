@@ -8,7 +8,7 @@
 
 namespace {
 
-int answerShearRectSwap_Dlg(void* view) {
+int answerShearRectSwap_Dlg(void*) {
     return 5;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-int answerSysTools(void* view) {
+int answerSysTools(void*) {
     return 5;
 }
 

@@ -357,8 +357,9 @@ TEST_F(StackEditorList, AScheduleAddsItsProgramsUpToAMissingOne) {
         EXPECT_EQ(core.ReadExternalSchedule(c.file), c.answer);
         EXPECT_EQ(core.entries.size(), c.listed);
         EXPECT_EQ(sink.texts(), c.messages);
-        if (c.listed > 0)
+        if (c.listed > 0) {
             EXPECT_EQ(core.li1Folder, "C:\\KTV9R\\SCHED");
+        }
     }
 }
 

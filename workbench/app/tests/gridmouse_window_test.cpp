@@ -72,8 +72,9 @@ TEST_F(GridMouseTest, TitleRowSortsByColumnAndClearsTheHistory) {
         EXPECT_LT(first, second) << c.col;
         for (int row = 2; row <= t.count; ++row) {
             const int before = t[row - 2].record.thickness, after = t[row - 1].record.thickness;
-            if (c.col == kColThickness)
+            if (c.col == kColThickness) {
                 EXPECT_LE(before, after);
+            }
         }
         view().EditEntryCell(1, kColQuantity, "6");
     }
@@ -275,8 +276,9 @@ TEST_F(GridMouseTest, EditRulesAndStatusTexts) {
             continue;
         EXPECT_EQ(rule.maxLength, c.maxLength) << c.row << "," << c.col;
         EXPECT_EQ(rule.setList, c.list != nullptr) << c.row << "," << c.col;
-        if (c.list)
+        if (c.list) {
             EXPECT_EQ(rule.list, c.list);
+        }
     }
     // The status bar follows the current cell.
     grid().select(1, kColPriority);

@@ -437,7 +437,7 @@ class SampleBatchTest : public NestRunTest, public ::testing::WithParamInterface
 TEST_P(SampleBatchTest, TheSampleJobInBatch) {
     const bool schedule = GetParam();
     inst->linkAllPrograms();
-    for (const std::string path :
+    for (const std::string& path :
          {inst->folder("FMS_DATA") + "NSTSETUP.DAT", std::string("C:\\KTV9R\\PERM\\M1.Ncnf")}) {
         std::string bytes = inst->readFile(path);
         NsSetupRecord setup;
@@ -544,8 +544,9 @@ TEST_P(SampleBatchTest, TheSampleJobInBatch) {
             EXPECT_EQ(sink.texts(),
                       std::vector<std::string>{left ? lowYield : "No error was recorded."});
             leftOver += left ? 1 : 0;
-            if (name == "JOB2")
+            if (name == "JOB2") {
                 EXPECT_EQ(partStatus[2 * i] != 0, left);
+            }
         }
         EXPECT_GT(leftOver, 0);
         EXPECT_LT(leftOver, static_cast<int>(parts.size()));

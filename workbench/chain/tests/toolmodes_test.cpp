@@ -86,7 +86,7 @@ TEST_F(ToolModesTest, EachToolModeStartsItsProgramAndRestoresTheFolder) {
         std::function<int()> start; // nullptr: StartToolMode(mode)
         std::string trace;
         std::string folder;   // current at the program's start
-        std::string restored; // current at the end ("": the folder of the command)
+        std::string restored = {}; // current at the end ("": the folder of the command)
     };
     const std::string bin = "C:\\KTV9R\\FMS\\BIN";
     const Case cases[] = {
