@@ -54,6 +54,11 @@ if(NST_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# GNU ar writes the symbol index as it creates an archive; CMake's ranlib after it read every
+# object of the archive a second time for the same index.
+set(CMAKE_C_ARCHIVE_FINISH "")
+set(CMAKE_CXX_ARCHIVE_FINISH "")
+
 # lld links faster than bfd; fall back quietly where it is missing.
 find_program(NST_LLD ld.lld)
 if(NST_LLD)
