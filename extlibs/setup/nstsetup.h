@@ -8,6 +8,10 @@
 // FNCONF.DAT), <name>.Pcnf (the four folder settings) and <name>.TcfL (the tooling files by
 // material and thickness). The functions need no window: questions and messages go through the
 // notice sink of the host program. Results are 1 for success and 0 for failure.
+//
+// The copies (CopyMacToConfExp, CopyMacToConfExp2, ConfGetTcfPathFromListExp) live in the
+// window-free library NstConfCopy, which a program without a window links alone; the sheet and
+// the machine list live in NstSetup, which brings NstConfCopy with it.
 #pragma once
 
 #include "platform/nstexport.h"

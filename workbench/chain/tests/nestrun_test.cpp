@@ -639,4 +639,16 @@ TEST(NestRunProgram, HelpAndUsage) {
     EXPECT_NE(run.err.find("usage: nestrun"), std::string::npos);
 }
 
+// nestrun has no window: it loads the configuration copies without the configuration sheet, and
+// so neither the window layer nor Qt (whose loading costs more than a short run).
+TEST(NestRunProgram, LinksNoWindowLibrary) {
+    testsupport::RunOptions options;
+    options.args = {testsupport::builtProgram("nestrun")};
+    const testsupport::RunResult run = testsupport::runProgram("/usr/bin/ldd", options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("libNstConfCopy"), std::string::npos) << run.out;
+    for (const char* library : {"libNstSetup", "libNstUi", "libQt6"})
+        EXPECT_EQ(run.out.find(library), std::string::npos) << library << "\n" << run.out;
+}
+
 } // namespace
