@@ -1,7 +1,7 @@
 // The library's pending error and its report, and the numbered message texts of NSTERROR.MSG.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cstring>

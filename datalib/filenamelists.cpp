@@ -2,7 +2,7 @@
 // name and extension lists.
 #include "datalib/listio.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 // The folder set, the path table of the nest data files, and the configuration load at start.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "datalib/nsinternal.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

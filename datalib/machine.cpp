@@ -2,7 +2,7 @@
 // the part machine/tool files (.GMT/.LMT).
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // the program folder and the small machine-name tests.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cctype>

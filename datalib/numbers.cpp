@@ -2,7 +2,7 @@
 // points, the box of an arc, the rotation texts and the hit-count and pitch rules.
 #include "datalib/nssource.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // them work on Windows path text as the system gives it.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cctype>
 #include <string>

@@ -1,7 +1,7 @@
 // Scans of a part program's text for the sections the last-hit assignment writes into it.
 #include "datalib/nsdata.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // schedule file: open, read, write and close of each family, and the NSTTMP.DAT loader.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // platform's process layer with an argument vector, waiting and polling.
 #include "datalib/nsspawn.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // count. Opened, read record by record, written, or read and replaced whole.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

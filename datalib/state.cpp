@@ -2,7 +2,7 @@
 #include "datalib/nsinternal.h"
 #include "datalib/nstoolasin.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 
 #include <cerrno>

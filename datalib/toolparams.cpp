@@ -2,8 +2,8 @@
 // and the three tool parameter tables handed to the automatic tooling library.
 #include "datalib/nsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "datalib/nsinternal.h"
 #include "datalib/nssource.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
 #include "fuzz/fuzzsupport.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstdint>
 #include <string>

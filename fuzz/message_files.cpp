@@ -3,7 +3,7 @@
 // into fixed buffers. The whole input is the file.
 #include "datalib/nsdata.h"
 #include "fuzz/fuzzsupport.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <climits>

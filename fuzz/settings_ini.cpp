@@ -2,7 +2,7 @@
 // and entry, rewritten with one entry more and read again (nothing else may change), and
 // a name and value made of its bytes round-trip through the writer's escapes.
 #include "fuzz/fuzzsupport.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstdint>
 #include <cstdio>

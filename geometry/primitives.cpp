@@ -3,7 +3,7 @@
 #include "geometry/primitives.h"
 
 #include "geometry/matrix.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>

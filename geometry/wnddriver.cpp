@@ -1,7 +1,7 @@
 // The window drawing driver: view binding, zoom, scroll bars, scrolling and panning.
 #include "geometry/wnddriver.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The installation builder of the tests (settings, data root, program links) and temporary folders.
 #include "testsupport/installation.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/rows.h"
 #include "platform/winpath/winpath.h"
 

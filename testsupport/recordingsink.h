@@ -4,7 +4,7 @@
 // takes the closing answer.
 #pragma once
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <deque>
 #include <string>

@@ -1,5 +1,5 @@
 // The recording stub program (see recordingstub.h): logs its start and ends as the test set.
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // Tests of the conversion of old pattern schedule (.SCH) and results (.RES) files.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <sys/stat.h>
 

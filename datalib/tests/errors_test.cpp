@@ -1,7 +1,7 @@
 // Tests of the library's pending error and of the message texts of NSTERROR.MSG.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 using datalibtest::DataLibTest;
 

@@ -1,7 +1,7 @@
 // Tests of the folder set, the path table and the configuration load at start.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/processrunner.h"

@@ -2,7 +2,7 @@
 // and the installation's KTV9R_PMET folder in which the path sort program finds it.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
 using datalibtest::bytesOf;

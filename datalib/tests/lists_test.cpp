@@ -2,7 +2,7 @@
 // the schedule name and the wildcard delete.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 using datalibtest::DataLibTest;
 

@@ -2,7 +2,7 @@
 // the program folder, and the small machine-name tests.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/machinefiles.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Tests of the path builders, path splitting, extensions and file-name checks.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 using datalibtest::DataLibTest;
 using nstsettings::Layer;

@@ -2,7 +2,7 @@
 // quoting of arguments with blanks, waiting, polling and the overflow message.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <chrono>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // its failures, and the three tables filled from the two records.
 #include "datalib/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/laserfiles.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "datalib/nsdata.h"
 #include "datamanager/main/planutil.h"
 #include "datamanager/main/strings.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "datamanager/export/infofiles.h"
 #include "datamanager/main/planutil.h"
 #include "datamanager/main/strings.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstdlib>

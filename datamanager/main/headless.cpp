@@ -2,7 +2,7 @@
 #include "datamanager/main/headless.h"
 
 #include "datamanager/main/commands.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace nstplan {
 

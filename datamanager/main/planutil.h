@@ -1,7 +1,7 @@
 // Small helpers every command of the data manager uses: case, blanks, message boxes, files.
 #pragma once
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <string>
 #include <string_view>

@@ -8,7 +8,7 @@
 
 #include "datalib/nsdata.h"
 #include "datamanager/main/planutil.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

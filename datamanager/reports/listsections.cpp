@@ -5,7 +5,7 @@
 #include "datalib/nsformat.h"
 #include "datamanager/main/planutil.h"
 #include "datamanager/main/smalldialogs.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cctype>

@@ -7,7 +7,7 @@
 #include "datalib/nsformat.h"
 #include "datamanager/main/planutil.h"
 #include "datamanager/main/strings.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"

@@ -16,7 +16,7 @@
 #include "engine/bench/esicup.h"
 #include "engine/bench/nestcheck.h"
 #include "engine/validate/nestvalidate.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/process/process.h"
 
 #include <chrono>

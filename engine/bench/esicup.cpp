@@ -5,7 +5,7 @@
 #include "datalib/nsfield.h"
 #include "engine/bench/json.h"
 #include "outside/corestage/corestage.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 //   gridjob [--programs] [types [pieces]]
 #include "datalib/nsdata.h"
 #include "engine/testjob/jobbuilder.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/fnparts.h"
 #include "testsupport/fixtures/machinefiles.h"

@@ -14,7 +14,7 @@
 #include "datalib/nsfield.h"
 #include "engine/bench/esicup.h"
 #include "engine/bench/nestcheck.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "engine/core/parttable.h"
 #include "engine/core/trialstate.h"
 #include "engine/core/windowfill.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

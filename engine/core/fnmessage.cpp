@@ -2,7 +2,7 @@
 #include "engine/core/fnmessage.h"
 
 #include "engine/core/grid.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/process/process.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "engine/core/fnmessage.h"
 #include "engine/core/fnstate.h"
 #include "engine/core/parttable.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

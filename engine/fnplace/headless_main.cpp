@@ -4,7 +4,7 @@
 // engine ends. This program links no window library: loading one costs more CPU than a small job.
 #include "engine/core/nestrun.h"
 #include "engine/fnplace/question.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/log/log.h"
 #include "platform/process/process.h"
 

@@ -2,7 +2,7 @@
 #include "engine/fnplace/question.h"
 
 #include "engine/core/nestrun.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstdlib>

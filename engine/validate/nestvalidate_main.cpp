@@ -4,7 +4,7 @@
 // the installation cannot be opened.
 #include "datalib/nsdata.h"
 #include "engine/validate/nestvalidate.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

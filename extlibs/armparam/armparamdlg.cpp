@@ -2,7 +2,7 @@
 #include "extlibs/armparam/armparamdlg.h"
 
 #include "datalib/nsspawn.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -5,8 +5,8 @@
 
 #include "datalib/nsformat.h"
 #include "outside/autocamlib/autocamlib.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "extlibs/arrangelink/lecore.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "extlibs/arrangelink/lerecords.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "extlibs/arrangelink/lerecords.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <new>
 

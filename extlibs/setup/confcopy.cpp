@@ -2,8 +2,8 @@
 // storing the working configuration as a machine's copy, and the one-record block files.
 #include "extlibs/setup/confcopy.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

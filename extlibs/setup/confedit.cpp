@@ -4,8 +4,8 @@
 
 #include "datalib/nsdata.h"
 #include "extlibs/setup/confcopy.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
 #include <cstring>

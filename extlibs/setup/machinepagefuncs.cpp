@@ -5,8 +5,8 @@
 #include "datalib/nsdata.h"
 #include "extlibs/setup/confcopy.h"
 #include "outside/autocamlib/autocamlib.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/tcfroster/tcfroster.h"
 
 #include <cctype>

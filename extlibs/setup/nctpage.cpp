@@ -4,7 +4,7 @@
 
 #include "datalib/nsdata.h"
 #include "extlibs/setup/confcopy.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include "datalib/nsdata.h"
 #include "extlibs/setup/confcopy.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace nstsetup {
 

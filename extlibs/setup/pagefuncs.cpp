@@ -3,8 +3,8 @@
 #include "extlibs/setup/pagefuncs.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 namespace nstsetup {
 

@@ -4,7 +4,7 @@
 
 #include "datalib/nsdata.h"
 #include "extlibs/stockpick/stockpickdlg.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 
 int NstMatSl(ui::Window*) {

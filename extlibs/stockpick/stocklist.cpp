@@ -3,7 +3,7 @@
 #include "extlibs/stockpick/stocklist.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -11,7 +11,7 @@
 #include "lastpunch/model/processstate.h"
 #include "lastpunch/model/suctioncup.h"
 #include "ncshape/ncshapefiles.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -9,8 +9,8 @@
 #include "lastpunch/model/suctioncup.h"
 #include "lastpunch/rewrite/kzpparams.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 
 #include <benchmark/benchmark.h>

@@ -21,7 +21,7 @@
 #include "lastpunch/model/processstate.h"
 #include "lastpunch/model/suctioncup.h"
 #include "lastpunch/rewrite/kzpparams.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

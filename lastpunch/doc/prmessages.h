@@ -3,7 +3,7 @@
 // without a display, a recording in tests).
 #pragma once
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "lastpunch/doc/recentfiles.h"
 
 #include "lastpunch/doc/prmessages.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <strings.h>
 

@@ -3,7 +3,7 @@
 
 #include "lastpunch/model/processstate.h"
 #include "lastpunch/rewrite/kzpparams.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The last-hit program's reading of the part-removal parameter file.
 #include "lastpunch/rewrite/kzpparams.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // extension of the workbench, the profile, and the refusals of the start.
 #include "lastpunch/tests/prfixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "lastpunch/view/dlgarm.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/print.h"
 #include "platform/ui/qtbridge.h"

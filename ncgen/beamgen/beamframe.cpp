@@ -7,7 +7,7 @@
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/source.h"
 #include "outside/edgeprobe/edgeprobe.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 #include "ncgen/core/source.h"
 #include "ncgen/core/statements.h"
 #include "ncgen/core/textutil.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstdio>
 #include <cstring>

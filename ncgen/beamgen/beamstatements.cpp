@@ -12,7 +12,7 @@
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/positioning.h"
 #include "ncgen/core/source.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "ncgen/beamgen/beamjob.h"
 #include "ncgen/core/job.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

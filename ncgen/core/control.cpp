@@ -10,7 +10,7 @@
 #include "ncgen/core/positioning.h"
 #include "ncgen/core/statements.h"
 #include "ncgen/core/toolgeom.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "ncgen/core/job.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/tools.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cctype>
 #include <cstdarg>

@@ -4,7 +4,7 @@
 #include "ncgen/core/laserhead.h"
 #include "ncgen/core/run.h"
 #include "ncgen/core/source.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <new>

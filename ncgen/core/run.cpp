@@ -9,8 +9,8 @@
 #include "ncgen/core/split.h"
 #include "ncgen/core/textutil.h"
 #include "ncgen/core/tools.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
 #include <cerrno>

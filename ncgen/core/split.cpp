@@ -2,7 +2,7 @@
 #include "ncgen/core/split.h"
 
 #include "ncgen/core/job.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

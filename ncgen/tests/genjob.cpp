@@ -12,7 +12,7 @@
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/textlists.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <algorithm>
 #include <cstdio>

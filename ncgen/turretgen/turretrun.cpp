@@ -10,8 +10,8 @@
 #include "ncgen/turretgen/layer.h"
 #include "ncgen/turretgen/macros.h"
 #include "ncgen/turretgen/plasma.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
 #include "platform/winpath/winpath.h"
 

@@ -11,7 +11,7 @@
 #include "ncshape/core/ncshapecore.h"
 #include "ncshape/ncshapelib.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <chrono>

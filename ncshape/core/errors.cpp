@@ -1,8 +1,8 @@
 // Messages of the library and the interpreter's error report with its text file GCODE.ERR.
 #include "ncshape/core/ncshapecore.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "ncshape/core/ncshapecore.h"
 
 #include "datalib/nsmachine.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

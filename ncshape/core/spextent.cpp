@@ -7,7 +7,7 @@
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "datalib/nssource.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -9,7 +9,7 @@
 #include "datalib/nsmachine.h"
 #include "datalib/nssource.h"
 #include "ncshape/core/ncshapecore.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/nctranslate.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"

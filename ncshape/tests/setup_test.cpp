@@ -2,7 +2,7 @@
 // files, the folder rules, the cosine table and the error report with GCODE.ERR.
 #include "ncshape/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cmath>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "ncshape/tools/blockdump.h"
 #include "ncshape/tools/recorddump.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

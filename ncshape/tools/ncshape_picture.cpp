@@ -5,7 +5,7 @@
 #include "ncshape/ncshapelib.h"
 #include "ncshape/tools/blockpicture.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/qtbridge.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // editor is installed.
 #include "outside/autocamlib/autocamlib.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <utility>
 

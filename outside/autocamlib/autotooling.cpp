@@ -2,7 +2,7 @@
 // library, so the tooling says so and fails, and no drawing has elements.
 #include "outside/autocamlib/autocamlib.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <utility>
 

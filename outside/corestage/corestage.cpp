@@ -5,7 +5,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
 #include "outside/corestage/partsources.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "prestage/unfold/unfold.h"

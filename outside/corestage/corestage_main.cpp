@@ -3,7 +3,7 @@
 // cannot start (no installation, a wrong code).
 #include "datalib/nsdata.h"
 #include "outside/corestage/corestage.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "geometry/geometry.h"
 #include "ncshape/ncshapelib.h"
 #include "outside/corestage/room.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "unloadlayout/core/partgeometry.h"
 

@@ -2,7 +2,7 @@
 // an answer.
 #include "outside/edgeprobe/edgeprobe.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace {
 

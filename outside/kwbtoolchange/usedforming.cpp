@@ -2,7 +2,7 @@
 // installs a source.
 #include "outside/kwbtoolchange/kwbtoolchange.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Stand-in of the component's used-tool dialog: not here, unless a test installs a source.
 #include "outside/kwbtoolchange/kwbtoolchange.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace {
 

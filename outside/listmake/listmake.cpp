@@ -5,7 +5,7 @@
 #include "datalib/nsformat.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <array>

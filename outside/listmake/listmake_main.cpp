@@ -4,7 +4,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
 #include "outside/listmake/listmake.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The growth compensation dialog stand-in: one message, nothing changed.
 #include "outside/nstgrowthdata/nstgrowthdata.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 int NstGrowthData(ui::Window*) {
     notice::messageBox(kGrowthDataNotAvailable, "", notice::Buttons::Ok, notice::Icon::Information);

@@ -4,7 +4,7 @@
 // page at each form-feed line. A "/p" after the file changes nothing (the callers pass it for
 // "print without asking"). Exit 0 printed; 1 after a message when the file cannot be read or the
 // PDF cannot be written.
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "outside/pageprint/pagetext.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"

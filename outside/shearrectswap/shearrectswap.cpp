@@ -1,7 +1,7 @@
 // Stand-in of ShearRectSwap: not here, unless a test installs a source.
 #include "outside/shearrectswap/shearrectswap.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace {
 

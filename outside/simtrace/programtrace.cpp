@@ -5,7 +5,7 @@
 #include "outside/simtrace/tracebuild.h"
 
 #include "ncshape/core/ncshapecore.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The special tool importer stand-in: no outline is imported here.
 #include "outside/sptimport/sptimport.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <utility>
 

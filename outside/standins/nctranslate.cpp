@@ -1,7 +1,7 @@
 // The NcTranslate stand-in: no foreign NC dialect is read here.
 #include "outside/standins/nctranslate.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cctype>

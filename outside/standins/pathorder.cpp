@@ -4,7 +4,7 @@
 #include "outside/standins/rows.h"
 
 #include "datalib/nsfnparts.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // maps nothing and hands its files through unchanged, so the hits stay as the division wrote them.
 #include "outside/standins/rows.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // line here; the installation builders link every name into FMS_BIN.
 #include "outside/standins/rows.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cctype>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nssource.h"
 #include "outside/corestage/partsources.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "prestage/unfold/unfold.h"
 

@@ -2,8 +2,8 @@
 // a row's name (a link in FMS_BIN) it says "<name> is not available here." through the message
 // layer and ends with the row's exit code, its arguments ignored; a row with an action of its own
 // (FnPathOrder) runs it instead.
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/rows.h"
 
 #include <cstdio>

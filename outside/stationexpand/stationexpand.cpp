@@ -1,7 +1,7 @@
 // Stand-in of the turret expander: the machine's own turret, every part served.
 #include "outside/stationexpand/stationexpand.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

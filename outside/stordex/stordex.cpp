@@ -1,7 +1,7 @@
 // The folder-backed stand-in of the setup-data server's key-manager control.
 #include "outside/stordex/stordex.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -1,7 +1,7 @@
 // Stand-in of SysTools: not here, unless a test installs a source.
 #include "outside/systools/systools.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tooling file list stand-in: one message, nothing changed.
 #include "outside/tcfroster/tcfroster.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // Stand-in of ToolEnroll: not here, unless a test installs a source.
 #include "outside/toolenroll/toolenroll.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rectangle registration stand-in: one message, nothing changed.
 #include "outside/trayrectenroll/trayrectenroll.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <utility>
 

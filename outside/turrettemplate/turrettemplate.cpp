@@ -2,7 +2,7 @@
 #include "outside/turrettemplate/turrettemplate.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // instance; and the message boxes.
 #include "platform/ui/app.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
 #include "platform/log/log.h"
 #include "platform/ui/qtbridge.h"

@@ -17,7 +17,7 @@
 // numbers are written and read with a point.
 #pragma once
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/nstexport.h"
 
 #include <functional>

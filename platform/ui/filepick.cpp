@@ -3,7 +3,7 @@
 // matches its name filters without regard to case, as the system's file names want.
 #include "platform/ui/filepick.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msghook.h"
 #include "platform/ui/qtbridge.h"

@@ -2,7 +2,7 @@
 // after-edit hooks, check-box cells, colours, selection and the grid's events.
 #include "platform/ui/grid.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/gridtext/gridtext.h"
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uiprivate.h"

@@ -1,7 +1,7 @@
 // Print jobs into PDF files of the print folder, the page units, and the print dialogs.
 #include "platform/ui/print.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 #include "platform/winpath/winpath.h"
 

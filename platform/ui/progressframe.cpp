@@ -1,7 +1,7 @@
 // The progress dialog beside one worker thread; see progressframe.h.
 #include "platform/ui/progressframe.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/process/process.h"
 
 #include <chrono>

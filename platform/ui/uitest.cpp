@@ -2,7 +2,7 @@
 // screenshots.
 #include "platform/ui/uitest.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/qtbridge.h"

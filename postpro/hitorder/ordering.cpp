@@ -2,7 +2,7 @@
 // strips), the start quadrant, the greedy shortest-edge path and its writer; the program's state.
 #include "postpro/hitorder/hitordercore.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/process/process.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "postpro/hitorder/hitordercore.h"
 
 #include "datalib/nssource.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // corners, the sheet edges and long spans get trimming cuts no longer than a blade.
 #include "postpro/shearpost/zrncut.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "postpro/shearpost/zrn.h"
 
 #include <algorithm>

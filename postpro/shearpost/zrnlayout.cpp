@@ -3,7 +3,7 @@
 #include "postpro/shearpost/zrn.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // where the next cuts leave the table's reach or enter the clamp zone.
 #include "postpro/shearpost/zrncut.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "postpro/shearpost/zrn.h"
 
 #include <algorithm>

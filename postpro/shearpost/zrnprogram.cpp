@@ -4,7 +4,7 @@
 // turn them into the machine's unit.
 #include "postpro/shearpost/zrncut.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "postpro/shearpost/zrn.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "postpro/shearpost/zrncut.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/nctranslate.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"

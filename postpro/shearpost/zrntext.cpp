@@ -2,7 +2,7 @@
 // block. Written through an ordinary stream with explicit line ends.
 #include "postpro/shearpost/zrn.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nssource.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

@@ -3,8 +3,8 @@
 // PunchSplit; the list is saved before and restored after.
 #include "postpro/zonepost/division.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"

@@ -4,8 +4,8 @@
 // ZRN scrap-strip pattern.
 #include "postpro/zonepost/division.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

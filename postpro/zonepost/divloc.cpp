@@ -5,7 +5,7 @@
 #include "postpro/zonepost/division.h"
 #include "postpro/zonepost/kzunload.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

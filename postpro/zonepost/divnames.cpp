@@ -3,7 +3,7 @@
 // NSTTMP.DAT record, and the size of a placement.
 #include "postpro/zonepost/division.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstring>
 

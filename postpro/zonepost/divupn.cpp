@@ -5,7 +5,7 @@
 // punch's offset) holds its picks. The sections' lines go into step 7.
 #include "postpro/zonepost/division.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -4,7 +4,7 @@
 #include "postpro/zonepost/zonepost.h"
 
 #include "datalib/nssource.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstdlib>
 #include <cstring>

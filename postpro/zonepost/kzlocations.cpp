@@ -5,7 +5,7 @@
 #include "postpro/zonepost/kzunload.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -4,8 +4,8 @@
 #include "postpro/zonepost/kzunload.h"
 
 #include "datalib/nslists.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cctype>

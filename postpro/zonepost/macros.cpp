@@ -3,7 +3,7 @@
 // as its sections 1 to n.
 #include "postpro/zonepost/division.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 
 #include "datalib/nssource.h"
 #include "datalib/nsspawn.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cerrno>
 #include <cstring>

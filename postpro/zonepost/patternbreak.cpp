@@ -2,7 +2,7 @@
 // lines, and the handlers of point and line patterns.
 #include "postpro/zonepost/breakwalk.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "postpro/zonepost/zonepost.h"
 
 #include "outside/autocamlib/autocamlib.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"

@@ -3,7 +3,7 @@
 // files are not part of it: they are closed before saving and opened again by name.
 #include "postpro/zonepost/zonepost.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // lines can be merged; its opening and closing lines and its head.
 #include "postpro/zonepost/zonepost.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"
 

@@ -4,7 +4,7 @@
 #include "postpro/zonepost/division.h"
 #include "postpro/zonepost/kzunload.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdarg>
 #include <cstring>

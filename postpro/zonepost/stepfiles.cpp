@@ -3,7 +3,7 @@
 // unloader M-code brackets of machine type 5; the block concatenation into step 5.
 #include "postpro/zonepost/zonepost.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

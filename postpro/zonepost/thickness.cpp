@@ -2,7 +2,7 @@
 // "OFF" lines as defaults.
 #include "postpro/zonepost/zonepost.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

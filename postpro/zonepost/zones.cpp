@@ -5,7 +5,7 @@
 
 #include "postpro/zonepost/breakwalk.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cmath>

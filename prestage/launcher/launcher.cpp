@@ -4,8 +4,8 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"
 #include "prestage/wheeltool/wheeltool.h"

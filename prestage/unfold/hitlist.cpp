@@ -10,7 +10,7 @@
 #include "datalib/nsmachine.h"
 #include "datalib/nssource.h"
 #include "datalib/nstoolasin.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "prestage/wheeltool/wheeltool.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cerrno>
 #include <new>

@@ -3,7 +3,7 @@
 #include "prestage/unfold/unfoldsteps.h"
 #include "prestage/unfold/variant.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cctype>
 #include <cstdio>

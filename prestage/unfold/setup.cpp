@@ -5,8 +5,8 @@
 #include "prestage/unfold/variant.h"
 
 #include "datalib/nsmachine.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

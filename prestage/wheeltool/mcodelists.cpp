@@ -2,8 +2,8 @@
 #include "prestage/wheeltool/wheelinternal.h"
 #include "prestage/wheeltool/wheeltool.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 
 #include "replay/app/prepare.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cctype>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "replay/edit/workcopy.h"
 #include "replay/sim/simrun.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cctype>

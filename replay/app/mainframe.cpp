@@ -10,8 +10,8 @@
 #include "replay/sim/simrun.h"
 
 #include "datalib/nsspawn.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/process/process.h"
 #include "platform/ui/app.h"
 #include "platform/ui/filepick.h"

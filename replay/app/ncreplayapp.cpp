@@ -5,8 +5,8 @@
 #include "replay/app/prepare.h"
 #include "replay/sim/simrun.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
 #include "platform/ui/app.h"
 #include "platform/winpath/winpath.h"

@@ -1,7 +1,7 @@
 // The program-wide state of NcReplay, the command-line word table and the customer folders.
 #include "replay/app/replaystate.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "replay/sim/simkind.h"
 
 #include <algorithm>

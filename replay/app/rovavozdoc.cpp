@@ -5,7 +5,7 @@
 #include "replay/app/replaystate.h"
 #include "replay/edit/workcopy.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

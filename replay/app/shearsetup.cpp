@@ -2,7 +2,7 @@
 #include "replay/app/prepare.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "replay/app/commandline.h"
 #include "replay/app/mainframe.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "replay/panel/gcodepanel.h"
 #include "replay/panel/tooldisplay.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 
 #include <benchmark/benchmark.h>

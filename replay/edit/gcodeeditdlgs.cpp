@@ -6,7 +6,7 @@
 #include "replay/edit/workcopy.h"
 #include "replay/panel/gcodepanel.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,7 +2,7 @@
 // its preview, "&Add hit", the tab editor and the remnant-cut pieces.
 #include "replay/edit/patternedit.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "outside/simtrace/simtrace.h"
 #include "replay/edit/remnantcut.h"
 #include "replay/edit/workcopy.h"

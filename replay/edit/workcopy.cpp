@@ -2,7 +2,7 @@
 #include "replay/edit/workcopy.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "replay/app/prepare.h"

@@ -9,7 +9,7 @@
 #include "replay/panel/toolchange.h"
 #include "replay/sim/simkind.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <algorithm>
 #include <cstdio>

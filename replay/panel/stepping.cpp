@@ -4,7 +4,7 @@
 #include "replay/app/replaystate.h"
 #include "replay/sim/simrecords.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "replay/panel/stepping.h"
 #include "replay/sim/simkind.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

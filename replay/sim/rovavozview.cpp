@@ -7,7 +7,7 @@
 #include "replay/sim/simprint.h"
 #include "replay/sim/simrun.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/grid.h"

@@ -1,7 +1,7 @@
 // Drawing of the simulation records, step drawing and the pick of a tool path.
 #include "replay/sim/simdraw.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "replay/sim/simkind.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "replay/sim/simprint.h"
 
 #include "datalib/nslists.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <array>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The simulation run: the interface object in, the results and the picture's extents out.
 #include "replay/sim/simrun.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "outside/simtrace/simtrace.h"
 #include "replay/sim/simkind.h"
 

@@ -10,7 +10,7 @@
 
 #include "replay/tests/replayfixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/uitest.h"

@@ -3,7 +3,7 @@
 // files and the program of a CAD part.
 #include "replay/tests/replayfixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <cstring>

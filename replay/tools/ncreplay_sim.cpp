@@ -12,7 +12,7 @@
 #include "replay/sim/simrun.h"
 #include "replay/tools/simdump.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "samples/src/installscope.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 #include "samples/src/sample.h"
 
 #include "datalib/nsmachine.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/rows.h"
 #include "samples/src/installscope.h"
 #include "samples/src/recordfields.h"

@@ -1,7 +1,7 @@
 // The string table of the unloading data editor.
 #include "stackedit/app/editorstrings.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 // The folders of the conversions, read from the settings at each call.
 #include "stackedit/conv/convfiles.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 namespace stackconv {
 

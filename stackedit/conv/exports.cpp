@@ -3,7 +3,7 @@
 
 #include "stackedit/conv/convfiles.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <exception>
 

@@ -6,7 +6,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
 #include "datalib/nssource.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -6,7 +6,7 @@
 // a wrong command line.
 #include "stackedit/conv/stackconv.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstdlib>

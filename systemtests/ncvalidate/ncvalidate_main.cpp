@@ -4,7 +4,7 @@
 // when every program is sound, 1 with the faults on standard error, 2 for a wrong
 // command line, -1 when the installation cannot be opened.
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/ncvalidate.h"
 

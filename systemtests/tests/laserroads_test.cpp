@@ -4,7 +4,7 @@
 // the sample; nestvalidate and ncvalidate on what they wrote; a laser program spoiled on purpose;
 // the picture of a laser program, every copy's contour closed.
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "samples/src/installscope.h"
 #include "samples/tests/samplefixture.h"
 #include "systemtests/ncvalidate/cuts.h"

@@ -1,7 +1,7 @@
 // Tests of the installation builder and temporary folders that every process-level test uses.
 #include "testsupport/installation.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/processrunner.h"
 

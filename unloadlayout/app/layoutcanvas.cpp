@@ -6,7 +6,7 @@
 #include "unloadlayout/core/layoutstrings.h"
 #include "unloadlayout/core/runmode.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/print.h"

@@ -12,7 +12,7 @@
 #include "unloadlayout/core/runmode.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menu.h"

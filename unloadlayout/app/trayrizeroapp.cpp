@@ -3,7 +3,7 @@
 
 #include "datalib/nsformat.h"
 #include "geometry/drawdriver.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "unloadlayout/core/jrwdoc.h"
 #include "unloadlayout/core/layoutstrings.h"
 #include "unloadlayout/core/qvtdoc.h"

@@ -11,7 +11,7 @@
 //                                      their medians over the parts
 #include "datalib/nsformat.h"
 #include "ncshape/ncshapelib.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/unloadingfiles.h"
 #include "unloadlayout/core/partgeometry.h"

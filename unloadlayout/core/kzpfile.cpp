@@ -2,7 +2,7 @@
 // conversion to inch.
 #include "unloadlayout/core/kzpfile.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cctype>

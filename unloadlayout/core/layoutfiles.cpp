@@ -4,7 +4,7 @@
 #include "unloadlayout/core/layoutdoc.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "unloadlayout/core/layoutstrings.h"
 #include "unloadlayout/core/runmode.h"

@@ -2,7 +2,7 @@
 // number) and its one way of showing a message or asking a question.
 #pragma once
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "unloadlayout/core/machineparams.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "unloadlayout/core/kzpfile.h"

@@ -14,7 +14,7 @@
 #include "datalib/nsformat.h"
 #include "platform/draw/draw.h"
 #include "ncshape/core/ncshapecore.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/trayrectenroll/trayrectenroll.h"
 #include "platform/winpath/winpath.h"
 #include "platform/ui/app.h"

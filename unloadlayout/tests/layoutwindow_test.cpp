@@ -12,7 +12,7 @@
 
 #include "datalib/nsformat.h"
 #include "ncshape/core/ncshapecore.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/print.h"
 #include "platform/ui/qtbridge.h"

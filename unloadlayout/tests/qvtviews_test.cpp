@@ -9,7 +9,7 @@
 #include "unloadlayout/app/windowhost.h"
 
 #include "ncshape/core/ncshapecore.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/draw/draw.h"
 #include "platform/ui/uitest.h"
 #include "samples/tests/samplefixture.h"

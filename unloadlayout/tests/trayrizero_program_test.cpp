@@ -11,7 +11,7 @@
 #include "workbench/chain/chainhost.h"
 #include "workbench/chain/chainsteps.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <gtest/gtest.h>
 

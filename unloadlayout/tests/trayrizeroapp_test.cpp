@@ -4,7 +4,7 @@
 #include "unloadlayout/app/trayrizeroapp.h"
 
 #include "ncshape/core/ncshapecore.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/unloadingfiles.h"
 #include "testsupport/recordingsink.h"

@@ -6,8 +6,8 @@
 #include "workbench/chain/batch.h"
 #include "workbench/entry/partsdata.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 namespace workbench {
 

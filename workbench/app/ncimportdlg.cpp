@@ -13,7 +13,7 @@
 #include "workbench/entry/staging.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/filepick.h"
 #include "platform/winpath/winpath.h"
 

@@ -6,7 +6,7 @@
 #include "workbench/entry/firstupdate.h"
 #include "workbench/entry/shellsettings.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
 #include "platform/log/log.h"
 #include "platform/ui/app.h"

@@ -5,7 +5,7 @@
 #include "workbench/chain/batch.h"
 #include "workbench/entry/staging.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/filepick.h"

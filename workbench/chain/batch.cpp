@@ -21,8 +21,8 @@
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "extlibs/setup/nstsetup.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -7,7 +7,7 @@
 #include "datalib/nsmachine.h"
 #include "datalib/nsspawn.h"
 #include "extlibs/armparam/armparamcore.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/entryedit.h"
 #include "workbench/entry/nestingchecks.h"

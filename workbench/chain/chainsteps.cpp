@@ -8,8 +8,8 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "workbench/entry/entryview.h"
 #include "workbench/entry/partsdata.h"
 

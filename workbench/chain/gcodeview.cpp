@@ -9,7 +9,7 @@
 #include "workbench/entry/staging.h"
 
 #include "datalib/nsfield.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cctype>
 

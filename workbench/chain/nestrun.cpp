@@ -23,8 +23,8 @@
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
 #include "extlibs/stockpick/stocklist.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "workbench/entry/nestingchecks.h"
 #include "workbench/entry/staging.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 #include "prestage/unfold/unfold.h"
 

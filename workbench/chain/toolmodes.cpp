@@ -18,7 +18,7 @@
 #include "datalib/nsmachine.h"
 #include "datalib/nsspawn.h"
 #include "extlibs/setup/nstsetup.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 
 #include <cctype>

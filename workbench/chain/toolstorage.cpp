@@ -9,7 +9,7 @@
 #include "workbench/entry/partsfiles.h"
 #include "workbench/entry/staging.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "outside/stationexpand/stationexpand.h"
 #include "outside/stockrefresh/stockrefresh.h"
 #include "outside/turrettemplate/turrettemplate.h"

@@ -5,7 +5,7 @@
 #include "workbench/entry/partsdata.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 namespace {
 

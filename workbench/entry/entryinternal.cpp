@@ -1,7 +1,7 @@
 // The parts-entry library's message box, error text and C-locale number readers.
 #include "workbench/entry/entryinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -10,8 +10,8 @@
 #include "workbench/entry/partsdata.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 const char* const kMrpChooserTitle = "MRP File";
 const char* const kMrpChooserFilter = "MRP Files (*.mrp)|*.mrp|All Files (*.*)|*.*||";

@@ -14,7 +14,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <algorithm>
 

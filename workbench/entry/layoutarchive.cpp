@@ -4,7 +4,7 @@
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/mrpfile.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

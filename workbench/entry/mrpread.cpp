@@ -5,7 +5,7 @@
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/partsdata.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <cerrno>

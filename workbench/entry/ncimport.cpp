@@ -7,8 +7,8 @@
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/shellsettings.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/nctranslate.h"
 
 #include <set>

@@ -13,8 +13,8 @@
 
 #include "workbench/chain/runservices.h"
 
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "workbench/entry/firstupdate.h"
 #include "workbench/entry/partsdata.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/dynlib/dynlib.h"
 #include "platform/winpath/winpath.h"
 

@@ -14,7 +14,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"
 #include "outside/autocamlib/autocamlib.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

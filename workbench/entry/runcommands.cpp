@@ -16,8 +16,8 @@
 #include "datalib/nsfield.h"
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/partsdata.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cstdio>
 

@@ -24,7 +24,7 @@
 #include "datalib/nsfield.h"
 #include "datalib/nsmachine.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 
 #include <cstring>

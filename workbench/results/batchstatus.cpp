@@ -7,7 +7,7 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

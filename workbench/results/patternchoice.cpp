@@ -15,7 +15,7 @@
 #include "workbench/results/unloadinglayout.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 
 const char* const kPatternHeads[kPatternGridCols] = {"No.",    "*",        "File Name", "Shelf",

@@ -8,8 +8,8 @@
 #include "workbench/results/resultsinternal.h"
 
 #include "datalib/nslists.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The result data's message box, question and text helpers.
 #include "workbench/results/resultsinternal.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
 #include "datalib/nstoolasin.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 

@@ -15,7 +15,7 @@
 #include "datamanager/main/headless.h"
 #include "datamanager/main/maindialog.h"
 #include "datamanager/main/scheduleorder.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/schedulefiles.h"

@@ -4,7 +4,7 @@
 #include "datamanager/main/tests/planfixture.h"
 
 #include "datamanager/main/headless.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/processrunner.h"

@@ -5,7 +5,7 @@
 #include "datamanager/main/commands.h"
 #include "datamanager/main/planutil.h"
 #include "datamanager/main/scheduleorder.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/golden.h"
 

@@ -5,7 +5,7 @@
 #include "datamanager/main/tests/planfixture.h"
 
 #include "datamanager/main/commands.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/recordingstub.h"
 

@@ -3,7 +3,7 @@
 // into a PDF of its own in the print folder.
 #include "datamanager/main/tests/planfixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/schedulefiles.h"
 #include "testsupport/pdftext.h"

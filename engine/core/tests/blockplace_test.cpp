@@ -3,7 +3,7 @@
 // profile's step limit.
 #include "placement_fixture.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "testsupport/installation.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/fnstate.h"
 #include "engine/core/nesttable.h"
 #include "engine/core/parttable.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "shapes.h"
 #include "testsupport/installation.h"
 

@@ -4,7 +4,7 @@
 #include "engine/core/fnstate.h"
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "partfile_builder.h"
 #include "shapes.h"
 #include "testsupport/installation.h"

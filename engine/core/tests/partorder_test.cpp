@@ -4,7 +4,7 @@
 #include "engine/core/fnstate.h"
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "shapes.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "extlibs/arrangelink/arrangelink.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/schedulefiles.h"
 #include "testsupport/golden.h"
 

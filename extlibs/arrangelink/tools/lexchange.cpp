@@ -12,7 +12,7 @@
 // log); 2 for a wrong command line.
 #include "extlibs/arrangelink/arrangelink.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datalib/nsrecords.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"

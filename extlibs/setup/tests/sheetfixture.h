@@ -8,7 +8,7 @@
 #include "extlibs/setup/setuppages.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/qtbridge.h"
 #include "platform/ui/uitest.h"
 #include "testsupport/fixtures/configrecords.h"

@@ -4,7 +4,7 @@
 // .TL3, and the material comment "M102" from the .TL1.
 #include "ncgen/core/lasercond.h"
 #include "ncgen/core/tests/genfixture.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/laserfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/installation.h"

@@ -14,7 +14,7 @@
 // Paths are host paths for "travel". Exit 0, or 1 on a usage or file error.
 #include "datalib/nsdata.h"
 #include "datalib/tools/sourceform.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/sourcefiles.h"

@@ -3,7 +3,7 @@
 // tables' limits and HITORDER.QUD from the workbench's folder.
 #include "postpro/hitorder/tests/hitordertest.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/sourcefiles.h"

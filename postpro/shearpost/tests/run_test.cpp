@@ -2,7 +2,7 @@
 // fatal checks of the machine and the files, and the names of the written programs.
 #include "postpro/shearpost/tests/zrnjob.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/nestrecords.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The run initialisation: the clamp table, the machine values, the thickness code file.
 #include "postpro/zonepost/tests/zpfixture.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <climits>
 #include <filesystem>

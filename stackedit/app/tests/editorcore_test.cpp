@@ -5,7 +5,7 @@
 #include "stackedit/app/editorstrings.h"
 #include "testsupport/fixtures/unloadingfiles.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/uitest.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 namespace stackedittest {
 namespace {

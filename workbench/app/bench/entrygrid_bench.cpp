@@ -9,7 +9,7 @@
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "testsupport/installation.h"

@@ -9,7 +9,7 @@
 #include "workbench/entry/partsdata.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/filepick.h"
 #include "platform/ui/uitest.h"
 #include "platform/winpath/winpath.h"

@@ -11,8 +11,8 @@
 #include "datalib/nsfield.h"
 #include "outside/autocamlib/autocamlib.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/uitest.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "workbench/chain/runservices.h"
 
 #include "datalib/nsmachinerecords.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/processrunner.h"

@@ -6,7 +6,7 @@
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/printout.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/ui/uitest.h"
 #include "testsupport/pdftext.h"
 #include "testsupport/processrunner.h"

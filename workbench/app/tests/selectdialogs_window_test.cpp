@@ -12,7 +12,7 @@
 
 #include "datalib/nshitorderqud.h"
 #include "extlibs/setup/confcopy.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/machinefiles.h"
 

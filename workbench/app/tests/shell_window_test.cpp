@@ -19,7 +19,7 @@
 #include "workbench/results/resultdata.h"
 
 #include "datalib/nsdata.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/uitest.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/recordingsink.h"

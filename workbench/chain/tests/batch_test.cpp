@@ -8,7 +8,7 @@
 
 #include "datalib/nslists.h"
 #include "datalib/nsmachine.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/fixtures/configrecords.h"
 
 #include <algorithm>

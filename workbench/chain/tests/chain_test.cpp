@@ -7,7 +7,7 @@
 #include "workbench/chain/chainsteps.h"
 #include "workbench/chain/runservices.h"
 #include "workbench/entry/entryview.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsmachine.h"

@@ -5,7 +5,7 @@
 
 #include "workbench/chain/chain.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "datalib/nsfield.h"
 #include "datalib/nsmachine.h"
 #include "outside/autocamlib/autocamlib.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"

@@ -3,7 +3,7 @@
 #include "workbench/entry/folderlist.h"
 
 #include "datalib/nsformat.h"
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "testsupport/installation.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "workbench/entry/modechange.h"
 #include "workbench/entry/shellsettings.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/fixtures/machinefiles.h"
 

@@ -7,7 +7,7 @@
 
 #include "workbench/entry/tests/fixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/nctranslate.h"
 
 namespace {

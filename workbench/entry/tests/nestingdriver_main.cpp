@@ -10,7 +10,7 @@
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/staging.h"
 
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
 

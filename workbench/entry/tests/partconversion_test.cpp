@@ -11,7 +11,7 @@
 #include "workbench/entry/tests/fixture.h"
 
 #include "outside/autocamlib/autocamlib.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/standins/nctranslate.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"

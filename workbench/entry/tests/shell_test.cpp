@@ -10,8 +10,8 @@
 #include "datalib/nsfield.h"
 #include "datalib/nslists.h"
 #include "fixture.h"
-#include "outside/nstnotice/nstnotice.h"
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstnotice/nstnotice.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "workbench/chain/runservices.h"
 
 #include "testsupport/fixtures/machinefiles.h"

@@ -12,7 +12,7 @@
 #include "workbench/entry/partsdata.h"
 #include "workbench/results/tests/resultsfixture.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "outside/pickpartslist/pickpartslist.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Tests of the named settings: file format round trips, layers, profiles, folder sets and modes,
 // opening the installation, and values passed between processes through the nstsettings tool.
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include "platform/winpath/winpath.h"
 #include "testsupport/installation.h"

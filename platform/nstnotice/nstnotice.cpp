@@ -1,7 +1,7 @@
 // Message display: the wrappers the system calls, the sinks, scripted answers and the run log.
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/log/log.h"
 #include "platform/process/process.h"
 #include "platform/textfile/textfile.h"

@@ -1,6 +1,6 @@
 // A console program for the notice tests: asks one Yes/No question (text, optional message
 // number) through the console sink and exits with the answer (6 Yes, 7 No).
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cstdlib>
 

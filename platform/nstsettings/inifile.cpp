@@ -1,5 +1,5 @@
 // Reading, changing and atomically rewriting the settings files of an installation.
-#include "outside/nstsettings/inifile.h"
+#include "platform/nstsettings/inifile.h"
 
 #include "platform/textfile/textfile.h"
 

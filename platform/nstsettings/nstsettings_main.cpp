@@ -10,7 +10,7 @@
 // (followed by a line break); listings use the file's escapes.
 // Exit codes: 0 success, 1 value or section missing, 2 usage error, -1 no installation or the
 // settings could not be written.
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Tests of message display: what each wrapper hands to the sink, the message file, scripted and
 // closing answers, the console sink's run log and the strict-answers exit of a child program.
-#include "outside/nstnotice/nstnotice.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/log/log.h"
 
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"

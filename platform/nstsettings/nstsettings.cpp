@@ -1,7 +1,7 @@
 // Named settings of the installation: the two settings layers, profiles, folder sets and modes.
-#include "outside/nstsettings/nstsettings.h"
+#include "platform/nstsettings/nstsettings.h"
 
-#include "outside/nstsettings/inifile.h"
+#include "platform/nstsettings/inifile.h"
 #include "platform/winpath/winpath.h"
 
 #include <cctype>
