@@ -74,7 +74,6 @@ class PartReleaseWindow : public ::testing::Test {
         st.argCount = 3;
         frame = std::make_unique<CMainFrame>(*app, false);
         SetCurrentHost(frame.get());
-        SetCurrentView(&canvas().Logic());
         frame->ShowFirst();
         QApplication::processEvents();
     }
@@ -121,6 +120,16 @@ class PartReleaseWindow : public ::testing::Test {
 // The third hole of LINK-E's G28 row, D8 at (140, 40) mm: centimetres in the model. The mouse
 // goes to its centre.
 constexpr double kHoleX = 14.0, kHoleY = 4.0, kHoleR = 0.4;
+
+// The frame's canvas is the view the parts and the cups ask (its mode bits decide whether a 20th
+// hit is taken), from its making to its end, as the program makes the frame.
+TEST_F(PartReleaseWindow, TheCanvasIsTheModelsViewWhileTheFrameLives) {
+    ASSERT_EQ(CurrentView(), nullptr);
+    makeFrame(5);
+    EXPECT_EQ(CurrentView(), &canvas().Logic());
+    frame.reset();
+    EXPECT_EQ(CurrentView(), nullptr);
+}
 
 TEST_F(PartReleaseWindow, AssigningTheLastHitWithTheArmOnLinkE) {
     openLinkE();

@@ -117,6 +117,8 @@ Canvas::Canvas(CPartReleaseDoc& doc, CanvasFrame& frame)
     g_prCanvas = this;
     surface_ = &addCanvas(kCanvasSurfaceId, 0, 0, 100, 100);
     logic_ = std::make_unique<CanvasLogic>(*this, doc_);
+    // The parts and the cups ask the process's view for its modes, redraws and status text.
+    SetCurrentView(logic_.get());
     surface_->onPaint = [this] { OnDraw(); };
     surface_->onResize = [this](int, int) { OnCanvasResize(); };
     surface_->onMouseDown = [this](const ui::MouseEvent& e) {
@@ -167,6 +169,8 @@ Canvas::~Canvas() {
     retiredPanel_.reset();
     if (g_prCanvas == this)
         g_prCanvas = nullptr;
+    if (CurrentView() == logic_.get())
+        SetCurrentView(nullptr);
 }
 
 Canvas* Canvas::Instance() {
