@@ -50,6 +50,10 @@ int UnloadingRunControl::ReadUnloadingPartsList(CKWBView*) {
     return ::ReadUnloadingPartsList();
 }
 
+int UnloadingRunControl::ApplyUnloadingLayout(EntryView*) {
+    return ::ApplyUnloadingLayout();
+}
+
 int UnloadingRunControl::WriteKzRotatedProgram(const std::string& stagedProgram,
                                                const std::string& stagedToolFile,
                                                const std::string& stagedSpToolFile,

@@ -17,6 +17,8 @@ class UnloadingRunControl : public NestingRunControl {
     int CopyQvtBin2ToQvtBin() override;
     void ClearLayoutFile() override;
     int ReadUnloadingPartsList(CKWBView*) override;
+    // The layout read with a parts-entry file from its archive, applied to the regular parts.
+    int ApplyUnloadingLayout(EntryView*) override;
     int WriteKzRotatedProgram(const std::string& stagedProgram, const std::string& stagedToolFile,
                               const std::string& stagedSpToolFile,
                               const std::string& sourceProgram) override;

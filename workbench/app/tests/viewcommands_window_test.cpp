@@ -8,8 +8,10 @@
 
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/entryedit.h"
+#include "workbench/entry/folderlist.h"
 #include "workbench/entry/mrpfile.h"
 #include "workbench/entry/viewcommands.h"
+#include "workbench/results/unloadinglayout.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsfield.h"
@@ -169,6 +171,36 @@ TEST_F(ViewCommandsTest, LoadingTwoFilesAsksOnceForTheOtherMachine) {
     EXPECT_EQ(RegularParts().count, 3 * before);
     EXPECT_EQ(frame->view().grid().row(), 2 * before + 1);
     EXPECT_EQ(frame->view().grid().text(2 * before + 1, kColMachine), "M2");
+}
+
+// A parts-entry file loaded with its archived unloading layout gets the layout's bins, as the
+// program's run control applies it: one spot bin 1, several 99, none 0.
+TEST_F(ViewCommandsTest, LoadingWithTheArchivedLayoutAppliesItsBins) {
+    open();
+    winpath::makeFolder("C:\\JOBS");
+    writeJobFor("kz.mrp", "M1");
+    const int before = RegularParts().count;
+    ASSERT_GT(before, 0);
+    RegularParts()[0].record.bin = 3;
+    const std::string a = std::to_string(before + 1), b = std::to_string(before + 2);
+    const std::string layout = "3\n" + a + ",PLATE-A,C:~SYS\\~N007,0,1,10,20,4,30,40,0\n" + b +
+                               ",PANEL-B,C:~SYS\\~N008,0,1,10,20,5,30,40,0\n" + b +
+                               ",PANEL-B,C:~SYS\\~N008,0,1,50,20,6,30,40,0\n";
+    // What the chooser does when the archive is read: its files in place, both flags set.
+    const int loaded = LoadMrpCommand(frame->view(), [&] {
+        ClearFolderList();
+        AddFolderListItem("C:\\JOBS\\kz.mrp");
+        inst->writeFile(RvaneLayoutPath(), layout);
+        frame->view().modes().layoutDefined = frame->view().modes().layoutFromArchive = true;
+        return 1;
+    });
+    ASSERT_EQ(loaded, 1);
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    ASSERT_EQ(RegularParts().count, 2 * before);
+    EXPECT_EQ(RegularParts()[0].record.bin, 0);
+    EXPECT_EQ(RegularParts()[before].record.bin, 1);
+    EXPECT_EQ(RegularParts()[before + 1].record.bin, 99);
+    EXPECT_EQ(RegularParts()[before + 2].record.bin, 0);
 }
 
 TEST_F(ViewCommandsTest, ListQuestionsAnsweredNoKeepTheList) {
