@@ -3,6 +3,7 @@
 #include "workbench/results/usedtools.h"
 
 #include "workbench/chain/runservices.h"
+#include "workbench/entry/commoncut.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/results/hitorderqud.h"
 #include "workbench/results/resultdata.h"
@@ -106,11 +107,6 @@ std::string fileNameOf(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-ZrnPatternSrcSource& zrnSource() {
-    static ZrnPatternSrcSource installed = nullptr;
-    return installed;
-}
-
 } // namespace
 
 std::vector<std::uint8_t>& ToolPatternMarks() {
@@ -131,17 +127,11 @@ void ClearUsedToolList(UsedToolTable& list) {
     list.count = 0;
 }
 
-ZrnPatternSrcSource SetZrnPatternSrcSource(ZrnPatternSrcSource source) {
-    ZrnPatternSrcSource previous = zrnSource();
-    zrnSource() = source;
-    return previous;
-}
-
-int GetZrnPatternSrcFromDll(const std::int32_t description[7], const std::string& srcPath) {
-    if (zrnSource())
-        return zrnSource()(description, srcPath);
-    errno = ENOSYS;
-    return 0;
+int GetZrnPatternSrcFromDll(const std::string& zcpPath, const std::int32_t description[7],
+                            const std::string& srcPath) {
+    // The message that follows a failure carries the system's error text of this call only.
+    errno = 0;
+    return GetZrnPatternSRC(zcpPath, description, srcPath);
 }
 
 std::string MakeZcsName(const std::string& partPath, int code, int a, int b) {
@@ -189,7 +179,9 @@ int AddCommonLineTool(int part) {
         if (!winpath::exists(zcs)) {
             std::int32_t description[7] = {loc.common_line, loc.pitch_x, loc.pitch_y};
             SetCommonLineToolSize(loc.common_line, loc.count_x, loc.count_y, description + 3);
-            if (!GetZrnPatternSrcFromDll(description, zcs)) {
+            std::string zcp;
+            NsMakeInpPath(fileNameOf(partPath) + ".ZCP", zcp);
+            if (!GetZrnPatternSrcFromDll(zcp, description, zcs)) {
                 usedToolsSystemMessage("AddCommonLineTool - fail to generate SRC file", errno);
                 return 0;
             }

@@ -31,12 +31,13 @@ std::string MakeZcsName(const std::string& partPath, int code, int a, int b);
 // 2 and 6 1, b, a, 1; any other a, b, 1, 1.
 void SetCommonLineToolSize(int shape, int a, int b, std::int32_t sizes[4]);
 
-// The common-line pattern library as the workbench loads it: makes the source of a 28-byte tool
-// description (seven int32: shape, two pitches, four sizes). Until the library binding is built
-// the answer is 0 ("not made"); tests install their own.
-using ZrnPatternSrcSource = int (*)(const std::int32_t description[7], const std::string& srcPath);
-ZrnPatternSrcSource SetZrnPatternSrcSource(ZrnPatternSrcSource source);
-int GetZrnPatternSrcFromDll(const std::int32_t description[7], const std::string& srcPath);
+// The source of a common-line tool (a 28-byte description of seven int32: shape, two pitches,
+// four sizes) made from the part's common-line pattern file (the part's file name with ".ZCP" in
+// the input folder) by the common-line pattern library, through the workbench's binding
+// (GetZrnPatternSRC, which shows its own message when the library or the function is missing).
+// 1 when the library made it (its 0), else 0.
+int GetZrnPatternSrcFromDll(const std::string& zcpPath, const std::int32_t description[7],
+                            const std::string& srcPath);
 
 // The common-line tools of part `part` (0-based in NestedParts()) in the marked patterns, added
 // to the list. 0 after "AddCommonLineTool - nstloc.dat data open error", "... data read error" or

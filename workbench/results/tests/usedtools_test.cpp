@@ -10,15 +10,20 @@
 #include "workbench/results/tests/toolsfixture.h"
 #include "workbench/results/toolinformation.h"
 
+#include "workbench/entry/commoncut.h"
+
 #include "datalib/nstoolasin.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
 #include "platform/textfile/textfile.h"
 #include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/golden.h"
+#include "testsupport/processrunner.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -86,15 +91,30 @@ TEST_F(ToolInformation, FreeShapeToolsComeFromTheAssignmentFileInTheMachinesOrde
     EXPECT_TRUE(sink.texts().empty());
 }
 
-// What the common-line pattern library was asked for, and the source it makes: one line with
-// tool 7.
-std::vector<std::vector<std::int32_t>> zrnRequests;
-const testsupport::Installation* zrnInstallation = nullptr;
+// The common-line pattern library of the tests (testsupport/commoncutlib) in the Zcp_bin folder:
+// it logs each call in calls.log beside itself and makes a source of tool 1 hits, one per member
+// of the group.
+constexpr const char* kZcpBin = "C:\\KTV9R\\ZCP\\BIN";
 
-int makeZrnSource(const std::int32_t description[7], const std::string& srcPath) {
-    zrnRequests.emplace_back(description, description + 7);
-    fixtures::writeSource(*zrnInstallation, srcPath, "pattern=2: 1=0 2=0 37=7\npattern=28:\n");
-    return 1;
+void placeCommonCutLibrary(testsupport::Installation& inst) {
+    inst.setUser("File Path", "Zcp_bin", kZcpBin);
+    inst.writeFile(std::string(kZcpBin) + "\\README.TXT", "");
+    const std::string host = inst.host(kZcpBin);
+    std::filesystem::remove(host + "/calls.log");
+    std::filesystem::create_symlink(testsupport::builtProgram("commoncutlib/CommonCutLib.dll"),
+                                    host + "/CommonCutLib.dll");
+}
+
+// The library's calls, one line each.
+std::vector<std::string> commonCutCalls(const testsupport::Installation& inst) {
+    const std::string log = std::string(kZcpBin) + "\\calls.log";
+    std::vector<std::string> lines;
+    if (!inst.fileExists(log))
+        return lines;
+    std::istringstream in(inst.readFile(log));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 // Rectangular nesting: the sources of the located parts, the unrotated copies' RSR and the
@@ -118,8 +138,8 @@ TEST_F(ToolInformation, RectangularToolsComeFromTheLocatedPartsSources) {
     std::string zcp;
     NsMakeInpPath("~N002.ZCP", zcp);
     inst.writeFile(zcp, "");
-    // The part's tools take the common-line tool 7 to the machine's 31.
-    inst.writeFile(temp("~N002.ZcpToolAsin"), "1\r\n7 31\r\n");
+    // The part's tools take the library's tool 1 to the machine's 31.
+    inst.writeFile(temp("~N002.ZcpToolAsin"), "1\r\n1 31\r\n");
     auto location = [](int pattern, int part, int common) {
         NsLocRecord loc{};
         loc.pattern = static_cast<std::int16_t>(pattern);
@@ -139,25 +159,29 @@ TEST_F(ToolInformation, RectangularToolsComeFromTheLocatedPartsSources) {
     nested(
         {{"C:~SYS\\~N001", 2}, {"C:~SYS\\~N002", 1}, {"C:~SYS\\~N001", 1}, {"C:~SYS\\~N002", 1}});
     ToolPatternMarks() = {1, 0};
-    zrnRequests.clear();
-    zrnInstallation = &inst;
-    const ZrnPatternSrcSource previous = SetZrnPatternSrcSource(makeZrnSource);
+    placeCommonCutLibrary(inst);
     ASSERT_EQ(BuildUsedToolList(), 1);
     EXPECT_EQ(usedNumbers(), (std::vector<int>{14, 5, 31, 27}));
-    // Shape 2 asks for the sizes 1, b, a, 1; the source made has the machine's tool.
-    EXPECT_EQ(zrnRequests,
-              (std::vector<std::vector<std::int32_t>>{{2, 100000, 50000, 1, 4, 3, 1}}));
-    EXPECT_NE(fixtures::sourceText(inst.readFile(temp("~N002-C02-003X004.ZCS"))).find("37=31"),
-              std::string::npos);
-    EXPECT_TRUE(sink.texts().empty());
+    // The library was given the part's pattern file and, for shape 2, the sizes 1, b, a, 1; the
+    // source it made has the machine's tool.
+    const std::vector<std::string> calls = commonCutCalls(inst);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find(" zcp=" + zcp + " kind=2 values=100000,50000 counts=1,4,3,1 out=" +
+                            temp("~N002-C02-003X004.ZCS")),
+              std::string::npos)
+        << calls[0];
+    const std::string source = fixtures::sourceText(inst.readFile(temp("~N002-C02-003X004.ZCS")));
+    EXPECT_NE(source.find("37=31"), std::string::npos) << source;
+    EXPECT_EQ(source.find("37=1\n"), std::string::npos) << source;
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
 
     // The common-line source made once is used again; a located part without its source says so.
     std::remove(inst.host(temp("~N001.RSR")).c_str());
     ASSERT_EQ(BuildUsedToolList(), 1);
     EXPECT_EQ(usedNumbers(), (std::vector<int>{31, 27}));
-    EXPECT_EQ(zrnRequests.size(), 1u);
+    EXPECT_EQ(commonCutCalls(inst).size(), 1u);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{" Read Source code header error "});
-    SetZrnPatternSrcSource(previous);
+    FreeCommonCutLibrary();
 }
 
 TEST_F(ToolInformation, CommonLineToolNamesAndSizes) {
@@ -185,9 +209,9 @@ TEST_F(ToolInformation, CommonLineToolNamesAndSizes) {
     nested({{"C:~SYS\\~N001", 2}});
     ToolPatternMarks() = {1};
     EXPECT_EQ(AddCommonLineTool(0), 0);
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{
-                                "AddCommonLineTool - fail to generate SRC file\nFunction not "
-                                "implemented"});
+    ASSERT_EQ(sink.texts().size(), 2u);
+    EXPECT_EQ(sink.texts()[0], "Error loading DLL ! \n4 GetZrnPatternSRC");
+    EXPECT_EQ(sink.texts()[1].rfind("AddCommonLineTool - fail to generate SRC file", 0), 0u);
 
     // NSTLOC.DAT missing, or ending before its count (the library calls it broken; no system
     // error text follows): the step ends with its message.
