@@ -24,7 +24,7 @@ CServerSaveDlg::CServerSaveDlg(const ServerSaveRequest& request)
       control_(stordex::CreateKeyManager()),
       core_(std::make_unique<ServerSaveCore>(
           request.paths, request.schedule ? request.scheduleName : "", request.punch, *control_)),
-      scheduleName_(request.schedule ? request.scheduleName : "") {
+      scheduleName_(request.schedule ? request.scheduleName : ""), schedule_(request.schedule) {
     add(ControlKind::ListBox, kIdcKeyManager, "", 7, 7, 406, 140);
     add(ControlKind::CheckBox, kIdcRestore, "&Restore Server Next Time", 7, 154, 120, 10);
     add(ControlKind::Static, ui::kIdStatic, "Display Unit", 140, 155, 50, 9);
@@ -43,6 +43,7 @@ CServerSaveDlg::CServerSaveDlg(const ServerSaveRequest& request)
     onClicked(kIdcRestore, [this] { core_->restore = item(kIdcRestore).check(); });
     onChanged(kIdcKeyManager, [this] { onViewChanged(); });
     onDoubleClicked(kIdcKeyManager, [this] { onViewOpen(); });
+    onClicked(kIdcSaveSchedule, [this] { onSaveSchedule(); });
     core_->confirm = [](const std::string& text, int& yesToAll) {
         CConfirmDlg confirm(&yesToAll, text);
         return confirm.doModal();
@@ -54,9 +55,12 @@ CServerSaveDlg::~CServerSaveDlg() = default;
 bool CServerSaveDlg::onInitDialog() {
     ui::Dialog::onInitDialog();
     core_->Open();
-    item(kIdcSaveSchedule).enable(false);
-    item(kIdcScheduleName).enable(false);
-    item(kIdcScheduleComment).enable(false);
+    // The schedule section serves the save of a schedule only.
+    item(kIdcSaveSchedule).enable(schedule_);
+    item(kIdcScheduleName).enable(schedule_);
+    item(kIdcScheduleComment).enable(schedule_);
+    item(kIdcScheduleName).setLimitText(255);
+    item(kIdcScheduleComment).setLimitText(255);
     item(kIdcUnit).setCurSel(core_->displayUnit == 1 ? 1 : 0);
     item(kIdcRestore).setCheck(core_->restore ? 1 : 0);
     if (!scheduleName_.empty())
@@ -94,6 +98,21 @@ void CServerSaveDlg::onOK() {
     }
     if (result != notice::kIdOk)
         return; // the dialog stays open after a stop
+    saveSettings();
+    endDialog(ui::kIdOk);
+}
+
+void CServerSaveDlg::onSaveSchedule() {
+    int result = 0;
+    {
+        ServerSaveWaitCursor wait;
+        result = core_->SaveScheduleToServer(item(kIdcScheduleName).text(),
+                                             item(kIdcScheduleComment).text());
+    }
+    // Once the programs are stored the caption says that the schedule is what is left.
+    setCaption(core_->Title());
+    if (result != notice::kIdOk)
+        return;
     saveSettings();
     endDialog(ui::kIdOk);
 }

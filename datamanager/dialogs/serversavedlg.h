@@ -1,6 +1,6 @@
 // Dialog 171, the save of patterns to the setup-data server: the key-manager control's view on
-// top, the restore check box, the display unit, the (never enabled) schedule section and
-// "&Save G-code". Its logic is ServerSaveCore (datamanager/export).
+// top, the restore check box, the display unit, the schedule section (enabled when the dialog
+// saves a schedule) and "&Save G-code". Its logic is ServerSaveCore (datamanager/export).
 #pragma once
 
 #include "datamanager/export/serversave.h"
@@ -35,12 +35,15 @@ class CServerSaveDlg : public ui::Dialog {
     void fillView();
     void onViewChanged();
     void onViewOpen();
+    // "Save S&chedule": the schedule's programs and then the schedule.
+    void onSaveSchedule();
     // The settings go when the window goes, after OK or Cancel.
     void saveSettings();
 
     std::unique_ptr<stordex::CSTORDEXKeyManager> control_;
     std::unique_ptr<ServerSaveCore> core_;
     std::string scheduleName_;
+    bool schedule_ = false;
     bool filling_ = false;
     bool saved_ = false;
 };

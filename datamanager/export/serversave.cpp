@@ -85,7 +85,102 @@ bool copyWhole(const std::string& from, const std::string& to) {
     return out.commit();
 }
 
+// The path with its extension (after the last point of the file name) replaced.
+std::string scheduledPatternFile(const std::string& path, const char* extension) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of("\\/");
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + extension;
+}
+
+// The 80-byte head of a pattern's .SCH file.
+bool readScheduledPatternHead(const std::string& path, NsSchHead& head) {
+    FILE* f = textfile::open(path, "rb");
+    if (!f)
+        return false;
+    const bool ok = std::fread(&head, sizeof head, 1, f) == 1;
+    std::fclose(f);
+    return ok;
+}
+
 } // namespace
+
+int WriteScheduleFile(const std::string& path, const std::vector<std::string>& gcodePaths,
+                      const std::string& name, const std::string& comment) {
+    // Every pattern's files are read before the file is made: a pattern that cannot be read
+    // leaves no half-written schedule.
+    struct Line {
+        NsGmtHead head{};
+        _machine machine{};
+        NsSchHead sch{};
+        std::string program;
+    };
+    std::vector<Line> lines;
+    for (const std::string& gcode : gcodePaths) {
+        Line line;
+        const std::string setup = MakeSetupPath(gcode);
+        if (!ReadSetupFile(setup, line.head, line.machine, nullptr, nullptr)) {
+            disp_error("Fail to read GMT header and machine");
+            return 0;
+        }
+        const std::string sch = scheduledPatternFile(gcode, ".SCH");
+        if (!readScheduledPatternHead(sch, line.sch)) {
+            disp_error((LoadString(kIdsFailedToOpen) + sch).c_str());
+            return 0;
+        }
+        const std::string file = NamePart(setup);
+        line.program = file.substr(0, file.find_last_of('.')) + ".NCD";
+        lines.push_back(line);
+    }
+    FILE* f = textfile::open(path, "w");
+    if (!f) {
+        disp_error((LoadString(kIdsFailedToOpen) + path).c_str());
+        return 0;
+    }
+    bool ok = std::fprintf(f, "%s,%d\n", "1", 0) >= 0 &&
+              std::fprintf(f, "%s,%s,%s,%s,%s,%s,%s\n", "", "", kControllerScheduleFolder, "", "",
+                           "", "") >= 0;
+    // A pattern's line, field by field (a field the schedule has no value for is 0 or empty):
+    //  1-2   the controller's folder with a backslash, and the program's .NCD name;
+    //  3     the sheets of the pattern (.SCH head);
+    //  4-7   0 (the two four-digit fields 0000);
+    //  8-9   the date and time placeholders;
+    //  10    the machine parameter name (the setup file's machine record, 8 characters);
+    //  11-13 0;
+    //  14-15 the material (the setup head, 6 characters) and an empty text;
+    //  16-18 empty;
+    //  19-25 sheet X and Y and the clamps 1-4 of the setup head (in units), then 0;
+    //  26    the shelf of the pattern's sheet (.SCH head, 16 bits), where the loader takes the
+    //        sheet from;
+    //  27    0;
+    //  28-29 the schedule's name and comment, as the schedule section gives them;
+    //  30    empty.
+    for (const Line& line : lines) {
+        if (!ok)
+            break;
+        const std::string folder = std::string(kControllerScheduleFolder) + "\\";
+        const std::string machine = nsfield::str(line.machine.machine_name).substr(0, 8);
+        const std::string material = nsfield::str(line.head.material).substr(0, 6);
+        ok = std::fprintf(
+                 f,
+                 "%s%s,%d,%d,%04d,%04d,%d,%s,%s,%s,%d,%d,%d,%s%s,%s,%s,%s,%f,%f,%f,%f,%f,%f,%f,%d,"
+                 "%d,%s,%s,%s\n",
+                 folder.c_str(), line.program.c_str(), static_cast<int>(line.sch.pattern_quantity),
+                 0, 0, 0, 0, "0000/00/00 00:00:00", "00:00:00", machine.c_str(), 0, 0, 0,
+                 material.c_str(), "", "", "", "", line.head.sheet_x / 1000.0,
+                 line.head.sheet_y / 1000.0, line.head.clamp_x[0] / 1000.0,
+                 line.head.clamp_x[1] / 1000.0, line.head.clamp_x[2] / 1000.0,
+                 line.head.clamp_x[3] / 1000.0, 0.0, static_cast<int>(line.sch.shelf), 0,
+                 name.c_str(), comment.c_str(), "") >= 0;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        disp_error((LoadString(kIdsFailedToWrite) + path).c_str());
+        return 0;
+    }
+    return 1;
+}
 
 ServerSaveCore::ServerSaveCore(std::vector<std::string> gcodePaths, std::string scheduleName,
                                int punch, stordex::CSTORDEXKeyManager& control)
@@ -189,8 +284,78 @@ int ServerSaveCore::SaveGcodeToServer() {
     return notice::kIdOk;
 }
 
+int ServerSaveCore::SaveScheduleToServer(const std::string& nameText,
+                                         const std::string& commentText) {
+    const std::string name = Upper(Trimmed(nameText));
+    if (name.empty()) {
+        disp_error(LoadString(kIdsScheduleNameBlank).c_str());
+        return 0;
+    }
+    // The name becomes a file of FMS_TEMP: the data manager's words for a name that cannot be one.
+    if (NsHasIllegalFileChar(name)) {
+        ShowBox("A file name cannot contain any of the following characters:\n\\ / : * ? \" < > |",
+                "Invalid File Name", notice::Icon::Warning);
+        return 0;
+    }
+    if (NsIsReservedFileName(name)) {
+        ShowBox("The file name you entered is invalid", "Invalid File Name", notice::Icon::Warning);
+        return 0;
+    }
+    std::string comment = Trimmed(commentText);
+    if (comment.empty())
+        comment = " ";
+
+    // The schedule is stored with the type code, thickness and material of its first pattern.
+    NsGmtHead head{};
+    _machine machine{};
+    if (paths_.empty() ||
+        !ReadSetupFile(MakeSetupPath(paths_.front()), head, machine, nullptr, nullptr)) {
+        disp_error("Fail to read GMT header and machine");
+        return 0;
+    }
+    const ServerTypes first = ClassifyServerMachine(machine);
+    const std::int32_t exists =
+        control_.Op46Exists(name, static_cast<std::int16_t>(first.schedule));
+    if (exists < 0) {
+        disp_error(LoadString(kIdsServerAccessError).c_str());
+        return 0;
+    }
+    if (exists > 0 && !AskYesNo(FormatString(kIdsReplaceOnServer, name), "Confirmation"))
+        return 0;
+
+    // The file first: a pattern whose files cannot be read stops the save before anything goes
+    // to the server.
+    std::string path;
+    NsMakeTempPath(name.c_str(), path);
+    path += ".SCH";
+    if (!WriteScheduleFile(path, paths_, name, comment))
+        return 0;
+    // The schedule's lines name the programs' .NCD files: the programs are stored before it, so
+    // that a stored schedule never names a program the server does not have.
+    if (!programsStored_) {
+        if (SaveGcodeToServer() != notice::kIdOk)
+            return 0;
+        programsStored_ = true;
+    }
+    const float thickness = static_cast<float>(head.thickness / 1000.0);
+    const std::string material = nsfield::str(head.material).substr(0, 6);
+    control_.Op13MachineType(static_cast<std::int16_t>(first.schedule));
+    if (!control_.Op53Store(path, name, thickness, 0.0f,
+                            static_cast<std::int16_t>(materialCode(material)), "", "", 0.0f, 0.0f,
+                            comment, 1, "", 0, 0)) {
+        disp_error("Failed to save schedule to STORDEX.");
+        return 0;
+    }
+    scheduleServer = control_.Op15Server();
+    scheduleFolder = control_.Op31BrowsePosition();
+    return notice::kIdOk;
+}
+
 std::string ServerSaveCore::Title() const {
-    return LoadString(scheduleName_.empty() ? kIdsServerSaveTitle : kIdsServerScheduleSaveTitle);
+    if (scheduleName_.empty())
+        return LoadString(kIdsServerSaveTitle);
+    return LoadString(programsStored_ ? kIdsServerScheduleSaveScheduleTitle
+                                      : kIdsServerScheduleSaveTitle);
 }
 
 int ServerSaveCore::ReadServerSettings(const std::string& path) {

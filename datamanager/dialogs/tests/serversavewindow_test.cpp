@@ -1,6 +1,7 @@
 // Dialog 171 offscreen on the folder-backed setup-data server: its controls and screenshot, the
 // schedule section disabled, "&Save G-code" storing a pattern, and a second save whose
-// confirmation (dialog 170) is answered "&No" by control id.
+// confirmation (dialog 170) is answered "&No" by control id; opened for a schedule, the section
+// enabled and "Save S&chedule" storing the program and the schedule, which reads back.
 #include "datamanager/dialogs/choicedialogs.h"
 #include "datamanager/dialogs/serversavedlg.h"
 #include "datamanager/main/tests/planfixture.h"
@@ -75,6 +76,42 @@ TEST_F(ServerSaveWindowTest, SaveGcodeStoresThePatternAndAsksBeforeReplacing) {
     });
     EXPECT_EQ(again.doModal(), ui::kIdOk);
     EXPECT_EQ(inst.readFile("C:\\SERVER\\SRV1\\JOBS\\20\\P1.NCD"), "old\r\n");
+}
+
+TEST_F(ServerSaveWindowTest, ScheduleSectionStoresTheScheduleAfterItsProgram) {
+    fixtures::SchDesc sch;
+    sch.quantity = 4;
+    sch.shelf = 3;
+    inst.writeFile(out + "\\P1.SCH", fixtures::schBytes(sch));
+    ServerSaveRequest request;
+    request.command = kCmdServerScheduleSave;
+    request.schedule = true;
+    request.scheduleName = "WEEK1";
+    request.paths = {out + "\\P1.GCD"};
+    CServerSaveDlg dialog(request);
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "STORDEX Schedule Save - G-code");
+        for (int id : {CServerSaveDlg::kIdcSaveSchedule, CServerSaveDlg::kIdcScheduleName,
+                       CServerSaveDlg::kIdcScheduleComment})
+            EXPECT_TRUE(w.item(id).enabled()) << id;
+        EXPECT_EQ(w.item(CServerSaveDlg::kIdcScheduleName).text(), "WEEK1");
+        w.setText(CServerSaveDlg::kIdcScheduleComment, "Second shift");
+        w.screenshot("nstplan-server-schedule-save");
+        w.click(CServerSaveDlg::kIdcSaveSchedule);
+    });
+    EXPECT_EQ(dialog.doModal(), ui::kIdOk);
+    EXPECT_TRUE(sink.records().empty()) << sink.texts().front();
+    EXPECT_TRUE(inst.fileExists("C:\\SERVER\\SRV1\\JOBS\\20\\P1.NCD"));
+    const std::string schedule = inst.readFile("C:\\SERVER\\SRV1\\JOBS\\23\\WEEK1.SCH");
+    EXPECT_EQ(schedule.rfind("1,0\r\n,,C:\\VoxaPC\\CNC\\GprogSch,,,,\r\n"
+                             "C:\\VoxaPC\\CNC\\GprogSch\\P1.NCD,4,",
+                             0),
+              0u)
+        << schedule;
+    EXPECT_NE(schedule.find(",3,0,WEEK1,Second shift,\r\n"), std::string::npos) << schedule;
+    // The schedule's server and folder are kept with the settings as the window goes.
+    const std::string settings = inst.readFile(inst.folder("FMS_DATA") + "StordexSave.ini");
+    EXPECT_EQ(settings.substr(settings.size() - 12), "SRV1\r\nJOBS\r\n") << settings;
 }
 
 } // namespace

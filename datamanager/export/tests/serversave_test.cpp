@@ -1,16 +1,21 @@
 // The server save without its window: setup paths and files, the machines' data-type codes, the
-// settings file StordexSave.ini (its ten groups, the unit and restore lines, the history) and
-// what opening and closing the dialog ask of the key-manager control.
+// settings file StordexSave.ini (its ten groups, the unit and restore lines, the history), what
+// opening and closing the dialog ask of the key-manager control, the patterns stored and the
+// schedule file of a schedule's save stored after its programs.
 #include "datamanager/export/serversave.h"
 
 #include "datalib/nsdata.h"
+#include "datalib/nsfield.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/fixtures/schedulefiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 #include "testsupport/stordexfake.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -262,6 +267,163 @@ TEST_F(ServerStoreTest, AStoppedSaveKeepsWhatWasStored) {
     EXPECT_EQ(unconnected.SaveGcodeToServer(), 0);
     EXPECT_EQ(sink.records().size(), 1u);
     EXPECT_FALSE(inst.fileExists(inst.folder("FMS_TEMP") + "P3.NCD"));
+}
+
+} // namespace
+
+namespace {
+
+// The schedule section: patterns with the setup head and the .SCH head a schedule line reads.
+class ScheduleStoreTest : public ServerStoreTest {
+  protected:
+    std::string schedulePattern(const std::string& name, int sheets, int shelf) {
+        const std::string base = "C:\\OUT\\" + name;
+        fixtures::MachineDesc m;
+        m.model = "XJ1000";
+        m.tools = {fixtures::tool(1, 'A', "RO", 10)};
+        NsGmtHead h = fixtures::gmtHead(m);
+        h.sheet_x = 2500000;
+        h.sheet_y = 1250000;
+        h.clamp_x[0] = 300000;
+        h.clamp_x[1] = 900000;
+        h.thickness = 1600;
+        nsfield::setText(h.material, "SPCC");
+        inst.writeFile(base + ".GMT", fixtures::gmtBytes(h, m) + fixtures::bytesOf(NsGmtBlock1{}));
+        inst.writeFile(base + ".GCD", "%\r\nG28\r\n");
+        fixtures::SchDesc sch;
+        sch.quantity = sheets;
+        sch.shelf = shelf;
+        inst.writeFile(base + ".SCH", fixtures::schBytes(sch));
+        return base + ".GCD";
+    }
+    static std::string patternLine(const char* program, int sheets, int shelf, const char* name,
+                                   const char* comment) {
+        return std::string("C:\\VoxaPC\\CNC\\GprogSch\\") + program + "," + std::to_string(sheets) +
+               ",0,0000,0000,0,0000/00/00 00:00:00,00:00:00,TESTMACH,0,0,0,SPCC,,,,2500.000000,"
+               "1250.000000,300.000000,900.000000,0.000000,0.000000,0.000000," +
+               std::to_string(shelf) + ",0," + name + "," + comment + ",\r\n";
+    }
+    std::string storedSchedule(const char* name) const {
+        return inst.readFile(std::string("C:\\SERVER\\SRV1\\JOBS\\23\\") + name + ".SCH");
+    }
+};
+
+// "Save S&chedule": the programs are stored, then the schedule file, which reads back line by
+// line; a second save asks before replacing the schedule and stores only the schedule.
+TEST_F(ScheduleStoreTest, TheScheduleFollowsItsProgramsAndReadsBack) {
+    stordex::CSTORDEXKeyManager server;
+    connect(server);
+    ServerSaveCore core({schedulePattern("P1", 3, 7), schedulePattern("P2", 1, 2)}, "WEEK1", 1,
+                        server);
+    EXPECT_EQ(core.Title(), "STORDEX Schedule Save - G-code");
+    EXPECT_EQ(core.SaveScheduleToServer("  week1 ", "  "), notice::kIdOk);
+    EXPECT_TRUE(sink.records().empty()) << sink.texts().front();
+    for (const char* file : {"20\\P1.NCD", "24\\P1.PIF", "20\\P2.NCD", "24\\P2.SIF"})
+        EXPECT_TRUE(stored(file)) << file;
+    EXPECT_EQ(storedSchedule("WEEK1"), "1,0\r\n,,C:\\VoxaPC\\CNC\\GprogSch,,,,\r\n" +
+                                           patternLine("P1.NCD", 3, 7, "WEEK1", " ") +
+                                           patternLine("P2.NCD", 1, 2, "WEEK1", " "));
+    EXPECT_EQ(core.scheduleServer, "SRV1");
+    EXPECT_EQ(core.scheduleFolder, "JOBS");
+    EXPECT_TRUE(core.programsStored());
+    EXPECT_EQ(core.Title(), "STORDEX Schedule Save - Schedule");
+
+    // Stored already: No ends the save with nothing changed; Yes replaces the schedule alone
+    // (the programs are not offered again).
+    sink.script(notice::kIdNo);
+    EXPECT_EQ(core.SaveScheduleToServer("WEEK1", "Rush"), 0);
+    ASSERT_EQ(sink.records().size(), 1u);
+    EXPECT_EQ(sink.records()[0].message.text,
+              "WEEK1\nThe file already exists in the database, do you want to replace existing "
+              "one?");
+    EXPECT_EQ(sink.records()[0].message.caption, "Confirmation");
+    EXPECT_NE(storedSchedule("WEEK1").find(",WEEK1, ,"), std::string::npos);
+    sink.clear();
+    sink.script(notice::kIdYes);
+    core.confirm = [](const std::string&, int&) -> int {
+        ADD_FAILURE() << "the programs were offered again";
+        return notice::kIdOk;
+    };
+    EXPECT_EQ(core.SaveScheduleToServer("WEEK1", " Rush "), notice::kIdOk);
+    EXPECT_EQ(sink.records().size(), 1u);
+    EXPECT_NE(storedSchedule("WEEK1").find(",WEEK1,Rush,\r\n"), std::string::npos);
+}
+
+// What stops a schedule's save before anything reaches the server, each with its message.
+TEST_F(ScheduleStoreTest, TheChecksStopBeforeTheServer) {
+    const std::string p1 = schedulePattern("P1", 3, 7);
+    const std::string p2 = schedulePattern("P2", 1, 2);
+    inst.writeFile("C:\\OUT\\P3.GCD", "%\r\n");
+    const std::string noSch = schedulePattern("P4", 1, 0);
+    std::remove(inst.host("C:\\OUT\\P4.SCH").c_str());
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        const char* name;
+        bool connected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"blank name", {p1}, "   ", true, "Schedule name is blank.  Please specify schedule name."},
+        {"a folder in the name",
+         {p1},
+         "..\\WEEK1",
+         true,
+         "A file name cannot contain any of the following characters:\n\\ / : * ? \" < > |"},
+        {"a device name", {p1}, "com1", true, "The file name you entered is invalid"},
+        {"no setup file",
+         {"C:\\OUT\\P3.GCD"},
+         "WEEK1",
+         true,
+         "Fail to read GMT header and machine"},
+        {"no server",
+         {p1},
+         "WEEK1",
+         false,
+         "Database access error.\nPlease make sure a sever and a folder is selected."},
+        {"a pattern without its .SCH",
+         {p2, noSch},
+         "WEEK1",
+         true,
+         "Failed to open file: C:\\OUT\\P4.SCH"},
+    };
+    for (const Case& c : cases) {
+        sink.clear();
+        // Without a server root the client has no server at all.
+        inst.setMachine(stordex::kClientSection, "Root", c.connected ? "C:\\SERVER" : "");
+        stordex::CSTORDEXKeyManager server;
+        if (c.connected)
+            connect(server);
+        ServerSaveCore core(c.paths, "WEEK1", 1, server);
+        EXPECT_EQ(core.SaveScheduleToServer(c.name, ""), 0) << c.what;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_FALSE(core.programsStored()) << c.what;
+        EXPECT_FALSE(inst.fileExists("C:\\SERVER\\SRV1\\JOBS\\20\\P2.NCD")) << c.what;
+        EXPECT_FALSE(inst.fileExists("C:\\SERVER\\SRV1\\JOBS\\23\\WEEK1.SCH")) << c.what;
+    }
+
+    inst.setMachine(stordex::kClientSection, "Root", "C:\\SERVER");
+    // The server refuses the schedule: its message; the programs stay stored.
+    struct RefusesSchedules : stordex::CSTORDEXKeyManager {
+        bool Op53Store(const std::string& path, const std::string& name, float thickness,
+                       float value4, std::int16_t material, const std::string& sizeText,
+                       const std::string& machine, float value8, float value9,
+                       const std::string& comment, std::int16_t english,
+                       const std::string& materialName, std::int16_t value13,
+                       std::int16_t value14) override {
+            return MachineType() != 23 &&
+                   CSTORDEXKeyManager::Op53Store(path, name, thickness, value4, material, sizeText,
+                                                 machine, value8, value9, comment, english,
+                                                 materialName, value13, value14);
+        }
+    } refusing;
+    connect(refusing);
+    sink.clear();
+    ServerSaveCore core({p1}, "WEEK1", 1, refusing);
+    EXPECT_EQ(core.SaveScheduleToServer("WEEK1", ""), 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Failed to save schedule to STORDEX."});
+    EXPECT_TRUE(stored("20\\P1.NCD"));
+    EXPECT_EQ(core.Title(), "STORDEX Schedule Save - Schedule");
 }
 
 } // namespace
