@@ -19,15 +19,25 @@
 #include "datalib/nsmachine.h"
 #include "platform/ui/app.h"
 
+#include <algorithm>
+
 using ui::ControlKind;
 using namespace workbench;
+
+namespace {
+
+// The mode line's place on the form (dialog units); placeControls widens it with the window.
+constexpr int kModeLineX = 312;
+constexpr int kModeLineWidth = 104;
+
+} // namespace
 
 CKWBView::CKWBView() : ui::FormView(420, 260) {
     add(ControlKind::PushButton, kIdcMachine, "Machine:", 4, 4, 40, 13);
     add(ControlKind::Static, kIdcMachineName, "", 48, 6, 80, 10, ui::kStyleSunken);
     add(ControlKind::PushButton, kIdcDirectory, "Directory:", 136, 4, 40, 13, ui::kStyleHidden);
     add(ControlKind::Static, kIdcInputFolder, "", 136, 6, 170, 10);
-    add(ControlKind::Static, kIdcModeLine, "", 312, 6, 104, 10);
+    add(ControlKind::Static, kIdcModeLine, "", kModeLineX, 6, kModeLineWidth, 10);
     add(ControlKind::PushButton, kIdcAddFiles, "Add Files", 4, 240, 40, 13,
         ui::kStyleHidden | ui::kStyleDisabled);
     add(ControlKind::PushButton, kIdcF5, "F5", 48, 240, 30, 13,
@@ -325,6 +335,12 @@ EnablingState CKWBView::enablingState() const {
 }
 
 void CKWBView::placeControls(int width, int height) {
+    // The mode line reaches to the window's right edge: the group manager's label with its counts
+    // and storage name is longer than the room the form gives it.
+    ui::Control modeLine = item(kIdcModeLine);
+    const ui::Rect mode = modeLine.rect();
+    const int formRight = dluToPixelsX(kModeLineX + kModeLineWidth);
+    modeLine.setRect(ui::Rect{mode.left, mode.top, std::max(formRight, width - 8), mode.bottom});
     // The tab row keeps its own height: the grid below it is the tab's page.
     item(kIdcTabs).setRect(ui::Rect{0, 36, width - 1, 60});
     // The grid never reaches past the view (the frame's bars take their own heights here).

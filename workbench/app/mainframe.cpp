@@ -17,6 +17,7 @@
 #include "workbench/entry/entrycommands.h"
 #include "workbench/entry/entryinternal.h"
 #include "workbench/entry/gridmouse.h"
+#include "workbench/entry/groupmanager.h"
 #include "workbench/entry/nestingcommand.h"
 #include "workbench/entry/partsdata.h"
 #include "workbench/entry/partsfiles.h"
@@ -30,10 +31,13 @@
 
 #include "extlibs/armparam/armparam.h"
 #include "extlibs/setup/nstsetup.h"
+#include "outside/cellparam/cellparam.h"
+#include "outside/partgrouper/partgrouper.h"
 
 #include "platform/ui/app.h"
 #include "platform/winpath/winpath.h"
 
+#include <cstddef>
 #include <map>
 
 namespace workbench {
@@ -63,6 +67,17 @@ constexpr int kCmdUsedTool = 32777;
 // F1: the help command's key.
 constexpr int kCmdHelpKey = 57670;
 constexpr int kCmdUnloadingLayout = 32803;
+// "Nesting &Group..." and "&JRW Parameters...": the maker's dialogs PartGrouper and CellParam.
+constexpr int kCmdNestingGroup = 32802;
+constexpr int kCmdJrwParameters = 32804;
+
+// PartGrouper reads and reorders the regular table's lines by these offsets.
+static_assert(sizeof(PartsData) == kGrouperLineSize);
+static_assert(offsetof(PartsData, part_path) == kGrouperPathOffset);
+static_assert(sizeof(PartsData::part_path) == kGrouperPathSize);
+static_assert(offsetof(NsPartsRecord, part_name) == kGrouperPartNameOffset);
+static_assert(offsetof(NsPartsRecord, quantity) == kGrouperQuantityOffset);
+static_assert(kPartsTableSize == kGrouperMaxLines);
 
 // The workbench menu, menu by menu, from the command table.
 std::vector<ui::MenuItem> menuBar() {
@@ -272,6 +287,17 @@ void CMainFrame::runCommand(int id) {
     case kCmdKzParameters:
         EditKzParameters();
         return;
+    case kCmdNestingGroup:
+        OnNestingGroup(view_, [this](PartsTable& regular, std::string& path) {
+            return PartGrouper(&view_, this, reinterpret_cast<unsigned char*>(regular.data()),
+                               regular.count, path);
+        });
+        return;
+    case kCmdJrwParameters:
+        // The cell's values in the machine's unit: metric unless the unit byte is 'E'.
+        if (CommitAndCheckDrawing())
+            CellParam(entry::currentMachineUnit() != 'E' ? 1 : 0, 1);
+        return;
     case kCmdUnloadingLayout:
         if (CommitAndCheckDrawing())
             OnUnloadingLayout(&view_);
@@ -371,6 +397,7 @@ bool CMainFrame::onClose() {
         return false;
     }
     setWaitCursor(true);
+    GroupManagerMode(view_, 4, "");
     MainGridWidths current{};
     for (int col = 0; col < kEntryColumns; ++col)
         current[static_cast<std::size_t>(col)] = view_.grid().colWidth(col);

@@ -2,6 +2,7 @@
 #include "workbench/entry/entryview.h"
 
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/groupmanager.h"
 #include "workbench/entry/runcontrol.h"
 #include "workbench/entry/staging.h"
 
@@ -9,6 +10,7 @@
 
 #include "datalib/nsfield.h"
 #include "datalib/nsmachine.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cctype>
 #include <cmath>
@@ -355,6 +357,34 @@ void EntryView::ClearJrwMode() {
     SetModeLabel("");
     clearJrwTable();
     requestJrwRefresh();
+}
+
+int EntryView::AskLeaveGroupMode() {
+    if (!modes_.groupMode)
+        return 1;
+    const int answer = notice::messageBox(
+        "You're in Group Manager mode. \nThe operation you've attempted may cause a discrepancy "
+        "in the group. \nDo you want to EXIT the Group Manager mode ? ",
+        "", notice::Buttons::YesNoCancel, notice::Icon::Question);
+    if (answer == notice::kIdCancel)
+        return 0;
+    if (answer == notice::kIdYes)
+        GroupManagerMode(*this, 2, "");
+    return 1;
+}
+
+int EntryView::AskLeaveJrwMode() {
+    if (!modes_.jrwMode)
+        return 1;
+    const int answer = notice::messageBox(
+        "You're in JRW Nesting mode. \nThe operation you've attempted may cause a discrepancy in "
+        "the group. \nDo you want to EXIT the JRW Nesting mode ? ",
+        "", notice::Buttons::YesNoCancel, notice::Icon::Question);
+    if (answer == notice::kIdCancel)
+        return 0;
+    if (answer == notice::kIdYes)
+        ClearJrwMode();
+    return 1;
 }
 
 EntryView* CurrentEntryView() {

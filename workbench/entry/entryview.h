@@ -3,8 +3,9 @@
 // after a cell edit, the grid's keys and the F5 action, and the view's mode flags.
 //
 // The grid control is reached through EntryCells, which the window host implements on its grid and
-// tests on a table in memory. The dialogs the checks open and the questions of the entry modes
-// are virtual members with the answers of a workbench that has none of them yet.
+// tests on a table in memory. The dialogs the checks open are virtual members with the answers of
+// a workbench without windows; the questions of the entry modes are virtual too (tests answer
+// them), asked through the message box.
 #pragma once
 
 #include "workbench/entry/entryedit.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,13 @@ struct EntryModeFlags {
     bool groupMode = false;
 };
 
+// What the group manager mode keeps aside while it is on (groupmanager.h): the filler table and
+// the storage database path stored before the mode.
+struct GroupModeState {
+    std::unique_ptr<PartsTable> keptFiller;
+    std::string keptStoragePath;
+};
+
 // Which columns are shown and the "Rot" list, as the configuration and mode choose them.
 struct EntryColumnChoice {
     std::array<bool, kEntryColumns> shown{};
@@ -161,6 +170,7 @@ class EntryView : public EntryGrid {
     // ---- state
     // -----------------------------------------------------------------------------------
     EntryModeFlags& modes() { return modes_; }
+    GroupModeState& groupState() { return groupState_; }
     JrwQuantityEntry& jrw(int line) { return jrw_[static_cast<std::size_t>(line)]; }
     void clearJrwTable();
     // Leaves the JRW nesting mode without asking: the flag cleared, the mode label emptied, the
@@ -191,9 +201,12 @@ class EntryView : public EntryGrid {
     virtual int RunMaterialSelectDialog(std::string& material, std::string& thickness);
     // The bin dialog of the bin-sorting unloader for one line.
     virtual void RunQvtBinDialog(int row);
-    // The questions of the group manager and JRW modes: 1 to go on, 0 to cancel.
-    virtual int AskLeaveGroupMode() { return 1; }
-    virtual int AskLeaveJrwMode() { return 1; }
+    // The questions of the group manager and JRW modes: 1 to go on, 0 to cancel. Each answers 1
+    // while its mode is off; else Yes/No/Cancel "You're in Group Manager mode. ..." (or "... JRW
+    // Nesting mode ..."): Yes leaves the mode (GroupManagerMode kind 2, ClearJrwMode) and goes on,
+    // No goes on, Cancel cancels.
+    virtual int AskLeaveGroupMode();
+    virtual int AskLeaveJrwMode();
     // The Delete command (the Delete key): both questions, then with the KZ unloaders (4, 5) every
     // regular bin 0, the layout flags cleared and the layout file emptied; the highlighted lines
     // deleted.
@@ -212,6 +225,7 @@ class EntryView : public EntryGrid {
     bool shownKnown_ = false;
     std::vector<JrwQuantityEntry> jrw_;
     EntryModeFlags modes_;
+    GroupModeState groupState_;
     bool jrwRefresh_ = false;
     bool keyCheck_ = false;
     bool materialChanged_ = false;

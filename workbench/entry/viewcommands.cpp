@@ -8,6 +8,7 @@
 #include "workbench/entry/entryview.h"
 #include "workbench/entry/folderlist.h"
 #include "workbench/entry/gmtfile.h"
+#include "workbench/entry/groupmanager.h"
 #include "workbench/entry/machineload.h"
 #include "workbench/entry/mrpfile.h"
 #include "workbench/entry/nestingchecks.h"
@@ -199,8 +200,7 @@ int NestingConfigurationCommand(EntryView& view, const std::function<int()>& run
         (config.fms_schedule == 0 || config.wkt_tool_change == 0 || config.nest_type == 1)) {
         // The group manager mode needs the schedule mode and the tool storage, and no shear-line
         // nesting: it is left.
-        modes.groupMode = false;
-        view.SetModeLabel("");
+        GroupManagerMode(view, 2, "");
     }
     return 1;
 }

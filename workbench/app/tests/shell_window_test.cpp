@@ -1,7 +1,7 @@
 // The Nesting program's windows offscreen on a copy of the sample installation: the main window
 // with both tabs, its saved placement and column widths, the close refused while a drawing
-// program runs, the commands not built yet, the About box and the New Schedule Name dialog (each
-// with its controls checked and a screenshot).
+// program runs, the group manager mode and the JRW parameters, the About box and the New Schedule
+// Name dialog (each with its controls checked and a screenshot).
 #include "workbench/app/mainframe.h"
 #include "workbench/app/nestingapp.h"
 #include "workbench/app/shelldialogs.h"
@@ -19,6 +19,8 @@
 #include "workbench/results/resultdata.h"
 
 #include "datalib/nsdata.h"
+#include "outside/cellparam/cellparamdlg.h"
+#include "outside/partgrouper/partgrouperdlg.h"
 #include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/uitest.h"
 #include "samples/tests/samplefixture.h"
@@ -42,6 +44,11 @@ class ShellWindowTest : public shelltest::ShellFixture {
     }
     void setProfile(const std::string& section, const std::string& name, const std::string& v) {
         inst->setUser("Nesting\\" + section, name, v);
+    }
+    std::string profileValue(const char* section, const char* name) {
+        std::string value;
+        NstGetRegistryCharStrValue(section, name, value);
+        return value;
     }
     bool menuEnabled(int id) {
         ui::MenuPopup popup = frame->menu()->popupOf(id);
@@ -144,18 +151,92 @@ TEST_F(ShellWindowTest, ClosingWhileADrawingProgramRunsKeepsTheWindowAndWritesNo
     EXPECT_EQ(profile("Settings", "Extension Punch Input"), "0");
 }
 
-TEST_F(ShellWindowTest, CommandsNotBuiltYetSaySo) {
+// "Nesting &Group..." opens the group dialog: a group puts the workbench into the group manager
+// mode with its label and counts; Delete All's question leaves it with the filler list back, and
+// so does the program's end, which deletes GenMode.txt.
+TEST_F(ShellWindowTest, NestingGroupEntersTheModeAndLeavingRestoresTheFillerTable) {
+    inst->setMachine("WKT File Path", "Storage Database", "C:\\KTV9R\\WKT\\STORE.MDB");
     open();
     // Nesting Group is enabled in schedule mode with the WKT tool change.
-    const NsSetupRecord saved = NsConfiguration();
     NsConfiguration().fms_schedule = 1;
     NsConfiguration().wkt_tool_change = 1;
+    CKWBView& view = frame->view();
+    const int regular = RegularParts().count;
+    const int fillers = FillerParts().count;
+    ASSERT_GE(regular, 2);
+    const std::string second = view.grid().text(2, kColFileName);
     sink.clear();
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Nesting Group");
+        w.item(partgrouper::kIdcGroupParts).setSelected(1, true);
+        w.setText(partgrouper::kIdcGroupStorage, "C:\\KTV9R\\WKT\\STORE2.MDB");
+        w.click(ui::kIdOk);
+    });
     frame->dispatchCommand(32802);
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Nesting Group is not available here."});
-    NsConfiguration() = saved;
-    // A disabled command does not run: Print Setup never.
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    EXPECT_EQ(view.item(kIdcModeLine).text(), "Group Manager Mode ... Storage:1 Nesting:" +
+                                                  std::to_string(regular - 1) + " STORE2.MDB");
+    // The whole label on one line of the view.
+    const ui::Control label = view.item(kIdcModeLine);
+    EXPECT_LE(label.textWidth(label.text()), label.rect().width());
+    // The storage group's line comes first.
+    EXPECT_EQ(view.grid().text(1, kColFileName), second);
+    EXPECT_EQ(FillerParts().count, 0);
+    EXPECT_EQ(profileValue("WKT File Path", "Storage Database"), "C:\\KTV9R\\WKT\\STORE2.MDB");
+    uitest::screenshot(*frame, "nesting-group-mode");
+    // No filler list and no mode change while the mode is on.
+    view.switchTab(1);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                "Filler parts are not available in the Group Manager mode. "});
+    EXPECT_FALSE(FillerTableIsCurrent());
+    EXPECT_FALSE(menuEnabled(kCmdChangeMode));
+
+    // Delete All asks first: Yes leaves the mode, then "Clear All Data ?" is answered No.
     sink.clear();
+    sink.script(notice::kIdYes);
+    sink.script(notice::kIdNo);
+    frame->dispatchCommand(kCmdDeleteAll);
+    ASSERT_EQ(sink.texts().size(), 2u);
+    EXPECT_EQ(sink.texts()[1], "Clear All Data ?");
+    EXPECT_EQ(view.item(kIdcModeLine).text(), "");
+    EXPECT_EQ(FillerParts().count, fillers);
+    EXPECT_EQ(RegularParts().count, regular);
+    EXPECT_EQ(profileValue("WKT File Path", "Storage Database"), "C:\\KTV9R\\WKT\\STORE.MDB");
+    EXPECT_TRUE(menuEnabled(kCmdChangeMode));
+
+    // Again with no storage part (the plain label), and the program's end leaves it.
+    const std::string genMode = inst->folder("FMS_DATA") + "GenMode.txt";
+    driver.then([](uitest::Opened& w) { w.click(ui::kIdOk); });
+    frame->dispatchCommand(32802);
+    EXPECT_EQ(view.item(kIdcModeLine).text(), "Group Manager Mode");
+    EXPECT_TRUE(inst->fileExists(genMode));
+    frame->dispatchCommand(kCmdExit);
+    EXPECT_TRUE(frame->closed());
+    EXPECT_FALSE(inst->fileExists(genMode));
+    EXPECT_EQ(FillerParts().count, fillers);
+    EXPECT_EQ(profileValue("WKT File Path", "Storage Database"), "C:\\KTV9R\\WKT\\STORE.MDB");
+}
+
+// "&JRW Parameters..." (JRW mode) opens the cell's parameters in the machine's unit; a disabled
+// command does not run (Print Setup never).
+TEST_F(ShellWindowTest, JrwParametersOpenTheCellDialogInTheMachinesUnit) {
+    open();
+    frame->view().modes().jrwMode = true;
+    sink.clear();
+    uitest::Driver driver;
+    driver.then([](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "JRW Parameters");
+        EXPECT_EQ(w.item(cellparam::kIdcCellUnit).text(), "Unit: Metric");
+        EXPECT_TRUE(w.item(ui::kIdOk).enabled());
+        w.click(ui::kIdCancel);
+    });
+    frame->dispatchCommand(32804);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+    frame->view().modes().jrwMode = false;
+    frame->dispatchCommand(32804);
     frame->dispatchCommand(kCmdPrintSetup);
     EXPECT_TRUE(sink.texts().empty());
 }
