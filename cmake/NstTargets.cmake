@@ -51,6 +51,7 @@ function(nst_library name)
     target_include_directories(${name} PUBLIC ${A_INCLUDE_DIRS})
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  set_property(GLOBAL APPEND PROPERTY NST_LIBRARIES ${name})
 endfunction()
 
 function(nst_program name)
