@@ -135,13 +135,17 @@ bool sIsReservedToolNo(int toolNo, const _machine& machine) {
     return machine.reserved_tools == 'Y' && toolNo >= 900;
 }
 
+bool NsIsFsController(const _machine& machine) {
+    return std::strncmp(machine.controller, "FS", 2) == 0;
+}
+
 void NsClassifyMachine(std::uint8_t& nestType, std::uint8_t& machineType, std::uint8_t& rectKind,
                        const NsSetupRecord& config, const NsNstPrHead& head,
                        const _machine& machine) {
     nestType = config.nest_type;
     const bool xj = startsWith(machine.model, "XJ");
     int type = kNsMachineXJ;
-    if (std::strncmp(machine.controller, "FS", 2) == 0) {
+    if (NsIsFsController(machine)) {
         type = NsIsCorvelMachine(machine.model, 8) ? kNsMachineFSCorvel : kNsMachineFS;
     } else if (xj) {
         type = kNsMachineXJ;

@@ -179,6 +179,11 @@ constexpr int kNsMachineFS = 4;     // FS controller, not in the Corvel list (la
 constexpr int kNsMachineCRVXJ = 5;
 constexpr int kNsMachineFSCorvel = 6;
 
+// An FS controller: the controller field (byte 213) begins with "FS". The machine kinds 4 and 6,
+// the combination generator's FS laser table and the interpreter's FS dialect (E conditions, the
+// laser mode) go by it.
+bool NsIsFsController(const _machine& machine);
+
 // Nest type = config.nest_type; machine type 0-6 from the controller, the model, the Corvel list
 // and the type letter; rectangular flag 1 for a blank-sheet run (head byte 13 = 1), an "XJ" model,
 // or a nest type other than 2 and 3 on a type-0 machine.

@@ -68,7 +68,8 @@ void deriveJobValues() {
     const bool combination = job.variant->combinationSetup;
     job.crv245 = combination && fieldBeginsNoCase(m.model, sizeof m.model, "CRV24");
     job.crvxj = combination && fieldBeginsNoCase(m.model, sizeof m.model, "CRVXJ");
-    job.fs = combination && fieldBeginsNoCase(m.controller, sizeof m.controller, "FS");
+    // The interpreter takes the FS dialect and its laser statements by the same test.
+    job.fs = combination && NsIsFsController(m);
     job.family = fieldBegins(m.controller, sizeof m.controller, "480T")    ? 200
                  : fieldBegins(m.controller, sizeof m.controller, "5170N") ? 3000
                                                                            : 6;

@@ -65,7 +65,7 @@ void laserDispatch(const CommandRecord& r) {
         NcShapeGridPattern(r);
         break;
     default:
-        NcLaserPath(r, gNc.fsName);
+        NcLaserPath(r, gNc.fsLaser);
         break;
     }
 }

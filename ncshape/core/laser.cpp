@@ -172,7 +172,7 @@ int repeatShape(int code) {
 // the cycle asks for. False after an error.
 bool fsCycleChecks(bool head) {
     NcRunState& s = gNc;
-    if (!s.fsName) {
+    if (!s.fsLaser) {
         NcReportError(703);
         return false;
     }
@@ -374,7 +374,7 @@ int NcLaserMove(int code) {
             NcReportError(701);
             return 0;
         }
-        if (!s.wheelMode && !s.fsName) {
+        if (!s.wheelMode && !s.fsLaser) {
             if (!s.feedGiven) {
                 NcReportError(11);
                 return 0;
@@ -415,11 +415,11 @@ int NcLaserArc(int code) {
         return 0;
     }
     completeTarget();
-    if (!s.feedGiven && !s.fsName) {
+    if (!s.feedGiven && !s.fsLaser) {
         s.pendingWarning = 11;
         s.feedGiven = true;
     }
-    if (s.cutState == 0 && !s.fsName) {
+    if (s.cutState == 0 && !s.fsLaser) {
         NcReportError(330);
         return 0;
     }
@@ -596,7 +596,7 @@ int NcPolygonCut() {
     LaserWords& w = s.laser;
     if (!scanCycleWords(114))
         return 0;
-    if (!s.fsName) {
+    if (!s.fsLaser) {
         NcReportError(703);
         return 0;
     }

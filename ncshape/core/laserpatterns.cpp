@@ -23,7 +23,7 @@ bool countFitsLaserpatterns(long long count) {
 // Checks of every pattern of shapes: an FS machine (703) in laser mode (701), in the order
 // each handler makes them.
 bool fsMachine() {
-    if (gNc.fsName)
+    if (gNc.fsLaser)
         return true;
     NcReportError(703);
     return false;

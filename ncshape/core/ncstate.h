@@ -228,9 +228,11 @@ struct NcRunState {
     int wheelMoves = 0;
     bool nibbleCheck = false; // M12 to M13
     int nibbleRecords = 0;
-    // The laser handlers call a machine FS by its model name; the M codes and the E word go by
-    // the controller field (`fsController`). Both readings are kept, each where it is used.
-    bool fsName = false;
+    // The FS laser statements (G111 to G137, laser lines without a feed): from an FS controller,
+    // as the generators write them for it, and from a machine with an FS model name under another
+    // controller (BeamGen's lasers of controller families 200 and 3000). The M codes and the E
+    // word go by the controller alone (`fsController`).
+    bool fsLaser = false;
     int shapeBeamState = 0;
     bool shapeBeamOverride = false; // G31 I not 0
     bool shapeEnable = true;        // G31 P; on until a G31 P0

@@ -84,11 +84,11 @@ int machineDataFails() {
 void deriveMachineFlags() {
     NcRunState& s = gNc;
     const _machine& m = s.machine;
-    s.fsController = m.controller[0] == 'F' && m.controller[1] == 'S';
+    s.fsController = NsIsFsController(m);
     s.kalder = NsIsKalderMachine(m.model, 8) != 0;
     s.zenta = std::memcmp(m.model, "ZENTA", 5) == 0;
     s.xj = std::memcmp(m.model, "XJ", 2) == 0;
-    s.fsName = std::memcmp(m.model, "FS", 2) == 0;
+    s.fsLaser = s.fsController || std::memcmp(m.model, "FS", 2) == 0;
     s.variant89 = m.model_digit == '8' || m.model_digit == '9';
     s.headMode = s.head.clamp_x[3] != 0 ? 4 : s.head.clamp_x[2] != 0 ? 3 : 2;
     s.hFlag = m.clamp_kind == 'H';

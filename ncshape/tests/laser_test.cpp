@@ -321,17 +321,38 @@ TEST_F(NcLaserTest, ErrorsOfTheWords) {
     }
 }
 
-// The FS reading of the shape handlers is the machine name; the M codes and the E word go by
-// the controller field.
-TEST_F(NcLaserTest, FsReadings) {
-    laserMachine(false);
-    std::memcpy(machine.controller, "FS", 2); // FS controller, laser name
-    ASSERT_EQ(runLaser("E1\nM100\nG112I20.\nG50\n"), -1);
-    EXPECT_EQ(errorNo(), 703);
-    laserMachine(true);
-    std::memcpy(machine.controller, "0\0", 2); // FS name, other controller: M100 sets laser mode
-    ASSERT_EQ(runLaser("M100\nG112I20.\nG50\n"), 0);
-    EXPECT_EQ(+rec(0).cls, 112);
+// The FS laser statements go with an FS controller whatever the model name, as the combination
+// generator writes them for it, and with an FS model name under another controller, as BeamGen
+// writes them for its lasers of other controller families (there the E word stays refused).
+TEST_F(NcLaserTest, FsLaserStatementsByTheControllerOrTheModel) {
+    struct Case {
+        const char* what;
+        const char* model;
+        const char* controller;
+        const char* program;
+        int error;
+    };
+    const Case cases[] = {
+        {"an FS controller with another model name: a line without a feed", "CRV3015", "FS16",
+         "E1\nM100\nG01X10.\n", 0},
+        {"an FS controller with another model name: an FS shape", "CRV3015", "FS16",
+         "E1\nM100\nG112I20.\n", 0},
+        {"an FS model name with another controller: a line without a feed", "FS3015", "5170N",
+         "M100\nG01X10.\n", 0},
+        {"an FS model name with another controller: no E word", "FS3015", "5170N", "E1\nM100\n",
+         704},
+        {"neither: a line needs its feed", "LC3015", "0", "M100\nG01X10.\n", 11},
+        {"neither: no FS shape", "LC3015", "0", "M100\nG112I20.\n", 703},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(machine.model, 0, 8);
+        std::memcpy(machine.model, c.model, std::strlen(c.model));
+        std::memset(machine.controller, 0, 8);
+        std::memcpy(machine.controller, c.controller, std::strlen(c.controller));
+        EXPECT_EQ(runLaser(std::string(c.program) + "G50\n"), c.error ? -1 : 0);
+        EXPECT_EQ(errorNo(), c.error);
+    }
 }
 
 // A wheel tool: its first G1 is a G0 (a move that needs no feed), every later G0 is a G1.
