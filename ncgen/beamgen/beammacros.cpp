@@ -143,8 +143,10 @@ void beam_macro_statement() {
     }
     if (phase == 'W')
         macro_size_settled(n);
-    // The stored macro runs at once.
-    if (phase == 'V' || phase == 'T')
+    // The stored macro runs at once where the controller only stored it, and always when the
+    // rewrite makes the storages sub-programs: the call is then the macro's one cut.
+    if ((phase == 'V' || phase == 'T') &&
+        (beam_state().rewriteSwitch == 1 || macro_stored_without_running()))
         beamWordBlock("W", k);
     if (phase == 'V' || phase == 'W' || phase == 'Q')
         beamG93(0, 0);

@@ -428,6 +428,7 @@ struct GenJob {
     int previousPattern = 0;
     bool laserTable = false;   // the laser head is selected on an FS controller
     bool multiplePart = false; // a multiple-part layout is open (pattern 23)
+    bool g98Written = false;   // a "G98" block was written (storage mode 4 stores only then)
     // The layout as last written with "G98" (thousandths): origin, pitches, counts; and the
     // offset of the part a plain-text layout writes next.
     std::int32_t multipleX = 0, multipleY = 0;

@@ -123,11 +123,8 @@ void pt07_macro_call() {
     }
     if (phase == 'P' || phase == 'S' || phase == 'U' || phase == 'W') {
         feedAndMcodesBefore(c);
-        if (job.multipleX != 0 || job.multipleY != 0) {
-            put_code_block("G98X0Y0");
-            job.multipleX = 0;
-            job.multipleY = 0;
-        }
+        if (job.multipleX != 0 || job.multipleY != 0)
+            put_g98_clear();
         if (phase != 'S')
             g93Block(c.x, c.y);
     }
@@ -141,12 +138,9 @@ void pt07_macro_call() {
         wordBlock("V", n);
     else if (phase == 'W')
         wordBlock("W", n);
-    if (phase == 'T' || phase == 'V') {
-        // Storage numbers 60-89 of family 6 only store; the others run as they are stored.
-        if (job.multiplePart || job.family == 200 || job.family == 3000 ||
-            (job.family == 6 && n >= 60 && n <= 89))
-            wordBlock("W", n);
-    }
+    // A controller that runs a macro while it stores it has cut it once already.
+    if ((phase == 'T' || phase == 'V') && macro_stored_without_running())
+        wordBlock("W", n);
     switch (phase) {
     case 'V':
         if (job.laserTable)

@@ -136,6 +136,12 @@ int macro_storage_word(int m) {
     return m >= 1 && m < kGenBlocks ? job.macros[m].storage : 0;
 }
 
+bool macro_stored_without_running() {
+    const GenJob& job = gen_job();
+    const char mode = job.head.multi_part_kind;
+    return mode == '2' || mode == '3' || (mode == '4' && job.g98Written);
+}
+
 void macro_size_settled(int m) {
     GenJob& job = gen_job();
     if (m >= 1 && m < kGenBlocks && job.macros[m].size < 0)

@@ -60,6 +60,11 @@ void macro_erase_split();
 // The number written after "U", "V" and "W" for macro m: the macro number on controller family 6
 // of a machine that is not a Corvel machine, else its storage number.
 int macro_storage_word(int m);
+// Whether the controller stores a macro between "U" and "V" without running it, so that the
+// storage must be followed by its call "W": the storage modes 2 and 3 of the machine/tool file
+// (head byte 122, as the interpreter reads it), and 4 once a "G98" block was written. In any
+// other mode the stored blocks run as they are stored.
+bool macro_stored_without_running();
 // A call makes the macro an ordinary stored one: a negative stored size becomes positive.
 void macro_size_settled(int m);
 // The running size a macro's text starts with (the storage statements' share).

@@ -270,9 +270,7 @@ void conversion() {
         }
         if (job.multiplePart && pattern != 23) {
             job.multiplePart = false;
-            job.multipleX = 0;
-            job.multipleY = 0;
-            put_code_block("G98X0Y0");
+            put_g98_clear();
         }
         pat_dispatch();
     }

@@ -365,6 +365,15 @@ void put_g98(std::int32_t xMilli, std::int32_t yMilli, std::int32_t iMilli, std:
     integer("P", countX - 1);
     integer("K", countY - 1);
     gen_job().lastKind = 98;
+    gen_job().g98Written = true;
+}
+
+void put_g98_clear() {
+    GenJob& job = gen_job();
+    put_code_block("G98X0Y0");
+    job.multipleX = 0;
+    job.multipleY = 0;
+    job.g98Written = true;
 }
 
 void put_tool_words(bool stationGiven, int station, bool angleGiven, std::int32_t toolAngle) {

@@ -40,6 +40,8 @@ void put_g92_c(bool xGiven, std::int32_t xMilli, bool yGiven, std::int32_t yMill
 void put_g93(std::int32_t xMilli, std::int32_t yMilli);
 void put_g98(std::int32_t xMilli, std::int32_t yMilli, std::int32_t iMilli, std::int32_t jMilli,
              int countX, int countY);
+// The block "G98X0Y0": the layout origin cleared.
+void put_g98_clear();
 
 // "T" and "C" words of a statement's tool (angle in thousandths of a degree).
 void put_tool_words(bool stationGiven, int station, bool angleGiven, std::int32_t angle);

@@ -25,6 +25,8 @@ class BeamMacroStatement : public beamtest::BeamTest {
 
 TEST_F(BeamMacroStatement, EachPhase) {
     const std::string call = "pattern=336: 325=3 307=100000 308=50000";
+    // A controller that stores a macro without running it.
+    job().head.multi_part_kind = '2';
     struct Case {
         char phase;
         const char* expected;
@@ -44,6 +46,33 @@ TEST_F(BeamMacroStatement, EachPhase) {
     // Without a macro number, or one outside 1-99: nothing.
     EXPECT_EQ(phase('W', "pattern=336: 307=100000"), "");
     EXPECT_EQ(phase('W', "pattern=336: 325=150 307=100000"), "");
+}
+
+// The end of a storage is followed by its call where the controller only stored the macro, and
+// where the rewrite makes the storage a sub-program that only the call runs; a controller that
+// runs the blocks as it stores them has cut the macro once already.
+TEST_F(BeamMacroStatement, StorageEndsWithTheCallOnlyWhereNothingRanYet) {
+    const std::string call = "pattern=336: 325=3 307=100000 308=50000";
+    struct Case {
+        const char* what;
+        char mode;   // the machine/tool file's head byte 122
+        int rewrite; // FNCONF.DAT 85
+        const char* end;
+        const char* pieceEnd;
+    };
+    const Case cases[] = {
+        {"stored only (mode 3)", '3', 0, "V3|W3|G93X0.Y0.", "V3|W3"},
+        {"run as stored (mode 0)", '0', 0, "V3|G93X0.Y0.", "V3"},
+        {"run as stored (mode 4 before any G98)", '4', 0, "V3|G93X0.Y0.", "V3"},
+        {"run as stored, rewritten into sub-programs", '0', 1, "V3|W3|G93X0.Y0.", "V3|W3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        job().head.multi_part_kind = c.mode;
+        beam().rewriteSwitch = c.rewrite;
+        EXPECT_EQ(phase('V', call), c.end);
+        EXPECT_EQ(phase('T', call), c.pieceEnd);
+    }
 }
 
 TEST_F(BeamMacroStatement, StorageNumberOffFamily6AndInchOffsets) {

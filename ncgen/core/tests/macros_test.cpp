@@ -40,21 +40,39 @@ TEST_F(MacroTest, CallStatementsInEachPhase) {
              j.macros[5].storage = 12;
          },
          call5, "G93X10000Y5000|W12|G93X0Y0"},
-        {"the end of storing on family 200 calls at once",
+        // The end of a storage is followed by its call only where the controller stored the
+        // macro without running it (the storage mode of the machine/tool file's head byte 122):
+        // elsewhere the call would cut the macro a second time.
+        {"storage mode 2 stores only: the call follows",
+         phase('V', [](GenJob& j) { j.head.multi_part_kind = '2'; }), call5, "V5|W5"},
+        {"storage mode 3 likewise", phase('V', [](GenJob& j) { j.head.multi_part_kind = '3'; }),
+         call5, "V5|W5"},
+        {"storage mode 4 once a G98 was written",
+         phase('V',
+               [](GenJob& j) {
+                   j.head.multi_part_kind = '4';
+                   j.g98Written = true;
+               }),
+         call5, "V5|W5"},
+        {"storage mode 4 before any G98 runs what it stores",
+         phase('V', [](GenJob& j) { j.head.multi_part_kind = '4'; }), call5, "V5"},
+        {"storage mode 0 on family 200 runs what it stores",
          phase('V',
                [](GenJob& j) {
                    j.family = 200;
                    j.macros[5].storage = 12;
                }),
-         call5, "V12|W12"},
-        {"storage 60-89 of family 6 calls at once", phase('V'),
-         "pattern=7: 23=100000 24=50000 29=65", "V65|W65"},
-        {"other storages of family 6 run as they are stored", phase('V'), call5, "V5"},
-        {"the end of storing inside a layout calls at once",
-         phase('V', [](GenJob& j) { j.multiplePart = true; }), call5, "V5|W5"},
+         call5, "V12"},
+        {"storage mode 1 with storage 65 of family 6 likewise",
+         phase('V', [](GenJob& j) { j.head.multi_part_kind = '1'; }),
+         "pattern=7: 23=100000 24=50000 29=65", "V65"},
+        {"storage mode 0 inside a layout likewise",
+         phase('V', [](GenJob& j) { j.multiplePart = true; }), call5, "V5"},
         {"start of storing", phase('U'), call5, "G93X100.Y50.|U5"},
         {"a further storage of a cut macro has no offset", phase('S'), call5, "U5"},
         {"the end of one storage of a cut macro", phase('T'), call5, "V5"},
+        {"the end of one storage of a cut macro that was only stored",
+         phase('T', [](GenJob& j) { j.head.multi_part_kind = '2'; }), call5, "V5|W5"},
         {"plain text: the offset only", phase('P'), call5, "G93X100.Y50."},
         {"end of plain text: the offset back to zero", phase('Q'), call5, "G93X0Y0"},
         {"position bookkeeping only", phase('R'), call5, ""},
@@ -185,6 +203,39 @@ TEST_F(MacroTest, MultiplePartLayouts) {
     setLine("pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=0 29=5 34=72");
     pat_dispatch();
     EXPECT_FALSE(job().multiplePart);
+}
+
+// Storage mode 4 stores without running once the program has a G98 block, the one a layout
+// writes as the one that clears a layout's origin: the end of a storage is then followed by its
+// call.
+TEST_F(MacroTest, AG98BlockMakesStorageMode4StoreOnly) {
+    const char* call5 = "pattern=7: 23=100000 24=50000 29=5";
+    struct Case {
+        const char* what;
+        std::function<void(GenJob&)> setup;
+        const char* line;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a layout's G98",
+         {},
+         "pattern=23: 17=1 18=1 23=100000 24=50000 25=1 29=5 34=72",
+         "G98X100.Y50.I0J0P0K0|W5"},
+        {"the G98 that clears a layout's origin", [](GenJob& j) { j.multipleX = 5000; }, call5,
+         "G98X0Y0|G93X100.Y50.|W5|G93X0Y0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        job().head.multi_part_kind = '4';
+        if (c.setup)
+            c.setup(job());
+        EXPECT_EQ(run({c.line}), c.written);
+        EXPECT_TRUE(job().g98Written);
+        clearText();
+        job().macroPhase = 'V';
+        EXPECT_EQ(run({call5}), "V5|W5");
+    }
 }
 
 TEST_F(MacroTest, SubprogramCall) {
@@ -364,8 +415,10 @@ TEST_F(MacroTest, CallTravelsAroundAClampToTheEntryPoint) {
 
 TEST_F(MacroTest, Family3000CutsAtFiftyBlocks) {
     // 45 hits make 5 + 45 = 50 blocks: the storage ends there although the memory is large. The
-    // word is the storage number (1), and family 3000 calls each storage as it ends.
+    // word is the storage number (1), and a controller that only stores calls each storage as it
+    // ends.
     job().family = 3000;
+    job().head.multi_part_kind = '2';
     job().machine.macro_capacity = 30000;
     std::string macro = "block 3\npattern=2: 1=10000 2=10000 37=1\n";
     for (int i = 2; i <= 47; ++i)
