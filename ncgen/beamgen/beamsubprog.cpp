@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -68,36 +69,65 @@ std::string beam_sub_rewrite(std::string_view text, int base, char style, bool d
         out += line;
         out += '\n';
     };
+    // An erase pair ("U" k right before "V" k) only frees controller memory.
+    auto erasePair = [&lines](std::size_t i) {
+        return i + 1 < lines.size() && beamSubBegins(lines[i + 1], 'V');
+    };
+    // Each stored body gets a number of its own: the first one stored as k the number of k, a
+    // later one stored as k again (a storage number handed out once more, a macro cut into
+    // storages) the next number beyond every k of the text, so that no sub-program number names
+    // two bodies and every call names the body its "W" runs.
+    long long beyond = 0;
+    for (const std::string_view line : lines)
+        if (beamSubBegins(line, 'U') || beamSubBegins(line, 'W'))
+            beyond = std::max(beyond, beamSubLineNumber(line));
+    std::map<std::size_t, long long> bodyIndex; // the line of a "U" -> the body's index
+    std::set<long long> used;
+    long long spilled = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!beamSubBegins(lines[i], 'U') || erasePair(i))
+            continue;
+        const long long k = beamSubLineNumber(lines[i]);
+        const long long index = used.insert(k).second ? k : ++beyond;
+        if (index != k) {
+            used.insert(index);
+            spilled = index;
+        }
+        bodyIndex[i] = index;
+    }
     highest = 0;
-    // The main program: the stored macros leave it, the calls name their sub-programs.
+    // The main program: the stored macros leave it, the calls name the body last stored as k.
+    std::map<long long, long long> current;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (beamSubBegins(line, 'U')) {
+            if (const auto body = bodyIndex.find(i); body != bodyIndex.end())
+                current[beamSubLineNumber(line)] = body->second;
             while (i < lines.size() && !beamSubBegins(lines[i], 'V'))
                 ++i;
         } else if (beamSubBegins(line, 'W')) {
-            const long long n = beamSubLineNumber(line);
+            const long long k = beamSubLineNumber(line);
+            const auto stored = current.find(k);
+            const long long n = stored != current.end() ? stored->second : k;
             highest = std::max(highest, n);
             out += call + std::to_string(beam_sub_number(n, base)) + "\n";
         } else if (!beamSubBegins(line, '%')) {
             put(line);
         }
     }
-    // The sub-programs, one for every stored macro. An erase pair ("U" k right before "V" k)
-    // only frees controller memory: a sub-program number is written once, and an empty one only
-    // when no stored macro has that number, so an erase never replaces the macro's body.
-    auto erasePair = [&lines](std::size_t i) {
-        return i + 1 < lines.size() && beamSubBegins(lines[i + 1], 'V');
-    };
-    std::set<int> written, stored;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (beamSubBegins(lines[i], 'U') && !erasePair(i))
-            stored.insert(beam_sub_number(beamSubLineNumber(lines[i]), base));
+    // The numbers after the driver and the next job's start beyond every body's number.
+    highest = std::max(highest, spilled);
+    // The sub-programs, one for every stored body, in the order of their "U" lines. An erase pair
+    // gives an empty one only when no body has its number, so an erase never replaces a body.
+    std::set<int> written;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!beamSubBegins(lines[i], 'U'))
             continue;
-        const int number = beam_sub_number(beamSubLineNumber(lines[i]), base);
-        if (erasePair(i) && (stored.count(number) != 0 || !written.insert(number).second)) {
+        const auto body = bodyIndex.find(i);
+        const long long index =
+            body != bodyIndex.end() ? body->second : beamSubLineNumber(lines[i]);
+        const int number = beam_sub_number(index, base);
+        if (body == bodyIndex.end() && (used.count(index) != 0 || !written.insert(number).second)) {
             ++i;
             continue;
         }

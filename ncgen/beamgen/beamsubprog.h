@@ -14,8 +14,10 @@ int beam_sub_base_of(std::string_view bytes);
 int beam_sub_number(long long n, int base);
 
 // The rewritten NC text (LF line ends): the call words by the call style ('b': "M98P" and "M99",
-// else "M96P" and "M97"), the driver program when asked for. `highest` gets the highest macro
-// number called (and the driver's), from which the next base follows.
+// else "M96P" and "M97"), the driver program when asked for. A body stored under a storage
+// number that an earlier body already had gets a number beyond every storage number of the text.
+// `highest` gets the highest number called or given so (and the driver's), from which the next
+// base follows.
 std::string beam_sub_rewrite(std::string_view text, int base, char style, bool driver,
                              long long& highest);
 

@@ -195,6 +195,22 @@ TEST(BeamSubRewrite, AnEraseNeverReplacesAStoredMacro) {
     EXPECT_EQ(highest, 2);
 }
 
+// A storage number handed out again (family 3000 wraps at 5), or a macro cut into two storages of
+// one number: each body gets a number of its own, beyond every storage number of the text, and
+// each call names the body its storage holds at that point.
+TEST(BeamSubRewrite, EveryBodyHasANumberOfItsOwn) {
+    long long highest = 0;
+    const std::string lines = textOf(
+        {"U1", "G01X1.", "V1", "W1",     "U2", "G01X2.", "V2", "W2",     "U1", "G01X6.", "V1",
+         "W1", "W2",     "U2", "G01X7.", "V2", "W2",     "U2", "G01X8.", "V2", "W2",     "M30"});
+    EXPECT_EQ(beam_sub_rewrite(lines, 1000, 'b', true, highest),
+              "M98P1000\nM98P1001\nM98P1002\nM98P1001\nM98P1003\nM98P1004\nM30\n"
+              "\nO1000\nG01X1.\nM99\n\nO1001\nG01X2.\nM99\n\nO1002\nG01X6.\nM99\n"
+              "\nO1003\nG01X7.\nM99\n\nO1004\nG01X8.\nM99\n"
+              "\nO1005\nM98P0001\nM30\n%\n");
+    EXPECT_EQ(highest, 6);
+}
+
 TEST(BeamSubRewrite, LongLinesStayWhole) {
     // A block longer than any line buffer, whose rest would begin with "W" or "U".
     const std::string longBlock = "G01X1.(ERR: " + std::string(90, 'x') + ")W3";
