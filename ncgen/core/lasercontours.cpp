@@ -239,6 +239,11 @@ void laserShape(int pattern) {
     const SrcItem i309 = src_item(309), j310 = src_item(310), k311 = src_item(311);
     const SrcItem e312 = src_item(312), r313 = src_item(313), h314 = src_item(314);
     const SrcItem l349 = src_item(349);
+    // A double D whose flats lie a diameter apart is a circle, and the controller takes no "G13"
+    // with J equal to I: it is cut as the circle "G12" (J left to be I), with a circle's
+    // condition.
+    if (pattern == 305 && i309.found && j310.found && j310.value == i309.value)
+        pattern = 304;
     if (!own && l.condition == 0) {
         const int row = pattern == 303 ? (r313.found ? 2 : 1) : pattern == 304 ? 0 : 3;
         find_cond_by_size(row, j310.value);

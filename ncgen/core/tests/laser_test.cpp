@@ -204,8 +204,13 @@ TEST_F(LaserTest, ShapeCuts) {
          "G72X50.Y60.Z2.5|G12I20.K0E5."},
         {"G13: J always",
          explicitValues,
-         {"pattern=305: 307=50000 308=60000 309=20000 310=20000"},
-         "G72X50.Y60.Z2.5|G13I20.J20.K0E5."},
+         {"pattern=305: 307=50000 308=60000 309=20000 310=12000"},
+         "G72X50.Y60.Z2.5|G13I20.J12.K0E5."},
+        // The controller refuses a G13 whose flats lie a diameter apart; the shape is a circle.
+        {"G13 with J equal to I: the circle G12",
+         explicitValues,
+         {"pattern=305: 307=50000 308=60000 309=20000 310=20000 314=500"},
+         "G72X50.Y60.Z2.5|G12I20.K0E5.H.5"},
         {"metric feed of 305 in tenths of its value",
          explicitValues,
          {"pattern=305: 307=50000 308=60000 305=3000000"},
@@ -511,6 +516,19 @@ TEST_F(LaserTest, ConditionBySizeWarnsOnce) {
     find_cond_by_size(4, 2000000);
     EXPECT_EQ(job().laser.condition, -1);
     EXPECT_TRUE(sink.texts().empty());
+}
+
+TEST_F(LaserTest, DoubleDWithFlatsADiameterApartIsCutAsACircle) {
+    NsTl3Record record = fixtures::tl3Record(2000);
+    fixtures::setTl3Shape(record, 0, {{50000, 2}});
+    fixtures::setTl3Shape(record, 3, {{50000, 9}});
+    job().laser.condTable = record;
+    setLine("pattern=305: 307=50000 308=60000 309=20000 310=20000");
+    pat_dispatch();
+    // The circle's condition row, not the double D's.
+    EXPECT_EQ(job().laser.condition, 2);
+    EXPECT_NE(text().find("G12I20.K0"), std::string::npos) << text();
+    EXPECT_EQ(text().find("G13"), std::string::npos) << text();
 }
 
 TEST_F(LaserTest, EWordsAndCaches) {
