@@ -254,6 +254,7 @@ void beamArc() {
     const double xe = static_cast<double>(x1) - cx.value, ye = static_cast<double>(y1) - cy.value;
     const double xs = static_cast<double>(frame.x) - cx.value;
     const double ys = static_cast<double>(frame.y) - cy.value;
+    src_check_arc_radii(std::sqrt(xs * xs + ys * ys), std::sqrt(xe * xe + ye * ye));
     const double r = (std::sqrt(xe * xe + ye * ye) + std::sqrt(xs * xs + ys * ys) + 1.0) * 0.5;
     const double twoPi = 2.0 * 3.141592653589793;
     auto angle = [twoPi](double y, double x) {

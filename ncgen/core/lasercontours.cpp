@@ -14,6 +14,7 @@
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/positioning.h"
+#include "ncgen/core/source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,7 @@ void laserContour(bool arc) {
                      ye = static_cast<double>(ey) - cy.value;
         const double xs = static_cast<double>(sx) - cx.value,
                      ys = static_cast<double>(sy) - cy.value;
+        src_check_arc_radii(std::hypot(xs, ys), std::hypot(xe, ye));
         radius = (std::hypot(xe, ye) + std::hypot(xs, ys) + 1.0) * 0.5;
         const double g = directionLasercontours(xe, ye);
         const double w = directionLasercontours(xs, ys);

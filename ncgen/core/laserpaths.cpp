@@ -8,6 +8,7 @@
 #include "ncgen/core/lasercond.h"
 #include "ncgen/core/laserhead.h"
 #include "ncgen/core/ncwords.h"
+#include "ncgen/core/source.h"
 
 #include <cmath>
 
@@ -145,6 +146,7 @@ void pt302_fs_arc() {
     // The radius: the mean of the two radii plus half a unit; negative beyond a half circle.
     const double xe = static_cast<double>(ex) - cx.value, ye = static_cast<double>(ey) - cy.value;
     const double xs = static_cast<double>(sx) - cx.value, ys = static_cast<double>(sy) - cy.value;
+    src_check_arc_radii(std::hypot(xs, ys), std::hypot(xe, ye));
     const std::int32_t radius = gen_trunc((std::hypot(xe, ye) + std::hypot(xs, ys) + 1.0) * 0.5);
     const double g = pathAngle(xe, ye);
     const double w = pathAngle(xs, ys);

@@ -8,6 +8,8 @@
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/statements.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -228,6 +230,47 @@ void src_get_item(int code, std::int32_t& value, bool& found) {
 
 int current_pattern() {
     return nssource::patternCode(gen_job().line);
+}
+
+std::string src_line_place() {
+    GenJob& job = gen_job();
+    if (!job.src)
+        return "a line";
+    const long here = std::ftell(job.src);
+    const long start = here - job.line[0];
+    std::string place = "a line";
+    // The blocks lie one after another in the file: walk their lines' lengths to the one read
+    // last. Only a refusal asks, so the reading never keeps the offsets.
+    for (int block = 0; block < kGenBlocks && place == "a line"; ++block) {
+        long at = job.blockOffset[block];
+        for (int i = 0; i < job.blockLines[block] && at <= start; ++i) {
+            if (at == start) {
+                place = block == 0 ? "line " + std::to_string(i + 1)
+                                   : "line " + std::to_string(i + 1) + " of macro " +
+                                         std::to_string(block);
+                break;
+            }
+            unsigned char length = 0;
+            if (std::fseek(job.src, at, SEEK_SET) != 0 || !readBytes(&length, 1) || length == 0)
+                break;
+            at += length;
+        }
+    }
+    std::fseek(job.src, here, SEEK_SET);
+    return place;
+}
+
+void src_check_arc_radii(double startRadius, double endRadius) {
+    const GenJob& job = gen_job();
+    if (std::fabs(startRadius - endRadius) <= 10.0)
+        return;
+    const double unit = job.metric ? 0.001 : 0.0001;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  job.metric ? "%s: arc radii %.3f and %.3f mm differ by more than 0.01 mm\n"
+                             : "%s: arc radii %.4f and %.4f inch differ by more than 0.001 inch\n",
+                  src_line_place().c_str(), startRadius * unit, endRadius * unit);
+    gen_fail(job.srcPath, text);
 }
 
 void conversion() {

@@ -9,6 +9,7 @@
 #include "ncgen/core/job.h"
 
 #include <cstdint>
+#include <string>
 
 // Reads the head of the open source and builds the block table; clears the macro storage.
 void src_header();
@@ -19,6 +20,12 @@ void src_read();
 void src_get_item(int code, std::int32_t& value, bool& found);
 // The pattern number of the current line.
 int current_pattern();
+// Where the current line stands in the source: "line 12", or "line 3 of macro 5".
+std::string src_line_place();
+// An arc is a circle's piece: its start and its end lie at one distance from its centre. Ends
+// the run naming the source file and the line when the two radii (source units) differ by more
+// than 0.01 mm or 0.001 inch (10 units of a laser item either way).
+void src_check_arc_radii(double startRadius, double endRadius);
 // Every line of the main block turned into NC blocks.
 void conversion();
 // Handles the current line; returns its pattern number.

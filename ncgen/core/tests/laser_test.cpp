@@ -518,6 +518,17 @@ TEST_F(LaserTest, ConditionBySizeWarnsOnce) {
     EXPECT_TRUE(sink.texts().empty());
 }
 
+// An arc of table A whose ends lie more than 0.01 mm apart in radius is refused like the FS
+// table's, naming the source and the line.
+TEST_F(LaserTest, ArcWhoseEndsLieAtTwoRadiiIsRefused) {
+    job().conditionSwitch = 1;
+    job().srcPath = "C:\\JOBS\\P01.SRC";
+    open("pattern=302: 307=0 308=0 328=20011 329=0 330=10000 331=0 332=1\n");
+    src_header();
+    EXPECT_EQ(conversionFailure(), "C:\\JOBS\\P01.SRC\nline 1: arc radii 10.000 and 10.011 mm "
+                                   "differ by more than 0.01 mm\n");
+}
+
 TEST_F(LaserTest, DoubleDWithFlatsADiameterApartIsCutAsACircle) {
     NsTl3Record record = fixtures::tl3Record(2000);
     fixtures::setTl3Shape(record, 0, {{50000, 2}});

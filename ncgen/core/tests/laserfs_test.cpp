@@ -198,15 +198,49 @@ TEST_F(LaserFsTest, ArcsByRadiusOrCentre) {
          },
          {quarter + " 332=1"},
          "E4|M103|G03X20.Y60.I-40.J0"},
-        {"a start on the centre: half the radius, a whole turn",
-         [](GenJob& j) {
-             j.curX = 20.0f;
-             j.curY = 20.0f;
-         },
-         {"pattern=302: 328=60000 329=20000 330=20000 331=20000 332=1"},
-         "E2|M103|G03X60.Y20.R-20."},
         {"an arc without items", nullptr, {"pattern=302:"}, "E2|M103|G02"},
     });
+}
+
+// An arc whose ends lie at two distances from its centre is no arc: the source is refused,
+// naming the file and the line, once the two differ by more than 0.01 mm (0.001 inch); within
+// that the arc is written with the mean radius.
+TEST_F(LaserFsTest, ArcWhoseEndsLieAtTwoRadiiIsRefused) {
+    struct Case {
+        const char* what;
+        bool metric;
+        const char* arc; // its items 307, 308, 328, 329, 330 and 331
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"0.01 mm apart: written", true, "307=0 308=0 328=20010 329=0 330=10000 331=0", ""},
+        {"more than 0.01 mm apart", true, "307=0 308=0 328=20011 329=0 330=10000 331=0",
+         "C:\\JOBS\\P01.SRC\nline 2: arc radii 10.000 and 10.011 mm differ by more than "
+         "0.01 mm\n"},
+        {"a start on its centre", true,
+         "307=20000 308=20000 328=60000 329=20000 330=20000 331=20000",
+         "C:\\JOBS\\P01.SRC\nline 2: arc radii 0.000 and 40.000 mm differ by more than "
+         "0.01 mm\n"},
+        {"more than 0.001 inch apart", false, "307=0 308=0 328=10000 329=10011 330=10000 331=0",
+         "C:\\JOBS\\P01.SRC\nline 2: arc radii 1.0000 and 1.0011 inch differ by more than "
+         "0.001 inch\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        fsJob(job());
+        job().metric = c.metric;
+        job().srcPath = "C:\\JOBS\\P01.SRC";
+        open(std::string("pattern=301: 307=0 308=0 328=0 329=0\npattern=302: 332=1 ") + c.arc +
+             "\n");
+        src_header();
+        if (*c.refusal == 0) {
+            conversion();
+            EXPECT_NE(text().find("G03"), std::string::npos) << text();
+        } else {
+            EXPECT_EQ(conversionFailure(), c.refusal);
+        }
+    }
 }
 
 TEST_F(LaserFsTest, ShapesWithTheirWordRules) {
