@@ -83,9 +83,13 @@ int UnfoldLaserReport(int result) {
     char text[2048];
     if (result > 0) {
         const UnfoldRecord& r = Unfold().record;
-        std::snprintf(text, sizeof text, "%s %d\n%s %d\n%s %d\n%s %s\n", messageText(11).c_str(),
-                      result, messageText(12).c_str(), r.line1, messageText(13).c_str(), r.line2,
-                      part.c_str(), reportedPart().c_str());
+        // The error's text on its own line after the number, as the hit-list converter shows it.
+        std::string meaning = UnfoldErrorText(result);
+        if (!meaning.empty())
+            meaning += '\n';
+        std::snprintf(text, sizeof text, "%s %d\n%s%s %d\n%s %d\n%s %s\n", messageText(11).c_str(),
+                      result, meaning.c_str(), messageText(12).c_str(), r.line1,
+                      messageText(13).c_str(), r.line2, part.c_str(), reportedPart().c_str());
     } else {
         std::snprintf(text, sizeof text, "%s %s\n", part.c_str(), reportedPart().c_str());
     }

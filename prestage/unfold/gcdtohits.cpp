@@ -334,6 +334,16 @@ int GetGcodeErrorText(std::string& out, int n, std::string_view path) {
     return 1;
 }
 
+std::string UnfoldErrorText(int error) {
+    const std::optional<std::string> root = NstRegi_getenv("KTV9R");
+    std::string path = root ? *root : std::string("C:\\KTV9R\\");
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    std::string text;
+    GetGcodeErrorText(text, error, path + "BIN\\GCODE.ERR");
+    return text;
+}
+
 int GetLongName(std::string_view name, std::string& out) {
     // The name after its folder and drive.
     const std::size_t from = name.find_last_of("\\/:");
@@ -397,13 +407,8 @@ int ReportConversionError(std::string_view gcdPath, std::string_view prcPath, in
             disp_error("UNITS INCONSISTANT IN HEADER AND MACHINE");
         std::snprintf(text, sizeof text, "%s %s\n", part.c_str(), display.c_str());
     } else {
-        std::string errorText;
-        const std::optional<std::string> root = NstRegi_getenv("KTV9R");
-        std::string errPath = root ? *root : std::string("C:\\KTV9R\\");
-        if (!errPath.empty() && errPath.back() != '\\')
-            errPath += '\\';
         const UnfoldRecord& r = Unfold().record;
-        GetGcodeErrorText(errorText, r.error, errPath + "BIN\\GCODE.ERR");
+        const std::string errorText = UnfoldErrorText(r.error);
         std::snprintf(text, sizeof text, "%s %d\n%s\n%s %d\n%s %d\n%s %s\n",
                       messageTextGcdtohits(11).c_str(), static_cast<int>(r.error),
                       errorText.c_str(), messageTextGcdtohits(12).c_str(), r.line1,

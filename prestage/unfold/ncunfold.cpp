@@ -32,7 +32,9 @@ int UnfoldReport(int result) {
         char text[96];
         std::snprintf(text, sizeof text, "Error %d  Line 1 %d  Line 2 %d", result, r.line1,
                       r.line2);
-        disp_error(text);
+        // The number alone tells the operator nothing: the text of the error goes with it.
+        const std::string meaning = UnfoldErrorText(result);
+        disp_error(meaning.empty() ? text : (std::string(text) + "\n" + meaning).c_str());
     } else if (result == kUnfoldUnitsDiffer) {
         disp_error("UNITS INCONSISTENT IN HEADER AND MACHINE");
     }

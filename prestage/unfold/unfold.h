@@ -62,14 +62,19 @@ int UnfoldLaserConvert(std::string_view programPath, std::string_view toolFilePa
 bool UnfoldProgramStations(std::string_view gcodePath, std::vector<int>& stations);
 
 // Shows what a result other than 0 means ("Error %d  Line 1 %d  Line 2 %d" for a numbered error,
-// "UNITS INCONSISTENT IN HEADER AND MACHINE" for kUnfoldUnitsDiffer; the other failures have shown
-// their message already) and returns 3.
+// followed on its own line by the error's text in GCODE.ERR when it has one; "UNITS INCONSISTENT
+// IN HEADER AND MACHINE" for kUnfoldUnitsDiffer; the other failures have shown their message
+// already) and returns 3.
 int UnfoldReport(int result);
 
-// The laser build's report: messages 11-14 of NSTERROR.MSG with the error number, both line
-// numbers and the part ("UNITS INCONSISTENT IN HEADER AND MACHINE" first for kUnfoldUnitsDiffer);
-// returns 3.
+// The laser build's report: messages 11-14 of NSTERROR.MSG with the error number (and on its own
+// line after it the error's text in GCODE.ERR, when it has one), both line numbers and the part
+// ("UNITS INCONSISTENT IN HEADER AND MACHINE" first for kUnfoldUnitsDiffer); returns 3.
 int UnfoldLaserReport(int result);
+
+// The text GCODE.ERR (the root setting KTV9R + "BIN\GCODE.ERR", C:\KTV9R\ without it) holds
+// for a conversion error number; empty when it holds none.
+std::string UnfoldErrorText(int error);
 
 // The machine kind of the /M options: every argument (the program name included) that begins
 // with "/M" in any case followed by an integer 0 to `highest`; the last one wins; -1 when there is

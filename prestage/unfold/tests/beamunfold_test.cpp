@@ -4,6 +4,7 @@
 #include "prestage/unfold/tests/unfoldrun.h"
 
 #include "datalib/tools/sourceform.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/golden.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,31 @@ TEST(BeamUnfold, ErrorsAreNumberedAndReported) {
             r.run.err.find("The part program could not be converted: C:\\KTV9R\\INP\\PART.GCD"),
             std::string::npos)
             << r.run.err;
+    }
+}
+
+// The report shows beside the error's number the text GCODE.ERR holds for it, on its own line;
+// a number without a text there is shown alone.
+TEST(BeamUnfold, ErrorsShowTheirTextOfGcodeErr) {
+    struct Row {
+        const char* what;
+        std::string program;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"an error with its text", "G81 X1. Y1. P1. Q1.\n",
+         "G-code error 5\nWord missing\nLine 1\n"},
+        {"an error without a text", "G81 I123456789 P1. Q1.\n", "G-code error 3\nLine 1\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        beamtest::Setup setup;
+        setup.files = {
+            {"C:\\KTV9R\\BIN\\GCODE.ERR", fixtures::gcodeErrBytes({{5, "Word missing"}})}};
+        const OnePart r = convertOne(row.program + "G50\n", setup);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 3);
+        EXPECT_NE(r.run.err.find(row.shown), std::string::npos) << r.run.err;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "datalib/tools/sourceform.h"
 #include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include <map>
 #include <random>
 
 namespace {
@@ -119,6 +121,33 @@ TEST(NcUnfold, MachineKindOption) {
     setup.options = {"/M0"};
     r = run.convert("KIND0", kHits, setup);
     EXPECT_NE(formOf(r.source).find("pattern=28"), std::string::npos) << formOf(r.source);
+}
+
+// A numbered error is shown with the text GCODE.ERR holds for it on the next line; a number
+// without a text there is shown alone.
+TEST(NcUnfold, ErrorsShowTheirTextOfGcodeErr) {
+    // An arc whose radius is shorter than half its chord: error 3 on line 4.
+    const std::string program = "T103\nM100\nG01 X1.\nG02 X11. Y0 R4.99\nG01 X20.\nM101\nG50\n";
+    struct Row {
+        const char* what;
+        std::map<int, std::string> texts;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"with its text",
+         {{3, "Arc radius too short"}},
+         "Error 3  Line 1 4  Line 2 0\nArc radius too short\n"},
+        {"without a text", {{5, "Word missing"}}, "Error 3  Line 1 4  Line 2 0\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        unfoldtest::UnfoldRun run;
+        unfoldtest::Setup setup;
+        setup.files = {{"C:\\KTV9R\\BIN\\GCODE.ERR", fixtures::gcodeErrBytes(row.texts)}};
+        const unfoldtest::Result r = run.convert("ARC", program, setup);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.err, row.shown);
+    }
 }
 
 // Set-up failures: each shows its message, writes no source and exits 3.
