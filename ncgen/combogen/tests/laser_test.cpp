@@ -1,8 +1,9 @@
 // The real ComboGen on a combination machine in a fresh installation: the laser condition tables
 // at job set-up (made from the template, or missing with their messages, or without the folder
-// setting), and the warning of a cutting size that no condition fits, shown once or, in a batch
-// run, recorded in BATPTRN.ERR.
+// setting), the warning of a cutting size that no condition fits, shown once or, in a batch run,
+// recorded in BATPTRN.ERR, and FS statements read back by the interpreter against their source.
 #include "ncgen/tests/gencases.h"
+#include "testsupport/fixtures/interpreterfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,77 @@ TEST(ComboGenLaser, ConditionNotFoundWarnsOnce) {
         EXPECT_EQ(slot[0], 100);
         EXPECT_EQ(slot[1], 0);
         EXPECT_EQ(errors.find_first_not_of('\0', 2), std::string::npos);
+    }
+}
+
+// The interpreter's reading of a program against the source it was written from, in the job's
+// own installation (ncvalidate --program --source): its exit code and what it printed.
+testsupport::RunResult cutsAgainstSource(Job& job, const std::string& program) {
+    fixtures::writeInterpreterFiles(job.installation());
+    const std::string path = std::string(genjob::kJob) + ".GCD";
+    job.installation().writeFile(path, program);
+    testsupport::RunOptions o;
+    o.env = job.installation().environment();
+    o.args = {"--program", path, "--source", std::string(genjob::kJob) + ".SRC"};
+    o.timeoutSeconds = 120;
+    return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+}
+
+// The FS shapes keep the words the controller gives a meaning to: "H" beside a chamfer (the
+// controller leaves the micro-joint on every corner form; without it the rectangle is cut
+// closed) and a negative "K" on G115 (the slot turns by K either way; without it the slot is cut
+// unturned). Each generated program is cut as its source asks; the same program without the
+// word, as the rule of "H" only beside a radius and "K" only above 0 would write it, is not.
+// And after a hold-down move, which the generator counts as a move of the head and the
+// controller does not, the next contour still starts where the source puts it: the generator
+// moves there, so no cut is displaced.
+TEST(ComboGenLaser, FsShapesAreCutAsTheirSourceAsks) {
+    const char* const fs = "unit METR\nmachine_unit METR\nthickness 2\nblank 2500 1250\n"
+                           "material SPCC\nmachine_name FS3015\nmodel FS3015\n"
+                           "controller FS16\nmacro_memory 8000\ntool 1 A RO 10\n";
+    const char* const tables = "tb2 0.5 3 0 1 0 120\ntl1 SPCC 2 MILD STEEL\n"
+                               "tl3 SPCC 2 0 300 2\ntl3 SPCC 2 2 300 3\ntl3 SPCC 2 4 300 4\n"
+                               "tl3 SPCC 2 5 300 4\n";
+    struct Case {
+        const char* what;
+        const char* line;       // between the laser head's selection and the program end
+        const char* statement;  // the statement the generator writes for it
+        const char* asPartRule; // that statement without the word, or empty
+    };
+    const Case cases[] = {
+        {"a rectangle with chamfered corners and a micro-joint",
+         "pattern=303: 307=200000 308=200000 309=30000 310=12000 313=-1500 314=500",
+         "G111X200.Y200.I30.J12.C1.5H.5", "G111X200.Y200.I30.J12.C1.5"},
+        {"an arc slot turned by a negative angle",
+         "pattern=307: 307=700000 308=200000 309=90000 310=5000 315=20000 311=-45000",
+         "G115X700.Y200.I90.J5.K-45.R20.", "G115X700.Y200.I90.J5.R20."},
+        {"a contour after a hold-down move",
+         "pattern=301: 307=100000 308=100000 328=160000 329=100000\n"
+         "pattern=312: 307=160000 308=100000 322=50000\n"
+         "pattern=302: 307=160000 308=100000 328=200000 329=140000 330=160000 331=140000 "
+         "332=1",
+         "G25X50.\r\nG00X160.Y100.\r\nG03X200.Y140.R40.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        const std::string source = std::string("pattern=27: 1=2500000 2=1250000\n"
+                                               "pattern=48: 62=1\n") +
+                                   c.line + "\npattern=28:\n";
+        const Result r = genjob::runPrepared(job, "ComboGen", source, fs, tables, "/nest %JOB% 1");
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        ASSERT_EQ(r.run.exitCode, 1) << r.run.err;
+        const std::size_t at = r.gcd.find(c.statement);
+        ASSERT_NE(at, std::string::npos) << r.gcd;
+        const testsupport::RunResult cut = cutsAgainstSource(job, r.gcd);
+        EXPECT_EQ(cut.exitCode, 0) << cut.out << cut.err;
+        if (*c.asPartRule == 0)
+            continue;
+        std::string without = r.gcd;
+        without.replace(at, std::strlen(c.statement), c.asPartRule);
+        const testsupport::RunResult other = cutsAgainstSource(job, without);
+        EXPECT_EQ(other.exitCode, 1) << other.out << other.err;
+        EXPECT_NE(other.out.find("1 program, 1 fault"), std::string::npos) << other.out;
     }
 }
 
