@@ -452,14 +452,15 @@ bool isTempOf(const std::string& entry, const std::string& name) {
     return true;
 }
 
-// Removes the temporary files of `name` in `folder` that a killed writer left: no writer holds
-// their lock and they are older than kStaleTempSeconds.
+// Removes the temporary files of `name` in `folder` that a killed writer left: those no writer
+// holds the lock of. A writer's file is never taken for one: a writer that finds its new file
+// gone before it held the lock makes another (beginResolved), and a group locks a target before
+// its old bytes take a temporary name (putInPlace).
 void removeStaleTemps(const std::string& folder, const std::string& name) {
     DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
     if (!dir)
         return;
     const int saved = errno;
-    const time_t now = time(nullptr);
     while (dirent* e = readdir(dir)) {
         const std::string entry = e->d_name;
         if (!isTempOf(entry, name))
@@ -469,13 +470,20 @@ void removeStaleTemps(const std::string& folder, const std::string& name) {
         if (fd < 0)
             continue;
         struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleTempSeconds &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlink(path.c_str());
         ::close(fd);
     }
     closedir(dir);
     errno = saved;
+}
+
+// Whether the name still names the open file: a remover may have taken a new temporary file for
+// a killed writer's in the moment before its writer locked it.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -542,13 +550,34 @@ bool Replacement::beginResolved(std::string target, const char* modeText) {
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
     removeStaleTemps(folder, name);
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // The lock marks the file as in use until commit or abandon; a second descriptor keeps it
-    // while the stream's own is closed.
-    int lockFd = flock(fd, LOCK_EX | LOCK_NB) == 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    std::string temp;
+    int fd = -1;
+    // The lock marks the file as in use until commit or abandon. A new file that another
+    // writer's clean-up took before we held it (it holds the lock, or the name is gone) is left
+    // to that clean-up: a new name.
+    for (int attempt = 0;; ++attempt) {
+        temp = folder + "/." + name + ".XXXXXX";
+        fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stillNamed(fd, temp))
+                break;
+        } else if (errno != EWOULDBLOCK) {
+            const int err = errno;
+            ::close(fd);
+            unlink(temp.c_str());
+            errno = err;
+            return false;
+        }
+        ::close(fd);
+        if (attempt >= 100) {
+            errno = EAGAIN;
+            return false;
+        }
+    }
+    // A second descriptor keeps the lock while the stream's own is closed.
+    int lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lockFd < 0 || fchmod(fd, permissions) != 0) {
         int err = errno;
         ::close(fd);
@@ -761,6 +790,19 @@ struct ReplacementGroup::Item {
     }
 };
 
+namespace {
+
+std::function<void(std::size_t)>& placementHook() {
+    static std::function<void(std::size_t)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setGroupPlacementHook(std::function<void(std::size_t)> hook) {
+    placementHook() = std::move(hook);
+}
+
 ReplacementGroup::ReplacementGroup() = default;
 ReplacementGroup::~ReplacementGroup() = default;
 
@@ -772,17 +814,18 @@ bool ReplacementGroup::stageOrCreate(std::string_view path, std::string_view byt
     return stageItem(path, bytes, true);
 }
 
-FILE* ReplacementGroup::stageOrCreateStream(std::string_view path) {
-    Item* item = beginItem(path, true);
+FILE* ReplacementGroup::stageOrCreateStream(std::string_view path, const char* mode) {
+    Item* item = beginItem(path, true, mode);
     return item ? item->staged->file() : nullptr;
 }
 
-ReplacementGroup::Item* ReplacementGroup::beginItem(std::string_view path, bool mayBeNew) {
+ReplacementGroup::Item* ReplacementGroup::beginItem(std::string_view path, bool mayBeNew,
+                                                    const char* mode) {
     auto item = std::make_unique<Item>();
     if (!mayBeNew && !winpath::toHost(path, winpath::Resolve::Existing))
         return nullptr;
     item->staged = std::make_unique<Replacement>();
-    if (!item->staged->begin(path, "wb"))
+    if (!item->staged->begin(path, mode))
         return nullptr;
     items_.push_back(std::move(item));
     return items_.back().get();
@@ -814,17 +857,22 @@ bool cannotExchange(int err) {
 // system cannot exchange two names) a plain rename, the old bytes read first for a restore.
 bool ReplacementGroup::putInPlace(Item& item) {
     Replacement& r = *item.staged;
+    // The old file is locked as a replacement's temporary file is before it takes the temporary
+    // name, so that no other writer takes it for one a killed writer left.
+    const int oldLock = ::open(r.targetHost_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (oldLock >= 0)
+        flock(oldLock, LOCK_EX | LOCK_NB);
     if (renameat2(AT_FDCWD, r.tempHost_.c_str(), AT_FDCWD, r.targetHost_.c_str(),
                   RENAME_EXCHANGE) == 0) {
         item.backup = std::move(r.tempHost_);
         r.tempHost_.clear();
-        // Locked as a replacement's temporary file is, so that no other writer takes it for one
-        // a killed writer left.
-        item.backupLock = ::open(item.backup.c_str(), O_RDONLY | O_CLOEXEC);
-        if (item.backupLock >= 0)
-            flock(item.backupLock, LOCK_EX | LOCK_NB);
+        item.backupLock = oldLock;
         return true;
     }
+    const int err = errno;
+    if (oldLock >= 0)
+        ::close(oldLock);
+    errno = err;
     if (!cannotExchange(errno))
         return false;
     if (readHostFile(r.targetHost_, item.old))
@@ -872,10 +920,13 @@ bool ReplacementGroup::commit(std::size_t* failed) {
     }
     std::size_t placed = 0;
     while (bad == n && placed < n) {
-        if (putInPlace(*items_[placed]))
+        if (putInPlace(*items_[placed])) {
             ++placed;
-        else
+            if (placementHook())
+                placementHook()(placed);
+        } else {
             bad = placed, err = errno;
+        }
     }
     if (bad < n) {
         for (std::size_t j = placed; j-- > 0;)

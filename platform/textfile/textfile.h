@@ -17,6 +17,7 @@
 #include "platform/nstexport.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ NST_EXPORT std::vector<std::string_view> splitLines(std::string_view text);
 // that a failed or killed writer never leaves a partial file: a writer checks every write and
 // commits only a complete file. A writer holds an exclusive flock on its temporary file while it
 // lives; begin() removes the temporary files of the same target that no writer holds any more
-// and that are older than a minute (left by a killed writer).
+// (left by a killed writer), so the next replacement of a target clears what a kill left.
 class NST_EXPORT Replacement {
   public:
     Replacement() = default;
@@ -131,30 +132,31 @@ class NST_EXPORT ReplacementGroup {
     // The same for a file that need not exist yet: a restore removes a file the group made.
     bool stageOrCreate(std::string_view path, std::string_view bytes);
     // The same, for a content too large to be held in memory first: the caller writes the new
-    // bytes through the stream returned (binary; it may seek back), nullptr with errno set. The
-    // stream stays the group's, and a failed write makes commit() fail at that file.
-    FILE* stageOrCreateStream(std::string_view path);
+    // bytes through the stream returned (binary unless `mode` says "w" or "w+" for text mode; it
+    // may seek back), nullptr with errno set. The stream stays the group's, and a failed write
+    // makes commit() fail at that file.
+    FILE* stageOrCreateStream(std::string_view path, const char* mode = "wb");
     // False with errno set when a file could not be put in place: `failed` (when given) gets its
     // index in the order staged, and the files before it hold their old bytes again.
     bool commit(std::size_t* failed = nullptr);
 
   private:
     struct Item;
-    Item* beginItem(std::string_view path, bool mayBeNew);
+    Item* beginItem(std::string_view path, bool mayBeNew, const char* mode = "wb");
     bool stageItem(std::string_view path, std::string_view bytes, bool mayBeNew);
     static bool putInPlace(Item& item);
     static void restore(Item& item);
     std::vector<std::unique_ptr<Item>> items_;
 };
 
+// For tests of a kill between the renames of a group: called by ReplacementGroup::commit after
+// each file it has put in place, with the number in place so far (an empty hook: nothing).
+NST_EXPORT void setGroupPlacementHook(std::function<void(std::size_t)> hook);
+
 // Whether commit() waits for the file and its folder to reach the disk (the default). A process
 // whose files are thrown away when it ends (the fuzz harnesses) turns it off to run faster; the
 // replacement stays atomic.
 NST_EXPORT void setDurableCommits(bool durable);
-
-// How old an unheld temporary file must be before begin() removes it: a writer takes its lock
-// right after making the file, so this only covers the moment in between.
-constexpr int kStaleTempSeconds = 60;
 
 // ---- writers' lock ----
 

@@ -102,8 +102,9 @@ class CTrayRizeroDoc {
     // Reads the parts list into records (mode 0: names with their rotation suffix and the rotated
     // twins of the programs). False after "Error in %1" or when the file cannot be opened.
     bool ReadPartsFile(std::vector<PartsListRecord>& records);
-    // Writes the layout file and then the view file; 0, or -1 when either cannot be written (the
-    // layout file is replaced only when the view file was written).
+    // Writes the layout file and the view file, which replace the old ones together (the layout
+    // first); 0, or -1 when either cannot be written (the view file after its message), and then
+    // neither is replaced.
     int WriteLayoutFile();
     // Writes the view file from the view-data table; 0, or -1 after "File Write Open Error!! \n%s
     // ".
@@ -140,6 +141,9 @@ class CTrayRizeroDoc {
 
   private:
     bool SaveSteps();
+    // The view file's text from the view-data table and the canvas's outlines; false when a
+    // write failed.
+    bool WriteViewText(FILE* out);
 
     GeometryScope geometry_;
     Structure* current_ = nullptr;

@@ -188,8 +188,12 @@ int CTrayRizeroDoc::WriteLayoutFile() {
     LayoutRunMode& run = CurrentLayoutRunMode();
     run.viewData.clear();
     run.viewData.reserve(static_cast<std::size_t>(layout_->GetCount()) + 1);
-    textfile::Replacement out;
-    if (!out.begin(layoutPath_, "w"))
+    // The layout and its view replace the old ones together, the layout first: a kill between
+    // the two renames leaves the new layout (which the next save writes its view from) beside the
+    // old view, never a new view beside an old layout; a failure puts the old layout back.
+    textfile::ReplacementGroup files;
+    FILE* layoutFile = files.stageOrCreateStream(layoutPath_, "w");
+    if (!layoutFile)
         return -1;
     std::string lines;
     int written = 0;
@@ -217,16 +221,22 @@ int CTrayRizeroDoc::WriteLayoutFile() {
         ++written;
     }
     const std::string text = NsFormat("%d          \n", written) + lines;
-    // The layout file replaces the old one only with its view file: a save never leaves a new
-    // layout beside a stale view.
-    if (WriteViewFile() != 0)
+    if (std::fwrite(text.data(), 1, text.size(), layoutFile) != text.size())
         return -1;
-    return replaceLayoutFile(out, text) ? 0 : -1;
+    const auto viewError = [&] {
+        LayoutMessage(NsFormat("File Write Open Error!! \n%s ", viewPath_.c_str()));
+        return -1;
+    };
+    FILE* viewFile = files.stageOrCreateStream(viewPath_, "w");
+    if (!viewFile || !WriteViewText(viewFile))
+        return viewError();
+    std::size_t failed = 0;
+    if (!files.commit(&failed))
+        return failed == 1 ? viewError() : -1;
+    return 0;
 }
 
 int CTrayRizeroDoc::WriteViewFile() {
-    LayoutRunMode& run = CurrentLayoutRunMode();
-    LayoutTables& tables = run.tables;
     textfile::Replacement out;
     const auto openError = [&] {
         LayoutMessage(NsFormat("File Write Open Error!! \n%s ", viewPath_.c_str()));
@@ -234,6 +244,14 @@ int CTrayRizeroDoc::WriteViewFile() {
     };
     if (!out.begin(viewPath_, "w"))
         return openError();
+    if (!WriteViewText(out.file()) || !out.commit())
+        return openError();
+    return 0;
+}
+
+bool CTrayRizeroDoc::WriteViewText(FILE* out) {
+    LayoutRunMode& run = CurrentLayoutRunMode();
+    LayoutTables& tables = run.tables;
     std::string text = "// Unloading Layout View Data\n// Version: 1.1\n\n";
     text += run.metric ? "// Unit: Metric\n\n" : "// Unit: Inch\n\n";
     text += NsFormat("// Layout: %d\n", static_cast<int>(run.viewData.size()));
@@ -262,19 +280,17 @@ int CTrayRizeroDoc::WriteViewFile() {
                          r.sizeX, r.sizeY);
     }
     text += "\n";
-    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size())
-        return openError();
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
+        return false;
     // The canvas that shows the outlines writes them while the driver collects them.
     if (LayoutCanvas* canvas = GetCanvas()) {
         tables.viewExportFlag = 1;
-        tables.viewExportFile = out.file();
-        canvas->WriteViewOutlines(out.file());
+        tables.viewExportFile = out;
+        canvas->WriteViewOutlines(out);
         tables.viewExportFlag = 0;
         tables.viewExportFile = nullptr;
     }
-    if (!out.commit())
-        return openError();
-    return 0;
+    return std::ferror(out) == 0;
 }
 
 int CTrayRizeroDoc::WriteRejectParts(const std::function<bool(const Ul_Part&)>& rejected) {

@@ -511,19 +511,19 @@ TEST_F(TextfileTest, AnUncommittedReplacementLeavesTheTargetAlone) {
 }
 
 // A writer killed before its commit leaves its temporary file; the next replacement of the same
-// target removes it once nobody holds it and it is old enough, and leaves every other file alone.
+// target removes it once nobody holds it, however young it is (a kill and the next save may
+// come within a minute), and leaves every other file alone.
 TEST_F(TextfileTest, AReplacementRemovesTheStaleTemporaryFilesOfItsTarget) {
     writeHost("NSTPARTS.DAT", "old");
     const auto age = [this](const std::string& name, int seconds) {
         const timeval past[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
         ASSERT_EQ(utimes((root_ + "/" + name).c_str(), past), 0);
     };
-    // Left by killed writers: old and unheld.
+    // Left by killed writers: unheld, old or just made.
     writeHost(".NSTPARTS.DAT.a1B2c3", "partial");
-    age(".NSTPARTS.DAT.a1B2c3", textfile::kStaleTempSeconds + 5);
-    // Young (its writer may be between making and locking it), another target's, not our
-    // pattern.
+    age(".NSTPARTS.DAT.a1B2c3", 65);
     writeHost(".NSTPARTS.DAT.Young1", "partial");
+    // Another target's, not our pattern.
     writeHost(".NSTQNTY.DAT.d4E5f6", "partial");
     age(".NSTQNTY.DAT.d4E5f6", 3600);
     writeHost(".NSTPARTS.DAT.toolong7", "x");
@@ -537,8 +537,8 @@ TEST_F(TextfileTest, AReplacementRemovesTheStaleTemporaryFilesOfItsTarget) {
     std::vector<std::string> names = hostNames();
     std::string liveTemp;
     for (const std::string& n : names)
-        if (n.rfind(".NSTPARTS.DAT.", 0) == 0 && n != ".NSTPARTS.DAT.Young1" &&
-            n != ".NSTPARTS.DAT.toolong7")
+        if (n.rfind(".NSTPARTS.DAT.", 0) == 0 && n != ".NSTPARTS.DAT.a1B2c3" &&
+            n != ".NSTPARTS.DAT.Young1" && n != ".NSTPARTS.DAT.toolong7")
             liveTemp = n;
     ASSERT_EQ(liveTemp.size(), std::string(".NSTPARTS.DAT.XXXXXX").size()) << liveTemp;
     age(liveTemp, 3600);
@@ -548,9 +548,10 @@ TEST_F(TextfileTest, AReplacementRemovesTheStaleTemporaryFilesOfItsTarget) {
     std::fputs("new", next.file());
     ASSERT_TRUE(next.commit());
     names = hostNames();
-    EXPECT_EQ(std::count(names.begin(), names.end(), ".NSTPARTS.DAT.a1B2c3"), 0);
-    for (const char* kept : {".NSTPARTS.DAT.Young1", ".NSTQNTY.DAT.d4E5f6",
-                             ".NSTPARTS.DAT.toolong7", "NSTPARTS.DAT.g7H8i9"})
+    for (const char* removed : {".NSTPARTS.DAT.a1B2c3", ".NSTPARTS.DAT.Young1"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), removed), 0) << removed;
+    for (const char* kept :
+         {".NSTQNTY.DAT.d4E5f6", ".NSTPARTS.DAT.toolong7", "NSTPARTS.DAT.g7H8i9"})
         EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
     EXPECT_EQ(std::count(names.begin(), names.end(), liveTemp), 1);
     EXPECT_EQ(readHost("NSTPARTS.DAT"), "new");

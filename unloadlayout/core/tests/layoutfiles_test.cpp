@@ -2,14 +2,19 @@
 // files written, and a view file that cannot be made stopping the save.
 #include "unloadlayout/core/layoutdoc.h"
 
+#include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "testsupport/golden.h"
 #include "unloadlayout/core/tests/layoutfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -434,6 +439,48 @@ TEST_F(LayoutFiles, ViewFileOfTwoItems) {
         if (!(plain[i] == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n'))
             plainText += plain[i];
     EXPECT_EQ(plainText, text.substr(0, text.find("\n(4)\n") + 1));
+}
+
+// The layout and its view replace the old ones together, the layout first. A process killed
+// between the two renames leaves the new layout beside the old view (never a new view beside an
+// old layout) and its work files; the next save clears those and writes both.
+TEST_F(LayoutFiles, AKillBetweenTheRenamesLeavesTheNewLayoutAndTheNextSaveClearsUp) {
+    TestLayoutDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(data("RVANE_PARTS.DAT")));
+    doc.SetTableBox(BoundingBox(0, 0, 100, 100));
+    doc.AddPart(1, "A", 10, 10);
+    ASSERT_TRUE(doc.AddLayoutItem(0, 1));
+    inst.writeFile(data("RVANE_LAYOUT.DAT"), "old layout");
+    inst.writeFile(doc.GetViewPath(), "old view");
+    const auto workFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(inst.host(data())))
+            if (e.path().filename().string().rfind(".RVANE_", 0) == 0)
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        textfile::setGroupPlacementHook([](std::size_t placed) {
+            if (placed == 1)
+                ::_exit(9);
+        });
+        doc.WriteLayoutFile();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    EXPECT_EQ(layoutText().substr(0, 11), "1          ");
+    EXPECT_EQ(inst.readFile(doc.GetViewPath()), "old view");
+    EXPECT_FALSE(workFiles().empty());
+
+    ASSERT_EQ(doc.WriteLayoutFile(), 0);
+    EXPECT_EQ(layoutText().substr(0, 11), "1          ");
+    EXPECT_NE(inst.readFile(doc.GetViewPath()).find("// Layout: 1"), std::string::npos);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(sink.texts().empty());
 }
 
 TEST_F(LayoutFiles, AViewFileThatCannotBeMadeStopsTheSave) {
