@@ -11,7 +11,9 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -158,6 +160,33 @@ Lock::Result Lock::hold(std::string_view program, std::string_view installation)
     return Result::Acquired;
 }
 
+Lock::Result Lock::holdFile(const std::string& hostPath) {
+    release();
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(hostPath.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        // Readable by every user of the installation whatever the umask: a read descriptor is
+        // all an flock needs.
+        fd = ::open(hostPath.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0)
+            ::fchmod(fd, 0644);
+        else if (errno == EEXIST)
+            fd = ::open(hostPath.c_str(), kFlags);
+    }
+    if (fd < 0)
+        return Result::Failed;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? Result::Held : Result::Failed;
+    }
+    fileFd_ = fd;
+    return Result::Acquired;
+}
+
 bool Lock::takeRequest() {
     if (fd_ < 0)
         return false;
@@ -186,6 +215,10 @@ void Lock::release() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+    if (fileFd_ >= 0) {
+        ::close(fileFd_);
+        fileFd_ = -1;
     }
 }
 

@@ -27,6 +27,12 @@ class NST_EXPORT Lock {
     // Takes the lock like acquire, but asks nothing of a holder: Acquired or Held (or Failed). A
     // lock that guards a piece of work rather than a window (the installation's run lock).
     Result hold(std::string_view program, std::string_view installation);
+    // Takes an exclusive flock on the host file (made, readable by all, when missing): Acquired,
+    // Held while another open of that file holds it, or Failed (errno set). The lock belongs to
+    // the file itself, so every path that reaches it and every user that can read it meet the
+    // same lock; the kernel lets go of it when the process ends, however it ends. fd() stays -1:
+    // nothing is asked of its holder.
+    Result holdFile(const std::string& hostPath);
 
     // The listening socket: readable when a request waits (for a socket notifier), -1 when the
     // lock is not held.
@@ -43,6 +49,7 @@ class NST_EXPORT Lock {
 
   private:
     int fd_ = -1;
+    int fileFd_ = -1; // the file holdFile locked
 };
 
 } // namespace instance

@@ -305,8 +305,17 @@ const char* const kNestRunLockBusy =
 const char* const kNestingLockBusy = "Cannot execute ORVANE at this moment because a nesting run "
                                      "without a person (nestrun) is using this installation. ";
 
+// The lock file in the installation's root: the lock belongs to the installation itself, so a
+// run through a symlinked path or by a second user of a shared installation meets it too.
+constexpr char kRunLockFile[] = "run.lock";
+
 int TakeRunLock(instance::Lock& lock) {
-    switch (lock.hold("NestingRun", nstsettings::installationRoot())) {
+    const std::string root = nstsettings::installationRoot();
+    if (root.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    switch (lock.holdFile(root + "/" + kRunLockFile)) {
     case instance::Lock::Result::Acquired:
         return 1;
     case instance::Lock::Result::Held:

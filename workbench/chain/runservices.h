@@ -90,8 +90,10 @@ ViewerRequestRecord& ViewerRequest();
 // ---- the installation's run lock -------------------------------------------------------------
 
 // The lock the Nesting program holds for its life and nestrun for a whole run (single or batch),
-// so that two runs never work in one installation's work files at once. 1 when this process now
-// holds it in `lock`; 0 when another process holds it; -1 when it cannot be taken (errno set).
+// so that two runs never work in one installation's work files at once: an flock on the file
+// "run.lock" in the installation's root, whichever path or user reaches it, let go when the
+// process ends. 1 when this process now holds it in `lock`; 0 when another process holds it; -1
+// when it cannot be taken (errno set).
 int TakeRunLock(instance::Lock& lock);
 // What each refuses with while the other holds it.
 extern const char* const kNestRunLockBusy;

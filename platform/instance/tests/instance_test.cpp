@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -325,6 +327,75 @@ TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
     EXPECT_TRUE(r.timedOut);
     Lock lock;
     EXPECT_EQ(lock.acquire("Nesting", installation("a")), Lock::Result::Acquired);
+}
+
+} // namespace
+
+namespace {
+
+// The run lock of an installation: an flock on a file of its root. Every path to that file and
+// every user who can read it meets the one lock, which goes with its holder however it ends.
+TEST_F(ProbeFolder, AFileLockIsTheFilesWhicheverPathOrUserReachesIt) {
+    const fs::path root = folder_ / "inst";
+    fs::create_directory(root);
+    fs::create_directory_symlink(root, folder_ / "link");
+    // Another user must be able to reach the file.
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string path = (root / "run.lock").string();
+    const std::string viaLink = (folder_ / "link" / "run.lock").string();
+
+    const mode_t umask = ::umask(077);
+    Lock first;
+    const Lock::Result taken = first.holdFile(path);
+    ::umask(umask);
+    ASSERT_EQ(taken, Lock::Result::Acquired);
+    EXPECT_EQ(first.fd(), -1);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+
+    Lock second;
+    EXPECT_EQ(second.holdFile(path), Lock::Result::Held);
+    EXPECT_EQ(second.holdFile(viaLink), Lock::Result::Held);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(asOtherUser([&] {
+                      Lock other;
+                      return other.holdFile(viaLink) == Lock::Result::Held ? 0 : 1;
+                  }),
+                  0);
+    }
+
+    first.release();
+    EXPECT_EQ(second.holdFile(viaLink), Lock::Result::Acquired);
+    second.release();
+
+    // A holder killed while it holds the lock leaves it free.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Lock held;
+        const char c = held.holdFile(path) == Lock::Result::Acquired ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_EQ(second.holdFile(path), Lock::Result::Held);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(second.holdFile(path), Lock::Result::Acquired);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    // A lock file that is a link is refused rather than followed.
+    fs::create_symlink(path, root / "other.lock");
+    Lock linked;
+    errno = 0;
+    EXPECT_EQ(linked.holdFile((root / "other.lock").string()), Lock::Result::Failed);
+    EXPECT_EQ(errno, ELOOP);
 }
 
 } // namespace

@@ -73,8 +73,12 @@ class NestRunTest : public ::testing::Test {
                 {data + "NSTTMP.DAT", fixtures::tmpBytes(fixtures::tmpRecords({part}))}};
     }
 
-    testsupport::RunResult nestrun(std::vector<std::string> options) {
+    // `install` names the installation another way (a symlinked path) when given.
+    testsupport::RunResult nestrun(std::vector<std::string> options,
+                                   const std::string& install = "") {
         testsupport::RunOptions run;
+        if (!install.empty())
+            run.env["NST_INSTALL"] = install;
         run.args = std::move(options);
         run.args.push_back("JOB1.mrp");
         run.timeoutSeconds = 120;
@@ -355,23 +359,28 @@ TEST_F(NestRunTest, AWktRunPutsTheMachineBackAtPhase99) {
 }
 
 // The installation's run lock: held by another process (the Nesting program, another nestrun),
-// a run and a batch run are refused before anything starts, with the message; released, the
-// run goes on.
+// a run and a batch run are refused before anything starts, with the message, also when the run
+// reaches the installation through a symlinked path; released, the run goes on.
 TEST_F(NestRunTest, ARunOnAHeldInstallationIsRefused) {
+    const std::string root = inst->environment().at("NST_INSTALL");
+    const std::string link = root + "-link";
+    std::filesystem::create_directory_symlink(root, link);
     {
         instance::Lock held;
         ASSERT_EQ(TakeRunLock(held), 1);
         inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
-        for (const std::vector<std::string>& options :
-             {std::vector<std::string>{}, std::vector<std::string>{"--batch", "JOB2.mrp"}}) {
-            SCOPED_TRACE(options.empty() ? "single" : "batch");
-            const testsupport::RunResult run = nestrun(options);
-            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-            EXPECT_NE(run.err.find(kNestRunLockBusy), std::string::npos) << run.err;
-            EXPECT_NE(run.out.find("the run was refused"), std::string::npos) << run.out;
-            EXPECT_TRUE(testsupport::stubLines(*inst).empty());
-        }
+        for (const std::string& install : {root, link})
+            for (const std::vector<std::string>& options :
+                 {std::vector<std::string>{}, std::vector<std::string>{"--batch", "JOB2.mrp"}}) {
+                SCOPED_TRACE((options.empty() ? "single " : "batch ") + install);
+                const testsupport::RunResult run = nestrun(options, install);
+                EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+                EXPECT_NE(run.err.find(kNestRunLockBusy), std::string::npos) << run.err;
+                EXPECT_NE(run.out.find("the run was refused"), std::string::npos) << run.out;
+                EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+            }
     }
+    std::filesystem::remove(link);
     const testsupport::RunResult run = nestrun({});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
