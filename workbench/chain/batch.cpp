@@ -103,12 +103,17 @@ int checkFiller(std::initializer_list<const char*> extensions) {
 }
 
 // Reads an MRP file into the regular table (emptied first) and moves its filler lines to the
-// filler table; false when the reader failed.
+// filler table; false when the reader failed. A batch runs unattended: a file that lost its lines
+// after a format error is not run with the lines before it.
 bool readBatchFile(std::string_view mrpPath) {
     RegularTableScope regular;
     RegularParts().count = 0;
     if (ReadMrpFile(mrpPath) < 0)
         return false;
+    if (MrpFormatErrorLine() != 0) {
+        ShowMrpFormatErrorLine(mrpPath);
+        return false;
+    }
     SplitFillerParts();
     return true;
 }

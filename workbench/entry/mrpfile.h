@@ -10,6 +10,12 @@
 // after a reported format error (the lines read before it stay); -1 when the file cannot be opened
 // or read, or the part limit is reached (after its message).
 int ReadMrpFile(std::string_view path);
+// The line of the file (counted from 1, comment lines included) whose format error the last
+// ReadMrpFile reported; 0 when it reported none. The window keeps the lines read before it; a run
+// without a person must not nest a job that lost its later lines.
+int MrpFormatErrorLine();
+// Names the file and the line of the last format error for a run that stops on it.
+void ShowMrpFormatErrorLine(std::string_view path);
 // Writes the current table in the 5.20 form, replacing the file; 0, or -1 after the path with the
 // system's error text.
 int WriteMrpFile(std::string_view path);

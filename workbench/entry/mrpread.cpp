@@ -25,6 +25,7 @@ class LineReader {
     bool next(std::string& line) {
         line.clear();
         bool any = false;
+        ++number_;
         int c;
         while ((c = std::getc(stream_)) != EOF) {
             any = true;
@@ -46,11 +47,17 @@ class LineReader {
     }
 
     int error() const { return error_; }
+    // The number (from 1) of the line read last.
+    int number() const { return number_; }
 
   private:
     FILE* stream_;
     int error_ = 0;
+    int number_ = 0;
 };
+
+// The line of the last reading's format error; 0 without one.
+int gFormatErrorLine = 0;
 
 // The common rules: blank-led and empty lines are skipped, and so is a comment from a line that
 // begins with "(" to the first line that ends with ")".
@@ -255,7 +262,8 @@ class Fields {
     std::string_view rest_;
 };
 
-void formatError(const char* field) {
+void formatError(const LineReader& reader, const char* field) {
+    gFormatErrorLine = reader.number();
     entry::messagef(",MRP version 5 file read error \n%s ", field);
 }
 
@@ -288,7 +296,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
         std::string_view f[13];
         for (int i = 1; i <= 11; ++i) {
             if (!fields.untilComma(f[i])) {
-                formatError("parts name");
+                formatError(reader, "parts name");
                 return 0;
             }
             // The fields are stored as they come, so that a faulty line keeps what was read.
@@ -298,7 +306,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 // The path field holds 238 characters and its NUL; a longer path would run into
                 // the filler flag, the source mode and the file kind.
                 if (!nsfield::setText(rec.part_path, path)) {
-                    formatError("parts path");
+                    formatError(reader, "parts path");
                     return 0;
                 }
                 break;
@@ -310,7 +318,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 r.quantity = entry::readInt(f[3]);
                 if (r.quantity < 0 || r.quantity > kMaxEntryQuantity) {
                     r.quantity = 0; // the Nesting command refuses the entry
-                    formatError("quantity");
+                    formatError(reader, "quantity");
                     return 0;
                 }
                 break;
@@ -330,7 +338,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 bool valid = true;
                 r.thickness = thicknessOf(f[7], 0, valid);
                 if (!valid) {
-                    formatError("thickness");
+                    formatError(reader, "thickness");
                     return 0;
                 }
                 break;
@@ -359,7 +367,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
         checkMixedMaterial(table, rec);
         if (v52) {
             if (!field13) {
-                formatError("filler parts flag");
+                formatError(reader, "filler parts flag");
                 return 0;
             }
             std::string_view value;
@@ -369,14 +377,14 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 const bool field15 = fields.untilComma(value);
                 const int mode = entry::readInt(value);
                 if (mode != 0 && mode != GetNestingMode()) {
-                    formatError(mode == 1 ? "This MRP file contain PUNCH"
-                                          : "This MRP file contain LASER");
+                    formatError(reader, mode == 1 ? "This MRP file contain PUNCH"
+                                                  : "This MRP file contain LASER");
                     table.count = countBefore;
                     return 0;
                 }
                 rec.source_mode = static_cast<std::uint8_t>(mode);
                 if (!field15) {
-                    formatError("file extension 2");
+                    formatError(reader, "file extension 2");
                     return 0;
                 }
                 if (fields.untilComma(value)) {
@@ -401,7 +409,12 @@ bool& MixedMaterialFlag() {
     return flag;
 }
 
+int MrpFormatErrorLine() {
+    return gFormatErrorLine;
+}
+
 int ReadMrpFile(std::string_view path) {
+    gFormatErrorLine = 0;
     FILE* stream = textfile::open(path, "r");
     if (!stream) {
         entry::showPathError(path, errno);
@@ -446,6 +459,11 @@ int ReadMrpFile(std::string_view path) {
         return -1;
     }
     return 0;
+}
+
+void ShowMrpFormatErrorLine(std::string_view path) {
+    entry::messagef("Line %d of the job file %s cannot be read: the job is not run.",
+                    gFormatErrorLine, std::string(path).c_str());
 }
 
 void ShowBerReadError(std::string_view text) {

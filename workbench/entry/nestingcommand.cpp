@@ -235,6 +235,10 @@ int OpenJobWithoutWindow(std::string_view mrpPath) {
     CleanWorkFoldersAtStart();
     if (ReadMrpFile(mrpPath) != 0)
         return 0;
+    if (MrpFormatErrorLine() != 0) {
+        ShowMrpFormatErrorLine(mrpPath);
+        return 0;
+    }
     if (!takeMachineOfJob())
         return 0;
     SplitFillerParts();

@@ -59,6 +59,7 @@ bool CanNest();
 // parts are programs of the settings' nesting mode; the machine the file's first line names
 // becomes the current machine (with its stored configuration) when the installation has its
 // parameter file, as the file loader's machine question answered Yes makes it (a run line in the
-// run log says so). 1, or 0 after the message of what failed. The caller installs its run control
-// afterwards.
+// run log says so). A format error in a line of the file stops the opening (naming the line):
+// nothing of the file is nested. 1, or 0 after the message of what failed. The caller installs its
+// run control afterwards.
 int OpenJobWithoutWindow(std::string_view mrpPath);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -383,6 +384,54 @@ TEST_F(NestRunTest, ARunOnAHeldInstallationIsRefused) {
     std::filesystem::remove(link);
     const testsupport::RunResult run = nestrun({});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
+// A damaged line of the job file stops the run before anything starts, naming the line: the
+// window keeps the lines read before a format error, a run without a person must not nest them
+// alone. The same file in a batch stops the batch at its pre-check.
+TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
+    const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    const std::size_t at = job.find("panel-b,");
+    ASSERT_NE(at, std::string::npos) << job;
+    const std::size_t start = job.rfind('\n', at) + 1;
+    const std::size_t end = job.find('\n', at);
+    const std::string line = job.substr(start, end - start);
+    const int lineNumber = static_cast<int>(std::count(job.begin(), job.begin() + start, '\n')) + 1;
+    // Fields: path, part name, quantity, bin, rotation, material, thickness, machine, ...
+    auto field = [&](int n) {
+        std::size_t from = 0;
+        for (int i = 0; i < n; ++i)
+            from = line.find(',', from) + 1;
+        return from;
+    };
+    const std::size_t quantity = field(2);
+    const std::size_t quantityEnd = line.find(',', quantity);
+    struct Case {
+        const char* name;
+        std::string damaged;
+    } cases[] = {
+        {"negative quantity", line.substr(0, quantity) + "-12" + line.substr(quantityEnd)},
+        {"quantity 2^31-1", line.substr(0, quantity) + "2147483647" + line.substr(quantityEnd)},
+        {"cut after the machine", line.substr(0, field(8) - 1)},
+    };
+    const std::string expected = "Line " + std::to_string(lineNumber) +
+                                 " of the job file C:\\KTV9R\\INP\\JOB1.mrp cannot be read";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst->writeFile("C:\\KTV9R\\INP\\JOB1.mrp",
+                        job.substr(0, start) + c.damaged + job.substr(end));
+        const testsupport::RunResult run = nestrun({});
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(",MRP version 5 file read error"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+        EXPECT_EQ(steps(run.out), std::vector<std::string>{}) << run.out;
+
+        const testsupport::RunResult batch = nestrun({"--batch"});
+        EXPECT_EQ(batch.exitCode, 1) << batch.out << batch.err;
+        EXPECT_NE(batch.err.find(expected), std::string::npos) << batch.err;
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+    }
 }
 
 // A batch of three copies of the sample job: the preprocessor finds nothing to nest in the

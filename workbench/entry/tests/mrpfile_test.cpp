@@ -269,10 +269,12 @@ TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
     for (const Case& c : cases) {
         ClearPartsTable();
         sink.clear();
-        EXPECT_EQ(read("5.2\nC:\\OK,N,1,0,N,al,1,m,2,0,Y,P, 0\n" + c.badLine +
-                       "\nC:\\LATER,N,1,0,N,al,1,m,2,0,Y,P, 0\n"),
+        // The line of the error counts every line of the file, a comment block too.
+        EXPECT_EQ(read("(A COMMENT\nOF TWO LINES)\n5.2\nC:\\OK,N,1,0,N,al,1,m,2,0,Y,P, 0\n" +
+                       c.badLine + "\nC:\\LATER,N,1,0,N,al,1,m,2,0,Y,P, 0\n"),
                   0)
             << c.badLine;
+        EXPECT_EQ(MrpFormatErrorLine(), 5) << c.badLine;
         EXPECT_EQ(CurrentParts().count, 1) << c.badLine;
         EXPECT_EQ(sink.texts(),
                   std::vector<std::string>{std::string(",MRP version 5 file read error \n") +
@@ -333,6 +335,7 @@ TEST_F(MrpFileTest, TheRestOfALongLineIsDropped) {
     std::string longLine = "C:\\P,Name,1,0,N,al,1,m,2,0,Y,P, 0,1,3,NC";
     longLine += std::string(300 - longLine.size(), 'x');
     ASSERT_EQ(read("5.2\n" + longLine + "\nC:\\Q,N,1,0,N,al,1,m,2,0,Y,P, 0\n"), 0);
+    EXPECT_EQ(MrpFormatErrorLine(), 0);
     EXPECT_EQ(CurrentParts().count, 2);
     EXPECT_EQ(TEXT(line(0).extension), "NCX");
     EXPECT_EQ(TEXT(line(1).part_path), "C:\\Q");
