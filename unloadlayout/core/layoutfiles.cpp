@@ -4,6 +4,7 @@
 #include "unloadlayout/core/layoutdoc.h"
 
 #include "datalib/nsformat.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "unloadlayout/core/layoutstrings.h"
@@ -29,6 +30,14 @@ double roundLayoutPosition(double v) {
 }
 double roundLayoutSize(double v) {
     return std::trunc((v + 0.0005) * 1000) * 0.001 + 0.0000001;
+}
+
+// No stacking table comes near this far from its corner (editor units: 1 km in metric, 2.5 km in
+// inch): a position beyond it is damage, never a place a piece was put.
+constexpr double kFarOffLayoutPosition = 100000.0;
+
+bool usableLayoutPosition(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kFarOffLayoutPosition;
 }
 
 // Writes the whole text through a replacement of the file; false when it cannot be written.
@@ -137,19 +146,27 @@ int CTrayRizeroDoc::ReadLayoutFile(const std::string& path) {
     CLineTokenizer t;
     std::string line;
     int countFields = 0;
-    while (countFields == 0 && textfile::readLine(f.get(), line))
+    int lineNumber = 0;
+    while (countFields == 0 && textfile::readLine(f.get(), line)) {
+        ++lineNumber;
         countFields = t.SetText(line);
+    }
     if (countFields != 1) {
         LayoutMessage("Error in layout file");
         return -1;
     }
     while (textfile::readLine(f.get(), line)) {
+        ++lineNumber;
         const int n = t.SetText(line);
         if (n < 8 || n > 11)
             continue;
         bool refused = false;
         double x = 0, y = 0;
-        if (!(ParseDoubleToken(t.GetToken(5), x) & ParseDoubleToken(t.GetToken(6), y))) {
+        const bool reals = ParseDoubleToken(t.GetToken(5), x) & ParseDoubleToken(t.GetToken(6), y);
+        const double unit = run.metric ? 0.1 : 1.0;
+        // nan, inf and a place far off every table are refused as a value that is no number is:
+        // they would be written back as they came.
+        if (!reals || !usableLayoutPosition(x * unit) || !usableLayoutPosition(y * unit)) {
             LayoutMessage("Invalid coordinate values in layout file");
             refused = true;
         }
@@ -173,7 +190,14 @@ int CTrayRizeroDoc::ReadLayoutFile(const std::string& path) {
         int position = 0;
         Ul_Part* part =
             FindPart(byName ? name : NsFormat("%s (%d)", name.c_str(), angle), number, position);
-        Layout* item = part ? InsertPlacedItem(*part, position, x, y) : nullptr;
+        if (!part) {
+            // Passed over as before, but not without a word: the save that follows drops it.
+            notice::note(NsFormat("Line %d of the layout file %s names no part of the job (%d, "
+                                  "%s): the piece is passed over.",
+                                  lineNumber, path.c_str(), number, name.c_str()));
+            continue;
+        }
+        Layout* item = InsertPlacedItem(*part, position, x, y);
         if (!item)
             continue;
         item->field7 = TokenToInt(t.GetToken(7));

@@ -118,8 +118,11 @@ TEST_F(TrayRizeroProgram, TheBatchRunWritesTheLayoutAndViewFilesAndEndsWith3) {
     const testsupport::RunResult r = trayRizero({"1", "0", "1", "C:\\KTV9R\\PERM\\M1.KZP", "/a"});
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
     EXPECT_EQ(r.exitCode, 3) << r.err;
-    // The part left on a tab is said and built into nothing.
-    EXPECT_EQ(r.err, "Found tab in part UNLOAD-T (0)\n");
+    // The part left on a tab is said and built into nothing; its layout line is passed over
+    // with a line in the run log.
+    EXPECT_EQ(r.err, "Found tab in part UNLOAD-T (0)\nLine 3 of the layout file "
+                     "C:\\KTV9R\\FMS\\DATA\\RVANE_LAYOUT.DAT names no part of the job (2, "
+                     "UNLOAD-T): the piece is passed over.\n");
     expectGoldenFiles();
     EXPECT_TRUE(inst->fileExists(data("UL_ReferenceRect.dat")));
     EXPECT_FALSE(inst->fileExists(data("RVANE_REJECT.DAT")));
@@ -131,7 +134,9 @@ TEST_F(TrayRizeroProgram, TheBinSortingBatchRunKeepsTheBinsOfTheLayout) {
     const testsupport::RunResult r = trayRizero({"1", "1", "1", "x", "/a"});
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
     EXPECT_EQ(r.exitCode, 3) << r.err;
-    EXPECT_EQ(r.err, "Found tab in part UNLOAD-T\n");
+    EXPECT_EQ(r.err, "Found tab in part UNLOAD-T\nLine 3 of the layout file "
+                     "C:\\KTV9R\\FMS\\DATA\\RVANE_LAYOUT.DAT names no part of the job (2, "
+                     "UNLOAD-T): the piece is passed over.\n");
     expectGoldenFiles("batch-qvt");
     EXPECT_FALSE(inst->fileExists(data("RVANE_REJECT.DAT")));
 }

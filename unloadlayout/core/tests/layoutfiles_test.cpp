@@ -277,6 +277,40 @@ TEST_F(LayoutFiles, LayoutLinesBecomeItems) {
     EXPECT_EQ(layout.GetAt(2)->GetPosition(), Point(1, 2));
 }
 
+// A line whose part number names no part is passed over as before, with a line in the run log
+// that names it (a save drops it); a position that is no finite number, or one far off every
+// table, is refused as a value that is no number is, so that it is never written back.
+TEST_F(LayoutFiles, LayoutLinesOfNoPartOrNoPlaceAreNamed) {
+    run().mode = kModeQvt;
+    TestLayoutDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(data("RVANE_PARTS.DAT")));
+    doc.AddPart(1, "A", 10, 10);
+    const std::string log = inst.folder("FMS_TEMP") + "run.log";
+    inst.writeFile(log, "");
+    inst.writeFile(data("RVANE_LAYOUT.DAT"), "8\n"
+                                             "0,A,C:\\A,0,1,1,2,0,10,10,0\n"
+                                             "70000,A,C:\\A,0,1,1,2,0,10,10,0\n"
+                                             "2147483648,A,C:\\A,0,1,1,2,0,10,10,0\n"
+                                             "1,A,C:\\A,0,1,nan,2,0,10,10,0\n"
+                                             "1,A,C:\\A,0,1,1,-inf,0,10,10,0\n"
+                                             "1,A,C:\\A,0,1,1e300,2,0,10,10,0\n"
+                                             "1,A,C:\\A,0,1,1,-100001,0,10,10,0\n"
+                                             "1,A,C:\\A,0,1,-100000,100000,0,10,10,0\n");
+    ASSERT_EQ(doc.ReadLayoutFile(doc.GetLayoutPath()), 0);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>(4, "Invalid coordinate values in layout file"));
+    ASSERT_EQ(doc.GetLayout().GetCount(), 1);
+    EXPECT_EQ(doc.GetLayout().GetAt(0)->GetPosition(), Point(-100000, 100000));
+    const std::string logged = inst.readFile(log);
+    for (const char* line :
+         {"Line 2 of the layout file ", "Line 3 of the layout file ", "Line 4 of the layout file "})
+        EXPECT_NE(logged.find(line + data("RVANE_LAYOUT.DAT") + " names no part of the job"),
+                  std::string::npos)
+            << line << logged;
+    EXPECT_NE(logged.find("(70000, A): the piece is passed over."), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Line 5 of"), std::string::npos) << logged;
+}
+
 TEST_F(LayoutFiles, LayoutFileModes) {
     // Metric files hold millimetres; SY2 edit mode and the other modes find parts by name alone.
     struct Case {
