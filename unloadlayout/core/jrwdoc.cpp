@@ -42,6 +42,9 @@ void moveToOrigin(Structure& piece) {
 void fillFromRecord(Ul_Part& part, const PartsListRecord& r) {
     part.number = r.number;
     part.SetName(r.name);
+    // The layout and view files name a part by its base name: without it a saved line cannot
+    // be read back.
+    part.baseName = r.baseName;
     part.path = r.path;
     part.filler = r.filler;
     part.quantity = r.quantity;
@@ -237,7 +240,6 @@ bool JrwDoc::BuildKzParts(const std::vector<PartsListRecord>& records) {
                         fillFromRecord(*taken, record);
                         taken->rotationAngle = record.rotationAngle;
                         taken->rotationQuantity = record.rotationQuantity;
-                        taken->baseName = record.baseName;
                         taken->comment = comment;
                         taken->AddStructure(piece.release());
                         taken->SetReferenceStructure(lastHit);

@@ -141,6 +141,20 @@ TEST_F(TrayRizeroProgram, TheBinSortingBatchRunKeepsTheBinsOfTheLayout) {
     EXPECT_FALSE(inst->fileExists(data("RVANE_REJECT.DAT")));
 }
 
+// The stacking cell's batch run writes its layout with the parts' names, so that the next run
+// reads every line back: two runs in a row write the same files.
+TEST_F(TrayRizeroProgram, TheStackingCellRunReadsItsOwnLayoutBack) {
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const testsupport::RunResult r =
+            trayRizero({"1", "2", "1", "C:\\KTV9R\\PERM\\M1.KZP", "/a"});
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_EQ(r.err, "");
+        expectGoldenFiles("batch-jrw");
+    }
+}
+
 TEST_F(TrayRizeroProgram, TheChainsAutomaticUnloadingRunStartsItTheSameWay) {
     // FNCONF.DAT names the part remover of KZ type 1: mode "0".
     const std::string fnconf = data("FNCONF.DAT");
