@@ -63,7 +63,7 @@ int readJrwParameters(const std::string& path, const std::string& material, bool
             } else if (n == 7) {
                 if (tokens == 1 && ParseLongToken(p.Token(0), true))
                     materialLines = TokenToInt(p.Token(0));
-            } else if (n > 7 && n <= 7 + materialLines) {
+            } else if (n > 7 && n - 7 <= materialLines) { // a count up to INT_MAX must not wrap
                 if (tokens == 2 && p.Token(0) == material) {
                     if (!ParseDoubleToken(p.Token(1), gravity)) {
                         LayoutMessage("Invalid specific gravity value in parameter file");

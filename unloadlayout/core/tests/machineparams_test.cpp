@@ -85,6 +85,13 @@ TEST_F(MachineParametersFile, StackingCellTakesTheLinesOfItsUnit) {
     EXPECT_DOUBLE_EQ(p.palletWeight, 2);
     EXPECT_DOUBLE_EQ(p.specificGravity, 2.7);
     EXPECT_TRUE(sink.texts().empty());
+
+    // A material count as large as an int holds reads the material lines that are there.
+    std::string text = kJrwParam;
+    text.replace(text.find("\n3\n"), 3, "\n2147483647\n");
+    inst.writeFile(data("JRWPARAM.DAT"), text);
+    ASSERT_EQ(read(p, "SUS"), 0);
+    EXPECT_DOUBLE_EQ(p.specificGravity, 7.9);
 }
 
 TEST_F(MachineParametersFile, StackingCellFileErrors) {
