@@ -125,9 +125,14 @@ SuctionCup::SuctionCup(short unitFlag)
     const double margin = MillimetresToModel(kCupMarginMm, unitFlag);
     KzpParameters record;
     const std::string& path = ps.argText[2];
-    if (!ReadKzpParameters(path, record)) {
+    KzpStatus status = KzpStatus::Read;
+    if (!ReadKzpParameters(path, record, &status)) {
+        // A damaged file is not a missing one; either way nothing of it is taken.
         char text[600];
-        std::snprintf(text, sizeof text, "File Not Found. (KZP) \n%s ", path.c_str());
+        std::snprintf(text, sizeof text,
+                      status == KzpStatus::CannotOpen ? "File Not Found. (KZP) \n%s "
+                                                      : "File Read Error. (KZP) \n%s ",
+                      path.c_str());
         notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::None);
         st.cupCount = 0;
         st.cupsA.clear();

@@ -32,8 +32,9 @@ struct CupSpec {
 class SuctionCup {
   public:
     // Builds the model for the unit flag: reads the parameter file named by the second argument
-    // of the command line ("File Not Found. (KZP) \n%s " when it cannot be read: no limits taken,
-    // no arm cups), derives the limits and the start position, and lays out the cups.
+    // of the command line ("File Not Found. (KZP) \n%s " when it cannot be opened, "File Read
+    // Error. (KZP) \n%s " when it is damaged: no limits taken, no arm cups), derives the limits
+    // and the start position, and lays out the cups.
     explicit SuctionCup(short unitFlag);
     SuctionCup(const SuctionCup&) = delete;
     SuctionCup& operator=(const SuctionCup&) = delete;

@@ -163,24 +163,35 @@ void ResetKzpParameters() {
     gKzpGlobal = KzpParameters{};
 }
 
-int ReadKzpParameters(const std::string& path, KzpParameters& record) {
+int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus* status) {
+    const auto ended = [status](KzpStatus s) {
+        if (status)
+            *status = s;
+        return s == KzpStatus::Read ? 1 : 0;
+    };
     gKzpCounts = KzpCounts{};
     record = KzpParameters{};
     if (path.empty())
-        return 1;
+        return ended(KzpStatus::Read);
     std::unique_ptr<FILE, KzpFileCloser> f(textfile::open(path, "r"));
     if (!f)
-        return 0;
+        return ended(KzpStatus::CannotOpen);
+    // A file read only in part, or one that names no key, would give limits in the wrong unit or
+    // none at all: the reading fails, and the caller keeps nothing of it.
     std::string line;
+    bool anyKey = false;
     while (textfile::readLine(f.get(), line)) {
         textfile::dropLineEnd(line);
         if (const std::size_t comment = line.find("//"); comment != std::string::npos)
             line.erase(comment);
+        anyKey = anyKey || KzpLineHasKey(line);
         if (readKzpLine(f.get(), line, record) == KzpStep::Stop)
-            return 1;
+            return ended(KzpStatus::Damaged);
     }
+    if (!anyKey)
+        return ended(KzpStatus::Damaged);
     KzpUpgradeRecord(record.base);
     gKzpGlobal = record;
     KzpRecordToInch(record.base);
-    return 1;
+    return ended(KzpStatus::Read);
 }

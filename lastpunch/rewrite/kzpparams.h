@@ -35,14 +35,15 @@ struct KzpCounts {
 const KzpCounts& CurrentKzpCounts();
 
 // The record of the last complete reading in millimetres (after the upgrade, before the inch
-// conversion); a reading that stops early or an empty path leaves it as it was.
+// conversion); a failed reading or an empty path leaves it as it was.
 const KzpParameters& GlobalKzpParameters();
 
 // Reads the file into the record (zeroed first); after a complete reading the caller's record
-// holds inch values. 1 when the path is empty or the file was read (also when reading stopped at
-// a count over its limit, with its message, or at a missing value line); 0 when the file cannot
-// be opened (no message).
-int ReadKzpParameters(const std::string& path, KzpParameters& record);
+// holds inch values. 1 when the path is empty or the file was read to its end; 0 when the file
+// cannot be opened or is damaged (`status`, when given, says which; no message but a count over
+// its limit's): reading that stops early (a count over its limit, a missing value or table line)
+// and a file naming none of the keys are damage, as for the shared reader (kzpfile.h).
+int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus* status = nullptr);
 
 // Back to the start state (tests).
 void ResetKzpParameters();

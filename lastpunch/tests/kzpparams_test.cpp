@@ -71,9 +71,9 @@ TEST_F(LastHitCoreKzpParameters110, TheSecondCupTableSetsTheCountItHolds) {
     EXPECT_DOUBLE_EQ(r.base.suctionCups[5].x, 450); // the first table stays whole
 }
 
-// Each of these ends the reading where it stands: the record as far as it was read, no upgrade,
-// no conversion, the global copy as it was.
-TEST_F(LastHitCoreKzpParameters110, ACountOverItsLimitOrAMissingValueLineEndsTheReading) {
+// Each of these ends the reading where it stands, and the reading fails as a damaged file: the
+// record as far as it was read, no upgrade, no conversion, the global copy as it was.
+TEST_F(LastHitCoreKzpParameters110, ACountOverItsLimitOrAMissingValueLineFailsTheReading) {
     struct Case {
         const char* name;
         std::string tail;
@@ -108,11 +108,29 @@ TEST_F(LastHitCoreKzpParameters110, ACountOverItsLimitOrAMissingValueLineEndsThe
         KzpCell cell;
         cell.Xpickmin = 254;
         KzpParameters r;
-        ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text() + c.tail), r), 1);
+        KzpStatus status = KzpStatus::Read;
+        ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text() + c.tail), r, &status), 0);
+        EXPECT_EQ(status, KzpStatus::Damaged);
         EXPECT_EQ(sink.texts(), c.messages);
         EXPECT_DOUBLE_EQ(r.base.Xpickmin, 254);                    // no conversion
         EXPECT_DOUBLE_EQ(r.base.version, 1.1);                     // as read
         EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90); // the former copy
+    }
+}
+
+// An empty file and one that names none of the keys are no parameter file: not the built-in
+// values without a word.
+TEST_F(LastHitCoreKzpParameters110, AFileWithoutTheKeysFailsTheReading) {
+    for (const std::string& text :
+         {std::string(), std::string("\n\n"), std::string("// only a comment\n"),
+          std::string("PK\x03\x04 3400, 1395\n")}) {
+        SCOPED_TRACE(text);
+        readStandardCell();
+        KzpParameters r;
+        KzpStatus status = KzpStatus::Read;
+        EXPECT_EQ(ReadKzpParameters(write(text), r, &status), 0);
+        EXPECT_EQ(status, KzpStatus::Damaged);
+        EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
     }
 }
 
@@ -136,7 +154,10 @@ TEST_F(LastHitCoreKzpParameters110,
     EXPECT_DOUBLE_EQ(r.base.Xpickmin, 0);
     EXPECT_EQ(CurrentKzpCounts().suctionCups, 0);
     EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
-    EXPECT_EQ(ReadKzpParameters(winpath::fromHost(folder.path() + "/NONE.KZP").value(), r), 0);
+    KzpStatus status = KzpStatus::Read;
+    EXPECT_EQ(ReadKzpParameters(winpath::fromHost(folder.path() + "/NONE.KZP").value(), r, &status),
+              0);
+    EXPECT_EQ(status, KzpStatus::CannotOpen);
     EXPECT_TRUE(sink.records().empty());
 }
 

@@ -198,17 +198,31 @@ TEST_F(LastHitCoreCups, SavedAndInitialStatesComeBack) {
     EXPECT_EQ(cups.GetReferenceCorner(), Point(0, 0));
 }
 
+// A missing file and a damaged one (here cut after its "Xhome:" key) give nothing: the model
+// has no arm cups and keeps the limits it had; each message names the file.
 TEST_F(LastHitCoreCups, WithoutTheFileTheModelHasNoArmCupsAndKeepsTheLimits) {
     useCell(KzpCell{});
     { SuctionCup first(0); }
     const double xMin = CurrentSuctionCupState().xMin;
-    CurrentProcessState().argText[2] = winpath::fromHost(folder.path() + "/NONE.KZP").value();
-    SuctionCup cups(0);
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"File Not Found. (KZP) \n" +
-                                                     CurrentProcessState().argText[2] + " "});
-    EXPECT_EQ(CurrentSuctionCupState().cupCount, 0);
-    EXPECT_DOUBLE_EQ(CurrentSuctionCupState().xMin, xMin);
-    EXPECT_EQ(cups.ToggleCupAt(0, 0, *std::make_unique<int>()), 0);
+    const std::string cell = fixtures::kzpCell().text();
+    std::ofstream(folder.path() + "/CUT.KZP", std::ios::binary)
+        << cell.substr(0, cell.find("Xhome:") + 8);
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {{"NONE.KZP", "File Not Found. (KZP) \n"},
+                 {"CUT.KZP", "File Read Error. (KZP) \n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink.clear();
+        CurrentProcessState().argText[2] = winpath::fromHost(folder.path() + "/" + c.file).value();
+        SuctionCup cups(0);
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{c.message + CurrentProcessState().argText[2] + " "});
+        EXPECT_EQ(CurrentSuctionCupState().cupCount, 0);
+        EXPECT_DOUBLE_EQ(CurrentSuctionCupState().xMin, xMin);
+        EXPECT_EQ(cups.ToggleCupAt(0, 0, *std::make_unique<int>()), 0);
+    }
     // Never read one: X max 700 mm less nothing.
     ResetSuctionCupState();
     sink.clear();

@@ -127,24 +127,39 @@ int kzpVersionHundredths(double version) {
 
 } // namespace
 
-bool KzpReadFile(std::string_view path, KzpRecord& record) {
+bool KzpLineHasKey(std::string_view line) {
+    for (const KzpValueKey& k : kKzpValueKeys)
+        if (line.find(k.key) != std::string_view::npos)
+            return true;
+    // "SuctionCup:" also finds "SuctionCup2:" and "SuctionCupGroup:" (the last-hit program's).
+    for (const char* key : {"SuctionCup", "ArmShape:", "KzType:"})
+        if (line.find(key) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status) {
+    const auto ended = [status](KzpStatus s) {
+        if (status)
+            *status = s;
+        return s == KzpStatus::Read;
+    };
     std::unique_ptr<FILE, FileCloser> f(textfile::open(path, "r"));
     if (!f)
-        return false;
+        return ended(KzpStatus::CannotOpen);
     std::string line;
-    bool complete = true;
+    bool anyKey = false;
     while (textfile::readLine(f.get(), line)) {
         cutKzpComment(line);
-        if (readKzpKey(f.get(), line, record) == KzpLine::Stop) {
-            complete = false;
-            break;
-        }
+        anyKey = anyKey || KzpLineHasKey(line);
+        if (readKzpKey(f.get(), line, record) == KzpLine::Stop)
+            return ended(KzpStatus::Damaged);
     }
-    if (complete) {
-        KzpUpgradeRecord(record);
-        KzpRecordToInch(record);
-    }
-    return true;
+    if (!anyKey)
+        return ended(KzpStatus::Damaged);
+    KzpUpgradeRecord(record);
+    KzpRecordToInch(record);
+    return ended(KzpStatus::Read);
 }
 
 bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third) {

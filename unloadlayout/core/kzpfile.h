@@ -48,13 +48,25 @@ struct KzpRecord {
     std::array<KzpArmPoint, kMaxArmShapePoints> armShape{};
 };
 
+// How a reading of the file ended.
+enum class KzpStatus {
+    Read,       // read to its end: upgraded and in inch
+    CannotOpen, // the file cannot be opened
+    Damaged,    // cut short, empty or no parameter file: nothing of it may be used
+};
+
 // Reads the file (Windows path text) into the record; fields the file does not name keep what
-// they hold. False only when the file cannot be opened (the caller reports it). A cup count above
-// 32 ("SuctionCup:\tnumber must be less than 32 in .KZP "), an arm-shape count above 16
-// ("ArmShape:\tnumber must be less than 16 in .KZP ") or a key without its value line ends the
-// reading early: the values stay as read, without the upgrade and the inch conversion that follow
-// a complete reading.
-bool KzpReadFile(std::string_view path, KzpRecord& record);
+// they hold. True when the file was read to its end; false when it cannot be opened or is damaged
+// (`status`, when given, says which; the caller reports it). A file is damaged when reading ends
+// early — a key without its value line, a table shorter than its count, a cup count above 32
+// ("SuctionCup:\tnumber must be less than 32 in .KZP ") or an arm-shape count above 16
+// ("ArmShape:\tnumber must be less than 16 in .KZP ") — or when it names none of the keys (an
+// empty or foreign file): its values would be taken in the wrong unit or as the built-in ones.
+bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status = nullptr);
+
+// Whether the line (comment already cut) holds one of the file's keys, the shared ones or those
+// only the last-hit program reads.
+bool KzpLineHasKey(std::string_view line);
 
 // Reads the next line that holds a printable character (its line end and everything from "//" on
 // cut), copies it to `line` and reads up to three comma-separated numbers from it (missing ones

@@ -100,8 +100,13 @@ int readJrwParameters(const std::string& path, const std::string& material, bool
 int readKzParameters(MachineParameters& parameters) {
     LayoutRunMode& run = CurrentLayoutRunMode();
     run.kzp = KzpRecord{};
-    if (!KzpReadFile(run.partRemoverPath, run.kzp)) {
-        LayoutMessage(NsFormat("File Not Found. (KZP) \n%s ", run.partRemoverPath.c_str()));
+    KzpStatus status = KzpStatus::Read;
+    if (!KzpReadFile(run.partRemoverPath, run.kzp, &status)) {
+        // A damaged file names itself as a damaged parts list does; its values are not used.
+        LayoutMessage(status == KzpStatus::CannotOpen
+                          ? NsFormat("File Not Found. (KZP) \n%s ", run.partRemoverPath.c_str())
+                          : FormatLayoutString(kIdsErrorIn, run.partRemoverPath));
+        run.kzp = KzpRecord{};
         return -1;
     }
     if (run.metric) {

@@ -222,6 +222,21 @@ TEST_F(TrayRizeroProgram, StartsThatCannotGoOn) {
         EXPECT_EQ(after, unchanged);
     }
     {
+        SCOPED_TRACE("a part-removal parameter file cut short or empty opens nothing");
+        const std::string kzp = inst->readFile("C:\\KTV9R\\PERM\\M1.KZP");
+        for (const std::string& text : {kzp.substr(0, kzp.find("Xhome:") + 7), std::string()}) {
+            inst->writeFile("C:\\KTV9R\\PERM\\M1CUT.KZP", text);
+            const auto before = dataFiles();
+            const testsupport::RunResult r =
+                trayRizero({"1", "0", "1", "C:\\KTV9R\\PERM\\M1CUT.KZP", "/a"});
+            ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+            EXPECT_EQ(r.exitCode, 3);
+            EXPECT_NE(r.err.find("Error in C:\\KTV9R\\PERM\\M1CUT.KZP"), std::string::npos)
+                << r.err;
+            EXPECT_EQ(dataFiles(), before);
+        }
+    }
+    {
         SCOPED_TRACE("--help");
         const testsupport::RunResult r = trayRizero({"--help"});
         ASSERT_TRUE(r.clean()) << r.err;

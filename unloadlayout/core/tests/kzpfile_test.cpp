@@ -130,7 +130,9 @@ TEST_F(KzpFile, ValuesComeFromTheNextLineWithAPrintableCharacter) {
     EXPECT_DOUBLE_EQ(r.XStackingTable, 40 / 25.4);
 }
 
-TEST_F(KzpFile, AnEarlyEndKeepsTheValuesAsRead) {
+// Reading that ends early is a damaged file: the reader says so, and what it read stays
+// unconverted (the caller uses none of it).
+TEST_F(KzpFile, AnEarlyEndFailsTheReading) {
     struct Case {
         const char* name;
         std::string tail;
@@ -148,8 +150,10 @@ TEST_F(KzpFile, AnEarlyEndKeepsTheValuesAsRead) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
         KzpRecord r;
-        ASSERT_TRUE(
-            KzpReadFile(write(std::string("Version:\n1.10\nXStackingTable:\n2540\n") + c.tail), r));
+        KzpStatus status = KzpStatus::Read;
+        ASSERT_FALSE(KzpReadFile(
+            write(std::string("Version:\n1.10\nXStackingTable:\n2540\n") + c.tail), r, &status));
+        EXPECT_EQ(status, KzpStatus::Damaged);
         if (*c.message) {
             ASSERT_EQ(sink.texts().size(), 1u);
             EXPECT_EQ(sink.texts()[0], c.message);
@@ -176,9 +180,29 @@ TEST_F(KzpFile, AFileThatCannotBeOpenedIsReportedToTheCaller) {
     RecordingSink sink;
     KzpRecord r;
     r.Ymin = 7;
-    EXPECT_FALSE(KzpReadFile(winpath::fromHost(folder_.path() + "/NONE.KZP").value(), r));
+    KzpStatus status = KzpStatus::Read;
+    EXPECT_FALSE(KzpReadFile(winpath::fromHost(folder_.path() + "/NONE.KZP").value(), r, &status));
+    EXPECT_EQ(status, KzpStatus::CannotOpen);
     EXPECT_TRUE(sink.records().empty());
     EXPECT_DOUBLE_EQ(r.Ymin, 7);
+}
+
+// An empty file, blank lines, comments or foreign bytes name no key: no parameter file, not the
+// built-in values without a word.
+TEST_F(KzpFile, AFileWithoutAnyKeyIsDamaged) {
+    for (const std::string& text :
+         {std::string(), std::string("\r\n\r\n"), std::string("// Version:\n// 1.10\n"),
+          std::string("\x7f"
+                      "ELF\x02\x01\0\0 3400, 1395",
+                      19)}) {
+        SCOPED_TRACE(text);
+        RecordingSink sink;
+        KzpRecord r;
+        KzpStatus status = KzpStatus::Read;
+        EXPECT_FALSE(KzpReadFile(write(text), r, &status));
+        EXPECT_EQ(status, KzpStatus::Damaged);
+        EXPECT_TRUE(sink.records().empty());
+    }
 }
 
 TEST_F(KzpFile, UpgradeAndConversionLeaveTheOtherVersionAlone) {

@@ -51,6 +51,18 @@ TEST_F(MachineParametersFile, PartRemoverParametersInTheEditorsUnit) {
     EXPECT_EQ(read(p), -1);
     EXPECT_EQ(sink.texts(),
               (std::vector<std::string>{"File Not Found. (KZP) \nC:\\KTV9R\\PERM\\NONE.KZP "}));
+
+    // A file cut after a key, or one without any, is named as a damaged file; none of its
+    // values is kept for the layout.
+    for (const char* text : {"Version:\n1.10\nXStackingTable:\n2540\nYStackingTable:\n", ""}) {
+        SCOPED_TRACE(text);
+        sink.clear();
+        inst.writeFile("C:\\KTV9R\\PERM\\CUT.KZP", text);
+        run().partRemoverPath = "C:\\KTV9R\\PERM\\CUT.KZP";
+        EXPECT_EQ(read(p), -1);
+        EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Error in C:\\KTV9R\\PERM\\CUT.KZP"}));
+        EXPECT_DOUBLE_EQ(run().kzp.XStackingTable, 0);
+    }
 }
 
 // Table X and Y, stack height and pallet weight, each as an inch line and a metric line; then
