@@ -262,8 +262,11 @@ void NcLaserScan(int code) {
                 // block of its own does.
                 const int at = s.cursor;
                 const int condition = NcReadInt();
-                if (condition >= 1 && condition <= 10)
-                    s.laserMode = true;
+                if (condition < 1 || condition > 10) {
+                    NcReportError(3);
+                    return;
+                }
+                s.laserMode = true;
                 s.cursor = at;
             }
             w.lead = NcReadLength();

@@ -55,7 +55,11 @@ TEST_F(NcLaserTest, MovesAndTheirModes) {
         {"G01 on FS after the E word needs no feed", true, "E1\nM100\nM104\nG01X10.\n", 0},
         {"G01 on FS with the condition's E word on the line", true, "M100\nG01X10.E4\n", 0},
         {"G02 on FS with the E word on the line", true, "M100\nG02X10.R5.E10\n", 0},
-        {"an E word on the line beyond 10", true, "M100\nG01X10.E11\n", 701},
+        // A condition the controller does not know is the program's fault where it stands,
+        // not a laser mode that is off later.
+        {"an E word on the line beyond 10", true, "M100\nG01X10.E11\n", 3},
+        {"an E block beyond 10", true, "E99\nM100\nG01X10.\n", 3},
+        {"an E block of 0", true, "E0\nM100\nG01X10.\n", 3},
         {"an E word on a G40 line", true, "M100\nG40E4\n", 701},
         {"G01 outside laser head mode", false, "G01X10.F100\n", 358},
         {"G79 in laser head mode", false, "M100\nG79I10.J0P1\n", 359},
