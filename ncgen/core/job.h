@@ -307,12 +307,14 @@ struct GenLaser {
     std::int32_t cutHeight = 0;       // thickness + cut Z, thousandths
     std::int32_t raiseHeight = 0;     // thickness + rapid Z, thousandths
     NsTl3Record condTable{};          // the job's cutting-condition record (zero when not found)
+    std::string condTablePath;        // the .TL3 it came from (empty when none was read)
 
     // The condition state.
     int condition = 0;         // the current condition
     int lastE = kNoEWord;      // the last "E" number written, less 1
     int defaultCondition = -1; // the condition of the last laser line or arc of table B
     bool condWarned = false;   // the size lookup warned once
+    bool codeWarned = false;   // a condition of the table outside 1-10 was said once
     bool eSuppressed = false;  // kept for the laser handlers that suppress "E": never set
     // The laser table of an FS controller: the number of the last explicit "E" statement (-1:
     // none since the head change, the macro or the program end), and the direction of travel

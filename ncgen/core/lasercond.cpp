@@ -1,6 +1,7 @@
 // Laser cutting conditions.
 #include "ncgen/core/lasercond.h"
 
+#include "datalib/nsformat.h"
 #include "ncgen/core/frame.h"
 #include "ncgen/core/job.h"
 #include "ncgen/core/ncwords.h"
@@ -176,6 +177,7 @@ int load_cond_table() {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
     l.condTable = NsTl3Record{};
+    l.condTablePath.clear();
     std::string folder;
     if (!laser_tables_folder(folder)) {
         disp_error(tableNames().noFolder);
@@ -191,6 +193,7 @@ int load_cond_table() {
     if (!NsReadTl3Record(path, material, job.head.thickness, record))
         return 0;
     std::memcpy(&l.condTable, &record, sizeof record);
+    l.condTablePath = path;
     return 1;
 }
 
@@ -209,6 +212,22 @@ void find_cond_by_size(int shape, std::int32_t size) {
                 break;
             }
         }
+    }
+    // The controller knows the conditions 1 to 10: another number in the table would be written
+    // as an "E" word it cannot take, or turned into the default without a word. Said once.
+    if (l.condition != 0 && (l.condition < 1 || l.condition > 10)) {
+        if (job.conditionSwitch == 0 && !l.codeWarned) {
+            if (is_batch_run())
+                NsWriteBatPtrnErr(job.batchPattern, 100);
+            else
+                disp_error(NsFormat("The cutting condition %d of %s is not one of 1 to 10.\n"
+                                    "Default condition is applied.",
+                                    l.condition, l.condTablePath.c_str())
+                               .c_str());
+            l.codeWarned = true;
+        }
+        l.condition = l.defaultCondition;
+        return;
     }
     if (l.condition != 0)
         return;

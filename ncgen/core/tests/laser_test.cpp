@@ -542,6 +542,28 @@ TEST_F(LaserTest, DoubleDWithFlatsADiameterApartIsCutAsACircle) {
     EXPECT_EQ(text().find("G13"), std::string::npos) << text();
 }
 
+// A condition number of the table that the controller does not know (it knows 1 to 10) is not
+// written and not turned into the default without a word: said once, naming the table, and the
+// default taken.
+TEST_F(LaserTest, AConditionOfTheTableOutsideOneToTenIsSaidOnce) {
+    NsTl3Record record = fixtures::tl3Record(2000);
+    fixtures::setTl3Shape(record, 4, {{10000, 11}, {50000, -3}, {100000, 7}, {200000, 10}});
+    job().laser.condTable = record;
+    job().laser.condTablePath = "C:\\KTV9R\\PARAM\\CRV3015.TL3";
+    job().laser.defaultCondition = 4;
+    struct Size {
+        std::int32_t size;
+        int condition;
+    };
+    for (const Size s : {Size{10000, 4}, Size{50000, 4}, Size{100000, 7}, Size{200000, 10}}) {
+        find_cond_by_size(4, s.size);
+        EXPECT_EQ(job().laser.condition, s.condition) << s.size;
+    }
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{"The cutting condition 11 of C:\\KTV9R\\PARAM\\CRV3015.TL3 "
+                                       "is not one of 1 to 10.\nDefault condition is applied."});
+}
+
 TEST_F(LaserTest, EWordsAndCaches) {
     job().eWordSwitch = 1;
     job().laser.condition = -1;
