@@ -272,7 +272,8 @@ int CheckPartMachineFile(PartMachineFile& buffer, int combination, std::string_v
         // The reader's pending error is this check's message.
         NsLibraryError().value = 0;
         errorPath = tool;
-        return -1;
+        // A file that is there but cannot be read is damaged, not missing.
+        return existsNestingchecks(tool) ? -2 : -1;
     }
     return 1;
 }
@@ -505,8 +506,15 @@ int CheckEntryList() {
         int read = -1;
         if (combi)
             read = CheckPartMachineFile(buffer, 1, location, missing);
-        if (read != 1)
+        if (read == -1)
             read = CheckPartMachineFile(buffer, 0, location, missing);
+        if (read == -2) {
+            // The file read may be a work copy: the entry names the part.
+            entry::messagef(
+                "Error:\nPart File cannot be read (cut short or damaged)\n%s \n%03d: %s ",
+                missing.c_str(), i + 1, nsfield::str(table[i].part_path).c_str());
+            return 0;
+        }
         if (read != 1) {
             entry::messagef("Error:\nPart File Does Not Exist\n%s ", missing.c_str());
             return 0;

@@ -182,6 +182,15 @@ TEST_F(NestingTest, EachFailedCheckStopsWithItsMessage) {
              addLines({t.part("P1")});
          },
          "Error \n Inconsistent unit"},
+        {"a tool file cut short",
+         [](NestingTest& t) {
+             t.writePart("C:\\PARTS\\P1");
+             const std::string gmt = t.inst.readFile("C:\\PARTS\\P1.GMT");
+             t.inst.writeFile("C:\\PARTS\\P1.GMT", gmt.substr(0, 100));
+             addLines({t.part("P1")});
+         },
+         "Error:\nPart File cannot be read (cut short or damaged)\nC:\\KTV9R\\INP\\~NC\\P1.GMT "
+         "\n001: C:\\PARTS\\P1 "},
         {"duplicates",
          [](NestingTest& t) {
              t.addP1();
