@@ -138,7 +138,8 @@ int BeamUnfoldMain(int argc, char** argv) {
     bool failed = false;
     std::string previous;
     NsSrcListRecord record;
-    while (std::fread(&record, sizeof record, 1, list) == 1) {
+    std::size_t got = 0;
+    while ((got = std::fread(&record, 1, sizeof record, list)) == sizeof record) {
         const std::string path(record.source_path,
                                strnlen(record.source_path, sizeof record.source_path));
         // A part listed twice in a row is converted once.
@@ -154,6 +155,14 @@ int BeamUnfoldMain(int argc, char** argv) {
         // A failed part does not stop the list, but the list then ends as failed.
         failed = UnfoldConvert(gcd, source, machineKind) != 1 || failed;
         ++converted;
+    }
+    // A list cut in the middle of a record has lost its last part: the run must not end as done.
+    if (got != 0 || std::ferror(list)) {
+        if (std::ferror(list))
+            showFileError(listPath, errno ? errno : EIO);
+        else
+            disp_error((listPath + ": broken file (the last record ends early)").c_str());
+        failed = true;
     }
     std::fclose(list);
     return converted > 0 && !failed ? 1 : 3;

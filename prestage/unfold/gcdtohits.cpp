@@ -460,17 +460,23 @@ int GcdToHitsMain(int argc, char** argv) {
     sBuildToolTable(run.startTable, NsCurMachineRecord(), NsCurToolTable(), kNsToolTableSize);
     FnOpenToolAsin(1);
 
-    std::string listPath;
-    NsMakeTempPath("NSTSRLST.DAT", listPath);
-    FILE* list = textfile::open(listPath, "rb");
-    if (!list) {
-        showSystemErrorGcdtohits(listPath, errno);
+    // The list's reader refuses a list cut in the middle of a record: its last part would be
+    // missing from a run that reports success.
+    FILE* list = nullptr;
+    int listed = 0;
+    if (!NsOpen_r_NSTSRLST(list, listed)) {
+        FnCloseToolAsin();
         return 3;
     }
     const int unloader = NsConfiguration().unloader;
     std::string previous;
     NsSrcListRecord record;
-    while (std::fread(&record, sizeof record, 1, list) == 1) {
+    for (int entry = 0; entry < listed; ++entry) {
+        if (!NsRead_NSTSRLST(record, list)) {
+            std::fclose(list);
+            FnCloseToolAsin();
+            return 3;
+        }
         const std::string path(record.source_path,
                                strnlen(record.source_path, sizeof record.source_path));
         if (path == previous || record.kind != 'P')
@@ -518,10 +524,7 @@ int GcdToHitsMain(int argc, char** argv) {
         previous = path;
         run.nonAiToAi.clear();
     }
-    const bool readError = std::ferror(list) != 0;
-    if (readError)
-        showSystemErrorGcdtohits(listPath, errno ? errno : EIO);
-    std::fclose(list);
+    const bool closed = NsClose_NSTSRLST(list) != 0;
     FnCloseToolAsin();
-    return readError ? 3 : 1;
+    return closed ? 1 : 3;
 }

@@ -114,6 +114,26 @@ TEST(BeamUnfold, AnEarlierFailedPartFailsTheList) {
     EXPECT_EQ(patterns(*run.source("GOOD")), "27 28");
 }
 
+// A list cut in the middle of its last record has lost that part: the parts before are
+// converted, but the run fails, naming the list.
+TEST(BeamUnfold, AListCutInARecordFailsTheRun) {
+    beamtest::BeamRun run;
+    run.addPart("FIRST", "G92 X1. Y1.\nG50\n");
+    run.addPart("SECOND", "G92 X2. Y2.\nG50\n");
+    run.writeList({beamtest::BeamRun::partPath("FIRST"), beamtest::BeamRun::partPath("SECOND")});
+    testsupport::Installation& inst = run.installation();
+    const std::string list = inst.folder("FMS_TEMP") + "NSTSRLST.DAT";
+    const std::string bytes = inst.readFile(list);
+    inst.writeFile(list, bytes.substr(0, bytes.size() - 10));
+    const testsupport::RunResult r = run.run();
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find(list + ": broken file (the last record ends early)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(run.source("FIRST").has_value());
+    EXPECT_FALSE(run.source("SECOND").has_value());
+}
+
 TEST(BeamUnfold, EmptyListFailsAndVersionBannerAnswersOne) {
     beamtest::BeamRun run;
     run.writeList({});

@@ -159,6 +159,28 @@ TEST(GcdToHits, FailedPartsEndTheRun) {
     }
 }
 
+// A list cut in the middle of its last record has lost that part: the run ends with 3, naming
+// the list, and converts nothing of it.
+TEST(GcdToHits, AListCutInARecordIsRefused) {
+    hitstest::HitsRun run;
+    run.addPart("FIRST", "T1X10.Y10.\nG50\n");
+    run.addPart("SECOND", "T1X20.Y10.\nG50\n");
+    run.writeList({{"FIRST"}, {"SECOND"}});
+    testsupport::Installation& inst = run.installation();
+    const std::string list = inst.folder("FMS_TEMP") + "NSTSRLST.DAT";
+    const std::string bytes = inst.readFile(list);
+    inst.writeFile(list, bytes.substr(0, bytes.size() - 10));
+    const testsupport::RunResult r = run.run();
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find(list + ": broken file (" + std::to_string(bytes.size() - 10) +
+                         " bytes, the last record ends early)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(run.prc("FIRST").has_value());
+    EXPECT_FALSE(run.prc("SECOND").has_value());
+}
+
 // Numbered errors and stops: exit 3 and the report with the text of GCODE.ERR, the block, the
 // macro line and the part's name.
 TEST(GcdToHits, ErrorsAreReported) {
