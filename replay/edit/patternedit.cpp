@@ -337,7 +337,7 @@ void SwapDoubles(double& a, double& b) {
     std::swap(a, b);
 }
 
-double GetLineAngle(double x1, double y1, double x2, double y2) {
+double replay::GetLineAngle(double x1, double y1, double x2, double y2) {
     constexpr double kTolerance = 0.000005;
     const double dx = x2 - x1, dy = y2 - y1;
     if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance)
@@ -760,7 +760,7 @@ int TrimToReference(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
     double cu[4], cv[4];
     for (int c = 0; c < 4; ++c)
         ToLocal(ox, oy, ref.corners[2 * c], ref.corners[2 * c + 1], cu[c], cv[c], -axis);
-    double refAngle = GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
+    double refAngle = replay::GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
     if (refAngle > kPiPattern)
         refAngle -= kPiPattern;
     const bool perpendicular = std::fabs(refAngle - kPiPattern / 2) < 0.0001;
@@ -832,7 +832,7 @@ int TrimToParallel(PatternEditRecord& e, const PatternEditRecord& ref, int n) {
     for (int c = 0; c < 4; ++c)
         ToLocal(e.corners[0], e.corners[1], ref.corners[2 * c], ref.corners[2 * c + 1], cu[c],
                 cv[c], -e.draw_direction);
-    const double angle = GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
+    const double angle = replay::GetLineAngle(cu[0], cv[0], cu[1], cv[1]);
     if (!(std::fabs(angle) < 0.001 || std::fabs(angle - kPiPattern) < 0.001 ||
           std::fabs(angle - kTwoPiPattern) < 0.001)) {
         disp_error(kTabNotParallelText);

@@ -45,8 +45,11 @@ void ToLocal(double ox, double oy, double px, double py, double& u, double& v, d
 int IsParallelAngle(double a, double b);
 void SwapDoubles(double& a, double& b);
 // The direction of the segment from the first point to the second, 0 <= angle < 2 pi; -1 when
-// the points coincide within 0.000005.
+// the points coincide within 0.000005. In the simulator's namespace: the geometry library has a
+// function of the same signature with another tolerance.
+namespace replay {
 double GetLineAngle(double x1, double y1, double x2, double y2);
+} // namespace replay
 
 // ---- pick, slide and preview -------------------------------------------------------------------
 

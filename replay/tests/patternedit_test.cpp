@@ -143,10 +143,10 @@ TEST(PatternGeometry, HelpersTurnCompareAndSwap) {
     SwapDoubles(a, b);
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 1);
-    EXPECT_EQ(GetLineAngle(0, 0, 0, -3), 3 * kPiTest / 2);
-    EXPECT_EQ(GetLineAngle(0, 0, 0.000001, 0.000002), -1);
-    EXPECT_NEAR(GetLineAngle(0, 0, -1, -1), 5 * kPiTest / 4, 1e-12);
-    EXPECT_EQ(GetLineAngle(0, 0, 1, -1e-7), 0) << "within the tolerance of a turn";
+    EXPECT_EQ(replay::GetLineAngle(0, 0, 0, -3), 3 * kPiTest / 2);
+    EXPECT_EQ(replay::GetLineAngle(0, 0, 0.000001, 0.000002), -1);
+    EXPECT_NEAR(replay::GetLineAngle(0, 0, -1, -1), 5 * kPiTest / 4, 1e-12);
+    EXPECT_EQ(replay::GetLineAngle(0, 0, 1, -1e-7), 0) << "within the tolerance of a turn";
 }
 
 // ---- pick, slide and add hit on a simulated inch program ----------------------------------------
