@@ -7,6 +7,7 @@
 #include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Shows nothing; a question gets the answer that closing it gives, as where nobody can answer.
+// Shows nothing (with NST_FUZZ_SHOW set, writes each text to standard error, to see what a
+// kept input does); a question gets the answer that closing it gives, as where nobody can answer.
 class SilentSink : public notice::Sink {
   public:
     int show(const notice::Message& message) override {
+        if (std::getenv("NST_FUZZ_SHOW"))
+            std::fprintf(stderr, "message: %s %s\n", message.text.c_str(), message.name.c_str());
         return message.buttons == notice::Buttons::Ok ? notice::kIdOk
                                                       : notice::closingAnswer(message.buttons);
     }
@@ -110,15 +114,11 @@ void makeInstallation() {
     if (!nstsettings::openInstallation(error))
         fail(error);
 
-    // A configuration every reader can start from: input and output on drive C, the folders'
-    // last elements.
-    NsSetupRecord setup{};
-    setup.input_drive = 'C';
-    setup.output_drive = 'C';
-    setup.nest_type = 2;
-    std::string bytes(sizeof setup, '\0');
-    std::memcpy(bytes.data(), &setup, sizeof setup);
-    writeFile(std::string(kData) + "NSTSETUP.DAT", bytes);
+    writeSetup(startSetup());
+}
+
+template <class T> std::string bytesOfRecord(const T& value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 } // namespace
@@ -131,6 +131,91 @@ std::string hostPath(std::string_view winPath) {
     for (char c : winPath.substr(3))
         out += c == '\\' ? '/' : c;
     return out;
+}
+
+NsSetupRecord startSetup() {
+    // A configuration every reader can start from: input and output on drive C, the folders'
+    // last elements.
+    NsSetupRecord setup{};
+    setup.input_drive = 'C';
+    setup.output_drive = 'C';
+    setup.nest_type = 2;
+    return setup;
+}
+
+void writeSetup(const NsSetupRecord& setup) {
+    writeFile(std::string(kData) + "NSTSETUP.DAT", bytesOfRecord(setup));
+}
+
+_machine machineRecord(const char* name, const char* model, char unit, const char* controller) {
+    _machine m{};
+    std::memcpy(m.machine_name, name, std::min(std::strlen(name), sizeof m.machine_name));
+    std::memcpy(m.model, model, std::min(std::strlen(model), sizeof m.model));
+    m.unit[0] = unit;
+    std::memcpy(m.version, "2.50", 4);
+    m.station_count = 72;
+    std::memcpy(m.controller, controller, std::min(std::strlen(controller), sizeof m.controller));
+    m.max_pitch = 8000;
+    m.max_angle_step = 90000;
+    m.macro_capacity = 4000;
+    return m;
+}
+
+_tools toolRecord(int number, char station, const char* shape, std::int32_t sizeX,
+                  std::int32_t sizeY) {
+    _tools t{};
+    t.tool_no = static_cast<std::int16_t>(number);
+    t.station = station;
+    std::memcpy(t.shape, shape, 2);
+    t.size_x = sizeX;
+    t.size_y = sizeY;
+    return t;
+}
+
+std::string parBytes(const _machine& machine, const std::vector<_tools>& tools) {
+    std::string out = bytesOfRecord(machine);
+    for (std::size_t i = 0; i < 72; ++i)
+        out += i < tools.size() ? bytesOfRecord(tools[i]) : std::string(sizeof(_tools), '\0');
+    return out + std::string(sizeof(NsOffsetData), '\0');
+}
+
+std::string gmtBytes(const _machine& machine, const std::vector<_tools>& tools, char kind,
+                     bool blockDelete) {
+    NsGmtHead head{};
+    std::memcpy(head.machine_name, machine.machine_name,
+                std::min(sizeof head.machine_name, sizeof machine.machine_name));
+    head.unit = machine.unit[0];
+    head.multi_part_kind = kind;
+    head.block_delete = blockDelete ? 'Y' : 'N';
+    head.tool_count = static_cast<std::int16_t>(tools.size());
+    std::string out = bytesOfRecord(head) + bytesOfRecord(machine);
+    for (const _tools& t : tools)
+        out += bytesOfRecord(t);
+    return out;
+}
+
+void expectSourceReadsBack(std::string_view winPath) {
+    FILE* f = std::fopen(hostPath(winPath).c_str(), "rb");
+    if (!f)
+        return;
+    NsSourceHead head;
+    const bool hasHead = std::fread(&head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    expect(hasHead, "a source written has its whole head");
+    int nonEmpty = 0;
+    long lines = 0;
+    for (int b = 0; b < 100; ++b) {
+        nonEmpty += head.line_count[b] != 0;
+        lines += head.line_count[b];
+    }
+    expect(head.block_count == nonEmpty, "head bytes 0-1 count the non-empty blocks");
+    FILE* stream = nullptr;
+    NsSourceHead read;
+    expect(sReadSourceHeader(stream, read, std::string(winPath)) == 0, "the head reads back");
+    unsigned char line[kNsSourceLineMax + 1];
+    for (long i = 0; i < lines; ++i)
+        expect(sReadSourceCode(line, stream) != 0, "every counted line reads back");
+    std::fclose(stream);
 }
 
 void setUp() {

@@ -3,10 +3,14 @@
 // and the writing of an input's bytes to a file of the installation.
 #pragma once
 
+#include "datalib/nsmachinerecords.h"
+#include "datalib/nsrecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzzsupport {
 
@@ -47,6 +51,31 @@ struct Split {
     std::size_t size;
 };
 Split splitSelector(const std::uint8_t* data, std::size_t size);
+
+// The configuration record every input starts from (input and output on drive C, nest type 2),
+// and its file NSTSETUP.DAT written with another record. A harness that writes its own puts the
+// starting one back before it returns: the replay runs every harness in one installation.
+NsSetupRecord startSetup();
+void writeSetup(const NsSetupRecord& setup);
+
+// A machine record: name, model, unit letter ('M' metric, 'E' inch), controller text, version
+// 2.50 with 72 stations.
+_machine machineRecord(const char* name, const char* model, char unit, const char* controller);
+// A tool record (sizes in thousandths).
+_tools toolRecord(int number, char station, const char* shape, std::int32_t sizeX,
+                  std::int32_t sizeY = 0);
+// A machine parameter file's bytes: the record, its 72 tool records (the tools given first, then
+// empty ones) and an empty offset block. The current machine NST.PR is a zero head before them.
+std::string parBytes(const _machine& machine, const std::vector<_tools>& tools);
+// A part machine/tool file's bytes: a head (unit letter, multi-part kind, block delete) before the
+// machine record and its tools.
+std::string gmtBytes(const _machine& machine, const std::vector<_tools>& tools, char kind,
+                     bool blockDelete);
+
+// A source file (.SRC, .LRC, .PRC) that a converter left: its head counts its non-empty blocks in
+// bytes 0-1 and every counted line reads back through the shared readers (bytes after them are
+// allowed). Nothing to check when the file does not exist.
+void expectSourceReadsBack(std::string_view winPath);
 
 // The G-code interpreter's set-up files (GCODE.ERR with the texts the harnesses meet, the cosine
 // table, the configuration blocks, the tap table, the KALDER list, the wheel-tool lists and a few

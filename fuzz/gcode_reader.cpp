@@ -75,31 +75,6 @@ void writeMachine() {
                                             "*END KALDER MACHINE LIST\n"));
 }
 
-void checkSource() {
-    const std::string host = fuzzsupport::hostPath(kSource);
-    FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f)
-        return; // no source: the conversion failed before it was opened
-    NsSourceHead head;
-    const bool hasHead = std::fread(&head, 1, sizeof head, f) == sizeof head;
-    std::fclose(f);
-    fuzzsupport::expect(hasHead, "a source written has its whole head");
-    int nonEmpty = 0;
-    long lines = 0;
-    for (int b = 0; b < 100; ++b) {
-        nonEmpty += head.line_count[b] != 0;
-        lines += head.line_count[b];
-    }
-    fuzzsupport::expect(head.block_count == nonEmpty, "head bytes 0-1 count the non-empty blocks");
-    FILE* stream = nullptr;
-    NsSourceHead read;
-    fuzzsupport::expect(sReadSourceHeader(stream, read, kSource) == 0, "the head reads back");
-    unsigned char line[kNsSourceLineMax + 1];
-    for (long i = 0; i < lines; ++i)
-        fuzzsupport::expect(sReadSourceCode(line, stream) != 0, "every counted line reads back");
-    std::fclose(stream);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t length) {
@@ -111,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     const int kind = in.selector % 8 == 7 ? -1 : static_cast<int>(in.selector % 8);
     const int result = UnfoldConvert(kProgram, kSource, kind);
     fuzzsupport::expect(result == 1 || result == 3, "a conversion ends with 1 or 3");
-    checkSource();
+    fuzzsupport::expectSourceReadsBack(kSource);
     return 0;
 }

@@ -4,12 +4,16 @@
 // With the sample sources (samples/) their message files and family lists are seeds too; with a
 // sample installation (built by nstsample) its machine, configuration, stock, job and list files.
 #include "datalib/nsdata.h"
+#include "fuzz/harnessfiles.h"
 #include "testsupport/fixtures/configrecords.h"
 #include "testsupport/fixtures/fnparts.h"
+#include "testsupport/fixtures/kzpfiles.h"
 #include "testsupport/fixtures/machinefiles.h"
 #include "testsupport/fixtures/nestrecords.h"
 #include "testsupport/fixtures/sourcefiles.h"
+#include "testsupport/fixtures/sy2files.h"
 #include "testsupport/fixtures/textlists.h"
+#include "testsupport/fixtures/unloadingfiles.h"
 #include "testsupport/installation.h"
 
 #include <algorithm>
@@ -552,6 +556,311 @@ void sampleInstallation(const fs::path& root) {
     }
 }
 
+// ---- the unloading devices' files ----
+
+void kzpFiles(const fs::path& samples) {
+    const std::string cell = kzpCell().text();
+    seed("kzp_files", "cell", 0, cell);
+    seed("kzp_files", "cell-lasthit", 1, cell);
+    seed("kzp_files", "cell-armparam", 2, cell);
+    seed("kzp_files", "cell-editor-metric", 3 | 4, cell);
+    KzpCell cups2;
+    cups2.cups2 = {{50, 60, 30}, {130, 60, 30}};
+    cups2.groups = {{1, 2, 3}, {4, 5, 0}};
+    seed("kzp_files", "cell-second-cups", 1, kzpCell(cups2).text(LineEnd::Lf));
+    // An older file in inch, with a length left at 0 for its default.
+    KzpCell old;
+    old.version = 1.00;
+    old.XStackingTable = 133.858;
+    old.YStackingTable = 0;
+    old.Xpickmin = 3.543;
+    seed("kzp_files", "old-inch", 0, kzpCell(old).text());
+    seed("kzp_files", "cut-after-key", 0, cell.substr(0, cell.find("Xhome:") + 8));
+    if (!samples.empty()) {
+        const std::string m1 = readHost(samples / "unloading" / "M1.KZP");
+        seed("kzp_files", "sample-m1", 0, m1);
+        seed("kzp_files", "sample-m1-lasthit", 1, m1);
+    }
+}
+
+void layoutParams(const fs::path& samples) {
+    std::string jrw = "120.0, 60.0\n3048.0, 1524.0\n20.0\n508.0\n4400.0\n2000.0\n2\nSPCC, 7.85\n"
+                      "AL, 2.70\n";
+    if (!samples.empty())
+        jrw = readHost(samples / "unloading" / "JRWPARAM.DAT");
+    seed("layout_params", "jrwparam", 0, jrw);
+    seed("layout_params", "jrwparam-metric", 4, jrw);
+    seed("layout_params", "jrwparam-tokens", 3, jrw);
+    seed("layout_params", "reference-rects", 1,
+         "1.00\t// version number\n0\t// unit (inch only)\n2\t// num of rect .data\n// (1)\n"
+         "5.0\t// base location x\n5.0\t// base location y\n40.0\t// size x\n30.0\t// size y\n"
+         "// (2)\n50.0\n5.0\n40.0\n30.0\n");
+    seed("layout_params", "other-stacks", 2,
+         "00002\n10.000,20.000,100.000,80.000\n"
+         "150.000,20.000,120.000,60.000\n");
+    seed("layout_params", "tokens-comment-continued", 3,
+         "# a comment line\n1, 2,\n3 4\n\n  5 # rest\n");
+}
+
+void sy2Files(const fs::path& samples) {
+    Sy2PartValues turned;
+    turned.angle = "90.0";
+    turned.ax = 700;
+    Sy2PartValues off;
+    off.name = "PANEL-B";
+    off.cflg = 0;
+    off.aid = 0;
+    const std::string sy2 =
+        sy2Text(sy2Header(1, 3), {sy2Part(1, {}), sy2Part(2, turned), sy2Part(3, off)});
+    seed("sy2_files", "three-parts", 0, sy2);
+    seed("sy2_files", "three-parts-inch-trevant", 4 | 8, sy2);
+    seed("sy2_files", "three-parts-other-stacks", 1, sy2);
+    Sy2Section noTool = sy2Part(1, {});
+    noTool.remove("FTOOL");
+    seed("sy2_files", "older-without-tool", 0, sy2Text(sy2Header(1, 1), {noTool}, LineEnd::Lf));
+    seed("sy2_files", "nothing-to-pick", 0, sy2Text(sy2Header(0, 0), {}));
+    seed("sy2_files", "layout-list", 2,
+         "2\n1,PLATE-A (0),C:\\KTV9R\\FMS\\TEMP\\~STACKCONV001-0,0,1,510.000,410.000,0,120.000,"
+         "80.000,0\n2,PLATE-A (90),C:\\KTV9R\\FMS\\TEMP\\~STACKCONV002-90,0,1,710.000,410.000,0,"
+         "120.000,80.000,0\n");
+    if (!samples.empty()) {
+        const std::string sample = readHost(samples / "stackedit" / "SAMPLE1.SY2");
+        seed("sy2_files", "sample", 0, sample);
+        seed("sy2_files", "sample-other-stacks", 1, sample);
+        const std::string program = readHost(samples / "unloading" / "UNLOAD-P.GCD");
+        seed("sy2_files", "release-block", 3, program);
+        seed("sy2_files", "release-block-zev", 3 | 4, program);
+    }
+}
+
+void rvaneFiles() {
+    RvanePart a;
+    a.name = "PLATE-A";
+    a.path = "C:\\KTV9R\\FMS\\INP\\~SYS\\~N001";
+    a.quantity = 4;
+    a.total = 4;
+    RvanePart b = a;
+    b.number = 2;
+    b.name = "PANEL-B";
+    b.path = "C:\\KTV9R\\FMS\\INP\\~SYS\\~N002";
+    b.jrwQuantity = 2;
+    const std::string parts = rvanePartsText({a, b});
+    RvaneLayoutLine la;
+    la.name = a.name;
+    la.path = a.path;
+    la.quantity = 2;
+    la.x = 100;
+    la.y = 100;
+    la.bin = 2;
+    la.sizeX = 10;
+    la.sizeY = 10;
+    RvaneLayoutLine lb = la;
+    lb.number = 2;
+    lb.name = b.name;
+    lb.path = b.path;
+    lb.x = 400;
+    lb.angle = 90;
+    const std::string layout = rvaneLayoutText({la, lb});
+    // The part-remover mode names its parts with their angle.
+    RvaneLayoutLine ka = la;
+    ka.name = "PLATE-A";
+    const std::string both = parts + std::string(1, '\0');
+    seed("rvane_files", "kz", 0, both + rvaneLayoutText({ka}));
+    seed("rvane_files", "kz-sy2-edit", 0 | 16, both + layout);
+    seed("rvane_files", "qvt", 1, both + layout);
+    seed("rvane_files", "jrw-metric", 2 | 8, both + layout);
+    seed("rvane_files", "jrw-no-layout", 2, parts);
+    seed("rvane_files", "workbench-parts", 3, parts);
+    seed("rvane_files", "workbench-layout", 4, layout);
+    seed("rvane_files", "rotation-table", 5,
+         "002\t// number of parts data\nPLATE-A\n2\t// 0\n1\t// 90\n0\t// 180\n1\t// 270\n"
+         "0\t// unknown\n0\t// \n0\t// \n0\t// \n0\t// \n0\t// \n"
+         "PANEL-B\n1\t// 0\n0\t// 90\n0\t// 180\n0\t// 270\n0\t// unknown\n");
+    seed("rvane_files", "zonepost-layout", 6, layout);
+    std::string locations;
+    const std::int32_t count = 2;
+    locations.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (std::int32_t order : {1, 2}) {
+        const std::int32_t record[7] = {order, 0, 100000, 100000, 10000, 10000, 0};
+        locations.append(reinterpret_cast<const char*>(record), sizeof record);
+    }
+    seed("rvane_files", "kzul-locations", 7, locations);
+}
+
+void qvtBins(const fs::path& samples) {
+    // qvtbin2.dat: a count, then records of 380 bytes (order, name 256, bins in use, 20 slots).
+    std::string full;
+    const std::int16_t count = 2;
+    full.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const char* name : {"PLATE-A", "PANEL-B"}) {
+        std::string record(380, '\0');
+        record[0] = name[1] == 'L' ? 1 : 2;
+        std::memcpy(&record[2], name, std::strlen(name));
+        record[258] = 2;
+        record[260] = 3; // bin 3: 4 pieces
+        record[262] = 4;
+        record[266] = 5; // bin 5: 3 pieces
+        record[268] = 3;
+        full += record;
+    }
+    seed("qvt_bins", "qvtbin2", 0, full);
+    seed("qvt_bins", "qvtbin2-keep-bins", 4, full);
+    // qvtbin.dat: the compact records of 134 bytes.
+    std::string compact;
+    compact.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (int part : {1, 2}) {
+        std::string record(134, '\0');
+        record[0] = static_cast<char>(part);
+        record[14] = 3;
+        record[16] = 4;
+        record[20] = 5;
+        record[22] = 3;
+        compact += record;
+    }
+    seed("qvt_bins", "qvtbin", 1, compact);
+    std::string qvt = "120.0, 60.0\n2, 2\n1, 30.0, 15.0\n2, 90.0, 15.0\n3, 30.0, 45.0\n"
+                      "4, 90.0, 45.0\n";
+    if (!samples.empty())
+        qvt = readHost(samples / "unloading" / "Qvt.set");
+    seed("qvt_bins", "bin-parameters", 2, qvt);
+    if (!samples.empty())
+        seed("qvt_bins", "bin-parameters-metric", 2 | 4,
+             readHost(samples / "unloading" / "Mqvt.set"));
+}
+
+// ---- the laser and hit-list conversions ----
+
+// The golden inputs of a build (prestage/unfold/tests/<folder>/*/in.gcd) with their set-up.
+std::vector<std::pair<std::string, fs::path>> goldenCases(const fs::path& samples,
+                                                          const char* folder) {
+    std::vector<std::pair<std::string, fs::path>> cases;
+    std::error_code ec;
+    for (const auto& e :
+         fs::directory_iterator(samples / ".." / "prestage" / "unfold" / "tests" / folder, ec))
+        if (fs::exists(e.path() / "in.gcd"))
+            cases.emplace_back(e.path().filename().string(), e.path());
+    std::sort(cases.begin(), cases.end());
+    return cases;
+}
+
+void laserConversion(const fs::path& samples) {
+    const std::string h = "laser_conversion";
+    seed(h, "list", 128,
+         fuzzsupport::sourceListRecord("C:\\KTV9R\\FMS\\INP\\PART", 'L', -1) +
+             fuzzsupport::sourceListRecord("C:\\KTV9R\\FMS\\INP\\SECOND", 'L', -1));
+    seed(h, "list-twice", 128,
+         fuzzsupport::sourceListRecord("C:\\KTV9R\\FMS\\INP\\PART", 'L', -1) +
+             fuzzsupport::sourceListRecord("C:\\KTV9R\\FMS\\INP\\PART", 'L', -1));
+    if (samples.empty())
+        return;
+    for (const auto& [name, folder] : goldenCases(samples, "golden-laser")) {
+        const bool inch = readHost(folder / "setup.txt").find("unit inch") != std::string::npos;
+        seed(h, "golden-" + name, inch ? 1 : 0, readHost(folder / "in.gcd"));
+    }
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(samples / "laser", ec))
+        if (e.path().extension() == ".LCD") {
+            const std::string program = readHost(e.path());
+            seed(h, "sample-" + e.path().stem().string(), 0, program);
+            // Unloader 4 with the ZE-V remover and the part's unloading file.
+            seed(h, "sample-" + e.path().stem().string() + "-unloading", 8 | 16 | 32, program);
+        }
+}
+
+void hitLists(const fs::path& samples) {
+    const std::string h = "hit_lists";
+    const auto flagged = [](unsigned flags, unsigned file, const std::string& bytes) {
+        return std::string(1, static_cast<char>(flags)) + std::string(1, static_cast<char>(file)) +
+               bytes;
+    };
+    seed(h, "program", -1, flagged(0, 0, fuzzsupport::kHitListProgram));
+    seed(h, "program-rotated-share", -1, flagged(64 | 16 | 8, 0, fuzzsupport::kHitListProgram));
+    seed(h, "list", -1,
+         flagged(0, 1, fuzzsupport::sourceListRecord("C:\\KTV9R\\FMS\\INP\\PART", 'P', 1)));
+    seed(h, "nonaitoai", -1, flagged(64, 2, fuzzsupport::kHitListNonAiToAi));
+    seed(h, "toolasin", -1, flagged(64, 3, fuzzsupport::hitListToolAsin()));
+    if (samples.empty())
+        return;
+    for (const auto& [name, folder] : goldenCases(samples, "golden-hits")) {
+        const std::string setup = readHost(folder / "setup.txt");
+        unsigned flags = 0;
+        if (setup.find("unit inch") != std::string::npos)
+            flags |= 1;
+        if (setup.find("kalder yes") != std::string::npos)
+            flags |= 2;
+        if (setup.find("unloader 2") != std::string::npos)
+            flags |= 1 << 2;
+        if (setup.find("unloader 4") != std::string::npos)
+            flags |= 2 << 2;
+        if (setup.find("/SHARE") != std::string::npos)
+            flags |= 16;
+        if (setup.find(".QVT") != std::string::npos)
+            flags |= 32;
+        if (setup.find("special-tool yes") != std::string::npos)
+            flags |= 128;
+        seed(h, "golden-" + name, -1, flagged(flags, 0, readHost(folder / "in.gcd")));
+    }
+}
+
+// ---- the simulator's preparation ----
+
+void replayInput(const fs::path& samples) {
+    const std::string h = "replay_input";
+    MachineDesc d = machine();
+    d.name = "M1";
+    const std::string gmt = gmtBytes(gmtHead(d), d);
+    seed(h, "punch-head", 0, gmt);
+    NsGmtHead pattern = gmtHead(d, "ver1.0");
+    pattern.pattern_tools = 1;
+    nsfield::setText(pattern.comment, "PATTERN COMMENT");
+    seed(h, "pattern-head-with-tools", 0 | 8, gmtBytes(pattern, d));
+    MachineDesc laser = d;
+    laser.controller = "FS100";
+    seed(h, "laser-head", 1, gmtBytes(gmtHead(laser), laser));
+    const std::string zms = "VERSION 1.00\nNEST_TYPE NCT_ZRN\nINCH_MM MM\nTABLE_X 2500000\n"
+                            "TABLE_Y 1400000\nPX_LIMIT 2600000\nPY_LIMIT 1500000\nNX_LIMIT -100\n"
+                            "NY_LIMIT -100\nSHEET_X 2000000\nSHEET_Y 1000000\nBLADE_X 1000000\n"
+                            "BLADE_Y 1000000\nSLIT_X 100000\nCLAMP_1 100000\nCLAMP_2 600000\n";
+    seed(h, "shear-setup", 2, zms);
+    seed(h, "shear-setup-after-punch", 2 | 8, zms);
+    seed(h, "shear-setup-inch-xw", 2, "NEST_TYPE NCT_XW\nINCH_MM INCH\nSHEET_X 80000\n");
+    seed(h, "text-list", 4,
+         "1.0\n1\nJOB1 sheet 1\nPart,Order,Customer,Due,Note,Extra\n2\n"
+         "PLATE-A(1),ORDER-1,ACME,0101,,,4\nPANEL-B(2),ORDER-2,ACME,0102,,,2\n");
+    seed(h, "tool-list", 5, gmt);
+    seed(h, "tool-list-laser", 5 | 8, gmtBytes(gmtHead(laser), laser));
+    seed(h, "angle-sections", 6,
+         "(KZ  PART)\n(---[angle 0]---)\nG92X100.Y50.\nG50\n(---[angle 90]---)\nG92X50.Y100.\n"
+         "(KZ_PARTRELEASE_1)\nG50\n(---[angle 180]---)\n\nG92X100.Y50.\nG50\n"
+         "(---[angle 270]---)\nG92X50.Y100.\n(KZ_PARTRELEASE_2)\nG50");
+    if (samples.empty())
+        return;
+    const fs::path loc = samples / ".." / "replay" / "tests" / "golden" / "loc";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(loc, ec))
+        if (fs::is_directory(e.path()))
+            for (const char* file : {"p7.loc", "expected.loc"})
+                seed(h, "loc-" + e.path().filename().string() + "-" + file, 3,
+                     readHost(e.path() / file));
+}
+
+// ---- the shear-line post-processor ----
+
+void zrnInputs() {
+    // Each file of the job as the harness writes it, for each selector that makes it the input,
+    // metric and inch; the L-shear's program with its total repositioning.
+    static const char* const kNames[8] = {"nstptrn",  "nsttmp",  "nstloc",   "layout",
+                                          "nsarmain", "program", "nstsetup", "fnconf"};
+    for (unsigned selector = 0; selector < 8; ++selector)
+        for (unsigned unit : {0u, 8u}) {
+            const unsigned s = selector | unit | (selector == 5 ? 16u : 0u);
+            const auto files = fuzzsupport::zrnJobFiles(s);
+            seed("zrn_inputs", std::string(kNames[selector]) + (unit ? "-inch" : ""),
+                 static_cast<int>(s),
+                 files[static_cast<std::size_t>(fuzzsupport::zrnInputFile(s))].second);
+        }
+}
+
 } // namespace
 
 // Part programs for the converter: the sample parts, the converter's golden inputs and its bad
@@ -604,6 +913,15 @@ int main(int argc, char** argv) {
     toolFiles();
     interpreterPrograms(samples);
     partPrograms(samples);
+    kzpFiles(samples);
+    layoutParams(samples);
+    sy2Files(samples);
+    rvaneFiles();
+    qvtBins(samples);
+    laserConversion(samples);
+    hitLists(samples);
+    replayInput(samples);
+    zrnInputs();
     if (argc > 3)
         sampleInstallation(argv[3]);
     std::printf("%d seeds written to %s\n", written, corpus.c_str());
