@@ -1,6 +1,7 @@
 // The .kzp parameter file of the arm parameter library: reading, writing, defaults, the name rule.
 #include "extlibs/armparam/armparamcore.h"
 
+#include "datalib/nssource.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 #include "unloadlayout/core/kzpfile.h"
@@ -125,7 +126,7 @@ int KzpRead(std::string_view path, ArmParamRecord& record) {
             if (k.real)
                 record.*k.real = a;
             else
-                record.*k.integer = static_cast<std::int32_t>(a);
+                record.*k.integer = NsTruncateToInt(a);
         }
     }
     KzpRecord upgraded;

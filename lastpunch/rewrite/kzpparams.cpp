@@ -1,6 +1,7 @@
 // The last-hit program's reading of the part-removal parameter file.
 #include "lastpunch/rewrite/kzpparams.h"
 
+#include "datalib/nssource.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
@@ -95,9 +96,9 @@ KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record) {
         if (k.real)
             base.*k.real = a;
         else if (k.whole)
-            base.*k.whole = static_cast<std::int32_t>(a);
+            base.*k.whole = NsTruncateToInt(a);
         else
-            record.*k.own = static_cast<std::int32_t>(a);
+            record.*k.own = NsTruncateToInt(a);
     }
     // The counted tables: key, limit and its message, the count field, the entry's place.
     using Entry = std::function<void(std::size_t, double, double, double)>;

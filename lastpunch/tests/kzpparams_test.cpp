@@ -8,6 +8,8 @@
 #include "testsupport/fixtures/kzpfiles.h"
 #include "testsupport/installation.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 
 namespace {
@@ -59,6 +61,24 @@ TEST_F(LastHitCoreKzpParameters110,
     EXPECT_EQ(CurrentKzpCounts().suctionCups, 6);
     EXPECT_EQ(CurrentKzpCounts().armShape, 6);
     EXPECT_EQ(CurrentKzpCounts().groups, 3);
+}
+
+// The unit and the device type beyond the int range are held at its ends, not-a-number is 0.
+TEST_F(LastHitCoreKzpParameters110, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
+    struct Case {
+        double value;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0}}) {
+        SCOPED_TRACE(c.value);
+        KzpCell cell;
+        cell.unit = c.value;
+        cell.KzType = c.value;
+        KzpParameters r;
+        ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r), 1);
+        EXPECT_EQ(r.base.unit, c.expected);
+        EXPECT_EQ(r.kzType, c.expected);
+    }
 }
 
 TEST_F(LastHitCoreKzpParameters110, TheSecondCupTableSetsTheCountItHolds) {

@@ -2,6 +2,7 @@
 // conversion to inch.
 #include "unloadlayout/core/kzpfile.h"
 
+#include "datalib/nssource.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
@@ -83,7 +84,7 @@ KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record) {
         if (k.field)
             record.*k.field = a;
         else
-            record.unit = static_cast<std::int32_t>(a);
+            record.unit = NsTruncateToInt(a);
         return KzpLine::Read;
     }
     if (line.find("SuctionCup:") != std::string::npos) {
@@ -120,9 +121,10 @@ KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record) {
     return KzpLine::Read;
 }
 
-// The version as a whole number of hundredths (1.10 gives 110).
+// The version as a whole number of hundredths (1.10 gives 110); a version beyond the int range
+// is held at its end.
 int kzpVersionHundredths(double version) {
-    return static_cast<int>(version * 100);
+    return NsTruncateToInt(version * 100);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 namespace golden = testsupport::golden;
@@ -61,6 +64,25 @@ TEST_F(ArmParamCoreTest, ACurrentFileIsReadAsItStandsWithItsType) {
     inst.writeFile(path, "Version:\n1.10\nXhome:\n// no value\n");
     EXPECT_EQ(KzpRead(path, r), 0);
     EXPECT_EQ(KzpRead("C:\\JOBS\\NONE.kzp", r), 0);
+}
+
+// The unit and the device type beyond the int range are held at its ends, not-a-number is 0.
+TEST_F(ArmParamCoreTest, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
+    struct Case {
+        double value;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0}}) {
+        SCOPED_TRACE(c.value);
+        fixtures::KzpCell cell;
+        cell.unit = c.value;
+        cell.KzType = c.value;
+        inst.writeFile(path, fixtures::kzpCell(cell).text());
+        ArmParamRecord r;
+        ASSERT_EQ(KzpRead(path, r), 1);
+        EXPECT_EQ(r.unit, c.expected);
+        EXPECT_EQ(r.KzType, c.expected);
+    }
 }
 
 TEST_F(ArmParamCoreTest, ValuesAreWrittenWithTheirDigitsOnly) {

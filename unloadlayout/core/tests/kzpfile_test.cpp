@@ -3,11 +3,14 @@
 #include "unloadlayout/core/kzpfile.h"
 
 #include "platform/winpath/winpath.h"
+#include "testsupport/fixtures/kzpfiles.h"
 #include "testsupport/installation.h"
 #include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -174,6 +177,30 @@ TEST_F(KzpFile, AnEarlyEndFailsTheReading) {
     EXPECT_TRUE(sink.texts().empty());
     EXPECT_EQ(r.suctionCupCount, 32);
     EXPECT_DOUBLE_EQ(r.suctionCups[31].x, 31);
+}
+
+// The whole numbers of a file (the unit, the version in hundredths) are held at the ends of the
+// int range and not-a-number is 0: a far-off value is read, never cast out of range.
+TEST_F(KzpFile, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
+    struct Case {
+        double unit;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0},
+                          Case{1.9, 1}}) {
+        SCOPED_TRACE(c.unit);
+        fixtures::KzpCell cell;
+        cell.unit = c.unit;
+        KzpRecord r;
+        ASSERT_TRUE(KzpReadFile(write(fixtures::kzpCell(cell).text()), r));
+        EXPECT_EQ(r.unit, c.expected);
+    }
+    // A version far above 1.10 is a current file: its millimetres are held in inch.
+    fixtures::KzpCell cell;
+    cell.version = 1e300;
+    KzpRecord r;
+    ASSERT_TRUE(KzpReadFile(write(fixtures::kzpCell(cell).text()), r));
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 3400 / 25.4);
 }
 
 TEST_F(KzpFile, AFileThatCannotBeOpenedIsReportedToTheCaller) {
