@@ -13,11 +13,6 @@ using namespace nstzrn;
 
 namespace {
 
-// (v +- 0.00055) x 1000, cut to an integer.
-std::int32_t layoutMilli(double v) {
-    return static_cast<std::int32_t>((v >= 0 ? v + 0.00055 : v - 0.00055) * 1000.0);
-}
-
 // The number after the n-th comma of a line (0 when the line has fewer commas).
 double afterComma(const char* line, int n) {
     const char* at = line;
@@ -59,8 +54,9 @@ int zrn_load_unload_layout() {
         }
         UnloadLocation location;
         location.order = std::atoi(line);
-        location.x = layoutMilli(afterComma(line, 5));
-        location.y = layoutMilli(afterComma(line, 6));
+        // (v +- 0.00055) x 1000 cut to an integer, a far-off value held at the int range's end.
+        location.x = sRealToMilli(afterComma(line, 5));
+        location.y = sRealToMilli(afterComma(line, 6));
         zj.unloadLayout.push_back(location);
     }
     std::fclose(f);

@@ -234,4 +234,14 @@ TEST_F(NstZrnText, UnloadingLocations) {
     EXPECT_EQ(zrn_load_unload_layout(), 0);
     ASSERT_EQ(sink.texts().size(), 1u);
     EXPECT_NE(sink.texts()[0].find("Unable to read file"), std::string::npos) << sink.texts()[0];
+
+    // A position beyond the int range is held at its end; not-a-number is 0.
+    sink.clear();
+    inst.writeFile(layout, "2\r\n7,a,b,c,d,1e10,-1e300\r\n8,a,b,c,d,nan,-2.5\r\n");
+    ASSERT_EQ(zrn_load_unload_layout(), 1);
+    zrn_next_unload_location(7);
+    EXPECT_EQ(std::make_pair(zj.unloadX, zj.unloadY), std::make_pair(INT32_MAX, INT32_MIN));
+    zrn_next_unload_location(8);
+    EXPECT_EQ(std::make_pair(zj.unloadX, zj.unloadY), std::make_pair(0, -2500));
+    EXPECT_TRUE(sink.texts().empty());
 }
