@@ -280,10 +280,12 @@ int WriteRvaneLayoutFile(std::vector<RvaneLayoutEntry>& table) {
     const long kept =
         std::count_if(table.begin(), table.end(), [](const RvaneLayoutEntry& e) { return e.keep; });
     std::string text = NsFormat("%d\n", static_cast<int>(kept));
+    // "%d,%s,%s,%d,%d,%.4f,%.4f,%d,%.4f,%.4f,%d" with the names written whole: a byte 0 that the
+    // reader kept in a name stays in it, so that the file reads back as it was read.
     for (const RvaneLayoutEntry& e : table)
         if (e.keep)
-            text += NsFormat("%d,%s,%s,%d,%d,%.4f,%.4f,%d,%.4f,%.4f,%d\n", e.orderNumber,
-                             e.partsName.c_str(), e.gemName.c_str(), e.filler, e.quantity, e.x, e.y,
+            text += NsFormat("%d,", e.orderNumber) + e.partsName + "," + e.gemName +
+                    NsFormat(",%d,%d,%.4f,%.4f,%d,%.4f,%.4f,%d\n", e.filler, e.quantity, e.x, e.y,
                              e.bin, e.sizeX, e.sizeY, e.angle);
     if (!replaceTextFile(RvaneLayoutPath(), text)) {
         results::message("File Open Error\nRVANE_LAYOUT.dat");

@@ -44,7 +44,8 @@ const char* parseLine(const std::string& line, RvaneLayoutEntry& e, bool& hasAng
     double order = 0, filler = 0;
     if (!at(0) || !real(*at(0), order))
         return "order number";
-    e.orderNumber = static_cast<int>(order);
+    // Numbers as the file gives them, a far-off one held at the int range's end.
+    e.orderNumber = NsTruncateToInt(order);
     if (!at(1) || at(1)->empty())
         return "parts name";
     e.partsName = results::upper(*at(1));
@@ -53,7 +54,7 @@ const char* parseLine(const std::string& line, RvaneLayoutEntry& e, bool& hasAng
     e.gemName = results::upper(*at(2));
     if (!at(3) || !real(*at(3), filler))
         return "filler flag";
-    e.filler = static_cast<int>(filler);
+    e.filler = NsTruncateToInt(filler);
     if (!at(4) || !integer(*at(4), e.quantity))
         return "quantity";
     if (!at(5) || !real(*at(5), e.x))

@@ -6,6 +6,7 @@
 #include "workbench/results/headlesschoice.h"
 #include "workbench/results/partsangle.h"
 #include "workbench/results/patternchoice.h"
+#include "workbench/results/unloadingdata.h"
 #include "workbench/results/unloadinglayout.h"
 
 #include "workbench/chain/tests/fakehost.h"
@@ -658,6 +659,30 @@ TEST_F(PatternChoiceTest, LayoutFileIsReadWithItsFieldsAndCopiedAround) {
     RestoreLayoutFile();
     EXPECT_EQ(inst.readFile(data("RVANE_LAYOUT.DAT")), layout);
     EXPECT_FALSE(inst.fileExists(data("RVANE_LAYOUT.DAT.txt")));
+}
+
+// A layout file may hold anything: an order number or filler flag beyond the int range is held at
+// its end, and a zero byte in a name is kept, so that the layout written back reads as it was read.
+TEST_F(PatternChoiceTest, FarOffNumbersAndZeroBytesReadAndWriteBack) {
+    const std::string zero(1, '\0');
+    writeLayout({"1e10,A" + zero + "B,C:\\G" + zero + "\\~N004,-1e300,2,1.5,2.5,7,10,20,90"});
+    std::vector<RvaneLayoutEntry> table;
+    ASSERT_EQ(ReadRvaneLayoutFile(table), 1);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].orderNumber, INT32_MAX);
+    EXPECT_EQ(table[0].filler, INT32_MIN);
+    EXPECT_EQ(table[0].partsName, "A" + zero + "B");
+    table[0].keep = true;
+    const RvaneLayoutEntry read = table[0];
+    ASSERT_EQ(WriteRvaneLayoutFile(table), 1);
+    std::vector<RvaneLayoutEntry> again;
+    ASSERT_EQ(ReadRvaneLayoutFile(again), 1);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].orderNumber, read.orderNumber);
+    EXPECT_EQ(again[0].partsName, read.partsName);
+    EXPECT_EQ(again[0].gemName, read.gemName);
+    EXPECT_EQ(again[0].filler, read.filler);
+    EXPECT_EQ(again[0].angle, 90);
 }
 
 TEST_F(PatternChoiceTest, BrokenLayoutFiles) {
