@@ -5,7 +5,8 @@
 //   1 a laser program's head file (.LMT) beside its program
 //   2 a shear program's setup head (.ZMS) beside its .ZRN (bit 3: a punch program of the same name
 //     too)
-//   3 the part-location file (.loc), then each part's pictures of its geometry section
+//   3 the part-location file (.loc), then the pictures of its geometry section (each part's
+//     records and their extents)
 //   4 the pattern text list (.txt)
 //   5 the pattern's used tools of its head file (bit 3: the laser head .LMT)
 //   6 a program with last-hit angle sections, split into its angle programs
@@ -84,8 +85,9 @@ void locationFile(const fuzzsupport::Split& in) {
         return;
     const int parts = static_cast<int>(loc.parts.size());
     for (int part = 0; part < parts && part < 8; ++part) {
-        std::vector<SimDrawRecord> records;
-        ReadGeometryRecords(path, read.geometry, parts, part, records);
+        LocPartPicture picture;
+        if (ReadGeometryRecords(path, read.geometry, parts, part, picture.records))
+            FillPartPicture(picture);
     }
 }
 

@@ -14,7 +14,7 @@ if [ $code -ne 0 ]; then
   echo "$out"
   exit 1
 fi
-harnesses=$(sed -n '/^set(NST_FUZZ_HARNESSES/,/)/p; /^list(APPEND NST_FUZZ_HARNESSES/p' \
+harnesses=$(sed -n '/^set(NST_FUZZ_HARNESSES/,/)/p; /^list(APPEND NST_FUZZ_HARNESSES/,/)/p' \
   "$src/fuzz/CMakeLists.txt" | sed 's/set(NST_FUZZ_HARNESSES//; s/list(APPEND NST_FUZZ_HARNESSES//; s/)//')
 for h in $harnesses; do
   if ! grep -q "build fuzz/fuzz_$h:" "$work/build-fuzz/build.ninja"; then
