@@ -14,7 +14,8 @@ if [ $code -ne 0 ]; then
   echo "$out"
   exit 1
 fi
-harnesses=$(sed -n '/^set(NST_FUZZ_HARNESSES/,/)/p; /^list(APPEND NST_FUZZ_HARNESSES/,/)/p' \
+# Each list to its closing parenthesis, also when it goes on over several lines.
+harnesses=$(sed -n '/^set(NST_FUZZ_HARNESSES/,/)/p; /^list(APPEND NST_FUZZ_HARNESSES/{:a;/)/!{N;ba};p}' \
   "$src/fuzz/CMakeLists.txt" | sed 's/set(NST_FUZZ_HARNESSES//; s/list(APPEND NST_FUZZ_HARNESSES//; s/)//')
 for h in $harnesses; do
   if ! grep -q "build fuzz/fuzz_$h:" "$work/build-fuzz/build.ninja"; then
