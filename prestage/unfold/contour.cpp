@@ -376,6 +376,12 @@ void g128() {
     write(mirroredCurrent());
 }
 
+// A grid's count word plus one, in the 16 bits of its half slot; a count at the end of the int
+// range wraps there instead of overflowing on the way.
+int gridCount(const UnfoldWord& word) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(UnfoldIntegerValue(word)) + 1u);
+}
+
 void g136() {
     if (!shapeStarts())
         return;
@@ -385,9 +391,9 @@ void g136() {
     const float q = static_cast<float>(milliAngle(mirroredAngle('Q')));
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
     if (const UnfoldWord* k = UnfoldPresent('K'))
-        p[5] = UnfoldHalves(UnfoldIntegerValue(*k) + 1, 0);
+        p[5] = UnfoldHalves(gridCount(*k), 0);
     if (const UnfoldWord* w = UnfoldPresent('P'))
-        p[3] = UnfoldHalves(UnfoldIntegerValue(*w) + 1, 0);
+        p[3] = UnfoldHalves(gridCount(*w), 0);
     write(mirroredCurrent());
 }
 

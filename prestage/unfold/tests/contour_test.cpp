@@ -179,6 +179,20 @@ TEST_F(Contour, NoPositionAndCircleParameters) {
     EXPECT_EQ(Unfold().holeCount, 8);
 }
 
+// The counts of a grid of holes are K + 1 and P + 1 in the low half of their slot: a count at the
+// end of the int range wraps there as the slot's 16 bits do, without an overflow on the way.
+TEST_F(Contour, HoleGridCountsAtTheEndOfTheIntRange) {
+    for (const char* grid : {"G136 X1. Y1. I5. J5. K2147483647 P2147483647",
+                             "G137 X1. Y1. I5. J5. K99999999999 P-2147483648"}) {
+        SCOPED_TRACE(grid);
+        start();
+        EXPECT_EQ(program({"M100", grid}), 0);
+        const std::int32_t* p = Unfold().record.p;
+        EXPECT_EQ(p[5], 0);
+        EXPECT_EQ(p[3], std::string(grid).find("P-") == std::string::npos ? 0 : 1);
+    }
+}
+
 // M103 and M104 on an FS machine: the cut frame switching the beam on (the A condition) and off
 // (Z, the M code after M104). A B word is the line memory's in this converter, so item 353 of a
 // beam-on line never comes from a program.
