@@ -9,6 +9,7 @@
 #include "datalib/nssource.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -197,10 +198,54 @@ void dwell() {
     write(mirroredCurrent());
 }
 
+// A shape of no size is damaged: the interpreter draws one shape of a negative size, a controller
+// another or none. The size words that must be above 0, and those that must only not be 0 (a
+// negative J turns G11-G13 and G113 over). False after the refusal of the line.
+bool shapeSizesHold(int code) {
+    const char* positive = "";
+    const char* nonZero = "";
+    switch (code) {
+    case 11:
+    case 12:
+    case 13:
+    case 113:
+        positive = "I";
+        nonZero = "J";
+        break;
+    case 111:
+    case 112:
+        positive = "IJ";
+        break;
+    case 114:
+        positive = "I";
+        break;
+    case 115:
+    case 116:
+        positive = "JR"; // I is the arc's angle, either way round
+        break;
+    default:
+        return true;
+    }
+    auto holds = [](const char* letters, bool zeroOnly) {
+        for (const char* l = letters; *l != '\0'; ++l) {
+            const UnfoldWord* w = UnfoldPresent(*l);
+            if (w == nullptr || (zeroOnly ? w->value != 0.0 : w->value > 0.0))
+                continue;
+            char text[96];
+            std::snprintf(text, sizeof text, "the shape's size %c%g is %s.", *l,
+                          Unfold().words.written[*l - 'A'], zeroOnly ? "0" : "0 or below");
+            UnfoldRefuseLine(text);
+            return false;
+        }
+        return true;
+    };
+    return holds(positive, false) && holds(nonZero, true);
+}
+
 // G11, G12, G13: the position stays; X and Y are not read.
 void wordSet() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!s.contour || !shapeSizesHold(record().kind))
         return;
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
@@ -524,9 +569,10 @@ void UnfoldFramedStatement() {
         record().kind = code;
         record().noPosition = !positionGiven();
         KeptShapeWords kept(code);
-        if (code <= 114)
+        const bool sized = shapeSizesHold(code); // else refused: nothing more is written
+        if (sized && code <= 114)
             frameWordSet();
-        else
+        else if (sized)
             g115();
     }
     UnfoldCutFrame(1, 0, -1);

@@ -3,6 +3,7 @@
 #include "prestage/unfold/tests/statementsfixture.h"
 
 #include <cmath>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -177,6 +178,44 @@ TEST_F(Contour, NoPositionAndCircleParameters) {
     EXPECT_EQ(Unfold().circleRadius, 5.0);
     EXPECT_EQ(Unfold().circleStart, 30.0);
     EXPECT_EQ(Unfold().holeCount, 8);
+}
+
+// A shape of size 0 or below is refused on its line (the interpreter would draw a shape of a
+// negative size); a negative J turns G11-G13 and G113 over and an arc's I is its angle, so those
+// pass, and so does a word the statement does not take as a size.
+TEST_F(Contour, ShapesOfNoSizeAreRefused) {
+    const struct {
+        const char* shape;
+        const char* refusal; // none: converted
+    } cases[] = {
+        {"G112 X40. Y90. I-3.", "the shape's size I-3 is 0 or below."},
+        {"G111 X1. I10. J0", "the shape's size J0 is 0 or below."},
+        {"G111 X1. I10. J5. R0 H0", nullptr},
+        {"G113 X1. I10. J0", "the shape's size J0 is 0."},
+        {"G113 X1. I10. J-6.", nullptr},
+        {"G114 X1. I0 J6", "the shape's size I0 is 0 or below."},
+        {"G115 X1. I9000 J4. R-20.", "the shape's size R-20 is 0 or below."},
+        {"G116 X1. I-9000 J4. R20.", nullptr},
+        {"G12 I-500", "the shape's size I-500 is 0 or below."},
+        {"G13 I10. J-6.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        start();
+        sink_.clear();
+        const int status = program({"M100", c.shape, "G01 X5.", "M101"});
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(sink_.texts().empty()) << testing::PrintToString(sink_.texts());
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(Unfold().refused);
+        EXPECT_EQ(sink_.texts(), std::vector<std::string>{"\nLine 2: " + std::string(c.refusal)});
+        // Nothing of the shape (its cut frame opens before it), nor of the move after it.
+        const std::string lines = endLines();
+        EXPECT_FALSE(std::regex_search(lines, std::regex("pattern=3(0[1-9]|35) "))) << lines;
+    }
 }
 
 // The counts of a grid of holes are K + 1 and P + 1 in the low half of their slot: a count at the
