@@ -214,6 +214,7 @@ struct PartSource {
 // or a message.
 bool PrepareSource(const JobPart& job, int& shapeCount, PartSource& out) {
     out.path = PartSourcePath(nsfield::str(job.record.work_name), 'P', 0);
+    const UnfoldPartName named(JobPartLabel(job));
     if (UnfoldConvert(job.program, out.path, -1) != 1) {
         show(JobPartLabel(job) + ": the part program does not convert.");
         return false;
@@ -241,6 +242,7 @@ bool PrepareSource(const JobPart& job, int& shapeCount, PartSource& out) {
 // converter's report and a line naming the part.
 bool PrepareLaserSource(const JobPart& job, PartSource& out) {
     out.path = PartSourcePath(nsfield::str(job.record.work_name), 'L', 0);
+    const UnfoldPartName named(JobPartLabel(job));
     if (UnfoldLaserConvert(job.program, job.toolFile, out.path) != 1) {
         show(JobPartLabel(job) + ": the part program does not convert to its laser source.");
         return false;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +30,21 @@ bool headValues(const char letters[4], std::int32_t* out[4], int missing) {
     return true;
 }
 
+// The part the refusals name, when a caller gave one.
+std::string& partName() {
+    static std::string name;
+    return name;
+}
+
 } // namespace
+
+UnfoldPartName::UnfoldPartName(std::string name) : previous_(std::move(partName())) {
+    partName() = std::move(name);
+}
+
+UnfoldPartName::~UnfoldPartName() {
+    partName() = std::move(previous_);
+}
 
 bool UnfoldLineReader::open(std::string_view path) {
     text_.clear();
@@ -86,7 +101,8 @@ int UnfoldLineReader::damagedLine(std::string& why) const {
 int UnfoldRefuseLine(const std::string& why) {
     UnfoldState& s = Unfold();
     if (s.status == 0) {
-        const std::string text = s.gcodePath + "\nLine " + std::to_string(s.lineNo) + ": " + why;
+        const std::string& named = partName().empty() ? s.gcodePath : partName();
+        const std::string text = named + "\nLine " + std::to_string(s.lineNo) + ": " + why;
         disp_error(text.c_str());
         s.status = 1;
         s.refused = true;

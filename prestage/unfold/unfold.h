@@ -61,6 +61,20 @@ int UnfoldLaserConvert(std::string_view programPath, std::string_view toolFilePa
 // the refusal's message, which names the line).
 bool UnfoldProgramStations(std::string_view gcodePath, std::vector<int>& stations);
 
+// The part a caller converts, as the refusals of a damaged program name it ("<name>\nLine <n>:
+// <why>") for the life of the object; without one they name the program's path, which for a work
+// copy ("~SYS\~N005.GCD") is no name its user knows.
+class UnfoldPartName {
+  public:
+    explicit UnfoldPartName(std::string name);
+    ~UnfoldPartName();
+    UnfoldPartName(const UnfoldPartName&) = delete;
+    UnfoldPartName& operator=(const UnfoldPartName&) = delete;
+
+  private:
+    std::string previous_;
+};
+
 // Shows what a result other than 0 means ("Error %d  Line 1 %d  Line 2 %d" for a numbered error,
 // followed on its own line by the error's text in GCODE.ERR when it has one; "UNITS INCONSISTENT
 // IN HEADER AND MACHINE" for kUnfoldUnitsDiffer; the other failures have shown their message

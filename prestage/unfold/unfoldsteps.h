@@ -52,7 +52,8 @@ UnfoldLaserPart& UnfoldLaserInput();
 // blocks; reading ends after "G50", "G10" or "%" with no comment open.
 void UnfoldLaserMainPass(UnfoldLineReader& reader);
 
-// Refuses the program: "<program>\nLine <n>: <why>" (the current line), and the conversion stops
+// Refuses the program: "<program>\nLine <n>: <why>" (the current line; the part's name in place of
+// the program's path while a caller has named it, UnfoldPartName), and the conversion stops
 // without a numbered error and leaves no source. Returns the status.
 int UnfoldRefuseLine(const std::string& why);
 

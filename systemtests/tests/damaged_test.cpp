@@ -101,20 +101,23 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
              text[end] = '\0';
              inst.writeFile(kInp + "LINK-E.GCD", text);
          },
-         {"Line 10: the block holds the control character 0x00.", "link-e"}},
+         {"LINK-E (C:\\ktv9r\\inp\\link-e)\nLine 10: the block holds the control character 0x00."}},
         {"BRACKET-L on one line",
          [](testsupport::Installation& inst) {
              std::string text = inst.readFile(kInp + "BRACKET-L.GCD");
              std::replace(text.begin(), text.end(), '\n', ' ');
              inst.writeFile(kInp + "BRACKET-L.GCD", text);
          },
-         {"Line 1: the block is longer than 126 characters.", "bracket-l"}},
+         {"BRACKET-L (C:\\ktv9r\\inp\\bracket-l)\nLine 1: the block is longer than 126 "
+          "characters."}},
         {"Q--5 in LINK-E",
          replaceLine("LINK-E", "G79 I160. J180. P10. Q4.", "G79 I160. J180. P10. Q--5"),
-         {"Line 13: the word Q--5 has no number that can be read.", "link-e"}},
+         {"LINK-E (C:\\ktv9r\\inp\\link-e)\nLine 13: the word Q--5 has no number that can be "
+          "read."}},
         {"T999 in BRACKET-L",
          replaceLine("BRACKET-L", "G90 X25. Y75. T106", "G90 X25. Y75. T999"),
-         {"The machine does not carry tool T999 of the part program.", "bracket-l"}},
+         {"The machine does not carry tool T999 of the part program of BRACKET-L.\n003  "
+          "C:\\ktv9r\\inp\\bracket-l"}},
     };
     for (const ProgramEdit& e : edits) {
         SCOPED_TRACE(e.what);

@@ -31,12 +31,15 @@ bool toNest(const PartsData& e) {
 } // namespace
 
 int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
-                            int index) {
+                            const std::string& partName, int index) {
     if (NsConfiguration().wkt_tool_change == 1 || std::string_view(ProgramExtension()) != ".GCD")
         return 1; // the tool storage makes the turret; a laser program's T words are no stations
     char number[16];
     std::snprintf(number, sizeof number, "%03d", index + 1);
+    const std::string name = partName.empty() ? partPath : partName;
     std::vector<int> stations;
+    // A refusal names the part and the program its user edits, not the work copy.
+    const UnfoldPartName named(partName.empty() ? partPath : partName + " (" + partPath + ")");
     if (!UnfoldProgramStations(stagedProgram, stations)) {
         if (!winpath::exists(stagedProgram))
             message("File does't exist \n" + stagedProgram);
@@ -51,7 +54,7 @@ int CheckStagedProgramTools(const std::string& stagedProgram, const std::string&
             carried = turret[i].tool_no == station;
         if (!carried) {
             message("The machine does not carry tool T" + std::to_string(station) +
-                    " of the part program.\n" + number + "  " + partPath);
+                    " of the part program of " + name + ".\n" + number + "  " + partPath);
             return 0;
         }
     }
@@ -136,8 +139,9 @@ int NestingRunControl::CheckFillerPartFiles() {
 }
 
 int NestingRunControl::CheckStagedProgramTools(const std::string& stagedProgram,
-                                               const std::string& partPath, int index) {
-    return ::CheckStagedProgramTools(stagedProgram, partPath, index);
+                                               const std::string& partPath,
+                                               const std::string& partName, int index) {
+    return ::CheckStagedProgramTools(stagedProgram, partPath, partName, index);
 }
 
 int NestingRunControl::RunStorageUpdate() {

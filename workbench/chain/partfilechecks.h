@@ -17,12 +17,13 @@ int CheckFillerPartFiles();
 
 // Every tool the staged program of a part (as the staging filter left it) calls must be on the
 // current machine's turret (NST.PR): another station's tool would punch its holes. 0 after "The
-// machine does not carry tool T%d of the part program.\n%03d  %s" (the tool, the entry's number
-// from 1, the part path) or after the converter's refusal of a damaged program and "The part
-// program cannot be read.\n%03d  %s", else 1. Nothing
-// is checked in the tool-storage mode (the storage makes the turret) or on a laser.
+// machine does not carry tool T%d of the part program of %s.\n%03d  %s" (the tool, the part's
+// name, the entry's number from 1, the part path) or after the converter's refusal of a damaged
+// program (naming the part and its path, not the work copy) and "The part program cannot be
+// read.\n%03d  %s", else 1. A part without a name is named by its path. Nothing is checked in
+// the tool-storage mode (the storage makes the turret) or on a laser.
 int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
-                            int index);
+                            const std::string& partName, int index);
 
 // The work copy of a part whose part-file check gave `location` ("C:~NC\PART", drive-relative):
 // the work base folder on that drive, the rest of the location and the extension.
@@ -39,7 +40,7 @@ class NestingRunControl : public RunControl {
     int CheckRegularPartFiles() override;
     int CheckFillerPartFiles() override;
     int CheckStagedProgramTools(const std::string& stagedProgram, const std::string& partPath,
-                                int index) override;
+                                const std::string& partName, int index) override;
     int RunStorageUpdate() override;
     int RunWktTurretGeneration() override;
 };

@@ -31,10 +31,11 @@ class RunControl {
     // change inside its program; 0 after a message. The stand-in checks nothing (1).
     virtual int CheckRegularPartFiles() { return 1; }
     virtual int CheckFillerPartFiles() { return 1; }
-    // Every tool the staged program of entry `index` calls is on the machine; 0 after a message.
-    // The stand-in checks nothing (1).
+    // Every tool the staged program of entry `index` (part `partName`) calls is on the machine;
+    // 0 after a message. The stand-in checks nothing (1).
     virtual int CheckStagedProgramTools(const std::string& /*stagedProgram*/,
-                                        const std::string& /*partPath*/, int /*index*/) {
+                                        const std::string& /*partPath*/,
+                                        const std::string& /*partName*/, int /*index*/) {
         return 1;
     }
 

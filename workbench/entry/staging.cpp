@@ -177,6 +177,13 @@ int stageOnePart(const std::string& source, const std::string& target) {
     return 1;
 }
 
+// The part's name as the entry holds it, without the blanks that pad it.
+std::string partNameOf(const PartsData& e) {
+    std::string name = nsfield::str(e.record.part_name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 // The staging of the current table; `copy` false gives the names and lists only.
 int stageTable(int listIndex, bool copy) {
     listIndex = validIndex(listIndex);
@@ -206,7 +213,7 @@ int stageTable(int listIndex, bool copy) {
                 source += location.size() > 2 ? location.substr(2) : std::string();
                 if (!stageOnePart(source, staged + shortName) ||
                     !CurrentRunControl().CheckStagedProgramTools(
-                        staged + shortName + ProgramExtension(), partPath, i))
+                        staged + shortName + ProgramExtension(), partPath, partNameOf(e), i))
                     return 0;
             }
         }

@@ -1,4 +1,5 @@
 // Tests of the reader's split and tokenizer and of the word values.
+#include "prestage/unfold/unfold.h"
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "platform/textfile/textfile.h"
@@ -132,6 +133,30 @@ TEST_F(Tokenizer, WordsWhoseNumberCannotBeReadAreRefused) {
                                                          std::string(c.word) +
                                                          " has no number that can be read."});
     }
+}
+
+// A caller that converts a work copy names the part its refusals name; the name holds while the
+// caller's object lives (the innermost one), then the program's path again.
+TEST_F(Tokenizer, RefusalsNameThePartTheCallerNames) {
+    auto refusal = [this] {
+        UnfoldResetAll();
+        sink.clear();
+        Unfold().gcodePath = "C:\\JOB\\~SYS\\~N005.GCD";
+        Unfold().lineNo = 13;
+        UnfoldTokenize("Q--5");
+        return sink.texts();
+    };
+    const std::string why = "\nLine 13: the word Q--5 has no number that can be read.";
+    {
+        const UnfoldPartName outer("LINK-E");
+        EXPECT_EQ(refusal(), std::vector<std::string>{"LINK-E" + why});
+        {
+            const UnfoldPartName inner("C:~SYS\\~N005 (LINK-E)");
+            EXPECT_EQ(refusal(), std::vector<std::string>{"C:~SYS\\~N005 (LINK-E)" + why});
+        }
+        EXPECT_EQ(refusal(), std::vector<std::string>{"LINK-E" + why});
+    }
+    EXPECT_EQ(refusal(), std::vector<std::string>{"C:\\JOB\\~SYS\\~N005.GCD" + why});
 }
 
 TEST_F(Tokenizer, SpecialWords) {

@@ -75,21 +75,22 @@ TEST_F(PartFileChecksTest, ToolsTheMachineDoesNotCarryAreRefused) {
          {}},
         {"T999 in place of T106",
          "G92X160.Y120.\nG90X25.Y75.T999\nX25.Y100.\nG50\n",
-         {"The machine does not carry tool T999 of the part program.\n002  C:\\PARTS\\P1"}},
+         {"The machine does not carry tool T999 of the part program of BRACKET.\n002  "
+          "C:\\PARTS\\P1"}},
         {"a word whose number cannot be read",
          "G92X160.Y120.\nG90X25.Y75.T106\nX--5\nG50\n",
-         {"C:\\KTV9R\\INP\\~SYS\\~N002.GCD\nLine 3: the word X--5 has no number that can be read.",
+         {"BRACKET (C:\\PARTS\\P1)\nLine 3: the word X--5 has no number that can be read.",
           "The part program cannot be read.\n002  C:\\PARTS\\P1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sink.clear();
         writePart(staged, c.program, machine.tools);
-        EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", 1),
+        EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", "BRACKET", 1),
                   c.messages.empty() ? 1 : 0);
         EXPECT_EQ(sink.texts(), c.messages);
     }
     configure([](NsSetupRecord& s) { s.wkt_tool_change = 1; });
     writePart(staged, "G90X25.Y75.T999\nG50\n", machine.tools);
-    EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", 1), 1);
+    EXPECT_EQ(CheckStagedProgramTools(staged + ".GCD", "C:\\PARTS\\P1", "BRACKET", 1), 1);
 }

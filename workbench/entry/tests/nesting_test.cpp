@@ -165,7 +165,7 @@ TEST_F(NestingTest, EachFailedCheckStopsWithItsMessage) {
              t.writePart("C:\\PARTS\\P1", "G92X100.Y50.\nG90X10.Y10.T999\nG50\n");
              addLines({t.part("P1")});
          },
-         "The machine does not carry tool T999 of the part program.\n001  C:\\PARTS\\P1"},
+         "The machine does not carry tool T999 of the part program of P1.\n001  C:\\PARTS\\P1"},
         {"quantity beyond what an entry holds",
          [](NestingTest& t) {
              t.addP1();
