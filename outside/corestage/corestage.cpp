@@ -255,6 +255,44 @@ bool PrepareLaserSource(const JobPart& job, PartSource& out) {
     return true;
 }
 
+// Whether a laser part program was cut short. Its converted source without the end line and its
+// text without a G50 line, ending inside a line: it ends in the middle of a statement, and a part
+// whose contour is lost with its end would be nested and never cut out. False with `error` naming
+// the part and the line. Without an end but ending after a whole line, the program may be whole
+// (the statements allow a program without G50): a line in the run log says so.
+bool LaserProgramWhole(const JobPart& job, const SourceLines& source, std::string& error) {
+    for (const std::string& line : source.lines) {
+        std::int16_t pattern = 0;
+        if (line.size() >= 4)
+            std::memcpy(&pattern, line.data() + 2, sizeof pattern);
+        if (pattern == 28)
+            return true;
+    }
+    // A machine kind whose sources never hold the end line: the program's own G50 line.
+    std::string text;
+    textfile::readAll(job.program, text);
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        const std::size_t code = text.find_first_not_of(" \t", at);
+        if (code != std::string::npos && strncasecmp(text.c_str() + code, "G50", 3) == 0)
+            return true;
+        if (text.find('\n', at) == std::string::npos)
+            break;
+    }
+    text.erase(text.find_last_not_of(" \t\r\x1a") + 1);
+    if (text.empty() || text.back() == '\n') {
+        notice::note("CoreStage: " + JobPartLabel(job) +
+                     ": the part program has no end (G50); if it was cut short, its part is "
+                     "not cut out.");
+        return true;
+    }
+    const std::size_t start = text.find_last_of('\n') + 1; // 0 on the first line
+    const long lineNumber = std::count(text.begin(), text.end(), '\n') + 1;
+    error = JobPartLabel(job) + ": the part program ends in the middle of line " +
+            std::to_string(lineNumber) + " \"" + text.substr(start, 40) +
+            "\" without its end (G50): it is cut short.";
+    return false;
+}
+
 // Writes the laser source of every orientation of a built part (L), turned and moved into the
 // shape's box as the punch sources are.
 bool WriteLaserSources(const JobPart& job, const FnPart& built, const PartSource& source) {
@@ -345,9 +383,13 @@ int RunCoreStage(const StageCode& code) {
         const bool laserSources = !code.common_cut_pass && laser_head(code.machine_kind);
         if (sources && !PrepareSource(job, desc.shape_count, source))
             return kStageStopped;
+        std::string error;
         if (laserSources && !PrepareLaserSource(job, laserSource))
             return kStageStopped;
-        std::string error;
+        if (laserSources && !LaserProgramWhole(job, laserSource.lines, error)) {
+            show(error);
+            return kStageStopped;
+        }
         if (!PartOutline(job, desc.outline, error)) {
             if (!error.empty())
                 show(error);

@@ -668,6 +668,52 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
     NsFreeParts(count, parts.data());
 }
 
+// A laser program cut short inside a line, or with a shape of a negative size, stops the run
+// naming the part and the line; one that ends after a whole line without its G50 may be whole
+// (its contour here is there): it is nested, with a line in the run log naming it. A G50 without
+// its line end is the program's end.
+TEST_F(CoreStageLaserJob, ProgramsCutShortOrWithShapesOfNoSizeStopTheRun) {
+    useMachine("FS3015");
+    const std::string plate = kLaserPlate;
+    const std::string withoutEnd = plate.substr(0, plate.find("G50"));
+    const struct {
+        const char* what;
+        std::string text;
+        const char* stop; // the message of the stop; none: the run ends
+        bool noted;       // the run log names the part's missing end
+    } cases[] = {
+        {"whole", plate, nullptr, false},
+        {"G50 without its line end", plate.substr(0, plate.size() - 2), nullptr, false},
+        {"cut after a whole line", withoutEnd, nullptr, true},
+        {"cut inside a line", plate.substr(0, plate.find("G01Y50.") + 5),
+         "CoreStage: C:~SYS\\~N001 (PART1): the part program ends in the middle of line 6 "
+         "\"G01Y5\" without its end (G50): it is cut short.",
+         false},
+        {"a slot of a negative size", withoutEnd + "G112X50.Y25.I-3.\r\nG50\r\n",
+         "C:~SYS\\~N001 (PART1)\nLine 10: the shape's size I-3 is 0 or below.", false},
+    };
+    const std::string log = inst.folder("FMS_TEMP") + "\\run.log";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobPartDesc p = part(0, false, 1, 100, 50);
+        p.program = false;
+        writeParts({p}, false);
+        writeProgram(p, c.text, ".lcd", ".lmt");
+        inst.writeFile(log, "");
+        const testsupport::RunResult r = run("040");
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, c.stop ? -2 : 0) << r.err;
+        if (c.stop) {
+            EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(inst.readFile(log).find("C:~SYS\\~N001 (PART1): the part program has no end "
+                                          "(G50); if it was cut short, its part is not cut out.") !=
+                      std::string::npos,
+                  c.noted)
+            << inst.readFile(log);
+    }
+}
+
 // A combination part program holds hits and laser cuts: its punch source keeps the hits, its
 // laser source only the laser lines, which the layout post-processor gives the laser head.
 TEST_F(CoreStageLaserJob, CombinationPartsGetPunchAndLaserSources) {
