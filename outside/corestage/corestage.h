@@ -73,6 +73,7 @@ struct Footprint {
     Ring ring;
     int block = 0;
     std::string text;
+    bool laserCut = false; // a cut of the laser (a path as wide as the beam's kerf)
 };
 
 // What the interpreter reads of a part program.
@@ -83,6 +84,7 @@ struct ProgramReading {
     std::vector<Footprint> footprints; // of every shape the punching or cutting simulation takes
     std::vector<int> stations;         // the tool stations that punch or cut, in order of use
     bool blocks = false;               // a block more than a comment
+    bool metric = true;                // the program's unit is the millimetre, else the inch
 };
 // The true outline of a part program in its own frame and unit (ten-thousandths): the contour the
 // punching or the cutting cuts free, its holes the outlines cut inside it; and the footprints,

@@ -88,10 +88,22 @@ Point lengthOf(double x, double y, double thousandthsPerUnit) {
                  std::llround(y * thousandthsPerUnit) * kLengthPerThousandth};
 }
 
-// The ring of an element's outline (a path as wide as it cuts), arcs flattened.
-Ring footprintOf(Element& element, double thousandthsPerUnit) {
-    if (auto* path = dynamic_cast<Path*>(&element); path != nullptr && path->GetWidth() == 0)
-        path->SetWidth(0.0001); // a cut of no kerf still takes its line
+// The kerf a laser cut of no width is given, in millimetres: a beam cuts a tenth of a millimetre
+// or more, and a line of no width would hold no area to unite with the piece.
+constexpr double kLaserKerf = 0.1;
+// How far beyond the piece a laser cut along its edge may stray, in millimetres, and still be
+// taken as cutting that edge.
+constexpr double kCutTolerance = 0.01;
+
+// The ring of an element's outline (a path as wide as it cuts; a laser cut of no width as wide as
+// the kerf), arcs flattened.
+Ring footprintOf(Element& element, bool laserCut, double thousandthsPerUnit) {
+    if (auto* path = dynamic_cast<Path*>(&element); path != nullptr && path->GetWidth() == 0) {
+        // The model's unit is the centimetre of a metric program (10000 thousandths), else the
+        // inch.
+        const double unitsPerMillimetre = thousandthsPerUnit == 10000.0 ? 0.1 : 1.0 / 25.4;
+        path->SetWidth(laserCut ? kLaserKerf * unitsPerMillimetre : 0.0001);
+    }
     auto* shape = dynamic_cast<Shape*>(&element);
     if (shape == nullptr)
         return {};
@@ -150,11 +162,12 @@ void readBlocks(const NcShapeLib& interpreter, double thousandthsPerUnit, Progra
             Element* element = nullptr;
             Footprint footprint;
             footprint.block = number;
+            footprint.laserCut = laserCut;
             footprint.text = text;
             footprint.text.erase(footprint.text.find_last_not_of(" \t\r\n") + 1);
             if (BuildShapeElement(*shape, laserCut, element) == 1 && element != nullptr) {
                 std::unique_ptr<Element> owned(element);
-                footprint.ring = footprintOf(*owned, thousandthsPerUnit);
+                footprint.ring = footprintOf(*owned, laserCut, thousandthsPerUnit);
             } else {
                 footprint.ring = primitiveBox(*shape, thousandthsPerUnit);
             }
@@ -234,6 +247,7 @@ ProgramReading ReadProgram(const std::string& program) {
         return out;
     }
     // The model's unit is the centimetre of a metric program, else the inch.
+    out.metric = interpreter.metric;
     const double thousandthsPerUnit = interpreter.metric ? 10000.0 : 1000.0;
     readBlocks(interpreter, thousandthsPerUnit, out);
     out.result = readOutline(interpreter, program, thousandthsPerUnit, out.outline, out.reason);
@@ -338,9 +352,9 @@ bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline
     if (farthest == nullptr)
         return true;
     error = JobPartLabel(part) + ": line " + std::to_string(farthest->block) + " \"" +
-            farthest->text + "\" punches " + millimetres(beyond) +
-            " beyond the part, farther out than a sheet of " + millimetres(sheetX) + " x " +
-            millimetres(sheetY) + " allows.";
+            farthest->text + "\" " + (farthest->laserCut ? "cuts " : "punches ") +
+            millimetres(beyond) + " beyond the part, farther out than a sheet of " +
+            millimetres(sheetX) + " x " + millimetres(sheetY) + " allows.";
     return false;
 }
 
@@ -371,11 +385,21 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     if (reading.result == ProgramOutlineResult::NotCutFree)
         notice::note("CoreStage: " + JobPartLabel(part) + ": " + reading.reason +
                      "; nested as its blank.");
+    // A laser cut counts where it reaches beyond the piece (a lead-in, a cut gone astray); along
+    // the piece's edge its kerf would only widen the room by half its width.
+    const double unitsPerMillimetre = reading.metric ? 1.0 : 1.0 / 25.4;
+    const auto cutMargin = static_cast<Length>(
+        std::llround((kLaserKerf / 2 + kCutTolerance) * unitsPerMillimetre * kLengthPerUnit));
     std::vector<Ring> rings;
-    for (const Footprint& f : reading.footprints)
+    std::vector<Footprint> counted;
+    for (const Footprint& f : reading.footprints) {
+        if (f.laserCut && !ReachesBeyond(piece, f.ring, cutMargin))
+            continue;
         rings.push_back(f.ring);
+        counted.push_back(f);
+    }
     outline = PartRoom(piece, rings);
-    return roomFitsTheMachine(part, piece, outline, reading.footprints, error);
+    return roomFitsTheMachine(part, piece, outline, counted, error);
 }
 
 } // namespace corestage

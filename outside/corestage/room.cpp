@@ -4,6 +4,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corestage {
 
@@ -28,6 +29,36 @@ Length cross(const Point& o, const Point& a, const Point& b) {
 }
 
 } // namespace
+
+bool ReachesBeyond(const Outline& piece, const Ring& footprint, Length margin) {
+    if (footprint.size() < 3)
+        return false;
+    // The material grown by the margin: the outer ring counter-clockwise and the holes clockwise,
+    // as the offset wants them.
+    ClipperLib::Paths rings;
+    rings.push_back(clipperPath(piece.outer));
+    for (const Ring& h : piece.holes)
+        rings.push_back(clipperPath(h));
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (ClipperLib::Orientation(rings[i]) != (i == 0))
+            ClipperLib::ReversePath(rings[i]);
+    ClipperLib::ClipperOffset grow;
+    grow.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths grown;
+    grow.Execute(grown, static_cast<double>(margin));
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(clipperPath(footprint), ClipperLib::ptSubject, true);
+    clipper.AddPaths(grown, ClipperLib::ptClip, true);
+    ClipperLib::Paths beyond;
+    clipper.Execute(ClipperLib::ctDifference, beyond, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    // Slivers the rounding of the offset leaves are below a square of one thousandth.
+    constexpr double kSliver = double(kLengthPerThousandth) * kLengthPerThousandth;
+    for (const ClipperLib::Path& p : beyond)
+        if (std::fabs(ClipperLib::Area(p)) > kSliver)
+            return true;
+    return false;
+}
 
 Ring ConvexHull(std::vector<Point> points) {
     std::sort(points.begin(), points.end(),

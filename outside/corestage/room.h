@@ -19,6 +19,11 @@ namespace corestage {
 // convex hull with those holes.
 Outline PartRoom(const Outline& piece, const std::vector<Ring>& footprints);
 
+// Whether a footprint reaches more than `margin` beyond the piece's material (out of its outer
+// ring, or into one of its holes). A laser cut along the piece's edge does not: its kerf stays
+// within half its width of the material it cuts free.
+bool ReachesBeyond(const Outline& piece, const Ring& footprint, Length margin);
+
 // The convex hull of points (counter-clockwise, no three on a line); fewer than three points
 // are returned as they are.
 Ring ConvexHull(std::vector<Point> points);

@@ -120,7 +120,7 @@ std::string CutText(const Cut& cut) {
 
 std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                      const std::vector<Cut>& actual, double tolerance,
-                                     double sheetX, double sheetY) {
+                                     double sheetX, double sheetY, std::vector<int>* matched) {
     std::vector<std::string> faults;
     // The cells are as wide as the farthest a cut may start from where it should and still be
     // looked at (moved, or a pattern's position with its slack).
@@ -130,6 +130,11 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     const CutIndex index(actual, cell);
     // 0 free, 1 the cut asked for, 2 paired as a faulty one.
     std::vector<int> taken(actual.size(), 0);
+    std::vector<int> pairedWith(actual.size(), -1);
+    auto pair = [&](std::ptrdiff_t i, const Cut& e, int how) {
+        taken[static_cast<std::size_t>(i)] = how;
+        pairedWith[static_cast<std::size_t>(i)] = static_cast<int>(&e - expected.data());
+    };
     std::vector<const Cut*> missing;
     for (const Cut& e : expected) {
         std::ptrdiff_t good = -1, beamOff = -1, other = -1;
@@ -149,13 +154,13 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
             }
         }
         if (good >= 0) {
-            taken[good] = 1;
+            pair(good, e, 1);
         } else if (beamOff >= 0) {
-            taken[beamOff] = 2;
+            pair(beamOff, e, 2);
             faults.push_back(NsFormat("%s of %s cut with the beam off (program line %d)",
                                       CutText(e).c_str(), where(e).c_str(), actual[beamOff].line));
         } else if (other >= 0) {
-            taken[other] = 2;
+            pair(other, e, 2);
             faults.push_back(NsFormat("%s of %s: the program cuts %s (program line %d)",
                                       CutText(e).c_str(), where(e).c_str(),
                                       CutText(actual[other]).c_str(), actual[other].line));
@@ -175,7 +180,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
             }
         }
         if (moved >= 0) {
-            taken[moved] = 2;
+            pair(moved, *e, 2);
             faults.push_back(NsFormat("%s of %s moved: the program cuts %s (program line %d)",
                                       CutText(*e).c_str(), where(*e).c_str(),
                                       CutText(actual[moved]).c_str(), actual[moved].line));
@@ -206,6 +211,8 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                           : "%s (program line %d) where no part asks for a cut",
                                   CutText(a).c_str(), a.line));
     }
+    if (matched)
+        *matched = std::move(pairedWith);
     return faults;
 }
 

@@ -25,6 +25,7 @@ struct Cut {
                                // interpreter's rounding of the pattern's steps may place it
     int line = 0;              // its line in the source or the program
     std::string copy;          // an expected cut: the copy it belongs to, for the messages
+    int copyIndex = -1;        // an expected cut: its copy among the pattern's, -1 when unknown
 };
 
 // The cuts a laser source asks for (block 0 of a .LRC, or the laser-head lines of a .SRC), read
@@ -76,9 +77,12 @@ std::string CutText(const Cut& cut);
 // and sizes, with the beam on; no other cut; every cut's points on the sheet. Each fault names
 // its kind: a missing cut, one moved (an unasked cut of its kind starts within 5), a wrong kind or
 // size (another cut where it starts), a doubled cut, a cut with the beam off, a cut no part asks
-// for, a cut outside the sheet; with its source line and its program line.
+// for, a cut outside the sheet; with its source line and its program line. `matched`, when
+// given, receives for each actual cut the index of the expected cut it was paired with (as the
+// right cut, one with the beam off, of another kind or size, or moved), -1 for none.
 std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                      const std::vector<Cut>& actual, double tolerance,
-                                     double sheetX, double sheetY);
+                                     double sheetX, double sheetY,
+                                     std::vector<int>* matched = nullptr);
 
 } // namespace ncvalidate

@@ -160,11 +160,40 @@ std::string partLabel(int index) {
     return name.empty() || name == copy ? copy : name + " [" + copy + "]";
 }
 
+using Rings = std::vector<std::vector<std::pair<double, double>>>;
+
+// The material a copy of a part takes, as the preprocessor reads it: the outline its program cuts
+// free, or its blank (not its room: the cuts may reach beyond the material). Its rings in the
+// program's frame, the outer one first. False with `error`.
+bool copyMaterial(const std::string& program, const std::string& toolFile, Rings& rings,
+                  std::string& error) {
+    corestage::JobPart job;
+    job.program = program;
+    job.toolFile = toolFile;
+    corestage::Outline piece;
+    if (!corestage::PartPiece(job, corestage::ReadProgram(job.program), piece, error)) {
+        if (error.empty())
+            error = job.program + ": the interpreter cannot read it";
+        return false;
+    }
+    auto unitRing = [](const corestage::Ring& ring) {
+        std::vector<std::pair<double, double>> out;
+        for (const corestage::Point& p : ring)
+            out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
+        return out;
+    };
+    rings.push_back(unitRing(piece.outer));
+    for (const corestage::Ring& h : piece.holes)
+        rings.push_back(unitRing(h));
+    return true;
+}
+
 // The laser cuts of a part's program (`extension` .LCD on a laser machine, .gcd on a combination
-// machine), in the program's frame.
+// machine), and the material of a copy, in the program's frame.
 struct PartCuts {
     std::vector<Cut> cuts;
     std::string label;
+    Rings piece;
 };
 
 std::optional<PartCuts> partCuts(int index, const char* extension, std::string& error) {
@@ -174,17 +203,36 @@ std::optional<PartCuts> partCuts(int index, const char* extension, std::string& 
     part.label = partLabel(index);
     if (!ProgramCuts(base + extension, part.cuts, error))
         return std::nullopt;
+    const bool laser = std::string_view(extension) == ".LCD";
+    if (!copyMaterial(base + extension, base + (laser ? ".LMT" : ".gmt"), part.piece, error))
+        return std::nullopt;
     return part;
 }
 
+// The material of a copy on the sheet: its part's rings turned and moved as its hits and cuts.
+CopyPiece placedMaterial(const std::string& copy, const Rings& piece, double c, double s, double ox,
+                         double oy) {
+    CopyPiece material;
+    material.copy = copy;
+    for (const auto& ring : piece) {
+        std::vector<std::pair<double, double>> placed;
+        for (const auto& [x, y] : ring)
+            placed.emplace_back(x * c - y * s + ox, x * s + y * c + oy);
+        material.rings.push_back(std::move(placed));
+    }
+    return material;
+}
+
 // The cuts of one copy: turned by its shape's turn about the program's zero point and moved into
-// its box, as the hits of a copy are.
+// its box, as the hits of a copy are; its material joins `copies`.
 void addCutCopy(const PartCuts& part, const aShape& shape, double boxX, double boxY,
-                std::vector<Cut>& out) {
+                std::vector<Cut>& out, std::vector<CopyPiece>& copies) {
     const double turn = sRadToDegRounded(shape.value3);
     const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
     const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
     const std::string copy = NsFormat("%s at (%.3f, %.3f)", part.label.c_str(), boxX, boxY);
+    copies.push_back(placedMaterial(copy, part.piece, c, s, ox, oy));
+    const int copyIndex = static_cast<int>(copies.size()) - 1;
     auto place = [&](double& x, double& y) {
         const double px = x * c - y * s + ox, py = x * s + y * c + oy;
         x = px;
@@ -199,6 +247,7 @@ void addCutCopy(const PartCuts& part, const aShape& shape, double boxX, double b
         cut.copy = NsFormat("%s, part program line %d", copy.c_str(), cut.line);
         cut.line = 0;
         cut.beamOn = true;
+        cut.copyIndex = copyIndex;
         out.push_back(std::move(cut));
     }
 }
@@ -501,6 +550,86 @@ std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copie
     return faults;
 }
 
+namespace {
+
+// The path of a line or an arc as a polyline in the validator's integer frame; an arc in steps
+// whose chord strays no more than a tenth of the tolerance from it.
+ClipperLib::Path cutPath(const Cut& cut) {
+    ClipperLib::Path path{scaled(cut.x0, cut.y0)};
+    if (cut.kind == CutKind::Arc) {
+        const double r = std::hypot(cut.x0 - cut.cx, cut.y0 - cut.cy);
+        const double a0 = std::atan2(cut.y0 - cut.cy, cut.x0 - cut.cx);
+        double sweep = std::atan2(cut.y1 - cut.cy, cut.x1 - cut.cx) - a0;
+        // Counter-clockwise sweeps run up to a whole turn (an arc back to its start is a circle).
+        if (cut.ccw && sweep <= 1e-12)
+            sweep += 2 * M_PI;
+        if (!cut.ccw && sweep >= -1e-12)
+            sweep -= 2 * M_PI;
+        const double sagitta = kTolerance / 10;
+        const double step = r > sagitta ? 2 * std::acos(1 - sagitta / r) : M_PI / 2;
+        const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, 3600);
+        for (int i = 1; i < n; ++i) {
+            const double a = a0 + sweep * i / n;
+            path.push_back(scaled(cut.cx + r * std::cos(a), cut.cy + r * std::sin(a)));
+        }
+    }
+    path.push_back(scaled(cut.x1, cut.y1));
+    return path;
+}
+
+} // namespace
+
+std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copies,
+                                             const std::vector<Cut>& expected,
+                                             const std::vector<Cut>& actual,
+                                             const std::vector<int>& matched) {
+    std::vector<std::string> faults;
+    std::vector<PieceArea> pieces;
+    for (const CopyPiece& c : copies)
+        pieces.push_back(shrunkPiece(c));
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const Cut& a = actual[i];
+        if (!a.beamOn || a.kind == CutKind::Shape)
+            continue;
+        const int paired = i < matched.size() ? matched[i] : -1;
+        const Cut* e = paired >= 0 ? &expected[static_cast<std::size_t>(paired)] : nullptr;
+        const ClipperLib::Path path = cutPath(a);
+        ClipperLib::IntRect box{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+        for (const ClipperLib::IntPoint& q : path) {
+            box.left = std::min(box.left, q.X);
+            box.top = std::min(box.top, q.Y);
+            box.right = std::max(box.right, q.X);
+            box.bottom = std::max(box.bottom, q.Y);
+        }
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const PieceArea& p = pieces[k];
+            if ((e != nullptr && static_cast<int>(k) == e->copyIndex) || box.right < p.box.left ||
+                box.left > p.box.right || box.bottom < p.box.top || box.top > p.box.bottom)
+                continue;
+            ClipperLib::Clipper clipper;
+            clipper.AddPath(path, ClipperLib::ptSubject, false);
+            clipper.AddPaths(p.material, ClipperLib::ptClip, true);
+            ClipperLib::PolyTree tree;
+            clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
+                            ClipperLib::pftNonZero);
+            ClipperLib::Paths inside;
+            ClipperLib::OpenPathsFromPolyTree(tree, inside);
+            double length = 0.0;
+            for (const ClipperLib::Path& q : inside)
+                for (std::size_t j = 1; j < q.size(); ++j)
+                    length += std::hypot(static_cast<double>(q[j].X - q[j - 1].X),
+                                         static_cast<double>(q[j].Y - q[j - 1].Y));
+            if (length <= 0.0)
+                continue;
+            faults.push_back(NsFormat("%s (program line %d) of %s cuts %.3f into %s",
+                                      CutText(a).c_str(), a.line,
+                                      e != nullptr ? e->copy.c_str() : "no part", length / kScale,
+                                      copies[k].copy.c_str()));
+        }
+    }
+    return faults;
+}
+
 bool Report::ok() const {
     if (!faults.empty())
         return false;
@@ -629,7 +758,7 @@ Report ValidateRunPrograms() {
         }
 
         std::vector<ExpectedHit> expected;
-        std::vector<CopyPiece> copies;
+        std::vector<CopyPiece> copies, cutCopies;
         std::vector<Cut> expectedCuts;
         for (const FnlocEntry& f : fnloc) {
             if (f.pattern != result.number)
@@ -675,7 +804,7 @@ Report ValidateRunPrograms() {
                 if (cached != parts.end())
                     addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
                 if (cut != partsCut.end())
-                    addCutCopy(*cut->second, part.shape(shape), x, y, expectedCuts);
+                    addCutCopy(*cut->second, part.shape(shape), x, y, expectedCuts, cutCopies);
             };
             const double x = f.x / 1000.0, y = f.y / 1000.0;
             if (f.entry.type == 0) {
@@ -697,10 +826,14 @@ Report ValidateRunPrograms() {
             if (!ProgramCuts(result.program, actualCuts, error, &inch)) {
                 result.faults.push_back(error);
             } else {
+                std::vector<int> matched;
                 const std::vector<std::string> faults =
                     CompareCuts(expectedCuts, actualCuts, inch ? 0.001 : 0.01, result.sheetX,
-                                result.sheetY);
+                                result.sheetY, &matched);
                 result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+                const std::vector<std::string> into =
+                    CutsIntoOtherCopies(cutCopies, expectedCuts, actualCuts, matched);
+                result.faults.insert(result.faults.end(), into.begin(), into.end());
             }
             result.expectedCuts = expectedCuts.size();
             result.actualCuts = actualCuts.size();

@@ -11,12 +11,13 @@
 // Each expected hit must be punched once, within 0.01 of the unit, with a tool of the same shape
 // and sizes at the same angle (up to the tool's symmetry); no other hit; every hit on the sheet;
 // no hit's tool footprint reaching into another copy's material (the copy's true outline as the
-// part program cuts it free, or its blank) by more than 0.01.
+// part program cuts it free, or its blank) by more than 0.01, and no laser cut entering it.
 //
 // It uses the engine's part reading and so changes the engine's global tables; it writes its
 // work sources into FMS_TEMP. The data library's configuration and current machine must be read.
 #pragma once
 
+#include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/hits.h"
 
 #include <string>
@@ -63,6 +64,15 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
 std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copies,
                                              const std::vector<ExpectedHit>& expected,
                                              const std::vector<Hit>& actual, const ToolTable& tools,
+                                             const std::vector<int>& matched);
+
+// The laser cuts (lines and arcs with the beam on) that enter the material of a copy other than
+// the one whose cut they were paired with (`matched`, from CompareCuts; a cut no part asks for
+// belongs to none) by more than 0.01: one fault each, naming the cut, its copy and the copy it
+// enters. A shape's cut is not followed.
+std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copies,
+                                             const std::vector<Cut>& expected,
+                                             const std::vector<Cut>& actual,
                                              const std::vector<int>& matched);
 
 struct ProgramResult {

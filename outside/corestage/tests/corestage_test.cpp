@@ -668,6 +668,58 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
     NsFreeParts(count, parts.data());
 }
 
+// A laser part is nested by its room as a punched one: a cut that leaves the plate (a lead-in from
+// below, a cut gone astray to the left) takes its room, 0.1 mm wide, so that it cuts no neighbour;
+// the cuts along the plate's edge add nothing (the plate's outline lies a micrometre outside its
+// numbers, so it takes 101 x 51 cells). A cut so far out that the room fits no sheet of the
+// machine (its 3000 x 1500 table) stops the run naming the part and the line.
+TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
+    machine.sizeX = 3000.0;
+    machine.sizeY = 1500.0;
+    useMachine("FS3015");
+    const std::string plate = kLaserPlate;
+    auto with = [&](const std::string& cuts) {
+        return plate.substr(0, plate.find("G50")) + cuts + "G50\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* stop;  // the message of the stop; none: the run ends
+        int width, height; // the room in 1 mm cells, when the run goes on
+    } cases[] = {
+        {"the plate", plate, nullptr, 101, 51},
+        {"a lead-in 2 mm from below", with("G00X50.Y-2.\r\nG01Y0\r\n"), nullptr, 101, 53},
+        {"a cut from 50 mm left of the plate", with("G00X-50.Y25.\r\nG01X0\r\n"), nullptr, 151, 51},
+        {"a cut from 4 m left of the plate", with("G00X-4000.Y25.\r\nG01X0\r\n"),
+         "CoreStage: C:~SYS\\~N001 (PART1): line 11 \"G01X0\" cuts 3999.999 beyond the part, "
+         "farther out than a sheet of 3000.000 x 1500.000 allows.",
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobPartDesc p = part(0, false, 1, 100, 50, 0);
+        p.program = false;
+        writeParts({p}, false);
+        writeProgram(p, c.text, ".lcd", ".lmt");
+        const testsupport::RunResult r = run("040");
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, c.stop ? -2 : 0) << r.err;
+        if (c.stop) {
+            EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        std::vector<cPart> parts(kNsMaxFnParts);
+        int count = 0;
+        ASSERT_EQ(NsLoad_FNPARTS(count, parts.data(), 1), 1);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(int{parts[0].shapes[0].bound.head.width}, c.width);
+        EXPECT_EQ(int{parts[0].shapes[0].bound.head.height}, c.height);
+        NsFreeParts(count, parts.data());
+        NsResetLibraryState();
+    }
+}
+
 // A laser program cut short inside a line, or with a shape of a negative size, stops the run
 // naming the part and the line; one that ends after a whole line without its G50 may be whole
 // (its contour here is there): it is nested, with a line in the run log naming it. A G50 without

@@ -169,6 +169,28 @@ TEST(PartRoom, HitsApartGiveTheHullAndAHitInAWindowFillsIt) {
         expectRoom(c);
 }
 
+// A laser cut of 0.1 mm kerf reaches beyond the plate (margin 0.06 mm) where it leaves the
+// material: out of the outer ring, or into the window; along an edge, or inside the material, it
+// does not.
+TEST(PartRoom, ACutReachesBeyondThePieceOutsideItsMaterialOnly) {
+    const Length margin = 600;
+    const struct {
+        const char* what;
+        Ring cut;
+        bool beyond;
+    } cases[] = {
+        {"along the bottom edge", rectRoom(20, 19.95, 60, 20.05), false},
+        {"along the window's edge", rectRoom(29.95, 30, 30.05, 40), false},
+        {"inside the material", rectRoom(45, 25, 55, 25.1), false},
+        {"a lead-in 2 mm from below", rectRoom(39.95, 17.95, 40.05, 20.05), true},
+        {"a cut from the window's middle to its edge", rectRoom(35, 34.95, 40.05, 35.05), true},
+        {"0.1 mm past the edge", rectRoom(59.95, 30, 60.15, 30.1), true},
+        {"a cut far to the left", rectRoom(-185, 24.95, 60, 25.05), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(corestage::ReachesBeyond(plate(), c.cut, margin), c.beyond) << c.what;
+}
+
 TEST(PartRoom, ConvexHullOfPoints) {
     const Ring hull = corestage::ConvexHull(
         {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 0}, {0, 10}, {3, 7}});

@@ -1,6 +1,7 @@
 // The comparison of a laser program's cuts with the cuts asked for: a closed contour of four lines
-// and an arc, and each fault the check must name.
+// and an arc, and each fault the check must name; cuts that enter another copy.
 #include "systemtests/ncvalidate/cuts.h"
+#include "systemtests/ncvalidate/ncvalidate.h"
 
 #include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/installation.h"
@@ -307,3 +308,66 @@ pattern=301: 307=0 308=0 328=10000 329=0
 }
 
 } // namespace
+
+// A cut that enters the material of a copy other than its own is named with both copies: a cut of
+// A gone astray through B, an arc of A bulging into B; a cut ending on B's edge, B's own cut
+// inside B's blank and a travel through B with the beam off are none; a cut no part asks for
+// belongs to no copy.
+TEST(CutsIntoOtherCopies, NamesTheCutAndTheCopyItEnters) {
+    auto rect = [](double x0, double y0, double x1, double y1) {
+        return std::vector<std::pair<double, double>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    const std::vector<ncvalidate::CopyPiece> copies = {{"A", {rect(0, 0, 100, 50)}},
+                                                       {"B", {rect(103, 0, 203, 50)}}};
+    auto of = [](Cut c, int copy) {
+        c.copyIndex = copy;
+        c.copy = copy == 0 ? "A" : "B";
+        return c;
+    };
+    std::vector<Cut> asked = {of(line(0, 0, 100, 0, 1), 0),    of(line(100, 0, 100, 50, 2), 0),
+                              of(line(100, 50, 0, 50, 3), 0),  of(line(0, 50, 0, 0, 4), 0),
+                              of(line(50, -2, 50, 0, 5), 0),   of(line(103, 0, 203, 0, 6), 1),
+                              of(line(203, 0, 203, 50, 7), 1), of(line(203, 50, 103, 50, 8), 1),
+                              of(line(103, 50, 103, 0, 9), 1)};
+    const struct {
+        const char* what;
+        Cut cut; // asked for and cut, of its copy (-1: cut only, asked by none)
+        int copy;
+        const char* fault; // none: no fault
+    } rows[] = {
+        {"a cut of A through B", line(0, 25, 160, 25, 10), 0,
+         "line (0.000, 25.000)-(160.000, 25.000) (program line 10) of A cuts 56.990 into B"},
+        {"an arc of A bulging into B", arc(100, 20, 100, 30, 100, 25, true, 10), 0, "of A cuts"},
+        {"a cut of A ending on B's edge", line(100, 25, 103, 25, 10), 0, nullptr},
+        {"B's own cut inside its blank", line(120, 25, 180, 25, 10), 1, nullptr},
+        {"a cut no part asks for", line(10, 25, 90, 25, 10), -1,
+         "line (10.000, 25.000)-(90.000, 25.000) (program line 10) of no part cuts 80.000 into A"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Cut> expected = asked;
+        std::vector<Cut> program = asked;
+        program.push_back(row.cut);
+        if (row.copy >= 0)
+            expected.push_back(of(row.cut, row.copy));
+        std::vector<int> matched;
+        ncvalidate::CompareCuts(expected, program, 0.01, 1250, 1000, &matched);
+        ASSERT_EQ(matched.size(), program.size());
+        EXPECT_EQ(matched.back(), row.copy >= 0 ? static_cast<int>(expected.size()) - 1 : -1);
+        const std::vector<std::string> faults =
+            ncvalidate::CutsIntoOtherCopies(copies, expected, program, matched);
+        if (row.fault == nullptr) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
+        EXPECT_NE(faults.front().find(row.fault), std::string::npos) << faults.front();
+    }
+    // A travel with the beam off crosses B freely.
+    std::vector<Cut> program = asked;
+    program.push_back(line(0, 25, 160, 25, 10));
+    program.back().beamOn = false;
+    std::vector<int> matched;
+    ncvalidate::CompareCuts(asked, program, 0.01, 1250, 1000, &matched);
+    EXPECT_TRUE(ncvalidate::CutsIntoOtherCopies(copies, asked, program, matched).empty());
+}
