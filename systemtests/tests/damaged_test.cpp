@@ -1,9 +1,10 @@
-// The sample job from damaged inputs, as a careless or unlucky user leaves them: part programs
+// The sample jobs from damaged inputs, as a careless or unlucky user leaves them: part programs
 // edited wrongly (a contour start deleted, a pitch mistyped, a file cut short, lines joined, a
-// tool the machine does not carry) and part sources damaged after the preprocessor made them. A
-// run either stops naming the part and the line (or the tool), or ends with NC programs that punch
-// nothing off the sheet or into another copy, which ncvalidate confirms; a damaged source ends
-// the post-processing with exit code 3.
+// tool the machine does not carry; on the laser and combination roads a cut started far from its
+// part, a program cut short, a shape of a negative size) and part sources damaged after the
+// preprocessor made them. A run either stops naming the part and the line (or the tool), or ends
+// with NC programs that punch or cut nothing off the sheet or into another copy, which ncvalidate
+// confirms; a damaged source ends the post-processing with exit code 3.
 #include "samples/tests/samplefixture.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
@@ -54,15 +55,32 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A line of a part program replaced (the first that equals `from`).
+// A line of a program file replaced (the first that equals `from`).
+std::function<void(testsupport::Installation&)>
+replaceLineIn(const std::string& program, const std::string& from, const std::string& to) {
+    return [=](testsupport::Installation& inst) {
+        std::string text = inst.readFile(program);
+        const std::size_t at = text.find(from + "\n");
+        ASSERT_NE(at, std::string::npos) << program << ": " << from;
+        text.replace(at, from.size(), to);
+        inst.writeFile(program, text);
+    };
+}
+
+// A line of a punch part program replaced.
 std::function<void(testsupport::Installation&)>
 replaceLine(const std::string& part, const std::string& from, const std::string& to) {
+    return replaceLineIn(kInp + part + ".GCD", from, to);
+}
+
+// A program file cut `extra` characters after the first place that holds `at`.
+std::function<void(testsupport::Installation&)> cutProgram(const std::string& program,
+                                                           const std::string& at, int extra) {
     return [=](testsupport::Installation& inst) {
-        std::string text = inst.readFile(kInp + part + ".GCD");
-        const std::size_t at = text.find(from + "\n");
-        ASSERT_NE(at, std::string::npos) << part << ": " << from;
-        text.replace(at, from.size(), to);
-        inst.writeFile(kInp + part + ".GCD", text);
+        const std::string text = inst.readFile(program);
+        const std::size_t where = text.find(at);
+        ASSERT_NE(where, std::string::npos) << program << ": " << at;
+        inst.writeFile(program, text.substr(0, where + extra));
     };
 }
 
@@ -72,7 +90,38 @@ struct ProgramEdit {
     // Texts the run's messages must hold when it stops (the part, the line or the tool); none:
     // the run ends.
     std::vector<const char*> stops;
+    const char* job = "JOB1.mrp";
+    // Texts the run's messages must hold when it ends.
+    std::vector<const char*> notes = {};
 };
+
+// Runs each edit in a fresh sample: a stop must name what `stops` holds, print no written
+// program and end with 1; an end must hold the notes, end with 0 and leave programs that
+// ncvalidate finds without fault.
+void expectStopsOrSoundPrograms(const std::vector<ProgramEdit>& edits) {
+    for (const ProgramEdit& e : edits) {
+        SCOPED_TRACE(e.what);
+        Sample s = freshSample();
+        e.edit(*s.inst);
+        const testsupport::RunResult run = runIn(*s.inst, "nestrun", {e.job});
+        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        if (!e.stops.empty()) {
+            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+            for (const char* text : e.stops)
+                EXPECT_NE(lower(run.err).find(lower(text)), std::string::npos) << text << "\n"
+                                                                               << run.err;
+            EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (const char* text : e.notes)
+            EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+        const testsupport::RunResult check = runIn(*s.inst, "ncvalidate");
+        EXPECT_TRUE(check.clean()) << check.err << check.sanitizerLog;
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("no fault"), std::string::npos) << check.out << check.err;
+    }
+}
 
 // Each edit of a sample program: a stop naming the part and the line (or the tool), or an end
 // whose programs ncvalidate finds sound (no hit off the sheet, none in another copy).
@@ -119,26 +168,61 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
          {"The machine does not carry tool T999 of the part program of BRACKET-L.\n003  "
           "C:\\ktv9r\\inp\\bracket-l"}},
     };
-    for (const ProgramEdit& e : edits) {
-        SCOPED_TRACE(e.what);
-        Sample s = freshSample();
-        e.edit(*s.inst);
-        const testsupport::RunResult run = runIn(*s.inst, "nestrun", {"JOB1.mrp"});
-        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
-        if (!e.stops.empty()) {
-            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-            for (const char* text : e.stops)
-                EXPECT_NE(lower(run.err).find(lower(text)), std::string::npos) << text << "\n"
-                                                                               << run.err;
-            EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
-            continue;
-        }
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        const testsupport::RunResult check = runIn(*s.inst, "ncvalidate");
-        EXPECT_TRUE(check.clean()) << check.err << check.sanitizerLog;
-        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-        EXPECT_NE(check.out.find("no fault"), std::string::npos) << check.out << check.err;
-    }
+    expectStopsOrSoundPrograms(edits);
+}
+
+const std::string kLaserInp = "C:\\KTV9R\\LASER\\INP\\";
+
+// The laser job (JOB2, PLATE-A.LCD) and the combination job (JOB3, FLANGE-C-CB.GCD) from damaged
+// programs: a cut that starts far left of its part (it cuts straight through the part and on into
+// the next copies unless the part's room takes it), a program cut short, a shape of a negative
+// size. A stop names the part and the line; an end leaves no cut in another copy, which ncvalidate
+// confirms.
+TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) {
+    const std::string plate = kLaserInp + "PLATE-A.LCD";
+    const std::string flange = kInp + "FLANGE-C-CB.GCD";
+    const std::vector<ProgramEdit> edits = {
+        // The next line cuts a corner hole's lead-in from x -185 across the plate: 373 mm.
+        {"PLATE-A's corner hole started 185 mm left of the plate",
+         replaceLineIn(plate, "G00 X185. Y15.", "G00 X-185. Y15."),
+         {},
+         "JOB2.mrp"},
+        {"PLATE-A's corner hole started 3 m left of the plate",
+         replaceLineIn(plate, "G00 X185. Y15.", "G00 X-3000. Y15."),
+         {"C:~SYS\\~N001 (PLATE-A): line 13 \"G01 X188.25\" cuts", "farther out than a sheet"},
+         "JOB2.mrp"},
+        {"FLANGE-C-CB's centre hole started 105 mm left of the flange",
+         replaceLineIn(flange, "G00 X105. Y80.", "G00 X-105. Y80."),
+         {},
+         "JOB3.mrp"},
+        // No contour and no end: the plates would get their holes and never be cut out.
+        {"PLATE-A cut after 608 bytes",
+         cutProgram(plate, "G00 X80. Y60.", 2),
+         {"C:~SYS\\~N001 (PLATE-A): the part program ends in the middle of line 28 \"G0\" "
+          "without its end (G50): it is cut short."},
+         "JOB2.mrp"},
+        // "G01 Y16": a whole statement to the converter and the interpreter.
+        {"FLANGE-C-CB cut inside its contour",
+         cutProgram(flange, "G01 Y160.", 7),
+         {"C:~SYS\\~N002 (FLANGE-C-CB): the part program ends in the middle of line 23 \"G01 "
+          "Y16\" without its end (G50): it is cut short."},
+         "JOB3.mrp"},
+        // Cut after a whole line: a program may end without G50; its contour is there.
+        {"PLATE-A without its end",
+         cutProgram(plate, "G50", 0),
+         {},
+         "JOB2.mrp",
+         {"C:~SYS\\~N001 (PLATE-A): the part program has no end (G50)"}},
+        {"a slot of size -3 in PLATE-A",
+         replaceLineIn(plate, "(SLOTS 8 X 4)", "G112 X40. Y90. I-3."),
+         {"C:~SYS\\~N001 (PLATE-A)\nLine 43: the shape's size I-3 is 0 or below."},
+         "JOB2.mrp"},
+        {"a slot of size -3 in FLANGE-C-CB",
+         replaceLineIn(flange, "G00 X105. Y80.", "G112 X40. Y40. I-3.\nG00 X105. Y80."),
+         {"C:~SYS\\~N002 (FLANGE-C-CB)\nLine 17: the shape's size I-3 is 0 or below."},
+         "JOB3.mrp"},
+    };
+    expectStopsOrSoundPrograms(edits);
 }
 
 // The first item `code` of the first line of `pattern` in a source file, changed in place; false
