@@ -470,12 +470,30 @@ std::string commandOutput(const std::string& command) {
     return out;
 }
 
+// The libraries FnPlace loads report through the program's export NsReportError: looked up by
+// name and called, it reports the error through the data library (its message, its value back)
+// and returns; a program whose export reached itself never returned.
 TEST(FnPlace, ExportsTheErrorReport) {
-    for (const char* program : {"FnPlace", "FnPlaceWindow"})
-        EXPECT_NE(
-            commandOutput("nm -D " + testsupport::builtProgram(program)).find(" T NsReportError"),
-            std::string::npos)
-            << program;
+    for (const char* program : {"FnPlace", "FnPlaceWindow"}) {
+        SCOPED_TRACE(program);
+        testsupport::Installation inst;
+        testsupport::RunOptions options;
+        options.env = inst.environment();
+        options.env["QT_QPA_PLATFORM"] = "offscreen";
+        options.env["LD_PRELOAD"] = NST_FNPLACE_REPORTPROBE;
+        options.env["NST_PROBE_REPORT"] = "350,908";
+        // The sanitizer runtime must otherwise come first among the loaded libraries.
+        options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        options.cwd = inst.host(inst.folder("FMS_BIN"));
+        options.timeoutSeconds = 60;
+        const testsupport::RunResult run =
+            testsupport::runProgram(testsupport::builtProgram(program), options);
+        ASSERT_TRUE(run.clean()) << run.out << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, "NsReportError returned 908\n") << run.err;
+        EXPECT_NE(run.err.find("Data library error 350 (908,"), std::string::npos) << run.err;
+        EXPECT_NE(runLog(inst).find("Data library error 350 (908,"), std::string::npos);
+    }
 }
 
 // Without a display FnPlace runs the engine itself: the window library, whose loading alone costs
