@@ -147,6 +147,73 @@ Size Recorder::textExtent(std::string_view text) {
                 static_cast<double>(fontHeight_)};
 }
 
+void DevicePage::setPen(Color color, int width, PenStyle style) {
+    p_.setPen(color, width, style);
+}
+void DevicePage::setBrush(Color color) {
+    p_.setBrush(color);
+}
+void DevicePage::setNullBrush() {
+    p_.setNullBrush();
+}
+void DevicePage::setRop(Rop rop) {
+    p_.setRop(rop);
+}
+void DevicePage::setFont(const Font& font) {
+    p_.setFont(font);
+}
+void DevicePage::setTextColor(Color color) {
+    p_.setTextColor(color);
+}
+void DevicePage::setTextBackground(bool opaque, Color color) {
+    p_.setTextBackground(opaque, color);
+}
+void DevicePage::setTextAlign(TextAlign align) {
+    p_.setTextAlign(align);
+}
+void DevicePage::moveTo(double x, double y) {
+    p_.moveTo(x, -y);
+}
+void DevicePage::lineTo(double x, double y) {
+    p_.lineTo(x, -y);
+}
+void DevicePage::rectangle(double left, double top, double right, double bottom) {
+    p_.rectangle(left, -top, right, -bottom);
+}
+void DevicePage::fillRect(double left, double top, double right, double bottom, Color color) {
+    p_.fillRect(left, -top, right, -bottom, color);
+}
+void DevicePage::ellipse(double left, double top, double right, double bottom) {
+    p_.ellipse(left, -top, right, -bottom);
+}
+void DevicePage::arc(double cx, double cy, double radius, double startDeg, double sweepDeg) {
+    p_.arc(cx, -cy, radius, -startDeg, -sweepDeg);
+}
+
+namespace {
+std::vector<Point> turnedOver(std::vector<Point> points) {
+    for (Point& p : points)
+        p.y = -p.y;
+    return points;
+}
+} // namespace
+
+void DevicePage::polyline(const std::vector<Point>& points) {
+    p_.polyline(turnedOver(points));
+}
+void DevicePage::polygon(const std::vector<Point>& points) {
+    p_.polygon(turnedOver(points));
+}
+void DevicePage::setPixel(double x, double y, Color color) {
+    p_.setPixel(x, -y, color);
+}
+void DevicePage::textOut(double x, double y, std::string_view text) {
+    p_.textOut(x, -y, text);
+}
+Size DevicePage::textExtent(std::string_view text) {
+    return p_.textExtent(text);
+}
+
 void Mapping::set(double scale, double worldX, double worldY, double deviceX, double deviceY) {
     scale_ = scale > 0 ? scale : 1;
     worldX_ = worldX;

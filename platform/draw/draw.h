@@ -137,6 +137,36 @@ class NST_EXPORT Recorder : public Context {
     int fontHeight_ = Font().height;
 };
 
+// A printed page as the drawing drivers draw it, in device units with y downwards from the top of
+// the printable area, passed on to a page context whose y runs upwards: every y, and the sense of
+// every angle, turned over; everything else passed on as it is.
+class NST_EXPORT DevicePage : public Context {
+  public:
+    explicit DevicePage(Context& page) : p_(page) {}
+    void setPen(Color color, int width = 0, PenStyle style = PenStyle::Solid) override;
+    void setBrush(Color color) override;
+    void setNullBrush() override;
+    void setRop(Rop rop) override;
+    void setFont(const Font& font) override;
+    void setTextColor(Color color) override;
+    void setTextBackground(bool opaque, Color color = rgb(255, 255, 255)) override;
+    void setTextAlign(TextAlign align) override;
+    void moveTo(double x, double y) override;
+    void lineTo(double x, double y) override;
+    void rectangle(double left, double top, double right, double bottom) override;
+    void fillRect(double left, double top, double right, double bottom, Color color) override;
+    void ellipse(double left, double top, double right, double bottom) override;
+    void arc(double cx, double cy, double radius, double startDeg, double sweepDeg) override;
+    void polyline(const std::vector<Point>& points) override;
+    void polygon(const std::vector<Point>& points) override;
+    void setPixel(double x, double y, Color color) override;
+    void textOut(double x, double y, std::string_view text) override;
+    Size textExtent(std::string_view text) override;
+
+  private:
+    Context& p_;
+};
+
 // The world-to-device mapping of a view: world units (millimetres or inches, y upwards) to device
 // pixels (y downwards). One scale for both axes, so shapes keep their proportions.
 class NST_EXPORT Mapping {

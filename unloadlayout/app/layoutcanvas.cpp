@@ -6,6 +6,7 @@
 #include "unloadlayout/core/layoutstrings.h"
 #include "unloadlayout/core/runmode.h"
 
+#include "platform/draw/draw.h"
 #include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/grid.h"
@@ -805,64 +806,13 @@ std::string Canvas::PrintFilePath() const {
     return ui::printTarget(kPrintJobName);
 }
 
-namespace {
-
-// The printed page as the drivers draw it: device units (0.1 mm) with y downwards from the top
-// of the printable area, onto the printer's page units (y upwards).
-class DevicePage : public draw::Context {
-  public:
-    explicit DevicePage(draw::Context& page) : p_(page) {}
-    void setPen(draw::Color color, int width, draw::PenStyle style) override {
-        p_.setPen(color, width, style);
-    }
-    void setBrush(draw::Color color) override { p_.setBrush(color); }
-    void setNullBrush() override { p_.setNullBrush(); }
-    void setRop(draw::Rop rop) override { p_.setRop(rop); }
-    void setFont(const draw::Font& font) override { p_.setFont(font); }
-    void setTextColor(draw::Color color) override { p_.setTextColor(color); }
-    void setTextBackground(bool opaque, draw::Color color) override {
-        p_.setTextBackground(opaque, color);
-    }
-    void setTextAlign(draw::TextAlign align) override { p_.setTextAlign(align); }
-    void moveTo(double x, double y) override { p_.moveTo(x, -y); }
-    void lineTo(double x, double y) override { p_.lineTo(x, -y); }
-    void rectangle(double left, double top, double right, double bottom) override {
-        p_.rectangle(left, -top, right, -bottom);
-    }
-    void fillRect(double left, double top, double right, double bottom,
-                  draw::Color color) override {
-        p_.fillRect(left, -top, right, -bottom, color);
-    }
-    void ellipse(double left, double top, double right, double bottom) override {
-        p_.ellipse(left, -top, right, -bottom);
-    }
-    void arc(double cx, double cy, double radius, double startDeg, double sweepDeg) override {
-        p_.arc(cx, -cy, radius, -startDeg, -sweepDeg);
-    }
-    void polyline(const std::vector<draw::Point>& points) override { p_.polyline(flip(points)); }
-    void polygon(const std::vector<draw::Point>& points) override { p_.polygon(flip(points)); }
-    void setPixel(double x, double y, draw::Color color) override { p_.setPixel(x, -y, color); }
-    void textOut(double x, double y, std::string_view text) override { p_.textOut(x, -y, text); }
-    draw::Size textExtent(std::string_view text) override { return p_.textExtent(text); }
-
-  private:
-    static std::vector<draw::Point> flip(std::vector<draw::Point> points) {
-        for (draw::Point& p : points)
-            p.y = -p.y;
-        return points;
-    }
-    draw::Context& p_;
-};
-
-} // namespace
-
 ui::PageSource Canvas::PrintPage() {
     double x0, y0, x1, y1;
     driver_->GetCorners(&x0, &y0, &x1, &y1);
     return ui::PageSource{1, [this, x0, y0, x1, y1](draw::Context& dc, int, int width, int height) {
                               // The current window, kept in proportion, fills the printable
                               // area without margin.
-                              DevicePage page(dc);
+                              draw::DevicePage page(dc);
                               driver_->SetWindow(width, height, x0, y0, x1, y1, 0);
                               driver_->SetDC(&page, true);
                               OnDraw(*driver_);

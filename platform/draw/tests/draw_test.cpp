@@ -75,6 +75,51 @@ TEST(Recorder, WritesEveryCallAsALine) {
     EXPECT_DOUBLE_EQ(dc.textExtent("abcd").cy, 20);
 }
 
+// The printed page: every y and every angle's sense turned over, the drawing state and the text
+// size passed on untouched.
+TEST(DevicePage, TurnsYAndAnglesOverOntoThePage) {
+    draw::Recorder page;
+    draw::DevicePage dc(page);
+    dc.setPen(draw::rgb(0, 0, 255), 3, draw::PenStyle::Dot);
+    dc.setBrush(draw::rgb(1, 2, 3));
+    dc.setNullBrush();
+    dc.setRop(draw::Rop::NotXor);
+    dc.setFont({"Arial", 10, false, true});
+    dc.setTextColor(draw::rgb(255, 255, 255));
+    dc.setTextBackground(false);
+    dc.setTextAlign(draw::TextAlign::CenterBaseline);
+    dc.line(1, 2, 3, -4);
+    dc.rectangle(10, 20, 30, 40);
+    dc.fillRect(10, 20, 30, 40, draw::rgb(0, 255, 0));
+    dc.ellipse(-1, 5, 1, 7);
+    dc.arc(5, 6, 2, 30, 90);
+    dc.polyline({{0, 1}, {2, 3}});
+    dc.polygon({{0, 1}, {2, -3}, {4, 1}});
+    dc.setPixel(7, 8, draw::rgb(0, 0, 0));
+    dc.textOut(3, 4, "Sheet 1");
+    const std::vector<std::string> expected = {"pen #0000ff 3 dot",
+                                               "brush #010203",
+                                               "brush null",
+                                               "rop notxor",
+                                               "font Arial 10 italic",
+                                               "textcolor #ffffff",
+                                               "textbackground transparent",
+                                               "textalign center-baseline",
+                                               "move 1 -2",
+                                               "line 3 4",
+                                               "rectangle 10 -20 30 -40",
+                                               "fill 10 -20 30 -40 #00ff00",
+                                               "ellipse -1 -5 1 -7",
+                                               "arc 5 -6 2 -30 -90",
+                                               "polyline 0 -1 2 -3",
+                                               "polygon 0 -1 2 3 4 -1",
+                                               "pixel 7 -8 #000000",
+                                               "text 3 -4 Sheet 1"};
+    EXPECT_EQ(page.calls(), expected);
+    EXPECT_DOUBLE_EQ(dc.textExtent("abcd").cx, 20);
+    EXPECT_DOUBLE_EQ(dc.textExtent("abcd").cy, 10);
+}
+
 TEST(Color, SystemByteOrder) {
     EXPECT_EQ(draw::rgb(0x12, 0x34, 0x56), 0x00563412u);
     EXPECT_EQ(draw::red(0x00563412u), 0x12);
