@@ -16,6 +16,7 @@
 #include "workbench/results/batchresults.h"
 #include "workbench/results/batchstatus.h"
 #include "workbench/results/resultdata.h"
+#include "workbench/results/resultsinternal.h"
 #include "workbench/results/unloadingcontrol.h"
 #include "workbench/results/unloadinglayout.h"
 
@@ -25,6 +26,7 @@
 #include "extlibs/stockpick/stocklist.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/nstsettings/nstsettings.h"
+#include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
 #include <algorithm>
@@ -175,56 +177,157 @@ class HeadlessHost : public ChainHost {
     int patternVisits_ = 0;
 };
 
-// The parts-entry file as Windows text: a host file that exists, else a name in the input folder.
-std::string jobPath(const std::string& given) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(given, ec)) {
-        const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
-        if (std::optional<std::string> text = winpath::fromHost(absolute.string()))
-            return *text;
-    }
-    std::string path;
-    NsJoinPath(path, NstRegi_getenv("FMS_INP").value_or(""), given);
-    return path;
+// The input folder of a nesting mode's folder set (1 punch, 2 laser), as the mode change makes it
+// current: the machine-wide "File Path (Punch)" or "File Path (Laser)" value, else the one of
+// "File Path".
+std::string modeInputFolder(int mode) {
+    for (const char* section : {mode == 2 ? "File Path (Laser)" : "File Path (Punch)", "File Path"})
+        if (std::optional<std::string> value =
+                nstsettings::get(nstsettings::Layer::Machine, section, "FMS_INP"))
+            return *value;
+    return {};
 }
 
-// A job of the other nesting mode (its file not in the input folder of the mode the settings are
-// in, but in the other mode's, "File Path (Punch)" or "File Path (Laser)"): the run changes into
-// that mode first, as the workbench's Change Nesting Mode does (its parked files and folder set
-// become current). A host file, or a job found where the settings point, runs in the mode as it
-// is. False after the message of a change that failed.
-bool enterModeOfJob(const std::string& given, std::FILE* out) {
+int currentNestingMode() {
+    int mode = 1;
+    return NstRegistryGetNestingMode(mode) && mode == 2 ? 2 : 1;
+}
+
+const char* modeName(int mode) {
+    return mode == 2 ? "laser" : "punch";
+}
+
+bool hasDrive(const std::string& given) {
+    return given.size() >= 2 && given[1] == ':' &&
+           std::isalpha(static_cast<unsigned char>(given[0]));
+}
+
+// The parts-entry file a command line names, as Windows text. Every form names the same file:
+// - a host path, absolute or from the current folder ("/inst/C/KTV9R/LASER/INP/JOB2.mrp",
+//   "../../LASER/INP/JOB2.mrp");
+// - a Windows path with its drive ("C:\KTV9R\INP\JOB1.mrp"), or one from the current folder;
+// - a bare name: the host file of that name in the current folder, else the file in the input
+//   folder of the mode the settings are in, else in the other mode's input folder.
+// A file found nowhere is named in the current input folder, so the reader's message says where
+// it was looked for.
+std::string jobPath(const std::string& given) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(given, ec))
-        return true;
-    int current = 1;
-    if (!NstRegistryGetNestingMode(current) || current != 2)
-        current = 1;
+    if (!given.empty() && given[0] == '/') {
+        if (std::optional<std::string> text = winpath::fromHost(given))
+            return *text;
+        return given;
+    }
+    if (!hasDrive(given) && std::filesystem::is_regular_file(given, ec)) {
+        const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+        if (std::optional<std::string> text =
+                winpath::fromHost(absolute.lexically_normal().string()))
+            return *text;
+    }
+    const bool bareName = given.find_first_of("\\/:") == std::string::npos;
+    if (!bareName)
+        return winpath::absolute(given);
+    const int current = currentNestingMode();
     std::string here;
     NsJoinPath(here, NstRegi_getenv("FMS_INP").value_or(""), given);
     if (winpath::exists(here))
+        return here;
+    const std::string otherInput = modeInputFolder(current == 2 ? 1 : 2);
+    if (!otherInput.empty()) {
+        std::string there;
+        NsJoinPath(there, otherInput, given);
+        if (winpath::exists(there))
+            return there;
+    }
+    return here;
+}
+
+// The nesting mode a parts-entry file's lines name (their source-mode field: 1 punch, 2 laser,
+// written by the 5.20 form as the 14th field), 0 when they name none.
+int modeOfJobLines(const std::string& path) {
+    std::string bytes;
+    if (!textfile::readAll(path, bytes))
+        return 0;
+    const std::vector<std::string_view> lines = textfile::splitLines(bytes);
+    if (lines.empty() || lines[0].substr(0, 3) != "5.2")
+        return 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string_view rest = lines[i];
+        for (int field = 0; field < 13 && !rest.empty(); ++field) {
+            const std::size_t comma = rest.find(',');
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        const int mode = std::atoi(std::string(rest.substr(0, rest.find(','))).c_str());
+        if (mode == 1 || mode == 2)
+            return mode;
+    }
+    return 0;
+}
+
+// Whether the file lies in the folder (the same host folder, whatever the spelling).
+bool liesIn(const std::string& path, const std::string& folder) {
+    if (folder.empty())
+        return false;
+    const std::size_t cut = path.find_last_of('\\');
+    if (cut == std::string::npos)
+        return false;
+    const std::optional<std::string> a = winpath::toHost(path.substr(0, cut + 1));
+    const std::optional<std::string> b = winpath::toHost(folder);
+    return a && b &&
+           std::filesystem::path(*a).lexically_normal() ==
+               std::filesystem::path(*b).lexically_normal();
+}
+
+// The nesting mode of a job: the one its lines name, else that of the input folder it lies in
+// (where the two modes share one input folder, that tells nothing), else 0 (any mode).
+int modeOfJob(const std::string& path) {
+    if (const int mode = modeOfJobLines(path))
+        return mode;
+    const bool punch = liesIn(path, modeInputFolder(1));
+    const bool laser = liesIn(path, modeInputFolder(2));
+    return punch == laser ? 0 : laser ? 2 : 1;
+}
+
+// A job of the other nesting mode runs after the change into it, as the workbench's Change
+// Nesting Mode makes it (its parked files and folder set become current), wherever the file lies.
+// False after the lines that say which mode the job needs and why it cannot have it.
+bool enterModeOfJob(const std::string& job, std::FILE* out) {
+    const int current = currentNestingMode();
+    const int mode = modeOfJob(job);
+    if (mode == 0 || mode == current)
         return true;
-    const int other = current == 2 ? 1 : 2;
-    const std::optional<std::string> input =
-        nstsettings::get(nstsettings::Layer::Machine,
-                         other == 2 ? "File Path (Laser)" : "File Path (Punch)", "FMS_INP");
-    if (!input)
-        return true;
-    std::string there;
-    NsJoinPath(there, *input, given);
-    if (!winpath::exists(there))
-        return true;
-    std::fprintf(out, "nestrun: %s is a job of the %s mode: the run changes into it\n",
-                 there.c_str(), other == 2 ? "laser" : "punch");
+    std::fprintf(out, "nestrun: %s is a job of the %s mode: the run changes into it\n", job.c_str(),
+                 modeName(mode));
     std::fflush(out);
     NsSetConfigErrorReturns(1);
-    if (!NsReadConfiguration() || !NsReadCurMachine()) {
+    bool changed = false;
+    if (NsReadConfiguration() && NsReadCurMachine()) {
+        ResetWorkbenchEntryState();
+        WorkbenchEntrySettings().nestingMode = current;
+        changed = ChangeNestingMode(current, mode) == 1;
+    } else {
         NsFlushPendingError();
-        return false;
     }
-    ResetWorkbenchEntryState();
-    WorkbenchEntrySettings().nestingMode = current;
-    return ChangeNestingMode(current, other) == 1;
+    if (!changed)
+        std::fprintf(out,
+                     "nestrun: the job needs the %s mode, and the installation cannot change "
+                     "into it\n",
+                     modeName(mode));
+    return changed;
+}
+
+// After a run that stopped: the machine the job's lines name when the run was not on it (the
+// installation has no parameter file of it, so the current machine stayed).
+void sayMachineOfJob(std::FILE* out) {
+    const PartsTable& parts = CurrentParts();
+    if (parts.count == 0)
+        return;
+    const std::string machine = nsfield::str(parts[0].record.machine);
+    const std::string current = NsCurMachineName();
+    if (machine.empty() || results::equalsNoCase(machine, current))
+        return;
+    std::fprintf(out,
+                 "the job is for machine %s, which has no parameter file here; the run was on %s\n",
+                 machine.c_str(), current.c_str());
 }
 
 // The time a run started, on the clock the file system stamps files with (its coarse tick), so a
@@ -341,11 +444,13 @@ int runChain(HeadlessHost& host, const std::function<bool()>& start, const char*
 void PrintNestRunUsage(std::FILE* out) {
     std::fputs(
         "usage: nestrun [options] JOB.mrp\n"
-        "Runs the Nesting command on the parts-entry file (a host file, else a name in the\n"
-        "input folder) and the nesting run after it, without a person. A name found only in\n"
-        "the other nesting mode's input folder changes the installation into that mode first;\n"
-        "the machine the file's lines name becomes the current machine when it has its\n"
-        "parameter file.\n"
+        "Runs the Nesting command on the parts-entry file and the nesting run after it,\n"
+        "without a person. The file is a host path (absolute, or from the current folder), a\n"
+        "Windows path of the installation (C:\\KTV9R\\INP\\JOB1.mrp), or a name in the input\n"
+        "folder (else in the other nesting mode's). A job of the other nesting mode (its lines\n"
+        "say so, or it lies in that mode's input folder) changes the installation into that\n"
+        "mode first; the machine the file's lines name becomes the current machine when it\n"
+        "has its parameter file.\n"
         "  --cancel-stock      the blank-sheet selection answers Cancel\n"
         "                      (else it confirms the sheets the stock list has selected)\n"
         "  --patterns=1,3      the pattern choice takes these patterns (else all of them)\n"
@@ -522,9 +627,9 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     if (!takeRunLock(runLock, out))
         return 1;
     const winpath::FileTime start = runStartTime();
-    if (!enterModeOfJob(options.job, out))
-        return 2;
     const std::string job = jobPath(options.job);
+    if (!enterModeOfJob(job, out))
+        return 2;
     std::fprintf(out, "nestrun %s\n", job.c_str());
     std::fflush(out);
     if (!OpenJobWithoutWindow(job))
@@ -537,6 +642,8 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
 
     const int code = runChain(
         host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
+    if (code != 0)
+        sayMachineOfJob(out);
     printOutputs(out, start);
     printParts(out);
     SetChainHost(nullptr);

@@ -12,7 +12,9 @@
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
+#include "datalib/nsmachine.h"
 #include "datalib/nsrecords.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/winpath/winpath.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/fixtures/nestrecords.h"
@@ -472,6 +474,131 @@ TEST_F(NestRunTest, ABatchOfThreeFiles) {
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(JOB2\s+parts 6  patterns 0\n)")))
         << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+required\s+40\s+nested)")))
+        << run.out;
+}
+
+// The forms a job is named by: a bare name, a host path from the program folder, an absolute
+// host path, the installation's Windows path, and a host path of a copy outside the input folders.
+// Each runs its job to the end in the job's nesting mode (JOB2 is a laser job in the laser input
+// folder: the installation changes into the laser mode wherever the file lies) on the job's
+// machine, and nestrun names the file by its Windows path.
+struct JobForm {
+    const char* name;
+    std::string (*argument)(const testsupport::Installation& inst, const std::string& winPath);
+};
+
+std::string hostOf(const testsupport::Installation& inst, const std::string& winPath) {
+    return inst.host(winPath);
+}
+
+const JobForm kJobForms[] = {
+    {"bare name",
+     [](const testsupport::Installation&, const std::string& winPath) {
+         return winPath.substr(winPath.rfind('\\') + 1);
+     }},
+    {"relative host path",
+     [](const testsupport::Installation& inst, const std::string& winPath) {
+         return std::filesystem::relative(inst.host(winPath), inst.host(inst.folder("FMS_BIN")))
+             .string();
+     }},
+    {"absolute host path", hostOf},
+    {"Windows path",
+     [](const testsupport::Installation&, const std::string& winPath) { return winPath; }},
+    {"copy outside the input folders",
+     [](const testsupport::Installation& inst, const std::string& winPath) {
+         const std::filesystem::path copy = std::filesystem::path(inst.root()) / "elsewhere" /
+                                            winPath.substr(winPath.rfind('\\') + 1);
+         std::filesystem::create_directories(copy.parent_path());
+         std::filesystem::copy_file(inst.host(winPath), copy);
+         return copy.string();
+     }},
+};
+
+struct SampleJob {
+    const char* file;    // Windows path in the sample
+    int mode;            // the nesting mode it runs in
+    const char* machine; // the machine it runs on
+};
+
+class NestRunJobFormsTest : public NestRunTest, public ::testing::WithParamInterface<SampleJob> {};
+
+TEST_P(NestRunJobFormsTest, EveryFormRunsTheJobInItsModeOnItsMachine) {
+    const SampleJob job = GetParam();
+    for (const JobForm& form : kJobForms) {
+        SCOPED_TRACE(form.name);
+        freshInstallation();
+        // The engine's result where either mode's run looks for it.
+        std::vector<testsupport::StubFile> result = engineResult();
+        for (const testsupport::StubFile& file : engineResult()) {
+            std::string laser = file.winPath;
+            laser.replace(0, inst->folder("FMS_DATA").size(), "C:\\KTV9R\\LASER\\DATA\\");
+            result.push_back({laser, file.bytes});
+        }
+        testsupport::setStubFiles(*inst, "FnPlace", result);
+        const std::string argument = form.argument(*inst, job.file);
+        const std::string path = std::string(form.name) == "copy outside the input folders"
+                                     ? *winpath::fromHost(argument)
+                                     : std::string(job.file);
+
+        testsupport::RunOptions options;
+        options.args = {argument};
+        options.cwd = inst->host(inst->folder("FMS_BIN"));
+        options.timeoutSeconds = 120;
+        const testsupport::RunResult run =
+            testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+        ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, 0) << argument << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find("nestrun " + path + "\n"), std::string::npos) << argument << "\n"
+                                                                             << run.out;
+        EXPECT_EQ(steps(run.out).size(), 6u) << run.out;
+        int mode = 0;
+        ASSERT_TRUE(NstRegistryGetNestingMode(mode));
+        EXPECT_EQ(mode, job.mode);
+        EXPECT_EQ(run.out.find("changes into") != std::string::npos, job.mode == 2) << run.out;
+        NsResetLibraryState();
+        NsReadConfiguration();
+        ASSERT_EQ(NsReadCurMachine(), 1);
+        EXPECT_EQ(NsCurMachineName(), job.machine);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleJobs, NestRunJobFormsTest,
+                         ::testing::Values(SampleJob{"C:\\KTV9R\\INP\\JOB1.mrp", 1, "M1"},
+                                           SampleJob{"C:\\KTV9R\\LASER\\INP\\JOB2.mrp", 2, "M2"},
+                                           SampleJob{"C:\\KTV9R\\INP\\JOB3.mrp", 1, "M3"}),
+                         [](const ::testing::TestParamInfo<SampleJob>& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(file.rfind('\\') + 1, 4);
+                         });
+
+// A job that cannot run says what it needs: a laser job in an installation whose laser files
+// are missing names the laser mode, and changes nothing; a job whose machine has no parameter
+// file runs on the current machine, and a stop names the machine the job is for.
+TEST_F(NestRunTest, AJobThatCannotRunSaysWhatItNeeds) {
+    ASSERT_TRUE(winpath::removeFile("C:\\KTV9R\\LASER\\DATA\\LASER.PR"));
+    testsupport::RunOptions options;
+    options.args = {"JOB2.mrp"};
+    options.timeoutSeconds = 120;
+    testsupport::RunResult run =
+        testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("the job needs the laser mode, and the installation cannot change"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+    int mode = 0;
+    ASSERT_TRUE(NstRegistryGetNestingMode(mode));
+    EXPECT_EQ(mode, 1);
+
+    ASSERT_TRUE(winpath::removeFile("C:\\KTV9R\\PERM\\M3.PAR"));
+    options.args = {"--cancel-stock", "JOB3.mrp"};
+    run = testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("the job is for machine M3, which has no parameter file here; the run "
+                           "was on M1"),
+              std::string::npos)
         << run.out;
 }
 
