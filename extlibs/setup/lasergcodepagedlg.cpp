@@ -63,8 +63,9 @@ CLaserGcode::CLaserGcode() : MachinePage(PageSlot::LaserGcode, 582, 300) {
     yesNoRow("E Number before Every Laser Path :", kIdcENumberYes, kIdcENumberNo, x + 8, 136,
              labelWidth);
     yesNoRow("Eliminate Same X or Y :", kIdcSameXyYes, kIdcSameXyNo, x + 8, 149, labelWidth);
+    // Wide enough for its colon; the "&Config..." button still follows the radio buttons.
     yesNoRow("Generate Edge Detection Code :", kIdcEdgeDetectYes, kIdcEdgeDetectNo, x + 8, 162,
-             100);
+             104);
     add(ControlKind::PushButton, kIdcEdgeConfig, "&Config...", x + 168, 161, 42, 12);
     yesNoRow("G93 Y Offset for Ternvik w/ Rotary Head :", kIdcG93OffsetYes, kIdcG93OffsetNo, x + 8,
              176, labelWidth);

@@ -44,14 +44,15 @@ CSystemPage::CSystemPage() : ConfPage(PageSlot::System, 350, 236) {
     }
 
     group("Line Control File Version (LIN file version)", 181, 5, 142, 30);
-    label("File Version :", 187, 19, 50);
-    add(ControlKind::DropList, kIdcLinVersion, "", 240, 17, 60, 60);
+    // The three lists of this column start after the widest label, "Export File Type : ".
+    label("File Version :", 187, 19, 56);
+    add(ControlKind::DropList, kIdcLinVersion, "", 245, 17, 60, 60);
     group("Export Schedule (addition to LIN file)", 181, 38, 142, 30);
-    label("Export File Type : ", 187, 52, 50);
-    add(ControlKind::DropList, kIdcExportType, "", 240, 50, 78, 60);
+    label("Export File Type : ", 187, 52, 56);
+    add(ControlKind::DropList, kIdcExportType, "", 245, 50, 73, 60);
     group("Output Data Conversion", 181, 71, 142, 30);
-    label("Material Name :", 187, 85, 50);
-    add(ControlKind::DropList, kIdcExportMaterial, "", 240, 83, 78, 60);
+    label("Material Name :", 187, 85, 56);
+    add(ControlKind::DropList, kIdcExportMaterial, "", 245, 83, 73, 60);
 
     group("Nesting Output File Location", 7, 108, 316, 30);
     label("NC Program :", 13, 122, 56);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,6 +45,8 @@ struct Cell {
 
 struct Column {
     int twips = 960;
+    bool widthGiven = false;
+    int textPixels = 0; // shown at least this wide (widenColToText), whatever its width
     bool hidden = false;
     bool alignSet = false;
     Align align = Align::Left;
@@ -83,6 +87,10 @@ struct Grid::Impl {
     std::vector<std::string> rowData;
     SelectionMode selectionMode = SelectionMode::Cells;
     bool pressCancelled = false;
+    // The grid itself is sizing a column (not the user dragging its edge), and shows it wider
+    // than its width for its texts (the width stays as it is).
+    bool sizing = false;
+    bool sizingWider = false;
     bool editable = false;
     bool redraw = true;
     int mouseRow = -1;
@@ -319,6 +327,7 @@ class GridView : public QTableView {
     }
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    const Grid* grid() const { return g_.facade; }
 
     void finish() {
         if (state() != QAbstractItemView::EditingState)
@@ -583,16 +592,20 @@ void Grid::Impl::applyColumn(int c) {
     if (!view || c < 0 || c >= cols)
         return;
     const Column& col = columns[c];
-    int px = std::max(1, col.twips / kTwipsPerPixel);
+    const int widthPx = std::max(1, col.twips / kTwipsPerPixel);
+    const int px = std::max(widthPx, col.textPixels);
     if (c < fixedCols) {
         view->verticalHeader()->setFixedWidth(px);
         view->verticalHeader()->setVisible(!col.hidden);
         return;
     }
     int section = c - fixedCols;
+    sizing = true;
+    sizingWider = px > widthPx;
     view->setColumnHidden(section, col.hidden);
     if (!col.hidden)
         view->setColumnWidth(section, px);
+    sizing = sizingWider = false;
 }
 
 void Grid::Impl::applyAllColumns() {
@@ -663,8 +676,11 @@ std::unique_ptr<Grid> makeGrid(QWidget* parent, int id) {
     QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view,
                      [&g](int section, int, int newSize) {
                          int c = section + g.fixedCols;
-                         if (c < g.cols && newSize > 0)
+                         if (c < g.cols && newSize > 0 && !g.sizingWider) {
                              g.columns[c].twips = newSize * kTwipsPerPixel;
+                             if (!g.sizing)
+                                 g.columns[c].widthGiven = true;
+                         }
                      });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [&g] {
         if (g.facade->cellChanged)
@@ -679,6 +695,11 @@ std::unique_ptr<Grid> makeGrid(QWidget* parent, int id) {
 
 QTableView* viewOf(const Grid& grid) {
     return grid.impl().view.data();
+}
+
+const Grid* gridOf(const QWidget* view) {
+    const auto* v = dynamic_cast<const GridView*>(view);
+    return v ? v->grid() : nullptr;
 }
 
 Grid::Grid(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -912,6 +933,43 @@ void Grid::setColWidth(int col, int twips) {
     if (col < 0 || col >= g.cols)
         return;
     g.columns[col].twips = std::max(0, twips);
+    g.columns[col].widthGiven = true;
+    g.applyColumn(col);
+}
+
+bool Grid::colWidthGiven(int col) const {
+    const Impl& g = *impl_;
+    return col >= 0 && col < g.cols && g.columns[col].widthGiven;
+}
+
+void Grid::widenColToText(int col) {
+    Impl& g = *impl_;
+    if (!g.view || col < 0 || col >= g.cols)
+        return;
+    const QStyle* style = g.view->style();
+    // A cell's text lies between the margins of its focus frame, a title between the header's;
+    // one more pixel for the grid line.
+    const int cellMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g.view) + 1;
+    const int titleMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g.view);
+    int px = 0;
+    for (int r = 0; r < g.rows; ++r) {
+        const std::string shown = g.shown(r, col);
+        if (shown.empty())
+            continue;
+        // The fixed rows are the column titles, the fixed columns the row titles.
+        const bool title = r < g.fixedRows || col < g.fixedCols;
+        const QFont font = g.cells[r][col].bold ? g.boldFont()
+                           : r < g.fixedRows    ? g.view->horizontalHeader()->font()
+                           : title              ? g.view->verticalHeader()->font()
+                                                : g.view->font();
+        // Fractions of a pixel count: a text a tenth of a pixel too wide is shortened.
+        const int text =
+            static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(toQString(shown))));
+        px = std::max(px, text + 2 * (title ? titleMargin : cellMargin) + 1);
+    }
+    if (px == g.columns[col].textPixels)
+        return;
+    g.columns[col].textPixels = px;
     g.applyColumn(col);
 }
 

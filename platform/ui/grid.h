@@ -121,6 +121,12 @@ class NST_EXPORT Grid {
     // ---- columns ----
     int colWidth(int col) const; // twips
     void setColWidth(int col, int twips);
+    // Whether the column's width was given (by setColWidth, or by the user dragging its edge);
+    // else it keeps the grid's own width.
+    bool colWidthGiven(int col) const;
+    // Shows the column at least as wide as its title and the text of each of its cells need to
+    // show whole (as they are now); its width (colWidth, a given one too) stays as it is.
+    void widenColToText(int col);
     bool colHidden(int col) const;
     void setColHidden(int col, bool hidden);
     void setColAlignment(int col, Align align);

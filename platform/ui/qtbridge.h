@@ -39,6 +39,8 @@ NST_EXPORT draw::Color fromQColor(const QColor& color);
 NST_EXPORT QWidget* widgetOf(const Window& window);
 NST_EXPORT QWidget* widgetOf(const Control& control);
 NST_EXPORT QTableView* viewOf(const Grid& grid);
+// The grid behind a table view of ours (nullptr for other widgets).
+NST_EXPORT const Grid* gridOf(const QWidget* view);
 // The widget behind a canvas.
 NST_EXPORT QWidget* canvasWidgetOf(const Canvas& canvas);
 // The host of controls behind a window of ours (nullptr for other widgets).

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -17,16 +18,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -176,9 +184,193 @@ void ensureApplication() {
     ui::ensureToolkit();
 }
 
+namespace {
+
+// A control's text as shown: "&" marks a mnemonic and is not drawn ("&&" draws one).
+QString shownText(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string describe(QWidget* w, const QString& text, const QSize& needed, const QSize& has) {
+    return std::string(w->metaObject()->className()) + " \"" + ui::fromQString(text) + "\" needs " +
+           std::to_string(needed.width()) + "x" + std::to_string(needed.height()) +
+           " pixels, has " + std::to_string(has.width()) + "x" + std::to_string(has.height());
+}
+
+// A header's titles against its sections: the title between the section's two edge lines (the
+// header draws a title centred and clips it, it does not shorten it). A column of a grid of ours
+// whose width the program gave (the system's widths, in twips) keeps it whatever its title; the
+// others, which keep the grid's own width, must show their titles.
+void checkHeader(QTableView* view, QHeaderView* header, std::vector<std::string>& failures) {
+    if (!header->isVisible() || !header->model())
+        return;
+    const Qt::Orientation o = header->orientation();
+    const ui::Grid* grid = view ? ui::gridOf(view) : nullptr;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+            continue;
+        if (grid) {
+            // The row titles lie in the grid's fixed column 0, the column titles' columns after
+            // the fixed ones.
+            const int col = o == Qt::Horizontal ? i + grid->fixedCols() : 0;
+            if (grid->colWidthGiven(col))
+                continue;
+        }
+        const QString text = header->model()->headerData(i, o, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant f = header->model()->headerData(i, o, Qt::FontRole);
+        const QFontMetrics fm(f.isValid() ? f.value<QFont>() : header->font());
+        const int needed = fm.horizontalAdvance(text) + 2;
+        const int has = o == Qt::Horizontal ? header->sectionSize(i) : header->width();
+        if (needed > has)
+            failures.push_back("header title \"" + ui::fromQString(text) + "\" needs " +
+                               std::to_string(needed) + " pixels, its " +
+                               (o == Qt::Horizontal ? "column" : "row header") + " has " +
+                               std::to_string(has));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> checkTextsFit(QWidget* window) {
+    std::vector<std::string> failures;
+    if (!window)
+        return failures;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || l->textFormat() == Qt::RichText)
+                continue;
+            // Blanks at the end take no room: a line never wraps for them.
+            QString text = l->buddy() ? shownText(l->text()) : l->text();
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            if (text.isEmpty())
+                continue;
+            const QRect room =
+                l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            const int flags = (l->wordWrap() ? Qt::TextWordWrap : 0) | Qt::AlignLeft | Qt::AlignTop;
+            const QFontMetrics fm = l->fontMetrics();
+            const QRect laid =
+                fm.boundingRect(QRect(0, 0, std::max(1, room.width()), 1 << 20), flags, text);
+            // The lines the text takes, each as high as the font; the last line must show whole.
+            const int lines =
+                std::max(1, (laid.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
+            const QSize needed(laid.width(), (lines - 1) * fm.lineSpacing() + fm.height());
+            if (needed.width() > room.width() || needed.height() > room.height() + 1)
+                failures.push_back(describe(w, text, needed, room.size()));
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            const auto* b = static_cast<QAbstractButton*>(w);
+            if (b->text().isEmpty())
+                continue;
+            // The text's room beside the box or circle, as the style lays the button out.
+            QStyleOptionButton option;
+            option.initFrom(w);
+            option.text = b->text();
+            const QRect room = w->style()->subElementRect(qobject_cast<QCheckBox*>(w)
+                                                              ? QStyle::SE_CheckBoxContents
+                                                              : QStyle::SE_RadioButtonContents,
+                                                          &option, w);
+            const QString text = shownText(b->text());
+            const QSize needed(w->fontMetrics().horizontalAdvance(text), w->fontMetrics().height());
+            if (needed.width() > room.width() || needed.height() > room.height() + 1)
+                failures.push_back(describe(w, text, needed, room.size()));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (g->title().isEmpty())
+                continue;
+            const int needed = g->fontMetrics().horizontalAdvance(shownText(g->title()));
+            if (needed > g->width())
+                failures.push_back(describe(w, shownText(g->title()), QSize(needed, 0), g->size()));
+        } else if (auto* t = qobject_cast<QTableView*>(w)) {
+            checkHeader(t, t->horizontalHeader(), failures);
+            checkHeader(t, t->verticalHeader(), failures);
+        }
+    }
+    return failures;
+}
+
+std::vector<std::string> checkGridTextsFit(const ui::Grid& grid) {
+    std::vector<std::string> failures;
+    QTableView* view = ui::viewOf(grid);
+    if (!view)
+        return failures;
+    checkHeader(nullptr, view->horizontalHeader(), failures);
+    QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, c);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            // The room the item's text gets inside its cell: the column less its grid line and
+            // the text margins the style keeps on either side (a longer text is shortened).
+            const int margin =
+                view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            const int room = view->columnWidth(c) - (view->showGrid() ? 1 : 0) - 2 * margin;
+            const QVariant f = index.data(Qt::FontRole);
+            const QFont font = f.isValid() ? f.value<QFont>() : view->font();
+            // Fractions of a pixel count: the style shortens a text a tenth of a pixel too wide.
+            const int needed =
+                static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+            if (needed > room)
+                failures.push_back("cell (" + std::to_string(r + grid.fixedRows()) + ", " +
+                                   std::to_string(c + grid.fixedCols()) + ") \"" +
+                                   ui::fromQString(text) + "\" needs " + std::to_string(needed) +
+                                   " pixels, has " + std::to_string(room));
+        }
+    }
+    return failures;
+}
+
+std::vector<std::string> checkBarsUncovered(QWidget* window) {
+    std::vector<std::string> failures;
+    if (!window)
+        return failures;
+    std::vector<QWidget*> children;
+    for (QObject* o : window->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisibleTo(window))
+            children.push_back(w);
+    for (QWidget* bar : children) {
+        const char* kind = qobject_cast<QMenuBar*>(bar)     ? "menu bar"
+                           : qobject_cast<QToolBar*>(bar)   ? "toolbar"
+                           : qobject_cast<QStatusBar*>(bar) ? "status bar"
+                                                            : nullptr;
+        if (!kind)
+            continue;
+        const QRect at = bar->geometry();
+        if (at.height() < bar->sizeHint().height())
+            failures.push_back(std::string("the ") + kind + " is " + std::to_string(at.height()) +
+                               " pixels high, not " + std::to_string(bar->sizeHint().height()));
+        for (QWidget* other : children)
+            if (other != bar && other->geometry().intersects(at))
+                failures.push_back(std::string("the ") + kind + " at (" + std::to_string(at.x()) +
+                                   "," + std::to_string(at.y()) + " " + std::to_string(at.width()) +
+                                   "x" + std::to_string(at.height()) + ") is overlapped by a " +
+                                   other->metaObject()->className() + " at (" +
+                                   std::to_string(other->x()) + "," + std::to_string(other->y()) +
+                                   " " + std::to_string(other->width()) + "x" +
+                                   std::to_string(other->height()) + ")");
+    }
+    return failures;
+}
+
 std::string screenshot(QWidget* widget, std::string_view name) {
     if (!widget)
         return {};
+    for (const std::string& cut : checkTextsFit(widget))
+        ADD_FAILURE() << "screenshot " << name << ": a text is cut: " << cut;
+    for (const std::string& covered : checkBarsUncovered(widget))
+        ADD_FAILURE() << "screenshot " << name << ": " << covered;
     std::filesystem::path folder = std::filesystem::path(NST_BUILD_DIR) / "screenshots";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

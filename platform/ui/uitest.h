@@ -37,9 +37,26 @@ namespace uitest {
 void ensureApplication();
 
 // Saves a picture of a window as <build>/screenshots/<name>.png; returns the host path, empty on
-// failure.
+// failure. Every text the picture shows cut (checkTextsFit) and every bar it shows covered
+// (checkBarsUncovered) fails the test.
 std::string screenshot(const ui::Window& window, std::string_view name);
 std::string screenshot(QWidget* widget, std::string_view name);
+
+// The texts of a window that its controls show cut, one line each (empty: all fit): every visible
+// static text (its words wrapped as it wraps them), check box, radio button and group box title
+// measured with its own font against its control, and every title of a grid's header row and
+// column against its column or row, unless the program gave that column its width (the system's
+// widths stand, as the system gives them).
+std::vector<std::string> checkTextsFit(QWidget* window);
+
+// The cells of a grid whose texts show cut, one line each (empty: all show whole): every title
+// and every cell text of the grid measured against the room its column gives the text.
+std::vector<std::string> checkGridTextsFit(const ui::Grid& grid);
+
+// The bars of a main window (menu bar, toolbars, status bar) that do not show whole, one line each
+// (empty: all show): each visible bar has at least the height it asks for and no other child of
+// the window overlaps it.
+std::vector<std::string> checkBarsUncovered(QWidget* window);
 
 // A control a dialog must have: its id and, where given, its label.
 struct ExpectedControl {

@@ -312,10 +312,12 @@ Menu& Window::setMenu(const std::vector<MenuItem>& bar) {
     impl_->menu = makeMenuBar(*this, bar);
     QWidget* w = menuBarWidget(*impl_->menu);
     const int h = w->sizeHint().height();
-    impl_->shiftControls(h);
-    impl_->growBy(h);
+    // Shown before the window grows: the growth lays a frame's bars out, and a bar still hidden
+    // would count for nothing there (the toolbar would go under the menu bar).
     w->setGeometry(0, 0, impl_->widget->width(), h);
     w->show();
+    impl_->shiftControls(h);
+    impl_->growBy(h);
     return *impl_->menu;
 }
 

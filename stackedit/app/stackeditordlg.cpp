@@ -21,7 +21,9 @@ CStackEditorDlg::CStackEditorDlg(EditorArguments arguments)
         ui::kStyleSorted | ui::kStyleMultiSelect);
     add(ControlKind::PushButton, kIdcSelect, "&Select ", 268, 16, 58, 14);
     add(ControlKind::CheckBox, kIdcBySchedule, "Read VOXA-IT", 268, 34, 62, 10);
-    add(ControlKind::Static, ui::kIdStatic, "external schedule", 278, 45, 52, 8);
+    // On one line under the check box's text, as far right as the check box reaches: indented
+    // under the text it no longer fits the group box.
+    add(ControlKind::Static, ui::kIdStatic, "external schedule", 270, 45, 60, 8);
     add(ControlKind::PushButton, kIdcDelete, "&Delete", 268, 62, 58, 14);
     add(ControlKind::PushButton, kIdcDeleteAll, "Delete &All", 268, 80, 58, 14);
     add(ControlKind::Static, ui::kIdStatic, "Current Program Folder Path :", 14, 116, 100, 8);

@@ -92,8 +92,16 @@ void CUL_InfoView::SetUpGrid(int columnCount, const std::string& header) {
         for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c)
             g.setColWidth(c, widths[static_cast<std::size_t>(c)]);
     }
+    // A column without a width (the JRW list's fifth) keeps the grid's own, shown as wide as its
+    // title needs.
+    FitColumnsToText();
     g.setRedraw(true);
     programSelect_ = false;
+}
+
+void CUL_InfoView::FitColumnsToText() {
+    for (int c = 0; c < grid_->cols(); ++c)
+        grid_->widenColToText(c);
 }
 
 void CUL_InfoView::SaveColumnWidths() {

@@ -59,6 +59,9 @@ class CUL_InfoView : public ui::FormView, public LayoutView {
     void SetCellColour(draw::Color colour);
     void SetSelectedColour(draw::Color colour);
     void SetCellText(int row, int col, const std::string& text);
+    // Shows every column at least as wide as its title and cell texts need: the widths in twips
+    // are the system's, meant for its narrower face; they stay as they are (and are stored so).
+    void FitColumnsToText();
     // Selects a cell or makes a row current as the program does: the user's selection handler
     // does not run for it.
     void SelectCell(int row, int col);

@@ -139,6 +139,7 @@ void JrwInfo::Fill() {
                 ColourPartCells(i, RotationColour(*part));
         }
     }
+    FitColumnsToText();
     SetCellCursorRow(1);
     if (count > 0)
         SelectCell(1, 1);

@@ -158,6 +158,7 @@ void QvtInfo::Fill() {
         SetGridCellNumber(g, i, 2, part->quantity, 0);
         SetCellText(i, 3, BinText(i));
     }
+    FitColumnsToText();
     if (count > 0)
         SelectCell(1, 1);
 }

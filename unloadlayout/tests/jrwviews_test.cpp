@@ -479,6 +479,8 @@ TEST_F(JrwViews, Screenshots) {
         canvas->UpdateWindow();
         EXPECT_EQ(uitest::checkControls(info(), {{kInfoGridId, std::nullopt}}),
                   std::vector<std::string>{});
+        // Every title and part name shows whole, also where the system gives a width.
+        EXPECT_EQ(uitest::checkGridTextsFit(grid()), std::vector<std::string>{});
         EXPECT_FALSE(uitest::screenshot(*frame, shot.name).empty());
         windows.DestroyFrame();
         app.ExitInstance();

@@ -295,6 +295,7 @@ TEST_F(QvtViews, Screenshot) {
     EXPECT_EQ(uitest::checkControls(*info, {{kInfoGridId, std::nullopt}}),
               std::vector<std::string>{});
     EXPECT_EQ(row(0).back(), "Bin No");
+    EXPECT_EQ(uitest::checkGridTextsFit(grid()), std::vector<std::string>{});
     EXPECT_FALSE(uitest::screenshot(*frame, "trayrizero-main-qvt").empty());
 }
 

@@ -394,4 +394,37 @@ TEST_F(DialogTest, AModelessDialogRunsBesideTheProgramAndGoesFromItsOwnButtons) 
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Please enter an integer between 0 and 99."});
 }
 
+// The test helper's measure of texts against their controls: a label one word too wide for its
+// line, whose wrapped second line falls below it; one too narrow for a single word; a label whose
+// only overflow is a trailing blank, which takes no room; a check box too narrow for its text
+// beside its box; and the same controls wide enough.
+TEST(TextFitCheck, FindsTheTextsTheirControlsCut) {
+    uitest::ensureApplication();
+    struct Case {
+        ui::ControlKind kind;
+        const char* text;
+        bool wide; // the control is given room to spare, else a few characters' width
+        bool cut;
+    };
+    const Case cases[] = {
+        {ui::ControlKind::Static, "external schedule", false, true},
+        {ui::ControlKind::Static, "external schedule", true, false},
+        {ui::ControlKind::Static, "Thickness", false, true},
+        {ui::ControlKind::Static, "Export File Type : ", true, false},
+        {ui::ControlKind::CheckBox, "Read VOXA-IT", false, true},
+        {ui::ControlKind::CheckBox, "Read VOXA-IT", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.wide ? " wide" : " narrow"));
+        ui::Dialog d("Fit", 200, 60);
+        d.add(c.kind, 1000, c.text, 4, 4, c.wide ? 190 : 12, 8);
+        d.show();
+        const std::vector<std::string> found = uitest::checkTextsFit(ui::widgetOf(d));
+        EXPECT_EQ(found.size(), c.cut ? 1u : 0u) << ::testing::PrintToString(found);
+        if (c.cut && !found.empty()) {
+            EXPECT_NE(found[0].find(c.text), std::string::npos) << found[0];
+        }
+    }
+}
+
 } // namespace

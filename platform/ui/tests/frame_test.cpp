@@ -4,6 +4,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qtbridge.h"
 #include "platform/ui/uitest.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ TEST_F(FrameTest, TheViewFillsTheSpaceBetweenTheBars) {
     frame.showStatusBar(false);
     EXPECT_EQ(frame.viewRect().bottom, frame.clientRect().bottom);
     uitest::screenshot(frame, "frame-window");
+}
+
+// A new menu bar on a shown frame (a program renews its menu when its recent-file list changes):
+// the toolbar stays between the menu bar and the view, uncovered.
+TEST_F(FrameTest, ANewMenuBarKeepsTheToolbarUnderIt) {
+    Frame frame;
+    frame.show();
+    const ui::Rect before = frame.viewRect();
+    frame.setMenu({ui::MenuItem::subMenu("&File", {ui::MenuItem::command(kNew, "&New"),
+                                                   ui::MenuItem::command(kRun, "1 JOB1.mrp")})});
+    EXPECT_EQ(uitest::checkBarsUncovered(ui::widgetOf(frame)), std::vector<std::string>{});
+    EXPECT_EQ(frame.viewRect().top, before.top);
 }
 
 TEST_F(FrameTest, ToolbarButtonsFollowTheEnablingRule) {

@@ -403,4 +403,35 @@ TEST_F(GridTest, ListBoxSelectionTakesWholeRows) {
     EXPECT_EQ(grid->selectedRows(), (std::vector<int>{1, 2}));
 }
 
+// A column keeps the width it was given, in twips; one never given keeps the grid's own. Shown
+// as wide as its texts need, a column still reports (and a profile stores) that width. The test
+// helper measures the titles of the columns without a given width, and on demand every text.
+TEST_F(GridTest, ColumnsShownAsWideAsTheirTextsKeepTheirWidths) {
+    const int own = grid->colWidth(2);
+    grid->setColWidth(1, 300);
+    const int given = grid->colWidth(1); // as the header's narrowest section takes it
+    EXPECT_TRUE(grid->colWidthGiven(1));
+    EXPECT_FALSE(grid->colWidthGiven(2));
+    grid->setText(0, 2, "A title far wider than the grid's own width");
+    QWidget* window = ui::widgetOf(*view);
+    // The long title of a column without a given width is cut; the cut file names of the given
+    // narrow width are the system's and count only for the full measure.
+    EXPECT_EQ(uitest::checkTextsFit(window).size(), 1u);
+    const std::vector<std::string> all = uitest::checkGridTextsFit(*grid);
+    EXPECT_NE(
+        std::find_if(all.begin(), all.end(),
+                     [](const std::string& f) { return f.find("PART1.GCD") != std::string::npos; }),
+        all.end())
+        << ::testing::PrintToString(all);
+
+    for (int c = 0; c < grid->cols(); ++c)
+        grid->widenColToText(c);
+    EXPECT_EQ(uitest::checkTextsFit(window), std::vector<std::string>{});
+    EXPECT_EQ(uitest::checkGridTextsFit(*grid), std::vector<std::string>{});
+    EXPECT_GT(ui::viewOf(*grid)->columnWidth(1), given / ui::kTwipsPerPixel);
+    EXPECT_EQ(grid->colWidth(1), given);
+    EXPECT_EQ(grid->colWidth(2), own);
+    EXPECT_FALSE(grid->colWidthGiven(2));
+}
+
 } // namespace
