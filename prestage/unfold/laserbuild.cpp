@@ -81,8 +81,9 @@ void radiusShapeRow(const UnfoldRecord& r) {
         put(302, p[9]);
 }
 
-// G126, G129: holes on a circle. 318 is the step of a full circle for G126 (a circle without
-// holes has none) and the count for G129.
+// G126, G129: holes on a circle. Every reader of the line takes 317 as the count and 318 as the
+// step in thousandths of a degree: for G126 the step of a full turn (a circle without holes has
+// none), for G129 the P word.
 void holeCircleRow(const UnfoldRecord& r) {
     const std::int32_t* p = r.p;
     const int count = UnfoldLow(r.kind == 126 ? p[3] : p[4]);
@@ -93,24 +94,29 @@ void holeCircleRow(const UnfoldRecord& r) {
     if (p[1] != 0)
         put(315, p[1]);
     put(316, p[2]);
-    if (p[3] != 0)
-        put(317, p[3]);
-    put(318, r.kind == 129 ? count : count != 0 ? 360000 / count : 0);
+    if (count != 0)
+        put(317, count);
+    put(318, r.kind == 129 ? p[3] : count != 0 ? 360000 / count : 0);
 }
 
-// G136, G137: a grid of holes; the angle was kept as a real number.
+// G136, G137: a grid of holes; the angle was kept as a real number. The line says it is a grid
+// (363) and carries its columns (317) beside its rows (319), both as counts of holes, so that a
+// grid of one row stays a grid and keeps its columns.
 void holeGridRow(const UnfoldRecord& r) {
     const std::int32_t* p = r.p;
     float angle;
     std::memcpy(&angle, &p[1], sizeof angle);
     put(307, r.x);
     put(308, r.y);
+    put(363, 1);
     put(334, r.kind == 137);
     if (p[2] != 0)
         put(320, p[2]);
     if (p[4] != 0)
         put(321, p[4]);
     put(311, static_cast<std::int32_t>(angle));
+    if (p[3] != 0)
+        put(317, p[3]);
     if (p[5] != 0)
         put(319, p[5]);
 }

@@ -213,9 +213,11 @@ class SourceCutReader {
         return true;
     }
 
-    // Pattern 308: a circle (its steps make a whole turn) or an arc of shapes about a centre.
-    // The program's words carry the angles in hundredths of a degree, and a circle's step is the
-    // whole hundredths of a turn by the count: the positions are taken at those angles.
+    // Pattern 308: a circle (its steps make a whole turn) or an arc of shapes about a centre:
+    // 317 the count, 318 the step in thousandths of a degree. The program's words carry the
+    // angles in hundredths of a degree, and a circle's step is the whole hundredths of a turn by
+    // the count: the positions are taken at those angles. An arc's step of 0 (its P word 0) is
+    // read as the controller reads it: the count shares the full turn.
     bool holeCircle(const ItemsOf& line, const Frame& frame, int n, std::string& error) {
         const double cx = line.value(330, scale_), cy = line.value(331, scale_);
         const double radius = line.value(315, scale_);
@@ -223,7 +225,9 @@ class SourceCutReader {
         const std::int64_t count = static_cast<std::int64_t>(line.value(317, 1.0));
         const std::int64_t stepRaw = static_cast<std::int64_t>(line.value(318, 1.0));
         const bool whole = stepRaw * count == 360000;
-        const std::int64_t step = whole ? 36000 / count : std::llround(stepRaw / 10.0);
+        const std::int64_t step = whole                        ? 36000 / count
+                                  : stepRaw == 0 && count != 0 ? std::llround(36000.0 / count)
+                                                               : std::llround(stepRaw / 10.0);
         const std::int64_t shapes = std::max<std::int64_t>(whole ? std::llabs(count) : count, 1);
         std::vector<std::pair<double, double>> at;
         std::vector<double> angles;

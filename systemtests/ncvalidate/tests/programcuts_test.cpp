@@ -281,6 +281,15 @@ pattern=301: 328=40000 329=0
          "G136X10.Y200.I20.J30.P1K1\nG50\n",
          11,
          {}},
+        {"arcs of shapes: three 30 degrees apart, and a step of 0 sharing the full turn",
+         false,
+         "pattern=304: 309=8000\n"
+         "pattern=308: 330=100000 331=100000 315=50000 316=0 317=3 318=30000\n"
+         "pattern=308: 330=300000 331=100000 315=50000 316=45000 317=4 318=0\n"
+         "pattern=28:\n",
+         "E1\nM100\nG112I8.\nG129X100.Y100.I50.J0P30.K3\nG129X300.Y100.I50.J45.P0K4\nG50\n",
+         7,
+         {}},
         {"a macro stored and called at two offsets",
          false,
          macroSource,
