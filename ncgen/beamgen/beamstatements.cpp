@@ -71,12 +71,14 @@ const LaserWord kBeamG114[] = {
     {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
 };
+// The arc slot's angle (item 309, thousandths of a degree) in degrees to 0.01, as G116's: as a
+// length it would be a tenth of itself in an inch job.
 const LaserWord kBeamG115[] = {
-    {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
-    {309, "I", F::Length, R::Present}, {310, "J", F::Length, R::DiffersFromI},
-    {312, "Q", F::Length, R::NotNone}, {311, "K", F::Hundredths, R::Present},
-    {315, "R", F::Length, R::Present}, {314, "H", F::Length, R::Present},
-    {302, "M", F::MCode, R::Present},  {306, "A", F::Integer, R::Present},
+    {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
+    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
+    {312, "Q", F::Length, R::NotNone},     {311, "K", F::Hundredths, R::Present},
+    {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
+    {302, "M", F::MCode, R::Present},      {306, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG116[] = {

@@ -365,10 +365,18 @@ void frameWordSet() {
     write(mirroredCurrent());
 }
 
+// The arc angle of an arc slot: its I word, read as a length as the controller reads it, taken as
+// degrees, in thousandths of a degree in either unit (as every reader of item 309 takes it; a
+// coordinate value divided by 10 gave hundredths of a degree in millimetres).
+std::int32_t arcSlotAngle() {
+    const UnfoldWord* w = UnfoldPresent('I');
+    return w ? sRealToMilli(UnfoldLengthValue(*w)) : 0;
+}
+
 void g115() {
     UnfoldUpdatePosition();
     std::int32_t* p = record().p;
-    p[1] = lengthWord('I') / 10;
+    p[1] = arcSlotAngle();
     p[2] = lengthWord('J');
     p[3] = milliAngle(mirroredAngle('K'));
     p[4] = lengthWord('R');
