@@ -177,7 +177,11 @@ void specialToolCheckPass(CommandRecord& r, ToolState& copy) {
         e.tool.dim1 = static_cast<std::int32_t>(std::int64_t{xMax} - xMin);
         e.tool.dim2 = static_cast<std::int32_t>(std::int64_t{yMax} - yMin);
     }
+    // The same hits again with the check outline: they are no hits of their own.
+    const NcHitHook hits = gNcKeep.hitHook;
+    gNcKeep.hitHook = nullptr;
     dispatch(r, copy);
+    gNcKeep.hitHook = hits;
 }
 
 } // namespace
@@ -396,4 +400,8 @@ void NcSetAfterRunHook(void (*hook)()) {
 
 void NcSetRecordHook(NcRecordHook hook) {
     gNcKeep.recordHook = hook;
+}
+
+void NcSetHitHook(NcHitHook hook) {
+    gNcKeep.hitHook = hook;
 }

@@ -409,5 +409,11 @@ void NcSetAfterRunHook(void (*hook)());
 using NcRecordHook = void (*)(const CommandRecord& record, const ToolState& tool,
                               const PrimNode* groups);
 void NcSetRecordHook(NcRecordHook hook);
+// A function run for every punch hit of the execution loop: its position (record units), its own
+// turn w (0.01 degree, beside the tool state's angle) and the tool state it is punched with; the
+// record under execution is gNc.store.at(gNc.exec.recordIndex). The special-tool check pass,
+// which repeats a record's hits with the tool's check outline, reports none. Null: none.
+using NcHitHook = void (*)(int x, int y, int w, const ToolState& tool);
+void NcSetHitHook(NcHitHook hook);
 // Forgets the kept state (cosine table, tap table, switches, error text, limits).
 void NcResetKeptState();

@@ -298,6 +298,8 @@ struct NcKeptState {
     // Run for each record the execution loop has dispatched (see NcSetRecordHook).
     void (*recordHook)(const CommandRecord& record, const ToolState& tool,
                        const PrimNode* groups) = nullptr;
+    // Run for each punch hit the execution loop makes (see NcSetHitHook).
+    void (*hitHook)(int x, int y, int w, const ToolState& tool) = nullptr;
 };
 
 extern NcRunState gNc;

@@ -282,5 +282,7 @@ OutlineStore::Point rot(int x, int y, int w) {
 std::int16_t PunchHit(int x, int y, int w, const ToolState& tool, int check) {
     if (tool.shape >= 0 && tool.shape < kShapeCount)
         ShapeTable[tool.shape].hit(x, y, w, tool);
+    if (gNcKeep.hitHook)
+        gNcKeep.hitHook(x, y, w, tool);
     return check ? static_cast<std::int16_t>(NcHitChecks(x, y, tool)) : 0;
 }

@@ -1,6 +1,8 @@
 // The cuts of a laser program, read back through the interpreter: one cut per laser record the
-// execution loop dispatches, one shape per position of a pattern of shapes.
+// execution loop dispatches, one shape per position of a pattern of shapes; and the punch hits of
+// the same run.
 #include "systemtests/ncvalidate/cuts.h"
+#include "systemtests/ncvalidate/interpreted.h"
 
 #include "datalib/nsformat.h"
 #include "ncshape/core/ncshapecore.h"
@@ -9,14 +11,18 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <string_view>
+#include <tuple>
 
 namespace ncvalidate {
 namespace {
 
-// The run being read (the record hook is a plain function).
+// The run being read (the record and hit hooks are plain functions).
 std::vector<Cut>* gProgramCutsOut = nullptr;
+InterpretedProgram* gProgramHitsOut = nullptr;
 double gProgramCutsUnit = 100.0; // record units per unit of the program
 
 double units(std::int32_t v) {
@@ -137,6 +143,76 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
     }
 }
 
+// The shape codes of the tool entries (RO 1, SQ 2, OB 3, RE 4, CP 5, DD 6, SD 7, RC 9, TR 10,
+// CR 11, SP 12) by the interpreter's shape index; 0 for the blank and the check outline.
+std::uint8_t toolEntryShape(int shape) {
+    switch (shape) {
+    case kShapeRO:
+        return 1;
+    case kShapeSQ:
+        return 2;
+    case kShapeOB:
+        return 3;
+    case kShapeRE:
+        return 4;
+    case kShapeCP:
+        return 5;
+    case kShapeDD:
+        return 6;
+    case kShapeSD:
+        return 7;
+    case kShapeRC:
+        return 9;
+    case kShapeTR:
+        return 10;
+    case kShapeCR:
+        return 11;
+    case kShapeSP:
+        return 12;
+    default:
+        return 0;
+    }
+}
+
+// The tools of a run by what the interpreter punches with: one number per shape, sizes, station
+// and special-tool name.
+using ToolKey =
+    std::tuple<int, int, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::string>;
+std::map<ToolKey, int> gProgramHitTools;
+
+void collectHit(int x, int y, int w, const ToolState& tool) {
+    if (!gProgramHitsOut)
+        return;
+    InterpretedProgram& out = *gProgramHitsOut;
+    const ToolKey key{tool.shape,
+                      tool.station,
+                      tool.dim1,
+                      tool.dim2,
+                      tool.dim3,
+                      tool.dim4,
+                      std::string(tool.spName, strnlen(tool.spName, sizeof tool.spName))};
+    auto found = gProgramHitTools.find(key);
+    if (found == gProgramHitTools.end()) {
+        const int number = static_cast<int>(gProgramHitTools.size()) + 1;
+        found = gProgramHitTools.emplace(key, number).first;
+        NsToolEntry entry{};
+        entry.tool_no = static_cast<std::int16_t>(number);
+        entry.shape = toolEntryShape(tool.shape);
+        entry.station = static_cast<char>('A' + tool.station);
+        entry.size_x = static_cast<float>(units(tool.dim1));
+        entry.size_y = static_cast<float>(units(tool.dim2));
+        out.tools.emplace(number, entry);
+    }
+    Hit hit;
+    hit.x = units(x);
+    hit.y = units(y);
+    hit.tool = found->second;
+    hit.angle = (static_cast<double>(tool.angle) + w) / 100.0;
+    const int index = gNc.exec.recordIndex;
+    hit.line = index >= 0 && index < gNc.store.size() ? gNc.store.at(index).line : 0;
+    out.hits.push_back(hit);
+}
+
 // The interpreter's error text on one line.
 std::string flatErrorText() {
     std::string text;
@@ -232,6 +308,22 @@ std::string stageSubPrograms(const std::string& programPath, const SplitProgram&
 }
 
 } // namespace
+
+bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, std::string& error) {
+    out = InterpretedProgram{};
+    gProgramHitsOut = &out;
+    gProgramHitTools.clear();
+    NcSetHitHook([](int x, int y, int w, const ToolState& tool) {
+        gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
+        collectHit(x, y, w, tool);
+    });
+    const bool read = ProgramCuts(programPath, out.cuts, error, &out.inch);
+    NcSetHitHook(nullptr);
+    gProgramHitsOut = nullptr;
+    if (!read)
+        out = InterpretedProgram{};
+    return read;
+}
 
 bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error,
                  bool* inch) {

@@ -1,0 +1,28 @@
+// What the interpreter makes of a program, a part program or an NC program alike: its laser cuts
+// and its punch hits, from one run. The validator's checks and the round trip read both sides of
+// a comparison this way, so that what the controller would do is the measure.
+#pragma once
+
+#include "systemtests/ncvalidate/cuts.h"
+#include "systemtests/ncvalidate/hits.h"
+
+#include <string>
+#include <vector>
+
+namespace ncvalidate {
+
+struct InterpretedProgram {
+    std::vector<Cut> cuts; // as ProgramCuts gives them
+    // Every punch hit, in the order punched: its position in the program's unit, its line, its
+    // tool (a number of `tools`, one per tool shape, size and kind the run punched with) and its
+    // turn in degrees (the tool's mounting and C angle with the hit's own turn on a circle).
+    std::vector<Hit> hits;
+    ToolTable tools;
+    bool inch = false;
+};
+
+// Runs the interpreter on a program (Windows path; its machine/tool file beside it). False with
+// `error` as ProgramCuts gives it.
+bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, std::string& error);
+
+} // namespace ncvalidate
