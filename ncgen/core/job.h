@@ -365,6 +365,10 @@ struct GenLaser {
     std::int32_t pendingFlags = 0, pendingZ = 0;
     std::string m104Queue;     // text that goes out with the next "M104"
     bool rapidWritten = false; // a rapid move was written since the last contour
+    // A hole pattern was the last statement: the controller does not stand where the generator
+    // counts (it stays put after a circle, moves on from where it was after a line or an arc, and
+    // stands at the far corner after a grid), so the next move is written whole.
+    bool headAfterPattern = false;
 };
 
 struct GenJob {

@@ -373,7 +373,13 @@ void pt300_rapid() {
     laser_rapid_detour(x, y);
     put_text("G00");
     put_comp_words();
-    pointWords(xItem, yItem);
+    if (l.headAfterPattern) {
+        // The controller is not where the generator counts: both words go out.
+        pointWords({x, true}, {y, true});
+        l.headAfterPattern = false;
+    } else {
+        pointWords(xItem, yItem);
+    }
     put_block_c();
     l.rapidWritten = true;
     if (flags.found)

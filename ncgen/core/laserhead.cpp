@@ -132,7 +132,9 @@ int laser_rapid(std::int32_t x, std::int32_t y) {
     const double ty = src_to_units(y);
     laser_rapid_detour(x, y);
     const bool shape = shapePattern(current_pattern());
-    const bool moved = std::fabs(tx - job.curX) > 0.001 || std::fabs(ty - job.curY) > 0.001;
+    const bool moved =
+        std::fabs(tx - job.curX) > 0.001 || std::fabs(ty - job.curY) > 0.001 || l.headAfterPattern;
+    l.headAfterPattern = false;
     int wrote = 0;
     if (moved || shape) {
         laser_close_for_move();

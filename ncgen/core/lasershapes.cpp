@@ -145,6 +145,7 @@ void pt308_hole_circle() {
         laser_flags_fs(flags.value != 0 ? flags.value : 1 << 24);
     job.curX = static_cast<float>(src_to_units(src_item(330).value));
     job.curY = static_cast<float>(src_to_units(src_item(331).value));
+    l.headAfterPattern = true;
 }
 
 void pt309_hole_line() {
@@ -165,4 +166,5 @@ void pt309_hole_line() {
         laser_flags_fs(flags.value);
     job.curX = static_cast<float>(src_to_units(src_item(307).value));
     job.curY = static_cast<float>(src_to_units(src_item(308).value));
+    l.headAfterPattern = true;
 }

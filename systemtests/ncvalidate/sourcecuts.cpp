@@ -219,7 +219,10 @@ class SourceCutReader {
     // the count: the positions are taken at those angles. An arc's step of 0 (its P word 0) is
     // read as the controller reads it: the count shares the full turn.
     bool holeCircle(const ItemsOf& line, const Frame& frame, int n, std::string& error) {
-        const double cx = line.value(330, scale_), cy = line.value(331, scale_);
+        const double cx = line.value(330, scale_, patternX_);
+        const double cy = line.value(331, scale_, patternY_);
+        patternX_ = cx;
+        patternY_ = cy;
         const double radius = line.value(315, scale_);
         const std::int64_t start = std::llround(line.value(316, 10.0));
         const std::int64_t count = static_cast<std::int64_t>(line.value(317, 1.0));
@@ -253,6 +256,10 @@ class SourceCutReader {
         const long columns = std::max(static_cast<long>(line.value(317, 1.0)), 1L);
         const long rows = grid ? std::max(static_cast<long>(line.value(319, 1.0)), 1L) : 1L;
         const double px = line.value(320, scale_), py = grid ? line.value(321, scale_) : 0.0;
+        if (!grid) {
+            patternX_ = x;
+            patternY_ = y;
+        }
         std::vector<std::pair<double, double>> at;
         std::vector<double> slack;
         for (long r = 0; r < rows; ++r)
@@ -435,6 +442,9 @@ class SourceCutReader {
     std::vector<std::string>* notRead_;
     std::map<int, std::vector<LineBytes>> blocks_;
     double x_ = 0.0, y_ = 0.0;  // the current position, in the frame of the block being read
+    // The point of the last hole circle, arc or line: a hole circle or arc without its own takes
+    // it, as the controller keeps the words of its patterns.
+    double patternX_ = 0.0, patternY_ = 0.0;
     std::optional<Cut> shape_; // the shape a pattern repeats, in the frame it was read in
 };
 
