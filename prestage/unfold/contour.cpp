@@ -387,20 +387,61 @@ void g115() {
     write(mirroredCurrent());
 }
 
-// G126-G137 act in contour mode only; the position moves, and a block without X and Y sets the
-// record's no-position flag. False outside contour mode.
-bool shapeStarts() {
-    if (!Unfold().contour)
+// G126-G137 act in contour mode only; the pattern's point comes from X and Y, and a block without
+// them sets the record's no-position flag (and takes the point of a pattern just before, as the
+// controller keeps its pattern words). False outside contour mode.
+struct PatternStart {
+    double x = 0.0, y = 0.0; // the position before the block
+};
+
+bool shapeStarts(PatternStart& start) {
+    UnfoldState& s = Unfold();
+    if (!s.contour)
         return false;
     record().noPosition = !positionGiven();
+    start = {s.currentX, s.currentY};
+    if (s.patternPointHeld) {
+        s.currentX = s.patternPointX;
+        s.currentY = s.patternPointY;
+    }
     UnfoldUpdatePosition();
     return true;
 }
 
-// G126, G129: the circle of G26/G29 (radius, start angle, count) set and written.
+// After the pattern the position is where the controller leaves it, which is not the pattern's
+// point: a cut that follows without a move of its own starts there, on the controller as in the
+// line the converter writes.
+void patternEnds(double x, double y) {
+    UnfoldState& s = Unfold();
+    s.patternPointX = s.currentX;
+    s.patternPointY = s.currentY;
+    s.patternPointHeld = true;
+    s.currentX = x;
+    s.currentY = y;
+}
+
+double lengthOrZero(char letter) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldLengthValue(*w) : 0.0;
+}
+
+double angleOrZero(char letter) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldAngleValue(*w) : 0.0;
+}
+
+double countOrZero(char letter) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    return w ? UnfoldIntegerValue(*w) : 0.0;
+}
+
+// G126, G129: the circle of G26/G29 (radius, start angle, count) set and written. The controller
+// stays where it was after G126 and moves from there by the arc's radius towards its last shape
+// after G129.
 void circle() {
     UnfoldState& s = Unfold();
-    if (!shapeStarts())
+    PatternStart start;
+    if (!shapeStarts(start))
         return;
     UnfoldReadLength('I', s.circleRadius);
     UnfoldReadLength('J', s.circleStart); // read as a length
@@ -415,10 +456,20 @@ void circle() {
         p[3] = UnfoldHalves(s.holeCount, 0);
     }
     write(mirroredCurrent());
+    if (record().kind == 126)
+        return patternEnds(start.x, start.y);
+    double step = angleOrZero('P');
+    if (step == 0.0 && s.holeCount != 0)
+        step = 360.0 / s.holeCount;
+    const double last = (s.holeCount - 1) * step + s.circleStart;
+    patternEnds(start.x + s.circleRadius * UnfoldCos(last),
+                start.y + s.circleRadius * UnfoldSin(last));
 }
 
+// G128: the controller moves from where it was by the line's K pitches.
 void g128() {
-    if (!shapeStarts())
+    PatternStart start;
+    if (!shapeStarts(start))
         return;
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
@@ -427,6 +478,8 @@ void g128() {
     UnfoldReadCount('K', count);
     p[3] = UnfoldHalves(count + 1, 0);
     write(mirroredCurrent());
+    const double along = count * lengthOrZero('I'), angle = angleOrZero('J');
+    patternEnds(start.x + along * UnfoldCos(angle), start.y + along * UnfoldSin(angle));
 }
 
 // A grid's count word plus one, in the 16 bits of its half slot; a count at the end of the int
@@ -435,8 +488,11 @@ int gridCount(const UnfoldWord& word) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(UnfoldIntegerValue(word)) + 1u);
 }
 
+// G136, G137: the controller stands P pitches along the grid's angle and K pitches across it
+// from the grid's point.
 void g136() {
-    if (!shapeStarts())
+    PatternStart start;
+    if (!shapeStarts(start))
         return;
     std::int32_t* p = record().p;
     p[2] = lengthWord('I');
@@ -448,6 +504,10 @@ void g136() {
     if (const UnfoldWord* w = UnfoldPresent('P'))
         p[3] = UnfoldHalves(gridCount(*w), 0);
     write(mirroredCurrent());
+    const UnfoldState& s = Unfold();
+    const double angle = angleOrZero('Q');
+    patternEnds(s.currentX + countOrZero('P') * lengthOrZero('I') * UnfoldCos(angle),
+                s.currentY + countOrZero('K') * lengthOrZero('J') * UnfoldSin(angle + 90.0));
 }
 
 // The laser build's cut frame: a length in thousandths (ten-thousandths of an inch), truncated.

@@ -129,6 +129,8 @@ int UnfoldDispatch() {
     // The next shape statement after any other starts from its defaults.
     if (build.modalShapeWords && !shapeStatement(code))
         s.lastShape = -1;
+    if (code != 126 && code != 128 && code != 129 && code != 136 && code != 137)
+        s.patternPointHeld = false;
     const UnfoldHandler handler =
         code >= 0 && code < kUnfoldStatementCodes ? build.statements[code] : nullptr;
     if (!handler) {

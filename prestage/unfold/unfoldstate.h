@@ -252,6 +252,11 @@ struct UnfoldState {
     // and the words it kept.
     int lastShape = -1;
     UnfoldWord shapeWords[26];
+    // A pattern of shapes (G126-G137) leaves the controller's position elsewhere than at its
+    // point: the point stays held for a next pattern block without X or Y, until any other
+    // statement.
+    bool patternPointHeld = false;
+    double patternPointX = 0.0, patternPointY = 0.0;
 
     // Hit combining: state bits and the held values.
     unsigned combine = 0;
