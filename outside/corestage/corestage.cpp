@@ -107,6 +107,8 @@ bool ReadRunGrid(GridSpec& grid) {
         return false;
     }
     grid.cell = unit * kLengthPerThousandth;
+    // The programs' least input: 0.01 mm, 0.001 inch.
+    grid.offsetStep = inch ? kLengthPerThousandth : 10 * kLengthPerThousandth;
     grid.gap_a = conf.gap_a > 0 ? conf.gap_a : 0;
     grid.gap_b = conf.gap_b > 0 ? conf.gap_b : 0;
     // No sheet is longer than the machine's table.

@@ -441,6 +441,19 @@ CellOutline OutlineOfCells(const CellRaster& m, HoleFrame frame) {
 
 namespace {
 int half_turn_of_first(const std::vector<FnShape>& shapes);
+
+// A shape's offset held to the nearest step. The room's box reaches a few micrometres beyond the
+// cuts and hits (a cut of no kerf takes a line a micrometre wide, a round hit's outline is
+// flattened outside its circle), and every position of the part's sources moves by its offset:
+// unheld, a hole at X15. came out at X22.001 on a sheet. The room then lies up to half a step off
+// its cells, far less than the part spacing.
+Length held_to(Length value, Length step) {
+    if (step <= 0)
+        return value;
+    return static_cast<Length>(
+               std::llround(static_cast<double>(value) / static_cast<double>(step))) *
+           step;
+}
 } // namespace
 
 bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::string& error) {
@@ -481,8 +494,8 @@ bool BuildPart(const PartSpec& desc, const GridSpec& grid, BuiltPart& out, std::
         FnShape shape;
         shape.outer = std::move(outline.outer);
         shape.holes = std::move(outline.holes);
-        shape.value1 = static_cast<int32_t>(origin.x);
-        shape.value2 = static_cast<int32_t>(origin.y);
+        shape.value1 = static_cast<int32_t>(held_to(origin.x, grid.offsetStep));
+        shape.value2 = static_cast<int32_t>(held_to(origin.y, grid.offsetStep));
         shape.value3 = static_cast<int32_t>(std::llround(k * 2.0 * std::numbers::pi / S * 10000.0));
         shape.fill_ratio = fill_ratio(out.area, cells.width(), cells.height(), grid.cell);
         const Box box = OutlineBox(turned);

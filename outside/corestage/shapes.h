@@ -22,6 +22,9 @@ struct GridSpec {
     // The longest row an array can have: the longer side of the largest sheet the machine takes,
     // in cells (0: not known, no bound).
     long longestRow = 0;
+    // The resolution a shape's offset (the program's zero point in its box) is held to, in
+    // lengths (0: none): the programs' own, so that the part's sources move by whole numbers.
+    Length offsetStep = 0;
 };
 
 // The shape count for an orientation code of the parts file (+101: 1 none, 3 half turn, 7 and 15

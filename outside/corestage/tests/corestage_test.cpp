@@ -630,7 +630,8 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
     EXPECT_NE(unturned.find("pattern=303"), std::string::npos) << unturned;
     // Each orientation: where the window's shape and the first cut lie (the program's point
     // turned about its zero, then moved by the shape's offset, the zero point in the shape's box)
-    // and how far the shape is turned.
+    // and how far the shape is turned. The offsets are whole: the room's box reaches a micrometre
+    // beyond the contour's cut, which must not move the part's positions off its own numbers.
     ASSERT_EQ(NsReadConfiguration(), 1);
     std::vector<cPart> parts(kNsMaxFnParts);
     int count = 0;
@@ -642,17 +643,19 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
         int window[2];    // (50, 25) turned
         int firstCut[4];  // (0, 0)-(100, 0) turned
         const char* turn; // item 311
+        int offset[2];    // the zero point in the box of the turned 100 x 50, thousandths
     } rows[] = {
-        {"~N001.L00", {50000, 25000}, {0, 0, 100000, 0}, "311=0"},
-        {"~N001.L4A", {-25000, 50000}, {0, 0, 0, 100000}, "311=90000"},
-        {"~N001.L90", {-50000, -25000}, {0, 0, -100000, 0}, "311=180000"},
-        {"~N001.LDA", {25000, -50000}, {0, 0, 0, -100000}, "311=270000"},
+        {"~N001.L00", {50000, 25000}, {0, 0, 100000, 0}, "311=0", {0, 0}},
+        {"~N001.L4A", {-25000, 50000}, {0, 0, 0, 100000}, "311=90000", {50000, 0}},
+        {"~N001.L90", {-50000, -25000}, {0, 0, -100000, 0}, "311=180000", {100000, 50000}},
+        {"~N001.LDA", {25000, -50000}, {0, 0, 0, -100000}, "311=270000", {0, 100000}},
     };
     for (int k = 0; k < 4; ++k) {
         const auto& row = rows[k];
         SCOPED_TRACE(row.file);
-        const int dx = static_cast<int>(std::lround(parts[0].shapes[k].block.value1 / 10.0));
-        const int dy = static_cast<int>(std::lround(parts[0].shapes[k].block.value2 / 10.0));
+        const int dx = row.offset[0], dy = row.offset[1];
+        EXPECT_EQ(parts[0].shapes[k].block.value1, 10 * dx);
+        EXPECT_EQ(parts[0].shapes[k].block.value2, 10 * dy);
         const std::string text = source(row.file);
         const std::string window = "307=" + std::to_string(row.window[0] + dx) +
                                    " 308=" + std::to_string(row.window[1] + dy) +
