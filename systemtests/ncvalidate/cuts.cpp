@@ -67,34 +67,73 @@ std::string where(const Cut& expected) {
     return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
 }
 
-// The actual cuts by the cell their start falls into: a search looks at the neighbouring cells,
-// so that every cut starting within a cell's size of a point is found (sorted, lowest first).
+// The actual cuts by the cell their start falls into: a search walks the neighbouring cells too,
+// so that every cut starting within a cell's size of a point is seen, lowest index first. A
+// search for free cuts passes over the taken ones, and drops a cell's leading taken cuts for
+// good: many cuts at one place (a pattern whose shapes all fall on one point) cost no more than
+// one each.
 class CutIndex {
   public:
-    CutIndex(const std::vector<Cut>& cuts, double cell) : cuts_(cuts), cell_(cell) {
+    CutIndex(const std::vector<Cut>& cuts, double cell) : cell_(cell) {
         for (std::size_t i = 0; i < cuts.size(); ++i)
-            cells_[key(cellOf(cuts[i].x0), cellOf(cuts[i].y0))].push_back(i);
+            cells_[key(cellOf(cuts[i].x0), cellOf(cuts[i].y0))].cuts.push_back(i);
     }
-    std::vector<std::size_t> near(double x, double y) const {
-        std::vector<std::size_t> out;
+    // Calls visit(i) for each cut near (x, y) until it returns false; with `taken`, only for the
+    // cuts whose entry is 0.
+    template <class Visit>
+    void near(double x, double y, const std::vector<int>* taken, Visit visit) {
+        struct Walk {
+            const std::vector<std::size_t>* cuts;
+            std::size_t at;
+        };
+        Walk walks[9];
+        int count = 0;
         const long long cx = cellOf(x), cy = cellOf(y);
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
                 const auto it = cells_.find(key(cx + dx, cy + dy));
-                if (it != cells_.end())
-                    out.insert(out.end(), it->second.begin(), it->second.end());
+                if (it == cells_.end())
+                    continue;
+                Cell& c = it->second;
+                if (taken)
+                    while (c.firstFree < c.cuts.size() && (*taken)[c.cuts[c.firstFree]] != 0)
+                        ++c.firstFree;
+                walks[count++] = {&c.cuts, taken ? c.firstFree : 0};
             }
-        std::sort(out.begin(), out.end());
-        return out;
+        for (;;) {
+            int best = -1;
+            for (int w = 0; w < count; ++w) {
+                Walk& k = walks[w];
+                while (taken && k.at < k.cuts->size() && (*taken)[(*k.cuts)[k.at]] != 0)
+                    ++k.at;
+                if (k.at < k.cuts->size() &&
+                    (best < 0 || (*k.cuts)[k.at] < (*walks[best].cuts)[walks[best].at]))
+                    best = w;
+            }
+            if (best < 0)
+                return;
+            Walk& next = walks[best];
+            if (!visit((*next.cuts)[next.at++]))
+                return;
+        }
     }
 
   private:
+    struct Cell {
+        std::vector<std::size_t> cuts;
+        std::size_t firstFree = 0;
+    };
     long long cellOf(double v) const { return static_cast<long long>(std::floor(v / cell_)); }
     static long long key(long long x, long long y) { return x * 1000003LL + y; }
-    const std::vector<Cut>& cuts_;
     double cell_;
-    std::unordered_map<long long, std::vector<std::size_t>> cells_;
+    std::unordered_map<long long, Cell> cells_;
 };
+
+// Far more cuts than asked for: a program whose pattern grew to thousands of shapes. Twice the
+// cuts asked for (every cut doubled) is still compared cut by cut.
+bool farMore(std::size_t actual, std::size_t expected) {
+    return actual > 2 * expected + 1000;
+}
 
 } // namespace
 
@@ -122,12 +161,23 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                      const std::vector<Cut>& actual, double tolerance,
                                      double sheetX, double sheetY, std::vector<int>* matched) {
     std::vector<std::string> faults;
+    // A program that cuts far more than asked gets its verdict at once, not after comparing each
+    // of its cuts with every other at the same place.
+    std::size_t cutting = 0;
+    for (const Cut& a : actual)
+        cutting += a.beamOn ? 1 : 0;
+    if (farMore(cutting, expected.size())) {
+        faults.push_back(NsFormat("the program makes %zu cuts where %zu are asked for: far more "
+                                  "than asked, not compared one by one",
+                                  cutting, expected.size()));
+        return faults;
+    }
     // The cells are as wide as the farthest a cut may start from where it should and still be
     // looked at (moved, or a pattern's position with its slack).
     double cell = kMovedWithin;
     for (const Cut& e : expected)
         cell = std::max(cell, tolerance + e.slack);
-    const CutIndex index(actual, cell);
+    CutIndex index(actual, cell);
     // 0 free, 1 the cut asked for, 2 paired as a faulty one.
     std::vector<int> taken(actual.size(), 0);
     std::vector<int> pairedWith(actual.size(), -1);
@@ -138,11 +188,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     std::vector<const Cut*> missing;
     for (const Cut& e : expected) {
         std::ptrdiff_t good = -1, beamOff = -1, other = -1;
-        for (const std::size_t i : index.near(e.x0, e.y0)) {
-            if (good >= 0)
-                break;
-            if (taken[i] != 0)
-                continue;
+        index.near(e.x0, e.y0, &taken, [&](std::size_t i) {
             const Cut& a = actual[i];
             if (sameCut(e, a, tolerance)) {
                 if (a.beamOn)
@@ -152,7 +198,8 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
             } else if (other < 0 && a.beamOn && sameStart(e, a, tolerance)) {
                 other = static_cast<std::ptrdiff_t>(i);
             }
-        }
+            return good < 0;
+        });
         if (good >= 0) {
             pair(good, e, 1);
         } else if (beamOff >= 0) {
@@ -172,13 +219,14 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     for (const Cut* e : missing) {
         std::ptrdiff_t moved = -1;
         double best = kMovedWithin;
-        for (const std::size_t i : index.near(e->x0, e->y0)) {
+        index.near(e->x0, e->y0, &taken, [&](std::size_t i) {
             const double d = std::hypot(actual[i].x0 - e->x0, actual[i].y0 - e->y0);
-            if (taken[i] == 0 && actual[i].kind == e->kind && d <= best) {
+            if (actual[i].kind == e->kind && d <= best) {
                 best = d;
                 moved = static_cast<std::ptrdiff_t>(i);
             }
-        }
+            return best > 0.0;
+        });
         if (moved >= 0) {
             pair(moved, *e, 2);
             faults.push_back(NsFormat("%s of %s moved: the program cuts %s (program line %d)",
@@ -205,8 +253,10 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         if (taken[i] != 0 || !a.beamOn)
             continue;
         bool doubled = false;
-        for (const std::size_t j : index.near(a.x0, a.y0))
-            doubled = doubled || (j != i && taken[j] == 1 && sameCut(a, actual[j], tolerance));
+        index.near(a.x0, a.y0, nullptr, [&](std::size_t j) {
+            doubled = j != i && taken[j] == 1 && sameCut(a, actual[j], tolerance);
+            return !doubled;
+        });
         faults.push_back(NsFormat(doubled ? "doubled %s (program line %d)"
                                           : "%s (program line %d) where no part asks for a cut",
                                   CutText(a).c_str(), a.line));

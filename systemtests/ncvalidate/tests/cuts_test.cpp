@@ -139,6 +139,33 @@ TEST(CompareCuts, ToleranceAndTravel) {
     EXPECT_FALSE(ncvalidate::CompareCuts(contour(), inch, 0.001, 1250, 1000).empty());
 }
 
+// Many shapes at one place (a pattern whose steps all fall on its start) are compared one by one
+// when they are asked for: each pairs with one cut, an extra one is doubled. A program with far
+// more cuts than asked for (a hole arc of 30,000 shapes for 3) gets one fault naming both counts,
+// not one per cut.
+TEST(CompareCuts, ManyCutsAtOnePlace) {
+    const double anywhere = std::numeric_limits<double>::max();
+    const Cut hole = shape(112, 60, 90, {3, 3}, 5);
+    std::vector<Cut> asked(30000, hole), cut(30000, hole);
+    EXPECT_TRUE(ncvalidate::CompareCuts(asked, cut, 0.01, anywhere, anywhere).empty());
+    cut.push_back(hole);
+    std::vector<std::string> faults = ncvalidate::CompareCuts(asked, cut, 0.01, anywhere, anywhere);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "doubled shape 112 at (60.000, 90.000) 3.000 3.000 (program line 5)");
+
+    asked.assign(3, hole);
+    faults = ncvalidate::CompareCuts(asked, cut, 0.01, anywhere, anywhere);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "the program makes 30001 cuts where 3 are asked for: far more than asked, "
+                         "not compared one by one");
+    // Travel is no cut: a program that only travels more is compared as usual.
+    std::vector<Cut> travel(5000, line(0, 0, 10, 10, 1));
+    for (Cut& t : travel)
+        t.beamOn = false;
+    travel.push_back(hole);
+    EXPECT_TRUE(ncvalidate::CompareCuts({hole}, travel, 0.01, anywhere, anywhere).empty());
+}
+
 // The source's own reading: a rapid move, a contour of lines and an arc (its start and end
 // defaulted), a G111 without a point of its own, and the lines that cut nothing.
 TEST(ExpandSourceCuts, ReadsLinesArcsAndShapes) {
