@@ -55,15 +55,24 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
                  bool* inch = nullptr);
 
 // One program against its source: the program's cuts, the source's read in the program's unit,
-// and the faults of the comparison (0.01 mm or 0.001 inch). Without a nest the sheet has no far
-// edges: only a cut left of or below its zero point is outside. False with `error` when either cannot be read.
+// and the faults of the comparison (0.01 mm or 0.001 inch). The source may be a part program
+// instead (a text: a source file's head always holds zero bytes): then its own cuts and punch
+// hits, read through the interpreter, are what the program must cut and punch, each hit once
+// within 0.01 in X and in Y with a tool of its shape and sizes. Without a nest the sheet has no
+// far edges: only a cut or hit left of or below its zero point is outside. False with `error`
+// when either cannot be read, or when a part program and the program are not in one unit.
 struct ProgramCheck {
     std::size_t cuts = 0;     // the program's cuts
     std::size_t expected = 0; // the source's
     bool inch = false;
+    bool part = false;            // the source is a part program
+    std::size_t hits = 0;         // a part program's check: the program's punch hits
+    std::size_t expectedHits = 0; // and the part program's
     std::vector<std::string> faults;
     std::vector<std::string> notRead; // source statements the interpreter does not read (no fault)
 };
+// Whether a file is a part program (text) rather than a source file.
+bool IsPartProgram(const std::string& path);
 bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
                                ProgramCheck& check, std::string& error);
 

@@ -14,8 +14,10 @@ namespace ncvalidate {
 struct InterpretedProgram {
     std::vector<Cut> cuts; // as ProgramCuts gives them
     // Every punch hit, in the order punched: its position in the program's unit, its line, its
-    // tool (a number of `tools`, one per tool shape, size and kind the run punched with) and its
-    // turn in degrees (the tool's mounting and C angle with the hit's own turn on a circle).
+    // tool (a number of `tools`, one per tool shape, size and kind the run punched with; the
+    // entry's number is the program's T word) and its turn in degrees (the tool's mounting and C
+    // angle with the hit's own turn on a circle). A record that comes back to a place it punched
+    // with the same tool and turn (the square nibbling's walk ends on its first hit) gives it once.
     std::vector<Hit> hits;
     ToolTable tools;
     bool inch = false;

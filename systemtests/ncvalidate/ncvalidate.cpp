@@ -2,6 +2,7 @@
 #include "systemtests/ncvalidate/ncvalidate.h"
 
 #include "systemtests/ncvalidate/cuts.h"
+#include "systemtests/ncvalidate/interpreted.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
@@ -69,7 +70,9 @@ std::string toolText(const NsToolEntry& t, double angle) {
                     t.size_y, t.angle + angle);
 }
 
-// Hits by the cell of 0.01 they fall into; a search looks at the neighbouring cells too.
+// Hits by the cell of twice the tolerance they fall into; a search looks at the neighbouring
+// cells too (cells as wide as the tolerance could leave a hit just the tolerance away two cells
+// off, by the rounding of the division).
 class HitIndex {
   public:
     explicit HitIndex(const std::vector<Hit>& hits) : hits_(hits) {
@@ -85,7 +88,11 @@ class HitIndex {
                 const auto range = cells_.equal_range({cx + dx, cy + dy});
                 for (auto it = range.first; it != range.second; ++it) {
                     const Hit& h = hits_[it->second];
-                    if (std::hypot(h.x - x, h.y - y) <= kTolerance + 1e-9)
+                    // Within the tolerance in X and in Y: the interpreter's records hold 0.01
+                    // mm, and two readings of one hit (a part's pattern and the program's single
+                    // hits) may each round it by a unit.
+                    if (std::fabs(h.x - x) <= kTolerance + 1e-9 &&
+                        std::fabs(h.y - y) <= kTolerance + 1e-9)
                         out.push_back(it->second);
                 }
             }
@@ -95,7 +102,8 @@ class HitIndex {
 
   private:
     static std::pair<long long, long long> key(double x, double y) {
-        return {std::llround(std::floor(x / kTolerance)), std::llround(std::floor(y / kTolerance))};
+        return {std::llround(std::floor(x / (2 * kTolerance))),
+                std::llround(std::floor(y / (2 * kTolerance)))};
     }
     const std::vector<Hit>& hits_;
     std::multimap<std::pair<long long, long long>, std::size_t> cells_;
@@ -257,8 +265,14 @@ std::optional<PartHits> partHits(int index, std::string& error) {
     std::string base;
     NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
     part.label = partLabel(index);
-    if (!ProgramHits(base + ".gcd", part.tools, part.hits, error))
+    // The hits the part program asks for are the controller's: the interpreter's, not the
+    // converter's source, so that a hit the converter loses is missing from the program and not
+    // from what is asked for as well.
+    InterpretedProgram program;
+    if (!InterpretProgram(base + ".gcd", program, error))
         return std::nullopt;
+    part.hits = std::move(program.hits);
+    part.tools = std::move(program.tools);
     // The material the copy takes: the outline the program cuts free, or the blank, as the
     // preprocessor reads it (not its room: the footprints may reach beyond the material).
     corestage::JobPart job;
@@ -323,6 +337,15 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      const std::vector<Hit>& actual, const ToolTable& tools,
                                      double sheetX, double sheetY, std::vector<int>* matched) {
     std::vector<std::string> faults;
+    // A program that punches far more than asked gets its verdict at once (as for the cuts).
+    if (actual.size() > 2 * expected.size() + 1000) {
+        faults.push_back(NsFormat("the program punches %zu hits where %zu are asked for: far more "
+                                  "than asked, not compared one by one",
+                                  actual.size(), expected.size()));
+        if (matched)
+            matched->assign(actual.size(), -1);
+        return faults;
+    }
     const HitIndex index(actual);
     std::vector<int> taken(actual.size(), 0);
     std::vector<int> pairedWith(actual.size(), -1);
@@ -843,9 +866,11 @@ Report ValidateRunPrograms() {
         std::string error;
         if (laserOnly) {
             // A laser program punches nothing.
-        } else if (!ProgramHits(result.program, tools, actual, error)) {
+        } else if (InterpretedProgram program; !InterpretProgram(result.program, program, error)) {
             result.faults.push_back(error);
         } else {
+            actual = std::move(program.hits);
+            tools = std::move(program.tools);
             std::vector<int> matched;
             const std::vector<std::string> faults =
                 CompareHits(expected, actual, tools, result.sheetX, result.sheetY, &matched);

@@ -1,20 +1,23 @@
 // The validator of a run's NC programs: for every pattern marked for output (NSTPTRN.DAT byte 48)
-// the program under its output name (RealOutput.dat) is read back through the converter and its
-// hits are checked against the nest (on a laser machine, types 2 and 4, the program is a .LCD
-// and cuts only; on a combination machine, types 1 and 6, the .GCD's laser sections are checked
-// too: every copy's cuts, from its part program read through the interpreter, turned and moved
-// as its hits are, against the program's cuts, with CompareCuts on the sheet):
+// the program under its output name (RealOutput.dat) is read through the interpreter, and its
+// hits and laser cuts are checked against what the nest asks for (on a laser machine, types 2
+// and 4, the program is a .LCD and cuts only; on a combination machine, types 1 and 6, the .GCD
+// punches and cuts with its laser head; on a punch it only punches):
 // - expected: every copy of the pattern as the engine lays it out (single parts, combination
 //   members, array items at their real positions from FNLOC.DAT and the part files) times the
-//   hits of its part's program, turned by the copy's shape and moved into the copy's box;
-// - actual: the hits of the pattern's program, repositioning included.
-// Each expected hit must be punched once, within 0.01 of the unit, with a tool of the same shape
-// and sizes at the same angle (up to the tool's symmetry); no other hit; every hit on the sheet;
-// no hit's tool footprint reaching into another copy's material (the copy's true outline as the
-// part program cuts it free, or its blank) by more than 0.01, and no laser cut entering it.
+//   hits and cuts of its part program, read through the interpreter too (not the converter's
+//   source: a hit the converter loses is then missing from the program, not from what is asked
+//   for), turned by the copy's shape and moved into the copy's box;
+// - actual: the hits and cuts of the pattern's program, repositioning included.
+// Each expected hit must be punched once, within 0.01 of the unit in X and in Y (the interpreter
+// rounds each reading to its records), with a tool of the same shape and sizes at the same angle
+// (up to the tool's symmetry); no other hit; every hit on the sheet; no hit's tool footprint
+// reaching into another copy's material (the copy's true outline as the part program cuts it
+// free, or its blank) by more than 0.01, and no laser cut entering it. The cuts as CompareCuts
+// says.
 //
-// It uses the engine's part reading and so changes the engine's global tables; it writes its
-// work sources into FMS_TEMP. The data library's configuration and current machine must be read.
+// It uses the engine's part reading and so changes the engine's global tables. The data
+// library's configuration and current machine must be read.
 #pragma once
 
 #include "systemtests/ncvalidate/cuts.h"
@@ -42,14 +45,16 @@ struct CopyPiece {
 
 // The hits of an NC program (Windows path; its machine/tool file beside it with the extension
 // .GMT) as the converter reads it back into the validator's work source FMS_TEMP\NCVALID.SRC,
-// with the tools of that file. False with `error`.
+// with the tools of that file (the converter's own reading, which the validator's checks no
+// longer use: they read programs through the interpreter). False with `error`.
 bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>& hits,
                  std::string& error);
 
-// The faults of one program: expected against actual hits, tolerance 0.01, inside a sheet of
-// sheetX x sheetY from (0, 0). `tools` names the actual hits' tools. Each fault names its kind:
-// a missing hit, one moved (a hit of its tool that nobody asks for lies within 5), a wrong tool,
-// a doubled hit, a hit where no part has one, a hit outside the sheet.
+// The faults of one program: expected against actual hits, within 0.01 in X and in Y, inside a
+// sheet of sheetX x sheetY from (0, 0). `tools` names the actual hits' tools. Each fault names its
+// kind: a missing hit, one moved (a hit of its tool that nobody asks for lies within 5), a wrong
+// tool, a doubled hit, a hit where no part has one, a hit outside the sheet; a program that
+// punches far more hits than asked for gets one fault, not one per hit.
 // `matched`, when given, receives for each actual hit the index of the expected hit it was
 // paired with (as the right hit, a wrong tool or a moved one), -1 for none.
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,

@@ -1,8 +1,8 @@
 // ncvalidate: checks the NC programs of the last run of the installation (NST_INSTALL) against
 // its nest and prints, per program, the pattern, the program, the sheet, the yield and the
-// verdict; or, with --program and --source, one laser program's cuts against its source. Exit 0
-// when every program is sound, 1 with the faults on standard error, 2 for a wrong
-// command line, -1 when the installation cannot be opened.
+// verdict; or, with --program and --source, one program's cuts against its source, or its cuts
+// and hits against a part program. Exit 0 when every program is sound, 1 with the faults on
+// standard error, 2 for a wrong command line, -1 when the installation cannot be opened.
 #include "datalib/nsdata.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "systemtests/ncvalidate/cuts.h"
@@ -16,16 +16,20 @@ namespace {
 
 const char kUsage[] =
     "usage: ncvalidate [--quiet]\n"
-    "       ncvalidate [--quiet] --program <NC program> --source <source file>\n"
-    "  Reads back the NC program of every pattern marked for output in the installation named\n"
-    "  by NST_INSTALL (through the converter) and checks its hits against the nest: every hit\n"
-    "  of every copy once, within 0.01, with a tool of its shape and size, no other hit, all on\n"
-    "  the sheet. Prints a line per program and a verdict; --quiet prints the faults only.\n"
-    "  Exit 0 no fault, 1 faults.\n"
+    "       ncvalidate [--quiet] --program <NC program> --source <source file or part program>\n"
+    "  Reads the NC program of every pattern marked for output in the installation named by\n"
+    "  NST_INSTALL through the interpreter and checks its hits and laser cuts against the part\n"
+    "  programs, read through the interpreter and placed as the nest places every copy: every\n"
+    "  hit of every copy once, within 0.01 in X and Y, with a tool of its shape and size, every\n"
+    "  cut once, no other hit or cut, all on the sheet; a program that cuts far more than asked\n"
+    "  is a fault at once. Prints a line per program and a verdict; --quiet prints the faults\n"
+    "  only. Exit 0 no fault, 1 faults.\n"
     "  With --program and --source: the laser cuts of the one program (read through the\n"
     "  interpreter, its machine/tool file beside it) against the cuts its source asks for: each\n"
     "  once, within 0.01 mm or 0.001 inch, of its kind, direction and sizes, with the beam on,\n"
-    "  no other cut. Exit 0 no fault, 1 faults or a file that cannot be read.\n";
+    "  no other cut. A part program in place of the source (a text file, its machine/tool file\n"
+    "  beside it) asks for its own cuts and punch hits as the interpreter reads them.\n"
+    "  Exit 0 no fault, 1 faults or a file that cannot be read.\n";
 
 // One program against its source: a line, the faults on standard error, the verdict.
 int checkOneProgram(const std::string& program, const std::string& source, bool quiet) {
@@ -35,7 +39,11 @@ int checkOneProgram(const std::string& program, const std::string& source, bool 
         std::fprintf(stderr, "ncvalidate: %s\n", error.c_str());
         return 1;
     }
-    if (!quiet)
+    if (!quiet && check.part)
+        std::printf("%s  %s  %zu cuts, %zu asked for, %zu hits, %zu asked for (%s)\n",
+                    program.c_str(), source.c_str(), check.cuts, check.expected, check.hits,
+                    check.expectedHits, check.inch ? "inch" : "mm");
+    else if (!quiet)
         std::printf("%s  %s  %zu cuts, %zu asked for (%s)\n", program.c_str(), source.c_str(),
                     check.cuts, check.expected, check.inch ? "inch" : "mm");
     if (!quiet)

@@ -3,6 +3,7 @@
 // the same run.
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/ncvalidate.h"
 
 #include "datalib/nsformat.h"
 #include "ncshape/core/ncshapecore.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -179,6 +181,10 @@ std::uint8_t toolEntryShape(int shape) {
 using ToolKey =
     std::tuple<int, int, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::string>;
 std::map<ToolKey, int> gProgramHitTools;
+// The hits of the record being executed, by place, tool and turn: a pattern that comes back to
+// a place it punched (the square nibbling's walk ends on its first hit) punches it once.
+int gProgramHitRecord = -1;
+std::set<std::tuple<int, int, int, int>> gProgramRecordHits;
 
 void collectHit(int x, int y, int w, const ToolState& tool) {
     if (!gProgramHitsOut)
@@ -196,19 +202,30 @@ void collectHit(int x, int y, int w, const ToolState& tool) {
         const int number = static_cast<int>(gProgramHitTools.size()) + 1;
         found = gProgramHitTools.emplace(key, number).first;
         NsToolEntry entry{};
-        entry.tool_no = static_cast<std::int16_t>(number);
+        // The messages name the tool by the program's T word.
+        const int index = gNc.exec.recordIndex;
+        entry.tool_no = index >= 0 && index < gNc.store.size()
+                            ? static_cast<std::int16_t>(gNc.store.at(index).tool)
+                            : static_cast<std::int16_t>(number);
         entry.shape = toolEntryShape(tool.shape);
         entry.station = static_cast<char>('A' + tool.station);
         entry.size_x = static_cast<float>(units(tool.dim1));
         entry.size_y = static_cast<float>(units(tool.dim2));
         out.tools.emplace(number, entry);
     }
+    const int index = gNc.exec.recordIndex;
+    if (index != gProgramHitRecord) {
+        gProgramHitRecord = index;
+        gProgramRecordHits.clear();
+    }
+    const int turn = static_cast<int>((static_cast<long long>(tool.angle) + w) % 36000);
+    if (!gProgramRecordHits.insert({x, y, found->second, turn < 0 ? turn + 36000 : turn}).second)
+        return;
     Hit hit;
     hit.x = units(x);
     hit.y = units(y);
     hit.tool = found->second;
     hit.angle = (static_cast<double>(tool.angle) + w) / 100.0;
-    const int index = gNc.exec.recordIndex;
     hit.line = index >= 0 && index < gNc.store.size() ? gNc.store.at(index).line : 0;
     out.hits.push_back(hit);
 }
@@ -313,6 +330,8 @@ bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, s
     out = InterpretedProgram{};
     gProgramHitsOut = &out;
     gProgramHitTools.clear();
+    gProgramHitRecord = -1;
+    gProgramRecordHits.clear();
     NcSetHitHook([](int x, int y, int w, const ToolState& tool) {
         gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
         collectHit(x, y, w, tool);
@@ -372,20 +391,57 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     return true;
 }
 
+bool IsPartProgram(const std::string& path) {
+    std::string bytes;
+    if (!textfile::readAll(path, bytes))
+        return false;
+    return bytes.find('\0') == std::string::npos;
+}
+
 bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
                                ProgramCheck& check, std::string& error) {
-    std::vector<Cut> actual, expected;
-    bool inch = false;
-    if (!ProgramCuts(programPath, actual, error, &inch))
+    InterpretedProgram actual;
+    if (!InterpretProgram(programPath, actual, error))
         return false;
-    if (!ExpandSourceCuts(sourcePath, inch ? 10000.0 : 1000.0, expected, error, &check.notRead))
+    std::vector<Cut> expected;
+    std::vector<ExpectedHit> expectedHits;
+    check.part = IsPartProgram(sourcePath);
+    if (check.part) {
+        InterpretedProgram asked;
+        if (!InterpretProgram(sourcePath, asked, error))
+            return false;
+        if (asked.inch != actual.inch) {
+            error = NsFormat("%s is in %s, %s in %s", sourcePath.c_str(),
+                             asked.inch ? "inches" : "millimetres", programPath.c_str(),
+                             actual.inch ? "inches" : "millimetres");
+            return false;
+        }
+        expected = std::move(asked.cuts);
+        for (const Hit& h : asked.hits) {
+            ExpectedHit e;
+            e.hit = h;
+            e.tool = asked.tools.at(h.tool);
+            e.copy = NsFormat("part program line %d", h.line);
+            expectedHits.push_back(e);
+        }
+    } else if (!ExpandSourceCuts(sourcePath, actual.inch ? 10000.0 : 1000.0, expected, error,
+                                 &check.notRead)) {
         return false;
-    check.cuts = actual.size();
+    }
+    check.cuts = actual.cuts.size();
     check.expected = expected.size();
-    check.inch = inch;
+    check.inch = actual.inch;
     // No nest, no sheet size: only a cut left of or below the sheet's zero point is outside.
     const double anywhere = std::numeric_limits<double>::max();
-    check.faults = CompareCuts(expected, actual, inch ? 0.001 : 0.01, anywhere, anywhere);
+    check.faults =
+        CompareCuts(expected, actual.cuts, actual.inch ? 0.001 : 0.01, anywhere, anywhere);
+    if (check.part) {
+        check.hits = actual.hits.size();
+        check.expectedHits = expectedHits.size();
+        const std::vector<std::string> hits =
+            CompareHits(expectedHits, actual.hits, actual.tools, anywhere, anywhere);
+        check.faults.insert(check.faults.end(), hits.begin(), hits.end());
+    }
     return true;
 }
 

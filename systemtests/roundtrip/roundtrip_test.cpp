@@ -12,6 +12,7 @@
 #include "samples/src/installscope.h"
 #include "systemtests/ncvalidate/interpreted.h"
 #include "testsupport/fixtures/interpreterfiles.h"
+#include "testsupport/processrunner.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,50 @@ TEST_F(RoundTrip, EveryStatementSurvivesTheRoad) {
     for (const Row& row : rows)
         for (const Road road : row.roads)
             run(row, road);
+}
+
+// ncvalidate --program with a part program in place of a source: the generated program against
+// the part program it was made from (placed at the sheet's zero point), its punch hits and cuts
+// both read through the interpreter; a hit the program leaves out is named.
+TEST_F(RoundTrip, TheCommandLineChecksAProgramAgainstItsPartProgram) {
+    Row row;
+    row.name = "a program against its part program";
+    row.punch = {"G90 X15. Y15. T1", "X185. Y15.", "X40. Y40. T2", "G36 I10. P3 J8. K2"};
+    row.laser = {"G00 X100. Y152.", "G01 Y150.", "G01 X0.",  "G01 Y0.",
+                 "G01 X200.",       "G01 Y150.", "G01 X100."};
+    run(row, Road::Combination);
+    if (HasFailure())
+        return;
+    Machine& m = machines_.of(Road::Combination, false);
+    testsupport::Installation& inst = m.job.installation();
+    sample::InstallationScope scope(inst.root());
+    ASSERT_TRUE(scope.ok()) << scope.error();
+    const std::string program = genjob::kJob + std::string(".GCD");
+    auto ncvalidate = [&] {
+        testsupport::RunOptions o;
+        o.env = inst.environment();
+        o.args = {"--program", program, "--source", "C:\\KTV9R\\INP\\ROUNDTRIP.GCD"};
+        o.timeoutSeconds = 120;
+        return testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    };
+    testsupport::RunResult r = ncvalidate();
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("6 cuts, 6 asked for, 14 hits, 14 asked for (mm)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("1 program, no fault"), std::string::npos) << r.out;
+
+    // The second corner hole left out.
+    std::string text = inst.readFile(program);
+    const std::size_t hole = text.find("\r\nX185.\r\n");
+    ASSERT_NE(hole, std::string::npos) << text;
+    inst.writeFile(program, text.erase(hole, 7));
+    r = ncvalidate();
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("missing hit at (185.000, 15.000) of part program line 5 with tool 1 "
+                         "(shape 1, 10.000 x 10.000 at 0.000)"),
+              std::string::npos)
+        << r.err;
 }
 
 } // namespace

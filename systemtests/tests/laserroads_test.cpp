@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -240,6 +241,70 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
         EXPECT_NE(check.err.find("part program line"), std::string::npos) << check.err;
     }
     run.inst->writeFile(program, original);
+}
+
+// Drops an item from every line of a pattern in a source file; false when none was dropped.
+bool dropItem(std::string& bytes, int pattern, int item) {
+    NsSourceHead head{};
+    if (bytes.size() < sizeof head)
+        return false;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    std::size_t lines = 0;
+    for (const std::uint16_t n : head.line_count)
+        lines += n;
+    bool dropped = false;
+    std::size_t at = sizeof head;
+    for (std::size_t n = 0; n < lines && at < bytes.size(); ++n) {
+        auto length = static_cast<unsigned char>(bytes[at]);
+        std::int16_t code = 0;
+        std::memcpy(&code, bytes.data() + at + 2, 2);
+        for (std::size_t i = at + 4; code == pattern && i + 6 <= at + length; i += 6) {
+            std::int16_t c = 0;
+            std::memcpy(&c, bytes.data() + i, 2);
+            if (c != item)
+                continue;
+            bytes.erase(i, 6);
+            length = static_cast<unsigned char>(length - 6);
+            bytes[at] = static_cast<char>(length);
+            dropped = true;
+            break;
+        }
+        at += length;
+    }
+    return dropped;
+}
+
+// A loss in the punch converter's source: the vent grid of PANEL-B-CB loses its row count (item
+// 18) in the part's sources after the run, and FnFinish makes the program again from them.
+// ncvalidate, which asks for the hits of the part program itself as the interpreter reads it,
+// names the holes the program no longer punches.
+TEST(LaserRoads, AHitLostInThePunchConvertersSourceIsAFault) {
+    RoadRun run = runRoad("JOB3.mrp");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    ASSERT_EQ(NsReadConfiguration(), 1);
+    std::string temp;
+    NsMakeTempPath("", temp);
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(run.inst->host(temp))) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 9 || name.rfind("~N", 0) != 0 || (name[6] != 'P' && name[6] != 'C'))
+            continue;
+        std::string bytes = run.inst->readFile(temp + name);
+        if (dropItem(bytes, 31, 18)) {
+            run.inst->writeFile(temp + name, bytes);
+            ++damaged;
+        }
+    }
+    NsResetLibraryState();
+    ASSERT_GT(damaged, 0);
+    const testsupport::RunResult finish = runTool(*run.inst, "FnFinish");
+    ASSERT_EQ(finish.exitCode, 1) << finish.out << finish.err;
+    const testsupport::RunResult nc = runTool(*run.inst, "ncvalidate");
+    ASSERT_TRUE(nc.clean()) << nc.err << nc.sanitizerLog;
+    EXPECT_EQ(nc.exitCode, 1) << nc.out << nc.err;
+    EXPECT_NE(nc.err.find("missing hit at"), std::string::npos) << nc.err;
+    EXPECT_NE(nc.err.find("PANEL-B-CB"), std::string::npos) << nc.err;
 }
 
 // The picture of the first laser program, kept under the build's screenshots; the interpreter's
