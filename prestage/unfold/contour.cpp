@@ -247,6 +247,18 @@ void wordSet() {
     UnfoldState& s = Unfold();
     if (!s.contour || !shapeSizesHold(record().kind))
         return;
+    // The laser build writes G11-G13 on the lines of G111-G113, which an FS controller's
+    // generator writes as those (its E word as the lead Q and a condition): on an FS controller
+    // they are refused, not cut as other shapes.
+    if (UnfoldCurrentBuild().laserShapes && s.setup.toolFileFs) {
+        char message[96];
+        std::snprintf(message, sizeof message,
+                      "\nUnsupported G-code %d: a shape of another family than FS",
+                      record().kind);
+        disp_error(message);
+        s.status = 1;
+        return;
+    }
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[2] = lengthWord('J');
