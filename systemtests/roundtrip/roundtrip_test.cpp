@@ -12,7 +12,9 @@
 #include "samples/src/installscope.h"
 #include "systemtests/ncvalidate/interpreted.h"
 #include "testsupport/fixtures/interpreterfiles.h"
+#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -53,7 +56,11 @@ struct Row {
     double atX = 0.0, atY = 0.0; // where the part is placed on the sheet, in the unit
     int copies = 1;              // >1: the part's lines stored once and called at each place
     std::vector<std::string> punch, laser;
+    std::string condition = "1"; // the FS condition after M100 ("none": no E word)
     std::string refused; // the generator's message, when the row must be refused
+    // Lines added to the road machine's description and to the job's set-up (genjob.h): a
+    // machine of its own for the row.
+    std::vector<std::string> gmt, settings;
 };
 
 std::string trimmed(std::string text) {
@@ -114,6 +121,12 @@ std::vector<Row> readTable() {
             row.copies = std::stoi(rest);
         } else if (key == "refused") {
             row.refused = rest;
+        } else if (key == "condition") {
+            row.condition = rest;
+        } else if (key == "gmt") {
+            row.gmt.push_back(rest);
+        } else if (key == "settings") {
+            row.settings.push_back(rest);
         } else if (key == "punch") {
             section = &row.punch;
         } else if (key == "laser") {
@@ -132,13 +145,14 @@ std::vector<Row> readTable() {
 
 // The laser machine of BeamGen and the combination machine of ComboGen, both of the FS family,
 // with their tool files; the laser machine reads its conditions from its source (no tables), the
-// combination machine from its tables.
+// combination machine from its tables. The laser machine stores a macro between U and V without
+// running it (multi-part kind 2), as BeamGen writes its stored macros.
 std::string gmtOf(Road road, bool inch) {
     std::string text = inch ? "unit ENGL\nmachine_unit ENGL\nthickness 0.08\nblank 100 50\n"
                             : "unit METR\nmachine_unit METR\nthickness 2\nblank 2500 1250\n";
     text += "material SPCC\nmachine_name FS3015\nmodel FS3015\nmacro_memory 8000\n";
     if (road == Road::Laser)
-        return text + "controller FS16\ndigits 3\n" +
+        return text + "controller FS16\ndigits 3\nmulti_part_kind 2\n" +
                (inch ? "reach 120 60\n" : "reach 3050 1550\n");
     return text + "controller FS3015\n" +
            (inch ? "tool 1 A RO 0.4\ntool 2 B SQ 0.2\ntool 3 C RE 0.4 0.16\ntool 4 A OB 0.4 0.2\n"
@@ -148,7 +162,7 @@ std::string gmtOf(Road road, bool inch) {
 // The combination machine's condition tables: a condition for every size of every shape row.
 std::string settingsOf(Road road, bool inch) {
     if (road == Road::Laser)
-        return "fnconf use_cut_condition_2 1\n";
+        return "fnconf use_cut_condition 1\nfnconf use_cut_condition_2 1\n";
     const std::string thickness = inch ? "0.08" : "2";
     std::string text = inch ? "tb2 0.02 0.12 0 1 0 120\n" : "tb2 0.5 3 0 1 0 120\n";
     text += "tl1 SPCC " + thickness + " MILD STEEL\n";
@@ -172,17 +186,18 @@ std::string named(std::string bytes, std::size_t at) {
 
 // One road's installation: the generator's job C:\JOBS\P01 with its machine as the current one
 // and its machine file, the interpreter's set-up files, and the part program of the row being run
-// with the job's tool file.
+// with the job's tool file. A row's own description and set-up lines come after the road's.
 struct Machine {
     Road road;
     bool inch;
     genjob::Job job;
     std::string toolFileBytes;
 
-    Machine(Road r, bool i)
+    Machine(Road r, bool i, const std::string& gmt, const std::string& settings)
         : road(r), inch(i), job(r == Road::Laser ? genjob::kLaserFiles : genjob::kPunchFiles) {
         std::string error;
-        EXPECT_TRUE(job.prepare("pattern=28:\n", gmtOf(road, inch), settingsOf(road, inch), error))
+        EXPECT_TRUE(job.prepare("pattern=28:\n", gmtOf(road, inch) + gmt,
+                                settingsOf(road, inch) + settings, error))
             << error;
         testsupport::Installation& inst = job.installation();
         fixtures::writeInterpreterFiles(inst);
@@ -202,15 +217,21 @@ struct Machine {
 // The machines of a test, made as the rows ask for them.
 class Machines {
   public:
-    Machine& of(Road road, bool inch) {
-        std::unique_ptr<Machine>& m = machines_[{road, inch}];
+    Machine& of(Road road, bool inch, const std::vector<std::string>& gmt = {},
+                const std::vector<std::string>& settings = {}) {
+        std::string gmtText, settingsText;
+        for (const std::string& l : gmt)
+            gmtText += l + "\n";
+        for (const std::string& l : settings)
+            settingsText += l + "\n";
+        std::unique_ptr<Machine>& m = machines_[{road, inch, gmtText, settingsText}];
         if (!m)
-            m = std::make_unique<Machine>(road, inch);
+            m = std::make_unique<Machine>(road, inch, gmtText, settingsText);
         return *m;
     }
 
   private:
-    std::map<std::pair<Road, bool>, std::unique_ptr<Machine>> machines_;
+    std::map<std::tuple<Road, bool, std::string, std::string>, std::unique_ptr<Machine>> machines_;
 };
 
 // ---- sources
@@ -303,7 +324,9 @@ std::string partProgram(const Row& row) {
     text += row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
     for (const std::string& l : row.punch)
         text += l + "\n";
-    text += "M100\nE1\n";
+    text += "M100\n";
+    if (row.condition != "none")
+        text += "E" + row.condition + "\n";
     for (const std::string& l : row.laser)
         text += l + "\n";
     return text + "M101\nG50\n";
@@ -325,6 +348,7 @@ std::vector<std::pair<double, double>> placesOf(const Row& row) {
 // part's lines moved to its place, or stored once as macro 1 and called at every place.
 std::string jobSource(const Row& row, Road road, const Source& laser, const Source* punch) {
     Source out;
+    out.blocks.resize(row.copies > 1 ? 100 : 1);
     std::vector<Line>& main = out.blocks[0];
     const bool inch = row.inch;
     const auto places = placesOf(row);
@@ -339,7 +363,6 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
     }
     const std::vector<Line> lines = partLines(laser);
     if (row.copies > 1) {
-        out.blocks.resize(100);
         out.blocks[1] = lines;
         const std::int32_t scale = inch ? 10 : 1;
         for (const auto& [x, y] : places)
@@ -426,7 +449,7 @@ class RoundTrip : public ::testing::Test {
     void run(const Row& row, Road road) {
         SCOPED_TRACE(std::string("statements.txt:") + std::to_string(row.line) + " " + row.name +
                      ", " + roadName(road) + (row.inch ? ", inch" : ", mm"));
-        Machine& m = machines_.of(road, row.inch);
+        Machine& m = machines_.of(road, row.inch, row.gmt, row.settings);
         testsupport::Installation& inst = m.job.installation();
         // The process's drive map and settings are those of one installation at a time.
         sample::InstallationScope scope(inst.root());
@@ -443,12 +466,24 @@ class RoundTrip : public ::testing::Test {
             ASSERT_TRUE(NsReadCurMachine());
             const std::string laserPath = inst.folder("FMS_TEMP") + "ROUNDTRIP.LRC";
             const std::string punchPath = inst.folder("FMS_TEMP") + "ROUNDTRIP.SRC";
-            ASSERT_EQ(UnfoldLaserConvert(part + m.program(), part + m.toolFile(), laserPath), 1);
-            laserBytes = inst.readFile(laserPath);
-            if (road == Road::Combination) {
-                ASSERT_EQ(UnfoldConvert(part + m.program(), punchPath, -1), 1);
-                punchBytes = inst.readFile(punchPath);
+            sink_.clear();
+            const bool converted =
+                UnfoldLaserConvert(part + m.program(), part + m.toolFile(), laserPath) == 1 &&
+                (road == Road::Laser || UnfoldConvert(part + m.program(), punchPath, -1) == 1);
+            std::string messages;
+            for (const std::string& t : sink_.texts())
+                messages += t + "\n";
+            // A statement the road cannot carry may be refused by the converter already, with a
+            // message; the generator then has no source to write from.
+            if (!converted) {
+                EXPECT_FALSE(row.refused.empty()) << "the converter refused the part:\n"
+                                                  << messages;
+                EXPECT_NE(messages.find(row.refused), std::string::npos) << messages;
+                return;
             }
+            laserBytes = inst.readFile(laserPath);
+            if (road == Road::Combination)
+                punchBytes = inst.readFile(punchPath);
             NcResetKeptState();
             std::string error;
             ASSERT_TRUE(ncvalidate::InterpretProgram(part + m.program(), own, error)) << error;
@@ -456,6 +491,9 @@ class RoundTrip : public ::testing::Test {
             // A row that cuts and punches nothing would prove nothing.
             ASSERT_FALSE(own.cuts.empty() && own.hits.empty()) << partProgram(row);
         }
+        if (std::getenv("ROUNDTRIP_SHOW"))
+            std::printf("%s: the laser source\n%s", row.name.c_str(),
+                        fixtures::sourceText(laserBytes).c_str());
         Source laser, punch;
         ASSERT_TRUE(readSource(laserBytes, laser));
         ASSERT_TRUE(road == Road::Laser || readSource(punchBytes, punch));
@@ -504,6 +542,7 @@ class RoundTrip : public ::testing::Test {
     }
 
     Machines machines_;
+    testsupport::RecordingSink sink_;
 };
 
 // Every row of the table on each of its roads.
