@@ -1,7 +1,8 @@
 // The sample's laser and combination roads from the job to checked NC programs: nestrun JOB2.mrp
 // (the laser M2: BeamGen's .LCD and .LMT per chosen pattern in the laser output folder) and
 // JOB3.mrp (the combination M3: ComboGen's programs that punch and cut), each in a fresh copy of
-// the sample; nestvalidate and ncvalidate on what they wrote; a laser program spoiled on purpose;
+// the sample, with the hole arcs and grids of PLATE-A and PANEL-B-CB; nestvalidate and ncvalidate
+// on what they wrote; a laser program spoiled on purpose; a loss in the punch converter's source;
 // the picture of a laser program, every copy's contour closed.
 #include "datalib/nsdata.h"
 #include "platform/nstsettings/nstsettings.h"
@@ -113,6 +114,28 @@ Contours contoursOf(const std::vector<ncvalidate::Cut>& cuts) {
     return out;
 }
 
+// The hole arc and the grid of PLATE-A and PANEL-B-CB as every copy's program block gives them
+// to the controller: three shapes 30 degrees apart, four columns and two rows; the number of
+// each in the program.
+struct PatternBlocks {
+    int arcs = 0;
+    int grids = 0;
+};
+PatternBlocks patternBlocks(const std::string& program) {
+    PatternBlocks out;
+    std::istringstream in(program);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("G129", 0) == 0) {
+            ++out.arcs;
+            EXPECT_NE(line.find("P30.K3"), std::string::npos) << line;
+        } else if (line.rfind("G136", 0) == 0) {
+            ++out.grids;
+            EXPECT_NE(line.find("P3K1Q0"), std::string::npos) << line;
+        }
+    }
+    return out;
+}
+
 // The run ends; every chosen pattern has its .LCD and .LMT (and its .SCH) in the laser output
 // folder and no punch program; nestvalidate and ncvalidate find no fault.
 TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
@@ -130,6 +153,9 @@ TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
         for (const char* ext : {".LCD", ".LMT", ".SCH"})
             EXPECT_TRUE(run.inst->fileExists(p.base + ext)) << p.base << ext;
         EXPECT_FALSE(run.inst->fileExists(p.base + ".GCD"));
+        const PatternBlocks blocks = patternBlocks(run.inst->readFile(p.base + ".LCD"));
+        EXPECT_EQ(blocks.arcs, blocks.grids);
+        EXPECT_GT(blocks.arcs, 0);
     }
     const testsupport::RunResult nest = runTool(*run.inst, "nestvalidate");
     EXPECT_EQ(nest.exitCode, 0) << nest.out << nest.err;
@@ -155,6 +181,9 @@ TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
         EXPECT_NE(program.find('T'), std::string::npos) << program;
         EXPECT_NE(program.find("M100"), std::string::npos) << program;
         EXPECT_NE(program.find("G01"), std::string::npos) << program;
+        const PatternBlocks blocks = patternBlocks(program);
+        EXPECT_EQ(blocks.arcs, blocks.grids);
+        EXPECT_GT(blocks.arcs, 0);
         EXPECT_TRUE(run.inst->fileExists(p.base + ".GMT"));
         EXPECT_TRUE(run.inst->fileExists(p.base + ".SCH"));
     }
