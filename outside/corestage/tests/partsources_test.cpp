@@ -107,6 +107,26 @@ TEST(PartSources, LinesTurnAboutTheZeroPointAndMoveIntoTheShapesFrame) {
               fixtures::sourceBytes("pattern=2: 1=135000 2=45000 15=180000 37=106\n").substr(256));
 }
 
+// A laser source's hole arc and grid turn their point and their first place (316) or the
+// grid's angle (311); the count and the step of the arc (317, 318) and the grid's columns and
+// rows (317, 319) stay as the converter wrote them.
+TEST(PartSources, LaserPatternsTurnTheirPointAndAngleOnly) {
+    SourceLines source;
+    ASSERT_TRUE(corestage::ParseSource(
+        fixtures::sourceBytes(
+            "pattern=308: 330=50000 331=90000 315=10000 316=0 317=3 318=30000 336=0\n"
+            "pattern=309: 307=130000 308=85000 363=1 334=0 320=6000 321=6000 311=0 317=4 "
+            "319=2 336=0\n"
+            "pattern=28:\n"),
+        source));
+    EXPECT_EQ(fixtures::sourceText(corestage::TurnedLaserSourceBytes(source, 90, 120000, 0, false)),
+              fixtures::sourceText(fixtures::sourceBytes(
+                  "pattern=308: 330=30000 331=50000 315=10000 316=90000 317=3 318=30000 336=0\n"
+                  "pattern=309: 307=35000 308=130000 363=1 334=0 320=6000 321=6000 311=90000 "
+                  "317=4 319=2 336=0\n"
+                  "pattern=28:\n")));
+}
+
 TEST(PartSources, ASourceShorterThanItsHeadCountsIsRefused) {
     const std::string whole = fixtures::sourceBytes("pattern=2: 1=0 2=0 37=101\npattern=28:\n");
     SourceLines source;

@@ -194,6 +194,30 @@ TEST_F(DivisionTest, SectionsOfAWideLaserPart) {
                                                      "pattern=301: 307=4600000 308=125000"}));
 }
 
+// A laser part's hole arc and grid go to the laser step moved to the placement by their point
+// only: the arc's count and step (317, 318) and the grid's columns and rows (317, 319) stay as
+// the converter wrote them.
+TEST_F(DivisionTest, HolePatternsOfALaserPartMoveByTheirPointOnly) {
+    // One line per part: a run of one line is stored directly, not as a macro.
+    Job job = jobOf(
+        {part(1, 200, 120), part(2, 200, 120)},
+        {at(1, 100, 100, 200, 120), at(2, 400, 100, 200, 120)},
+        {{hitList(1), "pattern=28:"},
+         {hitList(1, "L00"), "pattern=308: 330=50000 331=90000 315=10000 316=0 317=3 318=30000\n"
+                             "pattern=28:"},
+         {hitList(2), "pattern=28:"},
+         {hitList(2, "L00"),
+          "pattern=309: 307=130000 308=85000 363=1 320=6000 321=6000 311=0 317=4 "
+          "319=2\n"
+          "pattern=28:"}});
+    job.machine.type_letter = 'L';
+    ASSERT_EQ(divide(job, 6000.0), 1) << ::testing::PrintToString(sink.texts());
+    EXPECT_EQ(keptLines(kLaserStep, 1),
+              withLengths({"pattern=308: 330=150000 331=190000 315=10000 316=0 317=3 318=30000",
+                           "pattern=309: 307=530000 308=185000 363=1 320=6000 321=6000 311=0 "
+                           "317=4 319=2"}));
+}
+
 // In a Combi pattern (nest type 3) a part is placed only when its program can be read from the
 // input folder (a G-code program unless NSTSETUP.DAT +248 takes sources): part 2 has none and is
 // neither stored nor waiting.
