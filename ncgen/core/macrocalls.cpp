@@ -105,6 +105,15 @@ const GenMacro& macroOf(const CallItems& c) {
     return gen_job().macros[c.macro.value];
 }
 
+// The quadrants a symmetric call asks for: items 40-43 that are present and not 0 (a converted
+// mirrored call carries all four, 1 for its own quadrant and 0 for the others).
+void wantedQuadrants(bool (&quadrant)[4]) {
+    for (int q = 0; q < 4; ++q) {
+        const SrcItem item = src_item(40 + q);
+        quadrant[q] = item.found && item.value != 0;
+    }
+}
+
 } // namespace
 
 void pt07_macro_call() {
@@ -174,8 +183,7 @@ void pt38_symmetry() {
         return;
     const int n = macro_storage_word(c.macro.value);
     bool quadrant[4];
-    for (int q = 0; q < 4; ++q)
-        quadrant[q] = src_item(40 + q).found;
+    wantedQuadrants(quadrant);
     char phase = job.macroPhase;
     if (phase == 'W' || phase == 'R' || phase == 'T') {
         for (int q = 0; q < 4; ++q) {
@@ -212,13 +220,18 @@ void pt38_symmetry() {
     if (phase == 'U' || phase == 'V')
         wordBlock(phase == 'U' ? "U" : "V", n);
     if (phase == 'V' || phase == 'W') {
+        // An open layout's G98 offset would move the call point: the layout ends first.
+        if (job.multipleX != 0 || job.multipleY != 0) {
+            put_g98_clear();
+            job.multiplePart = false;
+        }
         g93Block(c.x, c.y);
+        // Each quadrant from the call point: the controller's mirrored call leaves the origin
+        // where it found it.
         bool written = false;
         for (int q = 0; q < 4; ++q) {
             if (!quadrant[q])
                 continue;
-            if (written)
-                put_g93(0, 0);
             put_g73(q + 1, n);
             put_block_c();
             written = true;

@@ -112,10 +112,23 @@ TEST_F(MacroTest, CallsInARowKeepTheirOffset) {
 
 TEST_F(MacroTest, SymmetricCalls) {
     check({
+        // The controller's mirrored call leaves the origin at the call point: each quadrant is
+        // mirrored about it (after a "G93X0Y0" the second would be mirrored about the zero point).
         {"quadrants 1 and 4",
          {},
          "pattern=38: 23=100000 24=50000 29=5 40=1 43=1",
-         "G93X100.Y50.|G73Q1W5|G93X0Y0G73Q4W5|G93X0Y0"},
+         "G93X100.Y50.|G73Q1W5|G73Q4W5|G93X0Y0"},
+        // A converted mirrored call carries all four quadrant items, 0 for the ones not asked.
+        {"only the quadrants that are not 0",
+         {},
+         "pattern=38: 23=100000 24=50000 29=5 40=0 41=1 42=0 43=0",
+         "G93X100.Y50.|G73Q2W5|G93X0Y0"},
+        {"an open layout ends before the call point is set",
+         [](GenJob& j) {
+             j.multiplePart = true;
+             j.multipleX = 20000;
+         },
+         "pattern=38: 23=100000 24=50000 29=5 41=1", "G98X0Y0|G93X100.Y50.|G73Q2W5|G93X0Y0"},
         {"the end of storing calls the quadrants", phase('V'),
          "pattern=38: 23=100000 24=50000 29=5 41=1", "V5|G93X100.Y50.|G73Q2W5|G93X0Y0"},
         {"a cut's next storage is an ordinary start", phase('S'),
