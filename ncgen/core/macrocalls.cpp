@@ -14,10 +14,12 @@
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/positioning.h"
+#include "ncgen/core/source.h"
 #include "ncgen/core/statements.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -114,7 +116,76 @@ void wantedQuadrants(bool (&quadrant)[4]) {
     }
 }
 
+// The block of a layout's call, with the error text of a corner outside 0-4.
+void callBlock(std::int32_t corner) {
+    if (corner < 0 || corner > 4)
+        put_text(" (ERR: Q# must be 1,2,3,4 only)");
+    put_block_c();
+}
+
+// Several parts are called by the controller's layout walk ("G75"/"G76"), a single one by "W".
+bool layoutOfSeveralParts(std::int32_t countX, std::int32_t countY) {
+    return countX > 1 || countY > 1;
+}
+
 } // namespace
+
+void macro_check_call(bool storing) {
+    GenJob& job = gen_job();
+    const int pattern = current_pattern();
+    const SrcItem macro = src_item(29);
+    if ((pattern != 23 && pattern != 38) || !macro.found)
+        return;
+    const int mode = macro_storage_mode();
+    char text[300];
+    if (pattern == 38) {
+        // The interpreter runs the blocks it stores at the origin in force, unmirrored: no
+        // quadrant's call makes up for that cut.
+        if (!storing || macro_stored_without_running())
+            return;
+        std::snprintf(text, sizeof text,
+                      "%s: macro %d cannot be stored by its symmetric call on a controller of "
+                      "storage mode %d (storing it cuts it unmirrored)\n",
+                      src_line_place().c_str(), static_cast<int>(macro.value), mode);
+        gen_fail(job.srcPath, text);
+    }
+    const std::int32_t countX = src_item(17).value;
+    const std::int32_t countY = src_item(18).value;
+    if (src_item(25).value == 0 || !layoutOfSeveralParts(countX, countY))
+        return;
+    // How the interpreter's layout call walks the parts by storage mode: 0 refuses it, 1 does
+    // nothing, 2 leaves out the start part (a "W" before the call cuts it), 3 and 5-9 walk every
+    // part, 4 at most two by two. Modes 2, 3 and 4 (a layout's G98 comes first) store without
+    // running, the others cut the macro where the layout starts as they store it.
+    const char* reason = nullptr;
+    switch (mode) {
+    case 0:
+        reason = "it takes no layout call";
+        break;
+    case 1:
+        reason = "its layout call cuts no part";
+        break;
+    case 2:
+    case 3:
+        return;
+    case 4:
+        if (countX <= 2 && countY <= 2)
+            return;
+        reason = "its layout call cuts at most 2 x 2 parts";
+        break;
+    default:
+        if (!storing)
+            return;
+        reason = "storing the macro cuts the first part, and the layout call cuts it again";
+        break;
+    }
+    std::snprintf(text, sizeof text,
+                  "%s: macro %d cannot be cut once at each of the %ld x %ld parts of its layout "
+                  "on a controller of storage mode %d (%s)\n",
+                  src_line_place().c_str(), static_cast<int>(macro.value),
+                  static_cast<long>(countX), static_cast<long>(countY), mode, reason);
+    gen_fail(job.srcPath, text);
+}
 
 void pt07_macro_call() {
     GenJob& job = gen_job();
@@ -259,6 +330,8 @@ void pt23_multi_part() {
     const std::int32_t pitchY = src_item(22).value;
     const char direction = item_letter(src_item(34));
     char phase = job.macroPhase;
+    if (phase == 'W')
+        macro_check_call(false);
     if (phase == 'R' || phase == 'T' || phase == 'W') {
         job.curX = 0.0f;
         job.curY = 0.0f;
@@ -357,19 +430,22 @@ void pt23_multi_part() {
         return;
     }
     if (phase == 'V' || phase == 'W') {
-        if (countX > 1 || countY > 1) {
+        if (layoutOfSeveralParts(countX, countY)) {
+            // Storage mode 2 walks the layout without its start part: a call cuts it first.
+            if (macro_storage_mode() == 2)
+                wordBlock("W", n);
             const bool rows = job.variant->layoutRowsUnlessV ? direction != 'V' : direction == 'H';
             if (!rows)
                 put_g76(n, q);
             else
                 put_g75(n, q);
-        } else {
+            callBlock(q);
+        } else if (phase == 'W' || macro_stored_without_running()) {
+            // A controller that ran the blocks as it stored them has cut the single part.
             put_text("W");
             put_word_c("", n, 0, 0.0, 1, kWordRaw);
+            callBlock(q);
         }
-        if (q < 0 || q > 4)
-            put_text(" (ERR: Q# must be 1,2,3,4 only)");
-        put_block_c();
         if (phase == 'W')
             macro_size_settled(m);
         mcodesAfter(c);

@@ -137,9 +137,13 @@ int macro_storage_word(int m) {
 }
 
 bool macro_stored_without_running() {
-    const GenJob& job = gen_job();
-    const char mode = job.head.multi_part_kind;
-    return mode == '2' || mode == '3' || (mode == '4' && job.g98Written);
+    const int mode = macro_storage_mode();
+    return mode == 2 || mode == 3 || (mode == 4 && gen_job().g98Written);
+}
+
+int macro_storage_mode() {
+    const char mode = gen_job().head.multi_part_kind;
+    return mode >= '0' && mode <= '9' ? mode - '0' : 0;
 }
 
 void macro_size_settled(int m) {
@@ -286,6 +290,8 @@ void macro_ctl(int n) {
     if (macro.storage != -1) {
         job.curX = savedX;
         job.curY = savedY;
+        // Stored, not written as plain text: its call must cut each part once.
+        macro_check_call(true);
     }
 
     macro_close_working_file();

@@ -65,6 +65,19 @@ int macro_storage_word(int m);
 // (head byte 122, as the interpreter reads it), and 4 once a "G98" block was written. In any
 // other mode the stored blocks run as they are stored.
 bool macro_stored_without_running();
+// The storage mode itself: head byte 122 as a digit; any other byte reads as 0, as the
+// interpreter reads it.
+int macro_storage_mode();
+// Ends the run, naming the source line and the storage mode, when the current line is a layout
+// call (pattern 23) or a symmetric call (pattern 38) that the controller would not cut once at
+// each of its places: a layout of several parts on storage modes 0 and 1 (the controller takes
+// no layout call, or its call cuts nothing), and above 2 x 2 parts on mode 4 (its call cuts at
+// most two by two); and, when the line stores its macro (`storing`, its first call), a layout of
+// several parts on modes 5 to 9 and a symmetric call on every controller that runs what it stores
+// (the storage cuts the layout's first part, which the call cuts again, or the symmetric macro
+// unmirrored where no quadrant asks for it). A line without a macro, a layout without a corner
+// and a single part pass.
+void macro_check_call(bool storing);
 // A call makes the macro an ordinary stored one: a negative stored size becomes positive.
 void macro_size_settled(int m);
 // The running size a macro's text starts with (the storage statements' share).

@@ -39,6 +39,8 @@ bool innerMacro(int n, MacroLine& kept) {
                 (" file data error ( macro " + std::to_string(called.value) + " calls itself )\n")
                     .c_str());
         met[called.value] = true;
+        // This line stores the macro it calls.
+        macro_check_call(true);
         job.storageCounter = macro_next_storage(job.storageCounter);
         kept = macro_current_line();
         found = true;
@@ -80,6 +82,8 @@ void turret_macro_ctl(int n) {
     job.curY = 0.0f;
     const long afterCall = std::ftell(job.src);
     const MacroLine call = macro_current_line();
+    // The call line stores macro n; the inner calls are checked as the search meets them.
+    macro_check_call(true);
     const int entryCounter = job.storageCounter;
     for (;;) {
         job.storageCounter = macro_next_storage(entryCounter);

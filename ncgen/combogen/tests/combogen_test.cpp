@@ -3,6 +3,7 @@
 // and the corpus of bad jobs (ncgen/golden/ComboGen/bad) with their messages and exit codes;
 // after a failed run no NC text of it is left and an earlier one stays as it was.
 #include "ncgen/tests/gencases.h"
+#include "ncgen/tests/macrocallhits.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(Family3000, ComboGenGolden,
 // ---- the bad corpus --------------------------------------------------------------------------
 
 class ComboGenBad : public ::testing::TestWithParam<golden::Case> {};
+
+// Layouts, symmetric and plain calls on every storage mode, read back by the interpreter.
+TEST(ComboGenMacros, EachPlaceOfACallIsCutOnce) {
+    genjob::expectEachPlaceCutOnce("ComboGen");
+}
 
 TEST_P(ComboGenBad, FailsWithItsMessage) {
     genjob::expectBadRun("ComboGen", GetParam());

@@ -528,6 +528,8 @@ TEST_F(LaserFsTest, MacroStartsWithoutAnExplicitCondition) {
     fresh();
     fsJob(job());
     explicitConditions(job());
+    // A controller that stores without running: the symmetric call may store its macro.
+    job().head.multi_part_kind = '3';
     const std::string text = convert("pattern=315: 362=6\n"
                                      "pattern=38: 23=500000 24=300000 29=1 40=1\n"
                                      "pattern=315: 362=6\n"

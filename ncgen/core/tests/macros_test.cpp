@@ -172,44 +172,43 @@ TEST_F(MacroTest, SymmetricCallsPositionAtTheMirroredEntryPoint) {
 TEST_F(MacroTest, MultiplePartLayouts) {
     const char* layoutH = "pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=1 "
                           "29=5 34=72";
+    // A controller of storage mode 3: it stores without running and walks every part.
+    const auto mode3 = [](GenJob& j) { j.head.multi_part_kind = '3'; };
     check({
-        {"a new layout, then its call by rows", {}, layoutH, "G98X100.Y50.I30.J20.P2K1|G75W5Q1"},
+        {"a new layout, then its call by rows", mode3, layoutH, "G98X100.Y50.I30.J20.P2K1|G75W5Q1"},
         {"the same layout again writes no second G98",
-         {},
+         mode3,
          {layoutH, layoutH},
          "G98X100.Y50.I30.J20.P2K1|G75W5Q1|G75W5Q1"},
-        {"corner 0: no call, the layout flag goes off",
-         {},
+        {"corner 0: no call, the layout flag goes off", mode3,
          "pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=0 29=5 34=72",
          "G98X100.Y50.I30.J20.P2K1"},
-        {"corner 5: the call with its error",
-         {},
+        {"corner 5: the call with its error", mode3,
          "pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=5 29=5 34=72",
          "G98X100.Y50.I30.J20.P2K1|G75W5Q5 (ERR: Q# must be 1,2,3,4 only)"},
-        {"a single column: corner 2 is corner 1",
-         {},
+        {"a single column: corner 2 is corner 1", mode3,
          "pattern=23: 17=1 18=3 21=0 22=20000 23=100000 24=50000 25=2 29=5 34=86",
          "G98X100.Y50.I0J20.P0K2|G76W5Q1"},
-        {"a single column: corner 4 is corner 3",
-         {},
+        {"a single column: corner 4 is corner 3", mode3,
          "pattern=23: 17=1 18=3 21=0 22=20000 23=100000 24=50000 25=4 29=5 34=86",
          "G98X100.Y50.I0J20.P0K2|G76W5Q3"},
-        {"a single row: corner 3 is corner 1",
-         {},
+        {"a single row: corner 3 is corner 1", mode3,
          "pattern=23: 17=3 18=1 21=30000 22=0 23=100000 24=50000 25=3 29=5 34=72",
          "G98X100.Y50.I30.J0P2K0|G75W5Q1"},
         {"a single part is called with W",
          {},
          "pattern=23: 17=1 18=1 23=100000 24=50000 25=1 29=5 34=72",
          "G98X100.Y50.I0J0P0K0|W5"},
-        {"the end of storing: M500, V, then the call", phase('V'), layoutH, "M500|V5|G75W5Q1"},
-        {"start of storing", phase('U'), layoutH, "G98X100.Y50.I30.J20.P2K1|U5"},
+        {"the end of storing: M500, V, then the call", phase('V', mode3), layoutH,
+         "M500|V5|G75W5Q1"},
+        {"start of storing", phase('U', mode3), layoutH, "G98X100.Y50.I30.J20.P2K1|U5"},
         {"plain text from the far corner: the first part's offset", phase('P'),
          "pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=4 29=5 34=72",
          "G93X160.Y70."},
     });
     // Corner 0 clears the layout flag; a layout sets it.
     fresh();
+    job().head.multi_part_kind = '3';
     setLine("pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=1 29=5 34=72");
     pat_dispatch();
     EXPECT_TRUE(job().multiplePart);
@@ -248,6 +247,91 @@ TEST_F(MacroTest, AG98BlockMakesStorageMode4StoreOnly) {
         clearText();
         job().macroPhase = 'V';
         EXPECT_EQ(run({call5}), "V5|W5");
+    }
+}
+
+// The layout's call by the storage mode of the machine/tool file, as the controller walks it: a
+// single part stored by its layout is called at once only where storing did not run it; mode 2
+// walks a layout without its start part, which a "W" cuts first.
+TEST_F(MacroTest, LayoutCallByStorageMode) {
+    const char* single = "pattern=23: 17=1 18=1 23=100000 24=50000 25=1 29=5 34=72";
+    const char* layout = "pattern=23: 17=3 18=2 21=30000 22=20000 23=100000 24=50000 25=1 "
+                         "29=5 34=72";
+    const auto mode = [](char m) { return [m](GenJob& j) { j.head.multi_part_kind = m; }; };
+    check({
+        {"a single part stored on mode 0 was cut as it was stored", phase('V', mode('0')), single,
+         "M500|V5"},
+        {"on mode 6 likewise", phase('V', mode('6')), single, "M500|V5"},
+        {"a single part stored on mode 3 is called", phase('V', mode('3')), single, "M500|V5|W5"},
+        {"a later call of a single part on mode 0", mode('0'), single, "G98X100.Y50.I0J0P0K0|W5"},
+        {"the end of a storage on mode 2: the start part, then the others", phase('V', mode('2')),
+         layout, "M500|V5|W5|G75W5Q1"},
+        {"a later call on mode 2", mode('2'), layout, "G98X100.Y50.I30.J20.P2K1|W5|G75W5Q1"},
+        {"a later call on mode 6 walks every part", mode('6'), layout,
+         "G98X100.Y50.I30.J20.P2K1|G75W5Q1"},
+        {"two by two on mode 4", mode('4'),
+         "pattern=23: 17=2 18=2 21=30000 22=20000 23=100000 24=50000 25=1 29=5 34=72",
+         "G98X100.Y50.I30.J20.P1K1|G75W5Q1"},
+    });
+}
+
+// A layout or symmetric call that the controller would not cut once at each of its places ends
+// the run naming the line, the macro and the storage mode; no NC text is written another way.
+TEST_F(MacroTest, CallsTheControllerCannotCutOnceAreRefused) {
+    job().machine.macro_capacity = 8000;
+    const std::string layout = "pattern=23: 17=3 18=2 21=100000 22=80000 23=100000 24=50000 "
+                               "25=1 29=3 34=72\n";
+    const std::string stored = "pattern=7: 23=0 24=0 29=3\n";
+    const std::string macro3 = "block 3\npattern=2: 1=10000 2=10000 37=1\n";
+    struct Case {
+        const char* what;
+        char mode;
+        std::string source;
+        const char* message; // empty: converted
+    };
+    const Case cases[] = {
+        {"a layout storing its macro on mode 6", '6', layout + macro3,
+         "line 1: macro 3 cannot be cut once at each of the 3 x 2 parts of its layout on a "
+         "controller of storage mode 6 (storing the macro cuts the first part, and the layout "
+         "call cuts it again)\n"},
+        {"the layout of a macro stored before on mode 6", '6', stored + layout + macro3, ""},
+        {"a layout on mode 0", '0', stored + layout + macro3,
+         "line 2: macro 3 cannot be cut once at each of the 3 x 2 parts of its layout on a "
+         "controller of storage mode 0 (it takes no layout call)\n"},
+        {"a layout on mode 1", '1', stored + layout + macro3,
+         "line 2: macro 3 cannot be cut once at each of the 3 x 2 parts of its layout on a "
+         "controller of storage mode 1 (its layout call cuts no part)\n"},
+        {"three by two on mode 4", '4', layout + macro3,
+         "line 1: macro 3 cannot be cut once at each of the 3 x 2 parts of its layout on a "
+         "controller of storage mode 4 (its layout call cuts at most 2 x 2 parts)\n"},
+        {"a symmetric call storing its macro on mode 0", '0',
+         "pattern=38: 23=100000 24=0 29=3 40=0 41=1 42=0 43=0\n" + macro3,
+         "line 1: macro 3 cannot be stored by its symmetric call on a controller of storage mode "
+         "0 (storing it cuts it unmirrored)\n"},
+        {"on mode 4 before any G98 likewise", '4',
+         "pattern=38: 23=100000 24=0 29=3 41=1\n" + macro3,
+         "line 1: macro 3 cannot be stored by its symmetric call on a controller of storage mode "
+         "4 (storing it cuts it unmirrored)\n"},
+        {"a symmetric call of a macro stored before on mode 0", '0',
+         stored + "pattern=38: 23=100000 24=0 29=3 41=1\n" + macro3, ""},
+        {"a symmetric call storing its macro on mode 3", '3',
+         "pattern=38: 23=100000 24=0 29=3 41=1\n" + macro3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        job().machine.macro_capacity = 8000;
+        job().head.multi_part_kind = c.mode;
+        job().srcPath = "C:\\JOBS\\P01.SRC";
+        open(c.source);
+        src_header();
+        if (*c.message == 0) {
+            sink.clear();
+            conversion();
+            EXPECT_TRUE(sink.texts().empty());
+            continue;
+        }
+        EXPECT_EQ(conversionFailure(), std::string("C:\\JOBS\\P01.SRC\n") + c.message);
     }
 }
 

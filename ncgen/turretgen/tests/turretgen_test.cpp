@@ -5,6 +5,7 @@
 // corpus with the same messages.
 #include "datalib/nsmachine.h"
 #include "ncgen/tests/gencases.h"
+#include "ncgen/tests/macrocallhits.h"
 #include "testsupport/recordingstub.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,11 @@ TEST(TurretGenMacros, StorageNumbersWrapAfterFiveOnFamily200) {
         at = end;
     }
     EXPECT_EQ(storages, "U1 U2 U3 U4 U5 U1 ") << r.gcd;
+}
+
+// Layouts, symmetric and plain calls on every storage mode, read back by the interpreter.
+TEST(TurretGenMacros, EachPlaceOfACallIsCutOnce) {
+    genjob::expectEachPlaceCutOnce("TurretGen");
 }
 
 } // namespace
