@@ -494,6 +494,21 @@ struct PieceArea {
     ClipperLib::IntRect box{};
 };
 
+constexpr ClipperLib::IntRect kEmptyBox{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+
+void growBox(ClipperLib::IntRect& box, const ClipperLib::Path& path) {
+    for (const ClipperLib::IntPoint& q : path) {
+        box.left = std::min(box.left, q.X);
+        box.top = std::min(box.top, q.Y);
+        box.right = std::max(box.right, q.X);
+        box.bottom = std::max(box.bottom, q.Y);
+    }
+}
+
+bool boxesApart(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b) {
+    return a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom;
+}
+
 PieceArea shrunkPiece(const CopyPiece& copy) {
     ClipperLib::Paths rings;
     for (std::size_t i = 0; i < copy.rings.size(); ++i) {
@@ -509,14 +524,9 @@ PieceArea shrunkPiece(const CopyPiece& copy) {
     ClipperLib::ClipperOffset shrink;
     shrink.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     shrink.Execute(out.material, -kTolerance * kScale);
-    out.box = {LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+    out.box = kEmptyBox;
     for (const ClipperLib::Path& p : out.material)
-        for (const ClipperLib::IntPoint& q : p) {
-            out.box.left = std::min(out.box.left, q.X);
-            out.box.top = std::min(out.box.top, q.Y);
-            out.box.right = std::max(out.box.right, q.X);
-            out.box.bottom = std::max(out.box.bottom, q.Y);
-        }
+        growBox(out.box, p);
     return out;
 }
 
@@ -540,17 +550,11 @@ std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copie
             continue;
         const ClipperLib::Path footprint =
             footprintOf(tool->second, h.x, h.y, tool->second.angle + h.angle);
-        ClipperLib::IntRect box{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
-        for (const ClipperLib::IntPoint& q : footprint) {
-            box.left = std::min(box.left, q.X);
-            box.top = std::min(box.top, q.Y);
-            box.right = std::max(box.right, q.X);
-            box.bottom = std::max(box.bottom, q.Y);
-        }
+        ClipperLib::IntRect box = kEmptyBox;
+        growBox(box, footprint);
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const PieceArea& p = pieces[k];
-            if (static_cast<int>(k) == e.copyIndex || box.right < p.box.left ||
-                box.left > p.box.right || box.bottom < p.box.top || box.top > p.box.bottom)
+            if (static_cast<int>(k) == e.copyIndex || boxesApart(box, p.box))
                 continue;
             ClipperLib::Clipper clipper;
             clipper.AddPath(footprint, ClipperLib::ptSubject, true);
@@ -617,17 +621,11 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
         const int paired = i < matched.size() ? matched[i] : -1;
         const Cut* e = paired >= 0 ? &expected[static_cast<std::size_t>(paired)] : nullptr;
         const ClipperLib::Path path = cutPath(a);
-        ClipperLib::IntRect box{LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
-        for (const ClipperLib::IntPoint& q : path) {
-            box.left = std::min(box.left, q.X);
-            box.top = std::min(box.top, q.Y);
-            box.right = std::max(box.right, q.X);
-            box.bottom = std::max(box.bottom, q.Y);
-        }
+        ClipperLib::IntRect box = kEmptyBox;
+        growBox(box, path);
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const PieceArea& p = pieces[k];
-            if ((e != nullptr && static_cast<int>(k) == e->copyIndex) || box.right < p.box.left ||
-                box.left > p.box.right || box.bottom < p.box.top || box.top > p.box.bottom)
+            if ((e != nullptr && static_cast<int>(k) == e->copyIndex) || boxesApart(box, p.box))
                 continue;
             ClipperLib::Clipper clipper;
             clipper.AddPath(path, ClipperLib::ptSubject, false);
@@ -667,11 +665,11 @@ std::string Report::describe() const {
     for (const ProgramResult& p : programs) {
         const std::string cuts =
             p.actualCuts + p.expectedCuts > 0 ? NsFormat("  %zu cuts", p.actualCuts) : "";
-        out += NsFormat(
-            "%-9s %s  sheet %.1f x %.1f  sheets %d  yield %.3f %%  %zu hits%s  %s\n",
-            p.name.c_str(), p.program.c_str(), p.sheetX, p.sheetY, p.sheets, p.yield / 1000.0,
-            p.actual, cuts.c_str(),
-            p.faults.empty() ? "sound" : NsFormat("%zu faults", p.faults.size()).c_str());
+        out +=
+            NsFormat("%-9s %s  sheet %.1f x %.1f  sheets %d  yield %.3f %%  %zu hits%s  %s\n",
+                     p.name.c_str(), p.program.c_str(), p.sheetX, p.sheetY, p.sheets,
+                     p.yield / 1000.0, p.actual, cuts.c_str(),
+                     p.faults.empty() ? "sound" : NsFormat("%zu faults", p.faults.size()).c_str());
     }
     return out;
 }
@@ -696,10 +694,9 @@ std::string Report::verdict() const {
         cuts += p.actualCuts + p.expectedCuts > 0 ? p.actualCuts : 0;
         count += p.faults.size();
     }
-    const std::string head =
-        NsFormat("%zu program%s, %zu hits, ", programs.size(), programs.size() == 1 ? "" : "s",
-                 hits) +
-        (cuts > 0 ? NsFormat("%zu cuts, ", cuts) : std::string());
+    const std::string head = NsFormat("%zu program%s, %zu hits, ", programs.size(),
+                                      programs.size() == 1 ? "" : "s", hits) +
+                             (cuts > 0 ? NsFormat("%zu cuts, ", cuts) : std::string());
     if (count == 0)
         return head + "no fault\n";
     return head + NsFormat("%zu fault%s\n", count, count == 1 ? "" : "s");
@@ -742,8 +739,7 @@ Report ValidateRunPrograms() {
     NsGetCurMachineKind();
     const int machineType = NsCurMachineType();
     const bool laserOnly = machineType == kNsMachineLaser || machineType == kNsMachineFS;
-    const bool combination =
-        machineType == kNsMachineCorvel || machineType == kNsMachineFSCorvel;
+    const bool combination = machineType == kNsMachineCorvel || machineType == kNsMachineFSCorvel;
     const char* const partExtension = laserOnly ? ".LCD" : ".gcd";
 
     std::map<int, std::optional<PartHits>> parts; // by part index, read once
