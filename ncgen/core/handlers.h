@@ -76,10 +76,11 @@ void pt303_g11();
 void pt304_g12();
 void pt305_g13();
 
-// The laser set-up and switching statements of table A (those of 312, 313, 318, 321, 330, 332
+// The laser set-up and switching statements of table A (those of 312-314, 318, 321, 330, 332
 // and 333 also in table B).
 void pt312_g25();
 void pt313_dwell();
+void pt314_g72();
 void pt315_move_with_m();
 void pt316_mcode();
 void pt318_compensation();

@@ -80,6 +80,7 @@ enum class PatHandler : std::uint8_t {
     LaserG30,
     LaserG32,
     LaserG33,
+    LaserG72,
     // Laser statements of table B (the laser head on an FS controller).
     LaserLineOrRapid,
     LaserArcB,

@@ -1,7 +1,7 @@
 // The laser set-up and switching statements of table A (most of them also in table B): the
-// hold-down move "G25" (312), a dwell (313), a move with an M code (315), an M code (316), the
-// cutter compensation (318), a head retract (321), and the controller's "G24" (330), "G31" (331),
-// "G30" (332), "G32" (333) and "G33" (334).
+// hold-down move "G25" (312), a dwell (313), the move "G72" (314), a move with an M code (315), an
+// M code (316), the cutter compensation (318), a head retract (321), and the controller's "G24"
+// (330), "G31" (331), "G30" (332), "G32" (333) and "G33" (334).
 //
 // With automatic conditions (condition-number switch 0) the set-up lines write nothing: "G24"
 // and "G32" go out before the next contour, and the values of "G24" and "G31" are kept for the
@@ -91,6 +91,33 @@ void pt312_g25() {
         lengthWordLaserstatements("X", travel.value);
         job.curX = static_cast<float>(job.curX + src_to_units(travel.value));
     }
+    put_block_c();
+    flagsAfter(flags);
+}
+
+// "G72": the move to a point that leaves no cut, written as the part program gave it, in either
+// table: the controller then stands where the part program's G72 leaves it. After a pattern the
+// generator does not know where the controller stands, so it keeps not knowing until the G72
+// gives both X and Y (the next move then writes both words).
+void pt314_g72() {
+    GenJob& job = gen_job();
+    GenLaser& l = job.laser;
+    const SrcItem flags = flagsBefore();
+    const SrcItem x = src_item(307), y = src_item(308);
+    const SrcItem z = src_item(337);
+    if (x.found && y.found)
+        l.headAfterPattern = false;
+    put_text("G72");
+    if (x.found) {
+        lengthWordLaserstatements("X", x.value);
+        job.curX = static_cast<float>(src_to_units(x.value));
+    }
+    if (y.found) {
+        lengthWordLaserstatements("Y", y.value);
+        job.curY = static_cast<float>(src_to_units(y.value));
+    }
+    if (z.found)
+        lengthWordLaserstatements("Z", z.value);
     put_block_c();
     flagsAfter(flags);
 }

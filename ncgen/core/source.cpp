@@ -56,29 +56,14 @@ const PatRow kPunchRows[] = {
 
 // Table A's own rows: the moves of 170-203 and the laser rows of the combination machine.
 const PatRow kTableAOwn[] = {
-    {170, H::G170},
-    {192, H::M692M693},
-    {200, H::RapidWithTool},
-    {201, H::G01Move},
-    {202, H::G02G03Move},
-    {203, H::G00Block},
-    {300, H::LaserRapid},
-    {301, H::LaserLine},
-    {302, H::LaserArc},
-    {303, H::LaserG11G13},
-    {304, H::LaserG11G13},
-    {305, H::LaserG11G13},
-    {312, H::LaserG25},
-    {313, H::LaserDwell},
-    {315, H::LaserMoveWithM},
-    {316, H::LaserPattern316},
-    {318, H::CutterCompensation},
-    {321, H::LaserM104},
-    {330, H::LaserG24},
-    {331, H::LaserG31},
-    {332, H::LaserG30},
-    {333, H::LaserG32},
-    {334, H::LaserG33},
+    {170, H::G170},           {192, H::M692M693},        {200, H::RapidWithTool},
+    {201, H::G01Move},        {202, H::G02G03Move},      {203, H::G00Block},
+    {300, H::LaserRapid},     {301, H::LaserLine},       {302, H::LaserArc},
+    {303, H::LaserG11G13},    {304, H::LaserG11G13},     {305, H::LaserG11G13},
+    {312, H::LaserG25},       {313, H::LaserDwell},      {314, H::LaserG72},
+    {315, H::LaserMoveWithM}, {316, H::LaserPattern316}, {318, H::CutterCompensation},
+    {321, H::LaserM104},      {330, H::LaserG24},        {331, H::LaserG31},
+    {332, H::LaserG30},       {333, H::LaserG32},        {334, H::LaserG33},
 };
 
 // Table B's own rows: the laser head on an FS controller (no 170, 192 or 200-203).
@@ -87,10 +72,10 @@ const PatRow kTableBOwn[] = {
     {303, H::LaserShapeG111G113}, {304, H::LaserShapeG111G113}, {305, H::LaserShapeG111G113},
     {306, H::LaserShapeG114},     {307, H::LaserShapeG115},     {308, H::LaserShapeG126G129},
     {309, H::LaserShapeG128G137}, {312, H::LaserG25},           {313, H::LaserDwell},
-    {315, H::ConditionEWord},     {316, H::LaserPattern316B},   {318, H::CutterCompensation},
-    {321, H::LaserM104},          {330, H::LaserG24},           {331, H::LaserMCodes},
-    {332, H::LaserG30},           {333, H::LaserG32},           {334, H::LaserM104Statement},
-    {335, H::LaserG116},          {338, H::LaserG32G33},
+    {314, H::LaserG72},           {315, H::ConditionEWord},     {316, H::LaserPattern316B},
+    {318, H::CutterCompensation}, {321, H::LaserM104},          {330, H::LaserG24},
+    {331, H::LaserMCodes},        {332, H::LaserG30},           {333, H::LaserG32},
+    {334, H::LaserM104Statement}, {335, H::LaserG116},          {338, H::LaserG32G33},
 };
 
 template <class T, std::size_t N> constexpr int countOf(const T (&)[N]) {
@@ -450,6 +435,8 @@ void run_handler(PatHandler handler) {
         return pt312_g25();
     case H::LaserDwell:
         return pt313_dwell();
+    case H::LaserG72:
+        return pt314_g72();
     case H::LaserMoveWithM:
         return pt315_move_with_m();
     case H::LaserPattern316:

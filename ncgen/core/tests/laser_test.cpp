@@ -287,6 +287,19 @@ TEST_F(LaserTest, SetUpAndSwitchingStatements) {
         {"G25 moves the current X", explicitValues, {"pattern=312: 322=12500"}, "G25X12.5"},
         {"dwell", explicitValues, {"pattern=313: 323=5000"}, "G04X.5"},
         {"dwell without its time", explicitValues, {"pattern=313:"}, ""},
+        {"G72 with its point and Z",
+         explicitValues,
+         {"pattern=314: 307=30000 308=40000 337=3000"},
+         "G72X30.Y40.Z3."},
+        {"G72 after a pattern: only the words it gives; a rapid move after one axis writes both",
+         [](GenJob& j) {
+             explicitValues(j);
+             j.curX = 5.0f;
+             j.curY = 6.0f;
+             j.laser.headAfterPattern = true;
+         },
+         {"pattern=314: 307=30000", "pattern=300: 307=30000 308=6000"},
+         "G72X30.|G00X30.Y6."},
         {"move with an M code",
          explicitValues,
          {"pattern=315: 307=30000 308=40000 301=52"},
@@ -332,6 +345,18 @@ TEST_F(LaserTest, SetUpAndSwitchingStatements) {
     setLine("pattern=312: 322=12500");
     pat_dispatch();
     EXPECT_FLOAT_EQ(job().curX, 12.5f);
+    // After a pattern only a G72 with both X and Y tells the generator where the head stands.
+    fresh();
+    laserJob();
+    job().conditionSwitch = 1;
+    job().laser.headAfterPattern = true;
+    setLine("pattern=314: 307=30000");
+    pat_dispatch();
+    EXPECT_TRUE(job().laser.headAfterPattern);
+    setLine("pattern=314: 307=30000 308=6000");
+    pat_dispatch();
+    EXPECT_FALSE(job().laser.headAfterPattern);
+    EXPECT_FLOAT_EQ(job().curY, 6.0f);
 }
 
 // With automatic conditions the set-up lines leave their values for the next contour: the "G31"
