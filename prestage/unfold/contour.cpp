@@ -242,7 +242,8 @@ bool shapeSizesHold(int code) {
     return holds(positive, false) && holds(nonZero, true);
 }
 
-// G11, G12, G13: the position stays; X and Y are not read.
+// G11, G12, G13: the controller cuts the shape at the block's X and Y when it gives them (and
+// stands there afterwards), else where it stands.
 void wordSet() {
     UnfoldState& s = Unfold();
     if (!s.contour || !shapeSizesHold(record().kind))
@@ -273,6 +274,7 @@ void wordSet() {
     p[11] = feedWord(Feed::WordSet, 0);
     p[12] = integerWordContour('D', 0);
     readZ();
+    UnfoldUpdatePosition();
     write(mirroredCurrent());
 }
 

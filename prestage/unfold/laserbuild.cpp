@@ -30,8 +30,9 @@ void wordSetRow(const UnfoldRecord& r) {
         put(305, p[11]);
     if (p[10] > 0)
         put(306, p[10]);
-    // A G11-G13 is cut where the head stands, whatever the block holds: its line carries that
-    // point (a shape of the FS family without X and Y only defines the shape of its patterns).
+    // A G11-G13 is cut at the block's point or where the head stands: its line always carries
+    // that point (a shape of the FS family without X and Y only defines the shape of its
+    // patterns).
     if (!r.noPosition || r.kind <= 13) {
         put(307, r.x);
         put(308, r.y);

@@ -50,13 +50,17 @@ TEST_F(Contour, Lines) {
          "  [4] pattern=318 len=16 res=0: 324=40 336=0\n"
          "  [5] pattern=318 len=22 res=0: 324=42 304=31 336=0\n"
          "  [6] pattern=48 len=10 res=0: 62=0\n"},
-        {"G11 reads no X and Y; the position stays",
-         {"M100", "G01 X5. Y5.", "G11 X50. Y60. I2. K30. L2 H1.", "G01 X6.", "M101"},
+        {"G11 is cut at its block's X and Y and stands there; without them where it stood",
+         {"M100", "G01 X5. Y5.", "G11 X50. Y60. I2. K30. L2 H1.", "G01 X6.", "G11 I2. K30.",
+          "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=5000 329=5000 336=0\n"
-         "  [3] pattern=303 len=46 res=0: 307=5000 308=5000 309=2000 311=30000 312=0 349=2 336=0\n"
-         "  [4] pattern=301 len=34 res=0: 307=5000 308=5000 328=6000 329=5000 336=0\n"
-         "  [5] pattern=48 len=10 res=0: 62=0\n"},
+         "  [3] pattern=303 len=46 res=0: 307=50000 308=60000 309=2000 311=30000 312=0 349=2 "
+         "336=0\n"
+         "  [4] pattern=301 len=34 res=0: 307=50000 308=60000 328=6000 329=60000 336=0\n"
+         "  [5] pattern=303 len=46 res=0: 307=6000 308=60000 309=2000 311=30000 312=0 349=0 "
+         "336=0\n"
+         "  [6] pattern=48 len=10 res=0: 62=0\n"},
         {"G111 outside contour mode: the two cut-frame lines and nothing between",
          {"T101", "G111 X5. A2 Z3.", "G50"},
          "  [1] pattern=331 len=22 res=0: 352=0 354=1 355=3\n"
@@ -98,14 +102,19 @@ TEST_F(Contour, Lines) {
         EXPECT_EQ(program(c.program), 0) << c.what;
         EXPECT_EQ(endLines(), c.lines) << c.what;
     }
-    // The position after them: G01 outside contour mode does not move, G11 and G25 do not.
+    // The position after them: G01 outside contour mode does not move, G25 and G04 do not, G11
+    // moves to its block's point (from the position in G91).
     start();
     program({"T101", "X1.", "G00 X5.", "G01 X10. Y3."});
     expectNear(Unfold().currentX, 1.0, "outside contour mode");
     start();
-    program({"M100", "G01 X5. Y5.", "G11 X50. Y60.", "G25 X7.", "G04 X3."});
-    expectNear(Unfold().currentX, 5.0, "G11, G25, G04");
-    expectNear(Unfold().currentY, 5.0, "G11, G25, G04");
+    program({"M100", "G01 X5. Y5.", "G11 X50. Y60. I2. K30.", "G25 X7.", "G04 X3."});
+    expectNear(Unfold().currentX, 50.0, "G11, G25, G04");
+    expectNear(Unfold().currentY, 60.0, "G11, G25, G04");
+    start();
+    program({"M100", "G01 X5. Y5.", "G91", "G11 X10. I2. K30."});
+    expectNear(Unfold().currentX, 15.0, "G11 in G91");
+    expectNear(Unfold().currentY, 5.0, "G11 in G91");
 }
 
 // The centre of G02/G03 from R (both signs) or from I and J, as items 330 and 331.
