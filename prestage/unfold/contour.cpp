@@ -401,127 +401,83 @@ void g115() {
     write(mirroredCurrent());
 }
 
-// G126-G137 act in contour mode only; the pattern's point comes from X and Y, and a block without
-// them sets the record's no-position flag (and takes the point of a pattern just before, as the
-// controller keeps its pattern words). False outside contour mode.
-struct PatternStart {
-    double x = 0.0, y = 0.0; // the position before the block
-};
-
-bool shapeStarts(PatternStart& start) {
-    UnfoldState& s = Unfold();
-    if (!s.contour)
-        return false;
-    record().noPosition = !positionGiven();
-    start = {s.currentX, s.currentY};
-    if (s.patternPointHeld) {
-        s.currentX = s.patternPointX;
-        s.currentY = s.patternPointY;
-    }
-    UnfoldUpdatePosition();
-    return true;
+// G126-G137 act in contour mode only. Every word comes from the controller's pattern words
+// (UnfoldReadPatternWords, which the dispatcher ran for the block): the line carries each of them
+// and the pattern's point, so a program written from it cuts the same pattern whatever words the
+// part program's block left out. A count the controller's 16 bits do not hold is refused there.
+bool countHolds(long long n) {
+    if (n >= -32768 && n <= 32767)
+        return true;
+    UnfoldNumberedError(3);
+    return false;
 }
 
-// After the pattern the position is where the controller leaves it, which is not the pattern's
-// point: a cut that follows without a move of its own starts there, on the controller as in the
-// line the converter writes.
-void patternEnds(double x, double y) {
-    UnfoldState& s = Unfold();
-    s.patternPointX = s.currentX;
-    s.patternPointY = s.currentY;
-    s.patternPointHeld = true;
-    s.currentX = x;
-    s.currentY = y;
-}
-
-double lengthOrZero(char letter) {
-    const UnfoldWord* w = UnfoldPresent(letter);
-    return w ? UnfoldLengthValue(*w) : 0.0;
-}
-
-double angleOrZero(char letter) {
-    const UnfoldWord* w = UnfoldPresent(letter);
-    return w ? UnfoldAngleValue(*w) : 0.0;
-}
-
-double countOrZero(char letter) {
-    const UnfoldWord* w = UnfoldPresent(letter);
-    return w ? UnfoldIntegerValue(*w) : 0.0;
-}
-
-// G126, G129: the circle of G26/G29 (radius, start angle, count) set and written. The controller
-// stays where it was after G126 and moves from there by the arc's radius towards its last shape
-// after G129.
+// G126, G129: shapes on a circle (radius, start angle, count; G129 its step). The controller
+// stays where it was after G126 and moves from there by the radius towards the last shape after
+// G129, and then forgets the arc's start angle and step.
 void circle() {
     UnfoldState& s = Unfold();
-    PatternStart start;
-    if (!shapeStarts(start))
+    if (!s.contour)
         return;
-    UnfoldReadLength('I', s.circleRadius);
-    UnfoldReadLength('J', s.circleStart); // read as a length
-    UnfoldReadCount('K', s.holeCount);
+    UnfoldPatternWords& w = s.patternWords;
+    if (!countHolds(w.count))
+        return;
+    const bool arc = record().kind == 129;
     std::int32_t* p = record().p;
-    p[1] = UnfoldCoordinate(s.circleRadius);
-    p[2] = milliAngle(UnfoldMirrorAngle(s.circleStart));
-    if (record().kind == 129) {
-        p[3] = milliAngle(mirroredAngle('P'));
-        p[4] = UnfoldHalves(s.holeCount, 0);
+    p[1] = UnfoldCoordinate(w.radius);
+    p[2] = milliAngle(UnfoldMirrorAngle(arc ? w.startAngle : w.angle));
+    if (arc) {
+        p[3] = milliAngle(UnfoldMirrorAngle(w.step));
+        p[4] = UnfoldHalves(w.count, 0);
     } else {
-        p[3] = UnfoldHalves(s.holeCount, 0);
+        p[3] = UnfoldHalves(w.count, 0);
     }
-    write(mirroredCurrent());
-    if (record().kind == 126)
-        return patternEnds(start.x, start.y);
-    double step = angleOrZero('P');
-    if (step == 0.0 && s.holeCount != 0)
-        step = 360.0 / s.holeCount;
-    const double last = (s.holeCount - 1) * step + s.circleStart;
-    patternEnds(start.x + s.circleRadius * UnfoldCos(last),
-                start.y + s.circleRadius * UnfoldSin(last));
+    write(mirrored(w.first, w.second));
+    if (!arc)
+        return;
+    const double last = (w.count - 1) * w.step + w.startAngle;
+    s.currentX += w.radius * UnfoldCos(last);
+    s.currentY += w.radius * UnfoldSin(last);
+    w.step = 0.0;
+    w.startAngle = 0.0;
 }
 
-// G128: the controller moves from where it was by the line's K pitches.
+// G128: shapes on a line; the controller moves from where it was by the line's K pitches.
 void g128() {
-    PatternStart start;
-    if (!shapeStarts(start))
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    UnfoldPatternWords& w = s.patternWords;
+    if (!countHolds(w.count) || !countHolds(w.count + 1LL))
         return;
     std::int32_t* p = record().p;
-    p[1] = lengthWord('I');
-    p[2] = milliAngle(mirroredAngle('J'));
-    std::int16_t& count = Unfold().holeCount;
-    UnfoldReadCount('K', count);
-    p[3] = UnfoldHalves(count + 1, 0);
-    write(mirroredCurrent());
-    const double along = count * lengthOrZero('I'), angle = angleOrZero('J');
-    patternEnds(start.x + along * UnfoldCos(angle), start.y + along * UnfoldSin(angle));
+    p[1] = UnfoldCoordinate(w.pitch);
+    p[2] = milliAngle(UnfoldMirrorAngle(w.angle));
+    p[3] = UnfoldHalves(w.count + 1, 0);
+    write(mirrored(w.first, w.second));
+    s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
+    s.currentY += w.count * w.pitch * UnfoldSin(w.angle);
 }
 
-// A grid's count word plus one, in the 16 bits of its half slot; a count at the end of the int
-// range wraps there instead of overflowing on the way.
-int gridCount(const UnfoldWord& word) {
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(UnfoldIntegerValue(word)) + 1u);
-}
-
-// G136, G137: the controller stands P pitches along the grid's angle and K pitches across it
-// from the grid's point.
+// G136, G137: a grid of shapes; the controller stands P pitches along the grid's angle and K
+// pitches across it from the grid's point.
 void g136() {
-    PatternStart start;
-    if (!shapeStarts(start))
+    UnfoldState& s = Unfold();
+    if (!s.contour)
+        return;
+    const UnfoldPatternWords& w = s.patternWords;
+    if (!countHolds(w.columns + 1LL) || !countHolds(w.rows + 1LL))
         return;
     std::int32_t* p = record().p;
-    p[2] = lengthWord('I');
-    p[4] = lengthWord('J');
-    const float q = static_cast<float>(milliAngle(mirroredAngle('Q')));
+    p[2] = UnfoldCoordinate(w.first);
+    p[4] = UnfoldCoordinate(w.second);
+    const float q = static_cast<float>(milliAngle(UnfoldMirrorAngle(w.gridAngle)));
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
-    if (const UnfoldWord* k = UnfoldPresent('K'))
-        p[5] = UnfoldHalves(gridCount(*k), 0);
-    if (const UnfoldWord* w = UnfoldPresent('P'))
-        p[3] = UnfoldHalves(gridCount(*w), 0);
-    write(mirroredCurrent());
-    const UnfoldState& s = Unfold();
-    const double angle = angleOrZero('Q');
-    patternEnds(s.currentX + countOrZero('P') * lengthOrZero('I') * UnfoldCos(angle),
-                s.currentY + countOrZero('K') * lengthOrZero('J') * UnfoldSin(angle + 90.0));
+    p[3] = UnfoldHalves(w.columns + 1, 0);
+    p[5] = UnfoldHalves(w.rows + 1, 0);
+    write(mirrored(w.gridX, w.gridY));
+    s.currentX = w.gridX + w.columns * w.first * UnfoldCos(w.gridAngle);
+    s.currentY = w.gridY + w.rows * w.second * UnfoldSin(w.gridAngle + 90.0);
 }
 
 // The laser build's cut frame: a length in thousandths (ten-thousandths of an inch), truncated.
@@ -619,23 +575,14 @@ void UnfoldContourStatement() {
         break;
     case 126:
     case 129:
-        if (Unfold().contour) {
-            KeptShapeWords kept(record().kind);
-            circle();
-        }
+        circle();
         break;
     case 128:
-        if (Unfold().contour) {
-            KeptShapeWords kept(128);
-            g128();
-        }
+        g128();
         break;
     case 136:
     case 137:
-        if (Unfold().contour) {
-            KeptShapeWords kept(record().kind);
-            g136();
-        }
+        g136();
         break;
     default:
         break;

@@ -104,10 +104,9 @@ struct LaserTable {
     }
 };
 
-// G111-G116 and G126-G137: the shape statements whose words the laser build keeps.
+// G111-G116: the shape statements whose words the laser build keeps.
 bool shapeStatement(int code) {
-    return (code >= 111 && code <= 116) || code == 126 || code == 128 || code == 129 ||
-           code == 136 || code == 137;
+    return code >= 111 && code <= 116;
 }
 
 } // namespace
@@ -129,8 +128,6 @@ int UnfoldDispatch() {
     // The next shape statement after any other starts from its defaults.
     if (build.modalShapeWords && !shapeStatement(code))
         s.lastShape = -1;
-    if (code != 126 && code != 128 && code != 129 && code != 136 && code != 137)
-        s.patternPointHeld = false;
     const UnfoldHandler handler =
         code >= 0 && code < kUnfoldStatementCodes ? build.statements[code] : nullptr;
     if (!handler) {
@@ -147,6 +144,7 @@ int UnfoldDispatch() {
     // The laser build marks every line of a block without X and Y.
     if (build.laserShapes)
         s.record.noPosition = !UnfoldPresent('X') && !UnfoldPresent('Y');
+    UnfoldReadPatternWords(code);
     handler();
     return s.status;
 }

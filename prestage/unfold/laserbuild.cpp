@@ -84,27 +84,24 @@ void radiusShapeRow(const UnfoldRecord& r) {
         put(302, p[9]);
 }
 
-// G126, G129: holes on a circle. Every reader of the line takes 317 as the count and 318 as the
-// step in thousandths of a degree: for G126 the step of a full turn (a circle without holes has
-// none), for G129 the P word.
+// G126, G129: shapes on a circle, every word of the controller's written (the count, the radius
+// and the point also when 0). Every reader of the line takes 317 as the count and 318 as the step
+// in thousandths of a degree: for G126 the step of a full turn (a circle without shapes has none),
+// for G129 the P word.
 void holeCircleRow(const UnfoldRecord& r) {
     const std::int32_t* p = r.p;
     const int count = UnfoldLow(r.kind == 126 ? p[3] : p[4]);
-    if (!r.noPosition) {
-        put(330, r.x);
-        put(331, r.y);
-    }
-    if (p[1] != 0)
-        put(315, p[1]);
+    put(330, r.x);
+    put(331, r.y);
+    put(315, p[1]);
     put(316, p[2]);
-    if (count != 0)
-        put(317, count);
+    put(317, count);
     put(318, r.kind == 129 ? p[3] : count != 0 ? 360000 / count : 0);
 }
 
-// G136, G137: a grid of holes; the angle was kept as a real number. The line says it is a grid
-// (363) and carries its columns (317) beside its rows (319), both as counts of holes, so that a
-// grid of one row stays a grid and keeps its columns.
+// G136, G137: a grid of shapes; the angle was kept as a real number. The line says it is a grid
+// (363) and carries its columns (317) beside its rows (319), both as counts of shapes, so that a
+// grid of one row stays a grid and keeps its columns; every word is written.
 void holeGridRow(const UnfoldRecord& r) {
     const std::int32_t* p = r.p;
     float angle;
@@ -113,15 +110,11 @@ void holeGridRow(const UnfoldRecord& r) {
     put(308, r.y);
     put(363, 1);
     put(334, r.kind == 137);
-    if (p[2] != 0)
-        put(320, p[2]);
-    if (p[4] != 0)
-        put(321, p[4]);
+    put(320, p[2]);
+    put(321, p[4]);
     put(311, static_cast<std::int32_t>(angle));
-    if (p[3] != 0)
-        put(317, p[3]);
-    if (p[5] != 0)
-        put(319, p[5]);
+    put(317, UnfoldLow(p[3]));
+    put(319, UnfoldLow(p[5]));
 }
 
 } // namespace
@@ -170,11 +163,9 @@ int UnfoldLaserRow(UnfoldRecord& r, bool& trailer) {
         put(307, r.x);
         put(308, r.y);
         put(363, 0);
-        if (p[1] != 0)
-            put(320, p[1]);
+        put(320, p[1]);
         put(311, p[2]);
-        if (p[3] != 0)
-            put(317, p[3]);
+        put(317, UnfoldLow(p[3]));
         requestB = true;
         break;
     case 136:

@@ -1,5 +1,5 @@
 // The laser build's own statements: the marking statement G81 and the kept words of the shape
-// statements G111-G137.
+// statements G111-G116.
 #include "prestage/unfold/unfoldsteps.h"
 
 #include <cmath>
@@ -16,14 +16,6 @@ const char* keptLetters(int code) {
     case 115:
     case 116:
         return "IJQKRHMA";
-    case 126:
-    case 128:
-        return "IJK";
-    case 129:
-        return "IJPK";
-    case 136:
-    case 137:
-        return "IJPKQ";
     default:
         return ""; // G112, G113: nothing is kept
     }
@@ -131,14 +123,11 @@ UnfoldWords UnfoldModalShapeWords(int code) {
     for (const char* l = letters; *l; ++l)
         given = given || UnfoldPresent(*l) != nullptr;
     if (code != s.lastShape || given) {
-        // The kept words start again from this block's; the circle of G126-G129 from nothing.
+        // The kept words start again from this block's.
         for (UnfoldWord& w : s.shapeWords)
             w = UnfoldWord{};
         for (const char* l = letters; *l; ++l)
             s.shapeWords[*l - 'A'] = s.words.word[*l - 'A'];
-        s.circleRadius = 0.0;
-        s.circleStart = 0.0;
-        s.holeCount = 0;
     } else {
         // No word of its own: the statement repeats the kept ones.
         for (const char* l = letters; *l; ++l)

@@ -114,6 +114,33 @@ struct UnfoldLine {
     int block = 0;         // the block current when it was built
 };
 
+// ---- the controller's pattern words -----------------------------------------------------------
+
+// The words of the pattern statements as the controller keeps them from one statement to the
+// next, punched and cut patterns alike: a block sets the words it gives and a pattern of shapes
+// takes every other one from here (program units and degrees; X and Y of G126-G137 from the
+// local origin, whatever the G90/G91 mode). Each letter is read as the controller reads it for
+// the statement, so one word can carry over into another statement's meaning (the I and J pitches
+// of a grid are the point of a later G126 without X and Y).
+struct UnfoldPatternWords {
+    double first = 0.0, second = 0.0; // X, Y of G126, G128, G129 (I, J of the grids, X, Y of
+                                      // the punched patterns)
+    int count = 0;                    // K of G05, G26, G28, G29, G126, G128, G129
+    int rows = 0, columns = 0;        // K and P of G36, G37, G136, G137
+    double radius = 0.0;              // I of G26, G29, G68, G78, G126, G129
+    double pitch = 0.0;               // I of G28, G128
+    double startAngle = 0.0;          // J of G26, G29, G68, G78, G129 (0 after G129)
+    double angle = 0.0;               // J of G28, G66, G69, G79, G126, G128
+    double step = 0.0;                // P of G29, G129 (0 after G129)
+    double gridX = 0.0, gridY = 0.0;  // X, Y of G136, G137
+    double gridAngle = 0.0;           // Q of G136, G137 as the statement took it
+    // The grid just before: a grid right after another one of the same pitches takes its angle
+    // when it has no Q. Its pitches as the controller's records hold them.
+    bool afterGrid = false;
+    std::int32_t gridPitchX = 0, gridPitchY = 0;
+    bool g05Passed = false; // the controller passes over the first G05 without its words
+};
+
 // ---- the block frame's stores --------------------------------------------------------------
 
 // A line kept by the block frame: its whole text (code and closed comment) and its line number.
@@ -248,15 +275,12 @@ struct UnfoldState {
     int lastContour = 0; // the statement a contour block without a G word repeats
     double contourZ = 0.0;
     double dwell = 0.0;
-    // Laser build: the last shape statement (G111-G116, G126-G137; -1 after any other statement)
-    // and the words it kept.
+    // Laser build: the last shape statement (G111-G116; -1 after any other statement) and the
+    // words it kept.
     int lastShape = -1;
     UnfoldWord shapeWords[26];
-    // A pattern of shapes (G126-G137) leaves the controller's position elsewhere than at its
-    // point: the point stays held for a next pattern block without X or Y, until any other
-    // statement.
-    bool patternPointHeld = false;
-    double patternPointX = 0.0, patternPointY = 0.0;
+    // The pattern words as the controller keeps them (G126-G137 take theirs from here).
+    UnfoldPatternWords patternWords;
 
     // Hit combining: state bits and the held values.
     unsigned combine = 0;

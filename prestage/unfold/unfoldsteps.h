@@ -227,10 +227,17 @@ void UnfoldMarkingStatement(long long (*codeList)(char letter), std::int32_t (*l
 // after an empty group. 0 when it holds (with the codes counted into `count`), else numbered
 // error 3 (too many digits) or 4.
 int UnfoldMarkingCodes(long long v, int& count);
-// The shape statements keep their words: the block's missing words take the kept ones, unless the
-// statement differs from the last shape statement or holds one of its words (then the kept words
-// start again from the block's). Returns what the block held, to be put back after the handler.
+// The shape statements G111-G116 keep their words: the block's missing words take the kept ones,
+// unless the statement differs from the last shape statement or holds one of its words (then the
+// kept words start again from the block's). Returns what the block held, to be put back after the
+// handler.
 UnfoldWords UnfoldModalShapeWords(int code);
+
+// ---- the controller's pattern words (patternwords.cpp) ---------------------------------------
+
+// The words of a pattern statement's block into the controller's pattern words (every statement
+// runs it before its handler; the others only end a run of grids).
+void UnfoldReadPatternWords(int code);
 
 // ---- emit and the block writer (writer.cpp) -----------------------------------------------------
 

@@ -172,21 +172,29 @@ TEST_F(Contour, Feeds) {
     }
 }
 
-// The no-position flag of G111-G137; G126 sets the circle of a later G26 only in contour mode.
+// The no-position flag of G111-G137; the words of G126 as a later G26 takes them.
 TEST_F(Contour, NoPositionAndCircleParameters) {
     program({"M100", "G111 I1."});
     EXPECT_EQ(Unfold().record.noPosition, 1);
     program({"G111 X1."});
     EXPECT_EQ(Unfold().record.noPosition, 0);
 
-    start();
-    EXPECT_EQ(program({"T101", "G26 I10. J0 K4", "G126 I5. J30. K8", "G26"}), 0);
-    EXPECT_EQ(Unfold().circleRadius, 10.0);
-    start();
-    EXPECT_EQ(program({"T101", "G26 I10. J0 K4", "M100", "G126 I5. J30. K8", "M101", "G26"}), 0);
-    EXPECT_EQ(Unfold().circleRadius, 5.0);
-    EXPECT_EQ(Unfold().circleStart, 30.0);
-    EXPECT_EQ(Unfold().holeCount, 8);
+    // The controller reads a G126's words before it checks the laser mode, and its J is the
+    // angle of a line of holes: the punched G26 after it keeps its own start angle.
+    for (const bool laser : {false, true}) {
+        SCOPED_TRACE(laser ? "in contour mode" : "outside contour mode");
+        start();
+        const std::vector<std::string> lines =
+            laser ? std::vector<std::string>{"T101", "G26 I10. J0 K4",
+                                             "M100", "G126 I5. J30. K8",
+                                             "M101", "G26"}
+                  : std::vector<std::string>{"T101", "G26 I10. J0 K4", "G126 I5. J30. K8", "G26"};
+        EXPECT_EQ(program(lines), 0);
+        EXPECT_EQ(Unfold().circleRadius, 5.0);
+        EXPECT_EQ(Unfold().circleStart, 0.0);
+        EXPECT_EQ(Unfold().lineAngle, 30.0);
+        EXPECT_EQ(Unfold().holeCount, 8);
+    }
 }
 
 // A shape of size 0 or below is refused on its line (the interpreter would draw a shape of a
@@ -229,15 +237,50 @@ TEST_F(Contour, ShapesOfNoSizeAreRefused) {
 
 // The counts of a grid of holes are K + 1 and P + 1 in the low half of their slot: a count at the
 // end of the int range wraps there as the slot's 16 bits do, without an overflow on the way.
-TEST_F(Contour, HoleGridCountsAtTheEndOfTheIntRange) {
-    for (const char* grid : {"G136 X1. Y1. I5. J5. K2147483647 P2147483647",
-                             "G137 X1. Y1. I5. J5. K99999999999 P-2147483648"}) {
+// A grid whose columns or rows plus one leave the 16 bits of the controller's record is refused
+// on its line (error 3), as the controller refuses it; one within them is written.
+TEST_F(Contour, HoleGridCountsBeyondTheRecordAreRefused) {
+    for (const char* grid :
+         {"G136 X1. Y1. I5. J5. K2147483647 P2", "G137 X1. Y1. I5. J5. K2 P99999999999",
+          "G136 X1. Y1. I5. J5. K32767 P2", "G137 X1. Y1. I5. J5. K2 P-32770"}) {
         SCOPED_TRACE(grid);
         start();
-        EXPECT_EQ(program({"M100", grid}), 0);
-        const std::int32_t* p = Unfold().record.p;
-        EXPECT_EQ(p[5], 0);
-        EXPECT_EQ(p[3], std::string(grid).find("P-") == std::string::npos ? 0 : 1);
+        EXPECT_EQ(program({"M100", "G01 X0", grid, "M101"}), 1);
+        EXPECT_EQ(Unfold().record.error, 3);
+        EXPECT_EQ(Unfold().record.line1, 3);
+    }
+    start();
+    EXPECT_EQ(program({"M100", "G136 X1. Y1. I5. J5. K32766 P32766"}), 0);
+    EXPECT_EQ(Unfold().record.p[3], UnfoldHalves(32767, 0));
+    EXPECT_EQ(Unfold().record.p[5], UnfoldHalves(32767, 0));
+}
+
+// A punched pattern after a pattern of shapes takes the words the controller kept from it, each
+// letter as the controller reads it (G126's J is the angle of a line of holes, not a circle's
+// start angle; G129 forgets its start angle and step): the same lines as the words written out.
+TEST_F(Contour, PunchedPatternsTakeTheWordsOfPatternsOfShapes) {
+    struct Case {
+        const char* shapes;
+        const char* punched;
+        const char* written;
+    } cases[] = {
+        {"G126 X50. Y50. I20. J15. K4", "G26", "G26 I20. J0 K4"},
+        {"G126 X50. Y50. I20. J15. K4", "G28 I5.", "G28 I5. J15. K4"},
+        {"G128 X1. Y1. I5. K3", "G28", "G28 I5. J0 K3"},
+        {"G129 X1. Y1. I10. J30. P20. K3", "G26", "G26 I10. J0 K3"},
+        {"G136 X1. Y1. I6. J7. P3 K2 Q30.", "G36", "G36 I6. J7. P3 K2"},
+    };
+    // The lines from the tool's first one on, without their numbers.
+    const auto punchedLines = [this](const std::vector<std::string>& program) {
+        start();
+        EXPECT_EQ(this->program(program), 0);
+        const std::string all = std::regex_replace(endLines(), std::regex(R"(\[\d+\] )"), "");
+        return all.substr(all.rfind('\n', all.find("37=101")) + 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shapes + std::string(" then ") + c.punched);
+        EXPECT_EQ(punchedLines({"M100", c.shapes, "M101", "T101", "X100. Y100.", c.punched, "G50"}),
+                  punchedLines({"T101", "X100. Y100.", c.written, "G50"}));
     }
 }
 

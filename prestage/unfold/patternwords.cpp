@@ -1,0 +1,181 @@
+// The pattern words as the controller keeps them: every pattern statement, punched or cut, sets
+// the words its block gives, each letter read as the controller reads it for that statement, and
+// the patterns of shapes (G126-G137) take every word a block leaves out from here.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool length(char letter, double& into) {
+    return UnfoldReadLength(letter, into);
+}
+
+bool angle(char letter, double& into) {
+    return UnfoldReadAngle(letter, into);
+}
+
+bool count(char letter, int& into) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    if (w)
+        into = UnfoldIntegerValue(*w);
+    return w != nullptr;
+}
+
+bool oneOf(int code, std::initializer_list<int> codes) {
+    for (const int c : codes)
+        if (c == code)
+            return true;
+    return false;
+}
+
+// A length as the controller's records hold it: hundredths of a millimetre (thousandths of an
+// inch), the last digit rounded away from the truncated thousandths.
+std::int32_t recordUnits(double v) {
+    double scaled = std::trunc(v * (Unfold().setup.inch ? 10000.0 : 1000.0));
+    if (!(scaled == scaled))
+        return 0;
+    scaled = std::clamp(scaled, -21474836470.0, 21474836470.0);
+    const auto whole = static_cast<long long>(scaled);
+    long long q = whole / 10;
+    if (whole % 10 >= 5)
+        ++q;
+    else if (whole % 10 <= -5)
+        --q;
+    return static_cast<std::int32_t>(q);
+}
+
+// The punched patterns: X and Y as they stand (not from the origin), and each of I, J, K, P by
+// the statement.
+void punched(int code) {
+    UnfoldPatternWords& w = Unfold().patternWords;
+    length('X', w.first);
+    length('Y', w.second);
+    if (oneOf(code, {5, 36, 37})) {
+        length('I', w.first);
+        length('J', w.second);
+    } else if (oneOf(code, {26, 29, 68, 78})) {
+        length('I', w.radius);
+        angle('J', w.startAngle);
+    } else if (code == 28) {
+        length('I', w.pitch);
+        angle('J', w.angle);
+    } else if (oneOf(code, {66, 69, 79})) {
+        angle('J', w.angle);
+    }
+    if (oneOf(code, {5, 26, 28, 29}))
+        count('K', w.count);
+    else if (code == 36 || code == 37)
+        count('K', w.rows);
+    if (code == 29)
+        angle('P', w.step);
+    else if (code == 36 || code == 37)
+        count('P', w.columns);
+}
+
+// The point of a pattern of shapes: from the local origin, in either mode.
+void point(double& x, double& y) {
+    const UnfoldState& s = Unfold();
+    if (length('X', x))
+        x += s.originX;
+    if (length('Y', y))
+        y += s.originY;
+}
+
+// The punch build keeps the same controller words in registers of its own: after a pattern of
+// shapes they hold what the controller holds, so a later punched pattern without a word takes
+// the word the controller takes (G129's start angle and step are forgotten after its shapes).
+void punchRegisters(int code) {
+    UnfoldState& s = Unfold();
+    const UnfoldPatternWords& w = s.patternWords;
+    s.circleRadius = w.radius;
+    s.circleStart = code == 129 ? 0.0 : w.startAngle;
+    s.arcStep = code == 129 ? 0.0 : w.step;
+    s.holeCount = static_cast<std::int16_t>(w.count);
+    s.linePitch = w.pitch;
+    s.lineAngle = w.angle;
+    s.gridPitchX = w.first;
+    s.gridPitchY = w.second;
+    s.gridCountX = static_cast<std::int16_t>(w.columns);
+    s.gridCountY = static_cast<std::int16_t>(w.rows);
+}
+
+} // namespace
+
+void UnfoldReadPatternWords(int code) {
+    UnfoldState& s = Unfold();
+    UnfoldPatternWords& w = s.patternWords;
+    const bool grid = code == 136 || code == 137;
+    switch (code) {
+    case 5:
+        // The first G05 of a program is passed over without its words.
+        if (!w.g05Passed) {
+            w.g05Passed = true;
+            break;
+        }
+        punched(code);
+        break;
+    case 22:
+    case 26:
+    case 28:
+    case 29:
+    case 36:
+    case 37:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
+    case 78:
+    case 79:
+        punched(code);
+        break;
+    case 126:
+    case 129:
+        point(w.first, w.second);
+        length('I', w.radius);
+        angle('J', code == 126 ? w.angle : w.startAngle);
+        count('K', w.count);
+        if (code == 129)
+            angle('P', w.step);
+        // Without P the shapes of an arc share the full turn.
+        if (code == 129 && w.step == 0.0 && w.count != 0)
+            w.step = 360.0 / w.count;
+        break;
+    case 128:
+        point(w.first, w.second);
+        length('I', w.pitch);
+        // A line of shapes without J runs along 0 degrees, and a later G126 takes that angle.
+        if (!angle('J', w.angle))
+            w.angle = 0.0;
+        count('K', w.count);
+        break;
+    case 136:
+    case 137: {
+        point(w.gridX, w.gridY);
+        length('I', w.first);
+        length('J', w.second);
+        count('K', w.rows);
+        count('P', w.columns);
+        // Without Q: the angle of a grid just before of the same pitches, else 0.
+        const std::int32_t pitchX = recordUnits(w.first), pitchY = recordUnits(w.second);
+        if (!angle('Q', w.gridAngle))
+            w.gridAngle =
+                w.afterGrid && w.gridPitchX == pitchX && w.gridPitchY == pitchY ? w.gridAngle : 0.0;
+        w.gridPitchX = pitchX;
+        w.gridPitchY = pitchY;
+        break;
+    }
+    default:
+        break;
+    }
+    if (oneOf(code, {126, 128, 129, 136, 137}))
+        punchRegisters(code);
+    // A statement that leaves no record on the controller (G72, G92, G93, G90 and G91 without a
+    // point) keeps the grid before as the last statement.
+    const bool noRecord =
+        code == 72 || code == 92 || code == 93 ||
+        ((code == 90 || code == 91) && !UnfoldPresent('X') && !UnfoldPresent('Y'));
+    if (!noRecord)
+        w.afterGrid = grid;
+}
