@@ -128,9 +128,10 @@ void UnfoldArcOfHoles() {
 void UnfoldGridOfHoles() {
     UnfoldState& s = Unfold();
     const bool rows = s.statement == 36;
-    UnfoldReadLength('I', s.gridPitchX);
+    // The controller's pitches are the words of X and I (Y and J): the later one in the block.
+    UnfoldReadOneWord('X', 'I', s.gridPitchX);
     UnfoldReadCount('P', s.gridCountX);
-    UnfoldReadLength('J', s.gridPitchY);
+    UnfoldReadOneWord('Y', 'J', s.gridPitchY);
     UnfoldReadCount('K', s.gridCountY);
     if (s.m12 && !s.setup.kalder &&
         (UnfoldStepTooLong(s.gridPitchX, 0.0) || UnfoldStepTooLong(s.gridPitchY, 90.0))) {

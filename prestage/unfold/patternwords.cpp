@@ -47,15 +47,17 @@ std::int32_t recordUnits(double v) {
 }
 
 // The punched patterns: X and Y as they stand (not from the origin), and each of I, J, K, P by
-// the statement.
+// the statement (I and J of G05, G36 and G37 are X's and Y's word).
 void punched(int code) {
     UnfoldPatternWords& w = Unfold().patternWords;
-    length('X', w.first);
-    length('Y', w.second);
     if (oneOf(code, {5, 36, 37})) {
-        length('I', w.first);
-        length('J', w.second);
-    } else if (oneOf(code, {26, 29, 68, 78})) {
+        UnfoldReadOneWord('X', 'I', w.first);
+        UnfoldReadOneWord('Y', 'J', w.second);
+    } else {
+        length('X', w.first);
+        length('Y', w.second);
+    }
+    if (oneOf(code, {26, 29, 68, 78})) {
         length('I', w.radius);
         angle('J', w.startAngle);
     } else if (code == 28) {

@@ -79,6 +79,7 @@ void UnfoldTokenize(std::string_view code) {
         text.erase(1, 1);
     }
     bool m104 = false;
+    int order = 0;
     // The hit-list build has no cutter compensation and no second M code after M104, and reads a
     // sub-program's P word as text only with the VO controller.
     const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
@@ -163,6 +164,7 @@ void UnfoldTokenize(std::string_view code) {
         word.present = true;
         word.point = point;
         word.value = value;
+        word.order = ++order;
     }
     // The compensation goes to its set-up when the block runs (the block frame).
     if (w.compCode == 40 && w.compD == 0.0)
@@ -212,6 +214,14 @@ bool UnfoldReadLength(char letter, double& into) {
         return false;
     into = UnfoldLengthValue(*w);
     return true;
+}
+
+bool UnfoldReadOneWord(char a, char b, double& into) {
+    const UnfoldWord* wa = UnfoldPresent(a);
+    const UnfoldWord* wb = UnfoldPresent(b);
+    const bool bFirst = wa && wb && wb->order < wa->order;
+    const bool first = UnfoldReadLength(bFirst ? b : a, into);
+    return UnfoldReadLength(bFirst ? a : b, into) || first;
 }
 
 bool UnfoldReadAngle(char letter, double& into) {

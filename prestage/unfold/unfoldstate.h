@@ -47,6 +47,7 @@ struct UnfoldWord {
     bool point = false; // the number was written with a decimal point
     double value =
         0.0; // as read: the punch build keeps the 32-bit value, the laser build all of it
+    int order = 0; // its place among the block's words (1 the first)
 };
 
 struct UnfoldWords {

@@ -86,6 +86,9 @@ int UnfoldIntegerValue(const UnfoldWord& word);
 // Word readers of the handlers: when the block holds the letter, its value goes to `into` (a
 // length, an angle, or a 16-bit count) and the result is true; otherwise `into` keeps its value.
 bool UnfoldReadLength(char letter, double& into);
+// Two letters that set one controller word (X and I, Y and J of G05, G36, G37): both read in
+// their order in the block, so the later one stands. False when the block holds neither.
+bool UnfoldReadOneWord(char a, char b, double& into);
 bool UnfoldReadAngle(char letter, double& into);
 bool UnfoldReadCount(char letter, std::int16_t& into);
 

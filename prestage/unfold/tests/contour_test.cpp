@@ -284,6 +284,26 @@ TEST_F(Contour, PunchedPatternsTakeTheWordsOfPatternsOfShapes) {
     }
 }
 
+// X and I (Y and J) of G05, G36 and G37 set one controller word: the later one in the block
+// stands, and a circle of shapes without X and Y is cut there.
+TEST_F(Contour, PunchedXAndISetOneWordInTheirOrder) {
+    struct Case {
+        const char* grid;
+        double first, second;
+    } cases[] = {
+        {"G36 X10. Y20. I5. J6. P1 K1", 5.0, 6.0},
+        {"G36 I5. J6. X10. Y20. P1 K1", 10.0, 20.0},
+        {"G37 I5. Y20. X10. J6. P1 K1", 10.0, 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        start();
+        EXPECT_EQ(program({"T101", c.grid}), 0);
+        EXPECT_EQ(Unfold().patternWords.first, c.first);
+        EXPECT_EQ(Unfold().patternWords.second, c.second);
+    }
+}
+
 // M103 and M104 on an FS machine: the cut frame switching the beam on (the A condition) and off
 // (Z, the M code after M104). A B word is the line memory's in this converter, so item 353 of a
 // beam-on line never comes from a program.
