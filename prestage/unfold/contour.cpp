@@ -412,12 +412,21 @@ bool countHolds(long long n) {
     return false;
 }
 
+// Outside laser mode the controller refuses a pattern of shapes (701): its shapes are not
+// dropped without a word.
+bool inLaserMode() {
+    if (Unfold().contour)
+        return true;
+    UnfoldNumberedError(701);
+    return false;
+}
+
 // G126, G129: shapes on a circle (radius, start angle, count; G129 its step). The controller
 // stays where it was after G126 and moves from there by the radius towards the last shape after
 // G129, and then forgets the arc's start angle and step.
 void circle() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!inLaserMode())
         return;
     UnfoldPatternWords& w = s.patternWords;
     if (!countHolds(w.count))
@@ -445,7 +454,7 @@ void circle() {
 // G128: shapes on a line; the controller moves from where it was by the line's K pitches.
 void g128() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!inLaserMode())
         return;
     UnfoldPatternWords& w = s.patternWords;
     if (!countHolds(w.count) || !countHolds(w.count + 1LL))
@@ -463,7 +472,7 @@ void g128() {
 // pitches across it from the grid's point.
 void g136() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!inLaserMode())
         return;
     const UnfoldPatternWords& w = s.patternWords;
     if (!countHolds(w.columns + 1LL) || !countHolds(w.rows + 1LL))

@@ -179,21 +179,37 @@ TEST_F(Contour, NoPositionAndCircleParameters) {
     program({"G111 X1."});
     EXPECT_EQ(Unfold().record.noPosition, 0);
 
-    // The controller reads a G126's words before it checks the laser mode, and its J is the
-    // angle of a line of holes: the punched G26 after it keeps its own start angle.
-    for (const bool laser : {false, true}) {
-        SCOPED_TRACE(laser ? "in contour mode" : "outside contour mode");
+    // A G126's J is the angle of a line of holes: the punched G26 after it keeps its own start
+    // angle.
+    start();
+    EXPECT_EQ(program({"T101", "G26 I10. J0 K4", "M100", "G126 I5. J30. K8", "M101", "G26"}), 0);
+    EXPECT_EQ(Unfold().circleRadius, 5.0);
+    EXPECT_EQ(Unfold().circleStart, 0.0);
+    EXPECT_EQ(Unfold().lineAngle, 30.0);
+    EXPECT_EQ(Unfold().holeCount, 8);
+}
+
+// The controller refuses a pattern of shapes outside laser mode (701, on its line): before M100
+// and after M101 the conversion stops there instead of leaving its shapes out.
+TEST_F(Contour, PatternsOfShapesOutsideLaserModeAreRefused) {
+    const std::vector<std::vector<std::string>> before = {
+        {"T101"},
+        {"M100", "G01 X1.", "M101", "T101", "X5."},
+    };
+    for (const char* pattern :
+         {"G126 X10. Y10. I5. K4", "G128 X1. Y1. I5. K3", "G129 X1. Y1. I10. J30. K3",
+          "G136 X1. Y1. I5. J5. K2 P2", "G137 X1. Y1. I5. J5. K2 P2"}) {
+        for (std::vector<std::string> lines : before) {
+            SCOPED_TRACE(pattern + std::string(" after ") + lines.front());
+            lines.push_back(pattern);
+            start();
+            EXPECT_EQ(program(lines), 1);
+            EXPECT_EQ(Unfold().record.error, 701);
+            EXPECT_EQ(Unfold().record.line1, static_cast<int>(lines.size()));
+        }
+        // In laser mode the same block is converted.
         start();
-        const std::vector<std::string> lines =
-            laser ? std::vector<std::string>{"T101", "G26 I10. J0 K4",
-                                             "M100", "G126 I5. J30. K8",
-                                             "M101", "G26"}
-                  : std::vector<std::string>{"T101", "G26 I10. J0 K4", "G126 I5. J30. K8", "G26"};
-        EXPECT_EQ(program(lines), 0);
-        EXPECT_EQ(Unfold().circleRadius, 5.0);
-        EXPECT_EQ(Unfold().circleStart, 0.0);
-        EXPECT_EQ(Unfold().lineAngle, 30.0);
-        EXPECT_EQ(Unfold().holeCount, 8);
+        EXPECT_EQ(program({"M100", "G01 X1.", pattern, "M101"}), 0) << pattern;
     }
 }
 
@@ -291,14 +307,15 @@ TEST_F(Contour, PunchedXAndISetOneWordInTheirOrder) {
         const char* grid;
         double first, second;
     } cases[] = {
-        {"G36 X10. Y20. I5. J6. P1 K1", 5.0, 6.0},
-        {"G36 I5. J6. X10. Y20. P1 K1", 10.0, 20.0},
-        {"G37 I5. Y20. X10. J6. P1 K1", 10.0, 6.0},
+        {"G36 X10. Y20. I5. J6. P1 K1", 5.0, 6.0},  {"G36 I5. J6. X10. Y20. P1 K1", 10.0, 20.0},
+        {"G37 I5. Y20. X10. J6. P1 K1", 10.0, 6.0}, {"G05 I5. J6. X10. Y20. K1", 10.0, 20.0},
+        {"G05 X10. J6. I5. K1", 5.0, 6.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grid);
         start();
-        EXPECT_EQ(program({"T101", c.grid}), 0);
+        // The controller passes over the first G05 of a program without its words.
+        EXPECT_EQ(program({"T101", "G05 X1. Y1.", c.grid}), 0);
         EXPECT_EQ(Unfold().patternWords.first, c.first);
         EXPECT_EQ(Unfold().patternWords.second, c.second);
     }
