@@ -601,6 +601,12 @@ void UnfoldContourStatement() {
 void UnfoldFramedStatement() {
     UnfoldState& s = Unfold();
     const std::int16_t code = record().kind;
+    // A shape without I repeats the controller's last record at X: the controller refuses it
+    // (341) without X or after a record of another statement, rather than cut another shape.
+    if (s.contour && !UnfoldPresent('I') && (!UnfoldPresent('X') || s.controllerRecord != code)) {
+        UnfoldNumberedError(341);
+        return;
+    }
     UnfoldCutFrame(1, 1, -1);
     if (s.status == 0 && s.contour) {
         clearSlots();

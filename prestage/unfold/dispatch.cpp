@@ -109,6 +109,45 @@ bool shapeStatement(int code) {
     return code >= 111 && code <= 116;
 }
 
+// The statements the controller surely keeps a record of, under their own code. Others are left
+// out (their last record stays): a shape's repeat form is refused only where the controller
+// refuses it.
+bool leavesRecord(int code) {
+    switch (code) {
+    case 0:
+        return UnfoldPresent('X') || UnfoldPresent('Y');
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 13:
+    case 22:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 36:
+    case 37:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
+    case 78:
+    case 79:
+    case 98:
+    case 126:
+    case 128:
+    case 129:
+    case 136:
+    case 137:
+        return true;
+    default:
+        return shapeStatement(code);
+    }
+}
+
 } // namespace
 
 const UnfoldHandler* UnfoldPunchStatements() {
@@ -146,5 +185,7 @@ int UnfoldDispatch() {
         s.record.noPosition = !UnfoldPresent('X') && !UnfoldPresent('Y');
     UnfoldReadPatternWords(code);
     handler();
+    if (s.status == 0 && leavesRecord(code))
+        s.controllerRecord = code;
     return s.status;
 }

@@ -238,6 +238,9 @@ void fsLines() {
 void statementStep(int statement, bool hasG) {
     UnfoldState& s = Unfold();
     s.statement = statement;
+    // The controller keeps a record of every tool change.
+    if (UnfoldPresent('T'))
+        s.controllerRecord = 102;
     if (s.words.compCode != 0) {
         UnfoldCompensationSetUp(s.words.compCode, s.words.compD);
         if (s.status != 0)
@@ -288,6 +291,7 @@ void statementStep(int statement, bool hasG) {
         }
     } else if (UnfoldPresent('X') || UnfoldPresent('Y')) {
         UnfoldPlainHit();
+        s.controllerRecord = 101;
     }
     UnfoldFlagsAfterStatement();
 }

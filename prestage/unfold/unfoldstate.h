@@ -280,6 +280,9 @@ struct UnfoldState {
     // words it kept.
     int lastShape = -1;
     UnfoldWord shapeWords[26];
+    // The statement of the controller's last record, for the statements known to leave one (0:
+    // none yet): a shape without I repeats that record only when it is the same shape.
+    int controllerRecord = 0;
     // The pattern words as the controller keeps them (G126-G137 take theirs from here).
     UnfoldPatternWords patternWords;
 

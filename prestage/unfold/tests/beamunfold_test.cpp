@@ -341,7 +341,7 @@ TEST(BeamUnfold, EWordOnlyForAnFsToolFile) {
         SCOPED_TRACE(row.toolFileController.value_or("FS100"));
         beamtest::Setup setup;
         setup.toolFileController = row.toolFileController;
-        const OnePart r = convertOne("M100 E5\nG111 X1. Y1.\nM101\nG50\n", setup);
+        const OnePart r = convertOne("M100 E5\nG111 X1. Y1. I5.\nM101\nG50\n", setup);
         ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
         EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
         ASSERT_TRUE(r.source.has_value());

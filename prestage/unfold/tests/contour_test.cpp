@@ -67,14 +67,14 @@ TEST_F(Contour, Lines) {
          "  [2] pattern=331 len=28 res=0: 352=0 353=3 354=0 355=0\n"
          "  [3] pattern=28 len=4 res=0:\n"},
         {"G111 and G114 between their frames; G114 never writes 306",
-         {"M100", "G111 X1. Q5 S2 P3 I4. R-2.", "G114 X2. Q5 S2 R-2.", "M101"},
+         {"M100", "G111 X1. Q5 S2 P3 I4. R-2.", "G114 X2. I3. Q5 S2 R-2.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
          "  [3] pattern=303 len=70 res=0: 302=3 303=2 306=5 307=1000 308=0 309=4000 311=0 312=50 "
          "313=2000 349=-1 336=0\n"
          "  [4] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
          "  [5] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
-         "  [6] pattern=306 len=46 res=0: 303=2 307=2000 308=0 311=0 312=50 349=-1 336=0\n"
+         "  [6] pattern=306 len=52 res=0: 303=2 307=2000 308=0 309=3000 311=0 312=50 349=-1 336=0\n"
          "  [7] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
          "  [8] pattern=48 len=10 res=0: 62=0\n"},
         {"G24, G25 (X is a length), G30, G32 with and without words, G33",
@@ -90,7 +90,7 @@ TEST_F(Contour, Lines) {
          "  [8] pattern=334 len=10 res=0: 336=0\n"
          "  [9] pattern=48 len=10 res=0: 62=0\n"},
         {"G115-G137 leave no line of their own",
-         {"M100", "G01 X1.", "G126 I5.", "G115 X2.", "M101"},
+         {"M100", "G01 X1.", "G126 I5.", "G115 X2. I90.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=1000 329=0 336=0\n"
          "  [3] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
@@ -157,12 +157,12 @@ TEST_F(Contour, Feeds) {
         const char* block;
         const char* item;
     } cases[] = {
-        {false, "G01 X1. F1.5", " 305=150 "},  {false, "G01 X1. F2.3", " 305=230 "},
-        {false, "G01 X1. F250", " 305=250 "},  {false, "G11 F2.5", " 305=2500 "},
-        {false, "G111 F2.5", " 305=2500 "},    {true, "G01 X1. F2.5", " 305=250 "},
-        {true, "G01 X1. F250", " 305=250 "},   {true, "G11 F2.5", " 305=25000 "},
-        {true, "G11 F250", " 305=2500000 "},   {true, "G111 F2.5", " 305=250000 "},
-        {true, "G111 F250", " 305=25000000 "},
+        {false, "G01 X1. F1.5", " 305=150 "},          {false, "G01 X1. F2.3", " 305=230 "},
+        {false, "G01 X1. F250", " 305=250 "},          {false, "G11 F2.5", " 305=2500 "},
+        {false, "G111 X1. I5. F2.5", " 305=2500 "},    {true, "G01 X1. F2.5", " 305=250 "},
+        {true, "G01 X1. F250", " 305=250 "},           {true, "G11 F2.5", " 305=25000 "},
+        {true, "G11 F250", " 305=2500000 "},           {true, "G111 X1. I5. F2.5", " 305=250000 "},
+        {true, "G111 X1. I5. F250", " 305=25000000 "},
     };
     for (const Case& c : cases) {
         start(c.inch);
@@ -269,6 +269,38 @@ TEST_F(Contour, HoleGridCountsBeyondTheRecordAreRefused) {
     EXPECT_EQ(program({"M100", "G136 X1. Y1. I5. J5. K32766 P32766"}), 0);
     EXPECT_EQ(Unfold().record.p[3], UnfoldHalves(32767, 0));
     EXPECT_EQ(Unfold().record.p[5], UnfoldHalves(32767, 0));
+}
+
+// A shape without I repeats the controller's last record at its X. The controller refuses it
+// (341, on its line) without X or when its last record is of another statement; the repeat of the
+// same shape is converted.
+TEST_F(Contour, ShapeRepeatsTheControllerRefusesAreRefused) {
+    struct Case {
+        std::vector<std::string> blocks; // after M100; the last is the shape without I
+        bool refused;
+    } cases[] = {
+        {{"G126 X10. Y10. I5. K4", "G112 X20."}, true},
+        {{"G112 X1. I3.", "G112"}, true},
+        {{"G112 X1. I3.", "G112 Y5."}, true},
+        {{"G112 X1. I3.", "G01 X5.", "G112 X20."}, true},
+        {{"G111 X1. I3.", "G112 X20."}, true},
+        {{"G115 X1. I90. J4. R5.", "G116 X20."}, true},
+        {{"G112 X1. I3.", "M101", "T101", "X50.", "M100", "G112 X20."}, true},
+        {{"G112 X1. I3.", "G112 X20."}, false},
+        {{"G112 X1. I3.", "G112 X20.", "G112 X30. Y4."}, false},
+        {{"G115 X1. I90. J4. R5.", "G115 X20."}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines{"M100"};
+        lines.insert(lines.end(), c.blocks.begin(), c.blocks.end());
+        SCOPED_TRACE(testing::PrintToString(lines));
+        start();
+        EXPECT_EQ(program(lines), c.refused ? 1 : 0);
+        EXPECT_EQ(Unfold().record.error, c.refused ? 341 : 0);
+        if (c.refused) {
+            EXPECT_EQ(Unfold().record.line1, static_cast<int>(lines.size()));
+        }
+    }
 }
 
 // A punched pattern after a pattern of shapes takes the words the controller kept from it, each
