@@ -603,7 +603,20 @@ void UnfoldFramedStatement() {
     const std::int16_t code = record().kind;
     // A shape without I repeats the controller's last record at X: the controller refuses it
     // (341) without X or after a record of another statement, rather than cut another shape.
-    if (s.contour && !UnfoldPresent('I') && (!UnfoldPresent('X') || s.controllerRecord != code)) {
+    // G114 checks that before the laser mode, the others after it (701).
+    const bool iGiven = UnfoldPresent('I') != nullptr;
+    const bool repeats = UnfoldPresent('X') != nullptr && s.controllerRecord == code;
+    if (code == 114 && !iGiven && !repeats) {
+        UnfoldNumberedError(341);
+        return;
+    }
+    // Outside laser mode the controller refuses a shape (701), and the converter writes no shape
+    // there: a G114 repeat it would cut is refused too rather than left out.
+    if (!s.contour) {
+        UnfoldNumberedError(701);
+        return;
+    }
+    if (!iGiven && !repeats) {
         UnfoldNumberedError(341);
         return;
     }

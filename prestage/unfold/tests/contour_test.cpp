@@ -61,11 +61,6 @@ TEST_F(Contour, Lines) {
          "  [5] pattern=303 len=46 res=0: 307=6000 308=60000 309=2000 311=30000 312=0 349=0 "
          "336=0\n"
          "  [6] pattern=48 len=10 res=0: 62=0\n"},
-        {"G111 outside contour mode: the two cut-frame lines and nothing between",
-         {"T101", "G111 X5. A2 Z3.", "G50"},
-         "  [1] pattern=331 len=22 res=0: 352=0 354=1 355=3\n"
-         "  [2] pattern=331 len=28 res=0: 352=0 353=3 354=0 355=0\n"
-         "  [3] pattern=28 len=4 res=0:\n"},
         {"G111 and G114 between their frames; G114 never writes 306",
          {"M100", "G111 X1. Q5 S2 P3 I4. R-2.", "G114 X2. I3. Q5 S2 R-2.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
@@ -299,6 +294,38 @@ TEST_F(Contour, ShapeRepeatsTheControllerRefusesAreRefused) {
         EXPECT_EQ(Unfold().record.error, c.refused ? 341 : 0);
         if (c.refused) {
             EXPECT_EQ(Unfold().record.line1, static_cast<int>(lines.size()));
+        }
+    }
+}
+
+// Outside laser mode the controller refuses G111-G116 (701), a G114 without I first as a repeat
+// (341). Each is refused on its line; the blocks the controller cuts are converted.
+TEST_F(Contour, ShapesTheControllerRefusesAreRefused) {
+    struct Case {
+        std::vector<std::string> lines; // the last is the block looked at
+        int error;                      // 0: converted
+    } cases[] = {
+        {{"G111 X1. I5."}, 701},
+        {{"T101", "X5.", "G112 X1. I5."}, 701},
+        {{"G113 X1. I5. J2."}, 701},
+        {{"G114 X1. I5. J4"}, 701},
+        {{"G115 X1. I90. J4. R5."}, 701},
+        {{"M100", "G01 X1.", "M101", "G116 X1. I90. J4. R5."}, 701},
+        {{"M100", "G111 X1. I5.", "M101", "G111 X20."}, 701},
+        {{"G114 X1."}, 341},
+        {{"M100", "G111 X1. I5.", "M101", "G114 X20."}, 341},
+        {{"M100", "G114 X1. I5. J4", "M101", "G114 Y20."}, 341},
+        // The controller cuts this repeat, but no shape is written outside laser mode.
+        {{"M100", "G114 X1. I5. J4", "M101", "G114 X20."}, 701},
+        {{"M100", "G114 X1. I5. J4", "G114 X20."}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.lines));
+        start();
+        EXPECT_EQ(program(c.lines), c.error != 0 ? 1 : 0);
+        EXPECT_EQ(Unfold().record.error, c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(Unfold().record.line1, static_cast<int>(c.lines.size()));
         }
     }
 }
