@@ -620,6 +620,11 @@ void UnfoldFramedStatement() {
         UnfoldNumberedError(341);
         return;
     }
+    // A G113 with I needs J (342) unless it stands on X after a G113.
+    if (code == 113 && iGiven && UnfoldPresent('J') == nullptr && !repeats) {
+        UnfoldNumberedError(342);
+        return;
+    }
     UnfoldCutFrame(1, 1, -1);
     if (s.status == 0 && s.contour) {
         clearSlots();

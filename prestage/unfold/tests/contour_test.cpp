@@ -299,7 +299,8 @@ TEST_F(Contour, ShapeRepeatsTheControllerRefusesAreRefused) {
 }
 
 // Outside laser mode the controller refuses G111-G116 (701), a G114 without I first as a repeat
-// (341). Each is refused on its line; the blocks the controller cuts are converted.
+// (341); in laser mode a G113 with I needs J (342) unless it stands on X after a G113. Each is
+// refused on its line; the blocks the controller cuts are converted.
 TEST_F(Contour, ShapesTheControllerRefusesAreRefused) {
     struct Case {
         std::vector<std::string> lines; // the last is the block looked at
@@ -317,6 +318,12 @@ TEST_F(Contour, ShapesTheControllerRefusesAreRefused) {
         {{"M100", "G114 X1. I5. J4", "M101", "G114 Y20."}, 341},
         // The controller cuts this repeat, but no shape is written outside laser mode.
         {{"M100", "G114 X1. I5. J4", "M101", "G114 X20."}, 701},
+        {{"M100", "G113 I5."}, 342},
+        {{"M100", "G113 X1. I5."}, 342},
+        {{"M100", "G112 X1. I3.", "G113 X1. I5."}, 342},
+        {{"M100", "G113 X1. I5. J2.", "G113 I5."}, 342},
+        {{"M100", "G113 X1. I5. J2.", "G113 X9. I5."}, 0},
+        {{"M100", "G113 I5. J2."}, 0},
         {{"M100", "G114 X1. I5. J4", "G114 X20."}, 0},
     };
     for (const Case& c : cases) {
