@@ -119,10 +119,9 @@ UnfoldWords UnfoldModalShapeWords(int code) {
     UnfoldState& s = Unfold();
     const UnfoldWords held = s.words;
     const char* letters = keptLetters(code);
-    bool given = false;
-    for (const char* l = letters; *l; ++l)
-        given = given || UnfoldPresent(*l) != nullptr;
-    if (code != s.lastShape || given) {
+    // The controller repeats its last shape for a block without I (the block's other shape words
+    // are not read); I gives a new shape from the block's own words.
+    if (code != s.lastShape || UnfoldPresent('I') != nullptr) {
         // The kept words start again from this block's.
         for (UnfoldWord& w : s.shapeWords)
             w = UnfoldWord{};
