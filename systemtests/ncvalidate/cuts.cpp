@@ -137,6 +137,11 @@ bool farMore(std::size_t actual, std::size_t expected) {
 
 } // namespace
 
+std::size_t CutCount(const std::vector<Cut>& cuts) {
+    return static_cast<std::size_t>(
+        std::count_if(cuts.begin(), cuts.end(), [](const Cut& c) { return c.beamOn; }));
+}
+
 std::string CutText(const Cut& cut) {
     switch (cut.kind) {
     case CutKind::Line:
@@ -163,13 +168,11 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     std::vector<std::string> faults;
     // A program that cuts far more than asked gets its verdict at once, not after comparing each
     // of its cuts with every other at the same place.
-    std::size_t cutting = 0;
-    for (const Cut& a : actual)
-        cutting += a.beamOn ? 1 : 0;
-    if (farMore(cutting, expected.size())) {
+    const std::size_t cutting = CutCount(actual), asked = CutCount(expected);
+    if (farMore(cutting, asked)) {
         faults.push_back(NsFormat("the program makes %zu cuts where %zu are asked for: far more "
                                   "than asked, not compared one by one",
-                                  cutting, expected.size()));
+                                  cutting, asked));
         return faults;
     }
     // The cells are as wide as the farthest a cut may start from where it should and still be
@@ -181,38 +184,64 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     // 0 free, 1 the cut asked for, 2 paired as a faulty one.
     std::vector<int> taken(actual.size(), 0);
     std::vector<int> pairedWith(actual.size(), -1);
-    auto pair = [&](std::ptrdiff_t i, const Cut& e, int how) {
-        taken[static_cast<std::size_t>(i)] = how;
-        pairedWith[static_cast<std::size_t>(i)] = static_cast<int>(&e - expected.data());
+    auto pair = [&](std::size_t i, const Cut& e, int how) {
+        taken[i] = how;
+        pairedWith[i] = static_cast<int>(&e - expected.data());
     };
-    std::vector<const Cut*> missing;
-    for (const Cut& e : expected) {
-        std::ptrdiff_t good = -1, beamOff = -1, other = -1;
+    // The first free actual cut near e's start that `fits`, or -1.
+    auto find = [&](const Cut& e, auto fits) {
+        std::ptrdiff_t found = -1;
         index.near(e.x0, e.y0, &taken, [&](std::size_t i) {
-            const Cut& a = actual[i];
-            if (sameCut(e, a, tolerance)) {
-                if (a.beamOn)
-                    good = static_cast<std::ptrdiff_t>(i);
-                else if (beamOff < 0)
-                    beamOff = static_cast<std::ptrdiff_t>(i);
-            } else if (other < 0 && a.beamOn && sameStart(e, a, tolerance)) {
-                other = static_cast<std::ptrdiff_t>(i);
-            }
-            return good < 0;
+            if (fits(actual[i]))
+                found = static_cast<std::ptrdiff_t>(i);
+            return found < 0;
         });
-        if (good >= 0) {
-            pair(good, e, 1);
-        } else if (beamOff >= 0) {
-            pair(beamOff, e, 2);
+        return found;
+    };
+    auto same = [&](const Cut& e, bool beamOn) {
+        return [&e, beamOn, tolerance](const Cut& a) {
+            return a.beamOn == beamOn && sameCut(e, a, tolerance);
+        };
+    };
+    // Each cut asked for pairs first with the same cut under the beam, so that no faulty pairing
+    // takes the cut another one asks for.
+    std::vector<const Cut*> unpaired;
+    for (const Cut& e : expected) {
+        if (!e.beamOn)
+            continue;
+        if (const std::ptrdiff_t good = find(e, same(e, true)); good >= 0)
+            pair(static_cast<std::size_t>(good), e, 1);
+        else
+            unpaired.push_back(&e);
+    }
+    // A move the part makes without the beam is travel: nothing needs to stand there, but the
+    // same move cut under the beam is a cut the part does not ask for.
+    for (const Cut& e : expected) {
+        if (e.beamOn)
+            continue;
+        if (const std::ptrdiff_t cut = find(e, same(e, true)); cut >= 0) {
+            pair(static_cast<std::size_t>(cut), e, 2);
+            faults.push_back(NsFormat("%s of %s is a move without the beam: the program cuts it "
+                                      "(program line %d)",
+                                      CutText(e).c_str(), where(e).c_str(), actual[cut].line));
+        }
+    }
+    // A cut asked for that the program makes with the beam off, or another cut where it starts.
+    std::vector<const Cut*> missing;
+    for (const Cut* e : unpaired) {
+        if (const std::ptrdiff_t off = find(*e, same(*e, false)); off >= 0) {
+            pair(static_cast<std::size_t>(off), *e, 2);
             faults.push_back(NsFormat("%s of %s cut with the beam off (program line %d)",
-                                      CutText(e).c_str(), where(e).c_str(), actual[beamOff].line));
-        } else if (other >= 0) {
-            pair(other, e, 2);
+                                      CutText(*e).c_str(), where(*e).c_str(), actual[off].line));
+        } else if (const std::ptrdiff_t other = find(
+                       *e, [&](const Cut& a) { return a.beamOn && sameStart(*e, a, tolerance); });
+                   other >= 0) {
+            pair(static_cast<std::size_t>(other), *e, 2);
             faults.push_back(NsFormat("%s of %s: the program cuts %s (program line %d)",
-                                      CutText(e).c_str(), where(e).c_str(),
+                                      CutText(*e).c_str(), where(*e).c_str(),
                                       CutText(actual[other]).c_str(), actual[other].line));
         } else {
-            missing.push_back(&e);
+            missing.push_back(e);
         }
     }
     // A missing cut with an unasked cut of its kind starting close by was moved there.
@@ -221,14 +250,14 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         double best = kMovedWithin;
         index.near(e->x0, e->y0, &taken, [&](std::size_t i) {
             const double d = std::hypot(actual[i].x0 - e->x0, actual[i].y0 - e->y0);
-            if (actual[i].kind == e->kind && d <= best) {
+            if (actual[i].beamOn && actual[i].kind == e->kind && d <= best) {
                 best = d;
                 moved = static_cast<std::ptrdiff_t>(i);
             }
             return best > 0.0;
         });
         if (moved >= 0) {
-            pair(moved, *e, 2);
+            pair(static_cast<std::size_t>(moved), *e, 2);
             faults.push_back(NsFormat("%s of %s moved: the program cuts %s (program line %d)",
                                       CutText(*e).c_str(), where(*e).c_str(),
                                       CutText(actual[moved]).c_str(), actual[moved].line));

@@ -20,7 +20,8 @@ struct Cut {
     int shapeClass = 0;        // a shape's statement (111 ... 117)
     std::vector<double> sizes; // a shape's size words in their order (I, J, K, R or C, H, Q ...)
     double angle = 0.0;        // a shape's turn
-    bool beamOn = true;        // the beam cut it (an expected cut always asks for that)
+    bool beamOn = true;        // the beam cut it; an expected one without: a move the part makes
+                               // without the beam, which the program must not cut
     double slack = 0.0;        // an expected shape of a pattern: how far beyond the tolerance the
                                // interpreter's rounding of the pattern's steps may place it
     int line = 0;              // its line in the source or the program
@@ -30,7 +31,9 @@ struct Cut {
 
 // The cuts a laser source asks for (block 0 of a .LRC, or the laser-head lines of a .SRC), read
 // by the validator's own code: pattern 301 a line, 302 an arc (its start the current position
-// when the line has none, its end its start when it has none), 303-307 and 335 one shape each at
+// when the line has none, its end its start when it has none), each with the beam as the lines
+// before it switch it (331 with item 352 1: off by item 354 0, on by 1; the M codes 134 and 135 of
+// 316 and the laser head's 48 switch it on), 303-307 and 335 one shape each at
 // their point (a shape without X only defines the shape of the patterns after it), 308 and 309
 // that shape at each position of the circle, arc, line or grid; 300 and the other lines move or
 // set up, they cut nothing; the end (28) ends the reading. The macro calls 7 (at an offset), 23
@@ -76,19 +79,28 @@ bool IsPartProgram(const std::string& path);
 bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
                                ProgramCheck& check, std::string& error);
 
+// The cuts made under the beam: what a program cuts, or what a part asks to be cut (its moves
+// without the beam are travel).
+std::size_t CutCount(const std::vector<Cut>& cuts);
+
 // The text of a cut for the messages: "line (0.000, 0.000)-(10.000, 0.000)", "counter-clockwise
 // arc (10.000, 0.000)-(0.000, 10.000) about (0.000, 0.000)", "shape 111 at (5.000, 5.000) I
 // 10.000 J 5.000".
 std::string CutText(const Cut& cut);
 
 // The faults of a program's cuts against the expected ones, within `tolerance` (0.01 mm, 0.001
-// inch), on a sheet of sheetX x sheetY from (0, 0). Each expected cut once, of its kind, direction
-// and sizes, with the beam on; no other cut; every cut's points on the sheet. Each fault names
-// its kind: a missing cut, one moved (an unasked cut of its kind starts within 5), a wrong kind or
-// size (another cut where it starts), a doubled cut, a cut with the beam off, a cut no part asks
-// for, a cut outside the sheet; with its source line and its program line. `matched`, when
-// given, receives for each actual cut the index of the expected cut it was paired with (as the
-// right cut, one with the beam off, of another kind or size, or moved), -1 for none.
+// inch), on a sheet of sheetX x sheetY from (0, 0). The beam decides as much as the geometry: each
+// expected cut with the beam on once, of its kind, direction and sizes, with the beam on; an
+// expected move without the beam is travel, which the program may make or leave out but must not
+// cut; no other cut; every cut's points on the sheet. The program's own moves without the beam
+// are travel. A cut pairs with a program cut of its own beam state first, and with one of the
+// other state only to name a fault. Each fault names its kind: a missing cut, one moved (an
+// unasked cut of its kind starts within 5), a wrong kind or size (another cut where it starts), a
+// doubled cut, a cut with the beam off, a move without the beam that the program cuts, a cut no
+// part asks for, a cut outside the sheet; with its source line and its program line. `matched`,
+// when given, receives for each actual cut the index of the expected cut it was paired with (as
+// the right cut, or faulty: with the other beam state, of another kind or size, or moved), -1 for
+// none.
 std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                      const std::vector<Cut>& actual, double tolerance,
                                      double sheetX, double sheetY,

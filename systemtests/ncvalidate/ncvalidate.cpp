@@ -254,7 +254,6 @@ void addCutCopy(const PartCuts& part, const aShape& shape, double boxX, double b
             cut.angle += turn;
         cut.copy = NsFormat("%s, part program line %d", copy.c_str(), cut.line);
         cut.line = 0;
-        cut.beamOn = true;
         cut.copyIndex = copyIndex;
         out.push_back(std::move(cut));
     }
@@ -854,8 +853,8 @@ Report ValidateRunPrograms() {
                     CutsIntoOtherCopies(cutCopies, expectedCuts, actualCuts, matched);
                 result.faults.insert(result.faults.end(), into.begin(), into.end());
             }
-            result.expectedCuts = expectedCuts.size();
-            result.actualCuts = actualCuts.size();
+            result.expectedCuts = CutCount(expectedCuts);
+            result.actualCuts = CutCount(actualCuts);
         }
         ToolTable tools;
         std::vector<Hit> actual;

@@ -91,7 +91,7 @@ struct ProgramResult {
     std::size_t expected = 0; // hits the nest asks for
     std::size_t actual = 0;   // hits of the program
     std::size_t expectedCuts = 0; // laser cuts the nest asks for (laser and combination machines)
-    std::size_t actualCuts = 0;   // laser cuts of the program
+    std::size_t actualCuts = 0;   // laser cuts of the program (both under the beam)
     std::vector<std::string> faults;
 };
 

@@ -21,14 +21,16 @@ const char kUsage[] =
     "  NST_INSTALL through the interpreter and checks its hits and laser cuts against the part\n"
     "  programs, read through the interpreter and placed as the nest places every copy: every\n"
     "  hit of every copy once, within 0.01 in X and Y, with a tool of its shape and size, every\n"
-    "  cut once, no other hit or cut, all on the sheet; a program that cuts far more than asked\n"
-    "  is a fault at once. Prints a line per program and a verdict; --quiet prints the faults\n"
-    "  only. Exit 0 no fault, 1 faults.\n"
+    "  cut once with the beam on, no cut where a part moves with the beam off, no other hit or\n"
+    "  cut, all on the sheet; a program that cuts far more than asked is a fault at once. Prints\n"
+    "  a line per program and a verdict; --quiet prints the faults only. Exit 0 no fault, 1\n"
+    "  faults.\n"
     "  With --program and --source: the laser cuts of the one program (read through the\n"
     "  interpreter, its machine/tool file beside it) against the cuts its source asks for: each\n"
     "  once, within 0.01 mm or 0.001 inch, of its kind, direction and sizes, with the beam on,\n"
-    "  no other cut. A part program in place of the source (a text file, its machine/tool file\n"
-    "  beside it) asks for its own cuts and punch hits as the interpreter reads them.\n"
+    "  none where the source moves with the beam off, no other cut. A part program in place of\n"
+    "  the source (a text file, its machine/tool file beside it) asks for its own cuts and punch\n"
+    "  hits as the interpreter reads them.\n"
     "  Exit 0 no fault, 1 faults or a file that cannot be read.\n";
 
 // One program against its source: a line, the faults on standard error, the verdict.

@@ -428,8 +428,8 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
                                  &check.notRead)) {
         return false;
     }
-    check.cuts = actual.cuts.size();
-    check.expected = expected.size();
+    check.cuts = CutCount(actual.cuts);
+    check.expected = CutCount(expected);
     check.inch = actual.inch;
     // No nest, no sheet size: only a cut left of or below the sheet's zero point is outside.
     const double anywhere = std::numeric_limits<double>::max();

@@ -369,7 +369,23 @@ class SourceCutReader {
                 }
                 x_ = cut.x1;
                 y_ = cut.y1;
+                cut.beamOn = beam_;
                 add(cut, frame, n);
+                continue;
+            case 331:
+                // The beam switched by M103 or M104 (item 352 1; a shape's own frame has 0).
+                if (line.value(352, 1.0) == 1 && line.has(354))
+                    beam_ = line.value(354, 1.0) != 0;
+                continue;
+            case 316:
+                // The other M codes that switch the beam on, as the interpreter reads them.
+                if (const double m = line.value(301, 1.0); m == 134 || m == 135)
+                    beam_ = true;
+                continue;
+            case 48:
+                // The laser head selected (M100) with its beam on.
+                if (line.value(62, 1.0) == 1)
+                    beam_ = true;
                 continue;
             case 308:
                 if (!holeCircle(line, frame, n, error))
@@ -446,6 +462,7 @@ class SourceCutReader {
     // it, as the controller keeps the words of its patterns.
     double patternX_ = 0.0, patternY_ = 0.0;
     std::optional<Cut> shape_; // the shape a pattern repeats, in the frame it was read in
+    bool beam_ = true;         // lines and arcs cut; off: they are moves without the beam
 };
 
 } // namespace

@@ -3,7 +3,9 @@
 // makes a part's sources), placed on the sheet as the layout post-processor moves a part's lines,
 // through the generator of the road (BeamGen on the laser machine, ComboGen on the combination
 // machine), and the generated program read by the interpreter: its cuts and hits must be those of
-// the part program's own interpretation, moved to the place, within 0.0005 mm. A row that a
+// the part program's own interpretation, moved to the place, within 0.0005 mm, each cut with the
+// part's beam (no cut where the part moves without the beam, no move without it where the part
+// cuts). A row that a
 // generator cannot write must be refused with a message and leave no program.
 #include "datalib/nsdata.h"
 #include "ncgen/tests/genjob.h"
@@ -489,7 +491,8 @@ class RoundTrip : public ::testing::Test {
             ASSERT_TRUE(ncvalidate::InterpretProgram(part + m.program(), own, error)) << error;
             ASSERT_EQ(own.inch, row.inch);
             // A row that cuts and punches nothing would prove nothing.
-            ASSERT_FALSE(own.cuts.empty() && own.hits.empty()) << partProgram(row);
+            ASSERT_FALSE(ncvalidate::CutCount(own.cuts) == 0 && own.hits.empty())
+                << partProgram(row);
         }
         if (std::getenv("ROUNDTRIP_SHOW"))
             std::printf("%s: the laser source\n%s", row.name.c_str(),
@@ -534,11 +537,12 @@ class RoundTrip : public ::testing::Test {
         EXPECT_TRUE(faults.empty()) << text << "the part program:\n"
                                     << partProgram(row) << "the generated program:\n"
                                     << r.gcd;
-        EXPECT_EQ(generated.cuts.size(), expected.cuts.size());
+        EXPECT_EQ(ncvalidate::CutCount(generated.cuts), ncvalidate::CutCount(expected.cuts));
         EXPECT_EQ(generated.hits.size(), expected.hits.size());
         if (std::getenv("ROUNDTRIP_SHOW"))
             std::printf("%s: %zu cuts, %zu hits, %zu bytes\n%s\n", row.name.c_str(),
-                        expected.cuts.size(), expected.hits.size(), r.gcd.size(), r.gcd.c_str());
+                        ncvalidate::CutCount(expected.cuts), expected.hits.size(), r.gcd.size(),
+                        r.gcd.c_str());
     }
 
     Machines machines_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -166,6 +167,74 @@ TEST(CompareCuts, ManyCutsAtOnePlace) {
     EXPECT_TRUE(ncvalidate::CompareCuts({hole}, travel, 0.01, anywhere, anywhere).empty());
 }
 
+// The beam is part of every cut: a move the part makes without the beam may be made or left out
+// (a rapid move instead), but never cut; a cut the part asks for is never made without the beam.
+// A part that cuts a line and comes back over it without the beam pairs each with its own.
+TEST(CompareCuts, TheBeamOfEveryCut) {
+    const double anywhere = std::numeric_limits<double>::max();
+    const Cut off = [] {
+        Cut c = line(10, 10, 100, 10, 7);
+        c.beamOn = false;
+        return c;
+    }();
+    std::vector<Cut> asked = contour();
+    asked.push_back(off);
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<Cut>&)> mutate;
+        std::string fault; // empty: no fault
+    };
+    const Row rows[] = {
+        {"the move made without the beam", [](std::vector<Cut>&) {}, ""},
+        {"the move left out", [](std::vector<Cut>& p) { p.pop_back(); }, ""},
+        {"the move cut", [](std::vector<Cut>& p) { p.back().beamOn = true; },
+         "line (10.000, 10.000)-(100.000, 10.000) of source line 7 is a move without the beam: "
+         "the program cuts it (program line 7)"},
+        {"the line beneath the move made without the beam, the move left out",
+         [](std::vector<Cut>& p) {
+             p.front().beamOn = false;
+             p.pop_back();
+         },
+         "line (10.000, 10.000)-(100.000, 10.000) of source line 1 cut with the beam off"},
+        {"the line cut by the move's statement and the line's moved without the beam",
+         [](std::vector<Cut>& p) { p.front().beamOn = false, p.back().beamOn = true; }, ""},
+        {"a move without the beam where the part asks none",
+         [](std::vector<Cut>& p) {
+             p.push_back(line(100, 10, 10, 60, 8));
+             p.back().beamOn = false;
+         },
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Cut> program = asked;
+        row.mutate(program);
+        std::vector<int> matched;
+        const std::vector<std::string> faults =
+            ncvalidate::CompareCuts(asked, program, 0.01, anywhere, anywhere, &matched);
+        std::string text;
+        for (const std::string& f : faults)
+            text += f + "\n";
+        if (row.fault.empty()) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_NE(text.find(row.fault), std::string::npos) << row.fault << "\n not in: " << text;
+    }
+    // The cut and the move over it back again, the cut first or last in the program: each pairs
+    // with its own, and the program's count of cuts is the part's.
+    for (const bool moveFirst : {false, true}) {
+        std::vector<Cut> program = asked;
+        if (moveFirst)
+            std::rotate(program.rbegin(), program.rbegin() + 1, program.rend());
+        std::vector<int> matched;
+        EXPECT_TRUE(
+            ncvalidate::CompareCuts(asked, program, 0.01, anywhere, anywhere, &matched).empty());
+        EXPECT_EQ(ncvalidate::CutCount(program), 6u);
+        EXPECT_EQ(ncvalidate::CutCount(asked), 6u);
+    }
+}
+
 // The source's own reading: a rapid move, a contour of lines and an arc (its start and end
 // defaulted), a G111 without a point of its own, and the lines that cut nothing.
 TEST(ExpandSourceCuts, ReadsLinesArcsAndShapes) {
@@ -216,6 +285,36 @@ pattern=28:
     EXPECT_FALSE(ncvalidate::ExpandSourceCuts(call, 1000.0, cuts, error));
     EXPECT_NE(error.find("line 1 calls macro 4, which has no lines"), std::string::npos) << error;
     EXPECT_FALSE(ncvalidate::ExpandSourceCuts("C:\\NONE.LRC", 1000.0, cuts, error));
+}
+
+// The beam as the source's lines switch it: M103 and M104 (a cut frame with item 352 1) on and
+// off; a shape's own frame (352 0) leaves it as it was; the laser head's selection switches it on.
+TEST(ExpandSourceCuts, TheBeamSwitchedByTheSource) {
+    testsupport::Installation inst;
+    const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\BEAM.LRC", R"(
+pattern=48: 62=1
+pattern=301: 307=0 308=0 328=10000 329=0
+pattern=331: 352=1 353=0 354=0 355=0
+pattern=301: 328=20000
+pattern=331: 352=0 353=-1 354=1 355=1
+pattern=304: 307=50000 308=0 309=3000
+pattern=331: 352=0 353=0 354=0 355=0
+pattern=302: 307=20000 308=0 328=40000 329=0 330=30000 331=0 332=1
+pattern=331: 352=1 353=-1 354=1 355=1
+pattern=301: 307=40000 308=0 328=50000 329=0
+pattern=331: 352=1 353=0 354=0 355=0
+pattern=48: 62=1
+pattern=301: 328=60000
+pattern=28:
+)");
+    std::vector<Cut> cuts;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 1000.0, cuts, error)) << error;
+    ASSERT_EQ(cuts.size(), 6u);
+    const bool beam[] = {true, false, true, false, true, true};
+    for (std::size_t k = 0; k < cuts.size(); ++k)
+        EXPECT_EQ(cuts[k].beamOn, beam[k]) << k << ": " << ncvalidate::CutText(cuts[k]);
+    EXPECT_EQ(ncvalidate::CutCount(cuts), 4u);
 }
 
 // The set-up lines that move the head: a hold-down move to its point (its own X travel is the

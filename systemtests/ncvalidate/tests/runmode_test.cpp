@@ -180,6 +180,40 @@ TEST_F(LaserRunMode, CopiesOfLaserPartsAgainstTheSheetsProgram) {
     }
 }
 
+// A part that moves without the beam asks for no cut there: the sheet's program may make that
+// move without the beam or leave it out, and a program that cuts it is named with the copy.
+TEST_F(LaserRunMode, AMoveWithoutTheBeamIsNoCut) {
+    inst.writeFile(
+        "C:\\KTV9R\\INP\\PB.LCD",
+        std::string(kPlateB).insert(std::string(kPlateB).find("G50"), "M104\nG01X30.Y20.\nM103\n"));
+    const std::string sheet = kSheet;
+    const std::string before = sheet.substr(0, sheet.find("G50"));
+    const struct {
+        const char* what;
+        std::string program;
+        const char* fault; // empty: sound
+    } rows[] = {
+        {"the move without the beam", before + "M104\nG01X40.Y120.\nM103\nG50\n", ""},
+        {"the move left out", sheet, ""},
+        {"the move cut", before + "G01X40.Y120.\nG50\n",
+         "line (10.000, 100.000)-(40.000, 120.000) of PLATE-B [PB] at (10.000, 100.000), part "
+         "program line 10 is a move without the beam: the program cuts it (program line 21)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const testsupport::RunResult r = ncvalidate(row.program);
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        if (*row.fault == '\0') {
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+            EXPECT_NE(r.out.find("1 program, 0 hits, 15 cuts, no fault"), std::string::npos)
+                << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n" << r.err;
+    }
+}
+
 // The road after the layout post-processor: FnFinish starts BeamGen on the pattern's source
 // (ZonePost stands aside: its source is the sheet's program converted by the laser build), the
 // .LCD and .LMT go under the output name with the .SCH, and ncvalidate finds every copy's cuts in
