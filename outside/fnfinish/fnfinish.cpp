@@ -11,6 +11,7 @@
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <strings.h>
 #include <vector>
 
 namespace fnfinish {
@@ -417,14 +420,148 @@ void writeSchedule(const Job& job, const Output& out, int oNumber) {
         stopSystem(path, errno);
 }
 
-int finish() {
-    Job job;
-    readJob(job);
-    std::vector<Output> outputs = outputsOf(job);
-    if (outputs.empty()) {
-        message("FnFinish - No pattern is marked for output.");
-        return kDone;
+// The parts files of the run as FnFinish records the nested copies in them: NSTPARTS.DAT
+// (regular, which 0) and PARTSBENCH.DAT (filler, which 1).
+struct PartsFile {
+    bool used = false; // a part of the run is one of its lines
+    std::vector<NsPartsRecord> records;
+};
+
+// A part of the run (a first-half record of NSTTMP.DAT) and the line of its parts file.
+struct RunPart {
+    int which = 0;
+    int line = 0;                // index into the parts file's records
+    std::int32_t nestedBefore{}; // nested when the run began
+    long long copies = 0;        // copies the chosen patterns nest
+};
+
+std::vector<NsPartsRecord> readPartsFile(int which) {
+    FILE* f = nullptr;
+    int count = 0;
+    if (!NsOpen_r_NSTPARTS(f, count, which)) {
+        NsFlushPendingError();
+        throw Stop{};
     }
+    std::vector<NsPartsRecord> records(static_cast<std::size_t>(count));
+    for (NsPartsRecord& r : records)
+        if (!NsRead_NSTPARTS(r, f)) {
+            NsClose_NSTPARTS(f);
+            NsFlushPendingError();
+            throw Stop{};
+        }
+    NsClose_NSTPARTS(f);
+    return records;
+}
+
+// The bare work name of a program path ("~N001" of "C:~SYS\~N001").
+std::string bareWorkName(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\:");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// The nested quantity of every part of the run once the chosen patterns are cut: what was nested
+// when the run began, and the copies of the marked patterns (copies a sheet x sheets). What was
+// nested when the run began is the line's quantity less what the run was given to nest (NSTTMP.DAT
+// +70), so that every pass of the run (after "Return to Choose Pattern?", or back to the
+// blank-sheet selection) records its own choice once, however often the run comes here. Each part
+// is checked against its line before anything is written: a NSTTMP.DAT of another job would put the
+// copies on the wrong lines.
+std::vector<RunPart> runParts(const Job& job, const std::vector<Output>& outputs,
+                              PartsFile (&files)[2]) {
+    const int half = std::clamp(job.half, 0, static_cast<int>(job.parts.size()));
+    std::vector<RunPart> parts(static_cast<std::size_t>(half));
+    for (int p = 0; p < half; ++p) {
+        const NsTmpRecord& t = job.parts[static_cast<std::size_t>(p)];
+        const int which = t.filler != 0 ? 1 : 0;
+        PartsFile& file = files[which];
+        if (!file.used) {
+            file.records = readPartsFile(which);
+            file.used = true;
+        }
+        const std::string name = nsfield::str(t.program_name);
+        const int line = t.order_number - 1;
+        if (line < 0 || line >= static_cast<int>(file.records.size()) ||
+            strcasecmp(bareWorkName(name).c_str(),
+                       bareWorkName(nsfield::text(file.records[line].work_name)).c_str()) != 0)
+            stop(NsFormat("FnFinish - Part %d of NSTTMP.DAT (%s) is not line %d of %s: the nested "
+                          "quantities cannot be recorded.",
+                          p + 1, name.c_str(), static_cast<int>(t.order_number),
+                          which == 0 ? "NSTPARTS.DAT" : "PARTSBENCH.DAT"));
+        for (int q = 0; q < p; ++q)
+            if (parts[static_cast<std::size_t>(q)].which == which &&
+                parts[static_cast<std::size_t>(q)].line == line)
+                stop(NsFormat("FnFinish - Parts %d and %d of NSTTMP.DAT are the same line %d of "
+                              "%s.",
+                              q + 1, p + 1, line + 1,
+                              which == 0 ? "NSTPARTS.DAT" : "PARTSBENCH.DAT"));
+        RunPart& part = parts[static_cast<std::size_t>(p)];
+        part.which = which;
+        part.line = line;
+        const long long before = static_cast<long long>(file.records[line].quantity) - t.quantity;
+        if (t.quantity < 0 || before < 0)
+            stop(NsFormat("FnFinish - Part %d of NSTTMP.DAT is to nest %d of line %d of %s, "
+                          "which asks %d.",
+                          p + 1, static_cast<int>(t.quantity), line + 1,
+                          which == 0 ? "NSTPARTS.DAT" : "PARTSBENCH.DAT",
+                          static_cast<int>(file.records[line].quantity)));
+        part.nestedBefore = static_cast<std::int32_t>(before);
+    }
+    std::vector<bool> marked(job.patterns.size() + 1, false);
+    for (const Output& out : outputs)
+        marked[static_cast<std::size_t>(out.number)] = true;
+    for (const NsQntyRecord& q : job.quantities) {
+        if (q.pattern < 1 || q.pattern > static_cast<int>(job.patterns.size()) ||
+            !marked[static_cast<std::size_t>(q.pattern)])
+            continue;
+        // A rotated twin's copies are its part's.
+        const int p = q.part > half ? q.part - 1 - half : q.part - 1;
+        if (p < 0 || p >= half)
+            stop(NsFormat("FnFinish - Pattern %d names part %d, which NSTTMP.DAT does not hold.",
+                          static_cast<int>(q.pattern), static_cast<int>(q.part)));
+        const int sheets = job.patterns[static_cast<std::size_t>(q.pattern - 1)].sheet_count;
+        // Held below what 64 bits overflow at; the sum is checked when it is recorded.
+        long long& copies = parts[static_cast<std::size_t>(p)].copies;
+        copies += static_cast<long long>(q.per_sheet) * (sheets > 0 ? sheets : 1);
+        copies = std::clamp<long long>(copies, -1, INT32_MAX + 1LL);
+    }
+    return parts;
+}
+
+// Writes each part's nested quantity into its line; the files are rewritten whole.
+void recordNested(const std::vector<RunPart>& parts, PartsFile (&files)[2]) {
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const RunPart& part = parts[p];
+        const long long nested = part.nestedBefore + part.copies;
+        if (part.copies < 0 || nested > INT32_MAX)
+            stop(NsFormat("FnFinish - The copies of part %d of NSTTMP.DAT do not fit its nested "
+                          "quantity.",
+                          static_cast<int>(p) + 1));
+        files[part.which].records[static_cast<std::size_t>(part.line)].nested =
+            static_cast<std::int32_t>(nested);
+    }
+    for (int which = 0; which < 2; ++which) {
+        if (!files[which].used)
+            continue;
+        FILE* f = nullptr;
+        bool ok = NsOpen_w_NSTPARTS(f, which) != 0;
+        int written = 0;
+        for (const NsPartsRecord& r : files[which].records) {
+            if (!ok || !NsWrite_NSTPARTS(r, f)) {
+                ok = false;
+                break;
+            }
+            ++written;
+        }
+        if (f && !NsClose_w_NSTPARTS(f, written))
+            ok = false;
+        if (!ok) {
+            NsFlushPendingError();
+            throw Stop{};
+        }
+    }
+}
+
+void readRunParts(Job& job) {
     job.quantities = readQuantities();
     std::vector<NsTmpRecord> parts(kNsMaxTmpRecords);
     int count = 0;
@@ -434,6 +571,21 @@ int finish() {
     parts.resize(static_cast<std::size_t>(count));
     job.parts = std::move(parts);
     job.half = half;
+}
+
+int finish() {
+    Job job;
+    readJob(job);
+    std::vector<Output> outputs = outputsOf(job);
+    readRunParts(job);
+    PartsFile files[2];
+    const std::vector<RunPart> runs = runParts(job, outputs, files);
+    if (outputs.empty()) {
+        // An earlier pass of the run may have recorded copies: none are nested now.
+        message("FnFinish - No pattern is marked for output.");
+        recordNested(runs, files);
+        return kDone;
+    }
 
     const bool laser = laserMachine(job.machineType);
     const bool kzParts = hasKzParts(job);
@@ -449,6 +601,7 @@ int finish() {
         copyResults(out, base, laser);
         writeSchedule(job, out, job.setup.o_number != 0 ? k : -1);
     }
+    recordNested(runs, files);
     return kDone;
 }
 

@@ -1,7 +1,10 @@
 // FnFinish: the nest post-processor the run chain starts after the pattern choice. For every
 // pattern marked for output it writes the work machine/tool file, has ZonePost write the
 // pattern's source and the generator of the machine write its NC text, copies the results under
-// the pattern's output name and writes the pattern's schedule file (.SCH).
+// the pattern's output name and writes the pattern's schedule file (.SCH). At the end it records
+// the run's nested copies in the parts files (NSTPARTS.DAT, PARTSBENCH.DAT), which the workbench
+// reads back: each part's nested quantity when the run began plus the copies of the marked
+// patterns, so that a run that comes here again records its last choice once.
 //
 // Exit codes to the chain: 1 done (also when no pattern is marked), 2 back to the pattern choice
 // (ZonePost asked for it), 3 stopped after a message. Started by ZonePost as "FnFinish

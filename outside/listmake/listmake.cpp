@@ -11,9 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace listmake {
@@ -92,36 +90,6 @@ std::vector<RunPattern> readPatterns() {
     return patterns;
 }
 
-// Copies nested in this run per (filler flag, order number): the quantity records times the
-// sheets cut with their pattern.
-std::map<std::pair<int, int>, long> nestedByPart(const std::vector<RunPattern>& patterns) {
-    std::map<std::pair<int, int>, long> nested;
-    std::vector<NsTmpRecord> tmp(kNsMaxTmpRecords);
-    int tmpCount = 0;
-    std::int16_t half = 0;
-    if (!NsLoadNSTTMP(tmpCount, half, tmp.data(), 1))
-        return nested;
-    FILE* stream = nullptr;
-    int count = 0;
-    if (!NsOpen_r_NSTQNTY(stream, count))
-        return nested;
-    for (int i = 0; i < count; ++i) {
-        NsQntyRecord q{};
-        if (!NsRead_NSTQNTY(q, stream))
-            break;
-        if (q.part < 1 || q.part > tmpCount || q.pattern < 1 ||
-            q.pattern > static_cast<int>(patterns.size()))
-            continue;
-        if (!patterns[q.pattern - 1].output())
-            continue;
-        const NsTmpRecord& t = tmp[q.part - 1];
-        nested[{t.filler != 0 ? 1 : 0, t.order_number}] +=
-            static_cast<long>(q.per_sheet) * patterns[q.pattern - 1].record.sheet_count;
-    }
-    NsClose_NSTQNTY(stream);
-    return nested;
-}
-
 bool writeBatchFile(const std::string& fileName, const std::string& text) {
     std::string path;
     NsMakeBatchPath(fileName.c_str(), path);
@@ -157,8 +125,6 @@ bool RunListMake(int nested) {
     const std::vector<ListedPart> filler =
         NsConfiguration().nest_filler != 0 ? readParts(1) : std::vector<ListedPart>();
     const std::vector<RunPattern> patterns = nested ? readPatterns() : std::vector<RunPattern>();
-    const std::map<std::pair<int, int>, long> runNested =
-        nested ? nestedByPart(patterns) : std::map<std::pair<int, int>, long>();
 
     // .BER: the parts and patterns with a status.
     std::string partLines, patternLines;
@@ -188,7 +154,8 @@ bool RunListMake(int nested) {
         partLines + patternLines;
 
     // .RES: every part with its required and nested quantity, every pattern of the run that was
-    // output (the parts of a refused one are not nested: its status says why).
+    // output (the parts of a refused one are not nested: its status says why). FnFinish has
+    // recorded the run's copies in the parts files.
     double ratioSum = 0;
     long sheets = 0;
     int outputCount = 0;
@@ -207,9 +174,7 @@ bool RunListMake(int nested) {
         const std::vector<ListedPart>& list = kind == 0 ? regular : filler;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const ListedPart& p = list[i];
-            const auto more = runNested.find({kind, static_cast<int>(i + 1)});
-            const long done =
-                static_cast<long>(p.record.nested) + (more == runNested.end() ? 0 : more->second);
+            const long done = p.record.nested;
             res += NsFormat("%s,%s,%s,%6ld,%6ld,%d,%3d", p.folder.c_str(), p.file.c_str(),
                             partNumber(p.record).c_str(), static_cast<long>(p.record.quantity),
                             done, kind, p.record.bin);

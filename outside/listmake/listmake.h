@@ -1,7 +1,8 @@
 // ListMake stand-in: after a batch file has run, the chain starts it with "1" (patterns were
 // post-processed) or "0" (nothing was nested). For the file just run, named by the schedule name,
 // it writes <name>.BER and <name>.RES in the batch folder from the status files, the parts files
-// and the run's pattern and quantity records. Outside a batch run it writes nothing.
+// (with the nested quantities FnFinish recorded in them) and the run's patterns. Outside a batch
+// run it writes nothing.
 #pragma once
 
 namespace listmake {

@@ -106,8 +106,13 @@ bench_job() {
   export NST_INSTALL="$folder"
   local bin="$folder/C/KTV9R/FMS/BIN" r status walls=() cpus=() line
   nesting_mode "$bin" "$mode"
+  # A run keeps its nested quantities in its job file: each run starts from the job as written.
+  local jobfile
+  jobfile=$(find "$folder/C" -name "$job.mrp" | head -1)
+  cp "$jobfile" "$work/$name.mrp"
   for ((r = 0; r < runs; r++)); do
     status=0
+    cp "$work/$name.mrp" "$jobfile"
     # Wall, user and system time of the subshell and of everything it waited for.
     TIMEFORMAT='%R %U %S'
     { time (cd "$bin" && ./nestrun "$job.mrp" >"$work/$name.nestrun" 2>&1); } 2>"$work/$name.time" ||

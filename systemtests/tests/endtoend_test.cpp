@@ -54,7 +54,8 @@ class EndToEnd : public ::testing::Test {
 };
 
 // Every pattern chosen: the run ends; each gets its NC program, its machine/tool file and its
-// schedule file under its output name, and every program passes ncvalidate.
+// schedule file under its output name, and every program passes ncvalidate. Every copy is
+// recorded nested, and a second run of the job nests nothing.
 TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
     SampleRun& run = allPatterns();
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
@@ -85,6 +86,7 @@ TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
     EXPECT_NE(check.out.find(std::to_string(patterns.size()) + " programs, "), std::string::npos)
         << check.out;
     EXPECT_NE(check.out.find("no fault"), std::string::npos) << check.out;
+    sampleruns::expectEveryCopyNestedOnce(run, "JOB1.mrp");
 }
 
 // Only pattern 2 chosen: only its program is written, and it passes.

@@ -2,7 +2,8 @@
 // (the laser M2: BeamGen's .LCD and .LMT per chosen pattern in the laser output folder) and
 // JOB3.mrp (the combination M3: ComboGen's programs that punch and cut), each in a fresh copy of
 // the sample, with the hole arcs and grids of PLATE-A and PANEL-B-CB; nestvalidate and ncvalidate
-// on what they wrote; a laser program spoiled on purpose; a loss in the punch converter's source;
+// on what they wrote, every copy recorded nested and a second run that nests nothing; a laser
+// program spoiled on purpose; a loss in the punch converter's source;
 // the picture of a laser program, every copy's contour closed.
 #include "datalib/nsdata.h"
 #include "platform/nstsettings/nstsettings.h"
@@ -163,6 +164,7 @@ TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
     ASSERT_TRUE(nc.clean()) << nc.err << nc.sanitizerLog;
     EXPECT_EQ(nc.exitCode, 0) << nc.out << nc.err;
     EXPECT_NE(nc.out.find("cuts, no fault"), std::string::npos) << nc.out;
+    sampleruns::expectEveryCopyNestedOnce(run, "JOB2.mrp");
 }
 
 // The combination's programs punch and cut: each holds tool calls and the laser head's cuts;
@@ -196,6 +198,7 @@ TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
     // as the FS laser head cuts them: every hit and every cut where the nest puts it.
     EXPECT_EQ(nc.exitCode, 0) << nc.out << nc.err;
     EXPECT_NE(nc.out.find("cuts, no fault"), std::string::npos) << nc.out;
+    sampleruns::expectEveryCopyNestedOnce(run, "JOB3.mrp");
 }
 
 // A laser program spoiled after the run: one cut moved by 1 mm, or one contour left out. ncvalidate

@@ -45,7 +45,9 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
     inst.answer("Return to Choose Pattern?", "No");
     // The sample's job file, cut to one part line each of four copies.
     const std::string job = inst.readFile("C:\\KTV9R\\INP\\JOB1.mrp");
-    for (const Job& j : kJobs) {
+    std::string jobFiles[2];
+    for (int k = 0; k < 2; ++k) {
+        const Job& j = kJobs[k];
         const std::size_t line = lowerRunlock(job).find(std::string("inp\\") + j.part + ",");
         ASSERT_NE(line, std::string::npos) << j.part;
         const std::size_t start = job.rfind('\n', line) + 1;
@@ -53,8 +55,7 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
         // Fields: path, part name, quantity, ...
         const std::size_t quantity = entry.find(',', entry.find(',') + 1) + 1;
         entry.replace(quantity, entry.find(',', quantity) - quantity, "4");
-        inst.writeFile(std::string("C:\\KTV9R\\INP\\") + j.file,
-                       job.substr(0, job.find('\n') + 1) + entry);
+        jobFiles[k] = job.substr(0, job.find('\n') + 1) + entry;
     }
     const std::string out = inst.host("C:\\KTV9R\\OUT");
     auto nestrun = [&](const Job& j) {
@@ -71,10 +72,13 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
     int refusals = 0;
     for (int pair = 0; pair < 20; ++pair) {
         SCOPED_TRACE("pair " + std::to_string(pair));
-        // The outputs of the pair before go (the work folders in it stay).
+        // The outputs of the pair before go (the work folders in it stay), and the jobs are
+        // written again: a run keeps its nested quantities in its job, which nests nothing then.
         for (const auto& entry : std::filesystem::directory_iterator(out))
             if (entry.is_regular_file())
                 std::filesystem::remove(entry.path());
+        for (int k = 0; k < 2; ++k)
+            inst.writeFile(std::string("C:\\KTV9R\\INP\\") + kJobs[k].file, jobFiles[k]);
         // Either job first, the second a little later each time (0 to 0.4 s).
         const int first = pair % 2;
         auto a = std::async(std::launch::async, nestrun, kJobs[first]);

@@ -39,4 +39,22 @@ struct RunPattern {
 // The run's patterns, read with the settings the run left (a laser run leaves the laser mode).
 std::vector<RunPattern> patternsOf(const testsupport::Installation& inst);
 
+// A part as a run leaves it: its quantity and nested quantity.
+struct PartCount {
+    std::string name; // the part path in nestrun's list, the file's work name or the job's path
+    int quantity = 0;
+    int nested = 0;
+};
+// nestrun's closing parts list ("parts  N", then a line per part).
+std::vector<PartCount> closingParts(const std::string& nestrunOutput);
+// The regular parts file (NSTPARTS.DAT of the mode the run left).
+std::vector<PartCount> partsFileOf(const testsupport::Installation& inst);
+// The lines of a parts-entry file of the installation (found by its name under C:).
+std::vector<PartCount> jobLinesOf(const testsupport::Installation& inst, const std::string& job);
+
+// After a run that chose every pattern: every copy of the job is nested in nestrun's closing
+// list, the parts file and the job file, and a second nestrun of the job nests nothing (the
+// Nesting command refuses it: "No parts to nest !").
+void expectEveryCopyNestedOnce(const SampleRun& run, const std::string& job);
+
 } // namespace sampleruns

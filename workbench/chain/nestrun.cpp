@@ -376,6 +376,25 @@ void printParts(std::FILE* out) {
                      parts[i].record.quantity, parts[i].record.nested);
 }
 
+// The nested quantities the run recorded, kept in the job's file as the workbench's Save keeps
+// them: a second run of the job nests only what is left.
+void keepNestedInJob(const std::string& job, std::FILE* out) {
+    switch (SaveJobWithoutWindow(job)) {
+    case 1:
+        std::fprintf(out, "the nested quantities are kept in %s\n", job.c_str());
+        break;
+    case 0:
+        std::fprintf(out,
+                     "the nested quantities are not kept in %s: a parts-entry file keeps no "
+                     "filler line\n",
+                     job.c_str());
+        break;
+    default:
+        std::fprintf(out, "the nested quantities could not be kept in %s\n", job.c_str());
+        break;
+    }
+}
+
 // A list entry: the file's path without its ".mrp".
 std::string batchEntry(const std::string& given) {
     std::string path = jobPath(given);
@@ -457,6 +476,9 @@ void PrintNestRunUsage(std::FILE* out) {
         "  --cancel-patterns   the pattern choice answers Cancel\n"
         "  --back-to-stock     the pattern choice goes back to the blank-sheet selection\n"
         "A second pattern choice (after going back, or from FnFinish or NstPlan) answers Cancel.\n"
+        "The nested quantities a run records are kept in the job's file (as the workbench's\n"
+        "Save keeps them), so that a second run nests only what is left; a job whose parts are\n"
+        "all nested is refused by the Nesting command (\"No parts to nest !\", exit code 1).\n"
         "       nestrun --batch A.mrp B.mrp ...\n"
         "Runs the files as a batch: Run's pre-check, then one nesting cycle per file without the\n"
         "pattern choice; prints each file's outcome from its .BER and .RES in the batch folder.\n"
@@ -634,6 +656,7 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     std::fflush(out);
     if (!OpenJobWithoutWindow(job))
         return 2;
+    const long nestedBefore = NestedOfRegularLines();
     UnloadingRunControl runControl;
     HeadlessHost host(options, out);
     SetRunControl(&runControl);
@@ -646,6 +669,8 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
         sayMachineOfJob(out);
     printOutputs(out, start);
     printParts(out);
+    if (NestedOfRegularLines() != nestedBefore)
+        keepNestedInJob(job, out);
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

@@ -244,3 +244,18 @@ int OpenJobWithoutWindow(std::string_view mrpPath) {
     SplitFillerParts();
     return 1;
 }
+
+long NestedOfRegularLines() {
+    const PartsTable& parts = RegularParts();
+    long nested = 0;
+    for (int i = 0; i < parts.count; ++i)
+        nested += parts[i].record.nested;
+    return nested;
+}
+
+int SaveJobWithoutWindow(std::string_view mrpPath) {
+    if (FillerParts().count > 0)
+        return 0;
+    RegularTableScope regular;
+    return WriteMrpFile(mrpPath) == 0 ? 1 : -1;
+}

@@ -63,3 +63,11 @@ bool CanNest();
 // nothing of the file is nested. 1, or 0 after the message of what failed. The caller installs its
 // run control afterwards.
 int OpenJobWithoutWindow(std::string_view mrpPath);
+// The sum of the nested quantities of the regular lines.
+long NestedOfRegularLines();
+// The job after its run, kept as the workbench's Save keeps a job: the regular lines, with the
+// nested quantities the run recorded, written to the parts-entry file in the 5.20 form, so that a
+// later run nests only what is left. A job with filler lines is not written: the form keeps no
+// filler line. 1 written; 0 not written (the job has filler lines); -1 when the writer failed
+// (after its message).
+int SaveJobWithoutWindow(std::string_view mrpPath);

@@ -83,12 +83,22 @@ class FnFinish : public testing::Test {
         a.partName = "BRACKET";
         a.x = 120.0;
         a.y = 80.0;
+        a.quantity = 30;
         fixtures::TmpDesc b;
         b.programName = "~N002";
         b.partName = "PLATE";
         b.x = 200.0;
         b.y = 100.0;
+        b.quantity = 30;
         fixtures::writeTmp(inst, fixtures::tmpRecords({a, b, a}));
+        // The parts file the preprocessor read: each line 30 to make, none nested yet.
+        for (const char* work : {"C:~SYS\\~N001", "C:~SYS\\~N002", "C:~SYS\\~N001"}) {
+            fixtures::PartDesc line;
+            line.workName = work;
+            line.quantity = 30;
+            partLines.push_back(line);
+        }
+        writePartLines();
         fixtures::writeText(inst, kData + "FileNameList.txt",
                             fixtures::fileNameList({{"~N001", "D:\\PARTS\\BRACKET-L"},
                                                     {"~N002", "D:\\PARTS\\PLATE-A"},
@@ -109,6 +119,29 @@ class FnFinish : public testing::Test {
     }
 
     void writeMachine() { fixtures::writeNstPr(inst, NsNstPrHead{}, machine); }
+    void writePartLines(bool filler = false) {
+        std::vector<NsPartsRecord> records;
+        for (const fixtures::PartDesc& line : partLines)
+            records.push_back(fixtures::partsRecord(line));
+        fixtures::writeParts(inst, records, filler);
+    }
+    // The nested quantity of each line of NSTPARTS.DAT (or PARTSBENCH.DAT).
+    std::vector<int> nestedOfLines(int which = 0) {
+        std::vector<int> nested;
+        NsReadConfiguration();
+        FILE* f = nullptr;
+        int count = 0;
+        EXPECT_EQ(NsOpen_r_NSTPARTS(f, count, which), 1) << NsLibraryError().value;
+        for (int i = 0; i < count; ++i) {
+            NsPartsRecord r{};
+            EXPECT_EQ(NsRead_NSTPARTS(r, f), 1);
+            nested.push_back(r.nested);
+        }
+        if (f)
+            NsClose_NSTPARTS(f);
+        NsResetLibraryState();
+        return nested;
+    }
     void writePatterns() { fixtures::writePatterns(inst, patterns); }
     void writeOutputs(const std::vector<fixtures::RealOutputEntry>& entries) {
         fixtures::writeText(inst, kTemp + "RealOutput.dat", fixtures::realOutputList(entries));
@@ -136,6 +169,7 @@ class FnFinish : public testing::Test {
     NsSetupRecord setup{};
     fixtures::MachineDesc machine;
     std::vector<fixtures::PatternDesc> patterns;
+    std::vector<fixtures::PartDesc> partLines;
     std::vector<std::string> bases;
     std::vector<testsupport::StubFile> gcd;
     std::string previousFolder;
@@ -219,8 +253,8 @@ TEST_F(FnFinish, LaserPatternsAreMadeByBeamGen) {
     std::vector<std::string> laserBases;
     for (const char* name : {"NCTDAT01", "NCTDAT03"}) {
         laserBases.push_back(fnfinish::workBase(name, true));
-        sources.push_back({laserBases.back() + ".LRC",
-                           fixtures::sourceBytes("pattern=9: 31=7\npattern=28:\n")});
+        sources.push_back(
+            {laserBases.back() + ".LRC", fixtures::sourceBytes("pattern=9: 31=7\npattern=28:\n")});
     }
     NsResetLibraryState();
     testsupport::setStubFiles(inst, "ZonePost", sources);
@@ -256,11 +290,18 @@ TEST_F(FnFinish, LaserSubProgramNumbersRunOnFromPatternToPattern) {
     auto withMacros = [](int first, int second) {
         const std::string a = std::to_string(first), b = std::to_string(second);
         return fixtures::sourceBytes("block 0\n"
-                                     "pattern=336: 325=" + a + " 307=10000 308=10000\n"
-                                     "pattern=336: 325=" + b + " 307=20000 308=10000\n"
+                                     "pattern=336: 325=" +
+                                     a +
+                                     " 307=10000 308=10000\n"
+                                     "pattern=336: 325=" +
+                                     b +
+                                     " 307=20000 308=10000\n"
                                      "pattern=28: 326=2\n"
-                                     "block " + a + "\npattern=301: 328=1000\n"
-                                     "block " + b + "\npattern=301: 329=1000\n");
+                                     "block " +
+                                     a +
+                                     "\npattern=301: 328=1000\n"
+                                     "block " +
+                                     b + "\npattern=301: 329=1000\n");
     };
     const std::vector<testsupport::StubFile> sources = {
         {fnfinish::workBase("NCTDAT01", true) + ".LRC", withMacros(3, 5)},
@@ -360,6 +401,102 @@ TEST_F(FnFinish, TheScheduleFileReadsBackFieldByField) {
     EXPECT_EQ(r[1].turned, 1);
     EXPECT_EQ(r[1].size_x, 120000);
     EXPECT_EQ(r[1].size_y, 80000);
+}
+
+// The run's copies go into the parts lines the workbench reads back: copies a sheet x sheets of
+// the marked patterns, a rotated twin's with its part. A second pass of the same run (after
+// "Return to Choose Pattern?" Yes) records its own choice in place of the first, never both; a
+// pass with nothing marked leaves the lines as the run found them.
+TEST_F(FnFinish, RecordsTheRunsCopiesOnceHoweverOftenTheRunPassesHere) {
+    // Line 2 had 5 nested before the run: the preprocessor gave it 25 to nest.
+    partLines[1].nested = 5;
+    writePartLines();
+    fixtures::TmpDesc a, b;
+    a.programName = "C:~SYS\\~N001";
+    a.quantity = 30;
+    b.programName = "~N002";
+    b.quantity = 25;
+    fixtures::writeTmp(inst, fixtures::tmpRecords({a, b, a}));
+
+    // Pattern 1 (3 sheets): part 1 4 a sheet and its twin 2; pattern 3 (3 sheets): part 2 6 a
+    // sheet; pattern 2 is not marked.
+    ASSERT_EQ(run(), fnfinish::kDone);
+    EXPECT_EQ(nestedOfLines(), (std::vector<int>{18, 5 + 18, 0}));
+    ASSERT_EQ(run(), fnfinish::kDone);
+    EXPECT_EQ(nestedOfLines(), (std::vector<int>{18, 5 + 18, 0}));
+
+    patterns[0].accepted = false;
+    patterns[1].accepted = true; // part 2, 1 a sheet on 3 sheets
+    writePatterns();
+    ASSERT_EQ(run(), fnfinish::kDone);
+    EXPECT_EQ(nestedOfLines(), (std::vector<int>{0, 5 + 3 + 18, 0}));
+
+    for (fixtures::PatternDesc& p : patterns)
+        p.accepted = false;
+    writePatterns();
+    ASSERT_EQ(run(), fnfinish::kDone);
+    EXPECT_EQ(nestedOfLines(), (std::vector<int>{0, 5, 0}));
+}
+
+// A filler part's copies go into its line of PARTSBENCH.DAT (its order number counts the filler
+// lines); NSTPARTS.DAT keeps its regular lines.
+TEST_F(FnFinish, AFillerPartsCopiesGoIntoTheFillerFile) {
+    fixtures::TmpDesc a, f;
+    a.programName = "C:~SYS\\~N001";
+    a.quantity = 30;
+    f.programName = "C:~SYS\\~F002";
+    f.filler = true;
+    f.orderNumber = 2;
+    f.quantity = 9;
+    fixtures::writeTmp(inst, fixtures::tmpRecords({a, f}));
+    fixtures::writeQnty(inst, {fixtures::qntyRecord(1, 1, 4), fixtures::qntyRecord(1, 2, 1),
+                               fixtures::qntyRecord(3, 2, 2)});
+    std::vector<fixtures::PartDesc> regular = partLines;
+    partLines.assign(2, fixtures::PartDesc{});
+    partLines[0].workName = "C:~SYS\\~F001";
+    partLines[1].workName = "C:~SYS\\~F002";
+    partLines[1].quantity = 10;
+    partLines[1].nested = 1;
+    writePartLines(true);
+    ASSERT_EQ(run(), fnfinish::kDone);
+    EXPECT_EQ(nestedOfLines(0), (std::vector<int>{12, 0, 0}));
+    EXPECT_EQ(nestedOfLines(1), (std::vector<int>{0, 1 + 3 + 6}));
+}
+
+// Copies put on a line that is not the part's would corrupt the job: a NSTTMP.DAT that does not
+// match the parts files stops the run before any pattern is output, and nothing is recorded.
+TEST_F(FnFinish, APartThatIsNotItsLineStopsBeforeAnyOutput) {
+    struct Case {
+        const char* name;
+        const char* program;
+        int order;
+        int quantity;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another name", "C:~SYS\\~N007", 1, 30, "(C:~SYS\\~N007) is not line 1 of NSTPARTS.DAT"},
+        {"no such line", "C:~SYS\\~N001", 4, 30, "is not line 4 of NSTPARTS.DAT"},
+        {"more to nest than the line asks", "C:~SYS\\~N001", 1, 31,
+         "is to nest 31 of line 1 of NSTPARTS.DAT, which asks 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TmpDesc a, b;
+        a.programName = c.program;
+        a.orderNumber = c.order;
+        a.quantity = c.quantity;
+        b.programName = "~N002";
+        b.quantity = 30;
+        fixtures::writeTmp(inst, fixtures::tmpRecords({a, b}));
+        std::filesystem::remove(inst.root() + "/stubs/calls.log");
+        sink.clear();
+        EXPECT_EQ(run(), fnfinish::kStopped);
+        EXPECT_TRUE(testsupport::stubLines(inst).empty());
+        ASSERT_FALSE(sink.texts().empty());
+        EXPECT_NE(sink.texts().back().find(c.message), std::string::npos) << sink.texts().back();
+        EXPECT_FALSE(inst.fileExists(kJobs + "JOB101.SCH"));
+        EXPECT_EQ(nestedOfLines(), (std::vector<int>{0, 0, 0}));
+    }
 }
 
 TEST_F(FnFinish, AnOutputListThatLacksAPatternIsWrittenAnew) {

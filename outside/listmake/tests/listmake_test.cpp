@@ -38,12 +38,14 @@ class ListMakeTest : public testing::Test {
         ASSERT_EQ(NsReadConfiguration(), 1);
         writeHead(1);
         NsSetScheduleName("JOB2");
-        // Two regular parts and a filler part, staged with their file-name lists.
+        // Two regular parts and a filler part, staged with their file-name lists, as FnFinish
+        // left them: PLATE-A had 10 nested before the run, which nested 4 on each of 3 sheets
+        // of the first pattern; the filler part 2 on the second pattern's sheet.
         fixtures::PartDesc a, b, f;
         a.workName = fixtures::workName(0);
         a.partName = "PLATE-A";
         a.quantity = 40;
-        a.nested = 10;
+        a.nested = 10 + 4 * 3;
         b.workName = fixtures::workName(1);
         b.partName = "BR-7";
         b.quantity = 5;
@@ -51,6 +53,7 @@ class ListMakeTest : public testing::Test {
         f.workName = fixtures::workName(0, true);
         f.partName = "F1";
         f.quantity = 7;
+        f.nested = 2;
         fixtures::writeParts(inst, {fixtures::partsRecord(a), fixtures::partsRecord(b)});
         fixtures::writeParts(inst, {fixtures::partsRecord(f)}, true);
         fixtures::writeText(inst, data("FileNameList.txt"),
@@ -64,9 +67,9 @@ class ListMakeTest : public testing::Test {
         pattern[6] = 43;
         inst.writeFile(temp("BATPART.ERR"), part);
         inst.writeFile(temp("BATPTRN.ERR"), pattern);
-        // The run: two patterns output, three and one sheets; PLATE-A 4 a sheet on the first,
-        // the filler part 2 on the second. A third, below the batch's minimum yield, was refused
-        // (not output): its copies of PLATE-A and BR-7 are not nested.
+        // The run: two patterns output, three and one sheets. A third, below the batch's minimum
+        // yield, was refused (not output): its copies of PLATE-A and BR-7 are not nested, and
+        // its quantity records must not count again what the parts files hold.
         fixtures::PatternDesc p1, p2, p3;
         p1.name = "~TEMP01";
         p1.sheets = 3;
@@ -133,7 +136,7 @@ TEST_F(ListMakeTest, ANestedFileReadsBackThroughTheViewersReaders) {
     EXPECT_EQ(t.parts[0].folder, "C:\\KTV9R\\INP");
     EXPECT_EQ(t.parts[0].name, "PLATE-A");
     EXPECT_EQ(t.parts[0].required, 40);
-    EXPECT_EQ(t.parts[0].nested, 10 + 4 * 3); // nested before, and 4 on each of 3 sheets
+    EXPECT_EQ(t.parts[0].nested, 10 + 4 * 3); // as the parts file holds it, counted once
     EXPECT_EQ(t.parts[1].folder, "C:\\KTV9R\\INP\\SUB");
     EXPECT_EQ(t.parts[1].nested, 0);
     ASSERT_EQ(t.patterns.size(), 2u);
@@ -150,7 +153,7 @@ TEST_F(ListMakeTest, ANestedFileReadsBackThroughTheViewersReaders) {
 TEST_F(ListMakeTest, NothingNestedListsThePartsWithoutPatterns) {
     ASSERT_TRUE(listmake::RunListMake(0));
     ASSERT_EQ(ReadResParts("JOB2"), 2);
-    EXPECT_EQ(ResResults().parts[0].nested, 10);
+    EXPECT_EQ(ResResults().parts[0].nested, 10 + 4 * 3);
     EXPECT_TRUE(ResResults().patterns.empty());
     ASSERT_EQ(ReadBerForPatterns("JOB2"), 1);
     EXPECT_TRUE(BatchErrors().patternNames.empty());

@@ -71,6 +71,14 @@ void writeTwoPartRun(testsupport::Installation& inst, const fixtures::MachineDes
     for (NsTmpRecord& r : tmp)
         r.top_limit = 99999999;
     fixtures::writeTmp(inst, tmp);
+    // The parts file the run began with, where FnFinish records the nested copies.
+    fixtures::PartDesc lineA, lineB;
+    lineA.workName = "PA";
+    lineA.partName = "PLATE-A";
+    lineA.quantity = 2;
+    lineB.workName = "PB";
+    lineB.partName = "PLATE-B";
+    fixtures::writeParts(inst, {fixtures::partsRecord(lineA), fixtures::partsRecord(lineB)});
     fixtures::FnPartDesc pa = fixtures::rectanglePart("PA", 100, 50, 2, true);
     // Its second shape: turned by 90 degrees (radians x 10000), moved 50 into its box.
     pa.shapes[1].value1 = 500000;
