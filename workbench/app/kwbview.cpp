@@ -172,6 +172,14 @@ int CKWBView::RunScheduleNameDialog(std::string& name) {
     return workbench::RunScheduleNameDialog(name);
 }
 
+bool CKWBView::HasJrwQuantity() {
+    return EntryView::HasJrwQuantity();
+}
+
+void CKWBView::RegularLinesReordered(const std::vector<int>& order) {
+    ReorderJrwTable(order);
+}
+
 int CKWBView::currentTab() const {
     return FillerTableIsCurrent() ? 1 : 0;
 }

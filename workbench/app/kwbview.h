@@ -80,6 +80,9 @@ class CKWBView : public ui::FormView, public EntryView, public NestingView {
     void EndLongOperation() override;
     int RunScheduleNameDialog(std::string& name) override;
     void ShowMachineName(const std::string& name) override;
+    // From the view's JRW table.
+    bool HasJrwQuantity() override;
+    void RegularLinesReordered(const std::vector<int>& order) override;
 
     // The regular (0) or filler (1) tab shown; the tab switch.
     int currentTab() const;

@@ -12,6 +12,7 @@
 #include "datalib/nsmachine.h"
 #include "platform/nstnotice/nstnotice.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -352,6 +353,24 @@ void EntryView::clearJrwTable() {
     std::fill(jrw_.begin(), jrw_.end(), JrwQuantityEntry{});
 }
 
+bool EntryView::HasJrwQuantity() const {
+    const int lines = std::min(RegularParts().count, kPartsTableSize);
+    for (int line = 0; line < lines; ++line) {
+        const JrwQuantityEntry& j = jrw_[static_cast<std::size_t>(line)];
+        if (j.flag && j.quantity > 0)
+            return true;
+    }
+    return false;
+}
+
+void EntryView::ReorderJrwTable(const std::vector<int>& order) {
+    std::vector<JrwQuantityEntry> reordered(jrw_.size());
+    for (std::size_t k = 0; k < order.size() && k < reordered.size(); ++k)
+        if (order[k] >= 0 && static_cast<std::size_t>(order[k]) < jrw_.size())
+            reordered[k] = jrw_[static_cast<std::size_t>(order[k])];
+    jrw_ = std::move(reordered);
+}
+
 void EntryView::ClearJrwMode() {
     modes_.jrwMode = false;
     SetModeLabel("");
@@ -487,11 +506,22 @@ void EntryView::AfterEdit(int row, int col) {
     case kColJrw:
         if (!ReadDigits(text, value))
             return refuse(row, col, "JRW Nested Quantity (Number only)");
-        if (row >= 1 && row <= kPartsTableSize) {
+        // The table holds the regular lines' quantities; the filler list has none.
+        if (FillerTableIsCurrent() || row < 1 || row > shown().count) {
+            putCell(row, col, editText_);
+            return;
+        }
+        {
             // The flag follows the quantity, so that the column shows what was entered.
             JrwQuantityEntry& j = jrw_[static_cast<std::size_t>(row - 1)];
             j.quantity = value;
             j.flag = value != 0 ? 1 : 0;
+        }
+        // The first quantity the cell is to take enters the loader cell's nesting mode.
+        if (value > 0 && !modes_.jrwMode && IsJrwMode()) {
+            modes_.jrwMode = true;
+            if (!modes_.groupMode)
+                SetModeLabel(kJrwModeLabel);
         }
         return;
     case kColCommonCut:

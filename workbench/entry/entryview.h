@@ -92,6 +92,9 @@ static_assert(sizeof(JrwQuantityEntry) == 16);
 NS_FIELD_AT(JrwQuantityEntry, kept_quantity, 4);
 NS_FIELD_AT(JrwQuantityEntry, quantity, 8);
 
+// The mode label while the loader cell's (JRW) nesting mode is on.
+constexpr const char* kJrwModeLabel = "JRW Nesting Mode";
+
 // ---- the view
 // ------------------------------------------------------------------------------------
 
@@ -173,6 +176,11 @@ class EntryView : public EntryGrid {
     GroupModeState& groupState() { return groupState_; }
     JrwQuantityEntry& jrw(int line) { return jrw_[static_cast<std::size_t>(line)]; }
     void clearJrwTable();
+    // True when a regular line has a JRW quantity above 0: the loader cell has parts to take.
+    bool HasJrwQuantity() const;
+    // The regular lines were put in a new order (line k was line order[k]): their JRW entries
+    // follow them.
+    void ReorderJrwTable(const std::vector<int>& order);
     // Leaves the JRW nesting mode without asking: the flag cleared, the mode label emptied, the
     // JRW quantity table zeroed and the JRW column marked for a refresh.
     void ClearJrwMode();

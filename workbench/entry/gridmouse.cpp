@@ -228,15 +228,19 @@ int ChangeHighlightedLines(EntryView& view, int col, const HeaderDialogs& dialog
 EntryEditRule EntryEditRuleFor(int row, int col) {
     EntryEditRule rule;
     const int count = CurrentParts().count;
+    // The JRW quantities are typed where the column is shown, when the loader cell takes the
+    // parts, on the regular lines; elsewhere the column takes nothing.
+    const bool jrwTyped = col == kColJrw && IsJrwMode() && !FillerTableIsCurrent();
     if (row > count + 1 || (row > count && col != kColFileName) ||
-        (col == kColBin && partRemoverUnloader()) || col == kColPartsNo || col == kColJrw ||
-        col == kColMaterial || col == kColThickness || col == kColMachine) {
+        (col == kColBin && partRemoverUnloader()) || col == kColPartsNo ||
+        (col == kColJrw && !jrwTyped) || col == kColMaterial || col == kColThickness ||
+        col == kColMachine) {
         rule.allowed = false;
         return rule;
     }
     if (col == kColFileName)
         rule.maxLength = 128;
-    else if (col == kColQuantity || col == kColNested)
+    else if (col == kColQuantity || col == kColNested || col == kColJrw)
         rule.maxLength = 4;
     else if (col == kColCommonCut) {
         rule.setList = true;

@@ -712,8 +712,9 @@ int CheckKzUnloading() {
 
 namespace {
 
-// Orders one table; true when the order of its part paths changed.
-bool orderTable(PartsTable& table) {
+// Orders one table; true when the order of its part paths changed, with `from` (unless null)
+// telling where each line came from.
+bool orderTable(PartsTable& table, std::vector<int>* from = nullptr) {
     static constexpr int kOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
     std::vector<int> order;
     std::vector<bool> taken(static_cast<std::size_t>(table.count), false);
@@ -744,13 +745,15 @@ bool orderTable(PartsTable& table) {
                     sizeof(PartsData));
     ordered.count = table.count;
     table = std::move(ordered);
+    if (from)
+        *from = order;
     return true;
 }
 
 } // namespace
 
-int PartsDataOrder() {
-    const bool regular = orderTable(RegularParts());
+int PartsDataOrder(std::vector<int>* regularOrder) {
+    const bool regular = orderTable(RegularParts(), regularOrder);
     const bool filler = orderTable(FillerParts());
     return regular || filler ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- normalisations --------------------------------------------------------------------------
 
@@ -65,7 +66,9 @@ int CheckQvtBins();
 int CheckKzUnloading();
 // Orders both tables by priority (1 to 9, then 0); 1 when either order changed. Entries that
 // cannot be placed (no part path, a priority outside 0-9) keep their entry order at the end.
-int PartsDataOrder();
+// When the regular order changed, `regularOrder` (unless null) tells where each line came from:
+// line k was line regularOrder[k].
+int PartsDataOrder(std::vector<int>* regularOrder = nullptr);
 int CheckPartsToNest();
 // "Output Directory does not exist. \n%s " when the output folder is named and missing; 1.
 int CheckOutputDirectory();

@@ -147,8 +147,12 @@ int OnNesting(CKWBView* view) {
         return 0;
     if (!CheckZrnGrowthValues() || !CheckQvtBins() || !CheckKzUnloading())
         return 0;
-    if (PartsDataOrder())
+    std::vector<int> regularOrder;
+    if (PartsDataOrder(&regularOrder)) {
+        if (!regularOrder.empty())
+            host.RegularLinesReordered(regularOrder);
         entry::grid().FillEntryGrid(1);
+    }
     run.RefreshUnloadingWorkFiles(view);
     if (!CheckPartsToNest() || !scheduleStep())
         return 0;
@@ -166,6 +170,8 @@ int OnNesting(CKWBView* view) {
     PrepareMultiTool();
     if (!run.RunWktTurretGeneration()) {
         RestoreNstPr();
+        // The loader cell's quantities were applied to the lines: they go back unnested.
+        run.RestoreStorageQuantities(view);
         return 0;
     }
 
@@ -175,8 +181,10 @@ int OnNesting(CKWBView* view) {
     NsCurMachineHead().batch = 0;
 
     const int started = DosNesting(view);
-    if (!started)
+    if (!started) {
         RestoreNstPr();
+        run.RestoreStorageQuantities(view);
+    }
     FreeCommonCutLibrary();
     return started;
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the command needs of the view and its windows. The host installs it; until then the
 // default bodies answer (no edit pending, no wait cursor, the schedule name dialog accepts the
@@ -26,6 +27,9 @@ class NestingView {
     virtual int RunScheduleNameDialog(std::string& /*name*/) { return 1; }
     // True when some regular entry has a loader-cell (JRW) quantity.
     virtual bool HasJrwQuantity() { return false; }
+    // The command put the regular lines in priority order (line k was line order[k]): what the
+    // view keeps per line follows them.
+    virtual void RegularLinesReordered(const std::vector<int>& /*order*/) {}
     // Shows the current machine's name (upper-cased) in the view's machine label.
     virtual void ShowMachineName(const std::string& /*name*/) {}
 };

@@ -268,6 +268,7 @@ TEST_F(GridMouseTest, EditRulesAndStatusTexts) {
         {1, kColQuantity, true, 4, nullptr},
         {1, kColNested, true, 4, nullptr},
         {1, kColCommonCut, true, 0, "Yes|No|X only|Y only"},
+        {1, kColJrw, false, 0, nullptr}, // the loader cell takes no parts here
     };
     for (const Case& c : cases) {
         const EntryEditRule rule = EntryEditRuleFor(c.row, c.col);
@@ -280,6 +281,13 @@ TEST_F(GridMouseTest, EditRulesAndStatusTexts) {
             EXPECT_EQ(rule.list, c.list);
         }
     }
+    // With the loader cell taking the parts, the JRW quantities of the lines are typed.
+    const char unloader = static_cast<char>(NsConfiguration().unloader);
+    setConfig(offsetof(NsSetupRecord, unloader), 3);
+    EXPECT_TRUE(EntryEditRuleFor(1, kColJrw).allowed);
+    EXPECT_EQ(EntryEditRuleFor(1, kColJrw).maxLength, 4);
+    EXPECT_FALSE(EntryEditRuleFor(count + 1, kColJrw).allowed);
+    setConfig(offsetof(NsSetupRecord, unloader), unloader);
     // The status bar follows the current cell.
     grid().select(1, kColPriority);
     EXPECT_EQ(frame->statusBar()->text(0),

@@ -1,9 +1,11 @@
 // The execution chain on the Nesting program's window host, with the real event loop: the Nesting
 // command runs the sample job through FnStage, the blank-sheet selection, FnPlace, the pattern
 // choice, FnFinish and NstPlan (the four programs are the recording stub), with the frame
-// disabled while a program runs and enabled while the steps inside the workbench ask.
+// disabled while a program runs and enabled while the steps inside the workbench ask; and a
+// loader-cell (JRW) configuration's run of the JRW quantities typed, with the real programs.
 #include "workbench/app/choosepatterndlg.h"
 #include "workbench/app/mainframe.h"
+#include "workbench/app/shelldialogs.h"
 #include "workbench/app/shellhost.h"
 #include "workbench/app/tests/shellfixture.h"
 
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -112,6 +115,80 @@ TEST_F(ShellChainTest, TheLayoutEditorsLayoutIsReadBack) {
     NsPtrnRecord first{};
     ASSERT_EQ(NsRead_NSTPTRN(1, first), 1);
     EXPECT_STREQ(first.pattern_name, "~TEMP01");
+}
+
+// A loader-cell (JRW) configuration (unloader 3, schedule mode, in the working record and the
+// machine's stored copy that the command loads) with every real program of the run (NstPlan the
+// stub): without a JRW quantity the Nesting command refuses; a JRW quantity typed in the grid
+// enters the mode, the run nests exactly those copies of that line, and the workbench shows them
+// nested when the run ends, which ends the mode.
+class JrwShellRun : public shelltest::ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        inst->linkAllPrograms();
+        testsupport::linkStub(*inst, "NstPlan", {1});
+        for (const std::string& path :
+             {inst->folder("FMS_DATA") + "NSTSETUP.DAT", std::string("C:\\KTV9R\\PERM\\M1.Ncnf")}) {
+            std::string setup = inst->readFile(path);
+            ASSERT_EQ(setup.size(), sizeof(NsSetupRecord)) << path;
+            setup[offsetof(NsSetupRecord, unloader)] = 3;
+            setup[offsetof(NsSetupRecord, fms_schedule)] = 1;
+            inst->writeFile(path, setup);
+        }
+        reset();
+        open();
+    }
+};
+
+TEST_F(JrwShellRun, TypedJrwQuantitiesAreNestedAndEndTheMode) {
+    CKWBView& view = frame->view();
+    ui::Grid& grid = view.grid();
+    constexpr int kRow = 5; // LINK-E, 24 to make
+    ASSERT_EQ(grid.text(kRow, kColQuantity), "24");
+    EXPECT_FALSE(grid.colHidden(kColJrw));
+
+    frame->dispatchCommand(kCmdNesting);
+    EXPECT_EQ(Chain().channel[0].mode, 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"No quantity in the JRW Nesting mode. "});
+    sink.clear();
+
+    ASSERT_TRUE(uitest::editCell(grid, kRow, kColJrw, "2"));
+    EXPECT_TRUE(view.modes().jrwMode);
+    EXPECT_EQ(view.modeLabel(), "JRW Nesting Mode");
+
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "New Schedule Name");
+        w.setText(kIdcScheduleName, "JRWJOB");
+        w.click(ui::kIdOk);
+    });
+    driver.then([&](uitest::Opened& w) { w.click(ui::kIdOk); });
+    driver.then([&](uitest::Opened& w) {
+        EXPECT_EQ(w.caption(), "Choose Pattern");
+        w.click(kIdcSelectAll);
+        w.click(ui::kIdOk);
+    });
+    frame->dispatchCommand(kCmdNesting);
+    ASSERT_EQ(Chain().channel[0].mode, 2) << ::testing::PrintToString(sink.texts());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (Chain().channel[0].mode != 0 && std::chrono::steady_clock::now() < deadline) {
+        ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(Chain().channel[0].mode, 0) << "the chain did not end";
+    EXPECT_EQ(Chain().lastEnd, ChainEnd::Completed) << ::testing::PrintToString(sink.texts());
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+
+    for (int row = 1; row <= 6; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid.text(row, kColNested), row == kRow ? "2" : "0");
+        EXPECT_EQ(grid.text(row, kColJrw), "");
+    }
+    EXPECT_EQ(grid.text(kRow, kColQuantity), "24");
+    EXPECT_FALSE(view.modes().jrwMode);
+    EXPECT_EQ(view.modeLabel(), "");
 }
 
 } // namespace

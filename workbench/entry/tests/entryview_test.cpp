@@ -227,6 +227,63 @@ TEST_F(EntryViewTest, ShearLineShowsPatternNamesAndReadsThemBack) {
     EXPECT_EQ(+(RegularParts()[0].record.common_cut), 5);
 }
 
+// With the loader cell (JRW) taking the parts, the first JRW quantity typed on a regular line
+// enters the JRW nesting mode (label and flag), which the view's answer to the Nesting command
+// and the JRW commands' rules then see. A 0 enters nothing; the filler list keeps no JRW
+// quantity; without the cell the quantity is kept but no mode begins.
+TEST_F(EntryViewTest, AJrwQuantityEntersTheLoaderCellsMode) {
+    const auto lines = [] {
+        ClearPartsTable();
+        entrytest::addLines({Line{.quantity = 5}.build(), Line{.quantity = 7}.build()});
+    };
+    configure([](NsSetupRecord& s) {
+        s.nest_type = 2;
+        s.unloader = 3;
+    });
+    ASSERT_TRUE(IsJrwMode());
+    lines();
+    view.ShowEntryColumns();
+    EXPECT_FALSE(cells.colHidden(kColJrw));
+    EXPECT_FALSE(view.HasJrwQuantity());
+
+    edit(2, kColJrw, "0");
+    EXPECT_FALSE(view.modes().jrwMode);
+    EXPECT_FALSE(view.HasJrwQuantity());
+    EXPECT_EQ(view.modeLabel(), "");
+
+    edit(2, kColJrw, "3");
+    EXPECT_TRUE(view.modes().jrwMode);
+    EXPECT_EQ(view.modeLabel(), "JRW Nesting Mode");
+    EXPECT_TRUE(view.HasJrwQuantity());
+    EXPECT_EQ(view.jrw(1).quantity, 3);
+    EnablingState state;
+    state.lines = state.regularLines = 2;
+    state.jrwMode = view.modes().jrwMode;
+    EXPECT_TRUE(IsEntryCommandEnabled(32804, state)); // "&JRW Parameters..."
+    EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+
+    // Past the lines, and on the filler list, the cell takes nothing.
+    view.ClearJrwMode();
+    edit(3, kColJrw, "4");
+    EXPECT_EQ(cells.text(3, kColJrw), "");
+    SwapPartsTables(true);
+    lines();
+    edit(1, kColJrw, "4");
+    EXPECT_EQ(cells.text(1, kColJrw), "");
+    SwapPartsTables(false);
+    EXPECT_FALSE(view.modes().jrwMode);
+    EXPECT_FALSE(view.HasJrwQuantity());
+
+    // Another unloader: the quantity is kept, no mode begins.
+    configure([](NsSetupRecord& s) {
+        s.nest_type = 2;
+        s.unloader = 4;
+    });
+    edit(1, kColJrw, "2");
+    EXPECT_EQ(view.jrw(0).quantity, 2);
+    EXPECT_FALSE(view.modes().jrwMode);
+}
+
 TEST_F(EntryViewTest, AfterEditChecksEachColumn) {
     struct Case {
         int col;
