@@ -518,11 +518,15 @@ std::vector<RunPart> runParts(const Job& job, const std::vector<Output>& outputs
         if (p < 0 || p >= half)
             stop(NsFormat("FnFinish - Pattern %d names part %d, which NSTTMP.DAT does not hold.",
                           static_cast<int>(q.pattern), static_cast<int>(q.part)));
+        if (q.per_sheet < 0)
+            stop(NsFormat("FnFinish - Pattern %d has %d copies a sheet of part %d.",
+                          static_cast<int>(q.pattern), static_cast<int>(q.per_sheet),
+                          static_cast<int>(q.part)));
         const int sheets = job.patterns[static_cast<std::size_t>(q.pattern - 1)].sheet_count;
         // Held below what 64 bits overflow at; the sum is checked when it is recorded.
         long long& copies = parts[static_cast<std::size_t>(p)].copies;
         copies += static_cast<long long>(q.per_sheet) * (sheets > 0 ? sheets : 1);
-        copies = std::clamp<long long>(copies, -1, INT32_MAX + 1LL);
+        copies = std::min<long long>(copies, INT32_MAX + 1LL);
     }
     return parts;
 }
@@ -532,7 +536,7 @@ void recordNested(const std::vector<RunPart>& parts, PartsFile (&files)[2]) {
     for (std::size_t p = 0; p < parts.size(); ++p) {
         const RunPart& part = parts[p];
         const long long nested = part.nestedBefore + part.copies;
-        if (part.copies < 0 || nested > INT32_MAX)
+        if (nested > INT32_MAX)
             stop(NsFormat("FnFinish - The copies of part %d of NSTTMP.DAT do not fit its nested "
                           "quantity.",
                           static_cast<int>(p) + 1));

@@ -141,10 +141,21 @@ class ZonePostKz : public ZonePostTest {
     std::string temp(const std::string& name) const { return inst.folder("FMS_TEMP") + name; }
     std::string out(const std::string& name) const { return inst.folder("FMS_OUT") + "\\" + name; }
 
-    // The two-pattern job with its unloading layout, file-name list, part NC programs and the
-    // programs FnFinish starts: ZonePost itself, FnPathOrder's stand-in, the stub as TurretGen.
+    // The two-pattern job with its parts file, unloading layout, file-name list, part NC programs
+    // and the programs FnFinish starts: ZonePost itself, FnPathOrder's stand-in, the stub as
+    // TurretGen.
     void install(const Job& job) {
         writeJob(inst, job);
+        // The parts file the run began with, where FnFinish records the nested copies.
+        std::vector<NsPartsRecord> lines;
+        for (const fixtures::TmpDesc& p : job.parts) {
+            fixtures::PartDesc line;
+            line.workName = p.programName;
+            line.partName = p.partName;
+            line.quantity = p.quantity;
+            lines.push_back(fixtures::partsRecord(line));
+        }
+        fixtures::writeParts(inst, lines);
         fixtures::PatternDesc one;
         one.name = "NCTDAT01";
         one.sheets = 3;

@@ -1,8 +1,9 @@
 // The execution chain on the Nesting program's window host, with the real event loop: the Nesting
 // command runs the sample job through FnStage, the blank-sheet selection, FnPlace, the pattern
 // choice, FnFinish and NstPlan (the four programs are the recording stub), with the frame
-// disabled while a program runs and enabled while the steps inside the workbench ask; and a
-// loader-cell (JRW) configuration's run of the JRW quantities typed, with the real programs.
+// disabled while a program runs and enabled while the steps inside the workbench ask; and runs
+// with the real programs: two passes through the post-processor, and a loader-cell (JRW)
+// configuration's run of the JRW quantities typed.
 #include "workbench/app/choosepatterndlg.h"
 #include "workbench/app/mainframe.h"
 #include "workbench/app/shelldialogs.h"
@@ -117,31 +118,88 @@ TEST_F(ShellChainTest, TheLayoutEditorsLayoutIsReadBack) {
     EXPECT_STREQ(first.pattern_name, "~TEMP01");
 }
 
-// A loader-cell (JRW) configuration (unloader 3, schedule mode, in the working record and the
-// machine's stored copy that the command loads) with every real program of the run (NstPlan the
-// stub): without a JRW quantity the Nesting command refuses; a JRW quantity typed in the grid
-// enters the mode, the run nests exactly those copies of that line, and the workbench shows them
-// nested when the run ends, which ends the mode.
-class JrwShellRun : public shelltest::ShellFixture {
+// Runs on the window host with every real program of the run (NstPlan the stub).
+class RealShellRun : public shelltest::ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
         inst->linkAllPrograms();
-        testsupport::linkStub(*inst, "NstPlan", {1});
+    }
+    // A byte of the configuration, in the working record and in the machine's stored copy that
+    // the Nesting command loads.
+    void configure(std::size_t offset, char value) {
         for (const std::string& path :
              {inst->folder("FMS_DATA") + "NSTSETUP.DAT", std::string("C:\\KTV9R\\PERM\\M1.Ncnf")}) {
             std::string setup = inst->readFile(path);
             ASSERT_EQ(setup.size(), sizeof(NsSetupRecord)) << path;
-            setup[offsetof(NsSetupRecord, unloader)] = 3;
-            setup[offsetof(NsSetupRecord, fms_schedule)] = 1;
+            setup[offset] = value;
             inst->writeFile(path, setup);
         }
-        reset();
-        open();
+    }
+    // Pumps the event loop until the chain's run has ended.
+    void runToTheEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (Chain().channel[0].mode != 0 && std::chrono::steady_clock::now() < deadline) {
+            ui::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(Chain().channel[0].mode, 0) << "the chain did not end";
+        EXPECT_EQ(Chain().lastEnd, ChainEnd::Completed) << ::testing::PrintToString(sink.texts());
     }
 };
 
-TEST_F(JrwShellRun, TypedJrwQuantitiesAreNestedAndEndTheMode) {
+// The run passes the post-processor twice: the scheduling step answers "back to the pattern
+// choice" once, the pattern choice is confirmed again and FnFinish runs again. The workbench
+// shows the copies nested once, not twice. The job is cut to two lines of a few copies (the
+// sample's PLATE-A 3 and LINK-E 2) to keep the run short.
+TEST_F(RealShellRun, TwoPassesThroughThePostProcessorRecordTheCopiesOnce) {
+    testsupport::linkStub(*inst, "NstPlan", {2, 1});
+    const std::string partsFile = inst->folder("FMS_DATA") + "NSTPARTS.DAT";
+    const std::string bytes = inst->readFile(partsFile);
+    ASSERT_GE(bytes.size(), 4 + 5 * sizeof(NsPartsRecord));
+    NsPartsRecord lines[2];
+    std::memcpy(&lines[0], bytes.data() + 4, sizeof(NsPartsRecord));
+    std::memcpy(&lines[1], bytes.data() + 4 + 4 * sizeof(NsPartsRecord), sizeof(NsPartsRecord));
+    lines[0].quantity = 3;
+    lines[1].quantity = 2;
+    std::string cut(4, '\0');
+    cut[0] = 2;
+    cut.append(reinterpret_cast<const char*>(lines), sizeof lines);
+    inst->writeFile(partsFile, cut);
+    reset();
+    open();
+    ui::Grid& grid = frame->view().grid();
+    ASSERT_EQ(RegularParts().count, 2);
+
+    uitest::Driver driver;
+    driver.then([&](uitest::Opened& w) { w.click(ui::kIdOk); });
+    for (int visit = 0; visit < 2; ++visit)
+        driver.then([&](uitest::Opened& w) {
+            EXPECT_EQ(w.caption(), "Choose Pattern");
+            w.click(kIdcSelectAll);
+            w.click(ui::kIdOk);
+        });
+    frame->dispatchCommand(kCmdNesting);
+    ASSERT_EQ(Chain().channel[0].mode, 1) << ::testing::PrintToString(sink.texts());
+    runToTheEnd();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    EXPECT_EQ(testsupport::stubLines(*inst),
+              (std::vector<std::string>{"NstPlan EnableReverse", "NstPlan EnableReverse"}));
+    EXPECT_EQ(grid.text(1, kColNested), "3");
+    EXPECT_EQ(grid.text(2, kColNested), "2");
+}
+
+// A loader-cell (JRW) configuration (unloader 3, schedule mode): without a JRW quantity the
+// Nesting command refuses; a JRW quantity typed in the grid enters the mode, the run nests
+// exactly those copies of that line, and the workbench shows them nested when the run ends,
+// which ends the mode.
+TEST_F(RealShellRun, TypedJrwQuantitiesAreNestedAndEndTheMode) {
+    testsupport::linkStub(*inst, "NstPlan", {1});
+    configure(offsetof(NsSetupRecord, unloader), 3);
+    configure(offsetof(NsSetupRecord, fms_schedule), 1);
+    reset();
+    open();
     CKWBView& view = frame->view();
     ui::Grid& grid = view.grid();
     constexpr int kRow = 5; // LINK-E, 24 to make
@@ -171,13 +229,7 @@ TEST_F(JrwShellRun, TypedJrwQuantitiesAreNestedAndEndTheMode) {
     });
     frame->dispatchCommand(kCmdNesting);
     ASSERT_EQ(Chain().channel[0].mode, 2) << ::testing::PrintToString(sink.texts());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (Chain().channel[0].mode != 0 && std::chrono::steady_clock::now() < deadline) {
-        ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(Chain().channel[0].mode, 0) << "the chain did not end";
-    EXPECT_EQ(Chain().lastEnd, ChainEnd::Completed) << ::testing::PrintToString(sink.texts());
+    runToTheEnd();
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
 
