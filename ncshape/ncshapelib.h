@@ -199,6 +199,9 @@ class NST_EXPORT NcShapeLib {
     int AnalyzeGCode(const char* path);
     int HasLaser();
     int LaserEnd();
+    // The name the interpreter's refusals give the program in place of its path, for a caller
+    // that reads a work copy of a part (nullptr or empty: the path again). Kept until changed.
+    void NameProgram(const char* name);
 
     std::list<GCode*> blocks;
     char* fileName;

@@ -88,5 +88,6 @@ void NcReportError(int code) {
     std::snprintf(head, sizeof head, " (%d) \n", code);
     char number[32];
     std::snprintf(number, sizeof number, " \n%d: ", static_cast<int>(s.lineNo));
-    gNcKeep.errorText = NcErrorText(code) + head + s.programPath + number + line + " ";
+    const std::string& program = gNcKeep.programName.empty() ? s.programPath : gNcKeep.programName;
+    gNcKeep.errorText = NcErrorText(code) + head + program + number + line + " ";
 }

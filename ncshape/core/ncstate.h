@@ -290,6 +290,9 @@ struct NcKeptState {
     int simplify = 0;             // simplified-outline switch, never cleared by the library
     std::int16_t checkSpTool = 0; // special-tool switch
     std::string errorText;        // the last error report's text
+    // The name the error report gives the program in place of its path (a work copy named by its
+    // part); empty: the path.
+    std::string programName;
     // The special-tool extent lookup's own copy of COSTABLE.DAT (empty until its first use).
     std::vector<std::int16_t> secondCosTable;
     int storeCapacity = CommandStore::kDefaultCapacity;

@@ -193,6 +193,10 @@ int NcShapeLib::GCode2Geometry(const char* path) {
     return 1;
 }
 
+void NcShapeLib::NameProgram(const char* name) {
+    gNcKeep.programName = name ? name : "";
+}
+
 int NcShapeLib::HasLaser() {
     for (GCode* block : blocks)
         if (block->HasShape() && block->IsLaserCut())

@@ -11,6 +11,7 @@
 #include "prestage/unfold/unfold.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -257,12 +258,41 @@ bool PrepareLaserSource(const JobPart& job, PartSource& out) {
     return true;
 }
 
-// Whether a laser part program was cut short. Its converted source without the end line and its
-// text without a G50 line, ending inside a line: it ends in the middle of a statement, and a part
-// whose contour is lost with its end would be nested and never cut out. False with `error` naming
-// the part and the line. Without an end but ending after a whole line, the program may be whole
-// (the statements allow a program without G50): a line in the run log says so.
-bool LaserProgramWhole(const JobPart& job, const SourceLines& source, std::string& error) {
+// The line of the last M100 that no M101 follows (the laser section a program opened and never
+// closed), or 0. Comments are passed over; the M word's value counts (M0100 is M100, M1000 not).
+long OpenLaserSection(const std::string& text) {
+    long line = 1, opened = 0;
+    bool comment = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\n') {
+            ++line;
+            comment = false;
+        } else if (c == '(' || c == ')') {
+            comment = c == '(';
+        } else if (!comment && (c == 'M' || c == 'm')) {
+            std::size_t end = at + 1;
+            long value = 0;
+            for (; end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])); ++end)
+                value = std::min(value * 10 + (text[end] - '0'), 100000L);
+            if (end > at + 1 && value == 100)
+                opened = line;
+            else if (end > at + 1 && value == 101)
+                opened = 0;
+            at = end - 1;
+        }
+    }
+    return opened;
+}
+
+// Whether a part program was cut short. Its converted source without the end line and its text
+// without a G50 line, ending inside a line: it ends in the middle of a statement, and a part
+// whose contour is lost with its end would be nested and never cut out. Ending after a whole
+// line, the program may be whole (the statements allow a program without G50), unless it left a
+// laser section open (M100 without M101): a contour cut there is lost with the end, and FnStage
+// refuses a wheel-tool section left open the same way. False with `error` naming the part and the
+// line; a line in the run log for a program that may be whole.
+bool ProgramWhole(const JobPart& job, const SourceLines& source, std::string& error) {
     for (const std::string& line : source.lines) {
         std::int16_t pattern = 0;
         if (line.size() >= 4)
@@ -281,17 +311,23 @@ bool LaserProgramWhole(const JobPart& job, const SourceLines& source, std::strin
             break;
     }
     text.erase(text.find_last_not_of(" \t\r\x1a") + 1);
+    const std::string part = JobPartLabel(job);
     if (text.empty() || text.back() == '\n') {
-        notice::note("CoreStage: " + JobPartLabel(job) +
+        if (const long opened = OpenLaserSection(text); opened != 0) {
+            error = part + ": the part program ends inside the laser section of line " +
+                    std::to_string(opened) +
+                    " (M100 without M101) without its end (G50): it is cut short.";
+            return false;
+        }
+        notice::note("CoreStage: " + part +
                      ": the part program has no end (G50); if it was cut short, its part is "
                      "not cut out.");
         return true;
     }
     const std::size_t start = text.find_last_of('\n') + 1; // 0 on the first line
     const long lineNumber = std::count(text.begin(), text.end(), '\n') + 1;
-    error = JobPartLabel(job) + ": the part program ends in the middle of line " +
-            std::to_string(lineNumber) + " \"" + text.substr(start, 40) +
-            "\" without its end (G50): it is cut short.";
+    error = part + ": the part program ends in the middle of line " + std::to_string(lineNumber) +
+            " \"" + text.substr(start, 40) + "\" without its end (G50): it is cut short.";
     return false;
 }
 
@@ -388,7 +424,11 @@ int RunCoreStage(const StageCode& code) {
         std::string error;
         if (laserSources && !PrepareLaserSource(job, laserSource))
             return kStageStopped;
-        if (laserSources && !LaserProgramWhole(job, laserSource.lines, error)) {
+        // A program cut short is refused on every road that converts it.
+        const SourceLines* converted = laserSources ? &laserSource.lines
+                                       : sources    ? &source.lines
+                                                    : nullptr;
+        if (converted != nullptr && !ProgramWhole(job, *converted, error)) {
             show(error);
             return kStageStopped;
         }

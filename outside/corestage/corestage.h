@@ -89,8 +89,9 @@ struct ProgramReading {
 // The true outline of a part program in its own frame and unit (ten-thousandths): the contour the
 // punching or the cutting cuts free, its holes the outlines cut inside it; and the footprints,
 // stations and blocks of the program. One interpreter and one geometry scope serve every call in
-// the process; each program is analysed afresh, so the order of the calls changes nothing.
-ProgramReading ReadProgram(const std::string& program);
+// the process; each program is analysed afresh, so the order of the calls changes nothing. The
+// interpreter's refusal names the program by `name` when one is given (a work copy by its part).
+ProgramReading ReadProgram(const std::string& program, const std::string& name = {});
 ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& outline,
                                         std::string& reason);
 

@@ -235,14 +235,17 @@ ProgramOutlineResult readOutline(NcShapeLib& interpreter, const std::string& pro
 
 } // namespace
 
-ProgramReading ReadProgram(const std::string& program) {
+ProgramReading ReadProgram(const std::string& program, const std::string& name) {
     ProgramReading out;
     OutlineReader& r = reader();
     NcShapeLib& interpreter = r.interpreter;
     interpreter.Reset();
     interpreter.CheckSpTool();
     interpreter.Simplify();
-    if (interpreter.AnalyzeGCode(program.c_str()) != 1) {
+    interpreter.NameProgram(name.c_str());
+    const int analysed = interpreter.AnalyzeGCode(program.c_str());
+    interpreter.NameProgram(nullptr);
+    if (analysed != 1) {
         out.result = ProgramOutlineResult::Broken;
         return out;
     }
@@ -361,7 +364,7 @@ bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline
 } // namespace
 
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
-    const ProgramReading reading = ReadProgram(part.program);
+    const ProgramReading reading = ReadProgram(part.program, JobPartLabel(part));
     if (reading.result == ProgramOutlineResult::Broken) {
         error.clear();
         return false;

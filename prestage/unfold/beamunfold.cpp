@@ -101,7 +101,7 @@ int UnfoldLaserConvert(std::string_view programPath, std::string_view toolFilePa
                        std::string_view sourcePath) {
     const UnfoldVariant& previous = UnfoldCurrentBuild();
     UnfoldUseBuild(UnfoldLaserBuild());
-    reportedPart() = std::string(programPath);
+    reportedPart() = UnfoldProgramName(programPath);
     const int result = UnfoldConvertWithTools(programPath, toolFilePath, sourcePath, -1);
     UnfoldUseBuild(previous);
     return result;

@@ -46,6 +46,10 @@ UnfoldPartName::~UnfoldPartName() {
     partName() = std::move(previous_);
 }
 
+std::string UnfoldProgramName(std::string_view path) {
+    return partName().empty() ? std::string(path) : partName();
+}
+
 bool UnfoldLineReader::open(std::string_view path) {
     text_.clear();
     at_ = 0;
@@ -101,8 +105,8 @@ int UnfoldLineReader::damagedLine(std::string& why) const {
 int UnfoldRefuseLine(const std::string& why) {
     UnfoldState& s = Unfold();
     if (s.status == 0) {
-        const std::string& named = partName().empty() ? s.gcodePath : partName();
-        const std::string text = named + "\nLine " + std::to_string(s.lineNo) + ": " + why;
+        const std::string text =
+            UnfoldProgramName(s.gcodePath) + "\nLine " + std::to_string(s.lineNo) + ": " + why;
         disp_error(text.c_str());
         s.status = 1;
         s.refused = true;

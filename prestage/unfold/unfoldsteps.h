@@ -52,6 +52,10 @@ UnfoldLaserPart& UnfoldLaserInput();
 // blocks; reading ends after "G50", "G10" or "%" with no comment open.
 void UnfoldLaserMainPass(UnfoldLineReader& reader);
 
+// The program as the reports name it: the part's name while a caller has named it
+// (UnfoldPartName), else its path.
+std::string UnfoldProgramName(std::string_view path);
+
 // Refuses the program: "<program>\nLine <n>: <why>" (the current line; the part's name in place of
 // the program's path while a caller has named it, UnfoldPartName), and the conversion stops
 // without a numbered error and leaves no source. Returns the status.

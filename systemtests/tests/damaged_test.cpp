@@ -136,13 +136,21 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
         {"PANEL-B's grid pitch 1500",
          replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15. P7 J1500. K4"),
          {"(PANEL-B): line 12 \"G36 I15. P7 J1500. K4\" punches", "farther out than a sheet"}},
-        // Cut inside the contour: not cut free, the blank and every hit take the room.
+        // Cut inside a G66 line of the contour: "G66" alone would punch a shear proof of its own.
         {"PANEL-B cut after 514 bytes",
          [](testsupport::Installation& inst) {
              inst.writeFile(kInp + "PANEL-B.GCD",
                             inst.readFile(kInp + "PANEL-B.GCD").substr(0, 514));
          },
-         {}},
+         {"C:~SYS\\~N002 (PANEL-B): the part program ends in the middle of line 20 \"G66\" "
+          "without its end (G50): it is cut short."}},
+        // Cut after a whole line of the contour: it may be a program without G50; not cut free,
+        // the blank and every hit take the room.
+        {"PANEL-B cut after its third shear proof",
+         cutProgram(kInp + "PANEL-B.GCD", "G66 I200. J270. P30. Q5. T211", 30),
+         {},
+         "JOB1.mrp",
+         {"C:~SYS\\~N002 (PANEL-B): the part program has no end (G50)"}},
         {"a NUL joins two lines of LINK-E",
          [](testsupport::Installation& inst) {
              std::string text = inst.readFile(kInp + "LINK-E.GCD");
@@ -195,6 +203,17 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
          replaceLineIn(flange, "G00 X105. Y80.", "G00 X-105. Y80."),
          {},
          "JOB3.mrp"},
+        // Cut after a whole line of the laser section: the plates would be cut on two sides.
+        {"PLATE-A cut after a whole line of its contour",
+         cutProgram(plate, "G01 X200.", 10),
+         {"C:~SYS\\~N001 (PLATE-A): the part program ends inside the laser section of line 6 "
+          "(M100 without M101) without its end (G50): it is cut short."},
+         "JOB2.mrp"},
+        {"FLANGE-C-CB cut after a whole line of its contour",
+         cutProgram(flange, "G01 X0.", 8),
+         {"C:~SYS\\~N002 (FLANGE-C-CB): the part program ends inside the laser section of line "
+          "15 (M100 without M101) without its end (G50): it is cut short."},
+         "JOB3.mrp"},
         // No contour and no end: the plates would get their holes and never be cut out.
         {"PLATE-A cut after 608 bytes",
          cutProgram(plate, "G00 X80. Y60.", 2),
@@ -207,7 +226,17 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
          {"C:~SYS\\~N002 (FLANGE-C-CB): the part program ends in the middle of line 23 \"G01 "
           "Y16\" without its end (G50): it is cut short."},
          "JOB3.mrp"},
-        // Cut after a whole line: a program may end without G50; its contour is there.
+        // The interpreter's refusals name the part and the line, not the work copy.
+        {"a condition E99 in PLATE-A",
+         replaceLineIn(plate, "E1", "E99"),
+         {"Value out of range (3) \nC:~SYS\\~N001 (PLATE-A) \n7: E99 "},
+         "JOB2.mrp"},
+        {"a shape before the E word of FLANGE-C-CB",
+         replaceLineIn(flange, "E1", "G112 X40. Y40. I3.\nE1"),
+         {"Laser statement while laser mode is off (701) \nC:~SYS\\~N002 (FLANGE-C-CB) \n16: "
+          "G112 X40. Y40. I3. "},
+         "JOB3.mrp"},
+        // Cut after the laser section: a program may end without G50; its contour is there.
         {"PLATE-A without its end",
          cutProgram(plate, "G50", 0),
          {},

@@ -304,7 +304,8 @@ TEST_F(CoreStageJob, ExitCodes) {
 
 // A part whose program punches its contour all around but for a micro-joint of 0.3 mm is not cut
 // free: it keeps its blank, and the run log says so in one line naming it; a program the
-// interpreter refuses stops the run after the interpreter's text.
+// interpreter refuses stops the run after the interpreter's text, which names the part (not its
+// work copy) and the line.
 TEST_F(CoreStageJob, PartsNotCutFreeKeepTheirBlankAndBrokenProgramsStopTheRun) {
     fixtures::writeInterpreterFiles(inst, {{3, "Value out of range"}});
     fixtures::MachineDesc machine;
@@ -369,7 +370,54 @@ TEST_F(CoreStageJob, PartsNotCutFreeKeepTheirBlankAndBrokenProgramsStopTheRun) {
     writeParts({broken}, false);
     r = run("001");
     EXPECT_EQ(r.exitCode, -2) << r.err;
-    EXPECT_NE(r.err.find("Value out of range"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Value out of range (3) \nC:~SYS\\~N001 (PART1) \n3: X123456. "),
+              std::string::npos)
+        << r.err;
+}
+
+// The punch road sees a program cut short as the laser road does: cut inside a line, it stops
+// the run naming the part and the line; cut after a whole line it may be whole and is nested,
+// with a line in the run log naming it.
+TEST_F(CoreStageJob, PunchProgramsCutShortStopTheRunOrAreNoted) {
+    fixtures::MachineDesc machine;
+    machine.tools = {fixtures::tool(20, 'B', "SQ", 10.0)};
+    NsNstPrHead nstPr{};
+    nsfield::setText(nstPr.material, "SPCC");
+    fixtures::writeNstPr(inst, nstPr, machine);
+    const std::string program = "G92X100.Y80.\r\nG90X20.Y20.T20\r\nG66I60.J0P10.Q10.\r\nG50\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* stop; // none: the run ends
+        bool noted;
+    } cases[] = {
+        {"whole", program, nullptr, false},
+        {"cut after a whole line", program.substr(0, program.find("G50")), nullptr, true},
+        {"cut inside a line", program.substr(0, program.find("J0")),
+         "CoreStage: C:~SYS\\~N001 (PART1): the part program ends in the middle of line 3 "
+         "\"G66I60.\" without its end (G50): it is cut short.",
+         false},
+    };
+    const std::string log = inst.folder("FMS_TEMP") + "\\run.log";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobPartDesc p = part(0, false, 1, 100, 80);
+        p.text = c.text;
+        p.tools = machine.tools;
+        writeParts({p}, false);
+        inst.writeFile(log, "");
+        const testsupport::RunResult r = run("000");
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, c.stop ? -2 : 0) << r.err;
+        if (c.stop) {
+            EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(inst.readFile(log).find("C:~SYS\\~N001 (PART1): the part program has no end "
+                                          "(G50); if it was cut short, its part is not cut out.") !=
+                      std::string::npos,
+                  c.noted)
+            << inst.readFile(log);
+    }
 }
 
 // A part is nested by its room: the part with the footprint of every hit, so a hit far out (a
@@ -723,14 +771,16 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
     }
 }
 
-// A laser program cut short inside a line, or with a shape of a negative size, stops the run
-// naming the part and the line; one that ends after a whole line without its G50 may be whole
-// (its contour here is there): it is nested, with a line in the run log naming it. A G50 without
-// its line end is the program's end.
+// A laser program cut short inside a line or inside its laser section (M100 without M101), or
+// with a shape of a negative size, stops the run naming the part and the line; one that ends
+// after a whole line without its G50 and outside a laser section may be whole (its contour here
+// is there): it is nested, with a line in the run log naming it. A G50 without its line end is
+// the program's end.
 TEST_F(CoreStageLaserJob, ProgramsCutShortOrWithShapesOfNoSizeStopTheRun) {
     useMachine("FS3015");
     const std::string plate = kLaserPlate;
     const std::string withoutEnd = plate.substr(0, plate.find("G50"));
+    const std::string closed = withoutEnd + "M101\r\n";
     const struct {
         const char* what;
         std::string text;
@@ -739,7 +789,15 @@ TEST_F(CoreStageLaserJob, ProgramsCutShortOrWithShapesOfNoSizeStopTheRun) {
     } cases[] = {
         {"whole", plate, nullptr, false},
         {"G50 without its line end", plate.substr(0, plate.size() - 2), nullptr, false},
-        {"cut after a whole line", withoutEnd, nullptr, true},
+        {"cut after its laser section", closed, nullptr, true},
+        {"cut after a whole line of its laser section", withoutEnd,
+         "CoreStage: C:~SYS\\~N001 (PART1): the part program ends inside the laser section of "
+         "line 3 (M100 without M101) without its end (G50): it is cut short.",
+         false},
+        {"cut after a whole line of its contour", plate.substr(0, plate.find("G01X0")),
+         "the laser section of line 3 (M100 without M101)", false},
+        {"M0100 opens, a comment's M101 does not close", closed + "M0100(M101)\r\n",
+         "the laser section of line 11 (M100 without M101)", false},
         {"cut inside a line", plate.substr(0, plate.find("G01Y50.") + 5),
          "CoreStage: C:~SYS\\~N001 (PART1): the part program ends in the middle of line 6 "
          "\"G01Y5\" without its end (G50): it is cut short.",
