@@ -77,14 +77,21 @@ class PartReleaseWindow : public ::testing::Test {
         frame->ShowFirst();
         QApplication::processEvents();
     }
-    // LINK-E opened fresh at 0 degrees (the angle dialog answered with its default).
+    // LINK-E opened fresh at 0 degrees (the angle dialog answered with its default), as the user
+    // opens it: from the File menu's recent files.
     void openLinkE(int deviceType = 5) {
         makeFrame(deviceType);
-        driver.then([](uitest::Opened& w) { w.click(ui::kIdOk); });
-        ASSERT_EQ(app->OpenDocumentFile(kWinLinkE), &app->GetDocument())
+        openByCommand(kWinLinkE);
+        ASSERT_EQ(CurrentProcessState().programPath, kWinLinkE)
             << ::testing::PrintToString(sink->texts());
         QApplication::processEvents();
         canvas().UpdateWindow();
+    }
+    void openByCommand(const std::string& path) {
+        CurrentRecentFiles().Add(path);
+        frame->RefreshMenu();
+        driver.then([](uitest::Opened& w) { w.click(ui::kIdOk); });
+        frame->dispatchCommand(kCmdRecentFile1);
     }
 
     Canvas& canvas() const { return frame->GetCanvas(); }
@@ -280,8 +287,52 @@ TEST_F(PartReleaseWindow, ZoomCommandsModesAndTheirEnableRules) {
     EXPECT_FALSE(canvas().Logic().IsArmShown());
     // Undo with no corner hit: disabled; the toolbar follows.
     EXPECT_FALSE(frame->CommandEnabled(kCmdUndo));
-    frame->updateToolBar();
     EXPECT_FALSE(frame->toolButtonEnabled(kCmdUndo));
+}
+
+// The toolbar is current right after the start and after each command, with nothing waited for
+// (no event loop runs between): the frame updates it when shown and at the end of every command.
+// A change without a command (a click assigning a hit) shows once the loop goes idle.
+TEST_F(PartReleaseWindow, TheToolbarIsCurrentAfterTheStartAndEachCommand) {
+    CurrentProcessState().deviceType = 5;
+    frame = std::make_unique<CMainFrame>(*app, false);
+    SetCurrentHost(frame.get());
+    frame->ShowFirst();
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdFileOpen));
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdZoomAll));
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdAssignLastHit));
+
+    openByCommand(kWinLinkE);
+    ASSERT_EQ(CurrentProcessState().programPath, kWinLinkE);
+    for (int id : std::vector<int>{kCmdFileOpen, kCmdZoomAll, kCmdZoomWindow, kCmdAssignLastHit,
+                                   kCmdAssignCornerHit, kCmdPartsRotation})
+        EXPECT_TRUE(frame->toolButtonEnabled(id)) << id;
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdUndo)) << "no mode yet";
+
+    // Corner mode, then a click on a hole assigns a corner hit: Undo once the loop is idle.
+    frame->dispatchCommand(kCmdAssignCornerHit);
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdUndo));
+    canvas().UpdateWindow();
+    const int hx = dx(kHoleX), hy = dy(kHoleY);
+    uitest::mouseMove(surface(), hx, hy);
+    uitest::mouseDown(surface(), ui::kLeftButton, hx, hy);
+    uitest::mouseUp(surface(), ui::kLeftButton, hx, hy);
+    ASSERT_FALSE(app->GetDocument().GetCornerHits().empty());
+    ui::pumpMessages();
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdUndo));
+    // Undo by its key: an accelerator is a command like the others.
+    ASSERT_TRUE(frame->pressAccelerator("Ctrl+Z"));
+    EXPECT_TRUE(app->GetDocument().GetCornerHits().empty());
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdUndo));
+
+    // Clear window (File New): no parts to assign or rotate, at once.
+    if (app->GetDocument().IsModified())
+        sink->script(notice::kIdOk);
+    frame->dispatchCommand(kCmdFileNew);
+    for (int id : std::vector<int>{kCmdZoomWindow, kCmdAssignLastHit, kCmdAssignCornerHit,
+                                   kCmdPartsRotation})
+        EXPECT_FALSE(frame->toolButtonEnabled(id)) << id;
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdFileOpen));
 }
 
 TEST_F(PartReleaseWindow, ArmPanelSpinsStopOnTheirBounds) {

@@ -1024,42 +1024,40 @@ void ControlHost::dispatchCommand(int id) {
 }
 
 void ControlHost::dispatchClicked(int id) {
+    // Taken before the command: the command may close this window.
+    FrameWindow* frame = frameOf(*this);
     if (impl().routeThroughProc()) {
         impl().proc(this, 0x0111 /* WM_COMMAND */, id, 0);
-        return;
-    }
-    auto it = clicked_.find(id);
-    if (it != clicked_.end() && it->second) {
+    } else if (auto it = clicked_.find(id); it != clicked_.end() && it->second) {
         // The handler may replace itself; call a copy.
         std::function<void()> handler = it->second;
         handler();
-        return;
+    } else {
+        onCommand(id);
     }
-    onCommand(id);
+    commandDone(frame);
 }
 
+// A control's notification is no command: it may come while the window is being destroyed, so
+// the frames update only once the loop goes idle.
 void ControlHost::dispatchChanged(int id) {
     if (impl().routeThroughProc()) {
         impl().proc(this, 0x0111 /* WM_COMMAND */, (1 << 16) | id, 0);
-        return;
-    }
-    auto it = changed_.find(id);
-    if (it != changed_.end() && it->second) {
+    } else if (auto it = changed_.find(id); it != changed_.end() && it->second) {
         std::function<void()> handler = it->second;
         handler();
     }
+    updateToolBarsWhenIdle();
 }
 
 void ControlHost::dispatchDoubleClicked(int id) {
     if (impl().routeThroughProc()) {
         impl().proc(this, 0x0111 /* WM_COMMAND */, (5 << 16) | id, 0);
-        return;
-    }
-    auto it = doubleClicked_.find(id);
-    if (it != doubleClicked_.end() && it->second) {
+    } else if (auto it = doubleClicked_.find(id); it != doubleClicked_.end() && it->second) {
         std::function<void()> handler = it->second;
         handler();
     }
+    updateToolBarsWhenIdle();
 }
 
 void ControlHost::exchange(DataExchange&) {}

@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 
 namespace ui {
@@ -24,12 +27,44 @@ struct FrameAccess {
 
 namespace {
 
-// The frame's widget: its close box asks the frame.
+// Every frame alive (a program has one or two), for the idle update and the checks after a
+// command that may have closed one.
+std::vector<FrameWindow*>& liveFrames() {
+    static std::vector<FrameWindow*> frames;
+    return frames;
+}
+
+bool frameAlive(const FrameWindow* frame) {
+    const std::vector<FrameWindow*>& frames = liveFrames();
+    return std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
+// The queued toolbar update of a frame.
+QEvent::Type toolBarUpdateEvent() {
+    static const int t = QEvent::registerEventType();
+    return static_cast<QEvent::Type>(t);
+}
+
+// The frame's widget: its close box asks the frame; shown or activated, and on the queued update,
+// its toolbar follows the enabling rule.
 class FrameWidget : public QWidget {
   public:
     FrameWindow* frame = nullptr;
+    bool updateQueued = false;
 
   protected:
+    bool event(QEvent* event) override {
+        if (event->type() == toolBarUpdateEvent()) {
+            updateQueued = false;
+            if (frame)
+                frame->updateToolBar();
+            return true;
+        }
+        const bool result = QWidget::event(event);
+        if (frame && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate))
+            frame->updateToolBar();
+        return result;
+    }
     void closeEvent(QCloseEvent* event) override {
         if (frame && !FrameAccess::close(*frame)) {
             event->ignore();
@@ -39,12 +74,65 @@ class FrameWidget : public QWidget {
     }
 };
 
+// The user's input anywhere in the program: a click, a key or the wheel may change what the
+// commands may do (a selection, a mode of a view), so the frames update once it is handled.
+class InputWatch : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+            updateToolBarsWhenIdle();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchInput() {
+    static QPointer<InputWatch> watch;
+    if (watch || !qApp)
+        return;
+    watch = new InputWatch(qApp);
+    qApp->installEventFilter(watch);
+}
+
 int& waitCursors() {
     static int count = 0;
     return count;
 }
 
 } // namespace
+
+FrameWindow* frameOf(const Window& window) {
+    QWidget* w = widgetOf(window);
+    auto* top = w ? dynamic_cast<FrameWidget*>(w->window()) : nullptr;
+    return top ? top->frame : nullptr;
+}
+
+void commandDone(FrameWindow* frame) {
+    if (!frame)
+        updateToolBarsWhenIdle();
+    else if (frameAlive(frame))
+        frame->updateToolBar();
+}
+
+void updateToolBarsWhenIdle() {
+    for (FrameWindow* frame : liveFrames()) {
+        auto* w = static_cast<FrameWidget*>(widgetOf(*frame));
+        if (!w || w->updateQueued)
+            continue;
+        w->updateQueued = true;
+        QCoreApplication::postEvent(w, new QEvent(toolBarUpdateEvent()));
+    }
+}
 
 struct FrameWindow::FrameImpl {
     QToolBar* toolBar = nullptr;
@@ -70,9 +158,13 @@ FrameWindow::FrameWindow(std::string_view caption, int width, int height)
     QObject::connect(frame_->updates, &QTimer::timeout, widgetOf(*this),
                      [this] { updateToolBar(); });
     frame_->updates->start();
+    liveFrames().push_back(this);
+    watchInput();
 }
 
 FrameWindow::~FrameWindow() {
+    std::vector<FrameWindow*>& frames = liveFrames();
+    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
     if (QWidget* w = widgetOf(*this))
         static_cast<FrameWidget*>(w)->frame = nullptr;
     if (hasCapture())
@@ -199,6 +291,10 @@ bool FrameWindow::hasToolButton(int id) const {
 bool FrameWindow::toolButtonEnabled(int id) const {
     auto it = frame_->actions.find(id);
     return it != frame_->actions.end() && it->second->isEnabled();
+}
+
+void FrameWindow::dispatchCommand(int id) {
+    Window::dispatchCommand(id);
 }
 
 void FrameWindow::pressToolButton(int id) {

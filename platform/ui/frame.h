@@ -45,12 +45,28 @@ class NST_EXPORT FrameWindow : public Window {
 
     // A toolbar under the menu bar; each button sends its command as the menu does, with the
     // command's prompt as its tip.
+    //
+    // The buttons follow isCommandEnabled at these moments, so that what a user sees (and what a
+    // test reads right after an action) is current without waiting for anything:
+    // - at once, at the end of every command the frame dispatches (its menus, toolbar,
+    //   accelerators and pop-up menus, a WM_COMMAND through its procedure, dispatchCommand called
+    //   by the program or a test), and of every command of a window inside the frame (its view,
+    //   its panes: a button, a pop-up menu of theirs);
+    // - at once when the frame is shown or activated, and when the toolbar is set;
+    // - at once when the program calls updateToolBar(): a program calls it where its document or
+    //   mode changes outside a command (an open during its start, the first update of its view);
+    // - queued, once, when the event loop next handles its posted events (the loop going idle):
+    //   after a click, a key or the wheel in any window of the program, after each timer tick and
+    //   posted message a window handles, and after a command or a control notification in a
+    //   dialog; a test that drives such a change flushes the queue (ui::pumpMessages) before it
+    //   reads a button;
+    // - and twice a second while the frame lives, a safety net for a change none of these sees.
     void setToolBar(const std::vector<ToolButton>& buttons);
     bool toolBarVisible() const;
     void showToolBar(bool visible);
     bool statusBarVisible() const;
     void showStatusBar(bool visible);
-    // Enables each toolbar button by isCommandEnabled (also run twice a second while shown).
+    // Enables each toolbar button by isCommandEnabled now.
     void updateToolBar();
     // The toolbar's button of a command (for tests): whether it exists and is enabled.
     bool hasToolButton(int id) const;
@@ -62,6 +78,10 @@ class NST_EXPORT FrameWindow : public Window {
     // Applies a placement: the normal rectangle, then shown normal or maximised (never minimised:
     // a minimised placement is shown normal).
     void setPlacement(const Placement& placement);
+
+    // Runs the command (onCommand) and brings the toolbar up to date before it returns. Final:
+    // a frame of a program handles its commands in onCommand and cannot skip the update.
+    void dispatchCommand(int id) final;
 
     // The close request as the close box makes it: onClose decides.
     void requestClose();

@@ -135,6 +135,17 @@ void setTrackbarRange(Control::Data* data, int low, int high);
 void setTrackbarPos(Control::Data* data, int pos);
 int trackbarPos(const Control::Data* data);
 
+// The toolbars' updates (frame.cpp). A command of a window ran (the frame it belongs to, taken
+// before the command, nullptr for a window of no frame): that frame updates its toolbar at once
+// when it still lives; after a window of no frame (a dialog) every frame updates once the loop
+// goes idle.
+class FrameWindow;
+FrameWindow* frameOf(const Window& window);
+void commandDone(FrameWindow* frame);
+// Queues one toolbar update of every frame (coalesced) for when the loop handles its posted
+// events: a change that no command of a frame made (a timer tick, a posted message, a control).
+void updateToolBarsWhenIdle();
+
 // Qt key and modifiers to the platform's virtual-key code and shift state.
 int virtualKey(int qtKey);
 int shiftState(Qt::KeyboardModifiers modifiers);

@@ -79,12 +79,15 @@ struct TimerHost : public QObject {
             return;
         target.deliverTimer(id);
         running.erase(id);
+        // The handler may have changed what the commands may do (a child program ended).
+        updateToolBarsWhenIdle();
     }
 
     bool event(QEvent* e) override {
         if (e->type() == PostedMessage::type()) {
             auto* m = static_cast<PostedMessage*>(e);
             target.deliverMessage(m->message, m->wParam, m->lParam);
+            updateToolBarsWhenIdle();
             return true;
         }
         return QObject::event(e);
@@ -401,11 +404,13 @@ bool Window::pressAccelerator(std::string_view keys) {
 }
 
 void Window::dispatchCommand(int id) {
-    if (impl_->routeThroughProc()) {
+    // Taken before the command: the command may close this window.
+    FrameWindow* frame = frameOf(*this);
+    if (impl_->routeThroughProc())
         impl_->proc(this, 0x0111 /* WM_COMMAND */, id, 0);
-        return;
-    }
-    onCommand(id);
+    else
+        onCommand(id);
+    commandDone(frame);
 }
 
 void Window::dispatchInitMenuPopup(MenuPopup& popup) {

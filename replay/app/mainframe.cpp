@@ -116,6 +116,12 @@ void CMainFrame::SetTitle(const std::string& title) {
     setCaption(title.empty() ? "NcReplay" : title + " - NcReplay");
 }
 
+bool CMainFrame::FirstUpdate() {
+    const bool goOn = view_.FirstUpdate();
+    updateToolBar();
+    return goOn;
+}
+
 void CMainFrame::FirstTimeSteps() {
     doc_.ReadQuantityFile();
 }
@@ -217,10 +223,6 @@ void CMainFrame::onInitMenuPopup(ui::MenuPopup& popup) {
         popup.check(ot, ReplayState().sim.overTravelCheck);
         popup.enable(ot, !ReplayState().prepare.found.sch);
     }
-}
-
-void CMainFrame::dispatchCommand(int id) {
-    onCommand(id);
 }
 
 void CMainFrame::onCommand(int id) {

@@ -36,6 +36,9 @@ class CMainFrame : public ui::FrameWindow, public SimViewHost, public ReplayHost
 
     CRovAvozView& view() { return view_; }
     CRovAvozDoc& document() { return doc_; }
+    // The view's first update (the program simulated), which the toolbar follows; false when the
+    // program is not to go on.
+    bool FirstUpdate();
 
     // "WindowPos" of section "Settings" applied (fewer than ten values: nothing), then shown.
     void RestoreWindowPlacement();
@@ -68,8 +71,6 @@ class CMainFrame : public ui::FrameWindow, public SimViewHost, public ReplayHost
     void EnableUndoRedo(bool undo, bool redo) override;
     void SelectLine(int line) override;
     void StopStepTimer() override;
-
-    void dispatchCommand(int id) override;
 
   protected:
     bool onClose() override;

@@ -123,7 +123,7 @@ bool CNcReplayApp::InitInstance(ui::Application& app, const std::vector<std::str
     CRovAvozView& view = frame_->view();
     frame_->show();
     ui::pumpMessages();
-    const bool goOn = view.FirstUpdate();
+    const bool goOn = frame_->FirstUpdate();
     if (cmd.batch || !goOn || view.endOfRun()) {
         exitCode_ = cmd.batch ? 0 : 1;
         // A batch run's posted error (a part's preparation) is shown before the program ends.

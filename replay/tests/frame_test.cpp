@@ -37,7 +37,7 @@ class FrameTest : public replaytest::ReplayTest {
         command(words);
         auto frame = std::make_unique<CMainFrame>();
         frame->show();
-        EXPECT_TRUE(frame->view().FirstUpdate());
+        EXPECT_TRUE(frame->FirstUpdate());
         frame->document().copyBackGmt = frame->view().copyBackGmt();
         return frame;
     }
@@ -77,6 +77,23 @@ TEST_F(FrameTest, TheFramesEndWritesTheSettingsBack) {
         {"OTReference", "1"},     {"TabRemoverTrim", "0.250"},   {"SubWinPos", "10 20 310 420"}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(profile(name), value) << name;
+}
+
+// The toolbar is current right after the start's simulation and after each command, with nothing
+// waited for (no event loop runs between).
+TEST_F(FrameTest, TheToolbarIsCurrentAfterTheStartAndEachCommand) {
+    auto frame = open({std::string(kInp) + "LINK-E", "0", "0"});
+    EXPECT_TRUE(frame->toolButtonEnabled(kIdStepStart));
+    EXPECT_FALSE(frame->toolButtonEnabled(kIdStepCancel));
+    EXPECT_TRUE(frame->toolButtonEnabled(kIdFilePrint));
+    frame->dispatchCommand(kIdStepStart);
+    EXPECT_FALSE(frame->toolButtonEnabled(kIdStepStart));
+    EXPECT_TRUE(frame->toolButtonEnabled(kIdStepCancel));
+    EXPECT_FALSE(frame->toolButtonEnabled(kIdFilePrint)) << "no print while stepping";
+    frame->dispatchCommand(kIdStepCancel);
+    EXPECT_TRUE(frame->toolButtonEnabled(kIdStepStart));
+    EXPECT_FALSE(frame->toolButtonEnabled(kIdStepCancel));
+    EXPECT_TRUE(frame->toolButtonEnabled(kIdFilePrint));
 }
 
 TEST_F(FrameTest, WindowPlacementNeedsAllTenValues) {

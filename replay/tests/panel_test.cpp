@@ -33,7 +33,7 @@ class PanelTest : public replaytest::ReplayTest {
         command({base, "0", "0"});
         frame = std::make_unique<CMainFrame>();
         frame->show();
-        EXPECT_TRUE(frame->view().FirstUpdate());
+        EXPECT_TRUE(frame->FirstUpdate());
         frame->view().RunCommand(kIdStepStart);
         return *frame->view().panel();
     }

@@ -44,7 +44,7 @@ class PatternWindowTest : public replaytest::ReplayTest {
         command({base, "0", "0"});
         frame = std::make_unique<CMainFrame>();
         frame->show();
-        EXPECT_TRUE(frame->view().FirstUpdate());
+        EXPECT_TRUE(frame->FirstUpdate());
         frame->view().RunCommand(kIdStepStart);
         return *frame->view().panel();
     }

@@ -329,7 +329,6 @@ void CMainFrame::onCommand(int id) {
         canvas_->RunCommand(id);
         break;
     }
-    updateToolBar();
 }
 
 // ---- splash and About ----

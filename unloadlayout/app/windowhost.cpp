@@ -34,6 +34,8 @@ void TrayRizeroWindows::ShowFrame(const std::string& title) {
     frame_->InitialUpdate();
     frame_->setCaption(title);
     frame_->GetDocument().UpdateAllViews(nullptr, kHintInitialUpdate);
+    // The views' first update is the document's open: the toolbar follows it.
+    frame_->updateToolBar();
 }
 
 void TrayRizeroWindows::DestroyFrame() {

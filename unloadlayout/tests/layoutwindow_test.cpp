@@ -630,6 +630,30 @@ TEST_F(LayoutCanvas, DeleteWithoutASelectionOnlyRefreshesAndSelectAllThenDeleteE
     EXPECT_FALSE(canvas->IsCommandEnabled(kCmdPopupSelectAll));
 }
 
+// The toolbar is current right after the start and after each command, with nothing waited for
+// (no event loop runs between).
+TEST_F(LayoutCanvas, TheToolbarIsCurrentAfterTheStartAndEachCommand) {
+    app.SetWindowHost(&windows);
+    const std::vector<const char*> argv = {"TrayRizero", "1", "0", "1", "C:\\KTV9R\\PERM\\M1.KZP"};
+    ASSERT_TRUE(app.InitInstance(static_cast<int>(argv.size()), argv.data()));
+    frame = windows.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    canvas = &frame->GetCanvas();
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdZoomAll));
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdDelete));
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdFileSave));
+
+    ASSERT_TRUE(frame->pressAccelerator("Ctrl+A")); // Select All
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdDelete));
+    frame->pressToolButton(kCmdDelete);
+    ASSERT_EQ(doc().GetLayout().GetCount(), 0);
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdDelete));
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdFileSave));
+    frame->pressToolButton(kCmdFileSave);
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdFileSave));
+}
+
 // ---- the status panes ----
 
 TEST_F(LayoutCanvas, TheStatusPanesInInchAndMetric) {

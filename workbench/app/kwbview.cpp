@@ -204,6 +204,9 @@ void CKWBView::switchTab(int tab) {
     item(kIdcTabs).setCurSel(tab);
     // The filler parts keep the machine of the regular ones.
     item(kIdcMachine).enable(!toFiller);
+    // The other list is a mode of its own (no nesting from the filler list): the toolbar follows.
+    if (frame_)
+        frame_->updateToolBar();
 }
 
 void CKWBView::showStatusText() {

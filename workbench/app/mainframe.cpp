@@ -179,16 +179,11 @@ void CMainFrame::onInitMenuPopup(ui::MenuPopup& popup) {
                                                : IsEntryCommandEnabled(id, state));
 }
 
-void CMainFrame::dispatchCommand(int id) {
-    ui::FrameWindow::dispatchCommand(id);
-}
-
 void CMainFrame::onCommand(int id) {
     // A command runs only while its rule enables it (a key or button may ask at any time).
     if (FindEntryCommand(id) && !isCommandEnabled(id))
         return;
     runCommand(id);
-    updateToolBar();
 }
 
 namespace {

@@ -49,8 +49,6 @@ class CMainFrame : public ui::FrameWindow {
     // shown.
     void RestoreWindowPlacement();
 
-    void dispatchCommand(int id) override;
-
   protected:
     bool onClose() override;
     bool isCommandEnabled(int id) override;

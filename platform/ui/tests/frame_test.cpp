@@ -1,6 +1,7 @@
 // Tests of the main window: bars around one view, toolbar buttons that follow the enabling rule,
 // the placement, the close request a program refuses, capture and the wait cursor; and of the tab
 // row control.
+#include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
@@ -9,20 +10,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
 
-enum : int { kNew = 57600, kRun = 32778, kTabs = 1113, kEditFrame = 1001 };
+enum : int { kNew = 57600, kRun = 32778, kTabs = 1113, kEditFrame = 1001, kViewButton = 1002 };
 
 class View : public ui::FormView {
   public:
     View() : ui::FormView(200, 120) {
         add(ui::ControlKind::Tab, kTabs, "", 0, 0, 200, 14);
         add(ui::ControlKind::Edit, kEditFrame, "", 10, 20, 80, 12);
+        add(ui::ControlKind::PushButton, kViewButton, "Toggle", 100, 20, 50, 14);
         onChanged(kTabs, [this] { changes.push_back(item(kTabs).curSel()); });
     }
     std::vector<int> changes;
+    std::function<void(unsigned)> messageHook;
+
+  protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t, std::intptr_t) override {
+        if (messageHook)
+            messageHook(message);
+        return 0;
+    }
 };
 
 class Frame : public ui::FrameWindow {
@@ -37,12 +48,22 @@ class Frame : public ui::FrameWindow {
     View view;
     std::set<int> disabled;
     std::vector<int> commands;
+    std::function<void(int)> commandHook;
     bool mayClose = true;
     int closeRequests = 0;
+    // Flips the enabling rule of Run.
+    void toggleRun() {
+        if (!disabled.erase(kRun))
+            disabled.insert(kRun);
+    }
 
   protected:
     bool isCommandEnabled(int id) override { return disabled.count(id) == 0; }
-    void onCommand(int id) override { commands.push_back(id); }
+    void onCommand(int id) override {
+        commands.push_back(id);
+        if (commandHook)
+            commandHook(id);
+    }
     bool onClose() override {
         ++closeRequests;
         return mayClose;
@@ -92,6 +113,74 @@ TEST_F(FrameTest, ToolbarButtonsFollowTheEnablingRule) {
     frame.pressToolButton(kRun); // disabled: nothing
     frame.pressToolButton(kNew);
     EXPECT_EQ(frame.commands, std::vector<int>{kNew});
+}
+
+// Each way a command comes (the menu, the toolbar, a key, the program, a button of the view) ends
+// with the toolbar following the rule, with no event loop run; so does showing the frame.
+TEST_F(FrameTest, TheToolbarFollowsEachCommandAtOnce) {
+    Frame frame;
+    frame.addAccelerator("Ctrl+N", kNew);
+    EXPECT_TRUE(frame.toolButtonEnabled(kRun));
+    frame.disabled = {kRun};
+    frame.show();
+    EXPECT_FALSE(frame.toolButtonEnabled(kRun)) << "shown";
+
+    frame.commandHook = [&frame](int id) {
+        if (id == kNew)
+            frame.toggleRun();
+    };
+    frame.view.onClicked(kViewButton, [&frame] { frame.toggleRun(); });
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"menu", [&] { EXPECT_TRUE(frame.menu()->popupOf(kNew).choose(kNew)); }},
+        {"toolbar", [&] { frame.pressToolButton(kNew); }},
+        {"key", [&] { EXPECT_TRUE(frame.pressAccelerator("Ctrl+N")); }},
+        {"program", [&] { frame.dispatchCommand(kNew); }},
+        {"view", [&] { uitest::opened(frame.view).click(kViewButton); }},
+    };
+    bool enabled = false;
+    for (const auto& [way, run] : ways) {
+        run();
+        enabled = !enabled;
+        EXPECT_EQ(frame.toolButtonEnabled(kRun), enabled) << way;
+    }
+}
+
+// A change that no command of the frame made (a posted message, a dialog's button, a control's
+// notification) shows in the toolbar once the loop handles its posted events.
+TEST_F(FrameTest, OtherChangesShowWhenTheLoopGoesIdle) {
+    Frame frame;
+    frame.show();
+    ASSERT_TRUE(frame.toolButtonEnabled(kRun));
+    frame.view.messageHook = [&frame](unsigned) { frame.toggleRun(); };
+    frame.view.postMessage(ui::kUserMessage + 1);
+    ui::pumpMessages();
+    EXPECT_FALSE(frame.toolButtonEnabled(kRun)) << "posted message";
+
+    ui::Dialog dialog("Options", 100, 60);
+    dialog.add(ui::ControlKind::PushButton, kViewButton, "Toggle", 10, 10, 50, 14);
+    dialog.onClicked(kViewButton, [&frame] { frame.toggleRun(); });
+    dialog.dispatchClicked(kViewButton);
+    EXPECT_FALSE(frame.toolButtonEnabled(kRun)) << "not before the loop goes idle";
+    ui::pumpMessages();
+    EXPECT_TRUE(frame.toolButtonEnabled(kRun)) << "a dialog's button";
+
+    frame.view.onChanged(kTabs, [&frame] { frame.toggleRun(); });
+    frame.view.dispatchChanged(kTabs);
+    ui::pumpMessages();
+    EXPECT_FALSE(frame.toolButtonEnabled(kRun)) << "a control's notification";
+}
+
+// A command may destroy the frame it came through: nothing touches it afterwards.
+TEST_F(FrameTest, ACommandMayDestroyItsFrame) {
+    auto frame = std::make_unique<Frame>();
+    frame->show();
+    frame->view.onClicked(kViewButton, [&frame] { frame.reset(); });
+    frame->view.dispatchClicked(kViewButton);
+    EXPECT_EQ(frame, nullptr);
+    frame = std::make_unique<Frame>();
+    frame->commandHook = [&frame](int) { frame.reset(); };
+    frame->dispatchCommand(kNew);
+    EXPECT_EQ(frame, nullptr);
 }
 
 TEST_F(FrameTest, PlacementNeverOpensMinimised) {

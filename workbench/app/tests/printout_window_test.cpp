@@ -11,8 +11,6 @@
 #include "testsupport/pdftext.h"
 #include "testsupport/processrunner.h"
 
-#include <QFileDialog>
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -45,14 +43,7 @@ TEST_F(PrintoutWindowTest, SampleJobLoadedPrintedAndClosed) {
     frame->dispatchCommand(kCmdNew);
     ASSERT_EQ(CurrentParts().count, 0);
     uitest::Driver driver;
-    const std::string folder = inst->host(inst->folder("FMS_INP"));
-    driver.then([folder](uitest::Opened& w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w.window());
-        ASSERT_NE(dialog, nullptr) << w.caption();
-        dialog->setDirectory(QString::fromStdString(folder));
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("JOB1.mrp");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    chooseFile(driver, inst->folder("FMS_INP"), "JOB1.mrp");
     frame->dispatchCommand(32786);
     EXPECT_EQ(driver.pending(), 0u);
     ASSERT_GT(CurrentParts().count, 0);

@@ -80,18 +80,36 @@ TEST_F(ShellWindowTest, MainWindowShowsTheSampleJobOnBothTabs) {
     EXPECT_EQ(frame->menu()->count(), static_cast<int>(EntryMenus().size()));
     EXPECT_EQ(frame->statusBar()->paneCount(), 4);
     EXPECT_TRUE(menuEnabled(kCmdNesting));
-    frame->updateToolBar();
     EXPECT_TRUE(frame->toolButtonEnabled(kCmdNesting));
     uitest::screenshot(*frame, "nesting-main-regular");
 
     view.switchTab(1);
     EXPECT_EQ(view.item(kIdcTabs).curSel(), 1);
     EXPECT_FALSE(menuEnabled(kCmdNesting));
-    frame->updateToolBar();
     EXPECT_FALSE(frame->toolButtonEnabled(kCmdNesting));
     uitest::screenshot(*frame, "nesting-main-filler");
     view.switchTab(0);
     EXPECT_TRUE(menuEnabled(kCmdNesting));
+}
+
+// The toolbar is current right after the start and after each command, with nothing waited for
+// (no event loop runs between).
+TEST_F(ShellWindowTest, TheToolbarIsCurrentAfterTheStartAndEachCommand) {
+    open();
+    ASSERT_GT(RegularParts().count, 0);
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdNesting));
+    // New (its key) clears the list: nothing to nest, at once.
+    sink.script(notice::kIdYes);
+    ASSERT_TRUE(frame->pressAccelerator("Ctrl+N"));
+    ASSERT_EQ(RegularParts().count, 0);
+    EXPECT_FALSE(frame->toolButtonEnabled(kCmdNesting));
+    // Load from an MRP file (the toolbar's own button): a list to nest again.
+    uitest::Driver driver;
+    chooseFile(driver, inst->folder("FMS_INP"), "JOB1.mrp");
+    frame->pressToolButton(32786);
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_GT(RegularParts().count, 0) << ::testing::PrintToString(sink.texts());
+    EXPECT_TRUE(frame->toolButtonEnabled(kCmdNesting));
 }
 
 TEST_F(ShellWindowTest, SavedPlacementAndColumnWidths) {

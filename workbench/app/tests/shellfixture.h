@@ -17,9 +17,13 @@
 #include "samples/tests/samplefixture.h"
 #include "testsupport/recordingsink.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace shelltest {
 
@@ -57,6 +61,16 @@ class ShellFixture : public testing::Test {
         SetEntryGrid(nullptr);
         services.reset();
         frame.reset();
+    }
+    // The next file chooser answered with a file of a folder (Windows text).
+    void chooseFile(uitest::Driver& driver, const std::string& folder, const std::string& name) {
+        driver.then([host = inst->host(folder), name](uitest::Opened& w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w.window());
+            ASSERT_NE(dialog, nullptr) << w.caption();
+            dialog->setDirectory(QString::fromStdString(host));
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
     }
 
     std::unique_ptr<testsupport::Installation> inst;

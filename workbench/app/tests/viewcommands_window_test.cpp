@@ -24,8 +24,6 @@
 #include "testsupport/fixtures/machinefiles.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -119,14 +117,7 @@ class ViewCommandsTest : public shelltest::ShellFixture {
     }
     // The chooser answered with a file of C:\JOBS.
     void chooseJob(uitest::Driver& driver, const std::string& name) {
-        const std::string folder = inst->host("C:\\JOBS");
-        driver.then([folder, name](uitest::Opened& w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w.window());
-            ASSERT_NE(dialog, nullptr) << w.caption();
-            dialog->setDirectory(QString::fromStdString(folder));
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        chooseFile(driver, "C:\\JOBS", name);
     }
     std::string nstPr() { return inst->folder("FMS_DATA") + "NST.PR"; }
 };
