@@ -257,18 +257,19 @@ void beamRun(int argc, char** argv) {
         beam_rewrite_subprograms();
 }
 
-// BeamGen's one table: the program frame and the laser statements.
+// BeamGen's one table: the program frame and the laser statements; the beam switch of the laser
+// converter (331: M103, M104) as ComboGen's laser table reads it.
 const PatRow kBeamRows[] = {
-    {9, H::BeamMCode},       {28, H::BeamEnd},         {29, H::BeamUnload},
-    {300, H::BeamStatement}, {301, H::BeamStatement},  {302, H::BeamStatement},
-    {303, H::BeamStatement}, {304, H::BeamStatement},  {305, H::BeamStatement},
-    {306, H::BeamStatement}, {307, H::BeamStatement},  {308, H::BeamStatement},
-    {309, H::BeamStatement}, {312, H::BeamStatement},  {313, H::BeamStatement},
-    {314, H::BeamStatement}, {315, H::BeamStatement},  {316, H::BeamStatement},
-    {317, H::BeamEnd},       {318, H::BeamStatement},  {321, H::BeamStatement},
-    {330, H::BeamStatement}, {333, H::BeamStatement},  {334, H::BeamStatement},
-    {335, H::BeamStatement}, {336, H::BeamStatement},  {337, H::BeamStatement},
-    {338, H::BeamStatement}, {339, H::BeamStatement},
+    {9, H::BeamMCode},       {28, H::BeamEnd},        {29, H::BeamUnload},
+    {300, H::BeamStatement}, {301, H::BeamStatement}, {302, H::BeamStatement},
+    {303, H::BeamStatement}, {304, H::BeamStatement}, {305, H::BeamStatement},
+    {306, H::BeamStatement}, {307, H::BeamStatement}, {308, H::BeamStatement},
+    {309, H::BeamStatement}, {312, H::BeamStatement}, {313, H::BeamStatement},
+    {314, H::BeamStatement}, {315, H::BeamStatement}, {316, H::BeamStatement},
+    {317, H::BeamEnd},       {318, H::BeamStatement}, {321, H::BeamStatement},
+    {330, H::BeamStatement}, {331, H::LaserMCodes},   {333, H::BeamStatement},
+    {334, H::BeamStatement}, {335, H::BeamStatement}, {336, H::BeamStatement},
+    {337, H::BeamStatement}, {338, H::BeamStatement}, {339, H::BeamStatement},
 };
 
 } // namespace

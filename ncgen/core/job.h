@@ -351,6 +351,9 @@ struct GenLaser {
     // The laser head (beam-off pending is the job's laserShutterPending).
     bool cutting = false;
     int beamState = -1; // 0 none, -1 after "M103", 1 or -2 in the FS sequences
+    // The source switched the beam off (a beam switch line with M104): its lines are moves
+    // without the beam until it switches the beam on again, or the head is selected anew.
+    bool sourceBeamOff = false;
     bool headRaised = true;
     bool compActive = false;
     int compCode = 0, compOffset = 0; // the current compensation code and offset

@@ -338,6 +338,8 @@ void pt48_head_select() {
         }
         l.lastE = kNoEWord;
         l.lastExplicitE = -1;
+        // The head's "M100" switches the beam on.
+        l.sourceBeamOff = false;
         laser_code_block("M100");
         job.laserTable = job.fs;
         return;

@@ -88,7 +88,8 @@ void conditionAndBeam(int shape, std::int32_t size) {
         find_cond_by_size(shape, size);
     job.laser.eSuppressed = false;
     put_e_word();
-    if (!job.laser.cutting)
+    // A line the source moves along without the beam is moved along without it.
+    if (!job.laser.cutting && !job.laser.sourceBeamOff)
         put_m103();
 }
 

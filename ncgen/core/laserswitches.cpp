@@ -1,6 +1,7 @@
 // The switching lines of an FS controller's laser table: an explicit condition number (315), a
 // free M code (316), the beam on and off with their options (331), the beam off with a retract
-// of the head (334), and the start and end of a G32 section (338).
+// of the head (334), and the start and end of a G32 section (338). The beam the source switches
+// off stays off: its lines are then moves without the beam (laserpaths.cpp).
 #include "ncgen/core/frame.h"
 #include "ncgen/core/handlers.h"
 #include "ncgen/core/job.h"
@@ -41,6 +42,9 @@ void pt316_fs_mcode() {
     if (m.found)
         switchMWord(m.value);
     put_block_c();
+    // M134 and M135 switch the beam on, as M103 does.
+    if (m.found && (m.value == 134 || m.value == 135))
+        gen_job().laser.sourceBeamOff = false;
 }
 
 void pt331_beam() {
@@ -50,6 +54,7 @@ void pt331_beam() {
     const SrcItem flags = src_item(336);
     if (acts.found && acts.value == 1 && on.found && option.found) {
         const SrcItem value = src_item(353);
+        l.sourceBeamOff = on.value == 0;
         if (on.value == 1) {
             const SrcItem code = src_item(301);
             put_text(code.found ? ("M" + std::to_string(code.value)).c_str() : "M103");

@@ -540,6 +540,14 @@ void UnfoldCutFrame(int a, int b, int c) {
         r.kind = code;
 }
 
+void UnfoldBeamOnAtPartEnd() {
+    UnfoldState& s = Unfold();
+    if (!s.beamOff || s.status != 0)
+        return;
+    UnfoldCutFrame(0, 1, -1);
+    s.beamOff = false;
+}
+
 void UnfoldContourStatement() {
     switch (record().kind) {
     case 0:

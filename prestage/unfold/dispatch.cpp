@@ -32,6 +32,8 @@ void programEnd() {
         return;
     }
     s.programEnd = true;
+    if (s.contour)
+        UnfoldBeamOnAtPartEnd();
     UnfoldEndOfProgramStatement();
 }
 

@@ -231,6 +231,12 @@ void fsLines() {
         UnfoldCutFrame(0, 0, s.words.secondM ? s.words.secondMCode : -1);
     else if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104))
         writeRecord(316, m);
+    if (m == 104)
+        s.beamOff = true;
+    else if (m == 100 || m == 103 || m == 134 || m == 135)
+        s.beamOff = false;
+    if (m == 101)
+        UnfoldBeamOnAtPartEnd();
     if (m == 100)
         s.contour = true;
 }

@@ -189,8 +189,9 @@ int UnfoldLaserRow(UnfoldRecord& r, bool& trailer) {
         for (int i = 1; i <= 4; ++i)
             if (p[i] >= 0)
                 put(351 + i, p[i]);
-        // The beam switched on carries the block's M code, unless it is the M103 that switched it.
-        if (p[3] == 1 && s.mPresent && s.mCode != 103)
+        // A shape's beam (item 352 0) switched on carries the block's M code; a beam switch of its
+        // own (M103, or the end of a part) carries none.
+        if (p[1] == 0 && p[3] == 1 && s.mPresent && s.mCode != 103)
             put(301, s.mCode);
         break;
     case 32:

@@ -276,6 +276,8 @@ struct UnfoldState {
     int lastContour = 0; // the statement a contour block without a G word repeats
     double contourZ = 0.0;
     double dwell = 0.0;
+    // FS machines: the beam switched off by M104 and not on again (M103, M134, M135, M100).
+    bool beamOff = false;
     // Laser build: the last shape statement (G111-G116; -1 after any other statement) and the
     // words it kept.
     int lastShape = -1;

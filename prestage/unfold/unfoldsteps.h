@@ -216,6 +216,10 @@ void UnfoldFramedStatement();
 // The cut-frame line (kind 31): a 1 for the frame of a statement, 0 for M103/M104; b 1 switches
 // on (the B word, the A word's condition), 0 off (the Z word, c the angle value or -1).
 void UnfoldCutFrame(int a, int b, int c);
+// The end of a part's laser lines (M101, or G50 with the head still on): a beam its M104 left off
+// is switched on again, so that the lines end with the beam as they began; the next copy of the
+// part on the sheet (or the next part) is cut, not moved over.
+void UnfoldBeamOnAtPartEnd();
 // The cutter compensation of a block (G40, G41, G42 with its D value; D 0 of a G40 comes as -1):
 // in contour mode its line (kind 40-42).
 void UnfoldCompensationSetUp(int code, double d);

@@ -64,11 +64,11 @@ struct Contour {
 };
 
 // The cuts in program order split where a cut does not start at the end of the one before (the
-// shapes cut from one block stand apart).
+// shapes cut from one block stand apart; a move without the beam cuts nothing).
 std::vector<Contour> contours(const std::vector<Cut>& cuts) {
     std::vector<std::vector<Cut>> chains;
     for (const Cut& c : cuts) {
-        if (c.kind == CutKind::Shape)
+        if (c.kind == CutKind::Shape || !c.beamOn)
             continue;
         if (chains.empty() ||
             !samePoint(chains.back().back().x1, chains.back().back().y1, c.x0, c.y0))
@@ -112,7 +112,8 @@ class SampleLaserPrograms : public ::testing::Test {
 // Every program's cuts: lead-in and closed loop per contour, all with the beam on; the largest
 // loop is the part's outline on its blank (its lead-in starts outside it), every other loop lies
 // inside it with its lead-in inside the loop's box (pierced in the scrap of the hole or window).
-// The holes cut as shapes of patterns lie inside the outline.
+// The holes cut as shapes of patterns lie inside the outline. PLATE-A and PANEL-B-CB also move
+// once with the beam off (M104 ... M103), which cuts nothing.
 TEST_F(SampleLaserPrograms, EveryContourIsALeadInAndAClosedLoop) {
     const struct Row {
         const char* program;
@@ -120,25 +121,28 @@ TEST_F(SampleLaserPrograms, EveryContourIsALeadInAndAClosedLoop) {
         std::size_t contours;                      // the outline and the holes, slots and windows
         double innerX0, innerY0, innerX1, innerY1; // the box of one inner loop (a window, a hole)
         std::size_t shapes; // cut as shapes: a hole arc of 3 and a grid of 4 x 2
+        std::size_t moves;  // moves without the beam
     } rows[] = {
         // Laser programs of M2 (laser mode's input folder).
-        {"C:\\KTV9R\\LASER\\INP\\PLATE-A.LCD", 200, 120, 4 + 7 + 2 + 1, 96, 28, 104, 32, 3 + 8},
-        {"C:\\KTV9R\\LASER\\INP\\BRACKET-L.LCD", 160, 120, 4 + 1, 21, 71, 29, 79, 0},
-        {"C:\\KTV9R\\LASER\\INP\\FLANGE-C.LCD", 160, 160, 4 + 8 + 1 + 1, 50, 50, 110, 110, 0},
-        {"C:\\KTV9R\\LASER\\INP\\LINK-E.LCD", 240, 80, 2 + 5 + 1, 30, 30, 50, 50, 0},
-        {"C:\\KTV9R\\LASER\\INP\\COVER-F.LCD", 250, 180, 4 + 5 + 1 + 1, 75, 80, 175, 140, 0},
+        {"C:\\KTV9R\\LASER\\INP\\PLATE-A.LCD", 200, 120, 4 + 7 + 2 + 1, 96, 28, 104, 32, 3 + 8, 1},
+        {"C:\\KTV9R\\LASER\\INP\\BRACKET-L.LCD", 160, 120, 4 + 1, 21, 71, 29, 79, 0, 0},
+        {"C:\\KTV9R\\LASER\\INP\\FLANGE-C.LCD", 160, 160, 4 + 8 + 1 + 1, 50, 50, 110, 110, 0, 0},
+        {"C:\\KTV9R\\LASER\\INP\\LINK-E.LCD", 240, 80, 2 + 5 + 1, 30, 30, 50, 50, 0, 0},
+        {"C:\\KTV9R\\LASER\\INP\\COVER-F.LCD", 250, 180, 4 + 5 + 1 + 1, 75, 80, 175, 140, 0, 0},
         // The laser sections of the combination programs of M3.
-        {"C:\\KTV9R\\INP\\PANEL-B-CB.GCD", 300, 200, 1, 0, 0, 0, 0, 3 + 8},
-        {"C:\\KTV9R\\INP\\FLANGE-C-CB.GCD", 160, 160, 1 + 1, 50, 50, 110, 110, 0},
-        {"C:\\KTV9R\\INP\\COVER-F-CB.GCD", 250, 180, 1 + 1, 75, 80, 175, 140, 0},
+        {"C:\\KTV9R\\INP\\PANEL-B-CB.GCD", 300, 200, 1, 0, 0, 0, 0, 3 + 8, 1},
+        {"C:\\KTV9R\\INP\\FLANGE-C-CB.GCD", 160, 160, 1 + 1, 50, 50, 110, 110, 0, 0},
+        {"C:\\KTV9R\\INP\\COVER-F-CB.GCD", 250, 180, 1 + 1, 75, 80, 175, 140, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.program);
         std::vector<Cut> cuts;
         std::string error;
         ASSERT_TRUE(ncvalidate::ProgramCuts(row.program, cuts, error)) << error;
+        std::size_t moves = 0;
         for (const Cut& c : cuts)
-            EXPECT_TRUE(c.beamOn) << "program line " << c.line;
+            moves += c.beamOn ? 0 : 1;
+        EXPECT_EQ(moves, row.moves);
         std::size_t shapes = 0;
         for (const Cut& c : cuts) {
             if (c.kind != CutKind::Shape)

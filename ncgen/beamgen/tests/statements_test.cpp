@@ -298,7 +298,14 @@ TEST_F(BeamStatements, ControlStatements) {
          {"pattern=334: 301=5 338=1500", "pattern=334: 338=100"},
          "M104M05Z1.5|M104Z0.1"},
         {"338", {}, {"pattern=338: 354=1", "pattern=338: 354=0", "pattern=338:"}, "G32|G33"},
-        {"other patterns write nothing", {}, {"pattern=331: 352=1 354=1 355=1", "pattern=2:"}, ""},
+        // The laser converter's beam switches (M104, M103): a move between them is made without
+        // the beam. A shape's own frame (352 0) writes nothing.
+        {"331: the beam off and on as the source switches it",
+         {},
+         {"pattern=331: 352=1 353=0 354=0 355=0", "pattern=331: 352=0 353=-1 354=1 355=1",
+          "pattern=331: 352=1 353=-1 354=1 355=1", "pattern=331: 352=1 354=1 355=3 353=1500"},
+         "M104|M103|M103A2B1.5"},
+        {"other patterns write nothing", {}, {"pattern=319: 301=1", "pattern=2:"}, ""},
     });
 }
 
