@@ -73,7 +73,8 @@ std::vector<std::string> childEnvironment(const RunOptions& options, const fs::p
     // Qt and the font library keep process-lifetime caches that the leak checker would report in
     // every window program; everything else a child leaks still fails the run.
     if (options.env.find("LSAN_OPTIONS") == options.env.end())
-        env["LSAN_OPTIONS"] = "suppressions=" NST_SOURCE_DIR "/testsupport/lsan.supp:print_suppressions=0";
+        env["LSAN_OPTIONS"] =
+            "suppressions=" NST_SOURCE_DIR "/testsupport/lsan.supp:print_suppressions=0";
     if (options.strictAnswers)
         env["NST_STRICT_ANSWERS"] = "1";
     else
@@ -93,12 +94,20 @@ std::vector<char*> pointersOf(std::vector<std::string>& storage) {
     return pointers;
 }
 
-// Waits up to `timeoutSeconds` for the child to end; false when the time ran out.
-bool waitForEnd(pid_t pid, int timeoutSeconds) {
+enum class End { Ended, TimedOut, Stopped };
+
+// Waits up to `timeoutSeconds` for the child to end, or until `stop` is set.
+End waitForEnd(pid_t pid, int timeoutSeconds, const std::atomic<bool>* stop) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    bool ended = false;
+    End end = End::TimedOut;
+    // The stop flag is looked at between short waits; without it one wait may last a second.
+    const long long slice = stop ? 20 : 1000;
     for (;;) {
+        if (stop && stop->load()) {
+            end = End::Stopped;
+            break;
+        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
@@ -106,16 +115,16 @@ bool waitForEnd(pid_t pid, int timeoutSeconds) {
             break;
         if (pidfd >= 0) {
             pollfd pfd{pidfd, POLLIN, 0};
-            int rc = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1000)));
+            int rc = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, slice)));
             if (rc > 0) {
-                ended = true;
+                end = End::Ended;
                 break;
             }
         } else {
             siginfo_t info{};
             if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                 info.si_pid == pid) {
-                ended = true;
+                end = End::Ended;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -123,7 +132,7 @@ bool waitForEnd(pid_t pid, int timeoutSeconds) {
     }
     if (pidfd >= 0)
         ::close(pidfd);
-    return ended;
+    return end;
 }
 
 // The UBSan reports in a captured standard error: each "file:line:col: runtime error: ..." line
@@ -192,8 +201,9 @@ RunResult runProgram(const std::string& hostPath, const RunOptions& options) {
     if (rc != 0) {
         result.err = "cannot start " + hostPath + ": " + std::strerror(rc);
     } else {
-        if (!waitForEnd(pid, options.timeoutSeconds)) {
-            result.timedOut = true;
+        const End end = waitForEnd(pid, options.timeoutSeconds, options.stop);
+        if (end != End::Ended) {
+            (end == End::Stopped ? result.stopped : result.timedOut) = true;
             ::kill(-pid, SIGKILL);
         }
         int status = 0;

@@ -6,6 +6,7 @@
 // GCC's runtimes UBSan writes there whatever its log_path says), or the program exited 86.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,15 +16,16 @@ namespace testsupport {
 constexpr int kSanitizerExit = 86;
 
 struct RunResult {
-    int exitCode = -1;        // signed 8-bit status as the system reads it; -1 on a signal
-    int signal = 0;           // the signal that ended the child, 0 if none
+    int exitCode = -1; // signed 8-bit status as the system reads it; -1 on a signal
+    int signal = 0;    // the signal that ended the child, 0 if none
     bool timedOut = false;
+    bool stopped = false; // ended by the test through RunOptions::stop
     bool sanitizerReport = false;
     std::string sanitizerLog; // the text of the sanitizer logs, if any
     std::string out;          // captured standard output
     std::string err;          // captured standard error
     // True when the program ended by itself, without a sanitizer report.
-    bool clean() const { return !timedOut && !sanitizerReport && signal == 0; }
+    bool clean() const { return !timedOut && !stopped && !sanitizerReport && signal == 0; }
 };
 
 struct RunOptions {
@@ -31,7 +33,10 @@ struct RunOptions {
     std::map<std::string, std::string> env; // added to (and overriding) the test's environment
     std::string cwd;                        // host folder; empty: the test's current folder
     int timeoutSeconds = 60;
-    bool strictAnswers = true;              // an unscripted question ends the child with 87
+    bool strictAnswers = true; // an unscripted question ends the child with 87
+    // Set by another thread of the test: the child's group is killed then (RunResult::stopped).
+    // For a child that runs until the test has seen what it waits for, however long that takes.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Runs a program by host path.

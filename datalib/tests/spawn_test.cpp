@@ -150,7 +150,7 @@ TEST_F(SpawnTest, WaitingAndPolling) {
     EXPECT_EQ(code, -99);
     std::ofstream(flag).put('x');
     int result = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while ((result = NsPollProcessExit(child, code)) == 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

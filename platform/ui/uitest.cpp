@@ -49,7 +49,10 @@ namespace uitest {
 
 namespace {
 
-constexpr int kStuckSeconds = 30;
+// A modal window left open this long after its step, with no step running, is taken as stuck:
+// far above what a loaded machine needs to close a window after its step, below the suite's
+// per-test limit.
+constexpr int kStuckSeconds = 120;
 
 Qt::KeyboardModifiers modifiers(int shift) {
     Qt::KeyboardModifiers m;
@@ -561,6 +564,7 @@ class DriverFilter : public QObject {
     Driver& driver;
     QTimer watchdog;
     std::chrono::steady_clock::time_point lastActivity;
+    int stepsRunning = 0; // a step waits for what it needs itself: no watch while one runs
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
@@ -581,7 +585,7 @@ class DriverFilter : public QObject {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal && isTrackedMenu(QApplication::activePopupWidget()))
             modal = QApplication::activePopupWidget();
-        if (!modal) {
+        if (!modal || stepsRunning > 0) {
             lastActivity = std::chrono::steady_clock::now();
             return;
         }
@@ -635,7 +639,9 @@ void Driver::opened(QWidget* window) {
     }
     std::function<void(Opened&)> step = std::move(steps_.front());
     steps_.pop_front();
+    ++filter_->stepsRunning;
     step(o);
+    --filter_->stepsRunning;
     filter_->lastActivity = std::chrono::steady_clock::now();
 }
 

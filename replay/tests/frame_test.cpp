@@ -242,7 +242,8 @@ TEST_F(FrameTest, TheEditorWatchTakesAChangedWorkCopyAsOneUndoStep) {
         inst->setMachine("Option", "Editor", editor);
         EXPECT_EQ(frame->StartEditor(ReplayState().work.workCopy), 1);
         EXPECT_FALSE(frame->enabled());
-        for (int i = 0; i < 200 && frame->editorRunning(); ++i) {
+        // Until the watch has seen the editor end, however long a loaded machine takes.
+        while (frame->editorRunning()) {
             ui::pumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -69,8 +69,10 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
         return e;
     };
 
+    // Each order with each of the five delays once: ten pairs, about a minute on a quiet machine
+    // (twenty pairs, the same ten twice over, ran longer than the test's limit on a loaded one).
     int refusals = 0;
-    for (int pair = 0; pair < 20; ++pair) {
+    for (int pair = 0; pair < 10; ++pair) {
         SCOPED_TRACE("pair " + std::to_string(pair));
         // The outputs of the pair before go (the work folders in it stay), and the jobs are
         // written again: a run keeps its nested quantities in its job, which nests nothing then.

@@ -73,11 +73,10 @@ TEST(RecordingStub, RunsAsLongAsSetWritesItsFilesAndLinksIntoOtherFolders) {
     ASSERT_NE(child, nullptr);
     // Still running at first: the poll sees 259, then the answer.
     EXPECT_EQ(process::poll(child), process::kStillActive);
+    // Polled until the stub's answer, however long a loaded machine takes to run it.
     int status = process::kStillActive;
-    for (int i = 0; i < 100 && status == process::kStillActive; ++i) {
+    while ((status = process::poll(child)) == process::kStillActive)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        status = process::poll(child);
-    }
     process::close(child);
     EXPECT_EQ(status, 9);
     EXPECT_EQ(testsupport::stubLines(inst), std::vector<std::string>{"ZonePost /nest"});

@@ -314,7 +314,7 @@ TEST_F(StartTest, TheWatchOverAStartedProgram) {
     EXPECT_FALSE(file.entries[0].enabled || file.entries[1].enabled);
 
     host.trace.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (d->Busy() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         d->OnTimer();

@@ -214,7 +214,7 @@ TEST_F(PlanWindowTest, AStartedProgramHoldsTheWindow) {
         file.update();
         EXPECT_FALSE(file.enabled(file.indexOf(kCmdExit)));
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (dialog.core().Busy() && std::chrono::steady_clock::now() < deadline)
             QTest::qWait(50);
         ASSERT_FALSE(dialog.core().Busy());

@@ -35,7 +35,7 @@ TEST_F(PrintOnlyRun, TheScheduleIsPrintedAndTheProgramEnds) {
 
     // PagePrint runs on after NstPlan ended.
     const std::string pdf = inst.host(inst.folder("FMS_TEMP")) + "/nstprint.pdf";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!std::filesystem::exists(pdf) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(std::filesystem::exists(pdf));

@@ -128,7 +128,7 @@ class ReportTest : public PlanTest {
 
     // Lets the watch see the started program end.
     static void waitForTheProgram(nstplan::MainDialogCore& d) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (d.Busy() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             d.OnTimer();

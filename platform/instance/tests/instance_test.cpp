@@ -285,7 +285,7 @@ TEST_F(ProbeFolder, SecondStartActivatesTheFirstAndEnds) {
     const std::string ready = (folder_ / "ready").string();
     std::future<testsupport::RunResult> first = std::async(
         std::launch::async, [&] { return probe(installation("a"), "Nesting", 30, ready); });
-    ASSERT_TRUE(waitForFile(ready, 30));
+    ASSERT_TRUE(waitForFile(ready, 240));
 
     // The same program of another installation is a program of its own.
     testsupport::RunResult elsewhere = probe(installation("b"), "Nesting", 0);
@@ -322,7 +322,7 @@ TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
     std::future<testsupport::RunResult> holder = std::async(std::launch::async, [&] {
         return probe(installation("a"), "Nesting", 60, ready, /*timeout=*/5);
     });
-    ASSERT_TRUE(waitForFile(ready, 30));
+    ASSERT_TRUE(waitForFile(ready, 240));
     testsupport::RunResult r = holder.get();
     EXPECT_TRUE(r.timedOut);
     Lock lock;

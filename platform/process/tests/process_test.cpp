@@ -58,7 +58,7 @@ bool processReaped(int pid) {
     return !fs::exists("/proc/" + std::to_string(pid));
 }
 
-template <typename Pred> bool eventually(Pred pred, int seconds = 10) {
+template <typename Pred> bool eventually(Pred pred, int seconds = 240) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (pred())
@@ -415,10 +415,17 @@ TEST(ProcessRunner, TimeoutKillsTheWholeProcessGroup) {
     std::string pidFile = pattern + "/grandchild";
     testsupport::RunOptions options;
     options.args = {"family", pidFile, "60"};
-    options.timeoutSeconds = 3; // long enough for the child to write the pid file under load
-    auto begin = std::chrono::steady_clock::now();
-    testsupport::RunResult r = testsupport::runProgram(kChild, options);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    // The time must let the child start its grandchild and write its pid file: on a loaded
+    // machine it may not, and the run is made again with twice the time.
+    testsupport::RunResult r;
+    for (options.timeoutSeconds = 3; !fs::exists(pidFile); options.timeoutSeconds *= 2) {
+        ASSERT_LE(options.timeoutSeconds, 24) << "the child never wrote its pid file";
+        auto begin = std::chrono::steady_clock::now();
+        r = testsupport::runProgram(kChild, options);
+        // Ended at its time, without waiting for the grandchild's 60 seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - begin,
+                  std::chrono::seconds(options.timeoutSeconds + 30));
+    }
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(r.signal, SIGKILL);
     EXPECT_EQ(r.exitCode, -1);

@@ -97,7 +97,7 @@ TEST(StartUp, SecondStartActivatesTheFirst) {
     auto first = std::async(std::launch::async, [&] {
         return runProbe(inst, {"instance"}, {{"NST_PROBE_MARK", mark}});
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::exists(mark)) << "the first instance never held the lock";

@@ -58,7 +58,7 @@ TEST_F(FnStageWindow, ProgressDialogFollowsTheWorkerAndEndsWithItsCode) {
         EXPECT_FALSE(cancel.visible());
         EXPECT_EQ(cancel.text(), "Cancel");
         // The worker's reports reach the bar through the dialog's thread.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (dialog.progress() != 30 && std::chrono::steady_clock::now() < until)
             ui::pumpMessages();
         EXPECT_EQ(w.item(1001).pos(), 30);

@@ -93,9 +93,9 @@ class EditorFixture : public ::testing::Test {
         return core.Initialise(arguments);
     }
 
-    // Polls the layout editor until it ended (30 s at most).
+    // Polls the layout editor until it ended (the limit only keeps a fault from hanging the test).
     void waitForEditor() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (core.EditorRunning() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             core.OnPollTimer();

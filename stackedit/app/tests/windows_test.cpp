@@ -145,7 +145,7 @@ TEST_F(StackEditorWindows, WhileTheLayoutEditorRunsCloseSelectAndConfigurationBe
             w.click(id);
         EXPECT_EQ(ui::beepCount() - before, 5);
         EXPECT_TRUE(w.visible());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (dialog.core().EditorRunning() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ui::pumpMessages();

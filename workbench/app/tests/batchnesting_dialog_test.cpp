@@ -163,7 +163,7 @@ TEST_F(BatchNestingDialogTest, FilesThroughTheFileDialog) {
             auto* model = f->findChild<QFileSystemModel*>();
             ASSERT_NE(model, nullptr);
             const QModelIndex root = model->index(QString::fromStdString(inst.host("C:\\JOBS")));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, 10000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }, 120000))
                 << model->rowCount(root);
             for (const char* name : {"J1.mrp", "J2.MRP", "A,B.mrp"}) {
                 const QModelIndex at = model->index(

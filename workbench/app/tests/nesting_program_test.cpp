@@ -4,13 +4,14 @@
 #include "workbench/chain/runservices.h"
 
 #include "datalib/nsmachinerecords.h"
-#include "platform/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/processrunner.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -24,11 +25,12 @@ class NestingProgramTest : public testing::Test {
         folder_ = std::make_unique<testsupport::TempFolder>();
         inst = std::make_unique<testsupport::Installation>(sampletest::copyOfSample(*folder_));
     }
-    testsupport::RunResult nesting(int timeoutSeconds = 60) {
+    testsupport::RunResult nesting(const std::atomic<bool>* stop = nullptr) {
         testsupport::RunOptions run;
         run.env = inst->environment();
         run.env["QT_QPA_PLATFORM"] = "offscreen";
-        run.timeoutSeconds = timeoutSeconds;
+        run.timeoutSeconds = 240;
+        run.stop = stop;
         return testsupport::runProgram(testsupport::builtProgram("Nesting"), run);
     }
 
@@ -51,23 +53,32 @@ TEST_F(NestingProgramTest, HelpPrintsTheUsageAndDoesNothing) {
 }
 
 TEST_F(NestingProgramTest, ASecondStartEndsAndLeavesTheFirstRunning) {
-    auto first = std::async(std::launch::async, [&] { return nesting(12); });
     // The first is through its start-up (and holds its lock) when its first update has stored
     // the folder key of the parts-entry files.
     ASSERT_FALSE(nstsettings::get(nstsettings::Layer::User, "File Path", "KTV9R_MRP"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The first runs until the test ends it, however slow its start on a loaded machine.
+    std::atomic<bool> stopFirst{false};
+    auto first = std::async(std::launch::async, [&] { return nesting(&stopFirst); });
     while (!nstsettings::get(nstsettings::Layer::User, "File Path", "KTV9R_MRP")) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first start did not start";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (first.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) {
+            stopFirst = true;
+            const testsupport::RunResult one = first.get();
+            FAIL() << "the first start ended before its first update: " << one.exitCode << "\n"
+                   << one.err;
+        }
     }
-    const auto started = std::chrono::steady_clock::now();
-    const testsupport::RunResult second = nesting(20);
+    // The second ends by itself (a second that kept running would time out).
+    const testsupport::RunResult second = nesting();
+    const bool firstStillRuns =
+        first.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+    stopFirst = true;
+    const testsupport::RunResult one = first.get();
     EXPECT_TRUE(second.clean()) << second.err << second.sanitizerLog;
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
-    const testsupport::RunResult one = first.get();
-    // Still running when its time was up: nothing ended it.
-    EXPECT_TRUE(one.timedOut) << one.err;
+    // The first is still running when the second has ended: only the test ends it.
+    EXPECT_TRUE(firstStillRuns) << one.err;
+    EXPECT_TRUE(one.stopped) << one.err;
+    EXPECT_FALSE(one.timedOut) << one.err;
     EXPECT_FALSE(one.sanitizerReport) << one.sanitizerLog;
 }
 

@@ -23,11 +23,12 @@ namespace {
 
 using namespace workbench;
 
-// Waits until the chooser lists `name` (its folder is read in the background).
+// Waits until the chooser lists `name` (its folder is read in the background); the limit only
+// keeps a fault from hanging the test, far above what a loaded machine takes.
 bool waitForItem(const std::string& name) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 120000) {
         for (const ui::FilePickItem& i : ui::filePickItems())
             if (i.text == name)
                 return true;
