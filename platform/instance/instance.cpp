@@ -3,6 +3,8 @@
 // the holder to activate.
 #include "platform/instance/instance.h"
 
+#include "platform/process/process.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -160,9 +163,10 @@ Lock::Result Lock::hold(std::string_view program, std::string_view installation)
     return Result::Acquired;
 }
 
-Lock::Result Lock::holdFile(const std::string& hostPath) {
+Lock::Result Lock::holdFile(const std::string& hostPath, Pass pass) {
     release();
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+    // Without blocking: a FIFO in the lock's place would hang the open until a writer came.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::open(hostPath.c_str(), kFlags);
     if (fd < 0 && errno == ENOENT) {
         // Readable by every user of the installation whatever the umask: a read descriptor is
@@ -175,6 +179,14 @@ Lock::Result Lock::holdFile(const std::string& hostPath) {
     }
     if (fd < 0)
         return Result::Failed;
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return Result::Failed;
+    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
@@ -184,6 +196,11 @@ Lock::Result Lock::holdFile(const std::string& hostPath) {
         return error == EWOULDBLOCK ? Result::Held : Result::Failed;
     }
     fileFd_ = fd;
+    if (pass == Pass::ToSteps) {
+        outerRunLock_ = process::runLock();
+        process::setRunLock(fd);
+        passed_ = true;
+    }
     return Result::Acquired;
 }
 
@@ -217,6 +234,9 @@ void Lock::release() {
         fd_ = -1;
     }
     if (fileFd_ >= 0) {
+        if (passed_)
+            process::setRunLock(outerRunLock_);
+        passed_ = false;
         ::close(fileFd_);
         fileFd_ = -1;
     }

@@ -31,8 +31,12 @@ class NST_EXPORT Lock {
     // Held while another open of that file holds it, or Failed (errno set). The lock belongs to
     // the file itself, so every path that reaches it and every user that can read it meet the
     // same lock; the kernel lets go of it when the process ends, however it ends. fd() stays -1:
-    // nothing is asked of its holder.
-    Result holdFile(const std::string& hostPath);
+    // nothing is asked of its holder. What is not a regular file is refused (Failed) without
+    // waiting on it: a link (ELOOP), a folder (EISDIR), a FIFO, socket or device (EINVAL).
+    // With Pass::ToSteps the lock is the run's (process::setRunLock): the programs this process
+    // starts hold it with it until they end.
+    enum class Pass { No, ToSteps };
+    Result holdFile(const std::string& hostPath, Pass pass = Pass::No);
 
     // The listening socket: readable when a request waits (for a socket notifier), -1 when the
     // lock is not held.
@@ -49,7 +53,9 @@ class NST_EXPORT Lock {
 
   private:
     int fd_ = -1;
-    int fileFd_ = -1; // the file holdFile locked
+    int fileFd_ = -1;       // the file holdFile locked
+    bool passed_ = false;   // fileFd_ is the run's lock its steps inherit
+    int outerRunLock_ = -1; // the run lock before (a step's inherited one), back at release
 };
 
 } // namespace instance

@@ -1,21 +1,25 @@
-// Child programs: finding them in the program folder, starting them with posix_spawn, reaping them
-// through a pidfd, and the signed 8-bit reading of their exit status.
+// Child programs: finding them in the program folder, starting them (fork and exec, so that a step
+// of a run can be bound to its parent's life before it runs), reaping them through a pidfd, the
+// signed 8-bit reading of their exit status, and the run lock its steps hold together.
 #include "platform/process/process.h"
 
 #include "platform/log/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -35,9 +39,164 @@ struct Child {
     std::string name;
     bool ended = false;
     int status = 0; // the exit status once ended
+    int slot = -1;  // its place among the run's steps a stop is passed on to
 };
 
 namespace {
+
+// ---- the run -----------------------------------------------------------------------------------
+
+constexpr char kRunLockVariable[] = "NST_RUN_LOCK";
+// The descriptor a step finds its run's lock on.
+constexpr int kStepLockFd = 3;
+// The signals that stop a run: passed on to its steps before the process ends.
+constexpr int kPassedOn[] = {SIGTERM, SIGHUP, SIGINT};
+// A step that has not ended this long after the signal was passed on is left to the end of its
+// parent (PR_SET_PDEATHSIG).
+constexpr long kPassOnWaitMs = 10000;
+// Running steps a stop reaches (a run has one or two at a time).
+constexpr int kStepSlots = 64;
+
+std::atomic<int> runLockFd{-1};
+// The pidfds of the running steps, each stored plus one (0: a free slot); read by the handler.
+std::atomic<int> stepSlots[kStepSlots];
+// The signal a stop is under way for, 0 before one.
+std::atomic<int> stopSignal{0};
+std::once_flag passOnInstalled;
+
+long millisecondsSince(const timespec& start) {
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+int sendToPidfd(int pidfd, int sig) {
+#ifdef SYS_pidfd_send_signal
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+#else
+    (void)pidfd;
+    (void)sig;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// The handler of a stopping signal in a process of a run: passes the signal on to the running
+// steps, waits for them to end, then ends the process as the signal would have. Only
+// async-signal-safe calls.
+void passOnAndEnd(int sig) {
+    stopSignal.store(sig);
+    pollfd steps[kStepSlots];
+    int count = 0;
+    for (std::atomic<int>& slot : stepSlots) {
+        const int stored = slot.load();
+        if (stored > 0 && sendToPidfd(stored - 1, sig) == 0)
+            steps[count++] = pollfd{stored - 1, POLLIN, 0};
+    }
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (count > 0) {
+        const long left = kPassOnWaitMs - millisecondsSince(start);
+        if (left <= 0)
+            break;
+        const int rc = ::poll(steps, static_cast<nfds_t>(count), static_cast<int>(left));
+        if (rc < 0 && errno != EINTR)
+            break;
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+            if (steps[i].revents == 0)
+                steps[kept++] = steps[i];
+        count = kept;
+    }
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+    // Blocked while its handler runs: pending now, delivered with its default action once let
+    // through.
+    ::raise(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::_exit(128 + sig);
+}
+
+// Installs the handler for each stopping signal this process leaves at its default action (a
+// signal ignored under nohup stays ignored; a program's own handler stays).
+void installPassOn() {
+    std::call_once(passOnInstalled, [] {
+        for (int sig : kPassedOn) {
+            struct sigaction old;
+            if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+                old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action;
+            std::memset(&action, 0, sizeof action);
+            action.sa_handler = passOnAndEnd;
+            sigemptyset(&action.sa_mask);
+            for (int other : kPassedOn)
+                sigaddset(&action.sa_mask, other);
+            ::sigaction(sig, &action, nullptr);
+        }
+    });
+}
+
+// A step that is running: reached by a stop from now on. A stop already under way reaches it
+// here (the handler may have read the slots before this one was filled).
+int addStep(int pidfd) {
+    int slot = -1;
+    for (int i = 0; i < kStepSlots && slot < 0; ++i) {
+        int expected = 0;
+        if (stepSlots[i].compare_exchange_strong(expected, pidfd + 1))
+            slot = i;
+    }
+    if (const int sig = stopSignal.load())
+        sendToPidfd(pidfd, sig);
+    return slot;
+}
+
+void removeStep(int slot) {
+    if (slot >= 0)
+        stepSlots[slot].store(0);
+}
+
+// A program started as a step of a run holds the run's lock on the descriptor its environment
+// names. Found once as the program loads, before any thread of its own starts: the descriptor is
+// made close-on-exec (only the starts of this module pass it on) and the variable leaves the
+// environment (each start writes its own).
+int inheritedRunLock() {
+    const char* text = std::getenv(kRunLockVariable);
+    if (!text)
+        return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    ::unsetenv(kRunLockVariable);
+    struct stat st;
+    if (end == text || *end != '\0' || fd < 3 || fd > 65535 ||
+        ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+}
+
+[[maybe_unused]] const bool runLockFound = (runLockFd.store(inheritedRunLock()), true);
+
+// The environment of a child: this process's without the run variable, plus the variable naming
+// the lock's descriptor `lockFd` in the child when it is a step.
+std::vector<std::string> childEnvironment(int lockFd) {
+    std::vector<std::string> env;
+    const std::size_t nameLength = std::strlen(kRunLockVariable);
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, kRunLockVariable, nameLength) != 0 || (*e)[nameLength] != '=')
+            env.emplace_back(*e);
+    if (lockFd >= 0)
+        env.push_back(std::string(kRunLockVariable) + "=" + std::to_string(lockFd));
+    return env;
+}
+
+// ---- the program folder ------------------------------------------------------------------------
 
 char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -137,17 +296,19 @@ void noteEnd(Child* child, int waitStatus) {
 
 // A child released while it still runs is reaped by a thread of its own that blocks until the
 // child ends, so no zombie stays behind whatever the caller does next. The thread touches no
-// global state, so it may outlive main.
-void reapInBackground(pid_t pid, int pidfd) {
+// global state but the lock-free step slots, so it may outlive main.
+void reapInBackground(pid_t pid, int pidfd, int slot) {
     try {
-        std::thread([pid, pidfd] {
+        std::thread([pid, pidfd, slot] {
             int waitStatus = 0;
             reap(pid, pidfd, 0, waitStatus);
+            removeStep(slot);
             if (pidfd >= 0)
                 ::close(pidfd);
         }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the child stays a zombie until this process ends.
+        removeStep(slot);
         if (pidfd >= 0)
             ::close(pidfd);
     }
@@ -178,44 +339,112 @@ std::vector<char*> pointersOf(std::vector<std::string>& storage) {
     return argv;
 }
 
-// Starts the program file at a host path; `program` is the name the caller gave (for logs).
+// Tells the parent why the child cannot run (errno), and ends it.
+[[noreturn]] void reportAndEnd(int report) {
+    const int error = errno;
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The child between fork and exec: only async-signal-safe calls. Default signal actions and a
+// clear mask; a step ends with its parent and gets the run's lock on kStepLockFd; no other open
+// file but the standard ones (files opened without close-on-exec, the single-instance socket)
+// and `report`, close-on-exec, which takes errno when the exec fails.
+[[noreturn]] void execChild(const char* path, char* const* argv, char* const* envp, int lockFd,
+                            int report, pid_t parent) {
+    auto fail = [&report]() { reportAndEnd(report); };
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            ::sigaction(sig, &action, nullptr); // the C library's own signals refuse: no matter
+    if (lockFd >= 0) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            fail();
+        // The parent may have ended before the line above, leaving nobody to end this step.
+        if (::getppid() != parent)
+            ::_exit(127);
+        if (report == kStepLockFd) {
+            report = ::fcntl(report, F_DUPFD_CLOEXEC, kStepLockFd + 1);
+            if (report < 0)
+                ::_exit(127);
+        }
+        // dup2 leaves the new descriptor open across exec; the same one needs its flag cleared.
+        if (lockFd == kStepLockFd ? ::fcntl(lockFd, F_SETFD, 0) != 0
+                                  : ::dup2(lockFd, kStepLockFd) < 0)
+            fail();
+    }
+    const int kept = lockFd >= 0 ? kStepLockFd + 1 : 3;
+    if (report != kept) {
+        if (::dup3(report, kept, O_CLOEXEC) < 0)
+            fail();
+        report = kept;
+    }
+    ::closefrom(kept + 1);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(path, argv, envp);
+    reportAndEnd(report);
+}
+
+// Starts the program file at a host path; `program` is the name the caller gave (for logs). A
+// program of the program folder started by a process of a run is a step of that run.
 Child* spawnFile(const std::string& path, std::string_view program,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, bool ofProgramFolder) {
     std::vector<std::string> storage;
     if (!buildArgv(path, args, storage))
         return nullptr;
     std::vector<char*> argv = pointersOf(storage);
+    const int lockFd = ofProgramFolder ? runLockFd.load() : -1;
+    std::vector<std::string> envStorage = childEnvironment(lockFd >= 0 ? kStepLockFd : -1);
+    std::vector<char*> envp = pointersOf(envStorage);
+    if (lockFd >= 0)
+        installPassOn();
 
-    // The child gets standard input, output and error and no other open file (files opened
-    // without close-on-exec, the single-instance socket), a clear signal mask and default signal
-    // actions.
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_init(&attr);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attr, &mask);
-    sigset_t defaults;
-    sigfillset(&defaults);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        errno = rc;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return nullptr;
+    // No handler of this process may run in the child before its signals are back at default.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        execChild(path.c_str(), argv.data(), envp.data(), lockFd, report[1], parent);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        errno = forkError;
+        return nullptr;
+    }
+    // The report pipe closes at the exec; an errno arrives instead when it failed.
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        errno = childError;
         return nullptr;
     }
 
     auto child = std::make_unique<Child>();
     child->pid = pid;
     child->pidfd = pidfdOpen(pid);
-    if (child->pidfd >= 0)
+    if (child->pidfd >= 0) {
         ::fcntl(child->pidfd, F_SETFD, FD_CLOEXEC); // pidfds are close-on-exec already; be sure
+        if (lockFd >= 0)
+            child->slot = addStep(child->pidfd);
+    }
     child->name.assign(program);
     return child.release();
 }
@@ -323,14 +552,14 @@ Child* start(std::string_view program, const std::vector<std::string>& args) {
     std::string path = findProgram(program);
     if (path.empty())
         return nullptr;
-    return spawnFile(path, program, args);
+    return spawnFile(path, program, args, true);
 }
 
 Child* startHost(std::string_view program, const std::vector<std::string>& args) {
     std::string path = findHostProgram(program);
     if (path.empty())
         return nullptr;
-    return spawnFile(path, program, args);
+    return spawnFile(path, program, args, false);
 }
 
 int wait(Child* child) {
@@ -385,10 +614,12 @@ void close(Child* child) {
     if (!child->ended) {
         int waitStatus = 0;
         if (reap(child->pid, child->pidfd, WNOHANG, waitStatus) == 0) {
-            reapInBackground(child->pid, child->pidfd);
+            reapInBackground(child->pid, child->pidfd, child->slot);
             child->pidfd = -1; // the reaper owns it now
+            child->slot = -1;
         }
     }
+    removeStep(child->slot);
     if (child->pidfd >= 0)
         ::close(child->pidfd);
     delete child;
@@ -411,9 +642,27 @@ void replace(std::string_view program, const std::vector<std::string>& args) {
     if (!buildArgv(path, args, storage))
         return;
     std::vector<char*> argv = pointersOf(storage);
+    // The program that takes this process's place in a run holds the run's lock on.
+    const int lockFd = runLockFd.load();
+    std::vector<std::string> envStorage = childEnvironment(lockFd);
+    std::vector<char*> envp = pointersOf(envStorage);
     // Buffered output of this program would be lost with its memory.
     std::fflush(nullptr);
-    ::execv(path.c_str(), argv.data());
+    if (lockFd >= 0)
+        ::fcntl(lockFd, F_SETFD, 0);
+    ::execve(path.c_str(), argv.data(), envp.data());
+    const int error = errno;
+    if (lockFd >= 0)
+        ::fcntl(lockFd, F_SETFD, FD_CLOEXEC);
+    errno = error;
+}
+
+int runLock() {
+    return runLockFd.load();
+}
+
+void setRunLock(int fd) {
+    runLockFd.store(fd);
 }
 
 int exitStatus(int waitStatus) {

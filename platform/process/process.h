@@ -8,6 +8,14 @@
 // Exit status: the low 8 bits read as a signed value (255 is -1, 254 is -2); a child killed by a
 // signal gives -1 (the signal is logged); a child that could not be started gives -1. Polling
 // gives 259 while the child runs.
+//
+// A run: a process that holds the installation's run lock (nestrun, the Nesting program, or a
+// step of theirs) makes every program of the program folder it starts a step of its run. The step
+// inherits the lock's descriptor (named by NST_RUN_LOCK in its environment), so the lock stays
+// held until the last step ends; it ends with the process that started it (PR_SET_PDEATHSIG,
+// SIGKILL); and SIGTERM, SIGHUP and SIGINT that stop the starting process are passed on to its
+// running steps first, the process ending after them. Programs started by startHost (the user's
+// editor) are no steps: they get neither.
 #pragma once
 
 #include "platform/nstexport.h"
@@ -59,6 +67,14 @@ NST_EXPORT int run(std::string_view program, const std::vector<std::string>& arg
 // Replaces the calling process with a program of the program folder (exec). Returns only on
 // failure, with errno set.
 NST_EXPORT void replace(std::string_view program, const std::vector<std::string>& args);
+
+// The descriptor of the run lock this process holds, -1 outside a run. A program started as a
+// step of a run finds its inherited descriptor here from its start.
+NST_EXPORT int runLock();
+
+// Makes this process a run holding the lock on `fd` (an open regular file with its flock), or,
+// with -1, leaves the run; the descriptor stays the caller's.
+NST_EXPORT void setRunLock(int fd);
 
 // The signed 8-bit exit status of a wait status.
 NST_EXPORT int exitStatus(int waitStatus);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,6 +88,24 @@ inline void nestSampleJob(testsupport::Installation& inst) {
     run.args = {};
     const testsupport::RunResult nest = testsupport::runProgram(run.cwd + "/FnPlace", run);
     ASSERT_TRUE(nest.clean() && nest.exitCode == 1) << nest.err;
+}
+
+// A job of the sample's job file cut to one part (as the file's path names it, "plate-a") of
+// `quantity` copies, written as `file` into the input folder: a run that costs little.
+inline void writeOnePartJob(testsupport::Installation& inst, const std::string& file,
+                            const std::string& part, int quantity) {
+    const std::string job = inst.readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    std::string lower = job;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t line = lower.find("inp\\" + part + ",");
+    ASSERT_NE(line, std::string::npos) << part;
+    const std::size_t start = job.rfind('\n', line) + 1;
+    std::string entry = job.substr(start, job.find('\n', line) + 1 - start);
+    // Fields: path, part name, quantity, ...
+    const std::size_t at = entry.find(',', entry.find(',') + 1) + 1;
+    entry.replace(at, entry.find(',', at) - at, std::to_string(quantity));
+    inst.writeFile("C:\\KTV9R\\INP\\" + file, job.substr(0, job.find('\n') + 1) + entry);
 }
 
 } // namespace sampletest

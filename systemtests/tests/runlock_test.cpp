@@ -1,16 +1,21 @@
 // Two nesting runs on one installation: nestrun holds the installation's run lock for its whole
 // run, so of two runs started at once one is refused (or runs after the other has ended), and the
-// output folder holds one job's programs, never a mix of both.
+// output folder holds one job's programs, never a mix of both. A stopped run stops its steps, and
+// a lock file that cannot be used refuses the run.
 #include "samples/tests/samplefixture.h"
+#include "systemtests/tests/sampleruns.h"
 #include "testsupport/installation.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/runstop.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,20 +48,6 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
     testsupport::Installation inst(sampletest::copyOfSample(folder));
     inst.linkAllPrograms();
     inst.answer("Return to Choose Pattern?", "No");
-    // The sample's job file, cut to one part line each of four copies.
-    const std::string job = inst.readFile("C:\\KTV9R\\INP\\JOB1.mrp");
-    std::string jobFiles[2];
-    for (int k = 0; k < 2; ++k) {
-        const Job& j = kJobs[k];
-        const std::size_t line = lowerRunlock(job).find(std::string("inp\\") + j.part + ",");
-        ASSERT_NE(line, std::string::npos) << j.part;
-        const std::size_t start = job.rfind('\n', line) + 1;
-        std::string entry = job.substr(start, job.find('\n', line) + 1 - start);
-        // Fields: path, part name, quantity, ...
-        const std::size_t quantity = entry.find(',', entry.find(',') + 1) + 1;
-        entry.replace(quantity, entry.find(',', quantity) - quantity, "4");
-        jobFiles[k] = job.substr(0, job.find('\n') + 1) + entry;
-    }
     const std::string out = inst.host("C:\\KTV9R\\OUT");
     auto nestrun = [&](const Job& j) {
         testsupport::RunOptions o;
@@ -79,8 +70,8 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
         for (const auto& entry : std::filesystem::directory_iterator(out))
             if (entry.is_regular_file())
                 std::filesystem::remove(entry.path());
-        for (int k = 0; k < 2; ++k)
-            inst.writeFile(std::string("C:\\KTV9R\\INP\\") + kJobs[k].file, jobFiles[k]);
+        for (const Job& j : kJobs)
+            sampletest::writeOnePartJob(inst, j.file, j.part, 4);
         // Either job first, the second a little later each time (0 to 0.4 s).
         const int first = pair % 2;
         auto a = std::async(std::launch::async, nestrun, kJobs[first]);
@@ -120,12 +111,64 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
     EXPECT_GT(refusals, 0);
 
     // The last run's programs belong to its nest.
-    testsupport::RunOptions o;
-    o.env = inst.environment();
-    o.cwd = inst.host(inst.folder("FMS_BIN"));
-    const testsupport::RunResult check =
-        testsupport::runProgram(testsupport::builtProgram("ncvalidate"), o);
+    const testsupport::RunResult check = sampleruns::runInstallationProgram(inst, "ncvalidate");
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+// nestrun stopped while a step of its run works (CoreStage, started by FnStage): by SIGTERM the
+// stop is passed on and nestrun ends after its steps; by SIGKILL its steps end with it. Nothing
+// of the stopped runs works on: the next run takes the lock, its programs are sound, and no file
+// of the installation is written after it ended.
+TEST(RunLock, AStoppedRunLeavesNoStepWorking) {
+    testsupport::TempFolder folder;
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
+    inst.linkAllPrograms();
+    inst.answer("Return to Choose Pattern?", "No");
+    sampletest::writeOnePartJob(inst, "JOBA.mrp", "plate-a", 4);
+    testsupport::StoppedRuns stopped(inst, "CoreStage",
+                                     inst.host(inst.folder("FMS_DATA") + "NSTPTRN.DAT"));
+    for (const int sig : {SIGTERM, SIGKILL})
+        stopped.stop(sig, [&](const std::map<std::string, std::string>& env) {
+            testsupport::RunOptions o;
+            o.args = {"JOBA.mrp"};
+            o.env = inst.environment();
+            o.env.insert(env.begin(), env.end());
+            o.cwd = inst.host(inst.folder("FMS_BIN"));
+            o.timeoutSeconds = 240;
+            return testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+        });
+
+    const testsupport::RunResult next =
+        sampleruns::runInstallationProgram(inst, "nestrun", {"JOBA.mrp"});
+    ASSERT_TRUE(next.clean()) << next.err << next.sanitizerLog;
+    ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+    stopped.expectNothingWorksOn(testsupport::fileStates(inst.root()));
+    const testsupport::RunResult check = sampleruns::runInstallationProgram(inst, "ncvalidate");
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+// A run.lock nobody can take (a FIFO that would block its open, a link, a folder) refuses the run
+// at once, naming the file and what stands there.
+TEST(RunLock, ALockFileThatIsNoRegularFileRefusesTheRun) {
+    testsupport::TempFolder folder;
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
+    inst.linkAllPrograms();
+    const std::string lock = inst.root() + "/run.lock";
+    for (const testsupport::UnusableLockFile& unusable : testsupport::unusableLockFiles()) {
+        SCOPED_TRACE(unusable.kind);
+        std::filesystem::remove(lock);
+        unusable.make(lock);
+        // The timeout only bounds a failure: the refusal comes at once.
+        const testsupport::RunResult run =
+            sampleruns::runInstallationProgram(inst, "nestrun", {"JOB1.mrp"}, 60);
+        EXPECT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("the run was refused"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("The run lock of the installation cannot be taken: " + lock +
+                               " is " + unusable.kind + ", not a regular file."),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 } // namespace

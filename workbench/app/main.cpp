@@ -3,7 +3,6 @@
 #include "workbench/app/nestingapp.h"
 
 #include "platform/process/process.h"
-#include "platform/ui/app.h"
 
 namespace {
 
@@ -18,11 +17,5 @@ int main(int argc, char** argv) {
     const int own = process::takeUsageOptions(argc, argv, "Nesting", kUsage);
     if (own >= 0)
         return own;
-    ui::Application app(argc, argv, "Nesting");
-    if (!app.ok())
-        return app.status();
-    workbench::CNestingApp nesting;
-    if (!nesting.InitInstance(app))
-        return nesting.exitCode();
-    return app.exec();
+    return workbench::RunNestingProgram(argc, argv);
 }

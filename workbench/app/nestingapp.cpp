@@ -6,14 +6,11 @@
 #include "workbench/entry/firstupdate.h"
 #include "workbench/entry/shellsettings.h"
 
-#include "platform/nstsettings/nstsettings.h"
 #include "platform/instance/instance.h"
-#include "platform/log/log.h"
+#include "platform/nstsettings/nstsettings.h"
 #include "platform/ui/app.h"
 #include "platform/winpath/winpath.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace workbench {
@@ -58,14 +55,16 @@ bool CNestingApp::InitInstance(ui::Application& app) {
         ui::messageBox(kTelmRunning);
         return false;
     }
-    switch (TakeRunLock(runLock_)) {
+    std::string failure;
+    switch (TakeRunLock(runLock_, &failure)) {
     case 0:
         ui::messageBox(kNestingLockBusy);
         return false;
     case -1:
-        nstlog::warn(std::string("run lock of the installation not available; running anyway: ") +
-                     std::strerror(errno));
-        break;
+        // A run beside another must not start, whatever keeps the lock from being taken.
+        ui::messageBox(failure);
+        exitCode_ = 1;
+        return false;
     default:
         break;
     }
@@ -83,6 +82,18 @@ bool CNestingApp::InitInstance(ui::Application& app) {
     ProgramFolder() = ProgramFolderOf(ExecutablePath());
     frame_->setCaption("ORVANE");
     return true;
+}
+
+int RunNestingProgram(int& argc, char** argv, const std::function<void(CNestingApp&)>& started) {
+    ui::Application app(argc, argv, "Nesting");
+    if (!app.ok())
+        return app.status();
+    CNestingApp nesting;
+    if (!nesting.InitInstance(app))
+        return nesting.exitCode();
+    if (started)
+        started(nesting);
+    return app.exec();
 }
 
 } // namespace workbench

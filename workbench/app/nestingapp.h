@@ -9,6 +9,7 @@
 
 #include "platform/instance/instance.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,11 @@ class CNestingApp {
     instance::Lock runLock_;
     int exitCode_ = 0;
 };
+
+// The Nesting program from its application object to the end of its event loop; `started` runs
+// once the start-up is through (a test's driver gives its command there). The exit code.
+int RunNestingProgram(int& argc, char** argv,
+                      const std::function<void(CNestingApp&)>& started = nullptr);
 
 // The TELM system runs the workbench when another process holds the "NestingTelm" lock of the
 // installation (a stand-in may hold it; nothing does by default).

@@ -606,16 +606,15 @@ namespace {
 
 // Takes the installation's run lock for the whole run; false after the refusal.
 bool takeRunLock(instance::Lock& lock, std::FILE* out) {
-    switch (TakeRunLock(lock)) {
+    std::string failure;
+    switch (TakeRunLock(lock, &failure)) {
     case 1:
         return true;
     case 0:
         disp_error(kNestRunLockBusy);
         break;
     default:
-        disp_error((std::string("The run lock of the installation cannot be taken: ") +
-                    std::strerror(errno))
-                       .c_str());
+        disp_error(failure.c_str());
         break;
     }
     std::fprintf(out, "the run was refused\n");

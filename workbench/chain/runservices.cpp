@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 void message(const std::string& text) {
@@ -309,13 +311,35 @@ const char* const kNestingLockBusy = "Cannot execute ORVANE at this moment becau
 // run through a symlinked path or by a second user of a shared installation meets it too.
 constexpr char kRunLockFile[] = "run.lock";
 
-int TakeRunLock(instance::Lock& lock) {
+namespace {
+
+// Why the lock file cannot be used: what stands in its place, else the system's reason.
+std::string runLockFailure(const std::string& path, int error) {
+    const std::string head = "The run lock of the installation cannot be taken: ";
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const char* what = S_ISLNK(st.st_mode)    ? "a symbolic link"
+                           : S_ISDIR(st.st_mode)  ? "a folder"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        return head + path + " is " + what + ", not a regular file.";
+    }
+    return head + path + ": " + std::strerror(error);
+}
+
+} // namespace
+
+int TakeRunLock(instance::Lock& lock, std::string* failure) {
     const std::string root = nstsettings::installationRoot();
     if (root.empty()) {
         errno = ENOENT;
+        if (failure)
+            *failure = "The run lock of the installation cannot be taken: no installation.";
         return -1;
     }
-    switch (lock.holdFile(root + "/" + kRunLockFile)) {
+    const std::string path = root + "/" + kRunLockFile;
+    switch (lock.holdFile(path, instance::Lock::Pass::ToSteps)) {
     case instance::Lock::Result::Acquired:
         return 1;
     case instance::Lock::Result::Held:
@@ -324,5 +348,9 @@ int TakeRunLock(instance::Lock& lock) {
     case instance::Lock::Result::Failed:
         break;
     }
+    const int error = errno;
+    if (failure)
+        *failure = runLockFailure(path, error);
+    errno = error;
     return -1;
 }

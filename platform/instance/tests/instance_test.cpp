@@ -390,12 +390,22 @@ TEST_F(ProbeFolder, AFileLockIsTheFilesWhicheverPathOrUserReachesIt) {
     ::close(ready[0]);
     ::close(ready[1]);
 
-    // A lock file that is a link is refused rather than followed.
+    // A lock file that is a link is refused rather than followed; a FIFO, which would block an
+    // open until a writer came, and a folder are refused at once.
     fs::create_symlink(path, root / "other.lock");
-    Lock linked;
-    errno = 0;
-    EXPECT_EQ(linked.holdFile((root / "other.lock").string()), Lock::Result::Failed);
-    EXPECT_EQ(errno, ELOOP);
+    ASSERT_EQ(::mkfifo((root / "fifo.lock").c_str(), 0644), 0);
+    fs::create_directory(root / "folder.lock");
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case c :
+         {Case{"other.lock", ELOOP}, Case{"fifo.lock", EINVAL}, Case{"folder.lock", EISDIR}}) {
+        Lock refused;
+        errno = 0;
+        EXPECT_EQ(refused.holdFile((root / c.name).string()), Lock::Result::Failed) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
 }
 
 } // namespace

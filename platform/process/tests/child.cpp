@@ -13,6 +13,10 @@
 //   nst_child where <name>                 prints the current folder, then $name and
 //                                          $NST_STRICT_ANSWERS ("-" when unset), one a line
 //   nst_child fds <file>                   writes the numbers of its open files, one a line
+//   nst_child run <lock> <flag> <pidfile>  holds <lock> as a run's lock, starts the step
+//                                          "nst_child waitfile <flag> 0" (its pid written to
+//                                          <pidfile>) and waits for it
+#include "platform/instance/instance.h"
 #include "platform/process/process.h"
 
 #include <chrono>
@@ -127,6 +131,24 @@ int main(int argc, char** argv) {
             std::fprintf(f, "%d\n", fd);
         std::fclose(f);
         return 0;
+    }
+    if (mode == "run" && argc == 5) {
+        instance::Lock lock;
+        if (lock.holdFile(argv[2], instance::Lock::Pass::ToSteps) !=
+            instance::Lock::Result::Acquired)
+            return 123;
+        process::Child* step = process::start("nst_child", {"waitfile", argv[3], "0"});
+        if (!step)
+            return 124;
+        FILE* f = std::fopen((std::string(argv[4]) + ".part").c_str(), "w");
+        if (!f)
+            return 121;
+        std::fprintf(f, "%d\n", process::pid(step));
+        std::fclose(f);
+        std::rename((std::string(argv[4]) + ".part").c_str(), argv[4]);
+        const int code = process::wait(step);
+        process::close(step);
+        return code;
     }
     return usage();
 }

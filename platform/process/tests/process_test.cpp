@@ -2,6 +2,7 @@
 // reaping, replace and exitProcess; and of the test process runner that the other tests rely on.
 #include "platform/process/process.h"
 
+#include "platform/instance/instance.h"
 #include "platform/log/log.h"
 #include "testsupport/processrunner.h"
 
@@ -257,6 +258,80 @@ TEST_F(ProgramFolder, ChildGetsNoOpenFilesButTheStandardOnes) {
     EXPECT_EQ(process::run("nst_child", {"fds", file}), 0);
     ::close(leaked);
     EXPECT_EQ(readFile(file), "0\n1\n2\n");
+}
+
+TEST_F(ProgramFolder, AFileThatCannotBeRunIsNotStarted) {
+    std::ofstream(path("broken")) << "neither a program nor a script\n";
+    fs::permissions(path("broken"), fs::perms::owner_all);
+    errno = 0;
+    EXPECT_EQ(process::start("broken", {}), nullptr);
+    EXPECT_EQ(errno, ENOEXEC);
+}
+
+// ---- a run: its steps hold its lock and end with it ----
+
+// A program of the program folder started by a process of a run holds the run's lock on
+// descriptor 3, also across a replace and after the run let go of its own descriptor; a host
+// program gets nothing, and neither does a start outside a run.
+TEST_F(ProgramFolder, AStepHoldsTheRunsLockUntilItEnds) {
+    const std::string lockPath = path("run.lock");
+    const std::string fds = path("fds");
+    instance::Lock run;
+    ASSERT_EQ(run.holdFile(lockPath, instance::Lock::Pass::ToSteps),
+              instance::Lock::Result::Acquired);
+    EXPECT_GE(process::runLock(), 3);
+    EXPECT_EQ(process::run("nst_child", {"fds", fds}), 0);
+    EXPECT_EQ(readFile(fds), "0\n1\n2\n3\n");
+    EXPECT_EQ(process::run("nst_child", {"replace", "nst_child", "fds", fds}), 0);
+    EXPECT_EQ(readFile(fds), "0\n1\n2\n3\n") << "the lock is kept across a replace";
+    process::Child* host = process::startHost(kChild, {"fds", fds});
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(process::wait(host), 0);
+    process::close(host);
+    EXPECT_EQ(readFile(fds), "0\n1\n2\n") << "a host program is no step";
+
+    const std::string flag = path("go");
+    process::Child* step = process::start("nst_child", {"waitfile", flag, "0"});
+    ASSERT_NE(step, nullptr);
+    run.release();
+    EXPECT_EQ(process::runLock(), -1);
+    instance::Lock next;
+    EXPECT_EQ(next.holdFile(lockPath), instance::Lock::Result::Held) << "the step holds it";
+    std::ofstream(flag).put('x');
+    EXPECT_EQ(process::wait(step), 0);
+    process::close(step);
+    EXPECT_EQ(next.holdFile(lockPath), instance::Lock::Result::Acquired);
+    next.release();
+
+    EXPECT_EQ(process::run("nst_child", {"fds", fds}), 0);
+    EXPECT_EQ(readFile(fds), "0\n1\n2\n") << "out of a run";
+}
+
+// A run stopped by SIGTERM, SIGHUP or SIGINT passes the signal on to its step and ends after it,
+// ended by the signal; killed, its step ends with it. Either way the lock is free afterwards.
+TEST_F(ProgramFolder, AStoppedRunStopsItsStepFirst) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(::sigabbrev_np(sig));
+        const std::string lockPath = path("run.lock");
+        const std::string pidFile = path("step-" + std::to_string(sig));
+        LogCapture log;
+        process::Child* run =
+            process::start("nst_child", {"run", lockPath, path("never"), pidFile});
+        ASSERT_NE(run, nullptr);
+        ASSERT_TRUE(eventually([&] { return fs::exists(pidFile); }, 60)) << "no step started";
+        const int step = std::atoi(readFile(pidFile).c_str());
+        ASSERT_GT(step, 0);
+        ::kill(process::pid(run), sig);
+        EXPECT_EQ(process::wait(run), -1);
+        process::close(run);
+        if (sig == SIGKILL) {
+            EXPECT_TRUE(eventually([&] { return processGone(step); }, 60));
+        } else {
+            EXPECT_TRUE(processGone(step)) << "the run ended before its step";
+        }
+        instance::Lock after;
+        EXPECT_EQ(after.holdFile(lockPath), instance::Lock::Result::Acquired);
+    }
 }
 
 // ---- lookup in the program folder ----

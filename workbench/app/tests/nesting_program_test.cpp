@@ -1,6 +1,7 @@
 // The Nesting program as a process on a copy of the sample installation: a second start ends and
-// leaves the first running, the TELM lock and a run of nestrun refuse the start, and a broken
-// station count in NST.PR is written back as 99 before the program ends with 1.
+// leaves the first running, the TELM lock, a run of nestrun and a lock file nobody can take refuse
+// the start, a killed program leaves no step of its run working, and a broken station count in
+// NST.PR is written back as 99 before the program ends with 1.
 #include "workbench/chain/runservices.h"
 
 #include "datalib/nsmachinerecords.h"
@@ -8,13 +9,17 @@
 #include "platform/nstsettings/nstsettings.h"
 #include "samples/tests/samplefixture.h"
 #include "testsupport/processrunner.h"
+#include "testsupport/runstop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace {
@@ -103,6 +108,61 @@ TEST_F(NestingProgramTest, ARunOfNestrunRefusesTheStart) {
     EXPECT_TRUE(refused.clean()) << refused.err << refused.sanitizerLog;
     EXPECT_EQ(refused.exitCode, 0);
     EXPECT_NE(refused.err.find(kNestingLockBusy), std::string::npos) << refused.err;
+}
+
+// A run.lock nobody can take (a FIFO, a link, a folder) refuses the start as it refuses nestrun's
+// run, naming the file and what stands there.
+TEST_F(NestingProgramTest, ALockFileThatIsNoRegularFileRefusesTheStart) {
+    const std::string lock = inst->root() + "/run.lock";
+    for (const testsupport::UnusableLockFile& unusable : testsupport::unusableLockFiles()) {
+        SCOPED_TRACE(unusable.kind);
+        std::filesystem::remove(lock);
+        unusable.make(lock);
+        const testsupport::RunResult refused = nesting();
+        EXPECT_TRUE(refused.clean()) << refused.err << refused.sanitizerLog;
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_NE(refused.err.find("The run lock of the installation cannot be taken: " + lock +
+                                   " is " + unusable.kind + ", not a regular file."),
+                  std::string::npos)
+            << refused.err;
+    }
+}
+
+// The Nesting program killed while a step of its run works (CoreStage, started by FnStage): by
+// SIGTERM the kill is passed on and the program ends after its steps; by SIGKILL its steps end
+// with it. The next run (nestrun) takes the lock, its programs are sound, and no file of the
+// installation is written after it ended.
+TEST_F(NestingProgramTest, AKilledProgramLeavesNoStepOfItsRunWorking) {
+    inst->linkAllPrograms();
+    inst->answer("Return to Choose Pattern?", "No");
+    sampletest::writeOnePartJob(*inst, "JOBA.mrp", "plate-a", 4);
+    testsupport::StoppedRuns killed(*inst, "CoreStage",
+                                    inst->host(inst->folder("FMS_DATA") + "NSTPTRN.DAT"));
+    for (const int sig : {SIGTERM, SIGKILL})
+        killed.stop(sig, [&](const std::map<std::string, std::string>& env) {
+            // The program with its Nesting command given at once.
+            testsupport::RunOptions run;
+            run.env = inst->environment();
+            run.env["QT_QPA_PLATFORM"] = "offscreen";
+            run.env.insert(env.begin(), env.end());
+            run.timeoutSeconds = 240;
+            return testsupport::runProgram(testsupport::builtProgram("nst_nestingdriver"), run);
+        });
+
+    auto inFolder = [&](const std::string& program, const std::vector<std::string>& args) {
+        testsupport::RunOptions run;
+        run.args = args;
+        run.env = inst->environment();
+        run.cwd = inst->host(inst->folder("FMS_BIN"));
+        run.timeoutSeconds = 240;
+        return testsupport::runProgram(testsupport::builtProgram(program), run);
+    };
+    const testsupport::RunResult next = inFolder("nestrun", {"JOBA.mrp"});
+    ASSERT_TRUE(next.clean()) << next.err << next.sanitizerLog;
+    ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+    killed.expectNothingWorksOn(testsupport::fileStates(inst->root()));
+    const testsupport::RunResult check = inFolder("ncvalidate", {});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 
 TEST_F(NestingProgramTest, ABrokenStationCountIsWrittenBackAndEndsTheProgram) {
