@@ -308,7 +308,7 @@ struct GenLaser {
     std::int32_t cutHeight = 0;       // thickness + cut Z, thousandths
     std::int32_t raiseHeight = 0;     // thickness + rapid Z, thousandths
     NsTl3Record condTable{};          // the job's cutting-condition record (zero when not found)
-    std::string condTablePath;        // the .TL3 it came from (empty when none was read)
+    std::string condTablePath;        // the .TL3 it came from or was looked for (or empty)
 
     // The condition state.
     int condition = 0;         // the current condition

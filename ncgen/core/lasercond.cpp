@@ -185,7 +185,11 @@ int load_cond_table() {
     }
     const std::string machine = laser_machine_name();
     const std::string path = folder + machine + ".TL3";
-    if (!bareName(machine) || !winpath::exists(path))
+    if (!bareName(machine))
+        return 0;
+    // The table a condition not found sends the user to, read or not.
+    l.condTablePath = path;
+    if (!winpath::exists(path))
         return 0;
     const std::string material =
         ncgen::cutAfterLastVisible(nsfield::str(job.head.material).substr(0, 10));
@@ -193,7 +197,6 @@ int load_cond_table() {
     if (!NsReadTl3Record(path, material, job.head.thickness, record))
         return 0;
     std::memcpy(&l.condTable, &record, sizeof record);
-    l.condTablePath = path;
     return 1;
 }
 
@@ -232,11 +235,14 @@ void find_cond_by_size(int shape, std::int32_t size) {
     if (l.condition != 0)
         return;
     if (job.conditionSwitch == 0 && !l.condWarned) {
+        const char* const notFound = "Cutting condition was not found for at least one cutting "
+                                     "size and shape.\nDefault condition is applied.";
         if (is_batch_run())
             NsWriteBatPtrnErr(job.batchPattern, 100);
-        else
-            disp_error("Cutting condition was not found for at least one cutting size and "
-                       "shape.\nDefault condition is applied.");
+        else if (l.condTablePath.empty())
+            disp_error(notFound);
+        else // with the table to look at
+            wfcermsg(notFound, l.condTablePath.c_str());
         l.condWarned = true;
     }
     l.condition = l.defaultCondition;

@@ -64,19 +64,31 @@ std::string programName() {
     return name && *name ? name : "program";
 }
 
-// The text on one line: line breaks shown as "\n" (and carriage returns as "\r").
-std::string oneLine(std::string_view text) {
+// The text with its line breaks shown as `lineBreak` (and carriage returns as "\r").
+std::string withLineBreaks(std::string_view text, std::string_view lineBreak) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         if (c == '\n')
-            out += "\\n";
+            out += lineBreak;
         else if (c == '\r')
             out += "\\r";
         else
             out.push_back(c);
     }
     return out;
+}
+
+// The text on one line: line breaks shown as "\n".
+std::string oneLine(std::string_view text) {
+    return withLineBreaks(text, "\\n");
+}
+
+// The text of a run-log entry: each line of a message on a line of its own, the lines after the
+// first indented by a tab, so that only the first begins with the time. A literal "\n" in the
+// log would keep a person from reading the message.
+std::string logEntry(std::string_view text) {
+    return withLineBreaks(text, "\n\t");
 }
 
 void toStderr(std::string_view text) {
@@ -246,7 +258,7 @@ bool appendRunLog(std::string_view text) {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string line = std::string(stamp) + " " + programName() + " " + oneLine(text) + "\n";
+    std::string line = std::string(stamp) + " " + programName() + " " + logEntry(text) + "\n";
 
     FILE* f = textfile::open(folder + "run.log", "ab");
     if (!f)

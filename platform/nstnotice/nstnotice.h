@@ -3,7 +3,8 @@
 // Every message the system shows goes through here, byte for byte, to the installed sink:
 // - window programs install a message-box sink (platform/ui);
 // - console programs and window programs without a display use the console sink: standard error
-//   plus the run log (FMS_TEMP + "run.log", one line per message: time, program, text);
+//   plus the run log (FMS_TEMP + "run.log", one entry per message: time, program, text, its
+//   further lines indented);
 // - tests install a recording sink (testsupport).
 // A question nobody can answer is answered from the settings section "Answers" (keyed by the
 // message number for numbered messages, by the exact text otherwise) or else with the answer that
@@ -91,8 +92,9 @@ NST_EXPORT int showOnConsole(const Message& message);
 // step makes it): standard error and the run log only, never a box and never a recorded message.
 NST_EXPORT void note(std::string_view text);
 
-// Appends one line to the run log FMS_TEMP + "run.log" ("YYYY-MM-DD hh:mm:ss program text", line
-// breaks of the text shown as \n); false when FMS_TEMP is unknown or the log cannot be written.
+// Appends one entry to the run log FMS_TEMP + "run.log" ("YYYY-MM-DD hh:mm:ss program text", each
+// further line of the text on a line of its own after a tab); false when FMS_TEMP is unknown or
+// the log cannot be written.
 NST_EXPORT bool appendRunLog(std::string_view text);
 
 // Reads the text of a numbered message from a message file (path as Windows text): the first line

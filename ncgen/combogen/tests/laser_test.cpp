@@ -86,8 +86,10 @@ TEST(ComboGenLaser, NoFolderSetting) {
 // read.
 TEST(ComboGenLaser, BrokenTables) {
     const char* const tables = "tl1 SPCC 2 MILD STEEL\n";
+    // The table a condition is looked for in is named with the message.
     const char* const noCondition = "Cutting condition was not found for at least one cutting "
-                                    "size and shape.\nDefault condition is applied.\n";
+                                    "size and shape.\nDefault condition is applied.\n"
+                                    "C:\\KTV9R\\PARAM\\CRV3015.TL3\n";
     struct Case {
         const char* what;
         std::string setup;
@@ -148,7 +150,8 @@ TEST(ComboGenLaser, ConditionNotFoundWarnsOnce) {
         ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
         EXPECT_EQ(r.run.exitCode, 1) << r.run.err;
         EXPECT_EQ(r.run.err, "Cutting condition was not found for at least one cutting size "
-                             "and shape.\nDefault condition is applied.\n");
+                             "and shape.\nDefault condition is applied.\n"
+                             "C:\\KTV9R\\PARAM\\CRV3015.TL3\n");
     }
     {
         Job job;

@@ -251,7 +251,7 @@ TEST(ConsoleSink, StandardErrorRunLogAndAnswers) {
 
     std::string log = inst.readFile(inst.folder("FMS_TEMP") + "run.log");
     const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d nstnotice_tests )";
-    std::regex expected(stamp + R"(Two\\nlines\n)" + stamp + R"(Keep going\?\n)" + stamp +
+    std::regex expected(stamp + R"(Two\n\tlines\n)" + stamp + R"(Keep going\?\n)" + stamp +
                         R"(answer: Yes \(scripted\)\n)" + stamp + R"(Really\?\n)" + stamp +
                         R"(answer: Cancel \(closing\)\n)");
     EXPECT_TRUE(std::regex_match(log, expected)) << log;
