@@ -224,8 +224,12 @@ std::string jobPath(const std::string& given) {
             return *text;
     }
     const bool bareName = given.find_first_of("\\/:") == std::string::npos;
-    if (!bareName)
-        return winpath::absolute(given);
+    if (!bareName) {
+        // A drive the installation does not map has no absolute form: the messages name the
+        // path as given.
+        const std::string absolute = winpath::absolute(given);
+        return absolute.empty() ? given : absolute;
+    }
     const int current = currentNestingMode();
     std::string here;
     NsJoinPath(here, NstRegi_getenv("FMS_INP").value_or(""), given);

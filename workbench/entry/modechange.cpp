@@ -13,6 +13,7 @@
 #include "workbench/entry/staging.h"
 
 #include "datalib/nsdata.h"
+#include "platform/nstnotice/nstnotice.h"
 #include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,21 +80,31 @@ int swapModeFiles(int entered) {
     const char* const lists[] = {"FileNameList.txt", "FileNameListFiller.txt"};
     const char* const extLists[] = {"FileNameList_Ext.txt", "FileNameListFiller_Ext.txt"};
 
-    std::vector<std::string> required = {left + "NST.PR"};
+    // Each file with whether the entered mode keeps it parked (else it is the mode left's).
+    std::vector<std::pair<std::string, bool>> required = {{left + "NST.PR", false}};
     for (const char* r : records)
-        required.push_back(left + r);
-    required.push_back(in + inPr + ".PR");
+        required.emplace_back(left + r, false);
+    required.emplace_back(in + inPr + ".PR", true);
     for (const char* r : records)
-        required.push_back(in + inP + r);
+        required.emplace_back(in + inP + r, true);
     for (const auto* group : {&lists, &extLists}) {
         for (const char* l : *group)
-            required.push_back(left + l);
+            required.emplace_back(left + l, false);
         for (const char* l : *group)
-            required.push_back(in + inP + l);
+            required.emplace_back(in + inP + l, true);
     }
-    for (const std::string& path : required) {
+    for (const auto& [path, parked] : required) {
         if (!entry::isReadable(path)) {
             entry::messagef("Part File Does Not Exist\n%s", path.c_str());
+            // The system's text calls every file a part file: the run log says what it is.
+            const std::string mode = toLaser ? "laser" : "punch";
+            const std::string other = toLaser ? "punch" : "laser";
+            const std::string what = parked
+                                         ? "the " + mode + " mode's file, kept parked while the " +
+                                               other + " mode is in use"
+                                         : "the " + other + " mode's file in use";
+            notice::note(path + " is " + what + ": the nesting mode cannot change to " + mode +
+                         " without it, and no file was changed.");
             return 0;
         }
     }

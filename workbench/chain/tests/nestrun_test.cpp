@@ -572,20 +572,35 @@ INSTANTIATE_TEST_SUITE_P(SampleJobs, NestRunJobFormsTest,
                          });
 
 // A job that cannot run says what it needs: a laser job in an installation whose laser files
-// are missing names the laser mode, and changes nothing; a job whose machine has no parameter
-// file runs on the current machine, and a stop names the machine the job is for.
+// are missing names the laser mode and the file it lacks, and changes nothing; a job whose machine
+// has no parameter file runs on the current machine, and a stop names the machine the job is for.
+// A job on a drive the installation does not map is named as given.
 TEST_F(NestRunTest, AJobThatCannotRunSaysWhatItNeeds) {
-    ASSERT_TRUE(winpath::removeFile("C:\\KTV9R\\LASER\\DATA\\LASER.PR"));
     testsupport::RunOptions options;
-    options.args = {"JOB2.mrp"};
+    options.args = {"Q:\\x\\JOB1.mrp"};
     options.timeoutSeconds = 120;
     testsupport::RunResult run =
         testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
     ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find("nestrun Q:\\x\\JOB1.mrp\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Q:\\x\\JOB1.mrp: No such file or directory"), std::string::npos)
+        << run.err;
+
+    ASSERT_TRUE(winpath::removeFile("C:\\KTV9R\\LASER\\DATA\\LASER.PR"));
+    options.args = {"JOB2.mrp"};
+    run = testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_NE(run.out.find("the job needs the laser mode, and the installation cannot change"),
               std::string::npos)
         << run.out;
+    EXPECT_NE(run.err.find("Part File Does Not Exist\nC:\\KTV9R\\LASER\\DATA\\LASER.PR\n"
+                           "C:\\KTV9R\\LASER\\DATA\\LASER.PR is the laser mode's file, kept "
+                           "parked while the punch mode is in use: the nesting mode cannot change "
+                           "to laser without it, and no file was changed."),
+              std::string::npos)
+        << run.err;
     EXPECT_TRUE(testsupport::stubLines(*inst).empty());
     int mode = 0;
     ASSERT_TRUE(NstRegistryGetNestingMode(mode));
