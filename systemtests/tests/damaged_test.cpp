@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,19 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
          {"C:~SYS\\~N002 (FLANGE-C-CB): the part program ends in the middle of line 23 \"G01 "
           "Y16\" without its end (G50): it is cut short."},
          "JOB3.mrp"},
+        // A tool file of random bytes (of the size of one) is read with another unit: the check
+        // names the file and the entry.
+        {"a random tool file of PLATE-A",
+         [](testsupport::Installation& inst) {
+             std::mt19937 random(116);
+             std::string bytes(830, '\0');
+             for (char& c : bytes)
+                 c = static_cast<char>(random() & 0xff);
+             inst.writeFile(kLaserInp + "PLATE-A.LMT", bytes);
+         },
+         {"Error \n Inconsistent unit\nC:\\KTV9R\\LASER\\INP\\~NC\\PLATE-A.LMT \n001: "
+          "C:\\ktv9r\\laser\\inp\\plate-a "},
+         "JOB2.mrp"},
         // The interpreter's refusals name the part and the line, not the work copy.
         {"a condition E99 in PLATE-A",
          replaceLineIn(plate, "E1", "E99"),

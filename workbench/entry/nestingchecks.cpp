@@ -268,10 +268,10 @@ int CheckPartMachineFile(PartMachineFile& buffer, int combination, std::string_v
     }
     std::string tool;
     NsReplaceExtension(tool, program, toolExtension);
+    errorPath = tool;
     if (NsReadGmtFile(tool, &buffer.head, &buffer.machine, nullptr, nullptr) != 0) {
         // The reader's pending error is this check's message.
         NsLibraryError().value = 0;
-        errorPath = tool;
         // A file that is there but cannot be read is damaged, not missing.
         return existsNestingchecks(tool) ? -2 : -1;
     }
@@ -502,25 +502,26 @@ int CheckEntryList() {
         if (location.empty())
             continue;
         PartMachineFile buffer{};
-        std::string missing;
+        std::string file;
         int read = -1;
         if (combi)
-            read = CheckPartMachineFile(buffer, 1, location, missing);
+            read = CheckPartMachineFile(buffer, 1, location, file);
         if (read == -1)
-            read = CheckPartMachineFile(buffer, 0, location, missing);
+            read = CheckPartMachineFile(buffer, 0, location, file);
+        // The file read may be a work copy: the entry names the part.
+        const std::string named = entry::formatC("%s \n%03d: %s ", file.c_str(), i + 1,
+                                                 nsfield::str(table[i].part_path).c_str());
         if (read == -2) {
-            // The file read may be a work copy: the entry names the part.
-            entry::messagef(
-                "Error:\nPart File cannot be read (cut short or damaged)\n%s \n%03d: %s ",
-                missing.c_str(), i + 1, nsfield::str(table[i].part_path).c_str());
+            entry::message("Error:\nPart File cannot be read (cut short or damaged)\n" + named);
             return 0;
         }
         if (read != 1) {
-            entry::messagef("Error:\nPart File Does Not Exist\n%s ", missing.c_str());
+            entry::messagef("Error:\nPart File Does Not Exist\n%s ", file.c_str());
             return 0;
         }
+        // The system's texts name nothing: the file and the entry go with them as their name.
         if (buffer.machine.unit[0] != unit) {
-            entry::message("Error \n Inconsistent unit");
+            wfcermsg("Error \n Inconsistent unit", named.c_str());
             return 0;
         }
         if (!combi && machineType == kNsMachineFS) {
@@ -528,7 +529,7 @@ int CheckEntryList() {
             NsClassifyMachine(nestType, partType, rect, NsConfiguration(), NsCurMachineHead(),
                               buffer.machine);
             if (partType != kNsMachineFS) {
-                entry::message("Error \n machine type does not match");
+                wfcermsg("Error \n machine type does not match", named.c_str());
                 return 0;
             }
         }

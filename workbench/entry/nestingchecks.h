@@ -42,8 +42,8 @@ struct PartMachineFile {
 };
 // Reads the machine/tool file of the program at `location` (resolved in the input folders):
 // 1 when read, -1 when the program or its tool file is missing, -2 when the tool file is there
-// but cannot be read (cut short or damaged); the path in `errorPath`. With `combination` the
-// laser program of a Combi nest is looked for.
+// but cannot be read (cut short or damaged); the path in `errorPath` (the tool file read when 1).
+// With `combination` the laser program of a Combi nest is looked for.
 int CheckPartMachineFile(PartMachineFile& buffer, int combination, std::string_view location,
                          std::string& errorPath);
 

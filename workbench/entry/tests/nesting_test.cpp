@@ -181,7 +181,7 @@ TEST_F(NestingTest, EachFailedCheckStopsWithItsMessage) {
                               fixtures::gmtBytes(fixtures::gmtHead(inch), inch));
              addLines({t.part("P1")});
          },
-         "Error \n Inconsistent unit"},
+         "Error \n Inconsistent unit\nC:\\KTV9R\\INP\\~NC\\P1.GMT \n001: C:\\PARTS\\P1 "},
         {"a tool file cut short",
          [](NestingTest& t) {
              t.writePart("C:\\PARTS\\P1");
