@@ -166,13 +166,18 @@ int CTrayRizeroDoc::ReadLayoutFile(const std::string& path) {
         const double unit = run.metric ? 0.1 : 1.0;
         // nan, inf and a place far off every table are refused as a value that is no number is:
         // they would be written back as they came.
+        // The texts name no line: the file and the line go with them as their name.
+        std::string shown = line;
+        textfile::dropLineEnd(shown);
+        const std::string named =
+            NsFormat("\n%s\nLine %d: %s", path.c_str(), lineNumber, shown.c_str());
         if (!reals || !usableLayoutPosition(x * unit) || !usableLayoutPosition(y * unit)) {
-            LayoutMessage("Invalid coordinate values in layout file");
+            LayoutMessage("Invalid coordinate values in layout file" + named);
             refused = true;
         }
         if (!ParseLongToken(t.GetToken(0), true) || !ParseLongToken(t.GetToken(4), true) ||
             !ParseLongToken(t.GetToken(7), true)) {
-            LayoutMessage("Invalid integer value in layout file");
+            LayoutMessage("Invalid integer value in layout file" + named);
             refused = true;
         }
         const char filler = t.GetToken(3)[0];

@@ -60,19 +60,22 @@ int FilterLayoutByPatterns(const std::string& layoutPath,
             return -1;
         }
         RvaneLayoutEntry e;
+        // The texts name no line: the file and the line go with them as their name.
+        const std::string named =
+            "\n" + layoutPath + "\nLine " + std::to_string(i + 1) + ": " + lines[i];
         if (!ParseDoubleToken(t.GetToken(5), e.x) || !ParseDoubleToken(t.GetToken(6), e.y)) {
-            results::message("Invalid coordinate values in layout file");
+            results::message("Invalid coordinate values in layout file" + named);
             return -1;
         }
         if (!ParseLongToken(t.GetToken(0), true) || !ParseLongToken(t.GetToken(4), true) ||
             !ParseLongToken(t.GetToken(7), true)) {
-            results::message("Invalid integer value in layout file");
+            results::message("Invalid integer value in layout file" + named);
             return -1;
         }
         const std::string filler = t.GetToken(3);
         if (filler.empty() || (filler[0] != '0' && filler[0] != '1')) {
             // The filler flag has no message of its own; the integer one is the nearest.
-            results::message("Invalid integer value in layout file");
+            results::message("Invalid integer value in layout file" + named);
             return -1;
         }
         e.orderNumber = TokenToInt(t.GetToken(0));

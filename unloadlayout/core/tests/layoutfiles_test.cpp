@@ -257,9 +257,14 @@ TEST_F(LayoutFiles, LayoutLinesBecomeItems) {
                                              "1,A,C:\\A,0,1,1,2\n"
                                              "1,A,C:\\A,0,1,5,6,0\n");
     ASSERT_EQ(doc.ReadLayoutFile(doc.GetLayoutPath()), 0);
-    // Field 3 "2" and an angle without a part go silently; a field that is no number is named.
-    EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Invalid coordinate values in layout file",
-                                                      "Invalid integer value in layout file"}));
+    // Field 3 "2" and an angle without a part go silently; a field that is no number is named,
+    // with the file and the line.
+    const std::string file = "\n" + doc.GetLayoutPath() + "\nLine ";
+    EXPECT_EQ(
+        sink.texts(),
+        (std::vector<std::string>{
+            "Invalid coordinate values in layout file" + file + "7: 1,A,C:\\A,0,1,x,2,0,10,10,0",
+            "Invalid integer value in layout file" + file + "8: 1,A,C:\\A,0,-1,1,2,0,10,10,0"}));
     const LayoutList& layout = doc.GetLayout();
     ASSERT_EQ(layout.GetCount(), 3);
     // The last line has no angle: part "A (0)".
@@ -297,8 +302,12 @@ TEST_F(LayoutFiles, LayoutLinesOfNoPartOrNoPlaceAreNamed) {
                                              "1,A,C:\\A,0,1,1,-100001,0,10,10,0\n"
                                              "1,A,C:\\A,0,1,-100000,100000,0,10,10,0\n");
     ASSERT_EQ(doc.ReadLayoutFile(doc.GetLayoutPath()), 0);
+    const std::string file = "Invalid coordinate values in layout file\n" + doc.GetLayoutPath();
     EXPECT_EQ(sink.texts(),
-              std::vector<std::string>(4, "Invalid coordinate values in layout file"));
+              (std::vector<std::string>{file + "\nLine 5: 1,A,C:\\A,0,1,nan,2,0,10,10,0",
+                                        file + "\nLine 6: 1,A,C:\\A,0,1,1,-inf,0,10,10,0",
+                                        file + "\nLine 7: 1,A,C:\\A,0,1,1e300,2,0,10,10,0",
+                                        file + "\nLine 8: 1,A,C:\\A,0,1,1,-100001,0,10,10,0"}));
     ASSERT_EQ(doc.GetLayout().GetCount(), 1);
     EXPECT_EQ(doc.GetLayout().GetAt(0)->GetPosition(), Point(-100000, 100000));
     const std::string logged = inst.readFile(log);

@@ -343,13 +343,18 @@ TEST_F(ApplyLayoutTest, ASixteenthSpotIsRefused) {
 TEST_F(UnloadingDataTest, TheFilterRefusesBadLinesAndLeavesTheFile) {
     struct Case {
         std::string line;
-        const char* text;
+        std::string text;
     };
+    // The texts that name no line get the file and the line.
+    const std::string line2 = "\n" + RvaneLayoutPath() + "\nLine 2: ";
     const Case cases[] = {
         {"1,A,G,0,1,2.0,3.0\n", "Wrong format detected: \nRVANE_LAYOUT.DAT "},
-        {"1,A,G,0,1,abc,3.0,1\n", "Invalid coordinate values in layout file"},
-        {"1,A,G,0,-2,2.0,3.0,1\n", "Invalid integer value in layout file"},
-        {"1,A,G,0,4x,2.0,3.0,1\n", "Invalid integer value in layout file"},
+        {"1,A,G,0,1,abc,3.0,1\n",
+         "Invalid coordinate values in layout file" + line2 + "1,A,G,0,1,abc,3.0,1"},
+        {"1,A,G,0,-2,2.0,3.0,1\n",
+         "Invalid integer value in layout file" + line2 + "1,A,G,0,-2,2.0,3.0,1"},
+        {"1,A,G,0,4x,2.0,3.0,1\n",
+         "Invalid integer value in layout file" + line2 + "1,A,G,0,4x,2.0,3.0,1"},
     };
     PartsAngleEntry a;
     a.name = "A";
