@@ -126,14 +126,19 @@ SuctionCup::SuctionCup(short unitFlag)
     KzpParameters record;
     const std::string& path = ps.argText[2];
     KzpStatus status = KzpStatus::Read;
-    if (!ReadKzpParameters(path, record, &status)) {
-        // A damaged file is not a missing one; either way nothing of it is taken.
+    KzpDamage damage;
+    if (!ReadKzpParameters(path, record, &status, &damage)) {
+        // A damaged file is not a missing one; either way nothing of it is taken. A damaged one
+        // says where.
         char text[600];
         std::snprintf(text, sizeof text,
                       status == KzpStatus::CannotOpen ? "File Not Found. (KZP) \n%s "
                                                       : "File Read Error. (KZP) \n%s ",
                       path.c_str());
-        notice::messageBox(text, "", notice::Buttons::Ok, notice::Icon::None);
+        notice::messageBox(status == KzpStatus::CannotOpen
+                               ? std::string(text)
+                               : std::string(text) + "\n" + KzpDamageText(damage),
+                           "", notice::Buttons::Ok, notice::Icon::None);
         st.cupCount = 0;
         st.cupsA.clear();
         st.cupsB.clear();

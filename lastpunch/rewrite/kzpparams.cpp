@@ -60,22 +60,30 @@ constexpr KzpScalarKey kKzpScalarKeys[] = {
 enum class KzpStep { Go, Stop };
 
 // Reads a counted table: the count line, then one value line per entry. Stop at a count over the
-// limit (with the message) or a missing line.
-KzpStep readKzpTable(FILE* f, int limit, const char* overLimit, std::int32_t& count,
-                     const std::function<void(std::size_t, double, double, double)>& entry) {
+// limit (with the message), a missing line or a value that is no number, with `damage` saying
+// where.
+KzpStep readKzpTable(FILE* f, const char* key, int limit, const char* overLimit,
+                     std::int32_t& count,
+                     const std::function<void(std::size_t, double, double, double)>& entry,
+                     KzpDamage& damage) {
     std::string values;
     double a = 0, b = 0, c = 0;
-    if (!KzpReadValues(f, values, a, b, c))
+    if (!KzpReadValues(f, values, a, b, c)) {
+        damage = KzpDamageAt(f, KzpValuesWhy(values, key));
         return KzpStep::Stop;
+    }
     const int n = kzpWhole(a);
     if (n > limit) {
         kzpLimitMessage(overLimit);
+        damage = KzpDamageAt(f, "the count " + values + " is above its limit");
         return KzpStep::Stop;
     }
     count = n;
     for (int i = 0; i < n; ++i) {
-        if (!KzpReadValues(f, values, a, b, c))
+        if (!KzpReadValues(f, values, a, b, c)) {
+            damage = KzpDamageAt(f, KzpValuesWhy(values, key));
             return KzpStep::Stop;
+        }
         entry(static_cast<std::size_t>(i), a, b, c);
     }
     return KzpStep::Go;
@@ -84,15 +92,17 @@ KzpStep readKzpTable(FILE* f, int limit, const char* overLimit, std::int32_t& co
 constexpr const char* kTooManyCups = "SuctionCup:\tnumber must be less than 32 in .KZP ";
 
 // Every key the line holds, in the table's order.
-KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record) {
+KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record, KzpDamage& damage) {
     std::string values;
     double a = 0, b = 0, c = 0;
     KzpRecord& base = record.base;
     for (const KzpScalarKey& k : kKzpScalarKeys) {
         if (line.find(k.key) == std::string::npos)
             continue;
-        if (!KzpReadValues(f, values, a, b, c))
+        if (!KzpReadValues(f, values, a, b, c)) {
+            damage = KzpDamageAt(f, KzpValuesWhy(values, k.key));
             return KzpStep::Stop;
+        }
         if (k.real)
             base.*k.real = a;
         else if (k.whole)
@@ -142,7 +152,7 @@ KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record) {
     for (const Table& t : tables) {
         if (line.find(t.key) == std::string::npos)
             continue;
-        if (readKzpTable(f, t.limit, t.overLimit, t.count, t.entry) == KzpStep::Stop)
+        if (readKzpTable(f, t.key, t.limit, t.overLimit, t.count, t.entry, damage) == KzpStep::Stop)
             return KzpStep::Stop;
         gKzpCounts.*t.kept = t.count;
     }
@@ -164,10 +174,14 @@ void ResetKzpParameters() {
     gKzpGlobal = KzpParameters{};
 }
 
-int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus* status) {
-    const auto ended = [status](KzpStatus s) {
+int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus* status,
+                      KzpDamage* damage) {
+    KzpDamage found;
+    const auto ended = [&](KzpStatus s) {
         if (status)
             *status = s;
+        if (damage)
+            *damage = found;
         return s == KzpStatus::Read ? 1 : 0;
     };
     gKzpCounts = KzpCounts{};
@@ -180,16 +194,16 @@ int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus*
     // A file read only in part, or one that names no key, would give limits in the wrong unit or
     // none at all: the reading fails, and the caller keeps nothing of it.
     std::string line;
-    bool anyKey = false;
+    KzpKeysSeen seen;
     while (textfile::readLine(f.get(), line)) {
         textfile::dropLineEnd(line);
         if (const std::size_t comment = line.find("//"); comment != std::string::npos)
             line.erase(comment);
-        anyKey = anyKey || KzpLineHasKey(line);
-        if (readKzpLine(f.get(), line, record) == KzpStep::Stop)
+        seen.note(line);
+        if (readKzpLine(f.get(), line, record, found) == KzpStep::Stop)
             return ended(KzpStatus::Damaged);
     }
-    if (!anyKey)
+    if (seen.damaged(record.base.version, f.get(), found))
         return ended(KzpStatus::Damaged);
     KzpUpgradeRecord(record.base);
     gKzpGlobal = record;

@@ -40,10 +40,13 @@ const KzpParameters& GlobalKzpParameters();
 
 // Reads the file into the record (zeroed first); after a complete reading the caller's record
 // holds inch values. 1 when the path is empty or the file was read to its end; 0 when the file
-// cannot be opened or is damaged (`status`, when given, says which; no message but a count over
-// its limit's): reading that stops early (a count over its limit, a missing value or table line)
-// and a file naming none of the keys are damage, as for the shared reader (kzpfile.h).
-int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus* status = nullptr);
+// cannot be opened or is damaged (`status`, when given, says which, `damage` where and why; no
+// message but a count over its limit's): reading that stops early (a count over its limit, a
+// missing value or table line, a value that is no number), a file of version 1.10 or later that
+// ends before its arm shape and a file naming none of the keys are damage, as for the shared
+// reader (kzpfile.h).
+int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus* status = nullptr,
+                      KzpDamage* damage = nullptr);
 
 // Back to the start state (tests).
 void ResetKzpParameters();

@@ -63,13 +63,14 @@ TEST_F(LastHitCoreKzpParameters110,
     EXPECT_EQ(CurrentKzpCounts().groups, 3);
 }
 
-// The unit and the device type beyond the int range are held at its ends, not-a-number is 0.
+// The unit and the device type beyond the int range are held at its ends; not-a-number is no
+// number, and the file is refused.
 TEST_F(LastHitCoreKzpParameters110, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
     struct Case {
         double value;
         std::int32_t expected;
     };
-    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0}}) {
+    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}}) {
         SCOPED_TRACE(c.value);
         KzpCell cell;
         cell.unit = c.value;
@@ -79,6 +80,12 @@ TEST_F(LastHitCoreKzpParameters110, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnd
         EXPECT_EQ(r.base.unit, c.expected);
         EXPECT_EQ(r.kzType, c.expected);
     }
+    KzpCell cell;
+    cell.KzType = NAN;
+    KzpParameters r;
+    KzpStatus status = KzpStatus::Read;
+    EXPECT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r, &status), 0);
+    EXPECT_EQ(status, KzpStatus::Damaged);
 }
 
 TEST_F(LastHitCoreKzpParameters110, TheSecondCupTableSetsTheCountItHolds) {

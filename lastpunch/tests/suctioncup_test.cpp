@@ -210,15 +210,17 @@ TEST_F(LastHitCoreCups, WithoutTheFileTheModelHasNoArmCupsAndKeepsTheLimits) {
     const struct {
         const char* file;
         const char* message;
-    } cases[] = {{"NONE.KZP", "File Not Found. (KZP) \n"},
-                 {"CUT.KZP", "File Read Error. (KZP) \n"}};
+        const char* where; // the damaged file's line
+    } cases[] = {{"NONE.KZP", "File Not Found. (KZP) \n", ""},
+                 {"CUT.KZP", "File Read Error. (KZP) \n",
+                  "\nLine 22: the file ends before the values of \"Xhome:\": it is cut short."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         sink.clear();
         CurrentProcessState().argText[2] = winpath::fromHost(folder.path() + "/" + c.file).value();
         SuctionCup cups(0);
-        EXPECT_EQ(sink.texts(),
-                  std::vector<std::string>{c.message + CurrentProcessState().argText[2] + " "});
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                    c.message + CurrentProcessState().argText[2] + " " + c.where});
         EXPECT_EQ(CurrentSuctionCupState().cupCount, 0);
         EXPECT_DOUBLE_EQ(CurrentSuctionCupState().xMin, xMin);
         EXPECT_EQ(cups.ToggleCupAt(0, 0, *std::make_unique<int>()), 0);

@@ -6,6 +6,7 @@
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -71,16 +72,25 @@ int kzpCount(double value) {
 
 enum class KzpLine { Read, EndOfFile, Stop };
 
-// The key of one line and its value lines. Stop: reading ends early (a count over its limit or a
-// missing value line).
-KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record) {
+// The key of one line and its value lines. Stop: reading ends early (a count over its limit, a
+// missing value line or a value that is no number), with `damage` saying where.
+KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record, KzpDamage& damage) {
     std::string values;
     double a = 0, b = 0, c = 0;
+    const auto stop = [&](std::string_view key) {
+        damage = KzpDamageAt(f, KzpValuesWhy(values, key));
+        return KzpLine::Stop;
+    };
+    const auto overLimit = [&](const char* text) {
+        kzpMessage(text);
+        damage = KzpDamageAt(f, "the count " + values + " is above its limit");
+        return KzpLine::Stop;
+    };
     for (const KzpValueKey& k : kKzpValueKeys) {
         if (line.find(k.key) == std::string::npos)
             continue;
         if (!KzpReadValues(f, values, a, b, c))
-            return KzpLine::Stop;
+            return stop(k.key);
         if (k.field)
             record.*k.field = a;
         else
@@ -89,36 +99,48 @@ KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record) {
     }
     if (line.find("SuctionCup:") != std::string::npos) {
         if (!KzpReadValues(f, values, a, b, c))
-            return KzpLine::Stop;
+            return stop("SuctionCup:");
         const int count = kzpCount(a);
-        if (count > KzpRecord::kMaxSuctionCups) {
-            kzpMessage("SuctionCup:\tnumber must be less than 32 in .KZP ");
-            return KzpLine::Stop;
-        }
+        if (count > KzpRecord::kMaxSuctionCups)
+            return overLimit("SuctionCup:\tnumber must be less than 32 in .KZP ");
         record.suctionCupCount = count;
         for (int i = 0; i < count; ++i) {
             if (!KzpReadValues(f, values, a, b, c))
-                return KzpLine::Stop;
+                return stop("SuctionCup:");
             record.suctionCups[static_cast<std::size_t>(i)] = {a, b, c};
         }
         return KzpLine::Read;
     }
     if (line.find("ArmShape:") != std::string::npos) {
         if (!KzpReadValues(f, values, a, b, c))
-            return KzpLine::Stop;
+            return stop("ArmShape:");
         const int count = kzpCount(a);
-        if (count > KzpRecord::kMaxArmShapePoints) {
-            kzpMessage("ArmShape:\tnumber must be less than 16 in .KZP ");
-            return KzpLine::Stop;
-        }
+        if (count > KzpRecord::kMaxArmShapePoints)
+            return overLimit("ArmShape:\tnumber must be less than 16 in .KZP ");
         record.armShapeCount = count;
         for (int i = 0; i < count; ++i) {
             if (!KzpReadValues(f, values, a, b, c))
-                return KzpLine::Stop;
+                return stop("ArmShape:");
             record.armShape[static_cast<std::size_t>(i)] = {a, b};
         }
     }
     return KzpLine::Read;
+}
+
+// One number of a value line from `at` to the next comma or the line's end: blanks around a
+// finite number and nothing else. False for anything else ("abc", "nan", an empty field).
+bool kzpNumber(const std::string& line, std::size_t at, double& value) {
+    const std::size_t end = std::min(line.find(',', at), line.size());
+    const std::string field = line.substr(at, end - at);
+    const char* start = field.c_str();
+    char* stop = nullptr;
+    value = std::strtod(start, &stop);
+    if (stop == start || !std::isfinite(value))
+        return false;
+    for (; *stop != '\0'; ++stop)
+        if (!std::isspace(static_cast<unsigned char>(*stop)))
+            return false;
+    return true;
 }
 
 // The version as a whole number of hundredths (1.10 gives 110); a version beyond the int range
@@ -140,24 +162,27 @@ bool KzpLineHasKey(std::string_view line) {
     return false;
 }
 
-bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status) {
-    const auto ended = [status](KzpStatus s) {
+bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status, KzpDamage* damage) {
+    KzpDamage found;
+    const auto ended = [&](KzpStatus s) {
         if (status)
             *status = s;
+        if (damage)
+            *damage = found;
         return s == KzpStatus::Read;
     };
     std::unique_ptr<FILE, FileCloser> f(textfile::open(path, "r"));
     if (!f)
         return ended(KzpStatus::CannotOpen);
     std::string line;
-    bool anyKey = false;
+    KzpKeysSeen seen;
     while (textfile::readLine(f.get(), line)) {
         cutKzpComment(line);
-        anyKey = anyKey || KzpLineHasKey(line);
-        if (readKzpKey(f.get(), line, record) == KzpLine::Stop)
+        seen.note(line);
+        if (readKzpKey(f.get(), line, record, found) == KzpLine::Stop)
             return ended(KzpStatus::Damaged);
     }
-    if (!anyKey)
+    if (seen.damaged(record.version, f.get(), found))
         return ended(KzpStatus::Damaged);
     KzpUpgradeRecord(record);
     KzpRecordToInch(record);
@@ -173,17 +198,65 @@ bool KzpReadValues(FILE* file, std::string& line, double& first, double& second,
         if (!hasPrintable(read))
             continue;
         line = read;
-        first = std::atof(line.c_str());
-        const std::size_t comma = line.find(',');
-        if (comma != std::string::npos) {
-            second = std::atof(line.c_str() + comma + 1);
-            const std::size_t next = line.find(',', comma + 1);
-            if (next != std::string::npos)
-                third = std::atof(line.c_str() + next + 1);
+        double* const values[] = {&first, &second, &third};
+        std::size_t at = 0;
+        for (double* value : values) {
+            if (!kzpNumber(line, at, *value)) {
+                first = second = third = 0;
+                return false;
+            }
+            at = line.find(',', at);
+            if (at == std::string::npos)
+                break;
+            ++at;
         }
         return true;
     }
     return false;
+}
+
+void KzpKeysSeen::note(std::string_view line) {
+    any = any || KzpLineHasKey(line);
+    version = version || line.find("Version:") != std::string_view::npos;
+    armShape = armShape || line.find("ArmShape:") != std::string_view::npos;
+}
+
+bool KzpKeysSeen::damaged(double readVersion, FILE* file, KzpDamage& damage) const {
+    if (!any) {
+        damage = KzpDamage{0, "it holds no key of a part-removal parameter file"};
+        return true;
+    }
+    if (version && kzpVersionHundredths(readVersion) >= 110 && !armShape) {
+        damage = KzpDamageAt(file, "the file ends before its \"ArmShape:\" section: it is cut "
+                                   "short");
+        return true;
+    }
+    return false;
+}
+
+KzpDamage KzpDamageAt(FILE* file, std::string why) {
+    // The lines read up to where the stream stands.
+    KzpDamage damage;
+    damage.why = std::move(why);
+    const long stands = std::ftell(file);
+    std::string line;
+    if (stands < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return damage;
+    while (std::ftell(file) < stands && textfile::readLine(file, line))
+        ++damage.line;
+    return damage;
+}
+
+std::string KzpDamageText(const KzpDamage& damage) {
+    if (damage.line <= 0)
+        return damage.why + ".";
+    return "Line " + std::to_string(damage.line) + ": " + damage.why + ".";
+}
+
+std::string KzpValuesWhy(const std::string& valueLine, std::string_view key) {
+    if (valueLine.empty())
+        return "the file ends before the values of \"" + std::string(key) + "\": it is cut short";
+    return "\"" + valueLine + "\" of \"" + std::string(key) + "\" is no number";
 }
 
 void KzpUpgradeRecord(KzpRecord& record) {

@@ -55,14 +55,28 @@ enum class KzpStatus {
     Damaged,    // cut short, empty or no parameter file: nothing of it may be used
 };
 
+// Where a damaged file's reading stopped: the file's line (1-based; 0 for a file that names no
+// key) and what is wrong there, for the message that names the file.
+struct KzpDamage {
+    int line = 0;
+    std::string why;
+};
+// The damage as the line after the message that names the file: "Line <n>: <why>.".
+std::string KzpDamageText(const KzpDamage& damage);
+
 // Reads the file (Windows path text) into the record; fields the file does not name keep what
 // they hold. True when the file was read to its end; false when it cannot be opened or is damaged
-// (`status`, when given, says which; the caller reports it). A file is damaged when reading ends
-// early — a key without its value line, a table shorter than its count, a cup count above 32
-// ("SuctionCup:\tnumber must be less than 32 in .KZP ") or an arm-shape count above 16
-// ("ArmShape:\tnumber must be less than 16 in .KZP ") — or when it names none of the keys (an
-// empty or foreign file): its values would be taken in the wrong unit or as the built-in ones.
-bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status = nullptr);
+// (`status`, when given, says which; `damage` where and why; the caller reports it). A file is
+// damaged when reading ends early — a key without its value line, a value that is no finite
+// number, a table shorter than its count, a cup count above 32 ("SuctionCup:\tnumber must be
+// less than 32 in .KZP ") or an arm-shape count above 16 ("ArmShape:\tnumber must be less than
+// 16 in .KZP ") — when a file of version 1.10 or later ends before its arm shape, the section the
+// arm parameter editor writes last (a file cut between sections, or inside a number of an earlier
+// one), or when it names none of the keys (an empty or foreign file): its values would be taken
+// in the wrong unit or as the built-in ones. A number cut inside the arm shape's last line
+// ("-100.0, 4" of "-100.0, 40.0") cannot be told from a whole one.
+bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status = nullptr,
+                 KzpDamage* damage = nullptr);
 
 // Whether the line (comment already cut) holds one of the file's keys, the shared ones or those
 // only the last-hit program reads.
@@ -70,8 +84,28 @@ bool KzpLineHasKey(std::string_view line);
 
 // Reads the next line that holds a printable character (its line end and everything from "//" on
 // cut), copies it to `line` and reads up to three comma-separated numbers from it (missing ones
-// 0). False at the end of the file (all three 0, `line` empty).
+// 0). False at the end of the file (all three 0, `line` empty), and when a number it reads is no
+// finite number ("abc", "nan", an empty field between commas; `line` holds the line).
 bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third);
+
+// What the readers of the file note of its keys, line by line (comments cut), for the checks at
+// its end: a file that names no key, or one of version 1.10 or later that ends before its arm
+// shape, is damaged (see KzpReadFile).
+struct KzpKeysSeen {
+    bool any = false;
+    bool version = false;
+    bool armShape = false;
+    void note(std::string_view line);
+    // Whether the file read to its end is damaged, with the record's version as read; `damage`
+    // says why (its line: the file's last).
+    bool damaged(double version, FILE* file, KzpDamage& damage) const;
+};
+
+// The damage where a reading stopped on `file`: the line the stream has read last, and `why`.
+// With the value line KzpReadValues refused (or an empty one at the file's end) and the key whose
+// values were read, `why` follows from them (KzpValuesWhy).
+KzpDamage KzpDamageAt(FILE* file, std::string why);
+std::string KzpValuesWhy(const std::string& valueLine, std::string_view key);
 
 // Brings a record older than version 1.10 into the 1.10 form (millimetres): each length from
 // XStackingTable to YB_Home converted from inch, or its default when it is (nearly) 0; Xhome and

@@ -101,11 +101,14 @@ int readKzParameters(MachineParameters& parameters) {
     LayoutRunMode& run = CurrentLayoutRunMode();
     run.kzp = KzpRecord{};
     KzpStatus status = KzpStatus::Read;
-    if (!KzpReadFile(run.partRemoverPath, run.kzp, &status)) {
-        // A damaged file names itself as a damaged parts list does; its values are not used.
+    KzpDamage damage;
+    if (!KzpReadFile(run.partRemoverPath, run.kzp, &status, &damage)) {
+        // A damaged file names itself as a damaged parts list does, and the line where it is
+        // damaged; its values are not used.
         LayoutMessage(status == KzpStatus::CannotOpen
                           ? NsFormat("File Not Found. (KZP) \n%s ", run.partRemoverPath.c_str())
-                          : FormatLayoutString(kIdsErrorIn, run.partRemoverPath));
+                          : FormatLayoutString(kIdsErrorIn, run.partRemoverPath) + "\n" +
+                                KzpDamageText(damage));
         run.kzp = KzpRecord{};
         return -1;
     }

@@ -92,8 +92,8 @@ class TrayRizeroProgram : public ::testing::Test {
     void expectGoldenFiles(const std::string& name = "batch-kz") {
         const auto cases = testsupport::golden::cases(NST_SOURCE_DIR "/unloadlayout/tests/golden",
                                                       {"RVANE_LAYOUT.DAT", "RVANE_VIEW.DAT"});
-        const auto c = std::find_if(cases.begin(), cases.end(),
-                                    [&](const auto& g) { return g.name == name; });
+        const auto c =
+            std::find_if(cases.begin(), cases.end(), [&](const auto& g) { return g.name == name; });
         ASSERT_NE(c, cases.end()) << name;
         ASSERT_TRUE(testsupport::golden::complete(*c));
         for (const char* file : {"RVANE_LAYOUT.DAT", "RVANE_VIEW.DAT"}) {
@@ -222,16 +222,36 @@ TEST_F(TrayRizeroProgram, StartsThatCannotGoOn) {
         EXPECT_EQ(after, unchanged);
     }
     {
-        SCOPED_TRACE("a part-removal parameter file cut short or empty opens nothing");
+        SCOPED_TRACE("a part-removal parameter file cut short, empty or damaged opens nothing");
+        // The message names the file and the line, and no layout or view file is written (a
+        // table of "nan" or of 0 read from "abc" was written into RVANE_VIEW.DAT).
         const std::string kzp = inst->readFile("C:\\KTV9R\\PERM\\M1.KZP");
-        for (const std::string& text : {kzp.substr(0, kzp.find("Xhome:") + 7), std::string()}) {
+        const auto changed = [&](const std::string& from, const std::string& to) {
+            std::string text = kzp;
+            text.replace(text.find(from), from.size(), to);
+            return text;
+        };
+        const std::pair<std::string, std::string> cases[] = {
+            {kzp.substr(0, kzp.find("Xhome:") + 7),
+             "Line 22: the file ends before the values of \"Xhome:\": it is cut short."},
+            {std::string(), "it holds no key of a part-removal parameter file."},
+            {changed("3400.0", "abc"), "Line 7: \"abc\" of \"XStackingTable:\" is no number."},
+            {changed("3400.0", "nan"), "Line 7: \"nan\" of \"XStackingTable:\" is no number."},
+            {kzp.substr(0, kzp.find("SuctionCup:")),
+             "Line 31: the file ends before its \"ArmShape:\" section: it is cut short."},
+            {kzp.substr(0, kzp.find("203.0") + 2),
+             "Line 31: the file ends before its \"ArmShape:\" section: it is cut short."},
+        };
+        for (const auto& [text, where] : cases) {
+            SCOPED_TRACE(where);
             inst->writeFile("C:\\KTV9R\\PERM\\M1CUT.KZP", text);
             const auto before = dataFiles();
             const testsupport::RunResult r =
                 trayRizero({"1", "0", "1", "C:\\KTV9R\\PERM\\M1CUT.KZP", "/a"});
             ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
             EXPECT_EQ(r.exitCode, 3);
-            EXPECT_NE(r.err.find("Error in C:\\KTV9R\\PERM\\M1CUT.KZP"), std::string::npos)
+            EXPECT_NE(r.err.find("Error in C:\\KTV9R\\PERM\\M1CUT.KZP\n" + where),
+                      std::string::npos)
                 << r.err;
             EXPECT_EQ(dataFiles(), before);
         }

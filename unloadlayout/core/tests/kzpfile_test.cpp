@@ -112,7 +112,8 @@ TEST_F(KzpFile, ValuesComeFromTheNextLineWithAPrintableCharacter) {
     ASSERT_NE(f, nullptr);
     std::string line;
     double a = -1, b = -1, c = -1;
-    ASSERT_TRUE(KzpReadValues(f, line, a, b, c)); // the key line itself holds a printable text
+    // The key line itself holds a printable text, but no number.
+    ASSERT_FALSE(KzpReadValues(f, line, a, b, c));
     EXPECT_EQ(line, "XStackingTable:   ");
     ASSERT_TRUE(KzpReadValues(f, line, a, b, c));
     EXPECT_EQ(line, "40, 7 ");
@@ -133,30 +134,76 @@ TEST_F(KzpFile, ValuesComeFromTheNextLineWithAPrintableCharacter) {
     EXPECT_DOUBLE_EQ(r.XStackingTable, 40 / 25.4);
 }
 
-// Reading that ends early is a damaged file: the reader says so, and what it read stays
-// unconverted (the caller uses none of it).
+// Reading that ends early is a damaged file: the reader says so and where, and what it read
+// stays unconverted (the caller uses none of it).
 TEST_F(KzpFile, AnEarlyEndFailsTheReading) {
     struct Case {
         const char* name;
         std::string tail;
         const char* message; // empty: none
+        KzpDamage damage;
     };
     const Case cases[] = {
-        {"33 cups", "SuctionCup:\n33\n", "SuctionCup:\tnumber must be less than 32 in .KZP "},
-        {"40 cups", "SuctionCup:\n40\n1,2,3\n",
-         "SuctionCup:\tnumber must be less than 32 in .KZP "},
-        {"17 arm points", "ArmShape:\n17\n", "ArmShape:\tnumber must be less than 16 in .KZP "},
-        {"missing value line", "YB_Home:\n// nothing follows\n", ""},
-        {"missing cup line", "SuctionCup:\n2\n1,2,3\n", ""},
+        {"33 cups",
+         "SuctionCup:\n33\n",
+         "SuctionCup:\tnumber must be less than 32 in .KZP ",
+         {6, "the count 33 is above its limit"}},
+        {"40 cups",
+         "SuctionCup:\n40\n1,2,3\n",
+         "SuctionCup:\tnumber must be less than 32 in .KZP ",
+         {6, "the count 40 is above its limit"}},
+        {"17 arm points",
+         "ArmShape:\n17\n",
+         "ArmShape:\tnumber must be less than 16 in .KZP ",
+         {6, "the count 17 is above its limit"}},
+        {"missing value line",
+         "YB_Home:\n// nothing follows\n",
+         "",
+         {6, "the file ends before the values of \"YB_Home:\": it is cut short"}},
+        {"missing cup line",
+         "SuctionCup:\n2\n1,2,3\n",
+         "",
+         {7, "the file ends before the values of \"SuctionCup:\": it is cut short"}},
+        // A key right after a key: the second is no value of the first.
+        {"a key without its value",
+         "Ymin:\nYpickmax:\n1229\n",
+         "",
+         {6, "\"Ypickmax:\" of \"Ymin:\" is no number"}},
+        {"a value that is no number", "Ymin:\nabc\n", "", {6, "\"abc\" of \"Ymin:\" is no number"}},
+        {"not a number", "Ymin:\nnan\n", "", {6, "\"nan\" of \"Ymin:\" is no number"}},
+        {"infinity", "Ymin:\n-inf // far\n", "", {6, "\"-inf \" of \"Ymin:\" is no number"}},
+        {"a number and more", "Ymin:\n3.0mm\n", "", {6, "\"3.0mm\" of \"Ymin:\" is no number"}},
+        {"an empty field of a cup",
+         "SuctionCup:\n1\n1,,3\n",
+         "",
+         {7, "\"1,,3\" of \"SuctionCup:\" is no number"}},
+        {"an arm point that is no number",
+         "SuctionCup:\n0\nArmShape:\n1\n0, x\n",
+         "",
+         {9, "\"0, x\" of \"ArmShape:\" is no number"}},
+        // Cut between sections, or inside a number before the arm shape: the file ends before the
+        // section its editor writes last.
+        {"cut between sections",
+         "YBinit:\n203.0\n",
+         "",
+         {6, "the file ends before its \"ArmShape:\" section: it is cut short"}},
+        {"cut inside a number",
+         "YBinit:\n20",
+         "",
+         {6, "the file ends before its \"ArmShape:\" section: it is cut short"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
         KzpRecord r;
         KzpStatus status = KzpStatus::Read;
-        ASSERT_FALSE(KzpReadFile(
-            write(std::string("Version:\n1.10\nXStackingTable:\n2540\n") + c.tail), r, &status));
+        KzpDamage damage;
+        ASSERT_FALSE(
+            KzpReadFile(write(std::string("Version:\n1.10\nXStackingTable:\n2540\n") + c.tail), r,
+                        &status, &damage));
         EXPECT_EQ(status, KzpStatus::Damaged);
+        EXPECT_EQ(damage.line, c.damage.line);
+        EXPECT_EQ(damage.why, c.damage.why);
         if (*c.message) {
             ASSERT_EQ(sink.texts().size(), 1u);
             EXPECT_EQ(sink.texts()[0], c.message);
@@ -167,27 +214,35 @@ TEST_F(KzpFile, AnEarlyEndFailsTheReading) {
         EXPECT_DOUBLE_EQ(r.XStackingTable, 2540);
         EXPECT_DOUBLE_EQ(r.version, 1.1);
     }
-    // 32 cups are accepted.
+    EXPECT_EQ(KzpDamageText({6, "why"}), "Line 6: why.");
+    // 32 cups are accepted, and a file of 1.10 ends with its arm shape, here of no points.
     RecordingSink sink;
     std::string cups = "Version:\n1.10\nSuctionCup:\n32\n";
     for (int i = 0; i < 32; ++i)
         cups += std::to_string(i) + ",1,2\n";
     KzpRecord r;
-    ASSERT_TRUE(KzpReadFile(write(cups), r));
+    ASSERT_TRUE(KzpReadFile(write(cups + "ArmShape:\n0\n"), r));
     EXPECT_TRUE(sink.texts().empty());
     EXPECT_EQ(r.suctionCupCount, 32);
     EXPECT_DOUBLE_EQ(r.suctionCups[31].x, 31);
+    // A number cut inside the arm shape's last point cannot be told from a whole one.
+    const std::string kzp = fixtures::kzpCell().text(fixtures::LineEnd::Lf);
+    fixtures::KzpCell noGroups;
+    noGroups.groups.clear();
+    const std::string cell = fixtures::kzpCell(noGroups).text(fixtures::LineEnd::Lf);
+    ASSERT_TRUE(KzpReadFile(write(cell.substr(0, cell.size() - 2)), r));
+    EXPECT_DOUBLE_EQ(r.armShape[5].y, 4);
+    ASSERT_TRUE(KzpReadFile(write(kzp), r));
 }
 
 // The whole numbers of a file (the unit, the version in hundredths) are held at the ends of the
-// int range and not-a-number is 0: a far-off value is read, never cast out of range.
+// int range: a far-off value is read, never cast out of range (not-a-number is no number).
 TEST_F(KzpFile, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
     struct Case {
         double unit;
         std::int32_t expected;
     };
-    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0},
-                          Case{1.9, 1}}) {
+    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{1.9, 1}}) {
         SCOPED_TRACE(c.unit);
         fixtures::KzpCell cell;
         cell.unit = c.unit;

@@ -22,8 +22,9 @@ class MachineParametersFile : public LayoutTestBase {
     }
 };
 
+// A file of 1.10 ends with its arm shape (here of no points).
 const char* const kKzp = "Version:\n1.10\nXStackingTable:\n2540\nYStackingTable:\n1270\n"
-                         "Ymin:\n25.4\n";
+                         "Ymin:\n25.4\nArmShape:\n0\n";
 
 TEST_F(MachineParametersFile, PartRemoverParametersInTheEditorsUnit) {
     inst.writeFile("C:\\KTV9R\\PERM\\M1.KZP", kKzp);
@@ -52,15 +53,20 @@ TEST_F(MachineParametersFile, PartRemoverParametersInTheEditorsUnit) {
     EXPECT_EQ(sink.texts(),
               (std::vector<std::string>{"File Not Found. (KZP) \nC:\\KTV9R\\PERM\\NONE.KZP "}));
 
-    // A file cut after a key, or one without any, is named as a damaged file; none of its
-    // values is kept for the layout.
-    for (const char* text : {"Version:\n1.10\nXStackingTable:\n2540\nYStackingTable:\n", ""}) {
+    // A file cut after a key, or one without any, is named as a damaged file with the line where
+    // it is; none of its values is kept for the layout.
+    const std::pair<const char*, const char*> damaged[] = {
+        {"Version:\n1.10\nXStackingTable:\n2540\nYStackingTable:\n",
+         "\nLine 5: the file ends before the values of \"YStackingTable:\": it is cut short."},
+        {"", "\nit holds no key of a part-removal parameter file."}};
+    for (const auto& [text, where] : damaged) {
         SCOPED_TRACE(text);
         sink.clear();
         inst.writeFile("C:\\KTV9R\\PERM\\CUT.KZP", text);
         run().partRemoverPath = "C:\\KTV9R\\PERM\\CUT.KZP";
         EXPECT_EQ(read(p), -1);
-        EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Error in C:\\KTV9R\\PERM\\CUT.KZP"}));
+        EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                                    std::string("Error in C:\\KTV9R\\PERM\\CUT.KZP") + where}));
         EXPECT_DOUBLE_EQ(run().kzp.XStackingTable, 0);
     }
 }
