@@ -125,6 +125,24 @@ class CoreStageJob : public testing::Test {
 
     std::string file(const std::string& name) const { return inst.readFile(kData + name); }
 
+    // Runs CoreStage on the job of one part: a stop (-2) with the message `stop` (none: the run
+    // ends), and the run log naming the part's missing end when `noted`.
+    void expectStopOrNote(const std::string& code, const char* stop, bool noted) {
+        const std::string log = inst.folder("FMS_TEMP") + "\\run.log";
+        inst.writeFile(log, "");
+        const testsupport::RunResult r = run(code);
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, stop ? -2 : 0) << r.err;
+        if (stop) {
+            EXPECT_NE(r.err.find(stop), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(inst.readFile(log).find("C:~SYS\\~N001 (PART1): the part program has no end "
+                                          "(G50); if it was cut short, its part is not cut out.") !=
+                      std::string::npos,
+                  noted)
+            << inst.readFile(log);
+    }
+
     // NSTSRLST.DAT as its records; none when the file is missing.
     std::vector<NsSrcListRecord> sourceList() const {
         const std::string path = "C:\\KTV9R\\FMS\\TEMP\\NSTSRLST.DAT";
@@ -398,25 +416,13 @@ TEST_F(CoreStageJob, PunchProgramsCutShortStopTheRunOrAreNoted) {
          "\"G66I60.\" without its end (G50): it is cut short.",
          false},
     };
-    const std::string log = inst.folder("FMS_TEMP") + "\\run.log";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         JobPartDesc p = part(0, false, 1, 100, 80);
         p.text = c.text;
         p.tools = machine.tools;
         writeParts({p}, false);
-        inst.writeFile(log, "");
-        const testsupport::RunResult r = run("000");
-        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
-        EXPECT_EQ(r.exitCode, c.stop ? -2 : 0) << r.err;
-        if (c.stop) {
-            EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;
-        }
-        EXPECT_EQ(inst.readFile(log).find("C:~SYS\\~N001 (PART1): the part program has no end "
-                                          "(G50); if it was cut short, its part is not cut out.") !=
-                      std::string::npos,
-                  c.noted)
-            << inst.readFile(log);
+        expectStopOrNote("000", c.stop, c.noted);
     }
 }
 
@@ -805,25 +811,13 @@ TEST_F(CoreStageLaserJob, ProgramsCutShortOrWithShapesOfNoSizeStopTheRun) {
         {"a slot of a negative size", withoutEnd + "G112X50.Y25.I-3.\r\nG50\r\n",
          "C:~SYS\\~N001 (PART1)\nLine 10: the shape's size I-3 is 0 or below.", false},
     };
-    const std::string log = inst.folder("FMS_TEMP") + "\\run.log";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         JobPartDesc p = part(0, false, 1, 100, 50);
         p.program = false;
         writeParts({p}, false);
         writeProgram(p, c.text, ".lcd", ".lmt");
-        inst.writeFile(log, "");
-        const testsupport::RunResult r = run("040");
-        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
-        EXPECT_EQ(r.exitCode, c.stop ? -2 : 0) << r.err;
-        if (c.stop) {
-            EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;
-        }
-        EXPECT_EQ(inst.readFile(log).find("C:~SYS\\~N001 (PART1): the part program has no end "
-                                          "(G50); if it was cut short, its part is not cut out.") !=
-                      std::string::npos,
-                  c.noted)
-            << inst.readFile(log);
+        expectStopOrNote("040", c.stop, c.noted);
     }
 }
 
