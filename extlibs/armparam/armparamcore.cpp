@@ -179,17 +179,21 @@ int KzpWrite(std::string_view path, const ArmParamRecord& r) {
         putText(f, "\n\n");
     // The suction-cup block of the old file, from its "SuctionCup:" line to the end.
     bool copied = false;
+    bool armShape = false;
     if (ArmFile old{textfile::open(target, "r")}) {
         std::string line;
         while (textfile::readLine(old.get(), line)) {
             if (!copied && line.find("SuctionCup:") == std::string::npos)
                 continue;
             copied = true;
+            armShape = armShape || line.find("ArmShape:") != std::string::npos;
             ok = ok && putText(f, line);
         }
     }
     if (!copied)
         ok = ok && putText(f, kKzpDefaultSuctionBlock);
+    else if (!armShape) // a file of 1.10 without its arm shape is read as cut short
+        ok = ok && putText(f, std::strstr(kKzpDefaultSuctionBlock, "ArmShape:"));
     const bool closed = std::fclose(out.release()) == 0;
     // The complete work file takes the old file's place in one step.
     if (!ok || !closed || !winpath::rename(work, target)) {

@@ -5,6 +5,7 @@
 #include "testsupport/fixtures/kzpfiles.h"
 #include "testsupport/golden.h"
 #include "testsupport/installation.h"
+#include "unloadlayout/core/kzpfile.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +67,14 @@ TEST_F(ArmParamCoreTest, ACurrentFileIsReadAsItStandsWithItsType) {
     EXPECT_EQ(KzpRead("C:\\JOBS\\NONE.kzp", r), 0);
 }
 
-// The unit and the device type beyond the int range are held at its ends, not-a-number is 0.
+// The unit and the device type beyond the int range are held at its ends; not-a-number is no
+// number, and the file is not read.
 TEST_F(ArmParamCoreTest, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
     struct Case {
         double value;
         std::int32_t expected;
     };
-    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}, Case{NAN, 0}}) {
+    for (const Case& c : {Case{1e10, INT32_MAX}, Case{-1e12, INT32_MIN}}) {
         SCOPED_TRACE(c.value);
         fixtures::KzpCell cell;
         cell.unit = c.value;
@@ -83,6 +85,11 @@ TEST_F(ArmParamCoreTest, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
         EXPECT_EQ(r.unit, c.expected);
         EXPECT_EQ(r.KzType, c.expected);
     }
+    fixtures::KzpCell cell;
+    cell.KzType = NAN;
+    inst.writeFile(path, fixtures::kzpCell(cell).text());
+    ArmParamRecord r;
+    EXPECT_EQ(KzpRead(path, r), 0);
 }
 
 TEST_F(ArmParamCoreTest, ValuesAreWrittenWithTheirDigitsOnly) {
@@ -128,7 +135,14 @@ TEST_F(ArmParamCoreTest, WritingKeepsTheSuctionCupsOrGivesTheDefaultBlock) {
     const std::string text = inst.readFile(path);
     EXPECT_NE(text.find("Xhome:\t\t// X Home \r\n7000.0\r\n"), std::string::npos);
     const std::string tail = "\r\n\r\n  SuctionCup: 2 cups\r\n1,2,3\r\n4,5,6\r\nKzType:\r\n2\r\n";
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    // An old block without an arm shape gets the default one after it: a file of 1.10 ends with
+    // its arm shape, and one without it is read as cut short.
+    const std::size_t arm = text.find("ArmShape:\t// ArmShape Information (mm ONLY)");
+    ASSERT_NE(arm, std::string::npos);
+    EXPECT_EQ(text.substr(arm - tail.size(), tail.size()), tail);
+    KzpRecord written;
+    EXPECT_TRUE(KzpReadFile(path, written));
+    EXPECT_EQ(written.armShapeCount, 6);
 
     // A file without the block gets the default one.
     inst.writeFile(path, "Xhome:\r\n1\r\n");
