@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -93,14 +94,31 @@ ClipPaths Region(const ClipPath& p) {
     return out;
 }
 
-ClipPaths Regions(const std::vector<BoolEngine::IntPath>& group) {
+ClipPath ClipPathOf(const BoolEngine::IntPath& path) {
+    ClipPath p;
+    p.reserve(path.size());
+    for (const auto& v : path)
+        p.emplace_back(v.x, v.y);
+    return p;
+}
+
+// An operand's region: its one ring, or the rings a polygon with link edges stands for, taken
+// together by the even-odd rule.
+ClipPaths OperandRegion(const std::vector<BoolEngine::IntPath>& rings) {
+    if (rings.size() == 1)
+        return Region(ClipPathOf(rings.front()));
+    ClipperLib::Clipper c;
+    for (const auto& ring : rings)
+        c.AddPath(ClipPathOf(ring), ClipperLib::ptSubject, true);
     ClipPaths out;
-    for (const auto& path : group) {
-        ClipPath p;
-        p.reserve(path.size());
-        for (const auto& v : path)
-            p.emplace_back(v.x, v.y);
-        ClipPaths r = Region(p);
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return out;
+}
+
+ClipPaths Regions(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
+    ClipPaths out;
+    for (const auto& operand : group) {
+        ClipPaths r = OperandRegion(operand);
         out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     }
     return out;
@@ -108,25 +126,28 @@ ClipPaths Regions(const std::vector<BoolEngine::IntPath>& group) {
 
 // The union of a group's regions, merged pairwise up a tree: neighbours in list order lie close
 // together, so every merge stays small instead of one sweep over thousands of overlapping edges.
-ClipPaths GroupRegion(const std::vector<BoolEngine::IntPath>& group) {
+ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
     constexpr std::size_t kLeaf = 32;
     std::vector<ClipPaths> pieces;
     for (std::size_t i = 0; i < group.size(); i += kLeaf) {
-        const std::vector<BoolEngine::IntPath> leaf(
+        const std::vector<std::vector<BoolEngine::IntPath>> leaf(
             group.begin() + static_cast<std::ptrdiff_t>(i),
             group.begin() + static_cast<std::ptrdiff_t>(std::min(group.size(), i + kLeaf)));
         pieces.push_back(Regions(leaf));
     }
+    // Pieces are merged a few at a time: each level is one pass over every vertex.
+    constexpr std::size_t kFanIn = 8;
     while (pieces.size() > 1) {
         std::vector<ClipPaths> merged;
-        for (std::size_t i = 0; i < pieces.size(); i += 2) {
-            if (i + 1 == pieces.size()) {
+        for (std::size_t i = 0; i < pieces.size(); i += kFanIn) {
+            const std::size_t end = std::min(pieces.size(), i + kFanIn);
+            if (i + 1 == end) {
                 merged.push_back(std::move(pieces[i]));
                 break;
             }
             ClipperLib::Clipper c;
-            c.AddPaths(pieces[i], ClipperLib::ptSubject, true);
-            c.AddPaths(pieces[i + 1], ClipperLib::ptSubject, true);
+            for (std::size_t k = i; k < end; ++k)
+                c.AddPaths(pieces[k], ClipperLib::ptSubject, true);
             ClipPaths out;
             c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
             merged.push_back(std::move(out));
@@ -251,6 +272,58 @@ bool Meet(const Edge& e, const Edge& f) {
            (o3 == 0 && OnSegment(f.a, f.b, e.a)) || (o4 == 0 && OnSegment(f.a, f.b, e.b));
 }
 
+// The rings a polygon with link edges stands for: each run of edges that are no link, when every
+// run comes back to its first vertex and every link is gone along again the other way (a result
+// with its holes joined to its outer ring). The even-odd region of the rings is the polygon's,
+// and the rings do not cross where the links would cross the holes they pass. Any other polygon
+// is its one ring.
+std::vector<BoolEngine::IntPath> RingsOf(const BoolEngine::IntPath& path,
+                                         const std::vector<std::int32_t>& kinds) {
+    const std::size_t n = path.size();
+    auto same = [](const BoolEngine::IntPoint& a, const BoolEngine::IntPoint& b) {
+        return a.x == b.x && a.y == b.y;
+    };
+    std::size_t first = n;
+    for (std::size_t i = 0; i < n && first == n; ++i)
+        if (kinds[i] == kLinkEdge)
+            first = i;
+    if (first == n)
+        return {path};
+    // The links, each as its two ends in order, must pair up with their reverses.
+    using Ends = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+    std::vector<Ends> forth, back;
+    std::vector<BoolEngine::IntPath> rings;
+    BoolEngine::IntPath ring;
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::size_t i = (first + k) % n;
+        const BoolEngine::IntPoint& a = path[(i + n - 1) % n];
+        if (kinds[(i + n - 1) % n] == kLinkEdge) {
+            const Ends e{a.x, a.y, path[i].x, path[i].y};
+            const Ends r{path[i].x, path[i].y, a.x, a.y};
+            (e < r ? forth : back).push_back(e < r ? e : r);
+        }
+        if (kinds[i] == kLinkEdge) {
+            if (!ring.empty()) {
+                // The run's last edge ends where the link starts: its first vertex.
+                if (!same(path[i], ring.front()))
+                    return {path};
+                rings.push_back(std::move(ring));
+                ring.clear();
+            }
+            continue;
+        }
+        ring.push_back(path[i]);
+    }
+    std::sort(forth.begin(), forth.end());
+    std::sort(back.begin(), back.end());
+    if (!ring.empty() || forth != back)
+        return {path};
+    std::erase_if(rings, [](const BoolEngine::IntPath& r) { return r.size() < 3; });
+    if (rings.empty())
+        return {path};
+    return rings;
+}
+
 } // namespace
 
 KitSettings MakeKitSettings(const BoolSettings& settings) {
@@ -303,15 +376,20 @@ void BoolEngine::AddPolygon(int group, const G_Polygon& polygon) {
     Guarded([&] {
         const double factor = Factor();
         IntPath path;
+        std::vector<std::int32_t> kinds;
         path.reserve(polygon.GetCount());
+        kinds.reserve(polygon.GetCount());
         for (const auto& s : polygon.GetSegments()) {
             const double x = std::round(s->GetX() * factor);
             const double y = std::round(s->GetY() * factor);
             if (!(std::fabs(x) <= kCoordinateLimit && std::fabs(y) <= kCoordinateLimit))
                 throw ClipperLib::clipperException("Coordinate outside allowed range");
             path.push_back({static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)});
+            kinds.push_back(s->GetLinkKind());
         }
-        groups_[group == 0 ? 0 : 1].push_back(std::move(path));
+        const int g = group == 0 ? 0 : 1;
+        operands_[g].push_back(RingsOf(path, kinds));
+        groups_[g].push_back(std::move(path));
     });
 }
 
@@ -320,8 +398,8 @@ bool BoolEngine::Run(int kitCode, int) {
         results_.clear();
         next_ = 0;
         ResultBuilder builder(results_, Factor());
-        const ClipPaths a = GroupRegion(groups_[0]);
-        const ClipPaths b = GroupRegion(groups_[1]);
+        const ClipPaths a = GroupRegion(operands_[0]);
+        const ClipPaths b = GroupRegion(operands_[1]);
         switch (kitCode) {
         case kKitUnion:
         case kKitIntersection:
@@ -343,9 +421,9 @@ bool BoolEngine::Run(int kitCode, int) {
         case kKitRing:
         case kKitSmooth:
             // Each operand on its own: a part outline and its hole outlines stay apart.
-            for (const auto* group : {&groups_[0], &groups_[1]}) {
-                for (const auto& path : *group) {
-                    ClipPaths region = Regions({path});
+            for (const auto* group : {&operands_[0], &operands_[1]}) {
+                for (const auto& operand : *group) {
+                    ClipPaths region = OperandRegion(operand);
                     ClipPolyTree tree;
                     if (kitCode == kKitCorrection) {
                         ClipperLib::ClipperOffset offset;
@@ -377,9 +455,14 @@ bool BoolEngine::Run(int kitCode, int) {
             return false;
         }
         // Smallest box first: inserted one by one at the head of a list, the largest ends first.
-        std::stable_sort(results_.begin(), results_.end(), [](const auto& x, const auto& y) {
-            return BoxAreaBoolengine(*x) < BoxAreaBoolengine(*y);
-        });
+        std::vector<std::pair<double, std::unique_ptr<G_Polygon>>> byArea;
+        byArea.reserve(results_.size());
+        for (auto& r : results_)
+            byArea.emplace_back(BoxAreaBoolengine(*r), std::move(r));
+        std::stable_sort(byArea.begin(), byArea.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t i = 0; i < byArea.size(); ++i)
+            results_[i] = std::move(byArea[i].second);
         return true;
     });
 }

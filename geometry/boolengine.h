@@ -82,7 +82,9 @@ class BoolEngine {
     double Factor() const;
 
     KitSettings settings_;
+    // Each polygon as it came (the crossing test's edges) and as the rings it stands for.
     std::vector<IntPath> groups_[2];
+    std::vector<std::vector<IntPath>> operands_[2];
     std::vector<std::unique_ptr<G_Polygon>> results_;
     std::size_t next_ = 0;
 };

@@ -24,17 +24,25 @@ bool ElementFirstPoint(Element& element, Point& p) {
 }
 
 void MarkCutOutlines(ElementList& outlines, ElementList& punched) {
+    // Only the selected outlines (the punched ones) are looked for: a part cut by the laser alone
+    // costs one pass over its outlines, not one per result.
+    std::vector<std::pair<Element*, Point>> selected;
+    for (const auto& g : punched.GetElements()) {
+        Point p;
+        if (g->GetSelect() && ElementFirstPoint(*g, p))
+            selected.emplace_back(g.get(), p);
+    }
     for (const auto& e : outlines.GetElements()) {
         e->SetOperandA(true);
         auto* outline = dynamic_cast<Boundary*>(e.get());
         if (outline == nullptr || outline->GetPolygon()->GetState() == 0)
             continue;
         std::vector<Element*> inside;
-        for (const auto& g : punched.GetElements()) {
-            Point p;
-            if (g->GetSelect() && ElementFirstPoint(*g, p) && outline->PointInside(p, 0.0001))
-                inside.push_back(g.get());
-        }
+        for (auto& [g, p] : selected)
+            if (g != nullptr && outline->PointInside(p, 0.0001)) {
+                inside.push_back(g);
+                g = nullptr;
+            }
         for (Element* g : inside)
             punched.Delete(g);
         if (!inside.empty())

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Operation codes of ElementList::Operation.
 enum BoolOperation : unsigned {
@@ -46,6 +47,20 @@ class ElementList {
     void AddHead(Element* element);
     // Takes the element out of the list and hands it to the caller; null when it is not listed.
     std::unique_ptr<Element> Unlink(Element* element);
+    // Takes out every element the predicate accepts, in one pass, and hands them over in the
+    // list's order.
+    template <class Pred> std::vector<std::unique_ptr<Element>> UnlinkIf(Pred pred) {
+        std::vector<std::unique_ptr<Element>> out;
+        for (auto it = elements_.begin(); it != elements_.end();) {
+            if (pred(*it->get())) {
+                out.push_back(std::move(*it));
+                it = elements_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return out;
+    }
     // Deletes a listed element; false when it is not listed.
     bool Delete(Element* element);
 

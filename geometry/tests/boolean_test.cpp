@@ -272,6 +272,47 @@ TEST_F(BooleanTest, FrameAroundAWindowGivesOnePolygonWithLinkEdges) {
     EXPECT_GT(count, 2);
 }
 
+// A result with many holes (its links all leave one outer vertex and cross the holes between)
+// taken again as an operand stands for its rings: united with a bar, and grown on its own.
+TEST_F(BooleanTest, AResultWithLinkedHolesIsTakenAgainAsItsRings) {
+    ElementList plate;
+    plate.AddTail(Box(0, 0, 100, 100, kOperandAFlag));
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            plate.AddTail(Box(5 + 15 * i, 5 + 15 * j, 5, 5, kOperandBFlag));
+    plate.Operation(kAMinusBOperation, kOperandAFlag, kOperandBFlag, 1, false, 1);
+    ASSERT_EQ(CountOnLayer(plate, 1), 1);
+    const G_Polygon& holed = *Head(plate)->GetPolygon();
+    ASSERT_EQ(LinkEdges(holed), 72);
+    ASSERT_NEAR(holed.GetArea(), 10000 - 36 * 25, 1e-6);
+
+    // The bar y 40-60 from x 50 fills the three holes at y 50 it covers.
+    ElementList joined;
+    auto* copy = static_cast<Boundary*>(Head(plate)->Clone());
+    copy->SetLayer(0);
+    copy->AddFlags(kOperandAFlag);
+    joined.AddTail(copy);
+    joined.AddTail(Box(50, 40, 100, 20, kOperandAFlag));
+    joined.Operation(kUnionOperation, kOperandAFlag, kOperandBFlag, 1, false, 1);
+    ASSERT_EQ(CountOnLayer(joined, 1), 1);
+    EXPECT_NEAR(Head(joined)->GetPolygon()->GetArea(), 9100 + 2000 - (1000 - 75), 1e-6);
+    EXPECT_EQ(LinkEdges(*Head(joined)->GetPolygon()), 66);
+
+    // Grown by 0.5: the outer ring out, every hole in, none lost.
+    ElementList grown;
+    auto* again = static_cast<Boundary*>(Head(plate)->Clone());
+    again->SetLayer(0);
+    again->AddFlags(kOperandAFlag);
+    grown.AddTail(again);
+    const double previous = scope_.Settings().GetCorrection();
+    scope_.Settings().SetCorrection(0.5);
+    grown.Operation(kCorrectionOperation, kOperandAFlag, kOperandBFlag, 1, false, 1);
+    scope_.Settings().SetCorrection(previous);
+    ASSERT_EQ(CountOnLayer(grown, 1), 1);
+    EXPECT_EQ(LinkEdges(*Head(grown)->GetPolygon()), 72);
+    EXPECT_NEAR(Head(grown)->GetPolygon()->GetArea(), 101 * 101 - 36 * 16, 1e-6);
+}
+
 TEST_F(BooleanTest, IslandInAHoleIsAPolygonOfItsOwnAndResultsComeLargestFirst) {
     ElementList list;
     Frame(list, 40, 30, [](double, double) { return false; });

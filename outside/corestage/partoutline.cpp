@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -395,8 +396,11 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
         std::llround((kLaserKerf / 2 + kCutTolerance) * unitsPerMillimetre * kLengthPerUnit));
     std::vector<Ring> rings;
     std::vector<Footprint> counted;
+    std::optional<GrownPiece> grown;
     for (const Footprint& f : reading.footprints) {
-        if (f.laserCut && !ReachesBeyond(piece, f.ring, cutMargin))
+        if (f.laserCut && !grown)
+            grown.emplace(piece, cutMargin);
+        if (f.laserCut && !grown->ReachesBeyond(f.ring))
             continue;
         rings.push_back(f.ring);
         counted.push_back(f);

@@ -19,10 +19,25 @@ namespace corestage {
 // convex hull with those holes.
 Outline PartRoom(const Outline& piece, const std::vector<Ring>& footprints);
 
-// Whether a footprint reaches more than `margin` beyond the piece's material (out of its outer
-// ring, or into one of its holes). A laser cut along the piece's edge does not: its kerf stays
-// within half its width of the material it cuts free.
-bool ReachesBeyond(const Outline& piece, const Ring& footprint, Length margin);
+// The piece's material grown by a margin, made once per part, that tells for each footprint
+// whether it reaches more than the margin beyond the material (out of its outer ring, or into one
+// of its holes). A laser cut along the piece's edge does not: its kerf stays within half its
+// width of the material it cuts free. The grown material is cut into tiles of a few vertices
+// each, so that a footprint is tested against the material near its box only: the cost grows
+// with the footprints and the piece's vertices, not with their product.
+class GrownPiece {
+  public:
+    GrownPiece(const Outline& piece, Length margin);
+    ~GrownPiece();
+    GrownPiece(const GrownPiece&) = delete;
+    GrownPiece& operator=(const GrownPiece&) = delete;
+    bool ReachesBeyond(const Ring& footprint) const;
+
+  private:
+    struct Tile;
+    int tile(std::vector<Ring> rings, const Box& box, int depth);
+    std::vector<Tile> tiles_;
+};
 
 // The convex hull of points (counter-clockwise, no three on a line); fewer than three points
 // are returned as they are.

@@ -364,13 +364,8 @@ bool SimulatePart(StructureLibrary&, Structure& outlines) {
         show(withName("Part Simulation fail for %s", outlines.GetName()));
         return false;
     }
-    std::vector<Element*> copies;
-    for (const auto& e : outlines.GetElements()) {
-        if (layerOf(e.get()) == 0)
-            copies.push_back(e.get());
-    }
-    for (Element* e : copies)
-        punched.AddTail(outlines.Unlink(e).release());
+    for (auto& e : outlines.UnlinkIf([](const Element& e) { return layerOf(&e) == 0; }))
+        punched.AddTail(e.release());
     outlines.ClearSorted();
     outlines.SortByArea();
     auto* largest = dynamic_cast<Boundary*>(outlines.GetFirst());

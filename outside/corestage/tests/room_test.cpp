@@ -3,9 +3,11 @@
 #include "outside/corestage/room.h"
 
 #include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,8 +189,76 @@ TEST(PartRoom, ACutReachesBeyondThePieceOutsideItsMaterialOnly) {
         {"0.1 mm past the edge", rectRoom(59.95, 30, 60.15, 30.1), true},
         {"a cut far to the left", rectRoom(-185, 24.95, 60, 25.05), true},
     };
+    const corestage::GrownPiece grown(plate(), margin);
     for (const auto& c : cases)
-        EXPECT_EQ(corestage::ReachesBeyond(plate(), c.cut, margin), c.beyond) << c.what;
+        EXPECT_EQ(grown.ReachesBeyond(c.cut), c.beyond) << c.what;
+}
+
+// On a perforated plate whose grown material falls into many tiles, each cut is judged as the
+// whole grown material judges it: cuts along the holes' edges, into them, across the tiles'
+// borders and out of the plate, at random (a fixed seed).
+TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
+    Outline perforated;
+    perforated.outer = rectRoom(0, 0, 200, 120);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 5; ++j)
+            perforated.holes.push_back(round(12 + 25 * i, 12 + 24 * j, 6 + 0.3 * ((i + j) % 7)));
+    const Length margin = 600;
+    // The oracle: the cut less the whole grown material.
+    ClipperLib::Paths material;
+    for (std::size_t i = 0; i <= perforated.holes.size(); ++i) {
+        const Ring& r = i == 0 ? perforated.outer : perforated.holes[i - 1];
+        ClipperLib::Path path;
+        for (const corestage::Point& p : r)
+            path.emplace_back(p.x, p.y);
+        if (ClipperLib::Orientation(path) != (i == 0))
+            ClipperLib::ReversePath(path);
+        material.push_back(path);
+    }
+    ClipperLib::ClipperOffset grow;
+    grow.AddPaths(material, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths grown;
+    grow.Execute(grown, static_cast<double>(margin));
+    auto beyond = [&](const Ring& cut) {
+        ClipperLib::Clipper clipper;
+        ClipperLib::Path path;
+        for (const corestage::Point& p : cut)
+            path.emplace_back(p.x, p.y);
+        clipper.AddPath(path, ClipperLib::ptSubject, true);
+        clipper.AddPaths(grown, ClipperLib::ptClip, true);
+        ClipperLib::Paths out;
+        clipper.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero,
+                        ClipperLib::pftNonZero);
+        for (const ClipperLib::Path& p : out)
+            if (std::fabs(ClipperLib::Area(p)) > 100)
+                return true;
+        return false;
+    };
+
+    const corestage::GrownPiece tiles(perforated, margin);
+    std::mt19937 random(116);
+    std::uniform_real_distribution<double> along(-5, 205), across(-5, 125), size(0.05, 12);
+    int reaching = 0;
+    for (int n = 0; n < 240; ++n) {
+        Ring cut;
+        if (n % 2 == 0) {
+            // A kerf of 0.1 mm along a hole's edge, straight or reaching into it.
+            const Ring& hole = perforated.holes[static_cast<std::size_t>(n / 2) % 40];
+            const corestage::Point a = hole[static_cast<std::size_t>(n) % 72];
+            const double w = n % 6 == 0 ? 1.5 : 0.05;
+            cut = rectRoom(a.x / double(kMmRoom) - w, a.y / double(kMmRoom) - 0.05,
+                           a.x / double(kMmRoom) + 0.05, a.y / double(kMmRoom) + 0.05);
+        } else {
+            const double x = along(random), y = across(random);
+            cut = rectRoom(x, y, x + size(random), y + 0.1);
+        }
+        const bool expected = beyond(cut);
+        reaching += expected ? 1 : 0;
+        EXPECT_EQ(tiles.ReachesBeyond(cut), expected) << "cut " << n << " (seed 116)";
+    }
+    // Both kinds are there.
+    EXPECT_GT(reaching, 24);
+    EXPECT_LT(reaching, 216);
 }
 
 TEST(PartRoom, ConvexHullOfPoints) {
