@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <list>
+#include <string>
 
 namespace drawPrim {
 
@@ -203,6 +204,22 @@ class NST_EXPORT NcShapeLib {
     // that reads a work copy of a part (nullptr or empty: the path again). Kept until changed.
     void NameProgram(const char* name);
 
+    // A bound on the positions of the next analyses, until Reset: the punch hits and the shapes of
+    // the patterns of shapes together at most `count`, and the positions of one statement within
+    // `width` x `height` of the program's unit (or `height` x `width` when `turned`); 0: no bound
+    // of that kind. An analysis that reaches a bound stops before the shape at that position is
+    // made and returns 0 without a message; BoundLine() then gives the program line (1-based) of
+    // the statement, BoundText() its text and BoundByCount() whether the count was passed.
+    struct PositionBound {
+        long count = 0;
+        double width = 0, height = 0;
+        bool turned = false;
+    };
+    void SetPositionBound(const PositionBound& bound) { bound_ = bound; }
+    int BoundLine() const { return boundLine_; }
+    const char* BoundText() const { return boundText_.c_str(); }
+    bool BoundByCount() const { return boundByCount_; }
+
     std::list<GCode*> blocks;
     char* fileName;
     int metric;
@@ -210,4 +227,8 @@ class NST_EXPORT NcShapeLib {
 
   private:
     int GCode2Geometry(const char* path);
+    PositionBound bound_;
+    int boundLine_ = 0;
+    bool boundByCount_ = false;
+    std::string boundText_;
 };

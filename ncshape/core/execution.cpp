@@ -344,7 +344,7 @@ int RunCommands() {
         return 0;
     for (; e.recordIndex < s.store.size(); ++e.recordIndex) {
         CommandRecord& r = s.store.at(e.recordIndex);
-        if (r.cls == 50)
+        if (r.cls == 50 || e.stopped)
             break;
         if (r.skip == 1)
             continue;
@@ -404,4 +404,19 @@ void NcSetRecordHook(NcRecordHook hook) {
 
 void NcSetHitHook(NcHitHook hook) {
     gNcKeep.hitHook = hook;
+}
+
+void NcSetPositionHook(NcPositionHook hook) {
+    gNcKeep.positionHook = hook;
+}
+
+bool NcRunStopped() {
+    return gNc.exec.stopped;
+}
+
+bool NcPositionAllowed(std::int64_t x, std::int64_t y) {
+    NcExecState& e = gNc.exec;
+    if (!e.stopped && gNcKeep.positionHook && !gNcKeep.positionHook(x, y))
+        e.stopped = true;
+    return !e.stopped;
 }

@@ -15,6 +15,8 @@ struct NcHitRun {
 
     // False when the hit returned a check result (the pattern ends with it).
     bool hit(std::int64_t x, std::int64_t y, int w = 0) {
+        if (!NcPositionAllowed(x, y))
+            return false;
         result = PunchHit(static_cast<int>(x), static_cast<int>(y), w, tool, check);
         if (result != 0)
             return false;

@@ -57,6 +57,8 @@ struct Repeats {
     int lastX = 0, lastY = 0;
 
     bool at(std::int64_t x, std::int64_t y) {
+        if (!NcPositionAllowed(x, y))
+            return false;
         CommandRecord& work = gNc.exec.work;
         work.x = static_cast<std::int32_t>(x);
         work.y = static_cast<std::int32_t>(y);

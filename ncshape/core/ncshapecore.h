@@ -415,5 +415,17 @@ void NcSetRecordHook(NcRecordHook hook);
 // which repeats a record's hits with the tool's check outline, reports none. Null: none.
 using NcHitHook = void (*)(int x, int y, int w, const ToolState& tool);
 void NcSetHitHook(NcHitHook hook);
+// A function run before each punch hit and before each shape of a pattern of shapes is made,
+// with its position (record units; the record under execution is
+// gNc.store.at(gNc.exec.recordIndex)). False stops the run there: that position and every one
+// after it are not made, the execution loop ends, and NcRunStopped() tells so. Callers bound a
+// run's positions with it (how many, how far apart) before a pattern's words make more shapes than
+// they can hold. Null: none.
+using NcPositionHook = bool (*)(std::int64_t x, std::int64_t y);
+void NcSetPositionHook(NcPositionHook hook);
+// Whether the position hook stopped the last run.
+bool NcRunStopped();
+// The hit and pattern loops ask this before each position: false once the run is stopped.
+bool NcPositionAllowed(std::int64_t x, std::int64_t y);
 // Forgets the kept state (cosine table, tap table, switches, error text, limits).
 void NcResetKeptState();

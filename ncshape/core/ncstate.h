@@ -133,6 +133,7 @@ struct NcExecState {
     float patternAngle = 0, altPatternAngle = 0;
     CommandRecord work{}; // the defining shape at a pattern position
     NcCheckTables checks;
+    bool stopped = false; // the position hook stopped the run
 };
 
 struct NcRunState {
@@ -303,6 +304,8 @@ struct NcKeptState {
                        const PrimNode* groups) = nullptr;
     // Run for each punch hit the execution loop makes (see NcSetHitHook).
     void (*hitHook)(int x, int y, int w, const ToolState& tool) = nullptr;
+    // Run before each hit and each shape of a pattern of shapes (see NcSetPositionHook).
+    bool (*positionHook)(std::int64_t x, std::int64_t y) = nullptr;
 };
 
 extern NcRunState gNc;

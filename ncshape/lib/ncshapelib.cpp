@@ -4,6 +4,8 @@
 #include "ncshape/core/ncshapecore.h"
 #include "ncshape/lib/modelpool.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -77,6 +79,42 @@ struct RunBuffers {
     ~RunBuffers() { NcFreeRunBuffers(); }
 };
 
+// The positions of a bounded analysis: how many so far, and the box of the statement's.
+struct PositionCount {
+    NcShapeLib::PositionBound bound;
+    long count = 0;
+    int record = -1;
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool byCount = false;
+};
+PositionCount gPositions;
+
+bool withinBound(std::int64_t x, std::int64_t y) {
+    PositionCount& p = gPositions;
+    const int record = gNc.exec.recordIndex;
+    if (record != p.record) {
+        p.record = record;
+        p.x0 = p.x1 = x;
+        p.y0 = p.y1 = y;
+    }
+    p.x0 = std::min(p.x0, x);
+    p.y0 = std::min(p.y0, y);
+    p.x1 = std::max(p.x1, x);
+    p.y1 = std::max(p.y1, y);
+    if (p.bound.count > 0 && ++p.count > p.bound.count) {
+        p.byCount = true;
+        return false;
+    }
+    if (p.bound.width <= 0 || p.bound.height <= 0)
+        return true;
+    // Record units: hundredths of a millimetre, thousandths of an inch.
+    const double unit = gNc.metric ? 100.0 : 1000.0;
+    const double w = static_cast<double>(p.x1 - p.x0) / unit;
+    const double h = static_cast<double>(p.y1 - p.y0) / unit;
+    return (w <= p.bound.width && h <= p.bound.height) ||
+           (p.bound.turned && h <= p.bound.width && w <= p.bound.height);
+}
+
 } // namespace
 
 NcShapeLib::NcShapeLib() : fileName(nullptr), metric(0), sheetWidth(0), sheetHeight(0) {
@@ -101,6 +139,10 @@ void NcShapeLib::Reset() {
     std::free(fileName);
     fileName = nullptr;
     gNcKeep.checkSpTool = 0;
+    bound_ = PositionBound{};
+    boundLine_ = 0;
+    boundByCount_ = false;
+    boundText_.clear();
 }
 
 int NcShapeLib::AnalyzeGCode(const char* path) {
@@ -112,8 +154,29 @@ int NcShapeLib::GCode2Geometry(const char* path) {
     const std::string name = withoutExtension(path);
     // A text left by an earlier analysis is not this run's.
     gNcKeep.errorText.clear();
-    if (NcInterpretProgram(path) < 0) {
+    boundLine_ = 0;
+    boundByCount_ = false;
+    boundText_.clear();
+    const bool bounded = bound_.count > 0 || (bound_.width > 0 && bound_.height > 0);
+    if (bounded) {
+        gPositions = PositionCount{};
+        gPositions.bound = bound_;
+        NcSetPositionHook(withinBound);
+    }
+    const int interpreted = NcInterpretProgram(path);
+    if (bounded)
+        NcSetPositionHook(nullptr);
+    if (interpreted < 0) {
         NcShowBox(gNcKeep.errorText.empty() ? std::string(kDefaultFailure) : gNcKeep.errorText);
+        return 0;
+    }
+    if (NcRunStopped()) {
+        const int index = gPositions.record;
+        boundLine_ = index >= 0 && index < gNc.store.size() ? gNc.store.at(index).line : 0;
+        boundByCount_ = gPositions.byCount;
+        if (boundLine_ > 0 && boundLine_ <= gNc.blocks.count())
+            boundText_ = gNc.blocks.at(boundLine_ - 1).text;
+        boundText_.erase(boundText_.find_last_not_of(" \t\r\n") + 1);
         return 0;
     }
     // Built apart and swapped in only when whole: a failure keeps the previous blocks and name.

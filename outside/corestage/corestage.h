@@ -16,6 +16,7 @@
 #include "outside/corestage/shapes.h"
 
 #include "datalib/nsrecords.h"
+#include "ncshape/ncshapelib.h"
 
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ enum class ProgramOutlineResult {
     Outline,    // the part's true outline
     NotCutFree, // the punching leaves the part joined to the sheet, or draws nothing: `reason`
     Broken,     // the interpreter refused the program (it has shown its text)
+    PastBound,  // a statement's positions passed the bound asked for: `boundLine`, `boundText`
 };
 // A punched or cut footprint of a part program: its outline in the program's frame and unit
 // (ten-thousandths), and the block that makes it (1-based, as the interpreter lists the program's
@@ -85,13 +87,19 @@ struct ProgramReading {
     std::vector<int> stations;         // the tool stations that punch or cut, in order of use
     bool blocks = false;               // a block more than a comment
     bool metric = true;                // the program's unit is the millimetre, else the inch
+    int boundLine = 0;                 // result PastBound: the program line of the statement
+    std::string boundText;             // and its text
+    bool boundByCount = false;         // the count was passed, not the sheet
 };
 // The true outline of a part program in its own frame and unit (ten-thousandths): the contour the
 // punching or the cutting cuts free, its holes the outlines cut inside it; and the footprints,
 // stations and blocks of the program. One interpreter and one geometry scope serve every call in
 // the process; each program is analysed afresh, so the order of the calls changes nothing. The
 // interpreter's refusal names the program by `name` when one is given (a work copy by its part).
-ProgramReading ReadProgram(const std::string& program, const std::string& name = {});
+// With a bound, the reading stops (result PastBound) before the hit or pattern shape that passes
+// it is made.
+ProgramReading ReadProgram(const std::string& program, const std::string& name = {},
+                           const NcShapeLib::PositionBound& bound = {});
 ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& outline,
                                         std::string& reason);
 
@@ -107,8 +115,15 @@ bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piec
 // interpreter reads as comments only, one that punches with a tool the current machine's turret
 // does not carry (not on a laser machine), and one whose hits reach so far beyond the part that
 // the room, unlike the piece, fits no sheet the machine takes (its table, turned a quarter when
-// the part may turn): the error names the part and the line.
+// the part may turn): the error names the part and the line. A statement whose positions (hits,
+// or the shapes of a pattern) spread wider than that sheet, or that takes the part past
+// kMostPositions hits and shapes, is refused from those positions before its shapes are made.
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
+
+// The most hits and pattern shapes a part may have: the piece check takes some 20 to 70 kB for
+// each (measured on laser parts of 10,000 holes apart and overlapping), so this keeps a part
+// within a few gigabytes.
+constexpr long kMostPositions = 100000;
 
 // The final pass's list of part programs, FMS_TEMP\NSTSRLST.DAT, written whole: per listed part
 // its program path without extension, the kind ('P', or 'L' on a laser machine), rotation index

@@ -236,18 +236,26 @@ ProgramOutlineResult readOutline(NcShapeLib& interpreter, const std::string& pro
 
 } // namespace
 
-ProgramReading ReadProgram(const std::string& program, const std::string& name) {
+ProgramReading ReadProgram(const std::string& program, const std::string& name,
+                           const NcShapeLib::PositionBound& bound) {
     ProgramReading out;
     OutlineReader& r = reader();
     NcShapeLib& interpreter = r.interpreter;
     interpreter.Reset();
     interpreter.CheckSpTool();
     interpreter.Simplify();
+    interpreter.SetPositionBound(bound);
     interpreter.NameProgram(name.c_str());
     const int analysed = interpreter.AnalyzeGCode(program.c_str());
     interpreter.NameProgram(nullptr);
     if (analysed != 1) {
         out.result = ProgramOutlineResult::Broken;
+        if (interpreter.BoundLine() > 0) {
+            out.result = ProgramOutlineResult::PastBound;
+            out.boundLine = interpreter.BoundLine();
+            out.boundText = interpreter.BoundText();
+            out.boundByCount = interpreter.BoundByCount();
+        }
         return out;
     }
     // The model's unit is the centimetre of a metric program, else the inch.
@@ -273,6 +281,7 @@ bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piec
         piece = reading.outline;
         return true;
     case ProgramOutlineResult::Broken:
+    case ProgramOutlineResult::PastBound:
         error.clear();
         return false;
     case ProgramOutlineResult::NotCutFree:
@@ -365,7 +374,30 @@ bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline
 } // namespace
 
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
-    const ProgramReading reading = ReadProgram(part.program, JobPartLabel(part));
+    // No statement may spread its hits or shapes wider than the largest sheet the machine takes
+    // (its table, turned a quarter when the part may turn: the room could not fit either), nor
+    // make more than a part may have; the interpreter stops before their shapes are made.
+    const _machine& machine = NsCurMachineRecord();
+    NcShapeLib::PositionBound bound;
+    bound.count = kMostPositions;
+    bound.width = machine.size_x > 0 && machine.size_y > 0 ? machine.size_x / 1000.0 : 0.0;
+    bound.height = machine.size_x > 0 && machine.size_y > 0 ? machine.size_y / 1000.0 : 0.0;
+    bound.turned = ShapeCountFor(part.record.orientation, part.record.rotation) >= 4;
+    const ProgramReading reading = ReadProgram(part.program, JobPartLabel(part), bound);
+    if (reading.result == ProgramOutlineResult::PastBound) {
+        const std::string line = JobPartLabel(part) + ": line " +
+                                 std::to_string(reading.boundLine) + " \"" + reading.boundText +
+                                 "\" ";
+        error = reading.boundByCount
+                    ? line + "takes the part past " + std::to_string(kMostPositions) +
+                          " hits and shapes, more than a part may have."
+                    : line + "spreads its hits or shapes wider than a sheet of " +
+                          millimetres(static_cast<Length>(machine.size_x) * kLengthPerThousandth) +
+                          " x " +
+                          millimetres(static_cast<Length>(machine.size_y) * kLengthPerThousandth) +
+                          " holds.";
+        return false;
+    }
     if (reading.result == ProgramOutlineResult::Broken) {
         error.clear();
         return false;

@@ -729,7 +729,8 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
 // below, a cut gone astray to the left) takes its room, 0.1 mm wide, so that it cuts no neighbour;
 // the cuts along the plate's edge add nothing (the plate's outline lies a micrometre outside its
 // numbers, so it takes 101 x 51 cells). A cut so far out that the room fits no sheet of the
-// machine (its 3000 x 1500 table) stops the run naming the part and the line.
+// machine (its 3000 x 1500 table), a pattern spread wider than that sheet and one that makes more
+// shapes than a part may have stop the run naming the part and the line.
 TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
     machine.sizeX = 3000.0;
     machine.sizeY = 1500.0;
@@ -750,6 +751,21 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
         {"a cut from 4 m left of the plate", with("G00X-4000.Y25.\r\nG01X0\r\n"),
          "CoreStage: C:~SYS\\~N001 (PART1): line 11 \"G01X0\" cuts 3999.999 beyond the part, "
          "farther out than a sheet of 3000.000 x 1500.000 allows.",
+         0, 0},
+        // Patterns of the shape whose counts no sheet holds are refused from their positions,
+        // before their shapes are made (the run would take gigabytes).
+        {"a grid of 32767 x 32767 shapes 0.1 mm apart",
+         with("G136X10.Y10.I0.1J0.1P32766K32766\r\n"),
+         "CoreStage: C:~SYS\\~N001 (PART1): line 10 \"G136X10.Y10.I0.1J0.1P32766K32766\" "
+         "spreads its hits or shapes wider than a sheet of 3000.000 x 1500.000 holds.",
+         0, 0},
+        {"a line of 4001 shapes 16 m long", with("G128X10.Y10.I4.J0K4000\r\n"),
+         "CoreStage: C:~SYS\\~N001 (PART1): line 10 \"G128X10.Y10.I4.J0K4000\" spreads its "
+         "hits or shapes wider than a sheet of 3000.000 x 1500.000 holds.",
+         0, 0},
+        {"32767 x 32767 shapes on one point", with("G136X10.Y10.I0J0P32766K32766\r\n"),
+         "CoreStage: C:~SYS\\~N001 (PART1): line 10 \"G136X10.Y10.I0J0P32766K32766\" takes "
+         "the part past 100000 hits and shapes, more than a part may have.",
          0, 0},
     };
     for (const auto& c : cases) {
