@@ -131,11 +131,11 @@ class CutIndex {
 
 // Far more cuts than asked for: a program whose pattern grew to thousands of shapes. Twice the
 // cuts asked for (every cut doubled) is still compared cut by cut.
-bool farMore(std::size_t actual, std::size_t expected) {
+} // namespace
+
+bool FarMore(std::size_t actual, std::size_t expected) {
     return actual > 2 * expected + 1000;
 }
-
-} // namespace
 
 std::size_t CutCount(const std::vector<Cut>& cuts) {
     return static_cast<std::size_t>(
@@ -169,7 +169,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
     // A program that cuts far more than asked gets its verdict at once, not after comparing each
     // of its cuts with every other at the same place.
     const std::size_t cutting = CutCount(actual), asked = CutCount(expected);
-    if (farMore(cutting, asked)) {
+    if (FarMore(cutting, asked)) {
         faults.push_back(NsFormat("the program makes %zu cuts where %zu are asked for: far more "
                                   "than asked, not compared one by one",
                                   cutting, asked));

@@ -54,8 +54,20 @@ bool ExpandSourceCuts(const std::string& sourcePath, double unitScale, std::vect
 // shape it repeats. Each cut carries its program line and the beam of its record; travels are
 // no cuts. In the program's unit (`inch`, when given, says which). False with `error` when the
 // interpreter stops on an error (its number, program line and text) or cannot run the program.
+//
+// With `asked` (the cuts and hits asked of the program) the reading stops once the program's hits
+// and the shapes of its patterns together pass what may still be compared one by one (twice what
+// is asked of each kind, and 1,000 more): false with `error` saying the program makes far more
+// than asked, before a pattern of 16-bit counts makes millions of shapes.
+struct Asked {
+    std::size_t cuts = 0;
+    std::size_t hits = 0;
+};
 bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error,
-                 bool* inch = nullptr);
+                 bool* inch = nullptr, const Asked* asked = nullptr);
+// Whether a program that makes `actual` of a kind where `expected` are asked makes far more than
+// asked: not compared one by one.
+bool FarMore(std::size_t actual, std::size_t expected);
 
 // One program against its source: the program's cuts, the source's read in the program's unit,
 // and the faults of the comparison (0.01 mm or 0.001 inch). The source may be a part program

@@ -25,6 +25,8 @@ struct InterpretedProgram {
 
 // Runs the interpreter on a program (Windows path; its machine/tool file beside it). False with
 // `error` as ProgramCuts gives it.
-bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, std::string& error);
+// With `asked`, the reading stops as ProgramCuts' does.
+bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, std::string& error,
+                      const Asked* asked = nullptr);
 
 } // namespace ncvalidate

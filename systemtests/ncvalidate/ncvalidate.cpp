@@ -12,6 +12,7 @@
 #include "engine/core/partfiles.h"
 #include "engine/core/parttable.h"
 #include "engine/validate/nestvalidate.h"
+#include "ncshape/core/ncshapecore.h"
 #include "outside/corestage/corestage.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
@@ -337,7 +338,7 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      double sheetX, double sheetY, std::vector<int>* matched) {
     std::vector<std::string> faults;
     // A program that punches far more than asked gets its verdict at once (as for the cuts).
-    if (actual.size() > 2 * expected.size() + 1000) {
+    if (FarMore(actual.size(), expected.size())) {
         faults.push_back(NsFormat("the program punches %zu hits where %zu are asked for: far more "
                                   "than asked, not compared one by one",
                                   actual.size(), expected.size()));
@@ -837,12 +838,17 @@ Report ValidateRunPrograms() {
             }
         }
 
+        // What is asked of the program bounds its reading: a program that makes far more stops
+        // being read there (once: the combination's hits are not read again).
+        const Asked asked{CutCount(expectedCuts), expected.size()};
+        bool readWhole = true;
         if (laserOnly || combination) {
             std::vector<Cut> actualCuts;
             std::string error;
             bool inch = false;
-            if (!ProgramCuts(result.program, actualCuts, error, &inch)) {
+            if (!ProgramCuts(result.program, actualCuts, error, &inch, &asked)) {
                 result.faults.push_back(error);
+                readWhole = NcRunStopped() ? false : readWhole;
             } else {
                 std::vector<int> matched;
                 const std::vector<std::string> faults =
@@ -859,9 +865,10 @@ Report ValidateRunPrograms() {
         ToolTable tools;
         std::vector<Hit> actual;
         std::string error;
-        if (laserOnly) {
+        if (laserOnly || !readWhole) {
             // A laser program punches nothing.
-        } else if (InterpretedProgram program; !InterpretProgram(result.program, program, error)) {
+        } else if (InterpretedProgram program;
+                   !InterpretProgram(result.program, program, error, &asked)) {
             result.faults.push_back(error);
         } else {
             actual = std::move(program.hits);

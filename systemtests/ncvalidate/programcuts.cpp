@@ -26,6 +26,9 @@ namespace {
 std::vector<Cut>* gProgramCutsOut = nullptr;
 InterpretedProgram* gProgramHitsOut = nullptr;
 double gProgramCutsUnit = 100.0; // record units per unit of the program
+// The hits and pattern shapes the run made, and the most it may make (0: no bound).
+std::size_t gProgramPositions = 0;
+std::size_t gProgramMostPositions = 0;
 
 double units(std::int32_t v) {
     return v / gProgramCutsUnit;
@@ -318,7 +321,8 @@ std::string stageSubPrograms(const std::string& programPath, const SplitProgram&
     for (const auto& [number, text] : split.subPrograms)
         ok = ok && writeWhole(subs + "O" + number + ".GCD", text);
     if (!ok) {
-        error = programPath + ": its sub-programs cannot be handed to the interpreter in " + scratch;
+        error =
+            programPath + ": its sub-programs cannot be handed to the interpreter in " + scratch;
         return {};
     }
     return main;
@@ -326,7 +330,8 @@ std::string stageSubPrograms(const std::string& programPath, const SplitProgram&
 
 } // namespace
 
-bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, std::string& error) {
+bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, std::string& error,
+                      const Asked* asked) {
     out = InterpretedProgram{};
     gProgramHitsOut = &out;
     gProgramHitTools.clear();
@@ -336,7 +341,7 @@ bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, s
         gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
         collectHit(x, y, w, tool);
     });
-    const bool read = ProgramCuts(programPath, out.cuts, error, &out.inch);
+    const bool read = ProgramCuts(programPath, out.cuts, error, &out.inch, asked);
     NcSetHitHook(nullptr);
     gProgramHitsOut = nullptr;
     if (!read)
@@ -345,7 +350,7 @@ bool InterpretProgram(const std::string& programPath, InterpretedProgram& out, s
 }
 
 bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::string& error,
-                 bool* inch) {
+                 bool* inch, const Asked* asked) {
     std::string text;
     if (!textfile::readAll(programPath, text)) {
         error = programPath + ": the program cannot be read";
@@ -368,7 +373,15 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
         gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
         collectCut(r, t, g);
     });
+    // Far more hits and pattern shapes than may be compared one by one: the reading stops there.
+    gProgramPositions = 0;
+    gProgramMostPositions = asked ? 2 * asked->cuts + 1000 + 2 * asked->hits + 1000 : 0;
+    if (asked)
+        NcSetPositionHook([](std::int64_t, std::int64_t) {
+            return ++gProgramPositions <= gProgramMostPositions;
+        });
     const int result = NcInterpretProgram(run);
+    NcSetPositionHook(nullptr);
     NcSetRecordHook(nullptr);
     NcSetInputFolder({});
     gProgramCutsOut = nullptr;
@@ -381,6 +394,14 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
         else
             error = programPath + ": the program cannot be run" +
                     (gNcKeep.errorText.empty() ? std::string() : ": " + flatErrorText());
+        NcFreeRunBuffers();
+        return false;
+    }
+    if (asked && NcRunStopped()) {
+        error = NsFormat("%s: the program makes more than %zu hits and shapes of patterns where "
+                         "%zu cuts and %zu hits are asked for: far more than asked, not compared "
+                         "one by one",
+                         programPath.c_str(), gProgramMostPositions, asked->cuts, asked->hits);
         NcFreeRunBuffers();
         return false;
     }
@@ -401,15 +422,21 @@ bool IsPartProgram(const std::string& path) {
 bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
                                ProgramCheck& check, std::string& error) {
     InterpretedProgram actual;
-    if (!InterpretProgram(programPath, actual, error))
-        return false;
     std::vector<Cut> expected;
     std::vector<ExpectedHit> expectedHits;
     check.part = IsPartProgram(sourcePath);
     if (check.part) {
+        // The part program first: what it asks bounds the reading of the program.
         InterpretedProgram asked;
         if (!InterpretProgram(sourcePath, asked, error))
             return false;
+        const Asked bound{CutCount(asked.cuts), asked.hits.size()};
+        if (!InterpretProgram(programPath, actual, error, &bound)) {
+            if (!NcRunStopped())
+                return false;
+            check.faults = {error};
+            return true;
+        }
         if (asked.inch != actual.inch) {
             error = NsFormat("%s is in %s, %s in %s", sourcePath.c_str(),
                              asked.inch ? "inches" : "millimetres", programPath.c_str(),
@@ -424,6 +451,8 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
             e.copy = NsFormat("part program line %d", h.line);
             expectedHits.push_back(e);
         }
+    } else if (!InterpretProgram(programPath, actual, error)) {
+        return false;
     } else if (!ExpandSourceCuts(sourcePath, actual.inch ? 10000.0 : 1000.0, expected, error,
                                  &check.notRead)) {
         return false;

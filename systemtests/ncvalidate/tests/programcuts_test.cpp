@@ -366,3 +366,41 @@ pattern=301: 328=40000 329=0
 }
 
 } // namespace
+
+namespace {
+
+// A program whose patterns of shapes make far more than the part program asks stops being read
+// there, with one fault: a grid of 32767 x 32767 shapes, and 2,000 lines of 32767 shapes each.
+TEST_F(ProgramCutsTest, FarMoreShapesThanAskedStopTheReading) {
+    const std::string part = "E1\nM100\nG112X50.Y50.I3.\nG50\n";
+    std::vector<Cut> asked;
+    std::string error;
+    ASSERT_TRUE(cuts(part, true, false, asked, error)) << error;
+    ASSERT_EQ(ncvalidate::CutCount(asked), 1u);
+    const std::string partPath = inst.folder("FMS_INP") + "\\ASKED.LCD";
+    inst.writeFile(partPath, part);
+    inst.writeFile(NcMachineFilePath(partPath),
+                   fixtures::bytesOf(head) + fixtures::bytesOf(machine));
+    const std::string program = inst.folder("FMS_INP") + "\\PART.LCD";
+    const std::string far = program + ": the program makes more than 2002 hits and shapes of "
+                                      "patterns where 1 cuts and 0 hits are asked for: far more "
+                                      "than asked, not compared one by one";
+
+    inst.writeFile(program, "E1\nM100\nG112X50.Y50.I3.\nG136X10.Y10.I0.1J0.1P32766K32766\nG50\n");
+    ncvalidate::ProgramCheck check;
+    ASSERT_TRUE(ncvalidate::CheckProgramAgainstSource(program, partPath, check, error)) << error;
+    ASSERT_EQ(check.faults.size(), 1u);
+    EXPECT_EQ(check.faults[0], far);
+
+    std::string lines = "E1\nM100\nG112X50.Y50.I3.\n";
+    for (int i = 0; i < 2000; ++i)
+        lines += "G128X10.Y10.I0.01J0K32766\n";
+    inst.writeFile(program, lines + "G50\n");
+    std::vector<Cut> read;
+    const ncvalidate::Asked bound{1, 0};
+    EXPECT_FALSE(ncvalidate::ProgramCuts(program, read, error, nullptr, &bound));
+    EXPECT_EQ(error, far);
+    EXPECT_TRUE(read.empty());
+}
+
+} // namespace
