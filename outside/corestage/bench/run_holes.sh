@@ -5,8 +5,9 @@
 # installation is switched to the laser mode (JOB2 staged, M2 current); for each case the work
 # copy of PLATE-A (~N001.LCD, 200 x 120 mm) gets a pattern of holes before its contour, and
 # CoreStage's final pass ("CoreStage 040", as FnStage starts it for M2) is timed RUNS times
-# (default 3), each stopped after LIMIT seconds (default 300). Prints per case the runs, the
-# median wall time, the exit code and the peak memory (kB). The cases (all by default):
+# (default 3), each stopped after LIMIT seconds (default 300). Prints per case the wall times of
+# the runs and their median, the median CPU time (user and system: on a loaded machine the wall
+# time is mostly waiting), the exit code and the peak memory (kB). The cases (all by default):
 #   apart-2500     G112 I1. and G136 X6. Y4. I3.8 J2.3 P49 K49: 50 x 50 holes D1
 #   apart-10000    G112 I1. and G136 X6. Y4. I1.9 J1.15 P99 K99: 100 x 100 holes D1
 #   apart-40000    G112 I0.4 and G136 X5. Y4. I0.95 J0.575 P199 K199: 200 x 200 holes D0.4
@@ -58,21 +59,23 @@ for name in "${cases[@]}"; do
   lines=$(pattern "$name")
   awk -v add="$lines" '/^\(CONTOUR/ { print add } { print }' "$original" >"$copy"
   times=()
+  cpus=()
   status=0
   peak=0
   for ((i = 0; i < runs; i++)); do
     status=0
     start=$(date +%s.%N)
-    /usr/bin/time -f '%M' -o "$work/mem" timeout "$limit" ./CoreStage 040 >/dev/null 2>"$work/err" ||
-      status=$?
+    /usr/bin/time -f '%U %S %M' -o "$work/mem" timeout -s KILL "$limit" ./CoreStage 040 \
+      >/dev/null 2>"$work/err" || status=$?
     end=$(date +%s.%N)
     times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')")
-    kb=$(tail -1 "$work/mem" 2>/dev/null || echo 0)
-    [[ "$kb" =~ ^[0-9]+$ ]] && [ "$kb" -gt "$peak" ] && peak=$kb
+    read -r user system kb < <(tail -1 "$work/mem" 2>/dev/null) || true
+    cpus+=("$(awk -v u="${user:-0}" -v s="${system:-0}" 'BEGIN { printf "%.2f", u + s }')")
+    [[ "${kb:-}" =~ ^[0-9]+$ ]] && [ "$kb" -gt "$peak" ] && peak=$kb
     # A run stopped at the limit is not repeated.
-    [ "$status" -eq 124 ] && break
+    [ "$status" -eq 137 ] && break
   done
-  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  printf '%-14s runs %-24s median %8s s  exit %3s  peak %8s kB\n' "$name" "${times[*]}" \
-    "$median" "$status" "$peak"
+  median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  printf '%-14s wall %-22s median %7s s  cpu median %7s s  exit %3s  peak %8s kB\n' "$name" \
+    "${times[*]}" "$(median "${times[@]}")" "$(median "${cpus[@]}")" "$status" "$peak"
 done
