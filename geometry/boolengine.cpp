@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
 
@@ -124,10 +125,12 @@ ClipPaths Regions(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
     return out;
 }
 
-// The union of a group's regions, merged pairwise up a tree: neighbours in list order lie close
-// together, so every merge stays small instead of one sweep over thousands of overlapping edges.
-ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
+// The union of operands in list order, merged a few at a time up a tree: neighbours in list order
+// lie close together, so every merge stays small instead of one sweep over thousands of
+// overlapping edges.
+ClipPaths MergedRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
     constexpr std::size_t kLeaf = 32;
+    constexpr std::size_t kFanIn = 8;
     std::vector<ClipPaths> pieces;
     for (std::size_t i = 0; i < group.size(); i += kLeaf) {
         const std::vector<std::vector<BoolEngine::IntPath>> leaf(
@@ -135,8 +138,6 @@ ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group
             group.begin() + static_cast<std::ptrdiff_t>(std::min(group.size(), i + kLeaf)));
         pieces.push_back(Regions(leaf));
     }
-    // Pieces are merged a few at a time: each level is one pass over every vertex.
-    constexpr std::size_t kFanIn = 8;
     while (pieces.size() > 1) {
         std::vector<ClipPaths> merged;
         for (std::size_t i = 0; i < pieces.size(); i += kFanIn) {
@@ -155,6 +156,89 @@ ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group
         pieces = std::move(merged);
     }
     return pieces.empty() ? ClipPaths() : std::move(pieces[0]);
+}
+
+// A group's region for the non-zero rule: the operands whose boxes overlap are merged together
+// (MergedRegion), the others stand as they are, since their regions add up to the union under that
+// rule anyway; a part's holes apart from one another then cost no merging at all. An operand whose
+// box meets many others (a contour round them all) is merged with the other such operands only.
+ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
+    const std::size_t n = group.size();
+    struct Box {
+        std::int64_t x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Box b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+        for (const auto& ring : group[i])
+            for (const auto& v : ring) {
+                b.x0 = std::min(b.x0, v.x);
+                b.y0 = std::min(b.y0, v.y);
+                b.x1 = std::max(b.x1, v.x);
+                b.y1 = std::max(b.y1, v.y);
+            }
+        boxes[i] = b;
+    }
+    std::vector<std::size_t> order(n), parent(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = parent[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return boxes[a].x0 < boxes[b].x0; });
+    auto root = [&](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    // An operand meets at most this many others ahead of it along x before it counts as wide.
+    constexpr std::size_t kNeighbours = 64;
+    std::vector<bool> wide(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        std::size_t seen = 0;
+        for (std::size_t m = k + 1; m < n && boxes[order[m]].x0 <= boxes[i].x1; ++m) {
+            if (++seen > kNeighbours) {
+                wide[i] = true;
+                break;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        if (wide[i])
+            continue;
+        for (std::size_t m = k + 1; m < n && boxes[order[m]].x0 <= boxes[i].x1; ++m) {
+            const std::size_t j = order[m];
+            if (!wide[j] && boxes[j].y0 <= boxes[i].y1 && boxes[i].y0 <= boxes[j].y1)
+                parent[root(i)] = root(j);
+        }
+    }
+    // The clusters in list order, the wide operands one more.
+    std::vector<std::vector<std::size_t>> clusters;
+    std::vector<std::size_t> clusterOf(n, SIZE_MAX), wideOnes;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (wide[i]) {
+            wideOnes.push_back(i);
+            continue;
+        }
+        std::size_t& c = clusterOf[root(i)];
+        if (c == SIZE_MAX) {
+            c = clusters.size();
+            clusters.emplace_back();
+        }
+        clusters[c].push_back(i);
+    }
+    if (!wideOnes.empty())
+        clusters.push_back(std::move(wideOnes));
+    ClipPaths out;
+    for (const auto& cluster : clusters) {
+        std::vector<std::vector<BoolEngine::IntPath>> operands;
+        operands.reserve(cluster.size());
+        for (const std::size_t i : cluster)
+            operands.push_back(group[i]);
+        ClipPaths r = cluster.size() == 1 ? Regions(operands) : MergedRegion(operands);
+        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+    }
+    return out;
 }
 
 Int128 Distance2(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
