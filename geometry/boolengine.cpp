@@ -324,13 +324,6 @@ class ResultBuilder {
     double factor_;
 };
 
-double BoxAreaBoolengine(const G_Polygon& p) {
-    BoundingBox box;
-    p.CalcBoundingBox(box);
-    return (box.GetMax().GetX() - box.GetMin().GetX()) *
-           (box.GetMax().GetY() - box.GetMin().GetY());
-}
-
 // An edge of the crossing test with its box.
 struct Edge {
     ClipperLib::IntPoint a, b;
@@ -482,14 +475,15 @@ bool BoolEngine::Run(int kitCode, int) {
         results_.clear();
         next_ = 0;
         ResultBuilder builder(results_, Factor());
-        const ClipPaths a = GroupRegion(operands_[0]);
-        const ClipPaths b = GroupRegion(operands_[1]);
         switch (kitCode) {
         case kKitUnion:
         case kKitIntersection:
         case kKitExclusiveOr:
         case kKitAMinusB:
         case kKitBMinusA: {
+            // The groups' regions are merged only here: the kits below take each operand alone.
+            const ClipPaths a = GroupRegion(operands_[0]);
+            const ClipPaths b = GroupRegion(operands_[1]);
             const ClipperLib::ClipType type[] = {ClipperLib::ctUnion, ClipperLib::ctIntersection,
                                                  ClipperLib::ctXor, ClipperLib::ctDifference,
                                                  ClipperLib::ctDifference};
@@ -539,14 +533,28 @@ bool BoolEngine::Run(int kitCode, int) {
             return false;
         }
         // Smallest box first: inserted one by one at the head of a list, the largest ends first.
-        std::vector<std::pair<double, std::unique_ptr<G_Polygon>>> byArea;
+        // Equal boxes end from the lower left, so that the order does not hang on how the
+        // operands were merged.
+        struct Keyed {
+            double area, x, y;
+            std::unique_ptr<G_Polygon> polygon;
+        };
+        std::vector<Keyed> byArea;
         byArea.reserve(results_.size());
-        for (auto& r : results_)
-            byArea.emplace_back(BoxAreaBoolengine(*r), std::move(r));
-        std::stable_sort(byArea.begin(), byArea.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (auto& r : results_) {
+            BoundingBox box;
+            r->CalcBoundingBox(box);
+            const double area = (box.GetMax().GetX() - box.GetMin().GetX()) *
+                                (box.GetMax().GetY() - box.GetMin().GetY());
+            byArea.push_back({area, box.GetMin().GetX(), box.GetMin().GetY(), std::move(r)});
+        }
+        std::stable_sort(byArea.begin(), byArea.end(), [](const Keyed& p, const Keyed& q) {
+            if (p.area != q.area)
+                return p.area < q.area;
+            return p.y != q.y ? p.y > q.y : p.x > q.x;
+        });
         for (std::size_t i = 0; i < byArea.size(); ++i)
-            results_[i] = std::move(byArea[i].second);
+            results_[i] = std::move(byArea[i].polygon);
         return true;
     });
 }

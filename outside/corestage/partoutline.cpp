@@ -200,8 +200,13 @@ ProgramOutlineResult readOutline(NcShapeLib& interpreter, const std::string& pro
         auto* b = dynamic_cast<Boundary*>(e);
         if (b == nullptr)
             continue;
-        Structure& target = piece.IsEmpty() && b->GetPolygon()->GetState() != 0 ? piece : leftovers;
-        target.AddTail(outlines.Unlink(e).release());
+        const bool first = piece.IsEmpty() && b->GetPolygon()->GetState() != 0;
+        // Only a result's outer ring becomes an outline (contourOf): the rings inside a leftover
+        // (the pieces that fall out of a field of overlapping cuts, a hundred thousand of them)
+        // go before the piece check grows each of them.
+        if (!first && b->GetPolygon()->GetState() != 0)
+            KeepOuterRing(*b->GetPolygon());
+        (first ? piece : leftovers).AddTail(outlines.Unlink(e).release());
     }
     const int checked = CheckPiece(piece, leftovers);
     if (checked != 1) {

@@ -377,6 +377,10 @@ bool SimulatePart(StructureLibrary&, Structure& outlines) {
     return true;
 }
 
+void KeepOuterRing(G_Polygon& polygon) {
+    keepSegments(polygon, [](size_t, const Segment& s) { return s.GetLinkKind() == 0; });
+}
+
 int CheckPiece(Structure& piece, Structure& leftovers) {
     Element* first = piece.GetFirst();
     if (first == nullptr)
@@ -420,8 +424,7 @@ int CheckPiece(Structure& piece, Structure& leftovers) {
         if (!ElementFirstPoint(*b, p) || !outer->PointOn(p)) {
             piece.Delete(g);
         } else if (b->GetPolygon()->GetState() != 0) {
-            keepSegments(*b->GetPolygon(),
-                         [](size_t, const Segment& s) { return s.GetLinkKind() == 0; });
+            KeepOuterRing(*b->GetPolygon());
         }
     }
 

@@ -71,6 +71,9 @@ bool SimulatePart(StructureLibrary& library, Structure& outlines);
 // ring inside it.
 int CheckPiece(Structure& piece, Structure& leftovers);
 
+// Keeps a result's outer ring (its edges of link kind 0) and drops the rings its links join to it.
+void KeepOuterRing(G_Polygon& polygon);
+
 // The correction runs at its own distance; the program's distance comes back however the
 // operation ends (the piece check and the stacking-cell outline use it alike).
 class ScopedCorrectionDistance {
