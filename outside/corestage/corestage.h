@@ -120,10 +120,11 @@ bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piec
 // kMostPositions hits and shapes, is refused from those positions before its shapes are made.
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
 
-// The most hits and pattern shapes a part may have: the piece check takes some 20 to 70 kB for
-// each (measured on laser parts of 10,000 holes apart and overlapping), so this keeps a part
-// within a few gigabytes.
-constexpr long kMostPositions = 100000;
+// The most hits and pattern shapes a part may have: a perforated panel holds up to about a
+// quarter of a million. The reading and the piece check take some 15 to 35 kB for each (laser
+// holes apart and overlapping, punch hits apart), so a part stays within about 8 GB; a count the
+// words allow beyond it (32767 x 32767 shapes on one point) is refused before the piece check.
+constexpr long kMostPositions = 250000;
 
 // The final pass's list of part programs, FMS_TEMP\NSTSRLST.DAT, written whole: per listed part
 // its program path without extension, the kind ('P', or 'L' on a laser machine), rotation index

@@ -765,7 +765,7 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
          0, 0},
         {"32767 x 32767 shapes on one point", with("G136X10.Y10.I0J0P32766K32766\r\n"),
          "CoreStage: C:~SYS\\~N001 (PART1): line 10 \"G136X10.Y10.I0J0P32766K32766\" takes "
-         "the part past 100000 hits and shapes, more than a part may have.",
+         "the part past 250000 hits and shapes, more than a part may have.",
          0, 0},
     };
     for (const auto& c : cases) {
