@@ -189,14 +189,17 @@ ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group
             i = parent[i] = parent[parent[i]];
         return i;
     };
-    // An operand meets at most this many others ahead of it along x before it counts as wide.
+    // An operand whose box meets more than this many boxes ahead of it along x counts as wide.
+    // Only boxes that meet it count: a column of holes apart from one another shares its x range
+    // and stays apart.
     constexpr std::size_t kNeighbours = 64;
     std::vector<bool> wide(n, false);
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = order[k];
         std::size_t seen = 0;
         for (std::size_t m = k + 1; m < n && boxes[order[m]].x0 <= boxes[i].x1; ++m) {
-            if (++seen > kNeighbours) {
+            const Box& other = boxes[order[m]];
+            if (other.y0 <= boxes[i].y1 && boxes[i].y0 <= other.y1 && ++seen > kNeighbours) {
                 wide[i] = true;
                 break;
             }
