@@ -136,7 +136,8 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
          {}},
         {"PANEL-B's grid pitch 1500",
          replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15. P7 J1500. K4"),
-         {"(PANEL-B): line 12 \"G36 I15. P7 J1500. K4\" punches", "farther out than a sheet"}},
+         {"(PANEL-B): line 12 \"G36 I15. P7 J1500. K4\" spreads its hits",
+          "wider than a sheet of 3000.000 x 1500.000"}},
         // Cut inside a G66 line of the contour: "G66" alone would punch a shear proof of its own.
         {"PANEL-B cut after 514 bytes",
          [](testsupport::Installation& inst) {
