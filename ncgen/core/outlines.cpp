@@ -9,6 +9,7 @@
 #include "ncgen/core/toolgeom.h"
 #include "ncgen/core/tools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -291,6 +292,40 @@ void pt04_rectangle() {
     frame_end(f);
 }
 
+// A punched arc (G78) as the part program gives it: its radius, tool width and pitch words (items
+// 76, 84 and 77), which step it as the controller punches one, at the arc's centre. Family 3000
+// punches the same hits as a hole arc and an end hit.
+void punchedArc(PunchFrame& f, float start, float sweep) {
+    GenJob& job = gen_job();
+    const float i = item_length(src_item(76));
+    const float w = item_length(src_item(84));
+    const float q = item_length(src_item(77));
+    const ToolAngle angle = f.itemAngle();
+    const float rt = i + w / 2.0f; // the tool centre's radius
+    float x = f.refX, y = f.refY;
+    polar_pt(x, y, rt, start);
+    frame_position(f, x, y, angle);
+    put_g72(f.refX, f.refY);
+    put_block_c();
+    if (job.family != 3000) {
+        put_g78(i, start, sweep, w, q, q > job.thickness ? job.thickness : q - 0.001f);
+        frame_tool_words(f, angle);
+        put_block_c();
+    } else {
+        const double arc = i * std::fabs(sweep) * kPi / 180.0;
+        const int steps = q > 0.0f ? std::max(gen_trunc(std::ceil(arc / q)), 1) : 1;
+        put_g29(rt, start, sweep / steps, steps);
+        frame_tool_words(f, angle);
+        put_block_c();
+        x = f.refX;
+        y = f.refY;
+        polar_pt(x, y, rt, start + sweep);
+        put_xy(x, y);
+        put_block_c();
+    }
+    frame_end(f);
+}
+
 void pt13_arc() {
     const GenJob& job = gen_job();
     PunchFrame f = frame_items();
@@ -303,6 +338,8 @@ void pt13_arc() {
     const float r = item_length(radiusItem);
     const float a = item_length(startItem);
     const float b = item_length(sweepItem);
+    if (src_item(76).found && std::fabs(b) >= 0.01f)
+        return punchedArc(f, a, b);
     const _tools& tool = frame_tool();
     const float s1 = static_cast<float>(tool.size_x * 0.001);
     const float s2 = tool.size_y != 0 ? static_cast<float>(tool.size_y * 0.001) : s1;
