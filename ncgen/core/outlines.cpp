@@ -292,6 +292,19 @@ void pt04_rectangle() {
     frame_end(f);
 }
 
+// Family 3000's punching along an arc: a hole arc of `count` hits `step` apart from `start` on the
+// circle of radius `rt` (after the caller's positioning), then the hit at the arc's end.
+void holeArcAndEnd(PunchFrame& f, ToolAngle angle, float rt, float start, double step, int count,
+                   float sweep) {
+    put_g29(rt, start, step, count);
+    frame_tool_words(f, angle);
+    put_block_c();
+    float x = f.refX, y = f.refY;
+    polar_pt(x, y, rt, start + sweep);
+    put_xy(x, y);
+    put_block_c();
+}
+
 // A punched arc (G78) as the part program gives it: its radius, tool width and pitch words (items
 // 76, 84 and 77), which step it as the controller punches one, at the arc's centre. Family 3000
 // punches the same hits as a hole arc and an end hit.
@@ -314,14 +327,7 @@ void punchedArc(PunchFrame& f, float start, float sweep) {
     } else {
         const double arc = i * std::fabs(sweep) * kPi / 180.0;
         const int steps = q > 0.0f ? std::max(gen_trunc(std::ceil(arc / q)), 1) : 1;
-        put_g29(rt, start, sweep / steps, steps);
-        frame_tool_words(f, angle);
-        put_block_c();
-        x = f.refX;
-        y = f.refY;
-        polar_pt(x, y, rt, start + sweep);
-        put_xy(x, y);
-        put_block_c();
+        holeArcAndEnd(f, angle, rt, start, sweep / steps, steps, sweep);
     }
     frame_end(f);
 }
@@ -394,14 +400,7 @@ void pt13_arc() {
             frame_position(f, x, y, angle);
             put_g72(f.refX, f.refY);
             put_block_c();
-            put_g29(rt, a, step, d);
-            frame_tool_words(f, angle);
-            put_block_c();
-            x = f.refX;
-            y = f.refY;
-            polar_pt(x, y, rt, a + b);
-            put_xy(x, y);
-            put_block_c();
+            holeArcAndEnd(f, angle, rt, a, step, d, b);
         }
     } else {
         float x = f.refX, y = f.refY;
