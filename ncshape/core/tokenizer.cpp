@@ -1,6 +1,5 @@
 // The block tokenizer, the three number readers, the G-code dispatch and the M codes.
 #include "ncshape/core/ncshapecore.h"
-#include "ncshape/gcodes.h"
 
 #include "prestage/wheeltool/wheeltool.h"
 
@@ -326,122 +325,146 @@ int NcDispatchG(int code) {
     }
 
     int result = code;
-    switch (NcGCodeOf(code).handler) {
-    case NcGHandler::LaserMove:
+    switch (code) {
+    case 0:
+    case 1:
         s.moveClass = code;
         result = NcLaserMove(code);
         break;
-    case NcGHandler::LaserArc:
+    case 2:
+    case 3:
         s.moveClass = code;
         result = NcLaserArc(code);
         break;
-    case NcGHandler::LaserShape:
+    case 11:
+    case 12:
+    case 13:
         result = NcLaserShape(code);
         break;
-    case NcGHandler::FsShape:
+    case 111:
+    case 112:
+    case 113:
         result = NcFsShape(code);
         break;
-    case NcGHandler::Polygon:
+    case 114:
         result = NcPolygonCut();
         break;
-    case NcGHandler::ArcSlot:
+    case 115:
+    case 116:
         result = NcArcSlotCut(code);
         break;
-    case NcGHandler::LaserSetting:
+    case 24:
+    case 31:
+    case 32:
         result = NcLaserSetting(code);
         break;
-    case NcGHandler::ShapeCircle:
+    case 126:
         result = NcShapeCircle();
         break;
-    case NcGHandler::ShapeLine:
+    case 128:
         result = NcShapeLine();
         break;
-    case NcGHandler::ShapeArc:
+    case 129:
         result = NcShapeArc();
         break;
-    case NcGHandler::ShapeGrid:
+    case 136:
+    case 137:
         result = NcShapeGrid(code);
         break;
-    case NcGHandler::ClampPositions:
+    case 5:
         result = NcClampPositions();
         break;
-    case NcGHandler::EndOfProgram:
+    case 10:
         s.commandClass = 50;
         NcEndOfProgram();
         break;
-    case NcGHandler::OffsetClamp:
+    case 50:
+        NcEndOfProgram();
+        break;
+    case 16:
         result = NcOffsetClamp();
         break;
-    case NcGHandler::Metric:
+    case 21:
         s.inchNumbers = false;
         break;
-    case NcGHandler::LinePattern:
-        if (code == 22)
-            s.g22 = true;
+    case 22:
+        s.g22 = true;
+        result = NcLinePattern(22);
+        break;
+    case 69:
+    case 79:
         result = NcLinePattern(code);
         break;
-    case NcGHandler::BoltCircle:
+    case 26:
         result = NcBoltCircle();
         break;
-    case NcGHandler::HoleLine:
+    case 28:
         result = NcHoleLine();
         break;
-    case NcGHandler::HoleArc:
+    case 29:
         result = NcHoleArc();
         break;
-    case NcGHandler::Grid:
+    case 36:
+    case 37:
         result = NcGrid(code);
         break;
-    case NcGHandler::ShearProof:
+    case 66:
         result = NcShearProof();
         break;
-    case NcGHandler::SquareNibble:
+    case 67:
         result = NcSquareNibble();
         break;
-    case NcGHandler::ArcPattern:
+    case 68:
+    case 78:
         result = NcArcPattern(code);
         break;
-    case NcGHandler::MirroredReplay:
+    case 73:
         result = NcMirroredReplay();
         break;
-    case NcGHandler::LayoutReplay:
+    case 75:
+    case 76:
         result = NcLayoutReplay(code);
         break;
-    case NcGHandler::RotatedReplay:
+    case 77:
         result = NcRotatedReplay();
         break;
-    case NcGHandler::Layout:
+    case 98:
         result = NcLayout();
         break;
-    case NcGHandler::Reposition:
+    case 25:
+    case 27:
         result = NcReposition(code);
         break;
-    case NcGHandler::LastEndAsG90:
+    case 34:
         result = lastEndAsG90();
         break;
-    case NcGHandler::Compensation:
+    case 40:
+    case 41:
+    case 42:
         s.compLeft = code == 41;
         s.compRight = code == 42;
         NcLaserScan(code);
         if (!s.error && !s.laserMode)
             NcReportError(701);
         break;
-    case NcGHandler::PositionMark:
+    case 70:
+    case 74:
         result = NcPositionMark(code);
         break;
-    case NcGHandler::PatternReference:
+    case 72:
         result = NcPatternReference();
         break;
-    case NcGHandler::AbsoluteIncremental:
+    case 90:
+    case 91:
         result = NcAbsoluteIncremental(code);
         break;
-    case NcGHandler::SheetReference:
+    case 92:
         result = NcSheetReference();
         break;
-    case NcGHandler::LocalOrigin:
+    case 93:
         result = NcLocalOrigin();
         break;
-    case NcGHandler::Nothing:
+    default:
         // Other codes do nothing.
         break;
     }
