@@ -50,12 +50,10 @@ TEST(RunLock, OverlappingRunsOfTwoJobsNeverMix) {
     inst.answer("Return to Choose Pattern?", "No");
     const std::string out = inst.host("C:\\KTV9R\\OUT");
     auto nestrun = [&](const Job& j) {
-        testsupport::RunOptions o;
-        o.args = {j.file};
-        o.env = inst.environment();
-        o.cwd = inst.host(inst.folder("FMS_BIN"));
-        o.timeoutSeconds = 240;
-        Ended e{testsupport::runProgram(testsupport::builtProgram("nestrun"), o), {}};
+        Ended e{
+            testsupport::runProgram(testsupport::builtProgram("nestrun"),
+                                    sampleruns::installationProgramOptions(inst, {j.file}, 240)),
+            {}};
         e.end = Clock::now();
         return e;
     };
@@ -129,12 +127,9 @@ TEST(RunLock, AStoppedRunLeavesNoStepWorking) {
                                      inst.host(inst.folder("FMS_DATA") + "NSTPTRN.DAT"));
     for (const int sig : {SIGTERM, SIGKILL})
         stopped.stop(sig, [&](const std::map<std::string, std::string>& env) {
-            testsupport::RunOptions o;
-            o.args = {"JOBA.mrp"};
-            o.env = inst.environment();
+            testsupport::RunOptions o =
+                sampleruns::installationProgramOptions(inst, {"JOBA.mrp"}, 240);
             o.env.insert(env.begin(), env.end());
-            o.cwd = inst.host(inst.folder("FMS_BIN"));
-            o.timeoutSeconds = 240;
             return testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
         });
 

@@ -27,17 +27,24 @@ SampleRun runSampleJob(const std::string& job, const std::vector<std::string>& o
     return run;
 }
 
-testsupport::RunResult runInstallationProgram(const testsupport::Installation& inst,
-                                              const std::string& program,
-                                              const std::vector<std::string>& args,
-                                              int timeoutSeconds) {
+testsupport::RunOptions installationProgramOptions(const testsupport::Installation& inst,
+                                                   const std::vector<std::string>& args,
+                                                   int timeoutSeconds) {
     testsupport::RunOptions o;
     o.args = args;
     o.env = inst.environment();
     o.env["QT_QPA_PLATFORM"] = "offscreen";
     o.cwd = inst.host(inst.folder("FMS_BIN"));
     o.timeoutSeconds = timeoutSeconds;
-    return testsupport::runProgram(testsupport::builtProgram(program), o);
+    return o;
+}
+
+testsupport::RunResult runInstallationProgram(const testsupport::Installation& inst,
+                                              const std::string& program,
+                                              const std::vector<std::string>& args,
+                                              int timeoutSeconds) {
+    return testsupport::runProgram(testsupport::builtProgram(program),
+                                   installationProgramOptions(inst, args, timeoutSeconds));
 }
 
 std::vector<RunPattern> patternsOf(const testsupport::Installation& inst) {

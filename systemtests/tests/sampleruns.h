@@ -21,7 +21,12 @@ struct SampleRun {
 SampleRun runSampleJob(const std::string& job, const std::vector<std::string>& options = {},
                        int timeoutSeconds = 300);
 
-// One of the installation's programs, started in its program folder without a display.
+// How one of the installation's programs is started: in its program folder, without a display.
+testsupport::RunOptions installationProgramOptions(const testsupport::Installation& inst,
+                                                   const std::vector<std::string>& args = {},
+                                                   int timeoutSeconds = 180);
+
+// One of the installation's programs, started so.
 testsupport::RunResult runInstallationProgram(const testsupport::Installation& inst,
                                               const std::string& program,
                                               const std::vector<std::string>& args = {},
