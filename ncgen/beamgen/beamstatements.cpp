@@ -308,8 +308,7 @@ void beamShape(const BeamShape& shape) {
 void beamHoleCircle() {
     GenJob& job = gen_job();
     const BeamFrame frame = beamFrameBegin(330, 331, false);
-    const std::int64_t turn = static_cast<std::int64_t>(src_item(318).value) * src_item(317).value;
-    const bool circle = turn == 360000;
+    const bool circle = laser_hole_circle();
     put_text(circle ? "G126" : "G129");
     put_laser_words(circle ? beamWords(kBeamG126) : beamWords(kBeamG129));
     put_block_c();

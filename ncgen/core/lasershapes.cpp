@@ -135,9 +135,7 @@ void pt308_hole_circle() {
     if (flags.found)
         set_cond_from_flags(flags.value);
     holePatternCondition();
-    // K steps of P thousandths of a degree that make a whole turn are a circle.
-    const std::int64_t turn = static_cast<std::int64_t>(src_item(318).value) * src_item(317).value;
-    const bool circle = turn == 360000;
+    const bool circle = laser_hole_circle();
     put_text(circle ? "G126" : "G129");
     put_laser_words(circle ? kFsWordsG126 : kFsWordsG129);
     put_block_c();

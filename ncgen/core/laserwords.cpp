@@ -148,6 +148,14 @@ const LaserWordTable kFsWordsG129 = wordTable(kG129);
 const LaserWordTable kFsWordsG128 = wordTable(kG128);
 const LaserWordTable kFsWordsG136 = wordTable(kG136);
 
+bool laser_hole_circle() {
+    const SrcItem statement = src_item(334);
+    if (statement.found)
+        return statement.value == 0;
+    const std::int64_t turn = static_cast<std::int64_t>(src_item(318).value) * src_item(317).value;
+    return turn == 360000;
+}
+
 void put_laser_words(const LaserWordTable& table) {
     for (int i = 0; i < table.count; ++i) {
         const LaserWord& word = table.words[i];

@@ -45,6 +45,11 @@ struct LaserWordTable {
 // The words of a table whose rules let them out, appended to the block being built.
 void put_laser_words(const LaserWordTable& table);
 
+// Whether a hole-pattern line (pattern 308) is a circle of shapes "G126" rather than an arc
+// "G129": the statement the line names (item 334: 0 the circle, else the arc). A line without it
+// is a circle when its K steps of P thousandths of a degree make a whole turn.
+bool laser_hole_circle();
+
 // The source's "no value" of a length item.
 constexpr std::int32_t kLaserNoValue = -9990000;
 

@@ -9,6 +9,7 @@
 #include "ncgen/core/toolgeom.h"
 #include "ncgen/core/tools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -291,6 +292,46 @@ void pt04_rectangle() {
     frame_end(f);
 }
 
+// Family 3000's punching along an arc: a hole arc of `count` hits `step` apart from `start` on the
+// circle of radius `rt` (after the caller's positioning), then the hit at the arc's end.
+void holeArcAndEnd(PunchFrame& f, ToolAngle angle, float rt, float start, double step, int count,
+                   float sweep) {
+    put_g29(rt, start, step, count);
+    frame_tool_words(f, angle);
+    put_block_c();
+    float x = f.refX, y = f.refY;
+    polar_pt(x, y, rt, start + sweep);
+    put_xy(x, y);
+    put_block_c();
+}
+
+// A punched arc (G78) as the part program gives it: its radius, tool width and pitch words (items
+// 76, 84 and 77), which step it as the controller punches one, at the arc's centre. Family 3000
+// punches the same hits as a hole arc and an end hit.
+void punchedArc(PunchFrame& f, float start, float sweep) {
+    GenJob& job = gen_job();
+    const float i = item_length(src_item(76));
+    const float w = item_length(src_item(84));
+    const float q = item_length(src_item(77));
+    const ToolAngle angle = f.itemAngle();
+    const float rt = i + w / 2.0f; // the tool centre's radius
+    float x = f.refX, y = f.refY;
+    polar_pt(x, y, rt, start);
+    frame_position(f, x, y, angle);
+    put_g72(f.refX, f.refY);
+    put_block_c();
+    if (job.family != 3000) {
+        put_g78(i, start, sweep, w, q, q > job.thickness ? job.thickness : q - 0.001f);
+        frame_tool_words(f, angle);
+        put_block_c();
+    } else {
+        const double arc = i * std::fabs(sweep) * kPi / 180.0;
+        const int steps = q > 0.0f ? std::max(gen_trunc(std::ceil(arc / q)), 1) : 1;
+        holeArcAndEnd(f, angle, rt, start, sweep / steps, steps, sweep);
+    }
+    frame_end(f);
+}
+
 void pt13_arc() {
     const GenJob& job = gen_job();
     PunchFrame f = frame_items();
@@ -303,6 +344,8 @@ void pt13_arc() {
     const float r = item_length(radiusItem);
     const float a = item_length(startItem);
     const float b = item_length(sweepItem);
+    if (src_item(76).found && std::fabs(b) >= 0.01f)
+        return punchedArc(f, a, b);
     const _tools& tool = frame_tool();
     const float s1 = static_cast<float>(tool.size_x * 0.001);
     const float s2 = tool.size_y != 0 ? static_cast<float>(tool.size_y * 0.001) : s1;
@@ -357,14 +400,7 @@ void pt13_arc() {
             frame_position(f, x, y, angle);
             put_g72(f.refX, f.refY);
             put_block_c();
-            put_g29(rt, a, step, d);
-            frame_tool_words(f, angle);
-            put_block_c();
-            x = f.refX;
-            y = f.refY;
-            polar_pt(x, y, rt, a + b);
-            put_xy(x, y);
-            put_block_c();
+            holeArcAndEnd(f, angle, rt, a, step, d, b);
         }
     } else {
         float x = f.refX, y = f.refY;

@@ -1,5 +1,6 @@
 // The block tokenizer, the three number readers, the G-code dispatch and the M codes.
 #include "ncshape/core/ncshapecore.h"
+#include "ncshape/gcodes.h"
 
 #include "prestage/wheeltool/wheeltool.h"
 
@@ -325,146 +326,122 @@ int NcDispatchG(int code) {
     }
 
     int result = code;
-    switch (code) {
-    case 0:
-    case 1:
+    switch (NcGCodeOf(code).handler) {
+    case NcGHandler::LaserMove:
         s.moveClass = code;
         result = NcLaserMove(code);
         break;
-    case 2:
-    case 3:
+    case NcGHandler::LaserArc:
         s.moveClass = code;
         result = NcLaserArc(code);
         break;
-    case 11:
-    case 12:
-    case 13:
+    case NcGHandler::LaserShape:
         result = NcLaserShape(code);
         break;
-    case 111:
-    case 112:
-    case 113:
+    case NcGHandler::FsShape:
         result = NcFsShape(code);
         break;
-    case 114:
+    case NcGHandler::Polygon:
         result = NcPolygonCut();
         break;
-    case 115:
-    case 116:
+    case NcGHandler::ArcSlot:
         result = NcArcSlotCut(code);
         break;
-    case 24:
-    case 31:
-    case 32:
+    case NcGHandler::LaserSetting:
         result = NcLaserSetting(code);
         break;
-    case 126:
+    case NcGHandler::ShapeCircle:
         result = NcShapeCircle();
         break;
-    case 128:
+    case NcGHandler::ShapeLine:
         result = NcShapeLine();
         break;
-    case 129:
+    case NcGHandler::ShapeArc:
         result = NcShapeArc();
         break;
-    case 136:
-    case 137:
+    case NcGHandler::ShapeGrid:
         result = NcShapeGrid(code);
         break;
-    case 5:
+    case NcGHandler::ClampPositions:
         result = NcClampPositions();
         break;
-    case 10:
+    case NcGHandler::EndOfProgram:
         s.commandClass = 50;
         NcEndOfProgram();
         break;
-    case 50:
-        NcEndOfProgram();
-        break;
-    case 16:
+    case NcGHandler::OffsetClamp:
         result = NcOffsetClamp();
         break;
-    case 21:
+    case NcGHandler::Metric:
         s.inchNumbers = false;
         break;
-    case 22:
-        s.g22 = true;
-        result = NcLinePattern(22);
-        break;
-    case 69:
-    case 79:
+    case NcGHandler::LinePattern:
+        if (code == 22)
+            s.g22 = true;
         result = NcLinePattern(code);
         break;
-    case 26:
+    case NcGHandler::BoltCircle:
         result = NcBoltCircle();
         break;
-    case 28:
+    case NcGHandler::HoleLine:
         result = NcHoleLine();
         break;
-    case 29:
+    case NcGHandler::HoleArc:
         result = NcHoleArc();
         break;
-    case 36:
-    case 37:
+    case NcGHandler::Grid:
         result = NcGrid(code);
         break;
-    case 66:
+    case NcGHandler::ShearProof:
         result = NcShearProof();
         break;
-    case 67:
+    case NcGHandler::SquareNibble:
         result = NcSquareNibble();
         break;
-    case 68:
-    case 78:
+    case NcGHandler::ArcPattern:
         result = NcArcPattern(code);
         break;
-    case 73:
+    case NcGHandler::MirroredReplay:
         result = NcMirroredReplay();
         break;
-    case 75:
-    case 76:
+    case NcGHandler::LayoutReplay:
         result = NcLayoutReplay(code);
         break;
-    case 77:
+    case NcGHandler::RotatedReplay:
         result = NcRotatedReplay();
         break;
-    case 98:
+    case NcGHandler::Layout:
         result = NcLayout();
         break;
-    case 25:
-    case 27:
+    case NcGHandler::Reposition:
         result = NcReposition(code);
         break;
-    case 34:
+    case NcGHandler::LastEndAsG90:
         result = lastEndAsG90();
         break;
-    case 40:
-    case 41:
-    case 42:
+    case NcGHandler::Compensation:
         s.compLeft = code == 41;
         s.compRight = code == 42;
         NcLaserScan(code);
         if (!s.error && !s.laserMode)
             NcReportError(701);
         break;
-    case 70:
-    case 74:
+    case NcGHandler::PositionMark:
         result = NcPositionMark(code);
         break;
-    case 72:
+    case NcGHandler::PatternReference:
         result = NcPatternReference();
         break;
-    case 90:
-    case 91:
+    case NcGHandler::AbsoluteIncremental:
         result = NcAbsoluteIncremental(code);
         break;
-    case 92:
+    case NcGHandler::SheetReference:
         result = NcSheetReference();
         break;
-    case 93:
+    case NcGHandler::LocalOrigin:
         result = NcLocalOrigin();
         break;
-    default:
+    case NcGHandler::Nothing:
         // Other codes do nothing.
         break;
     }

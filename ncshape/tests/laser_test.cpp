@@ -2,7 +2,11 @@
 // beam settings and every error of their words.
 #include "ncshape/tests/fixture.h"
 
+#include "ncshape/gcodes.h"
+
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -714,6 +718,71 @@ TEST_F(NcLaserPaths, EveryShapeIsOneCutEndingAtItsMicroJoint) {
         EXPECT_GE(gap, 100 - 2.5);
         EXPECT_LE(gap, 200 + 2.5);
     }
+}
+
+// The dispatch table's record column is what the handlers do: after a record of another command,
+// each block leaves the command the table names as the last one where it says the block makes a
+// record, and the one before where it says none. (The converter reads the column: a grid without
+// Q and a shape without I look at the last record.)
+TEST_F(NcLaserTest, TheDispatchTableSaysWhichBlocksLeaveARecord) {
+    struct Case {
+        const char* before; // ends with a record of the command `last`
+        int last;
+        std::vector<const char*> blocks;
+    };
+    const Case cases[] = {
+        {"E1\nM100\nG111 X5. Y5. I6. J4.\n",
+         111,
+         {"G00 X20.",
+          "G00",
+          "G01 X20.",
+          "G03 X20. R10.",
+          "G04 X1.",
+          "G05 X1. Y1.",
+          "G16 X5.",
+          "G16",
+          "G21",
+          "G24 L1",
+          "G25 X5.",
+          "G31 P1 Q1",
+          "G32 L1",
+          "G33",
+          "G34",
+          "G40",
+          "G61",
+          "G70 X5. Y5.",
+          "G72 X5.",
+          "G90",
+          "G90 X5.",
+          "G91 Y5.",
+          "G92 X250. Y200.",
+          "G93 X1. Y1.",
+          "G112 X30. I3.",
+          "G114 X1. I5. J4",
+          "G126 X50. Y50. I10. K4",
+          "G128 X1. I5. K2",
+          "G129 X1. I5. P30. K2",
+          "G136 X1. I5. J5. P1 K1",
+          "G137 X1. I5. J5. P1 K1",
+          "G50"}},
+        {"T101\n",
+         102,
+         {"G26 I10. J0 K4", "G28 I5. J0 K3", "G29 I10. J0 P20. K3", "G36 I5. P2 J5. K1",
+          "G37 I5. P2 J5. K1", "G68 I10. J0 K90. P3. Q2.", "G69 I20. J0 P3. Q2.",
+          "G78 I10. J0 K90. P3. Q2.", "G79 I20. J0 P3. Q2.", "G70 X1.", "G72 X5.", "G74 X1.",
+          "G90 X5.", "G93 X1."}},
+    };
+    laserMachine(true);
+    for (const Case& c : cases)
+        for (const char* block : c.blocks) {
+            SCOPED_TRACE(block);
+            ASSERT_EQ(runLaser(c.before + std::string(block) + "\n"), 0);
+            const NcGCode g = NcGCodeOf(std::atoi(block + 1));
+            const bool point = std::strpbrk(block, "XY") != nullptr;
+            const bool leaves = g.record == NcGRecord::Own || g.record == NcGRecord::OwnUnlessW ||
+                                (g.record == NcGRecord::WithPoint && point);
+            EXPECT_EQ(gNc.previousCommand, leaves ? g.command : c.last);
+        }
 }
 
 } // namespace

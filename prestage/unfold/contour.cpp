@@ -200,7 +200,8 @@ void dwell() {
 
 // A shape of no size is damaged: the interpreter draws one shape of a negative size, a controller
 // another or none. The size words that must be above 0, and those that must only not be 0 (a
-// negative J turns G11-G13 and G113 over). False after the refusal of the line.
+// negative J turns G11-G13 and G113 over; the FS shapes G111-G114 take a negative I as the
+// shape of |I|). False after the refusal of the line.
 bool shapeSizesHold(int code) {
     const char* positive = "";
     const char* nonZero = "";
@@ -208,16 +209,20 @@ bool shapeSizesHold(int code) {
     case 11:
     case 12:
     case 13:
-    case 113:
         positive = "I";
         nonZero = "J";
         break;
     case 111:
     case 112:
-        positive = "IJ";
+        // A negative I is the shape of |I|, which turns with a circle or an arc of shapes.
+        positive = "J";
+        nonZero = "I";
+        break;
+    case 113:
+        nonZero = "IJ";
         break;
     case 114:
-        positive = "I";
+        nonZero = "I";
         break;
     case 115:
     case 116:
@@ -352,6 +357,16 @@ void laserShapeSlots() {
         p[6] = -99999999;
 }
 
+// The corner of a rectangle or a polygon as the controller reads it: R rounds, R below 0 and C
+// chamfer (C is R's negative); of the two, the later word in the block stands.
+std::int32_t cornerWord() {
+    const UnfoldWord* r = UnfoldPresent('R');
+    const UnfoldWord* c = UnfoldPresent('C');
+    if (c && (!r || c->order > r->order))
+        return -lengthWord('C');
+    return lengthWord('R');
+}
+
 // G111-G114: the position moves; I, J, K, R or C, H, Q and the integer words.
 void frameWordSet() {
     const int code = record().kind;
@@ -359,12 +374,11 @@ void frameWordSet() {
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[3] = milliAngle(mirroredAngle('K'));
+    p[4] = cornerWord();
     if (code == 114) {
         p[2] = integerWordContour('J', 0);
-        p[4] = lengthWord('R');
     } else {
         p[2] = lengthWord('J');
-        p[4] = UnfoldPresent('C') ? -std::abs(lengthWord('C')) : std::abs(lengthWord('R'));
         p[10] = integerWordContour('Q', 0);
     }
     p[5] = lengthWord('H');
@@ -413,12 +427,19 @@ bool countHolds(long long n) {
 }
 
 // Outside laser mode the controller refuses a pattern of shapes (701): its shapes are not
-// dropped without a word.
-bool inLaserMode() {
-    if (Unfold().contour)
-        return true;
-    UnfoldNumberedError(701);
-    return false;
+// dropped without a word. A pattern repeats the last shape before it: without one in the part,
+// the controller would repeat whatever shape came before the part on the sheet (the copy before
+// it in a nested program), so the part is refused.
+bool patternHolds() {
+    if (!Unfold().contour) {
+        UnfoldNumberedError(701);
+        return false;
+    }
+    if (!Unfold().shapeDefined) {
+        UnfoldRefuseLine("a pattern of shapes with no shape (G111-G116) before it in the part.");
+        return false;
+    }
+    return true;
 }
 
 // G126, G129: shapes on a circle (radius, start angle, count; G129 its step). The controller
@@ -426,7 +447,7 @@ bool inLaserMode() {
 // G129, and then forgets the arc's start angle and step.
 void circle() {
     UnfoldState& s = Unfold();
-    if (!inLaserMode())
+    if (!patternHolds())
         return;
     UnfoldPatternWords& w = s.patternWords;
     if (!countHolds(w.count))
@@ -451,18 +472,19 @@ void circle() {
     w.startAngle = 0.0;
 }
 
-// G128: shapes on a line; the controller moves from where it was by the line's K pitches.
+// G128: shapes on a line; the controller moves from where it was by the line's K pitches. Its
+// record holds K, the further shapes: K32767 is 32768 shapes, a count the line holds whole.
 void g128() {
     UnfoldState& s = Unfold();
-    if (!inLaserMode())
+    if (!patternHolds())
         return;
     UnfoldPatternWords& w = s.patternWords;
-    if (!countHolds(w.count) || !countHolds(w.count + 1LL))
+    if (!countHolds(w.count))
         return;
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(w.pitch);
     p[2] = milliAngle(UnfoldMirrorAngle(w.angle));
-    p[3] = UnfoldHalves(w.count + 1, 0);
+    p[3] = w.count + 1;
     write(mirrored(w.first, w.second));
     s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
     s.currentY += w.count * w.pitch * UnfoldSin(w.angle);
@@ -472,11 +494,20 @@ void g128() {
 // pitches across it from the grid's point.
 void g136() {
     UnfoldState& s = Unfold();
-    if (!inLaserMode())
+    if (!patternHolds())
         return;
     const UnfoldPatternWords& w = s.patternWords;
     if (!countHolds(w.columns + 1LL) || !countHolds(w.rows + 1LL))
         return;
+    // P and K count the further columns and rows: below 0 the grid has no shape, and the
+    // controller cuts nothing there.
+    if (w.columns < 0 || w.rows < 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the grid of shapes P%d K%d has no shape.", w.columns,
+                      w.rows);
+        UnfoldRefuseLine(text);
+        return;
+    }
     std::int32_t* p = record().p;
     p[2] = UnfoldCoordinate(w.first);
     p[4] = UnfoldCoordinate(w.second);
@@ -644,6 +675,8 @@ void UnfoldFramedStatement() {
             frameWordSet();
         else if (sized)
             g115();
+        if (sized && s.status == 0)
+            s.shapeDefined = true;
     }
     UnfoldCutFrame(1, 0, -1);
 }

@@ -3,6 +3,8 @@
 #include "prestage/unfold/unfoldsteps.h"
 #include "prestage/unfold/variant.h"
 
+#include "ncshape/gcodes.h"
+
 #include "platform/nstnotice/nstnotice.h"
 
 #include <cstdio>
@@ -111,43 +113,31 @@ bool shapeStatement(int code) {
     return code >= 111 && code <= 116;
 }
 
-// The statements the controller surely keeps a record of, under their own code. Others are left
-// out (their last record stays): a shape's repeat form is refused only where the controller
-// refuses it.
-bool leavesRecord(int code) {
-    switch (code) {
-    case 0:
-        return UnfoldPresent('X') || UnfoldPresent('Y');
-    case 1:
-    case 2:
-    case 3:
-    case 11:
-    case 12:
-    case 13:
-    case 22:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 36:
-    case 37:
-    case 66:
-    case 67:
-    case 68:
-    case 69:
-    case 78:
-    case 79:
-    case 98:
-    case 126:
-    case 128:
-    case 129:
-    case 136:
-    case 137:
-        return true;
-    default:
-        return shapeStatement(code);
+// The controller's last record after a statement, as its dispatch says: a statement that leaves
+// none (a dwell, G24, G31, G72, G92, G93, G90 without a point, ...) keeps the record before it.
+void noteControllerRecord(int code, bool firstG05) {
+    UnfoldState& s = Unfold();
+    const NcGCode g = NcGCodeOf(code);
+    bool leaves = false;
+    switch (g.record) {
+    case NcGRecord::Own:
+        leaves = true;
+        break;
+    case NcGRecord::WithPoint:
+        leaves = UnfoldPresent('X') || UnfoldPresent('Y');
+        break;
+    case NcGRecord::AfterFirst:
+        leaves = !firstG05;
+        break;
+    case NcGRecord::OwnUnlessW:
+        leaves = UnfoldPresent('W') == nullptr;
+        break;
+    case NcGRecord::None:
+    case NcGRecord::Replayed: // the replayed lines left theirs
+        break;
     }
+    if (leaves)
+        s.controllerRecord = g.command;
 }
 
 } // namespace
@@ -185,9 +175,10 @@ int UnfoldDispatch() {
     // The laser build marks every line of a block without X and Y.
     if (build.laserShapes)
         s.record.noPosition = !UnfoldPresent('X') && !UnfoldPresent('Y');
+    const bool firstG05 = code == 5 && !s.patternWords.g05Passed;
     UnfoldReadPatternWords(code);
     handler();
-    if (s.status == 0 && leavesRecord(code))
-        s.controllerRecord = code;
+    if (s.status == 0)
+        noteControllerRecord(code, firstG05);
     return s.status;
 }

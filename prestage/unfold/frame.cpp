@@ -225,11 +225,15 @@ void fsLines() {
     const int m = s.mCode;
     // M103 and M104 switch the beam with a cut-frame line: on with the B word and the A word's
     // condition, off with the Z word and the angle of the M code that follows M104 (0 or 180).
+    // The laser build leaves out the nibbling check of the punched section: in the laser head's
+    // section the controller would stop at its first M code (error 144).
+    const bool punchedCheck =
+        m == 12 && !s.contour && UnfoldCurrentBuild().build == UnfoldBuild::Laser;
     if (m == 103)
         UnfoldCutFrame(0, 1, -1);
     else if (m == 104)
         UnfoldCutFrame(0, 0, s.words.secondM ? s.words.secondMCode : -1);
-    else if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104))
+    else if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104) && !punchedCheck)
         writeRecord(316, m);
     if (m == 104)
         s.beamOff = true;

@@ -87,7 +87,9 @@ void radiusShapeRow(const UnfoldRecord& r) {
 // G126, G129: shapes on a circle, every word of the controller's written (the count, the radius
 // and the point also when 0). Every reader of the line takes 317 as the count and 318 as the step
 // in thousandths of a degree: for G126 the step of a full turn (a circle without shapes has none),
-// for G129 the P word.
+// for G129 the P word. The line names its statement (334: 0 G126, 1 G129): the controller steps
+// a circle by its own division of the turn and keeps its head where it stood, so a circle whose
+// count does not divide the turn, or an arc whose P and K make one, is not the other statement.
 void holeCircleRow(const UnfoldRecord& r) {
     const std::int32_t* p = r.p;
     const int count = UnfoldLow(r.kind == 126 ? p[3] : p[4]);
@@ -97,6 +99,7 @@ void holeCircleRow(const UnfoldRecord& r) {
     put(316, p[2]);
     put(317, count);
     put(318, r.kind == 129 ? p[3] : count != 0 ? 360000 / count : 0);
+    put(334, r.kind == 129);
 }
 
 // G136, G137: a grid of shapes; the angle was kept as a real number. The line says it is a grid
@@ -165,7 +168,7 @@ int UnfoldLaserRow(UnfoldRecord& r, bool& trailer) {
         put(363, 0);
         put(320, p[1]);
         put(311, p[2]);
-        put(317, UnfoldLow(p[3]));
+        put(317, p[3]);
         requestB = true;
         break;
     case 136:

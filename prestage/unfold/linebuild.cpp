@@ -6,6 +6,7 @@
 
 #include "datalib/nssource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +73,21 @@ void wordSetLinebuild(const UnfoldRecord& r) {
     add(349, p[7]);
 }
 
+// The pitch of a punched arc (G78) as every reader of the line steps it, on the circle of the hits
+// and rounded up, so that the line gives the hits of the controller's own division (`steps` of
+// the arc of the radius word by the pitch word): the middle of the pitches that give that count,
+// in whole thousandths of the unit (a library length would round it to hundredths).
+std::int32_t punchedArcPitch(std::int32_t radius, int steps) {
+    const double arc = radius * std::fabs(Unfold().arcAngle) * kPiLinebuild / 180.0;
+    return static_cast<std::int32_t>(std::llround(arc / (std::max(steps, 1) - 0.5)));
+}
+
 // Arc nibbling: the tool dimension across the arc's start, the edge letter, the radius and pitch
-// of the line; an arc of angle 0 is the single hit at the arc's start.
+// of the line; an arc of angle 0 is the single hit at the arc's start. A punched arc (G78) steps
+// otherwise than a nibbled one: its line is written on the circle of its hits ('C') with the pitch
+// that steps it as the controller does, for every reader of the line, and also carries its own
+// radius, tool width and pitch words (76, 84 and 77), from which a generator writes the punching
+// statement itself.
 void arcNibbling(const UnfoldRecord& r, const Current& c) {
     const UnfoldState& s = Unfold();
     const std::int32_t width = UnfoldLibraryLength(s.toolP);
@@ -83,8 +97,13 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
         dimension = (std::labs(a) == 9000 || std::labs(a) == 27000) && t->size_y != 0 ? t->size_y
                                                                                       : t->size_x;
     }
+    const bool punched = r.kind == 78;
     std::int32_t edge, radius, pitch;
-    if (width != 0 && std::abs(width) != dimension) {
+    if (punched) {
+        edge = 'C';
+        radius = UnfoldLibraryLength(s.circleRadius + s.toolP / 2.0);
+        pitch = punchedArcPitch(radius, s.holeCount);
+    } else if (width != 0 && std::abs(width) != dimension) {
         edge = 'C';
         radius = UnfoldLibraryLength(s.circleRadius + s.toolP / 2.0);
         pitch = UnfoldLibraryLength(s.adjustedPitch);
@@ -111,6 +130,11 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
     add(14, arc);
     add(19, pitch);
     add(28, sideLetter(r));
+    if (punched) {
+        add(76, UnfoldLibraryLength(s.circleRadius));
+        add(84, width);
+        add(77, UnfoldLibraryLength(s.nibPitch));
+    }
 }
 
 // Builds the pattern and items of the record's kind; false for a kind without a row.

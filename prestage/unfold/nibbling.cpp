@@ -183,18 +183,19 @@ void UnfoldNibbleArc() {
     if (pitchRefused(g68, s.nibPitch, s.arcAngle))
         return;
     // An arc angle of 0 gives no hits and the single hit of the line builder. Any other arc needs
-    // a positive pitch and an arc of some length, or its hit count would divide by 0.
+    // a positive pitch and radius, or its hit count would divide by 0.
     UnfoldArcSteps steps;
     const bool arc = sRealToCenti(s.arcAngle) != 0;
-    const double radius = g68 ? s.circleRadius : s.circleRadius + s.toolP / 2.0;
-    if (arc && (!(s.nibPitch > 0.0) || !(radius > 0.0))) {
+    if (arc && (!(s.nibPitch > 0.0) || !(s.circleRadius > 0.0))) {
         UnfoldNumberedError(3);
         return;
     }
+    // G78 steps as the controller punches it: the arc of its radius I divided by the pitch Q,
+    // rounded up (the hits stand half the tool width P outside that arc).
     if (arc)
         steps = g68 ? UnfoldArcDivision(s.circleRadius, s.arcAngle, s.nibPitch, s.toolP,
                                         s.setup.maxPitch * 0.001)
-                    : UnfoldOuterArcDivision(s.circleRadius, s.arcAngle, s.nibPitch, s.toolP);
+                    : UnfoldArcDivision(s.circleRadius, s.arcAngle, s.nibPitch, 0.0, 0.0);
     else
         steps.pitch = s.nibPitch;
     // The index tool's angle step, whichever way the arc runs.

@@ -108,7 +108,6 @@ void punchRegisters(int code) {
 void UnfoldReadPatternWords(int code) {
     UnfoldState& s = Unfold();
     UnfoldPatternWords& w = s.patternWords;
-    const bool grid = code == 136 || code == 137;
     switch (code) {
     case 5:
         // The first G05 of a program is passed over without its words.
@@ -159,11 +158,13 @@ void UnfoldReadPatternWords(int code) {
         length('J', w.second);
         count('K', w.rows);
         count('P', w.columns);
-        // Without Q: the angle of a grid just before of the same pitches, else 0.
+        // Without Q: the angle of a grid that is the controller's last record, when its pitches
+        // are the same, else 0.
         const std::int32_t pitchX = recordUnits(w.first), pitchY = recordUnits(w.second);
+        const bool afterGrid = s.controllerRecord == 136 || s.controllerRecord == 137;
         if (!angle('Q', w.gridAngle))
             w.gridAngle =
-                w.afterGrid && w.gridPitchX == pitchX && w.gridPitchY == pitchY ? w.gridAngle : 0.0;
+                afterGrid && w.gridPitchX == pitchX && w.gridPitchY == pitchY ? w.gridAngle : 0.0;
         w.gridPitchX = pitchX;
         w.gridPitchY = pitchY;
         break;
@@ -173,11 +174,4 @@ void UnfoldReadPatternWords(int code) {
     }
     if (oneOf(code, {126, 128, 129, 136, 137}))
         punchRegisters(code);
-    // A statement that leaves no record on the controller (G72, G92, G93, G90 and G91 without a
-    // point) keeps the grid before as the last statement.
-    const bool noRecord =
-        code == 72 || code == 92 || code == 93 ||
-        ((code == 90 || code == 91) && !UnfoldPresent('X') && !UnfoldPresent('Y'));
-    if (!noRecord)
-        w.afterGrid = grid;
 }

@@ -135,9 +135,8 @@ struct UnfoldPatternWords {
     double step = 0.0;                // P of G29, G129 (0 after G129)
     double gridX = 0.0, gridY = 0.0;  // X, Y of G136, G137
     double gridAngle = 0.0;           // Q of G136, G137 as the statement took it
-    // The grid just before: a grid right after another one of the same pitches takes its angle
-    // when it has no Q. Its pitches as the controller's records hold them.
-    bool afterGrid = false;
+    // The pitches of the last grid as the controller's records hold them: a grid without Q right
+    // after another one of the same pitches takes its angle.
     std::int32_t gridPitchX = 0, gridPitchY = 0;
     bool g05Passed = false; // the controller passes over the first G05 without its words
 };
@@ -282,8 +281,11 @@ struct UnfoldState {
     // words it kept.
     int lastShape = -1;
     UnfoldWord shapeWords[26];
-    // The statement of the controller's last record, for the statements known to leave one (0:
-    // none yet): a shape without I repeats that record only when it is the same shape.
+    // A shape (G111-G116) was cut or defined in this part: a pattern of shapes repeats the last.
+    bool shapeDefined = false;
+    // The command of the controller's last record (0: none yet), as its dispatch leaves them: a
+    // shape without I repeats that record only when it is the same shape, a grid without Q takes
+    // the angle of a grid only when that is the record.
     int controllerRecord = 0;
     // The pattern words as the controller keeps them (G126-G137 take theirs from here).
     UnfoldPatternWords patternWords;

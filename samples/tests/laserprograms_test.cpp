@@ -120,17 +120,19 @@ TEST_F(SampleLaserPrograms, EveryContourIsALeadInAndAClosedLoop) {
         double blankX, blankY;
         std::size_t contours;                      // the outline and the holes, slots and windows
         double innerX0, innerY0, innerX1, innerY1; // the box of one inner loop (a window, a hole)
-        std::size_t shapes; // cut as shapes: a hole arc of 3 and a grid of 4 x 2
+        std::size_t shapes; // cut as shapes: a hole arc of 3, a grid of 4 x 2, a circle of 7
+                            // and two grids of 2 x 2
         std::size_t moves;  // moves without the beam
     } rows[] = {
         // Laser programs of M2 (laser mode's input folder).
-        {"C:\\KTV9R\\LASER\\INP\\PLATE-A.LCD", 200, 120, 4 + 7 + 2 + 1, 96, 28, 104, 32, 3 + 8, 1},
+        {"C:\\KTV9R\\LASER\\INP\\PLATE-A.LCD", 200, 120, 4 + 7 + 2 + 1, 96, 28, 104, 32,
+         3 + 8 + 7 + 4 + 4, 1},
         {"C:\\KTV9R\\LASER\\INP\\BRACKET-L.LCD", 160, 120, 4 + 1, 21, 71, 29, 79, 0, 0},
         {"C:\\KTV9R\\LASER\\INP\\FLANGE-C.LCD", 160, 160, 4 + 8 + 1 + 1, 50, 50, 110, 110, 0, 0},
         {"C:\\KTV9R\\LASER\\INP\\LINK-E.LCD", 240, 80, 2 + 5 + 1, 30, 30, 50, 50, 0, 0},
         {"C:\\KTV9R\\LASER\\INP\\COVER-F.LCD", 250, 180, 4 + 5 + 1 + 1, 75, 80, 175, 140, 0, 0},
         // The laser sections of the combination programs of M3.
-        {"C:\\KTV9R\\INP\\PANEL-B-CB.GCD", 300, 200, 1, 0, 0, 0, 0, 3 + 8, 1},
+        {"C:\\KTV9R\\INP\\PANEL-B-CB.GCD", 300, 200, 1, 0, 0, 0, 0, 3 + 8 + 7 + 4 + 4, 1},
         {"C:\\KTV9R\\INP\\FLANGE-C-CB.GCD", 160, 160, 1 + 1, 50, 50, 110, 110, 0, 0},
         {"C:\\KTV9R\\INP\\COVER-F-CB.GCD", 250, 180, 1 + 1, 75, 80, 175, 140, 0, 0},
     };

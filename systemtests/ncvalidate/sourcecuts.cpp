@@ -213,11 +213,13 @@ class SourceCutReader {
         return true;
     }
 
-    // Pattern 308: a circle (its steps make a whole turn) or an arc of shapes about a centre:
-    // 317 the count, 318 the step in thousandths of a degree. The program's words carry the
-    // angles in hundredths of a degree, and a circle's step is the whole hundredths of a turn by
-    // the count: the positions are taken at those angles. An arc's step of 0 (its P word 0) is
-    // read as the controller reads it: the count shares the full turn.
+    // Pattern 308: a circle or an arc of shapes about a centre, as item 334 names it (0 the
+    // circle; a line without it is a circle when its steps make a whole turn): 317 the count, 318
+    // the step in thousandths of a degree. The program's words carry the angles in hundredths of
+    // a degree, and a circle's step is the whole hundredths of a turn by the count (a circle of
+    // no shapes cuts its one shape at the start): the positions are taken at those angles. An
+    // arc's step of 0 (its P word 0) is read as the controller reads it: the count shares the
+    // full turn.
     bool holeCircle(const ItemsOf& line, const Frame& frame, int n, std::string& error) {
         const double cx = line.value(330, scale_, patternX_);
         const double cy = line.value(331, scale_, patternY_);
@@ -227,8 +229,8 @@ class SourceCutReader {
         const std::int64_t start = std::llround(line.value(316, 10.0));
         const std::int64_t count = static_cast<std::int64_t>(line.value(317, 1.0));
         const std::int64_t stepRaw = static_cast<std::int64_t>(line.value(318, 1.0));
-        const bool whole = stepRaw * count == 360000;
-        const std::int64_t step = whole                        ? 36000 / count
+        const bool whole = line.has(334) ? line.value(334, 1.0) == 0 : stepRaw * count == 360000;
+        const std::int64_t step = whole                        ? (count != 0 ? 36000 / count : 0)
                                   : stepRaw == 0 && count != 0 ? std::llround(36000.0 / count)
                                                                : std::llround(stepRaw / 10.0);
         const std::int64_t shapes = std::max<std::int64_t>(whole ? std::llabs(count) : count, 1);

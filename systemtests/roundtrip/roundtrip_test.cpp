@@ -44,10 +44,12 @@ constexpr double kMillimetresPerInch = 25.4;
 
 // ---- the table ---------------------------------------------------------------------------------
 
-enum class Road { Laser, Combination };
+enum class Road { Laser, Combination, Punch };
 
 const char* roadName(Road road) {
-    return road == Road::Laser ? "laser (BeamGen)" : "combination (ComboGen)";
+    return road == Road::Laser         ? "laser (BeamGen)"
+           : road == Road::Combination ? "combination (ComboGen)"
+                                       : "punch (TurretGen)";
 }
 
 struct Row {
@@ -59,7 +61,7 @@ struct Row {
     int copies = 1;              // >1: the part's lines stored once and called at each place
     std::vector<std::string> punch, laser;
     std::string condition = "1"; // the FS condition after M100 ("none": no E word)
-    std::string refused; // the generator's message, when the row must be refused
+    std::string refused;         // the generator's message, when the row must be refused
     // Lines added to the road machine's description and to the job's set-up (genjob.h): a
     // machine of its own for the row.
     std::vector<std::string> gmt, settings;
@@ -110,6 +112,8 @@ std::vector<Row> readTable() {
                     row.roads.push_back(Road::Laser);
                 else if (name == "combination")
                     row.roads.push_back(Road::Combination);
+                else if (name == "punch")
+                    row.roads.push_back(Road::Punch);
                 else
                     ADD_FAILURE() << path << ":" << number << ": no road " << name;
             }
@@ -146,17 +150,20 @@ std::vector<Row> readTable() {
 // --------------------------------------------------------------------------------
 
 // The laser machine of BeamGen and the combination machine of ComboGen, both of the FS family,
-// with their tool files; the laser machine reads its conditions from its source (no tables), the
-// combination machine from its tables. The laser machine stores a macro between U and V without
-// running it (multi-part kind 2), as BeamGen writes its stored macros.
+// and the turret punch of TurretGen, with their tool files; the laser machine reads its
+// conditions from its source (no tables), the combination machine from its tables. The laser
+// machine stores a macro between U and V without running it (multi-part kind 2), as BeamGen
+// writes its stored macros.
 std::string gmtOf(Road road, bool inch) {
     std::string text = inch ? "unit ENGL\nmachine_unit ENGL\nthickness 0.08\nblank 100 50\n"
                             : "unit METR\nmachine_unit METR\nthickness 2\nblank 2500 1250\n";
-    text += "material SPCC\nmachine_name FS3015\nmodel FS3015\nmacro_memory 8000\n";
+    text += "material SPCC\nmachine_name FS3015\nmacro_memory 8000\n";
     if (road == Road::Laser)
-        return text + "controller FS16\ndigits 3\nmulti_part_kind 2\n" +
+        return text + "model FS3015\ncontroller FS16\ndigits 3\nmulti_part_kind 2\n" +
                (inch ? "reach 120 60\n" : "reach 3050 1550\n");
-    return text + "controller FS3015\n" +
+    text +=
+        road == Road::Punch ? "model TP3015\ncontroller 0\n" : "model FS3015\ncontroller FS3015\n";
+    return text +
            (inch ? "tool 1 A RO 0.4\ntool 2 B SQ 0.2\ntool 3 C RE 0.4 0.16\ntool 4 A OB 0.4 0.2\n"
                  : "tool 1 A RO 10\ntool 2 B SQ 5\ntool 3 C RE 10 4\ntool 4 A OB 10 5\n");
 }
@@ -165,6 +172,8 @@ std::string gmtOf(Road road, bool inch) {
 std::string settingsOf(Road road, bool inch) {
     if (road == Road::Laser)
         return "fnconf use_cut_condition 1\nfnconf use_cut_condition_2 1\n";
+    if (road == Road::Punch)
+        return "";
     const std::string thickness = inch ? "0.08" : "2";
     std::string text = inch ? "tb2 0.02 0.12 0 1 0 120\n" : "tb2 0.5 3 0 1 0 120\n";
     text += "tl1 SPCC " + thickness + " MILD STEEL\n";
@@ -213,7 +222,11 @@ struct Machine {
     }
     const char* program() const { return road == Road::Laser ? ".LCD" : ".GCD"; }
     const char* toolFile() const { return road == Road::Laser ? ".LMT" : ".GMT"; }
-    std::string generator() const { return road == Road::Laser ? "BeamGen" : "ComboGen"; }
+    std::string generator() const {
+        return road == Road::Laser         ? "BeamGen"
+               : road == Road::Combination ? "ComboGen"
+                                           : "TurretGen";
+    }
 };
 
 // The machines of a test, made as the rows ask for them.
@@ -321,11 +334,14 @@ std::vector<Line> partLines(const Source& source) {
 // ---- the round trip
 // ------------------------------------------------------------------------------
 
-std::string partProgram(const Row& row) {
+// The part program of a row; on the turret punch its punched lines alone.
+std::string partProgram(const Row& row, Road road) {
     std::string text = "(ROUND TRIP " + row.name + ")\n";
     text += row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
     for (const std::string& l : row.punch)
         text += l + "\n";
+    if (road == Road::Punch)
+        return text + "G50\n";
     text += "M100\n";
     if (row.condition != "none")
         text += "E" + row.condition + "\n";
@@ -354,13 +370,17 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
     std::vector<Line>& main = out.blocks[0];
     const bool inch = row.inch;
     const auto places = placesOf(row);
-    if (road == Road::Combination) {
+    if (road != Road::Laser) {
         main.push_back(
             lineOf(27, {{1, thousandths(inch ? 100 : 2500)}, {2, thousandths(inch ? 50 : 1250)}}));
         for (const auto& [x, y] : places)
             for (const Line& l : partLines(*punch))
                 if (patternOf(l) < 300 && patternOf(l) != 15)
                     main.push_back(placed(l, thousandths(x), thousandths(y), inch));
+        if (road == Road::Punch) {
+            main.push_back(lineOf(28, {}));
+            return sourceBytes(out);
+        }
         main.push_back(lineOf(48, {{62, 1}}));
     }
     const std::vector<Line> lines = partLines(laser);
@@ -457,7 +477,7 @@ class RoundTrip : public ::testing::Test {
         sample::InstallationScope scope(inst.root());
         ASSERT_TRUE(scope.ok()) << scope.error();
         const std::string part = "C:\\KTV9R\\INP\\ROUNDTRIP";
-        inst.writeFile(part + m.program(), partProgram(row));
+        inst.writeFile(part + m.program(), partProgram(row, road));
         inst.writeFile(part + m.toolFile(), m.toolFileBytes);
 
         std::string laserBytes, punchBytes;
@@ -469,8 +489,10 @@ class RoundTrip : public ::testing::Test {
             const std::string laserPath = inst.folder("FMS_TEMP") + "ROUNDTRIP.LRC";
             const std::string punchPath = inst.folder("FMS_TEMP") + "ROUNDTRIP.SRC";
             sink_.clear();
+            // The punch road has the punch build alone.
             const bool converted =
-                UnfoldLaserConvert(part + m.program(), part + m.toolFile(), laserPath) == 1 &&
+                (road == Road::Punch ||
+                 UnfoldLaserConvert(part + m.program(), part + m.toolFile(), laserPath) == 1) &&
                 (road == Road::Laser || UnfoldConvert(part + m.program(), punchPath, -1) == 1);
             std::string messages;
             for (const std::string& t : sink_.texts())
@@ -483,8 +505,9 @@ class RoundTrip : public ::testing::Test {
                 EXPECT_NE(messages.find(row.refused), std::string::npos) << messages;
                 return;
             }
-            laserBytes = inst.readFile(laserPath);
-            if (road == Road::Combination)
+            if (road != Road::Punch)
+                laserBytes = inst.readFile(laserPath);
+            if (road != Road::Laser)
                 punchBytes = inst.readFile(punchPath);
             NcResetKeptState();
             std::string error;
@@ -492,13 +515,14 @@ class RoundTrip : public ::testing::Test {
             ASSERT_EQ(own.inch, row.inch);
             // A row that cuts and punches nothing would prove nothing.
             ASSERT_FALSE(ncvalidate::CutCount(own.cuts) == 0 && own.hits.empty())
-                << partProgram(row);
+                << partProgram(row, road);
         }
         if (std::getenv("ROUNDTRIP_SHOW"))
-            std::printf("%s: the laser source\n%s", row.name.c_str(),
-                        fixtures::sourceText(laserBytes).c_str());
+            std::printf(
+                "%s: the %s source\n%s", row.name.c_str(), road == Road::Punch ? "punch" : "laser",
+                fixtures::sourceText(road == Road::Punch ? punchBytes : laserBytes).c_str());
         Source laser, punch;
-        ASSERT_TRUE(readSource(laserBytes, laser));
+        ASSERT_TRUE(road == Road::Punch || readSource(laserBytes, laser));
         ASSERT_TRUE(road == Road::Laser || readSource(punchBytes, punch));
 
         const std::string program = genjob::kJob + std::string(m.program());
@@ -535,7 +559,7 @@ class RoundTrip : public ::testing::Test {
         for (const std::string& f : faults)
             text += f + "\n";
         EXPECT_TRUE(faults.empty()) << text << "the part program:\n"
-                                    << partProgram(row) << "the generated program:\n"
+                                    << partProgram(row, road) << "the generated program:\n"
                                     << r.gcd;
         EXPECT_EQ(ncvalidate::CutCount(generated.cuts), ncvalidate::CutCount(expected.cuts));
         EXPECT_EQ(generated.hits.size(), expected.hits.size());

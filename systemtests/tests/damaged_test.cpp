@@ -257,13 +257,14 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
          {},
          "JOB2.mrp",
          {"C:~SYS\\~N001 (PLATE-A): the part program has no end (G50)"}},
-        {"a slot of size -3 in PLATE-A",
-         replaceLineIn(plate, "(SLOTS 8 X 4)", "G112 X40. Y90. I-3."),
-         {"C:~SYS\\~N001 (PLATE-A)\nLine 43: the shape's size I-3 is 0 or below."},
+        // A negative length I is the slot of |I| (which a pattern turns); a width below 0 is none.
+        {"a slot of width -3 in PLATE-A",
+         replaceLineIn(plate, "(SLOTS 8 X 4)", "G112 X40. Y90. I8. J-3."),
+         {"C:~SYS\\~N001 (PLATE-A)\nLine 43: the shape's size J-3 is 0 or below."},
          "JOB2.mrp"},
-        {"a slot of size -3 in FLANGE-C-CB",
-         replaceLineIn(flange, "G00 X105. Y80.", "G112 X40. Y40. I-3.\nG00 X105. Y80."),
-         {"C:~SYS\\~N002 (FLANGE-C-CB)\nLine 17: the shape's size I-3 is 0 or below."},
+        {"a slot of width -3 in FLANGE-C-CB",
+         replaceLineIn(flange, "G00 X105. Y80.", "G112 X40. Y40. I8. J-3.\nG00 X105. Y80."),
+         {"C:~SYS\\~N002 (FLANGE-C-CB)\nLine 17: the shape's size J-3 is 0 or below."},
          "JOB3.mrp"},
     };
     expectStopsOrSoundPrograms(edits);

@@ -115,12 +115,15 @@ Contours contoursOf(const std::vector<ncvalidate::Cut>& cuts) {
     return out;
 }
 
-// The hole arc and the grid of PLATE-A and PANEL-B-CB as every copy's program block gives them
-// to the controller: three shapes 30 degrees apart, four columns and two rows; the number of
-// each in the program.
+// The patterns of shapes of PLATE-A and PANEL-B-CB as every copy's program block gives them to
+// the controller: the hole arc, three shapes 30 degrees apart; the grid of four columns and two
+// rows; the circle of seven, a circle whatever its count; and two grids turned 15 degrees, the
+// second after a dwell keeping the first one's angle. The number of each in the program.
 struct PatternBlocks {
     int arcs = 0;
     int grids = 0;
+    int circles = 0;
+    int turnedGrids = 0;
 };
 PatternBlocks patternBlocks(const std::string& program) {
     PatternBlocks out;
@@ -129,11 +132,21 @@ PatternBlocks patternBlocks(const std::string& program) {
         if (line.rfind("G129", 0) == 0) {
             ++out.arcs;
             EXPECT_NE(line.find("P30.K3"), std::string::npos) << line;
-        } else if (line.rfind("G136", 0) == 0) {
+        } else if (line.rfind("G126", 0) == 0) {
+            ++out.circles;
+            EXPECT_NE(line.find("K7"), std::string::npos) << line;
+        } else if ((line.rfind("G136", 0) == 0 || line.rfind("G137", 0) == 0) &&
+                   line.find("P3K1") != std::string::npos) {
             ++out.grids;
             EXPECT_NE(line.find("P3K1Q0"), std::string::npos) << line;
+        } else if (line.rfind("G136", 0) == 0 || line.rfind("G137", 0) == 0) {
+            ++out.turnedGrids;
+            EXPECT_NE(line.find("P1K1Q15."), std::string::npos) << line;
         }
     }
+    EXPECT_EQ(out.arcs, out.grids);
+    EXPECT_EQ(out.arcs, out.circles);
+    EXPECT_EQ(2 * out.arcs, out.turnedGrids);
     return out;
 }
 
@@ -155,7 +168,6 @@ TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
             EXPECT_TRUE(run.inst->fileExists(p.base + ext)) << p.base << ext;
         EXPECT_FALSE(run.inst->fileExists(p.base + ".GCD"));
         const PatternBlocks blocks = patternBlocks(run.inst->readFile(p.base + ".LCD"));
-        EXPECT_EQ(blocks.arcs, blocks.grids);
         EXPECT_GT(blocks.arcs, 0);
     }
     const testsupport::RunResult nest = runTool(*run.inst, "nestvalidate");
@@ -184,7 +196,6 @@ TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
         EXPECT_NE(program.find("M100"), std::string::npos) << program;
         EXPECT_NE(program.find("G01"), std::string::npos) << program;
         const PatternBlocks blocks = patternBlocks(program);
-        EXPECT_EQ(blocks.arcs, blocks.grids);
         EXPECT_GT(blocks.arcs, 0);
         EXPECT_TRUE(run.inst->fileExists(p.base + ".GMT"));
         EXPECT_TRUE(run.inst->fileExists(p.base + ".SCH"));

@@ -794,7 +794,7 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
 }
 
 // A laser program cut short inside a line or inside its laser section (M100 without M101), or
-// with a shape of a negative size, stops the run naming the part and the line; one that ends
+// with a shape of a negative width, stops the run naming the part and the line; one that ends
 // after a whole line without its G50 and outside a laser section may be whole (its contour here
 // is there): it is nested, with a line in the run log naming it. A G50 without its line end is
 // the program's end.
@@ -824,8 +824,8 @@ TEST_F(CoreStageLaserJob, ProgramsCutShortOrWithShapesOfNoSizeStopTheRun) {
          "CoreStage: C:~SYS\\~N001 (PART1): the part program ends in the middle of line 6 "
          "\"G01Y5\" without its end (G50): it is cut short.",
          false},
-        {"a slot of a negative size", withoutEnd + "G112X50.Y25.I-3.\r\nG50\r\n",
-         "C:~SYS\\~N001 (PART1)\nLine 10: the shape's size I-3 is 0 or below.", false},
+        {"a slot of a negative width", withoutEnd + "G112X50.Y25.I8.J-3.\r\nG50\r\n",
+         "C:~SYS\\~N001 (PART1)\nLine 10: the shape's size J-3 is 0 or below.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

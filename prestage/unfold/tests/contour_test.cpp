@@ -61,12 +61,12 @@ TEST_F(Contour, Lines) {
          "  [5] pattern=303 len=46 res=0: 307=6000 308=60000 309=2000 311=30000 312=0 349=0 "
          "336=0\n"
          "  [6] pattern=48 len=10 res=0: 62=0\n"},
-        {"G111 and G114 between their frames; G114 never writes 306",
+        {"G111 and G114 between their frames: R below 0 chamfers; G114 never writes 306",
          {"M100", "G111 X1. Q5 S2 P3 I4. R-2.", "G114 X2. I3. Q5 S2 R-2.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
          "  [3] pattern=303 len=70 res=0: 302=3 303=2 306=5 307=1000 308=0 309=4000 311=0 312=50 "
-         "313=2000 349=-1 336=0\n"
+         "313=-2000 349=-1 336=0\n"
          "  [4] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
          "  [5] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
          "  [6] pattern=306 len=52 res=0: 303=2 307=2000 308=0 309=3000 311=0 312=50 349=-1 336=0\n"
@@ -85,7 +85,7 @@ TEST_F(Contour, Lines) {
          "  [8] pattern=334 len=10 res=0: 336=0\n"
          "  [9] pattern=48 len=10 res=0: 62=0\n"},
         {"G115-G137 leave no line of their own",
-         {"M100", "G01 X1.", "G126 I5.", "G115 X2. I90.", "M101"},
+         {"M100", "G01 X1.", "G115 X2. I90.", "G126 I5.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=1000 329=0 336=0\n"
          "  [3] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
@@ -177,7 +177,9 @@ TEST_F(Contour, NoPositionAndCircleParameters) {
     // A G126's J is the angle of a line of holes: the punched G26 after it keeps its own start
     // angle.
     start();
-    EXPECT_EQ(program({"T101", "G26 I10. J0 K4", "M100", "G126 I5. J30. K8", "M101", "G26"}), 0);
+    EXPECT_EQ(
+        program({"T101", "G26 I10. J0 K4", "M100", "G112 I3.", "G126 I5. J30. K8", "M101", "G26"}),
+        0);
     EXPECT_EQ(Unfold().circleRadius, 5.0);
     EXPECT_EQ(Unfold().circleStart, 0.0);
     EXPECT_EQ(Unfold().lineAngle, 30.0);
@@ -202,26 +204,31 @@ TEST_F(Contour, PatternsOfShapesOutsideLaserModeAreRefused) {
             EXPECT_EQ(Unfold().record.error, 701);
             EXPECT_EQ(Unfold().record.line1, static_cast<int>(lines.size()));
         }
-        // In laser mode the same block is converted.
+        // In laser mode, after a shape, the same block is converted.
         start();
-        EXPECT_EQ(program({"M100", "G01 X1.", pattern, "M101"}), 0) << pattern;
+        EXPECT_EQ(program({"M100", "G01 X1.", "G112 I3.", pattern, "M101"}), 0) << pattern;
     }
 }
 
 // A shape of size 0 or below is refused on its line (the interpreter would draw a shape of a
-// negative size); a negative J turns G11-G13 and G113 over and an arc's I is its angle, so those
-// pass, and so does a word the statement does not take as a size.
+// negative size); a negative J turns G11-G13 and G113 over, a negative I of G111-G114 is the
+// shape of |I| (which a pattern turns) and an arc's I is its angle, so those pass, and so does a
+// word the statement does not take as a size.
 TEST_F(Contour, ShapesOfNoSizeAreRefused) {
     const struct {
         const char* shape;
         const char* refusal; // none: converted
     } cases[] = {
-        {"G112 X40. Y90. I-3.", "the shape's size I-3 is 0 or below."},
+        {"G112 X40. Y90. I-3.", nullptr},
+        {"G111 X1. I-10. J5.", nullptr},
+        {"G113 X1. I-10. J6.", nullptr},
+        {"G114 X1. I-5. J6", nullptr},
+        {"G112 X40. Y90. I0", "the shape's size I0 is 0."},
         {"G111 X1. I10. J0", "the shape's size J0 is 0 or below."},
         {"G111 X1. I10. J5. R0 H0", nullptr},
         {"G113 X1. I10. J0", "the shape's size J0 is 0."},
         {"G113 X1. I10. J-6.", nullptr},
-        {"G114 X1. I0 J6", "the shape's size I0 is 0 or below."},
+        {"G114 X1. I0 J6", "the shape's size I0 is 0."},
         {"G115 X1. I9000 J4. R-20.", "the shape's size R-20 is 0 or below."},
         {"G116 X1. I-9000 J4. R20.", nullptr},
         {"G12 I-500", "the shape's size I-500 is 0 or below."},
@@ -249,21 +256,37 @@ TEST_F(Contour, ShapesOfNoSizeAreRefused) {
 // The counts of a grid of holes are K + 1 and P + 1 in the low half of their slot: a count at the
 // end of the int range wraps there as the slot's 16 bits do, without an overflow on the way.
 // A grid whose columns or rows plus one leave the 16 bits of the controller's record is refused
-// on its line (error 3), as the controller refuses it; one within them is written.
+// on its line (error 3), as the controller refuses it; one within them is written. A grid of no
+// column or no row cuts nothing and is refused on its line. A line of shapes keeps its count K in
+// the record: K32767 (32768 shapes) is the controller's, and the line holds the count whole.
 TEST_F(Contour, HoleGridCountsBeyondTheRecordAreRefused) {
     for (const char* grid :
          {"G136 X1. Y1. I5. J5. K2147483647 P2", "G137 X1. Y1. I5. J5. K2 P99999999999",
-          "G136 X1. Y1. I5. J5. K32767 P2", "G137 X1. Y1. I5. J5. K2 P-32770"}) {
+          "G136 X1. Y1. I5. J5. K32767 P2", "G137 X1. Y1. I5. J5. K2 P-32770",
+          "G128 X1. Y1. I5. K32768"}) {
         SCOPED_TRACE(grid);
         start();
-        EXPECT_EQ(program({"M100", "G01 X0", grid, "M101"}), 1);
+        EXPECT_EQ(program({"M100", "G112 I3.", "G01 X0", grid, "M101"}), 1);
         EXPECT_EQ(Unfold().record.error, 3);
-        EXPECT_EQ(Unfold().record.line1, 3);
+        EXPECT_EQ(Unfold().record.line1, 4);
+    }
+    for (const char* grid : {"G136 X1. Y1. I5. J5. K-1 P2", "G137 X1. Y1. I5. J5. K2 P-3"}) {
+        SCOPED_TRACE(grid);
+        start();
+        sink_.clear();
+        EXPECT_EQ(program({"M100", "G112 I3.", grid, "M101"}), 1);
+        EXPECT_TRUE(Unfold().refused);
+        ASSERT_EQ(sink_.texts().size(), 1u);
+        EXPECT_NE(sink_.texts()[0].find("\nLine 3: the grid of shapes P"), std::string::npos)
+            << sink_.texts()[0];
     }
     start();
-    EXPECT_EQ(program({"M100", "G136 X1. Y1. I5. J5. K32766 P32766"}), 0);
+    EXPECT_EQ(program({"M100", "G112 I3.", "G136 X1. Y1. I5. J5. K32766 P32766"}), 0);
     EXPECT_EQ(Unfold().record.p[3], UnfoldHalves(32767, 0));
     EXPECT_EQ(Unfold().record.p[5], UnfoldHalves(32767, 0));
+    start();
+    EXPECT_EQ(program({"M100", "G112 I3.", "G128 X1. Y1. I5. K32767"}), 0);
+    EXPECT_EQ(Unfold().record.p[3], 32768);
 }
 
 // A shape without I repeats the controller's last record at its X. The controller refuses it
@@ -274,7 +297,11 @@ TEST_F(Contour, ShapeRepeatsTheControllerRefusesAreRefused) {
         std::vector<std::string> blocks; // after M100; the last is the shape without I
         bool refused;
     } cases[] = {
-        {{"G126 X10. Y10. I5. K4", "G112 X20."}, true},
+        {{"G112 X1. I3.", "G126 X10. Y10. I5. K4", "G112 X20."}, true},
+        // A positioning mark and a move leave records of their own, a dwell none.
+        {{"G112 X1. I3.", "G70 X5. Y5.", "G112 X20."}, true},
+        {{"G112 X1. I3.", "G90 X5.", "G112 X20."}, true},
+        {{"G112 X1. I3.", "G04 X1.", "G90", "G112 X20."}, false},
         {{"G112 X1. I3.", "G112"}, true},
         {{"G112 X1. I3.", "G112 Y5."}, true},
         {{"G112 X1. I3.", "G01 X5.", "G112 X20."}, true},
@@ -361,7 +388,8 @@ TEST_F(Contour, PunchedPatternsTakeTheWordsOfPatternsOfShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shapes + std::string(" then ") + c.punched);
-        EXPECT_EQ(punchedLines({"M100", c.shapes, "M101", "T101", "X100. Y100.", c.punched, "G50"}),
+        EXPECT_EQ(punchedLines({"M100", "G112 I3.", c.shapes, "M101", "T101", "X100. Y100.",
+                                c.punched, "G50"}),
                   punchedLines({"T101", "X100. Y100.", c.written, "G50"}));
     }
 }

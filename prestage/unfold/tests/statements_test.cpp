@@ -300,13 +300,20 @@ TEST_F(Statements, ArcNibblingLines) {
          "G68 I20. J0 K90. P10.01 Q4.",
          "  [2] pattern=13 len=70 res=0: 1=50000 2=50000 8=67 9=25010 12=0 14=90000 19=4910 28=70 "
          "15=0 37=101 211=0\n"},
-        {"P0: on the circle", "101", "G78 I20. J0 K-90. P0 Q4.",
-         "  [2] pattern=13 len=70 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=-90000 19=4000 "
-         "28=70 15=0 37=101 211=0\n"},
         // The tool 211 stands at 90 degrees: at the start angle 0 its second size (5) is across.
-        {"a turned rectangle: its second size across the arc", "211", "G78 I20. J0 K90. P5. Q4.",
+        {"a turned rectangle: its second size across the arc", "211", "G68 I20. J0 K90. P5. Q4.",
          "  [2] pattern=13 len=70 res=0: 1=50000 2=50000 8=79 9=20000 12=0 14=90000 19=4000 28=70 "
          "15=0 37=211 211=0\n"},
+        // A punched arc steps by the arc of I over Q, rounded up: 8 steps of 31.416 by 4. Its line
+        // stands on the circle of its hits with the pitch that gives 8 steps there (the arc over
+        // 7.5), whatever the tool, and carries its own I, P and Q (76, 84, 77).
+        {"G78 with P0: on the circle", "101", "G78 I20. J0 K-90. P0 Q4.",
+         "  [2] pattern=13 len=88 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=-90000 19=4189 "
+         "28=70 76=20000 84=0 77=4000 15=0 37=101 211=0\n"},
+        {"G78 with P equal to the tool: on the circle of radius + P/2", "211",
+         "G78 I20. J0 K90. P5. Q4.",
+         "  [2] pattern=13 len=88 res=0: 1=50000 2=50000 8=67 9=22500 12=0 14=90000 19=4712 28=70 "
+         "76=20000 84=5000 77=4000 15=0 37=211 211=0\n"},
     };
     for (const Case& c : cases) {
         start();

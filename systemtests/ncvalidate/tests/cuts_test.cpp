@@ -433,6 +433,30 @@ pattern=301: 307=0 308=0 328=10000 329=0
     EXPECT_EQ(notRead[0], "source line 8: G117 is not read by the interpreter");
 }
 
+// A circle or an arc of shapes is the statement its line names (item 334): a circle of seven
+// steps by the whole hundredths of a turn (51.42 degrees, not the step 51.428 the line carries),
+// an arc whose P and K make a whole turn cuts its one shape, and a circle of no shapes its one
+// shape at the start.
+TEST(ExpandSourceCuts, CirclesAndArcsOfShapesAsTheLineNamesThem) {
+    testsupport::Installation inst;
+    const std::string path = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\CIRCLES.LRC", R"(
+block 0
+pattern=304: 309=8000
+pattern=308: 330=100000 331=100000 315=100000 316=0 317=7 318=51428 334=0
+pattern=308: 330=300000 331=100000 315=10000 316=0 317=-4 318=-90000 334=1
+pattern=308: 330=500000 331=100000 315=10000 316=30000 317=0 318=0 334=0
+pattern=28:
+)");
+    std::vector<Cut> cuts;
+    std::string error;
+    ASSERT_TRUE(ncvalidate::ExpandSourceCuts(path, 1000.0, cuts, error)) << error;
+    ASSERT_EQ(cuts.size(), 9u);
+    const std::string slot = " 8.000 8.000 0.000 0.000 0.000 4.000";
+    EXPECT_EQ(ncvalidate::CutText(cuts[6]), "shape 112 at (162.279, 21.761)" + slot);
+    EXPECT_EQ(ncvalidate::CutText(cuts[7]), "shape 112 at (310.000, 100.000)" + slot);
+    EXPECT_EQ(ncvalidate::CutText(cuts[8]), "shape 112 at (508.660, 105.000)" + slot);
+}
+
 } // namespace
 
 // A cut that enters the material of a copy other than its own is named with both copies: a cut of
