@@ -31,7 +31,8 @@ template <std::size_t N> constexpr LaserWordTable beamWords(const LaserWord (&wo
 
 // The words of the shape and hole statements: every word goes out when its item is present (no
 // zero test on K); J of the round shapes only when it differs from I; the lead Q not when it is
-// the source's "no value" (the controller would take it for a lead of that length).
+// the source's "no value" (the controller would take it for a lead of that length). A shape's A
+// is the part program's A (item 349); item 306 holds its Q as a whole number.
 // The hole circle's and arc's K is the number of shapes as it stands; the hole line's and
 // grid's counts go out as steps (the source counts shapes, the controller the further ones).
 const LaserWord kBeamG111[] = {
@@ -39,7 +40,7 @@ const LaserWord kBeamG111[] = {
     {309, "I", F::Length, R::Present},        {310, "J", F::Length, R::DiffersFromI},
     {312, "Q", F::Length, R::NotNone},        {311, "K", F::Hundredths, R::Present},
     {313, "R", F::CornerOrRound, R::Present}, {314, "H", F::Length, R::Present},
-    {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
+    {302, "M", F::MCode, R::Present},         {349, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG112[] = {
@@ -47,14 +48,14 @@ const LaserWord kBeamG112[] = {
     {309, "I", F::Length, R::Present},  {310, "J", F::Length, R::DiffersFromI},
     {312, "Q", F::Length, R::NotNone},  {311, "K", F::Hundredths, R::Present},
     {314, "H", F::Length, R::Present},  {302, "M", F::MCode, R::Present},
-    {306, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
+    {349, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG113[] = {
     {307, "X", F::Length, R::Present},  {308, "Y", F::Length, R::Present},
     {309, "I", F::Length, R::Present},  {310, "J", F::Length, R::Present},
     {312, "Q", F::Length, R::NotNone},  {311, "K", F::Hundredths, R::Present},
     {314, "H", F::Length, R::Present},  {302, "M", F::MCode, R::Present},
-    {306, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
+    {349, "A", F::Integer, R::Present}, {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG117[] = {
     {307, "X", F::Length, R::Present}, {308, "Y", F::Length, R::Present},
@@ -68,7 +69,7 @@ const LaserWord kBeamG114[] = {
     {309, "I", F::Length, R::Present},        {310, "J", F::Integer, R::Present},
     {312, "Q", F::Length, R::NotNone},        {311, "K", F::Hundredths, R::Present},
     {313, "R", F::CornerOrRound, R::Present}, {314, "H", F::Length, R::Present},
-    {302, "M", F::MCode, R::Present},         {306, "A", F::Integer, R::Present},
+    {302, "M", F::MCode, R::Present},         {349, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
 };
 // The arc slot's angle (item 309, thousandths of a degree) in degrees to 0.01, as G116's: as a
@@ -78,7 +79,7 @@ const LaserWord kBeamG115[] = {
     {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
     {312, "Q", F::Length, R::NotNone},     {311, "K", F::Hundredths, R::Present},
     {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
-    {302, "M", F::MCode, R::Present},      {306, "A", F::Integer, R::Present},
+    {302, "M", F::MCode, R::Present},      {349, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG116[] = {
@@ -86,7 +87,7 @@ const LaserWord kBeamG116[] = {
     {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
     {312, "Q", F::Length, R::NotNone},     {311, "K", F::Hundredths, R::Present},
     {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
-    {302, "M", F::MCode, R::Present},      {306, "A", F::Integer, R::Present},
+    {302, "M", F::MCode, R::Present},      {349, "A", F::Integer, R::Present},
     {338, "B", F::Length, R::Present},
 };
 const LaserWord kBeamG126[] = {
@@ -229,6 +230,19 @@ void beamInlineE() {
     l.lastE = e.value - 1;
 }
 
+// With the source's conditions, a line's or arc's feed (item 305, hundredths) as the part program
+// gave it, with its point: the controller reads a feed without one in hundredths.
+void beamFeed() {
+    const SrcItem feed = src_item(305);
+    if (gen_job().conditionSwitch != 1 || !feed.found)
+        return;
+    const long long n = round_half_away(feed.value * 0.01, 0.005, 100.0);
+    std::string text = printed("%.2f", static_cast<double>(n < 0 ? -n : n) / 100.0);
+    while (text.back() == '0')
+        text.pop_back();
+    put_text(("F" + std::string(n < 0 ? "-" : "") + text).c_str());
+}
+
 void beamLine() {
     const SrcItem ex = src_item(328), ey = src_item(329);
     const BeamFrame frame = beamFrameBegin(307, 308, true);
@@ -240,6 +254,7 @@ void beamLine() {
     beam_e_word();
     put_text("G01");
     beamEndWords(ex, ey, frame.x, frame.y);
+    beamFeed();
     beamInlineE();
     put_block_c();
     beamFrameEnd(frame);
@@ -283,6 +298,7 @@ void beamArc() {
     } else {
         beamLength("R", swept > 3.141592654 ? -radius : radius);
     }
+    beamFeed();
     beamInlineE();
     put_block_c();
     beamFrameEnd(frame);
@@ -392,12 +408,19 @@ void beamHoldDown() {
     beamFrameEnd(frame);
 }
 
-// The dwell counts in thousandths of a second.
+// The dwell counts in ten-thousandths of a second, as the converter writes it and ComboGen reads
+// it; it goes out to the thousandth, with its point: 10000 is "G04X1.".
 void beamDwell() {
     const BeamFrame frame = beamFrameBegin(307, 308, false);
     const SrcItem dwell = src_item(323);
-    if (dwell.found)
-        put_g04(dwell.value);
+    if (dwell.found) {
+        const long long n = round_half_away(dwell.value * 0.0001, 0.0005, 1000.0);
+        std::string seconds = printed("%.3f", static_cast<double>(n < 0 ? -n : n) / 1000.0);
+        while (seconds.back() == '0')
+            seconds.pop_back();
+        put_text(("G04X" + std::string(n < 0 ? "-" : "") + seconds).c_str());
+        put_block_c();
+    }
     beamFrameEnd(frame);
 }
 
@@ -468,9 +491,35 @@ void beamRetract() {
     beamFrameEnd(frame);
 }
 
+// The converter's "G24" (a line of pattern 330 without a condition number): the laser set-up as
+// the part program gave it, S P Q integers, R from thousandths to the hundredth, and L; each word
+// when present. Read as the explicit condition its missing number would be "E0", which the
+// controller refuses.
+void beamSetUp() {
+    const BeamFrame frame = beamFrameBegin(307, 308, false);
+    put_text("G24");
+    static const int kItems[4] = {303, 350, 351, 323}; // S P Q R
+    static const char* const kLetters[4] = {"S", "P", "Q", "R"};
+    for (int i = 0; i < 4; ++i) {
+        const SrcItem item = src_item(kItems[i]);
+        if (!item.found)
+            continue;
+        if (i == 3)
+            put_word_c(kLetters[i], 0, 0, item.value, 0, kWordMilli2);
+        else
+            put_word_c(kLetters[i], item.value, 0, 0.0, 1, kWordRaw);
+    }
+    if (const SrcItem l = src_item(349); l.found)
+        put_word_c("L", l.value, 0, 0.0, 1, kWordRaw);
+    put_block_c();
+    beamFrameEnd(frame);
+}
+
 void beamConditionWord() {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
+    if (!src_item(362).found)
+        return beamSetUp();
     const std::int32_t n = src_item(362).value;
     if ((job.conditionSwitch == 1 || n > 100) && n != l.lastE + 1) {
         put_word_c("E", n, 0, 0.0, 1, kWordRaw);

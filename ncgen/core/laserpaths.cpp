@@ -102,6 +102,19 @@ void afterCut(const SrcItem& flags) {
         laser_flags_fs(flags.value);
 }
 
+// With the source's conditions, the feed the part program gives the cut (item 305, hundredths):
+// the controller cuts at it, not at the condition's. With the tables' conditions the condition
+// brings its own.
+void sourceFeed() {
+    GenJob& job = gen_job();
+    const SrcItem feed = src_item(305);
+    if (job.conditionSwitch == 0 || !feed.found)
+        return;
+    job.laserFeedFormat = true;
+    put_word_c("F", feed.value, 0, 0.0, 1, kWordRaw);
+    job.laserFeedFormat = false;
+}
+
 } // namespace
 
 void pt301_fs_line() {
@@ -126,6 +139,7 @@ void pt301_fs_line() {
     put_comp_words();
     put_text("G01");
     endWords(x1, y1);
+    sourceFeed();
     put_block_c();
     afterCut(flags);
 }
@@ -171,6 +185,7 @@ void pt302_fs_arc() {
     } else {
         put_word_c("R", 0, 0, signedRadius, 0, kWordSource);
     }
+    sourceFeed();
     put_block_c();
     afterCut(flags);
 }

@@ -46,9 +46,9 @@ std::string word_text(double value, int kind) {
     const GenJob& job = gen_job();
     if (kind < kWordLength || kind > kWordMilli3) {
         if (kind == kWordRaw && job.laserFeedFormat) {
+            // With its point in both units: the controller reads a feed without one in
+            // hundredths, so 3000 hundredths written "30" would be a feed of 0.3.
             const double feed = value * 0.01;
-            if (job.metric)
-                return printed("%02.0f", feed);
             std::string text = printed("%.2f", feed);
             while (!text.empty() && text.back() == '0')
                 text.pop_back();

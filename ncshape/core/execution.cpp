@@ -410,6 +410,10 @@ void NcSetPositionHook(NcPositionHook hook) {
     gNcKeep.positionHook = hook;
 }
 
+void NcSetBlockHook(NcBlockHook hook) {
+    gNcKeep.blockHook = hook;
+}
+
 bool NcRunStopped() {
     return gNc.exec.stopped;
 }

@@ -425,6 +425,23 @@ using NcPositionHook = bool (*)(std::int64_t x, std::int64_t y);
 void NcSetPositionHook(NcPositionHook hook);
 // Whether the position hook stopped the last run.
 bool NcRunStopped();
+// A function run after the reading pass has handled each block: a block of the program, and
+// each block a recall, a pattern memory or a sub-program call runs (before the block that called
+// it ends). It gets the block's text as read (up to the block limit, comments included), its line
+// (a replayed block's own line in its list), whether the block ran (false for a block only
+// stored for a later recall, which runs then) and the first record the block appended: the block
+// and the blocks it called appended gNc.store.at(firstRecord) up to the store's size. The reading
+// state (gNc: the number unit, the laser head) stands as the block left it. The words the
+// interpreter reads and does not keep (a dwell, a feed, the laser set-up's words, a shape's A)
+// are read from the text this way. Null: none.
+struct NcBlockSeen {
+    std::string_view text;
+    std::int32_t line = 0;
+    bool ran = true;
+    int firstRecord = 0;
+};
+using NcBlockHook = void (*)(const NcBlockSeen& block);
+void NcSetBlockHook(NcBlockHook hook);
 // The hit and pattern loops ask this before each position: false once the run is stopped.
 bool NcPositionAllowed(std::int64_t x, std::int64_t y);
 // Forgets the kept state (cosine table, tap table, switches, error text, limits).

@@ -283,6 +283,8 @@ struct NcRunState {
     NcExecState exec;
 };
 
+struct NcBlockSeen; // ncshapecore.h
+
 struct NcKeptState {
     std::array<std::int16_t, 9001> cosTable{}; // cos(a) x 16384, a = 0 to 90 degrees in 0.01
     bool cosTableRead = false;
@@ -306,6 +308,8 @@ struct NcKeptState {
     void (*hitHook)(int x, int y, int w, const ToolState& tool) = nullptr;
     // Run before each hit and each shape of a pattern of shapes (see NcSetPositionHook).
     bool (*positionHook)(std::int64_t x, std::int64_t y) = nullptr;
+    // Run after each block the reading pass has handled (see NcSetBlockHook).
+    void (*blockHook)(const NcBlockSeen& block) = nullptr;
 };
 
 extern NcRunState gNc;

@@ -286,7 +286,11 @@ void NcTokenizeBlockAs(std::string_view text, std::int32_t line, bool memory) {
     s.reentry = false;
     s.lineNo = line;
     s.cSeen = false;
+    const bool ran = !s.defineOnly;
+    const int firstRecord = s.store.size();
     tokenizeWords(memory);
+    if (gNcKeep.blockHook)
+        gNcKeep.blockHook(NcBlockSeen{text.substr(0, kBlockLimit), line, ran, firstRecord});
     // A nested block (a recall, a memory, a sub-program line) returns to its caller's block.
     s.block = std::move(outerBlock);
     s.cursor = outerCursor;

@@ -260,6 +260,43 @@ TEST_F(Analysis, RecordHookSeesEveryDispatchedRecordWithItsGroups) {
     EXPECT_EQ(seen[5].groups, 2);
 }
 
+// The block hook sees each block after it ran, with its own text and line: the lines a recall
+// replays before the block that recalls them, whose records they are.
+TEST_F(Analysis, BlockHookSeesEachBlockAfterItRanWithItsRecords) {
+    struct Seen {
+        std::string text;
+        int line, first, end;
+        bool ran;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    NcSetBlockHook([](const NcBlockSeen& b) {
+        std::string text(b.text);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        seen.push_back({text, b.line, b.firstRecord, gNc.store.size(), b.ran});
+    });
+    const std::string path = write("G90X10.Y10.T101\nU1\nX20.(A)\nX30.\nV1\nW1\nG50\n");
+    ASSERT_EQ(NcInterpretProgram(path), 0);
+    NcSetBlockHook(nullptr);
+    std::vector<std::string> texts;
+    for (const Seen& b : seen)
+        texts.push_back(b.text + "@" + std::to_string(b.line));
+    const std::vector<std::string> want = {
+        "G90X10.Y10.T101@1", "U1@2",   "X20.(A)@3", "X30.@4", "V1@5",
+        "X20.(A)@3",         "X30.@4", "W1@6",      "G50@7"};
+    EXPECT_EQ(texts, want);
+    ASSERT_EQ(seen.size(), want.size());
+    for (const Seen& b : seen)
+        EXPECT_TRUE(b.ran) << b.text;
+    // Each replayed line appended its record; the recalling block's range holds both.
+    EXPECT_EQ(seen[5].end - seen[5].first, 1);
+    EXPECT_EQ(seen[6].end - seen[6].first, 1);
+    EXPECT_EQ(seen[7].first, seen[5].first);
+    EXPECT_EQ(seen[7].end, seen[6].end);
+    EXPECT_EQ(gNc.store.at(seen[6].first).x, 3000);
+}
+
 TEST_F(Analysis, TinyCirclesMakeEmptyShapesAndSeparatorsSelectWhatFollows) {
     tools.push_back(tool(110, 'A', "RO", 20)); // radius 1 unit
     NcSetAfterRunHook([] {

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace ncvalidate {
 namespace {
@@ -65,6 +68,71 @@ std::string where(const Cut& expected) {
     if (expected.line == 0)
         return expected.copy;
     return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
+}
+
+// ---- the words the interpreter passes over
+
+std::string valueText(double v) {
+    return std::isnan(v) ? std::string("none") : NsFormat("%g", v);
+}
+
+std::string dwellsText(const std::vector<double>& dwells) {
+    if (dwells.empty())
+        return "none";
+    std::string text;
+    for (const double d : dwells)
+        text += (text.empty() ? "" : ", ") + NsFormat("%g s", d);
+    return text;
+}
+
+// Within half the last digit the words are written with.
+bool sameValue(double want, double got, double within) {
+    if (std::isnan(want) || std::isnan(got))
+        return std::isnan(want) == std::isnan(got);
+    return std::fabs(want - got) <= within + 1e-9;
+}
+
+bool sameDwells(const std::vector<double>& want, const std::vector<double>& got) {
+    if (want.size() != got.size())
+        return false;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (!sameValue(want[i], got[i], 0.0005))
+            return false;
+    return true;
+}
+
+// The faults of the words a cut made as asked stands under: each word the part program gives
+// (a feed or a set-up word it has not given yet is not asked for), the shape's A, and the dwells
+// before it. The dwells before the part's first laser statement may follow others in a program of
+// many copies (the copy before it ends with its own).
+std::vector<std::pair<char, std::string>> passedFaults(const PassedWords& e, const PassedWords& a) {
+    std::vector<std::pair<char, std::string>> faults;
+    if (!e.known || !a.known)
+        return faults;
+    if (!std::isnan(e.feed) && !sameValue(e.feed, a.feed, 0.005))
+        faults.emplace_back('F', NsFormat("the feed F %s where F %s is asked",
+                                          valueText(a.feed).c_str(), valueText(e.feed).c_str()));
+    static const char kSetUp[5] = {'S', 'P', 'Q', 'R', 'L'};
+    for (int i = 0; i < 5; ++i)
+        if (!std::isnan(e.setUp[i]) && !sameValue(e.setUp[i], a.setUp[i], i == 3 ? 0.005 : 0.0))
+            faults.emplace_back(kSetUp[i], NsFormat("the laser set-up G24 %c %s where %c %s is "
+                                                    "asked",
+                                                    kSetUp[i], valueText(a.setUp[i]).c_str(),
+                                                    kSetUp[i], valueText(e.setUp[i]).c_str()));
+    if (!sameValue(e.a, a.a, 0.0))
+        faults.emplace_back('A', NsFormat("the shape's A %s where A %s is asked",
+                                          valueText(a.a).c_str(), valueText(e.a).c_str()));
+    const bool dwellsHold =
+        sameDwells(e.dwells, a.dwells) ||
+        (e.first && a.dwells.size() >= e.dwells.size() &&
+         sameDwells(e.dwells, std::vector<double>(a.dwells.end() -
+                                                      static_cast<std::ptrdiff_t>(e.dwells.size()),
+                                                  a.dwells.end())));
+    if (!dwellsHold)
+        faults.emplace_back('G',
+                            NsFormat("the dwells %s before it where %s are asked",
+                                     dwellsText(a.dwells).c_str(), dwellsText(e.dwells).c_str()));
+    return faults;
 }
 
 // The actual cuts by the cell their start falls into: a search walks the neighbouring cells too,
@@ -135,6 +203,14 @@ class CutIndex {
 
 bool FarMore(std::size_t actual, std::size_t expected) {
     return actual > 2 * expected + 1000;
+}
+
+void ConditionsFromTables(std::vector<Cut>& expected) {
+    for (Cut& c : expected) {
+        c.passed.feed = PassedWords::kNone;
+        for (double& w : c.passed.setUp)
+            w = PassedWords::kNone;
+    }
 }
 
 std::size_t CutCount(const std::vector<Cut>& cuts) {
@@ -289,6 +365,20 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         faults.push_back(NsFormat(doubled ? "doubled %s (program line %d)"
                                           : "%s (program line %d) where no part asks for a cut",
                                   CutText(a).c_str(), a.line));
+    }
+    // A cut made as asked, under other words than the part program's: once per statement of each
+    // side and word (a pattern's shapes stand under one statement's words).
+    std::set<std::tuple<std::string, int, int, char>> named;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (taken[i] != 1)
+            continue;
+        const Cut& e = expected[static_cast<std::size_t>(pairedWith[i])];
+        for (const auto& [word, text] : passedFaults(e.passed, actual[i].passed))
+            if (named.insert({e.copy, e.line, actual[i].line, word}).second)
+                faults.push_back(NsFormat("%s of %s: the program cuts it under %s (program line "
+                                          "%d)",
+                                          CutText(e).c_str(), where(e).c_str(), text.c_str(),
+                                          actual[i].line));
     }
     if (matched)
         *matched = std::move(pairedWith);

@@ -4,12 +4,31 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace ncvalidate {
 
 enum class CutKind { Line, Arc, Shape };
+
+// The words the interpreter reads and keeps nothing of, as the controller reads them (a feed
+// without a point in hundredths, a length without a point in the unit's last digits, an integer
+// word truncated), as they stand when the laser statement that made a cut runs: the feed (F),
+// the laser set-up's words (G24's S, P, Q, R and L, each as the last G24 that gave it), the
+// dwells (G04 X, seconds) since the laser statement before, and a shape's own A word (a shape
+// repeated at a pattern's positions carries the A of the statement that defined it). Read only
+// between M100 and M101. NaN: not given (a feed or set-up word not given yet, a shape without A).
+struct PassedWords {
+    bool known = false; // read from a program; a source's cuts know none of them
+    bool first = false; // the program's first laser statement: dwells before it may stand after
+                        // the statement before it in a program of many copies
+    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    double feed = kNone;
+    double setUp[5] = {kNone, kNone, kNone, kNone, kNone}; // S P Q R L
+    double a = kNone;
+    std::vector<double> dwells;
+};
 
 struct Cut {
     CutKind kind = CutKind::Line;
@@ -27,6 +46,7 @@ struct Cut {
     int line = 0;              // its line in the source or the program
     std::string copy;          // an expected cut: the copy it belongs to, for the messages
     int copyIndex = -1;        // an expected cut: its copy among the pattern's, -1 when unknown
+    PassedWords passed;
 };
 
 // The cuts a laser source asks for (block 0 of a .LRC, or the laser-head lines of a .SRC), read
@@ -90,6 +110,15 @@ struct ProgramCheck {
 bool IsPartProgram(const std::string& path);
 bool CheckProgramAgainstSource(const std::string& programPath, const std::string& sourcePath,
                                ProgramCheck& check, std::string& error);
+
+// The expected cuts of a program whose laser conditions the generator takes from the machine's
+// tables (the condition-number switch off): the table's condition number brings its feed and
+// laser set-up, so the part program's F and G24 words are not asked of the program (nor are the
+// program's own compared); its dwells and its shapes' A words are.
+void ConditionsFromTables(std::vector<Cut>& expected);
+// Whether the installation's generators take the laser conditions from the machine's tables for
+// the unit: FNCONF.DAT's condition-number switch is off (also when the file cannot be read).
+bool MachineConditionsFromTables(bool inch);
 
 // The cuts made under the beam: what a program cuts, or what a part asks to be cut (its moves
 // without the beam are travel).

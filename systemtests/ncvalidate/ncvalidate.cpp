@@ -850,6 +850,8 @@ Report ValidateRunPrograms() {
                 result.faults.push_back(error);
                 readWhole = NcRunStopped() ? false : readWhole;
             } else {
+                if (MachineConditionsFromTables(inch))
+                    ConditionsFromTables(expectedCuts);
                 std::vector<int> matched;
                 const std::vector<std::string> faults =
                     CompareCuts(expectedCuts, actualCuts, inch ? 0.001 : 0.01, result.sheetX,

@@ -5,13 +5,19 @@
 #include "systemtests/ncvalidate/interpreted.h"
 #include "systemtests/ncvalidate/ncvalidate.h"
 
+#include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
+#include "datalib/nsrecords.h"
 #include "ncshape/core/ncshapecore.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -34,13 +40,145 @@ double units(std::int32_t v) {
     return v / gProgramCutsUnit;
 }
 
+// ---- the words the interpreter passes over (PassedWords), read from each block it runs
+
+// A word of a block: its letter and its number as written.
+struct BlockWord {
+    char letter;
+    std::string number;
+};
+
+std::vector<BlockWord> blockWords(std::string_view text) {
+    std::vector<BlockWord> words;
+    bool comment = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (comment) {
+            comment = c != ')';
+            continue;
+        }
+        if (c == '(') {
+            comment = true;
+            continue;
+        }
+        if (c < 'A' || c > 'Z')
+            continue;
+        BlockWord w{c, {}};
+        while (i + 1 < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '.' ||
+                text[i + 1] == '-' || text[i + 1] == '+' || text[i + 1] == ' '))
+            if (text[++i] != ' ')
+                w.number.push_back(text[i]);
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+const BlockWord* wordOf(const std::vector<BlockWord>& words, char letter) {
+    for (const BlockWord& w : words)
+        if (w.letter == letter)
+            return &w;
+    return nullptr;
+}
+
+bool hasGCode(const std::vector<BlockWord>& words, int code) {
+    for (const BlockWord& w : words)
+        if (w.letter == 'G' && !w.number.empty() && std::atoi(w.number.c_str()) == code &&
+            w.number.find('.') == std::string::npos)
+            return true;
+    return false;
+}
+
+bool withPoint(const BlockWord& w) {
+    return w.number.find('.') != std::string::npos;
+}
+
+// As the controller reads them: a feed without a point counts hundredths; a length without a
+// point the unit's last digits (thousandths of an inch, hundredths of a millimetre).
+double feedValue(const BlockWord& w) {
+    const double v = std::atof(w.number.c_str());
+    return withPoint(w) ? v : v * 0.01;
+}
+
+double lengthValue(const BlockWord& w) {
+    const double v = std::atof(w.number.c_str());
+    return withPoint(w) ? v : v / (gNc.inchNumbers ? 1000.0 : 100.0);
+}
+
+double integerValue(const BlockWord& w) {
+    return std::trunc(std::atof(w.number.c_str()));
+}
+
+struct PassedReading {
+    PassedWords now;                       // feed and set-up as they stand, dwells pending
+    double lastDwell = PassedWords::kNone; // a G04 without X dwells as the one before
+    double lastA = PassedWords::kNone;     // a repeated shape's A
+    bool firstMet = false;                 // the first laser statement was met
+    int given = 0;                         // records given their words
+    std::vector<PassedWords> byRecord;
+};
+PassedReading gPassed;
+
+bool isShapeRecord(int cls) {
+    return (cls >= 11 && cls <= 14) || (cls >= 111 && cls <= 116);
+}
+
+void readPassedWords(const NcBlockSeen& block) {
+    PassedReading& p = gPassed;
+    std::vector<BlockWord> words;
+    if (block.ran && gNc.laserHead) {
+        words = blockWords(block.text);
+        if (hasGCode(words, 4)) {
+            const BlockWord* x = wordOf(words, 'X');
+            const double dwell = x ? lengthValue(*x) : p.lastDwell;
+            if (!std::isnan(dwell))
+                p.now.dwells.push_back(dwell);
+            p.lastDwell = dwell;
+        }
+        if (hasGCode(words, 24)) {
+            static const char kLetters[5] = {'S', 'P', 'Q', 'R', 'L'};
+            for (int i = 0; i < 5; ++i)
+                if (const BlockWord* w = wordOf(words, kLetters[i]))
+                    p.now.setUp[i] = kLetters[i] == 'R' ? lengthValue(*w) : integerValue(*w);
+        }
+        if (const BlockWord* f = wordOf(words, 'F'))
+            p.now.feed = feedValue(*f);
+    }
+    const int end = gNc.store.size();
+    for (int i = p.given; i < end; ++i) {
+        const int cls = gNc.store.at(i).cls;
+        PassedWords w;
+        if (NcIsLaserClass(cls)) {
+            w = p.now;
+            w.known = true;
+            w.first = !p.firstMet;
+            p.firstMet = true;
+            p.now.dwells.clear();
+            if (isShapeRecord(cls)) {
+                // A shape statement without I repeats the shape before it.
+                const BlockWord* a = wordOf(words, 'A');
+                w.a = a ? integerValue(*a) : wordOf(words, 'I') ? PassedWords::kNone : p.lastA;
+                p.lastA = w.a;
+            }
+        }
+        p.byRecord.push_back(std::move(w));
+    }
+    p.given = std::max(p.given, end);
+}
+
+PassedWords passedOf(int record) {
+    if (record >= 0 && static_cast<std::size_t>(record) < gPassed.byRecord.size())
+        return gPassed.byRecord[static_cast<std::size_t>(record)];
+    return {};
+}
+
 bool isShapeClass(int cls) {
     return (cls >= 11 && cls <= 14) || (cls >= 111 && cls <= 116);
 }
 
 // A shape record as the shape cut at its position: the statement of the source (the table-A
 // classes as their table-B counterparts) and its size words in the source's order.
-Cut shapeCut(const CommandRecord& r) {
+Cut shapeCut(const CommandRecord& r, int index) {
     Cut cut;
     cut.kind = CutKind::Shape;
     cut.x0 = units(r.x);
@@ -68,18 +206,19 @@ Cut shapeCut(const CommandRecord& r) {
         cut.angle = p.k / 100.0;
         cut.beamOn = p.cutState == 1;
     }
+    cut.passed = passedOf(index);
     return cut;
 }
 
 // The shape a pattern repeats: the nearest shape record before it that the interpreter repeats
 // (class 14 and the table-B shapes, also a definition that is not cut itself).
-const CommandRecord* repeatedShape() {
+int repeatedShape() {
     for (int i = gNc.exec.recordIndex - 1; i >= 0; --i) {
         const CommandRecord& r = gNc.store.at(i);
         if (r.cls == 14 || (r.cls >= 111 && r.cls <= 116))
-            return &r;
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups) {
@@ -97,6 +236,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         cut.y1 = units(p.endY);
         cut.beamOn = p.cutState == 1;
         cut.line = r.line;
+        cut.passed = passedOf(gNc.exec.recordIndex);
         out.push_back(cut);
     } else if (cls == 2 || cls == 3) {
         // A clockwise arc is stored from its end back to its start.
@@ -113,10 +253,11 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         cut.ccw = ccw;
         cut.beamOn = p.cutState == 1;
         cut.line = r.line;
+        cut.passed = passedOf(gNc.exec.recordIndex);
         out.push_back(cut);
     } else if (isShapeClass(cls)) {
-        out.push_back(shapeCut(r));
-    } else if (const CommandRecord* shape = repeatedShape()) {
+        out.push_back(shapeCut(r, gNc.exec.recordIndex));
+    } else if (const int shape = repeatedShape(); shape >= 0) {
         // A pattern: each group the execution drew is the shape at one position. On a circle or
         // an arc the shape turns with its position's angle when the radius is negative or the
         // shape's I is.
@@ -133,7 +274,11 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
             step = p.angleStep;
             turn = p.radius < 0;
         }
-        const Cut base = shapeCut(*shape);
+        // The pattern's own statement's words; the shape's A.
+        Cut base = shapeCut(gNc.store.at(shape), shape);
+        const double a = base.passed.a;
+        base.passed = passedOf(gNc.exec.recordIndex);
+        base.passed.a = a;
         turn = (cls == 126 || cls == 129) && (turn || base.sizes[0] < 0);
         std::int64_t k = 0;
         for (const PrimNode* g = groups; g; g = g->next, ++k) {
@@ -373,6 +518,8 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
         gProgramCutsUnit = gNc.metric ? 100.0 : 1000.0;
         collectCut(r, t, g);
     });
+    gPassed = PassedReading{};
+    NcSetBlockHook(readPassedWords);
     // Far more hits and pattern shapes than may be compared one by one: the reading stops there.
     gProgramPositions = 0;
     gProgramMostPositions = asked ? 2 * asked->cuts + 1000 + 2 * asked->hits + 1000 : 0;
@@ -383,6 +530,7 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     const int result = NcInterpretProgram(run);
     NcSetPositionHook(nullptr);
     NcSetRecordHook(nullptr);
+    NcSetBlockHook(nullptr);
     NcSetInputFolder({});
     gProgramCutsOut = nullptr;
     if (result < 0) {
@@ -410,6 +558,17 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     NcFreeRunBuffers();
     cuts.insert(cuts.end(), read.begin(), read.end());
     return true;
+}
+
+bool MachineConditionsFromTables(bool inch) {
+    std::string path, bytes;
+    NsMakeDataPath("FNCONF.DAT", path);
+    NsFnConfRecord record{};
+    if (!textfile::readAll(path, bytes) || bytes.size() < sizeof record)
+        return true;
+    std::memcpy(&record, bytes.data(), sizeof record);
+    return static_cast<std::int8_t>(inch ? record.use_cut_condition : record.use_cut_condition_2) ==
+           0;
 }
 
 bool IsPartProgram(const std::string& path) {
@@ -462,6 +621,8 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
     check.inch = actual.inch;
     // No nest, no sheet size: only a cut left of or below the sheet's zero point is outside.
     const double anywhere = std::numeric_limits<double>::max();
+    if (check.part && MachineConditionsFromTables(actual.inch))
+        ConditionsFromTables(expected);
     check.faults =
         CompareCuts(expected, actual.cuts, actual.inch ? 0.001 : 0.01, anywhere, anywhere);
     if (check.part) {

@@ -442,6 +442,22 @@ std::vector<std::string> compareHits(const InterpretedProgram& expected,
     return faults;
 }
 
+// Whether the road's generator takes its laser conditions from the machine's tables: the
+// condition-number switch of the job's set-up for the row's unit (on for the laser machine, off
+// for the combination machine), as a row's own set-up line sets it.
+bool conditionsFromTables(const Row& row, Road road) {
+    bool tables = road != Road::Laser;
+    const std::string key = row.inch ? "use_cut_condition" : "use_cut_condition_2";
+    for (const std::string& l : row.settings) {
+        std::istringstream words(l);
+        std::string record, field;
+        int value = 0;
+        if (words >> record >> field >> value && record == "fnconf" && field == key)
+            tables = value == 0;
+    }
+    return tables;
+}
+
 // The part program's cuts and hits at each place.
 InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
     InterpretedProgram out;
@@ -549,7 +565,9 @@ class RoundTrip : public ::testing::Test {
                                                                                  << r.gcd;
         }
         const double tolerance = kMillimetreTolerance / (row.inch ? kMillimetresPerInch : 1.0);
-        const InterpretedProgram expected = placedPart(own, row);
+        InterpretedProgram expected = placedPart(own, row);
+        if (conditionsFromTables(row, road))
+            ncvalidate::ConditionsFromTables(expected.cuts);
         const double anywhere = std::numeric_limits<double>::max();
         std::vector<std::string> faults =
             ncvalidate::CompareCuts(expected.cuts, generated.cuts, tolerance, anywhere, anywhere);

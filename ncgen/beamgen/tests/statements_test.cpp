@@ -170,6 +170,18 @@ TEST_F(BeamStatements, ArcsByRadiusOrCentre) {
          },
          {"pattern=302: 328=50000 329=0 330=0 331=0 362=2"},
          "G02X50.Y0.I0.J-50.E2"},
+        {"the source's feed in hundredths, with its point, before the inline E",
+         [](GenJob& j, BeamState&) { at(j, 0, 50); },
+         {"pattern=302: 328=50000 329=0 330=0 331=0 305=2550 362=2",
+          "pattern=301: 328=60000 329=0 305=4000", "pattern=301: 328=70000 329=0"},
+         "G02X50.Y0.R50.F25.5E2|G01X60.Y0.F40.|G01X70.Y0."},
+        {"no feed of the source's with the tables' conditions",
+         [](GenJob& j, BeamState&) {
+             at(j, 0, 50);
+             j.conditionSwitch = 0;
+         },
+         {"pattern=301: 328=60000 329=50000 305=4000"},
+         "E2|G01X60.Y50."},
     });
 }
 
@@ -178,8 +190,13 @@ TEST_F(BeamStatements, ShapesAndHolePatterns) {
         {"G111 with every word as it stands, but the lead's \"no value\"",
          {},
          {"pattern=303: 307=50000 308=60000 309=30000 310=12000 311=0 312=-9990000 313=-1500 "
-          "314=500 306=2"},
+          "314=500 349=2"},
          "G111X50.Y60.I30.J12.K0.C1.5H0.5A2"},
+        {"G111's A is the part's A (349), not its lead as a whole number (306)",
+         {},
+         {"pattern=303: 307=50000 308=60000 309=30000 312=3000 306=3",
+          "pattern=304: 307=50000 308=60000 309=30000 312=3000 306=3 349=7"},
+         "G111X50.Y60.I30.Q3.|G112X50.Y60.I30.Q3.A7"},
         {"G111 with a lead of its own",
          {},
          {"pattern=303: 307=50000 308=60000 309=30000 312=-2000"},
@@ -266,7 +283,10 @@ TEST_F(BeamStatements, TheMoveAfterAHolePatternIsWrittenWhole) {
 
 TEST_F(BeamStatements, ControlStatements) {
     check({
-        {"dwell in thousandths of a second", {}, {"pattern=313: 323=5000"}, "G04X5."},
+        {"dwell in ten-thousandths of a second, to the thousandth",
+         {},
+         {"pattern=313: 323=10000", "pattern=313: 323=2505", "pattern=313: 323=15000"},
+         "G04X1.|G04X0.251|G04X1.5"},
         {"dwell without a time", {}, {"pattern=313:"}, ""},
         {"G72", {}, {"pattern=314: 307=10000 308=20000 337=3000"}, "G72X10.Y20.Z3."},
         {"315: X, Y and M", {}, {"pattern=315: 307=1000 301=7"}, "X1.M7"},
@@ -292,6 +312,11 @@ TEST_F(BeamStatements, ControlStatements) {
          {},
          {"pattern=330: 362=3", "pattern=330: 362=3", "pattern=330: 362=4"},
          "E3|E4"},
+        {"330 without a condition number is the converter's G24, with the words it has",
+         {},
+         {"pattern=330: 303=1200 350=500 351=60 323=250 349=1", "pattern=330: 323=1500",
+          "pattern=330:"},
+         "G24S1200P500Q60R.25L1|G24R1.5|G24"},
         {"333", {}, {"pattern=333: 306=1 338=2000", "pattern=333: 301=110"}, "M103A1B2.|M110"},
         {"334 whether or not a cut is active",
          {},

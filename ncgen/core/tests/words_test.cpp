@@ -58,7 +58,8 @@ TEST_F(WordsTest, NumberFormatsOfEveryKind) {
         {"kind 0", 7.0, kWordRaw, true, false, 6, false, "7"},
         {"kind 0 on family 200", 690.0, kWordRaw, true, false, 200, false, "690"},
         {"inch laser feed", 1250.0, kWordRaw, false, false, 6, true, "12.5"},
-        {"metric laser feed", 800.0, kWordRaw, true, false, 6, true, "08"},
+        {"metric laser feed", 800.0, kWordRaw, true, false, 6, true, "8."},
+        {"metric laser feed of hundredths", 2550.0, kWordRaw, true, false, 6, true, "25.5"},
     };
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.what);

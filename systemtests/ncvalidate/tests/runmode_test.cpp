@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -215,6 +216,79 @@ TEST_F(LaserRunMode, AMoveWithoutTheBeamIsNoCut) {
             EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
             EXPECT_NE(r.out.find("1 program, 0 hits, 15 cuts, no fault"), std::string::npos)
                 << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(row.fault), std::string::npos) << row.fault << "\n not in:\n" << r.err;
+    }
+}
+
+// The words the interpreter passes over stand with each copy's cuts as its part program gives
+// them, read as the controller reads them: the feed (without a point in hundredths), the laser
+// set-up G24, the dwells before a cut and a shape's A. A program that changes one in one copy is
+// named with the copy; with the conditions from the machine's tables the feed and the set-up are
+// the table's, not the part program's.
+TEST_F(LaserRunMode, TheWordsThePartGivesBesideItsCutsStandInEveryCopy) {
+    auto conditionSwitch = [&](std::uint8_t on) {
+        const std::string path = inst.folder("FMS_DATA") + "FNCONF.DAT";
+        std::string bytes = inst.readFile(path);
+        ASSERT_GE(bytes.size(), sizeof(NsFnConfRecord));
+        NsFnConfRecord r{};
+        std::memcpy(&r, bytes.data(), sizeof r);
+        r.use_cut_condition = r.use_cut_condition_2 = on;
+        bytes.replace(0, sizeof r, reinterpret_cast<const char*>(&r), sizeof r);
+        inst.writeFile(path, bytes);
+    };
+    conditionSwitch(1);
+    inst.writeFile("C:\\KTV9R\\INP\\PA.LCD",
+                   "E1\nM100\nG24S1200P500Q60R.25L1\nG00X0Y0\nG01X100.F4000\nG01Y50.\nG04X1.\n"
+                   "G01X0\nG01Y0\nG111X50.Y25.I20.J10.Q2.A3\nG50\n");
+    const std::string sheet =
+        "E1\nM100\nG24S1200P500Q60R.25L1\n"
+        "G00X10.Y10.\nG01X110.F40.\nG01Y60.\nG04X1.\nG01X10.\nG01Y10.\n"
+        "G111X60.Y35.I20.J10.Q2.A3\n"
+        "G00X250.Y10.\nG01Y110.\nG01X200.\nG04X1.\nG01Y10.\nG01X250.\n"
+        "G111X225.Y60.I20.J10.K90.Q2.A3\n"
+        "G00X10.Y100.\nG01X70.\nG01Y130.\nG03X60.Y140.R10.\nG01X10.\nG01Y100.\nG50\n";
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.rfind(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string program;
+        const char* fault; // empty: sound
+        std::uint8_t conditionSwitch = 1;
+    } rows[] = {
+        {"as the part gives them", sheet, ""},
+        {"the second copy's dwell ten times as long", replaced(sheet, "G04X1.", "G04X10."),
+         "line (200.000, 110.000)-(200.000, 10.000) of PLATE-A [PA] at (200.000, 10.000), part "
+         "program line 8: the program cuts it under the dwells 10 s before it where 1 s are asked "
+         "(program line 15)"},
+        {"the feed without its point", replaced(sheet, "F40.", "F40"),
+         "line (10.000, 10.000)-(110.000, 10.000) of PLATE-A [PA] at (10.000, 10.000), part "
+         "program line 5: the program cuts it under the feed F 0.4 where F 40 is asked (program "
+         "line 5)"},
+        {"the second copy's shape without its A", replaced(sheet, "Q2.A3", "Q2."),
+         "of PLATE-A [PA] at (200.000, 10.000), part program line 10: the program cuts it under "
+         "the shape's A none where A 3 is asked (program line 17)"},
+        {"the set-up's R", replaced(sheet, "R.25", "R2.5"),
+         "the program cuts it under the laser set-up G24 R 2.5 where R 0.25 is asked"},
+        {"no feed and no set-up: the table's conditions",
+         replaced(replaced(sheet, "G24S1200P500Q60R.25L1\n", ""), "F40.", ""), "", 0},
+        {"no feed and no set-up with the source's conditions",
+         replaced(replaced(sheet, "G24S1200P500Q60R.25L1\n", ""), "F40.", ""),
+         "the program cuts it under the feed F none where F 40 is asked"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        conditionSwitch(row.conditionSwitch);
+        const testsupport::RunResult r = ncvalidate(row.program);
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        if (*row.fault == '\0') {
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+            EXPECT_NE(r.out.find("15 cuts, no fault"), std::string::npos) << r.out;
             continue;
         }
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
