@@ -350,9 +350,8 @@ void pt13_arc() {
     const float s1 = static_cast<float>(tool.size_x * 0.001);
     const float s2 = tool.size_y != 0 ? static_cast<float>(tool.size_y * 0.001) : s1;
     float p = tool_clearance(pitchItem.found, pitchItem.value, s1, s2);
-    const float arcLength = static_cast<float>(r * std::fabs(b) * 0.017453292522222223);
-    if (p > arcLength)
-        p = arcLength - 0.001f;
+    // A pitch longer than the arc stays as the part gave it: the controller nibbles such an arc
+    // in one step, where a pitch just below the arc's length would take two.
     const char letter = item_letter(side);
     const float offset = letter == 'I' ? -s2 : (letter == 'O' ? s2 : 0.0f);
     const double k = r != 0.0f ? p * 360.0 / (2.0 * kPi * r) : 0.0;

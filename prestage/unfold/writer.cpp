@@ -7,6 +7,7 @@
 #include "datalib/nssource.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -92,6 +93,12 @@ RunTest runTest(const unsigned char* line) {
         return r;
     r.candidate = true;
     if (pattern != 13 && pattern != 19)
+        return r;
+    // A short arc of hits (a G29 of a few steps, a G68 of a few degrees) is no round hole even
+    // when the tool covers its span: only hits that go round the centre make one, the gap
+    // between a nibbled arc's ends within the tool (the angles count thousandths of a degree).
+    const double sweep = std::fabs(item(line, 14) * 0.001);
+    if (pattern == 19 ? item(line, 16) * sweep < 360.0 - 1e-9 : sweep <= 180.0)
         return r;
     r.circle = true;
     r.t = tool->size_x;

@@ -1,603 +1,73 @@
-// The round trip of every statement in statements.txt: the part program through the converter
-// (the laser build for the laser lines, the punch build for the punched ones, as the preprocessor
-// makes a part's sources), placed on the sheet as the layout post-processor moves a part's lines,
-// through the generator of the road (BeamGen on the laser machine, ComboGen on the combination
-// machine), and the generated program read by the interpreter: its cuts and hits must be those of
-// the part program's own interpretation, moved to the place, within 0.0005 mm, each cut with the
-// part's beam (no cut where the part moves without the beam, no move without it where the part
-// cuts). A row that a
-// generator cannot write must be refused with a message and leave no program.
-#include "datalib/nsdata.h"
+// The round trip of every statement in statements.txt: each row's part program through its
+// roads (roundtrip.h), its cuts and hits against the generated program's. A row that a generator
+// cannot write must be refused with a message and leave no program; a row marked open shows a
+// known fault and must still differ on one of its roads, until the fault is mended.
+#include "systemtests/roundtrip/roundtrip.h"
+
 #include "ncgen/tests/genjob.h"
-#include "ncshape/core/ncshapecore.h"
-#include "prestage/unfold/unfold.h"
 #include "samples/src/installscope.h"
-#include "systemtests/ncvalidate/interpreted.h"
-#include "testsupport/fixtures/interpreterfiles.h"
-#include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/processrunner.h"
-#include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <limits>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <tuple>
 
 namespace {
 
-using ncvalidate::Cut;
-using ncvalidate::CutKind;
-using ncvalidate::Hit;
-using ncvalidate::InterpretedProgram;
+using roundtrip::Road;
+using roundtrip::Row;
 
-constexpr double kMillimetreTolerance = 0.0005;
-constexpr double kMillimetresPerInch = 25.4;
-
-// ---- the table ---------------------------------------------------------------------------------
-
-enum class Road { Laser, Combination, Punch };
-
-const char* roadName(Road road) {
-    return road == Road::Laser         ? "laser (BeamGen)"
-           : road == Road::Combination ? "combination (ComboGen)"
-                                       : "punch (TurretGen)";
-}
-
-struct Row {
-    std::string name;
-    int line = 0; // in statements.txt
-    std::vector<Road> roads;
-    bool inch = false;
-    double atX = 0.0, atY = 0.0; // where the part is placed on the sheet, in the unit
-    int copies = 1;              // >1: the part's lines stored once and called at each place
-    std::vector<std::string> punch, laser;
-    std::string condition = "1"; // the FS condition after M100 ("none": no E word)
-    std::string refused;         // the generator's message, when the row must be refused
-    // Lines added to the road machine's description and to the job's set-up (genjob.h): a
-    // machine of its own for the row.
-    std::vector<std::string> gmt, settings;
-};
-
-std::string trimmed(std::string text) {
-    text.erase(0, text.find_first_not_of(" \t\r"));
-    text.erase(text.find_last_not_of(" \t\r") + 1);
-    return text;
-}
-
-// statements.txt (see README.md beside it). A fault in the table fails the test with its line.
 std::vector<Row> readTable() {
     const std::string path = std::string(NST_SOURCE_DIR) + "/systemtests/roundtrip/statements.txt";
     std::ifstream in(path);
     EXPECT_TRUE(in) << path;
-    std::vector<Row> rows;
-    std::vector<std::string>* section = nullptr;
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
-        const std::string line = trimmed(text);
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        std::string rest;
-        std::getline(words, rest);
-        rest = trimmed(rest);
-        if (key == "case") {
-            rows.emplace_back();
-            rows.back().name = rest;
-            rows.back().line = number;
-            rows.back().roads = {Road::Laser, Road::Combination};
-            section = nullptr;
-            continue;
-        }
-        if (rows.empty()) {
-            ADD_FAILURE() << path << ":" << number << ": a row before the first case";
-            break;
-        }
-        Row& row = rows.back();
-        if (key == "roads") {
-            row.roads.clear();
-            std::istringstream names(rest);
-            for (std::string name; names >> name;) {
-                if (name == "laser")
-                    row.roads.push_back(Road::Laser);
-                else if (name == "combination")
-                    row.roads.push_back(Road::Combination);
-                else if (name == "punch")
-                    row.roads.push_back(Road::Punch);
-                else
-                    ADD_FAILURE() << path << ":" << number << ": no road " << name;
-            }
-        } else if (key == "unit") {
-            EXPECT_TRUE(rest == "mm" || rest == "inch") << path << ":" << number;
-            row.inch = rest == "inch";
-        } else if (key == "at") {
-            std::istringstream values(rest);
-            EXPECT_TRUE(values >> row.atX >> row.atY) << path << ":" << number;
-        } else if (key == "copies") {
-            row.copies = std::stoi(rest);
-        } else if (key == "refused") {
-            row.refused = rest;
-        } else if (key == "condition") {
-            row.condition = rest;
-        } else if (key == "gmt") {
-            row.gmt.push_back(rest);
-        } else if (key == "settings") {
-            row.settings.push_back(rest);
-        } else if (key == "punch") {
-            section = &row.punch;
-        } else if (key == "laser") {
-            section = &row.laser;
-        } else if (section) {
-            section->push_back(line);
-        } else {
-            ADD_FAILURE() << path << ":" << number << ": " << line;
-        }
-    }
-    return rows;
-}
-
-// ---- the machines
-// --------------------------------------------------------------------------------
-
-// The laser machine of BeamGen and the combination machine of ComboGen, both of the FS family,
-// and the turret punch of TurretGen, with their tool files; the laser machine reads its
-// conditions from its source (no tables), the combination machine from its tables. The laser
-// machine stores a macro between U and V without running it (multi-part kind 2), as BeamGen
-// writes its stored macros.
-std::string gmtOf(Road road, bool inch) {
-    std::string text = inch ? "unit ENGL\nmachine_unit ENGL\nthickness 0.08\nblank 100 50\n"
-                            : "unit METR\nmachine_unit METR\nthickness 2\nblank 2500 1250\n";
-    text += "material SPCC\nmachine_name FS3015\nmacro_memory 8000\n";
-    if (road == Road::Laser)
-        return text + "model FS3015\ncontroller FS16\ndigits 3\nmulti_part_kind 2\n" +
-               (inch ? "reach 120 60\n" : "reach 3050 1550\n");
-    text +=
-        road == Road::Punch ? "model TP3015\ncontroller 0\n" : "model FS3015\ncontroller FS3015\n";
-    return text +
-           (inch ? "tool 1 A RO 0.4\ntool 2 B SQ 0.2\ntool 3 C RE 0.4 0.16\ntool 4 A OB 0.4 0.2\n"
-                 : "tool 1 A RO 10\ntool 2 B SQ 5\ntool 3 C RE 10 4\ntool 4 A OB 10 5\n");
-}
-
-// The combination machine's condition tables: a condition for every size of every shape row.
-std::string settingsOf(Road road, bool inch) {
-    if (road == Road::Laser)
-        return "fnconf use_cut_condition 1\nfnconf use_cut_condition_2 1\n";
-    if (road == Road::Punch)
-        return "";
-    const std::string thickness = inch ? "0.08" : "2";
-    std::string text = inch ? "tb2 0.02 0.12 0 1 0 120\n" : "tb2 0.5 3 0 1 0 120\n";
-    text += "tl1 SPCC " + thickness + " MILD STEEL\n";
-    for (int row = 0; row <= 5; ++row)
-        text += "tl3 SPCC " + thickness + " " + std::to_string(row) + " 9999 " +
-                std::to_string(row + 1) + "\n";
-    return text;
-}
-
-constexpr char kMachineName[] = "FS3015";
-
-// The machine record's name (the base name of its machine file) in a file that holds the record
-// at `at`.
-std::string named(std::string bytes, std::size_t at) {
-    char name[8] = {};
-    std::memcpy(name, kMachineName, sizeof kMachineName - 1);
-    if (bytes.size() >= at + sizeof name)
-        std::memcpy(bytes.data() + at, name, sizeof name);
-    return bytes;
-}
-
-// One road's installation: the generator's job C:\JOBS\P01 with its machine as the current one
-// and its machine file, the interpreter's set-up files, and the part program of the row being run
-// with the job's tool file. A row's own description and set-up lines come after the road's.
-struct Machine {
-    Road road;
-    bool inch;
-    genjob::Job job;
-    std::string toolFileBytes;
-
-    Machine(Road r, bool i, const std::string& gmt, const std::string& settings)
-        : road(r), inch(i), job(r == Road::Laser ? genjob::kLaserFiles : genjob::kPunchFiles) {
-        std::string error;
-        EXPECT_TRUE(job.prepare("pattern=28:\n", gmtOf(road, inch) + gmt,
-                                settingsOf(road, inch) + settings, error))
-            << error;
-        testsupport::Installation& inst = job.installation();
-        fixtures::writeInterpreterFiles(inst);
-        // The punch build of the converter reads the machine file the tool file names.
-        inst.setMachine("File Path", "KTV9R_PERM", "\\KTV9R\\PERM\\");
-        const std::string nstPr = inst.readFile(inst.folder("FMS_DATA") + "NST.PR");
-        inst.writeFile(std::string("C:\\KTV9R\\PERM\\") + kMachineName + ".PAR",
-                       named(nstPr.substr(sizeof(NsNstPrHead)), 0));
-        toolFileBytes =
-            named(inst.readFile(genjob::kJob + std::string(toolFile())), sizeof(NsGmtHead));
-    }
-    const char* program() const { return road == Road::Laser ? ".LCD" : ".GCD"; }
-    const char* toolFile() const { return road == Road::Laser ? ".LMT" : ".GMT"; }
-    std::string generator() const {
-        return road == Road::Laser         ? "BeamGen"
-               : road == Road::Combination ? "ComboGen"
-                                           : "TurretGen";
-    }
-};
-
-// The machines of a test, made as the rows ask for them.
-class Machines {
-  public:
-    Machine& of(Road road, bool inch, const std::vector<std::string>& gmt = {},
-                const std::vector<std::string>& settings = {}) {
-        std::string gmtText, settingsText;
-        for (const std::string& l : gmt)
-            gmtText += l + "\n";
-        for (const std::string& l : settings)
-            settingsText += l + "\n";
-        std::unique_ptr<Machine>& m = machines_[{road, inch, gmtText, settingsText}];
-        if (!m)
-            m = std::make_unique<Machine>(road, inch, gmtText, settingsText);
-        return *m;
-    }
-
-  private:
-    std::map<std::tuple<Road, bool, std::string, std::string>, std::unique_ptr<Machine>> machines_;
-};
-
-// ---- sources
-// -------------------------------------------------------------------------------------
-
-using Line = std::string;
-
-struct Source {
-    std::vector<std::vector<Line>> blocks = std::vector<std::vector<Line>>(1);
-};
-
-bool readSource(const std::string& bytes, Source& out) {
-    NsSourceHead head{};
-    if (bytes.size() < sizeof head)
-        return false;
-    std::memcpy(&head, bytes.data(), sizeof head);
-    out.blocks.assign(100, {});
-    std::size_t at = sizeof head;
-    for (int b = 0; b < 100; ++b)
-        for (int n = 0; n < head.line_count[b]; ++n) {
-            if (at >= bytes.size())
-                return false;
-            const std::size_t length = static_cast<unsigned char>(bytes[at]);
-            if (length < static_cast<std::size_t>(kNsSourceLineMin) || at + length > bytes.size())
-                return false;
-            out.blocks[static_cast<std::size_t>(b)].push_back(bytes.substr(at, length));
-            at += length;
-        }
-    return true;
-}
-
-std::string sourceBytes(const Source& source) {
-    NsSourceHead head{};
-    std::string lines;
-    for (std::size_t b = 0; b < source.blocks.size(); ++b) {
-        head.line_count[b] = static_cast<std::uint16_t>(source.blocks[b].size());
-        if (!source.blocks[b].empty())
-            ++head.block_count;
-        for (const Line& l : source.blocks[b])
-            lines += l;
-    }
-    return std::string(reinterpret_cast<const char*>(&head), sizeof head) + lines;
-}
-
-int patternOf(const Line& line) {
-    return nssource::patternCode(reinterpret_cast<const unsigned char*>(line.data()));
-}
-
-Line lineOf(int pattern, const std::vector<std::pair<int, std::int32_t>>& items) {
-    Line line(4, '\0');
-    line[0] = static_cast<char>(4 + 6 * items.size());
-    const auto code = static_cast<std::int16_t>(pattern);
-    std::memcpy(line.data() + 2, &code, 2);
-    for (const auto& [item, value] : items) {
-        const auto c = static_cast<std::int16_t>(item);
-        line.append(reinterpret_cast<const char*>(&c), 2);
-        line.append(reinterpret_cast<const char*>(&value), 4);
-    }
-    return line;
-}
-
-// A line moved to the place as the layout post-processor moves a part's lines (the laser items
-// of an inch source count ten-thousandths).
-Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch) {
-    auto* bytes = reinterpret_cast<unsigned char*>(line.data());
-    if (patternOf(line) >= 300)
-        sShiftSourceCodeExt(bytes, inch ? 10 * dx : dx, inch ? 10 * dy : dy);
-    else
-        sShiftSourceCode(bytes, dx, dy);
-    return line;
-}
-
-// The lines of a converted part that a generator's source takes: not the part's reference (27),
-// its head switches (48) nor its end (28).
-std::vector<Line> partLines(const Source& source) {
-    std::vector<Line> out;
-    for (const Line& l : source.blocks[0]) {
-        const int pattern = patternOf(l);
-        if (pattern != 27 && pattern != 28 && pattern != 48)
-            out.push_back(l);
-    }
-    return out;
-}
-
-// ---- the round trip
-// ------------------------------------------------------------------------------
-
-// The part program of a row; on the turret punch its punched lines alone.
-std::string partProgram(const Row& row, Road road) {
-    std::string text = "(ROUND TRIP " + row.name + ")\n";
-    text += row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
-    for (const std::string& l : row.punch)
-        text += l + "\n";
-    if (road == Road::Punch)
-        return text + "G50\n";
-    text += "M100\n";
-    if (row.condition != "none")
-        text += "E" + row.condition + "\n";
-    for (const std::string& l : row.laser)
-        text += l + "\n";
-    return text + "M101\nG50\n";
-}
-
-std::int32_t thousandths(double v) {
-    return static_cast<std::int32_t>(std::llround(v * 1000.0));
-}
-
-// Each place of the row: the first at (atX, atY), the others 300 mm (12 inches) apart in X.
-std::vector<std::pair<double, double>> placesOf(const Row& row) {
-    std::vector<std::pair<double, double>> out;
-    for (int k = 0; k < row.copies; ++k)
-        out.emplace_back(row.atX + k * (row.inch ? 12.0 : 300.0), row.atY);
-    return out;
-}
-
-// The generator's source: the sheet (ComboGen), the punched lines, the laser head's lines, each
-// part's lines moved to its place, or stored once as macro 1 and called at every place.
-std::string jobSource(const Row& row, Road road, const Source& laser, const Source* punch) {
-    Source out;
-    out.blocks.resize(row.copies > 1 ? 100 : 1);
-    std::vector<Line>& main = out.blocks[0];
-    const bool inch = row.inch;
-    const auto places = placesOf(row);
-    if (road != Road::Laser) {
-        main.push_back(
-            lineOf(27, {{1, thousandths(inch ? 100 : 2500)}, {2, thousandths(inch ? 50 : 1250)}}));
-        for (const auto& [x, y] : places)
-            for (const Line& l : partLines(*punch))
-                if (patternOf(l) < 300 && patternOf(l) != 15)
-                    main.push_back(placed(l, thousandths(x), thousandths(y), inch));
-        if (road == Road::Punch) {
-            main.push_back(lineOf(28, {}));
-            return sourceBytes(out);
-        }
-        main.push_back(lineOf(48, {{62, 1}}));
-    }
-    const std::vector<Line> lines = partLines(laser);
-    if (row.copies > 1) {
-        out.blocks[1] = lines;
-        const std::int32_t scale = inch ? 10 : 1;
-        for (const auto& [x, y] : places)
-            main.push_back(lineOf(
-                336, {{307, thousandths(x) * scale}, {308, thousandths(y) * scale}, {325, 1}}));
-    } else {
-        for (const Line& l : lines)
-            main.push_back(
-                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch));
-    }
-    if (road == Road::Combination)
-        main.push_back(lineOf(48, {{62, 0}}));
-    main.push_back(lineOf(28, {}));
-    return sourceBytes(out);
-}
-
-std::string describeHit(const Hit& h, const ncvalidate::ToolTable& tools) {
-    const auto t = tools.find(h.tool);
-    std::ostringstream text;
-    text.precision(4);
-    text << std::fixed << "hit at (" << h.x << ", " << h.y << ") turned " << h.angle;
-    if (t != tools.end())
-        text << " with shape " << int{t->second.shape} << " " << t->second.size_x << " x "
-             << t->second.size_y;
-    return text.str() + " (line " + std::to_string(h.line) + ")";
-}
-
-bool sameHit(const Hit& a, const ncvalidate::ToolTable& ta, const Hit& b,
-             const ncvalidate::ToolTable& tb, double tolerance) {
-    const NsToolEntry& x = ta.at(a.tool);
-    const NsToolEntry& y = tb.at(b.tool);
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           x.shape == y.shape && std::fabs(x.size_x - y.size_x) <= tolerance &&
-           std::fabs(x.size_y - y.size_y) <= tolerance &&
-           std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
-}
-
-// Each hit the part asks for once, and no other.
-std::vector<std::string> compareHits(const InterpretedProgram& expected,
-                                     const InterpretedProgram& actual, double tolerance) {
-    std::vector<std::string> faults;
-    std::vector<bool> taken(actual.hits.size(), false);
-    for (const Hit& e : expected.hits) {
-        bool found = false;
-        for (std::size_t i = 0; i < actual.hits.size() && !found; ++i)
-            if (!taken[i] && sameHit(e, expected.tools, actual.hits[i], actual.tools, tolerance))
-                taken[i] = found = true;
-        if (!found)
-            faults.push_back("missing " + describeHit(e, expected.tools));
-    }
-    for (std::size_t i = 0; i < actual.hits.size(); ++i)
-        if (!taken[i])
-            faults.push_back(describeHit(actual.hits[i], actual.tools) +
-                             " where the part has none");
-    return faults;
-}
-
-// Whether the road's generator takes its laser conditions from the machine's tables: the
-// condition-number switch of the job's set-up for the row's unit (on for the laser machine, off
-// for the combination machine), as a row's own set-up line sets it.
-bool conditionsFromTables(const Row& row, Road road) {
-    bool tables = road != Road::Laser;
-    const std::string key = row.inch ? "use_cut_condition" : "use_cut_condition_2";
-    for (const std::string& l : row.settings) {
-        std::istringstream words(l);
-        std::string record, field;
-        int value = 0;
-        if (words >> record >> field >> value && record == "fnconf" && field == key)
-            tables = value == 0;
-    }
-    return tables;
-}
-
-// The part program's cuts and hits at each place.
-InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
-    InterpretedProgram out;
-    out.tools = part.tools;
-    out.inch = part.inch;
-    for (const auto& [x, y] : placesOf(row)) {
-        for (Cut c : part.cuts) {
-            c.x0 += x, c.y0 += y, c.x1 += x, c.y1 += y, c.cx += x, c.cy += y;
-            out.cuts.push_back(c);
-        }
-        for (Hit h : part.hits) {
-            h.x += x, h.y += y;
-            out.hits.push_back(h);
-        }
-    }
-    return out;
+    return roundtrip::ReadTable(in, path);
 }
 
 class RoundTrip : public ::testing::Test {
   protected:
-    void TearDown() override {
-        NcFreeRunBuffers();
-        NcResetKeptState();
-    }
-
     // Runs a row on one road; failures name the row.
     void run(const Row& row, Road road) {
         SCOPED_TRACE(std::string("statements.txt:") + std::to_string(row.line) + " " + row.name +
-                     ", " + roadName(road) + (row.inch ? ", inch" : ", mm"));
-        Machine& m = machines_.of(road, row.inch, row.gmt, row.settings);
-        testsupport::Installation& inst = m.job.installation();
-        // The process's drive map and settings are those of one installation at a time.
-        sample::InstallationScope scope(inst.root());
-        ASSERT_TRUE(scope.ok()) << scope.error();
-        const std::string part = "C:\\KTV9R\\INP\\ROUNDTRIP";
-        inst.writeFile(part + m.program(), partProgram(row, road));
-        inst.writeFile(part + m.toolFile(), m.toolFileBytes);
-
-        std::string laserBytes, punchBytes;
-        InterpretedProgram own;
-        {
-            NsSetConfigErrorReturns(1);
-            ASSERT_EQ(NsReadConfiguration(), 1);
-            ASSERT_TRUE(NsReadCurMachine());
-            const std::string laserPath = inst.folder("FMS_TEMP") + "ROUNDTRIP.LRC";
-            const std::string punchPath = inst.folder("FMS_TEMP") + "ROUNDTRIP.SRC";
-            sink_.clear();
-            // The punch road has the punch build alone.
-            const bool converted =
-                (road == Road::Punch ||
-                 UnfoldLaserConvert(part + m.program(), part + m.toolFile(), laserPath) == 1) &&
-                (road == Road::Laser || UnfoldConvert(part + m.program(), punchPath, -1) == 1);
-            std::string messages;
-            for (const std::string& t : sink_.texts())
-                messages += t + "\n";
-            // A statement the road cannot carry may be refused by the converter already, with a
-            // message; the generator then has no source to write from.
-            if (!converted) {
-                EXPECT_FALSE(row.refused.empty()) << "the converter refused the part:\n"
-                                                  << messages;
-                EXPECT_NE(messages.find(row.refused), std::string::npos) << messages;
-                return;
-            }
-            if (road != Road::Punch)
-                laserBytes = inst.readFile(laserPath);
-            if (road != Road::Laser)
-                punchBytes = inst.readFile(punchPath);
-            NcResetKeptState();
-            std::string error;
-            ASSERT_TRUE(ncvalidate::InterpretProgram(part + m.program(), own, error)) << error;
-            ASSERT_EQ(own.inch, row.inch);
-            // A row that cuts and punches nothing would prove nothing.
-            ASSERT_FALSE(ncvalidate::CutCount(own.cuts) == 0 && own.hits.empty())
-                << partProgram(row, road);
-        }
-        if (std::getenv("ROUNDTRIP_SHOW"))
-            std::printf(
-                "%s: the %s source\n%s", row.name.c_str(), road == Road::Punch ? "punch" : "laser",
-                fixtures::sourceText(road == Road::Punch ? punchBytes : laserBytes).c_str());
-        Source laser, punch;
-        ASSERT_TRUE(road == Road::Punch || readSource(laserBytes, laser));
-        ASSERT_TRUE(road == Road::Laser || readSource(punchBytes, punch));
-
-        const std::string program = genjob::kJob + std::string(m.program());
-        inst.writeFile(genjob::kJob + std::string(m.job.files().source),
-                       jobSource(row, road, laser, &punch));
-        if (inst.fileExists(program))
-            inst.writeFile(program, "EARLIER\r\n");
-        const genjob::Result r = m.job.run(m.generator(), "/nest %JOB% 1");
-        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
-        if (!row.refused.empty()) {
-            EXPECT_NE(r.run.exitCode, 1) << r.gcd;
-            EXPECT_NE(r.run.err.find(row.refused), std::string::npos) << r.run.err;
-            EXPECT_EQ(r.gcd, "EARLIER\r\n") << "a refused row leaves no program";
+                     ", " + roundtrip::RoadName(road) + (row.inch ? ", inch" : ", mm"));
+        const roundtrip::Verdict v = runner_.run(row, road);
+        if (HasFatalFailure())
             return;
-        }
-        ASSERT_EQ(r.run.exitCode, 1) << r.run.err;
-        EXPECT_EQ(r.run.err, "");
-
-        InterpretedProgram generated;
-        {
-            NcResetKeptState();
-            std::string error;
-            ASSERT_TRUE(ncvalidate::InterpretProgram(program, generated, error)) << error << "\n"
-                                                                                 << r.gcd;
-        }
-        const double tolerance = kMillimetreTolerance / (row.inch ? kMillimetresPerInch : 1.0);
-        InterpretedProgram expected = placedPart(own, row);
-        if (conditionsFromTables(row, road))
-            ncvalidate::ConditionsFromTables(expected.cuts);
-        const double anywhere = std::numeric_limits<double>::max();
-        std::vector<std::string> faults =
-            ncvalidate::CompareCuts(expected.cuts, generated.cuts, tolerance, anywhere, anywhere);
-        const std::vector<std::string> hitFaults = compareHits(expected, generated, tolerance);
-        faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
-        std::string text;
-        for (const std::string& f : faults)
-            text += f + "\n";
-        EXPECT_TRUE(faults.empty()) << text << "the part program:\n"
-                                    << partProgram(row, road) << "the generated program:\n"
-                                    << r.gcd;
-        EXPECT_EQ(ncvalidate::CutCount(generated.cuts), ncvalidate::CutCount(expected.cuts));
-        EXPECT_EQ(generated.hits.size(), expected.hits.size());
-        if (std::getenv("ROUNDTRIP_SHOW"))
-            std::printf("%s: %zu cuts, %zu hits, %zu bytes\n%s\n", row.name.c_str(),
-                        ncvalidate::CutCount(expected.cuts), expected.hits.size(), r.gcd.size(),
-                        r.gcd.c_str());
+        EXPECT_EQ(v.refused, !row.refused.empty());
+        EXPECT_FALSE(v.controllerRefused) << v.controllerError;
+        EXPECT_TRUE(v.differences.empty()) << roundtrip::DifferenceText(row, road, v);
     }
 
-    Machines machines_;
-    testsupport::RecordingSink sink_;
+    roundtrip::Runner runner_;
 };
 
 // Every row of the table on each of its roads.
 TEST_F(RoundTrip, EveryStatementSurvivesTheRoad) {
     const std::vector<Row> rows = readTable();
     ASSERT_FALSE(rows.empty());
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
+        if (!row.open.empty())
+            continue;
         for (const Road road : row.roads)
             run(row, road);
+    }
+}
+
+// A row marked open shows a fault not mended yet: it must still differ on one of its roads (a
+// row that no longer differs is mended, and loses its mark).
+TEST_F(RoundTrip, TheOpenRowsStillShowTheirFault) {
+    for (const Row& row : readTable()) {
+        if (row.open.empty())
+            continue;
+        bool differs = false;
+        for (const Road road : row.roads) {
+            const roundtrip::Verdict v = runner_.run(row, road);
+            ASSERT_FALSE(HasFatalFailure());
+            differs = differs || !v.differences.empty();
+        }
+        EXPECT_TRUE(differs) << "statements.txt:" << row.line << " " << row.name
+                             << ": no road differs any more; take `open` off the row";
+    }
 }
 
 // ncvalidate --program with a part program in place of a source: the generated program against
@@ -612,8 +82,7 @@ TEST_F(RoundTrip, TheCommandLineChecksAProgramAgainstItsPartProgram) {
     run(row, Road::Combination);
     if (HasFailure())
         return;
-    Machine& m = machines_.of(Road::Combination, false);
-    testsupport::Installation& inst = m.job.installation();
+    testsupport::Installation& inst = runner_.installation(Road::Combination, false);
     sample::InstallationScope scope(inst.root());
     ASSERT_TRUE(scope.ok()) << scope.error();
     const std::string program = genjob::kJob + std::string(".GCD");

@@ -116,10 +116,11 @@ TEST_F(OutlinesTest, Arcs) {
         {"an auto-index tool with item 15 beyond the angle step is punched",
          [](GenJob& j) { j.maxAngleStep = 2.0f; }, arc + " 15=0 37=7",
          "G72X100.Y100.|G78I50.J0K90.P0Q5.D1.6T7"},
-        {"a pitch longer than the arc is cut to the arc",
+        // Cut to just below the arc (Q1.57) the controller would nibble the arc in two steps.
+        {"a pitch longer than the arc stays: the arc in one step",
          {},
          "pattern=13: 1=100000 2=100000 9=1000 12=0 14=90000 37=1",
-         "G72X100.Y100.|G68I1.J0K90.P0Q1.57T1"},
+         "G72X100.Y100.|G68I1.J0K90.P0Q2.5T1"},
     });
 }
 

@@ -149,10 +149,11 @@ TEST_F(BlockWriter, MergeRequestReplacesThePendingHit) {
 // Runs of circle hits at one centre with a round tool not smaller than their chord become one
 // pattern-30 line; every other case keeps the lines.
 TEST_F(BlockWriter, RunsOfCircleHits) {
-    // Pattern 13 around (50, 50), radius 20, 20 degree steps (chord 6.95): t = 10 covers it.
-    const std::string first = "pattern=13: 1=50000 2=50000 8=67 9=20000 12=0 14=20000 19=7000 ";
+    // Pattern 13 around (50, 50), radius 20, arcs of 340 degrees (the gap's chord 6.95): t = 10
+    // covers it.
+    const std::string first = "pattern=13: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 ";
     const std::string second =
-        "pattern=13: 1=50000 2=50000 8=67 9=20000 12=20000 14=20000 19=7000 ";
+        "pattern=13: 1=50000 2=50000 8=67 9=20000 12=20000 14=340000 19=7000 ";
     struct Case {
         const char* what;
         std::vector<std::string> lines;
@@ -171,8 +172,8 @@ TEST_F(BlockWriter, RunsOfCircleHits) {
          {first + "37=2", second + "37=2"},
          0,
          "blocks 1\nlines 0=3\nblock 0\n"
-         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=20000 19=7000 37=2\n"
-         "  [2] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=20000 "
+         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=2\n"
+         "  [2] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=340000 "
          "19=7000 37=2\n"
          "  [3] pattern=28 len=4 res=0:\n"
          "after 0\n"},
@@ -180,33 +181,44 @@ TEST_F(BlockWriter, RunsOfCircleHits) {
          {first + "37=3", second + "37=3"},
          0,
          "blocks 1\nlines 0=3\nblock 0\n"
-         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=20000 19=7000 37=3\n"
-         "  [2] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=20000 "
+         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=3\n"
+         "  [2] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=340000 "
          "19=7000 37=3\n"
          "  [3] pattern=28 len=4 res=0:\n"
          "after 0\n"},
         {"another centre: both stay",
-         {first + "37=1", "pattern=13: 1=50001 2=50000 8=67 9=20000 12=0 14=20000 19=7000 37=1"},
+         {first + "37=1", "pattern=13: 1=50001 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=1"},
          0,
          "blocks 1\nlines 0=3\nblock 0\n"
-         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=20000 19=7000 37=1\n"
-         "  [2] pattern=13 len=52 res=0: 1=50001 2=50000 8=67 9=20000 12=0 14=20000 19=7000 37=1\n"
+         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=1\n"
+         "  [2] pattern=13 len=52 res=0: 1=50001 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=1\n"
          "  [3] pattern=28 len=4 res=0:\n"
          "after 0\n"},
         {"another block: both stay",
          {first + "37=1", second + "37=1"},
          1,
          "blocks 2\nlines 0=1 1=1\nblock 0\n"
-         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=20000 19=7000 37=1\n"
+         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=1\n"
          "block 1\n"
-         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=20000 "
+         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=340000 "
          "19=7000 37=1\n"
          "after 0\n",
          false},
-        // Radius 10, 10 degree steps, 3 hits: span 5.18 within the tool; the step 1.743.
-        {"pattern 19 with an arc of 3 hits: one pattern-30 line with the step as its value",
+        // Radius 10, 10 degree steps, 3 hits: span 5.18 within the tool, but an arc of hits is no
+        // round hole.
+        {"pattern 19 with an arc of 3 hits: both stay",
          {"pattern=19: 1=0 2=0 9=10000 12=0 14=10000 16=3 37=1",
           "pattern=19: 1=0 2=0 9=10000 12=30000 14=10000 16=3 37=1"},
+         0,
+         "blocks 1\nlines 0=3\nblock 0\n"
+         "  [1] pattern=19 len=46 res=0: 1=0 2=0 9=10000 12=0 14=10000 16=3 37=1\n"
+         "  [2] pattern=19 len=46 res=0: 1=0 2=0 9=10000 12=30000 14=10000 16=3 37=1\n"
+         "  [3] pattern=28 len=4 res=0:\n"
+         "after 0\n"},
+        // 36 hits of 10 degrees go round: the step 1.743 is the pattern-30 line's value.
+        {"pattern 19 going round: one pattern-30 line with the step as its value",
+         {"pattern=19: 1=0 2=0 9=10000 12=0 14=10000 16=36 37=1",
+          "pattern=19: 1=0 2=0 9=10000 12=5000 14=10000 16=36 37=1"},
          0,
          "blocks 1\nlines 0=2\nblock 0\n"
          "  [1] pattern=30 len=40 res=0: 1=0 2=0 8=67 10=20000 19=1743 37=1\n"

@@ -1,0 +1,44 @@
+// Part programs made from a seed: the statements the interpreter reads, in forms nobody wrote into
+// statements.txt, for the round trip to run through every road. The same seed gives the same
+// program on every machine (the generator has its own random numbers).
+#pragma once
+
+#include "systemtests/roundtrip/roundtrip.h"
+
+#include <cstdint>
+
+namespace partgen {
+
+// The forms a program may hold. A form whose known fault is not mended yet is switched off here
+// and stands as an open row of statements.txt, so that every other program runs clean.
+struct Forms {
+    bool inch = true;        // a program in inches now and then
+    bool arcs = true;        // G02/G03 by centre and by radius
+    bool beamOff = true;     // M104 ... M103 between cuts
+    bool shapes = true;      // G111-G116 with their corner and lead words, negative I
+    bool repeats = true;     // a shape without I: the last shape again
+    bool patterns = true;    // G126, G128, G129, G136, G137
+    bool leaveOut = true;    // pattern words left out: the controller's kept words
+    bool oddCounts = true;   // counts of 0, negative counts of G129, circles of 7 and 11
+    bool passedOver = true;  // G04, G72, G90, G93, G31 and G70 between statements
+    bool g24 = true;         // the laser set-up with its words
+    bool feeds = true;       // F on lines and arcs
+    bool incremental = true; // G91 ... G90
+    bool macros = true;      // U1 ... V1 and W1 at two offsets
+    bool copies = true;      // the part stored once and called at three places (laser road)
+    bool punched = true;     // punched hits and patterns before the laser head's section
+    bool nibbling = true;    // G68, G69 and G78 with M12/M13 in the punched section
+
+    // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
+    bool g24WithBeamOff = false;     // a G24 without L while the beam is off (the controller stops)
+    bool g31WithBeamOff = false;     // a G31 while the beam is off (the controller's beam comes on)
+    bool cutFromPattern = false;     // a cut from where a pattern of shapes left the head
+    bool lineOfHitsWords = false;    // a G28 with X and Y words
+    bool lineOfHitsInInches = false; // a G28 in inches (its angle from a rounded end point)
+    bool shapesWithBeamOff = false;  // shapes and patterns of shapes while the beam is off
+};
+
+// The part program of a seed as a row of the round trip: its roads, unit, place and lines.
+roundtrip::Row Generate(std::uint64_t seed, const Forms& forms = {});
+
+} // namespace partgen
