@@ -259,8 +259,7 @@ void wordSet() {
     if (UnfoldCurrentBuild().laserShapes && s.setup.toolFileFs) {
         char message[96];
         std::snprintf(message, sizeof message,
-                      "\nUnsupported G-code %d: a shape of another family than FS",
-                      record().kind);
+                      "\nUnsupported G-code %d: a shape of another family than FS", record().kind);
         disp_error(message);
         s.status = 1;
         return;
@@ -294,6 +293,11 @@ void g24() {
     p[3] = integerWordContour('L', -1);
     p[4] = integerWordContour('Q', -1);
     p[5] = integerWordContour('P', -1);
+    // The controller stops on a G24 without L (or with L0) while the beam is off.
+    if (s.beamOff && p[3] <= 0) {
+        UnfoldNumberedError(334);
+        return;
+    }
     if (p[3] == 1)
         s.statementFlags.lFlag |= 1; // into item 336 of this statement's own line
     write(mirroredCurrent());
@@ -556,7 +560,8 @@ void UnfoldCutFrame(int a, int b, int c) {
     r.p[1] = a == 1 ? 0 : 1;
     const bool lengths = UnfoldCurrentBuild().cutFrameLengths;
     if (b == 1) {
-        r.p[2] = lengths ? frameLength(UnfoldPresent('B') ? 'B' : 'R', -1) : integerWordContour('B', -1);
+        r.p[2] =
+            lengths ? frameLength(UnfoldPresent('B') ? 'B' : 'R', -1) : integerWordContour('B', -1);
         r.p[3] = 1;
         const int value =
             integerWordContour('A', -1); // the block's A word: the condition of the cut

@@ -361,13 +361,13 @@ void Writer::passedOver(std::vector<std::string>& out) {
     default:
         if (!forms_.g24)
             return;
-        const int lMin = beamOff_ && !forms_.g24WithBeamOff ? 1 : 0;
-        out.push_back(r_.oneIn(3) && lMin == 0
+        // Without L while the beam is off the controller stops, and the road must refuse it.
+        out.push_back(r_.oneIn(3)
                           ? std::string("G24")
                           : "G24 S" + std::to_string(r_.in(5, 30) * 100) + " P" +
                                 std::to_string(r_.in(1, 20) * 50) + " Q" +
                                 std::to_string(r_.in(1, 10) * 10) + " R" +
-                                number(r_.in(1, 8) * 0.25) + " L" + std::to_string(r_.in(lMin, 2)));
+                                number(r_.in(1, 8) * 0.25) + " L" + std::to_string(r_.in(0, 2)));
         return;
     }
 }
