@@ -552,6 +552,20 @@ void UnfoldBeamSwitchStatement() {
     g33();
 }
 
+void UnfoldPiercingStatement() {
+    UnfoldState& s = Unfold();
+    const std::int32_t p = integerWordContour('P', -1);
+    if (!s.contour || p < 0)
+        return;
+    if (p != 0 && s.beamOff) {
+        UnfoldCutFrame(0, 1, -1);
+        s.beamOff = false;
+    } else if (p == 0 && !s.beamOff) {
+        UnfoldCutFrame(0, 0, -1);
+        s.beamOff = true;
+    }
+}
+
 void UnfoldCutFrame(int a, int b, int c) {
     UnfoldRecord& r = record();
     const std::int16_t code = r.kind;

@@ -61,8 +61,9 @@ struct PunchTable {
         handler[75] = handler[76] = UnfoldLayoutCall;
         handler[77] = UnfoldRotatedCall;
         handler[98] = UnfoldLayout;
-        for (int code : {5, 6, 10, 15, 20, 31})
+        for (int code : {5, 6, 10, 15, 20})
             handler[code] = noEffect;
+        handler[31] = UnfoldPiercingStatement;
         handler[16] = UnfoldPositionWithValues;
         handler[21] = metric;
         handler[26] = UnfoldCircleOfHoles;
@@ -102,9 +103,10 @@ struct LaserTable {
         handler[75] = handler[76] = UnfoldLayoutCall;
         handler[81] = UnfoldLaserMarking;
         handler[92] = UnfoldCoordinateReference;
-        for (int code : {5,  6,  10, 15, 16, 20, 26, 28, 29,  31,  36,
-                         37, 66, 67, 68, 69, 77, 78, 79, 170, 171, 172})
+        for (int code :
+             {5, 6, 10, 15, 16, 20, 26, 28, 29, 36, 37, 66, 67, 68, 69, 77, 78, 79, 170, 171, 172})
             handler[code] = noEffect;
+        handler[31] = UnfoldPiercingStatement;
     }
 };
 

@@ -114,11 +114,19 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
     }
     const std::int32_t arc = sRealToCenti(s.arcAngle);
     if (arc == 0) {
+        // The hit stands where the controller's tool stands at the arc's start: half the tool
+        // width P outside the radius I (inside for a negative P), whichever edge the line would
+        // name; in millimetres at the controller's hundredth, so that a generator writing
+        // hundredths does not round it a second time.
         const double a =
             (r.p[2] * 0.01 + (s.rotation ? s.rotationAngle : 0.0)) * kPiLinebuild / 180.0;
+        const double hitRadius = s.circleRadius + s.toolP / 2.0;
+        const auto at = [&s](double v) {
+            return UnfoldLibraryLength(s.setup.inch ? v : std::round(v * 100.0) / 100.0);
+        };
         UnfoldStartLine(2);
-        add(1, UnfoldLibraryLength(c.x + radius * 0.001 * std::cos(a)));
-        add(2, UnfoldLibraryLength(c.y + radius * 0.001 * std::sin(a)));
+        add(1, at(c.x + hitRadius * std::cos(a)));
+        add(2, at(c.y + hitRadius * std::sin(a)));
         return;
     }
     UnfoldStartLine(13);

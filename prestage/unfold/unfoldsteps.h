@@ -226,6 +226,9 @@ void UnfoldCompensationSetUp(int code, double d);
 
 // The laser build's G32 and G33: the beam-switch line of either code, without words.
 void UnfoldBeamSwitchStatement();
+// The laser build's G31: the controller's beam comes on with its P (goes off with P0); in contour
+// mode the beam-switch line where the beam changes, as for M103 and M104.
+void UnfoldPiercingStatement();
 
 // ---- the laser build's own statements (laserstatements.cpp) -------------------------------------
 

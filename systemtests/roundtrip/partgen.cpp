@@ -349,8 +349,9 @@ void Writer::passedOver(std::vector<std::string>& out) {
         out.push_back("G90");
         return;
     case 3:
-        if (!beamOff_ || forms_.g31WithBeamOff)
-            out.push_back("G31 P1 Q1");
+        // The controller's beam comes on with P, goes off with P0.
+        beamOff_ = r_.oneIn(3);
+        out.push_back(beamOff_ ? "G31 P0 Q1" : "G31 P1 Q1");
         return;
     case 4:
         // A mark leaves a record of its own.
@@ -472,8 +473,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     row.name = "generated from seed " + std::to_string(seed);
     row.inch = forms.inch && r.oneIn(5);
     // Far enough into the sheet that a line of shapes running back from the part stays on it.
-    row.atX = row.inch ? 12.025 : 302.25;
-    row.atY = row.inch ? 10.5 : 251.5;
+    row.atX = row.inch ? 40.025 : 1002.25;
+    row.atY = row.inch ? 20.5 : 551.5;
     Writer writer(r, forms, row.inch);
     if (forms.punched && r.oneIn(3)) {
         row.roads = {roundtrip::Road::Combination, roundtrip::Road::Punch};
