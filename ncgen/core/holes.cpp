@@ -117,11 +117,18 @@ void pt18_line_holes() {
     const SrcItem endY = src_item(4);
     const SrcItem count = src_item(16);
     const SrcItem startMode = src_item(30);
+    const SrcItem lineAngle = src_item(11);
     frame_begin(f);
     const float ex = item_length(endX, f.refX);
     const float ey = item_length(endY, f.refY);
     const float length = static_cast<float>(dist2d(f.refX, f.refY, ex, ey));
-    const float angle = static_cast<float>(line_angle(f.refX, f.refY, ex, ey));
+    // The line's own angle where the source carries it and the end point agrees with it (a line
+    // moved, turned or mirrored since keeps only its end point): the angle of the rounded end
+    // point is off by hundredths of a degree.
+    float angle = static_cast<float>(line_angle(f.refX, f.refY, ex, ey));
+    const double off = std::remainder(item_length(lineAngle) - static_cast<double>(angle), 360.0);
+    if (lineAngle.found && std::fabs(off) < 0.05)
+        angle = static_cast<float>(angle + off);
     const int n = count.value;
     const float pitch = n > 0 ? length / static_cast<float>(n) : 0.0f;
     if (item_letter(startMode) == 'N') {

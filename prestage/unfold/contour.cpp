@@ -698,6 +698,14 @@ void UnfoldFramedStatement() {
             s.shapeDefined = true;
     }
     UnfoldCutFrame(1, 0, -1);
+    // The controller's beam after the shape: G111 to G113 leave it on, and so does a repeat of
+    // G114 to G116 (it runs as G111's repeat); a full G114 to G116 leaves it as it was. Such a
+    // repeat is written out in full, which would leave the beam off: it is switched on after it.
+    if (s.status == 0 && s.contour && (code <= 113 || !iGiven)) {
+        if (code >= 114 && s.beamOff)
+            UnfoldCutFrame(0, 1, -1);
+        s.beamOff = false;
+    }
 }
 
 void UnfoldCompensationSetUp(int code, double d) {

@@ -272,6 +272,9 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
         add(4, UnfoldCoordinate(endY));
         add(16, count);
         add(30, mergeLetter());
+        // The line's own angle beside its end point: an angle taken from the rounded end point
+        // is off by hundredths of a degree (in inches J280. came out J280.01).
+        add(11, p[2]);
         trailer = requestA = true;
         break;
     }

@@ -45,7 +45,7 @@ const Offset kOnCircle[] = {{5, 0},  {0, 5},  {-5, 0}, {0, -5}, {3, 4},   {4, 3}
 class Writer {
   public:
     Writer(Random& random, const Forms& forms, bool inch)
-        : r_(random), forms_(forms), inch_(inch), step_(inch ? 0.02 : 0.5) {}
+        : r_(random), forms_(forms), step_(inch ? 0.02 : 0.5) {}
 
     // A length of `steps` grid steps, always with its point.
     std::string len(int steps) const { return number(steps * step_); }
@@ -86,7 +86,6 @@ class Writer {
 
     Random& r_;
     const Forms& forms_;
-    bool inch_;
     double step_;
     // Where the head stands, when the program says so plainly (after a move or a cut of both
     // axes); a pattern or a shape leaves it where the controller puts it.
@@ -110,6 +109,7 @@ std::vector<std::string> Writer::punched() {
     int tool = r_.in(1, 4);
     out.push_back("G90 " + point(r_.in(40, 760), r_.in(40, 560)) + " T" + std::to_string(tool));
     const int count = r_.in(2, 8);
+    bool afterHit = true; // the statement before punched one hit where the head stands
     for (int i = 0; i < count; ++i) {
         std::string at = point(r_.in(60, 740), r_.in(60, 540));
         std::string t;
@@ -118,19 +118,20 @@ std::vector<std::string> Writer::punched() {
             t = " T" + std::to_string(tool);
         }
         const int kind = r_.in(0, forms_.nibbling ? 8 : 5);
+        const bool hitBefore = afterHit;
+        afterHit = kind == 0;
         if (kind == 0) {
             out.push_back(at + t);
         } else if (kind == 1) {
             out.push_back(at + t);
             out.push_back("G26 I" + len(r_.in(10, 60)) + " J" + deg(r_.in(0, 36) * 5) + " K" +
                           std::to_string(r_.in(1, 8)));
-        } else if (kind == 2 && (!inch_ || forms_.lineOfHitsInInches)) {
-            const bool words = forms_.lineOfHitsWords && r_.oneIn(2);
+        } else if (kind == 2) {
+            // With X and Y words the line starts where the statement before left the head.
+            const bool words = (hitBefore || forms_.hitsFromPath) && r_.oneIn(2);
             out.push_back((words ? "G28 " + at + " " : at + t + "\nG28 ") + "I" +
                           len(r_.in(20, 60)) + " J" + deg(r_.in(0, 72) * 5) + " K" +
                           std::to_string(r_.in(1, 4)));
-        } else if (kind == 2) {
-            out.push_back(at + t);
         } else if (kind == 3) {
             out.push_back(at + t);
             out.push_back("G29 I" + len(r_.in(20, 80)) + " J" + deg(r_.in(0, 72) * 5) + " P" +
@@ -421,11 +422,9 @@ void Writer::statement(std::vector<std::string>& out, bool inMacro) {
         return;
     case 5:
     case 6:
-        if (beamOff_ && !forms_.shapesWithBeamOff)
-            return line(out);
         return forms_.shapes ? shape(out, r_.oneIn(6)) : line(out);
     case 7:
-        if (forms_.repeats && lastIsShape_ && !inMacro && (!beamOff_ || forms_.shapesWithBeamOff)) {
+        if (forms_.repeats && lastIsShape_ && !inMacro) {
             if (forms_.passedOver && r_.oneIn(3))
                 out.push_back("G04 X" + number(r_.in(1, 4) * 0.5));
             out.push_back("G" + std::to_string(lastShape_) + " " +
@@ -435,8 +434,6 @@ void Writer::statement(std::vector<std::string>& out, bool inMacro) {
         return line(out);
     case 8:
     case 9:
-        if (beamOff_ && !forms_.shapesWithBeamOff)
-            return line(out);
         return forms_.patterns ? pattern(out, inMacro) : line(out);
     case 10:
         if (forms_.passedOver && !inMacro)
@@ -472,9 +469,10 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     roundtrip::Row row;
     row.name = "generated from seed " + std::to_string(seed);
     row.inch = forms.inch && r.oneIn(5);
-    // Far enough into the sheet that a line of shapes running back from the part stays on it.
-    row.atX = row.inch ? 40.025 : 1002.25;
-    row.atY = row.inch ? 20.5 : 551.5;
+    // Where the table's rows stand: near the sheet's zero point the interpreter's single
+    // precision rounds a pattern's positions as finely as it can.
+    row.atX = row.inch ? 4.025 : 102.25;
+    row.atY = row.inch ? 2.5 : 51.5;
     Writer writer(r, forms, row.inch);
     if (forms.punched && r.oneIn(3)) {
         row.roads = {roundtrip::Road::Combination, roundtrip::Road::Punch};

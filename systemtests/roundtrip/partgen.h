@@ -30,12 +30,8 @@ struct Forms {
     bool nibbling = true;    // G68, G69 and G78 with M12/M13 in the punched section
 
     // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
-    bool g24WithBeamOff = false;     // a G24 without L while the beam is off (the controller stops)
-    bool g31WithBeamOff = false;     // a G31 while the beam is off (the controller's beam comes on)
-    bool cutFromPattern = false;     // a cut from where a pattern of shapes left the head
-    bool lineOfHitsWords = false;    // a G28 with X and Y words
-    bool lineOfHitsInInches = false; // a G28 in inches (its angle from a rounded end point)
-    bool shapesWithBeamOff = false;  // shapes and patterns of shapes while the beam is off
+    bool cutFromPattern = false; // a cut from where a pattern of shapes left the head
+    bool hitsFromPath = false;   // a line of hits from where a nibbling path left the head
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.

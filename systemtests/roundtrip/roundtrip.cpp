@@ -594,6 +594,13 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
     const double anywhere = std::numeric_limits<double>::max();
     std::vector<std::string> faults =
         ncvalidate::CompareCuts(expected.cuts, generated.cuts, tolerance, anywhere, anywhere);
+    // The part stands anywhere on an endless sheet: a pattern that runs back below the sheet's
+    // zero point is no fault of the road (the nest's sheet is ncvalidate's to check).
+    faults.erase(std::remove_if(faults.begin(), faults.end(),
+                                [](const std::string& f) {
+                                    return f.find("is outside the sheet") != std::string::npos;
+                                }),
+                 faults.end());
     const std::vector<std::string> hitFaults = compareHits(expected, generated, tolerance);
     faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
     verdict.differences.insert(verdict.differences.end(), faults.begin(), faults.end());
