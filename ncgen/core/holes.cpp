@@ -122,15 +122,18 @@ void pt18_line_holes() {
     const float ex = item_length(endX, f.refX);
     const float ey = item_length(endY, f.refY);
     const float length = static_cast<float>(dist2d(f.refX, f.refY, ex, ey));
-    // The line's own angle where the source carries it and the end point agrees with it (a line
-    // moved, turned or mirrored since keeps only its end point): the angle of the rounded end
-    // point is off by hundredths of a degree.
+    // The line's own angle and pitch where the source carries them and the end point agrees
+    // with them (a line moved, turned or mirrored since keeps only its end point): those of the
+    // rounded end point are off by hundredths of a degree and thousandths of an inch.
     float angle = static_cast<float>(line_angle(f.refX, f.refY, ex, ey));
     const double off = std::remainder(item_length(lineAngle) - static_cast<double>(angle), 360.0);
     if (lineAngle.found && std::fabs(off) < 0.05)
         angle = static_cast<float>(angle + off);
     const int n = count.value;
-    const float pitch = n > 0 ? length / static_cast<float>(n) : 0.0f;
+    float pitch = n > 0 ? length / static_cast<float>(n) : 0.0f;
+    const SrcItem linePitch = src_item(5);
+    if (linePitch.found && std::fabs(item_length(linePitch) - pitch) < 0.01f)
+        pitch = item_length(linePitch);
     if (item_letter(startMode) == 'N') {
         if (n > 0) {
             float x = f.refX, y = f.refY;

@@ -116,13 +116,14 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
     if (arc == 0) {
         // The hit stands where the controller's tool stands at the arc's start: half the tool
         // width P outside the radius I (inside for a negative P), whichever edge the line would
-        // name; in millimetres at the controller's hundredth, so that a generator writing
-        // hundredths does not round it a second time.
+        // name; at the controller's resolution (0.01 mm, 0.001 inch), so that neither the
+        // library's rounding nor a generator's rounds it a second time.
         const double a =
             (r.p[2] * 0.01 + (s.rotation ? s.rotationAngle : 0.0)) * kPiLinebuild / 180.0;
         const double hitRadius = s.circleRadius + s.toolP / 2.0;
         const auto at = [&s](double v) {
-            return UnfoldLibraryLength(s.setup.inch ? v : std::round(v * 100.0) / 100.0);
+            const double unit = s.setup.inch ? 1000.0 : 100.0;
+            return UnfoldLibraryLength(std::round(v * unit) / unit);
         };
         UnfoldStartLine(2);
         add(1, at(c.x + hitRadius * std::cos(a)));
@@ -272,9 +273,10 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
         add(4, UnfoldCoordinate(endY));
         add(16, count);
         add(30, mergeLetter());
-        // The line's own angle beside its end point: an angle taken from the rounded end point
-        // is off by hundredths of a degree (in inches J280. came out J280.01).
+        // The line's own angle and pitch beside its end point: taken from the rounded end point
+        // they are off (in inches J280. came out J280.01, I0.64 came out I.639).
         add(11, p[2]);
+        add(5, p[1]);
         trailer = requestA = true;
         break;
     }

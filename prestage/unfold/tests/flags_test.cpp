@@ -76,7 +76,7 @@ TEST_F(Flags, Lines) {
         {"a merged hit keeps its mark and takes the statement bytes: byte 2 = 4 | 8",
          false,
          {"T101", "X1.", "M01", "G28 I5. J0 K2", "G50"},
-         "  [1] pattern=18 len=70 res=0: 1=1000 2=0 3=11000 4=0 16=2 30=89 11=0 15=0 37=101 "
+         "  [1] pattern=18 len=76 res=0: 1=1000 2=0 3=11000 4=0 16=2 30=89 11=0 5=5000 15=0 37=101 "
          "101=786432 211=0\n"
          "  [2] pattern=28 len=4 res=0:\n"},
         {"KALDER list: M512 gives the tool M value 12, M570 changes nothing",

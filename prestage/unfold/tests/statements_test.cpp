@@ -362,21 +362,24 @@ TEST_F(Statements, LineOfHolesMerge) {
         {"merged",
          {"X40. Y60. T103", "G28 I20. J0 K6"},
          0,
-         "  [1] pattern=18 len=64 res=0: 1=40000 2=60000 3=160000 4=60000 16=6 30=89 11=0 15=0 "
+         "  [1] pattern=18 len=70 res=0: 1=40000 2=60000 3=160000 4=60000 16=6 30=89 11=0 5=20000 "
+         "15=0 "
          "37=103 "
          "211=0\n"},
         {"another tool",
          {"X40. Y60. T103", "G28 I20. J0 K6 T101"},
          0,
          "  [1] pattern=2 len=34 res=0: 1=40000 2=60000 15=0 37=103 211=0\n"
-         "  [2] pattern=18 len=64 res=0: 1=40000 2=60000 3=160000 4=60000 16=6 30=78 11=0 15=0 "
+         "  [2] pattern=18 len=70 res=0: 1=40000 2=60000 3=160000 4=60000 16=6 30=78 11=0 5=20000 "
+         "15=0 "
          "37=101 "
          "211=0\n"},
         {"single-hits flag of G28",
          {"X40. Y60. T103", "G28 I20. J0 K6"},
          kSingleHitG28,
          "  [1] pattern=2 len=34 res=0: 1=40000 2=60000 15=0 37=103 211=0\n"
-         "  [2] pattern=18 len=64 res=0: 1=40000 2=60000 3=160000 4=60000 16=6 30=78 11=0 15=0 "
+         "  [2] pattern=18 len=70 res=0: 1=40000 2=60000 3=160000 4=60000 16=6 30=78 11=0 5=20000 "
+         "15=0 "
          "37=103 "
          "211=0\n"},
         // Hits are kept in thousandths, the test compares hundredths: 40.005 never merges.
@@ -384,7 +387,8 @@ TEST_F(Statements, LineOfHolesMerge) {
          {"X40.005 Y60. T103", "G28 I20. J0 K1"},
          0,
          "  [1] pattern=2 len=34 res=0: 1=40005 2=60000 15=0 37=103 211=0\n"
-         "  [2] pattern=18 len=64 res=0: 1=40005 2=60000 3=60005 4=60000 16=1 30=78 11=0 15=0 "
+         "  [2] pattern=18 len=70 res=0: 1=40005 2=60000 3=60005 4=60000 16=1 30=78 11=0 5=20000 "
+         "15=0 "
          "37=103 "
          "211=0\n"},
     };
@@ -577,8 +581,8 @@ TEST_F(Statements, HitCombining) {
     start();
     Unfold().combine = kCombineArmed;
     program({"X10. Y20. T101", "G28 I5. J0 K3", "G70 X0"});
-    EXPECT_EQ(endLines(), "  [1] pattern=18 len=64 res=0: 1=10000 2=20000 3=25000 4=20000 16=3 "
-                          "30=89 11=0 15=0 37=101 211=0\n");
+    EXPECT_EQ(endLines(), "  [1] pattern=18 len=70 res=0: 1=10000 2=20000 3=25000 4=20000 16=3 "
+                          "30=89 11=0 5=5000 15=0 37=101 211=0\n");
 
     // Not armed: nothing is absorbed.
     start();
