@@ -264,6 +264,13 @@ void wordSet() {
         s.status = 1;
         return;
     }
+    // The controller refuses a lead E longer than half the shape (350).
+    const UnfoldWord* e = UnfoldPresent('E');
+    const UnfoldWord* i = UnfoldPresent('I');
+    if (e && i && std::fabs(UnfoldLengthValue(*e)) > std::fabs(UnfoldLengthValue(*i)) / 2.0) {
+        UnfoldNumberedError(350);
+        return;
+    }
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[2] = lengthWord('J');

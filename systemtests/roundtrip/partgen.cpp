@@ -63,6 +63,7 @@ class Writer {
 
     std::vector<std::string> punched();
     std::vector<std::string> laser();
+    std::vector<std::string> tableA();
 
   private:
     // The laser head's statements.
@@ -462,6 +463,54 @@ std::vector<std::string> Writer::laser() {
     return out;
 }
 
+// A controller of another family: lines and arcs, beam switches, G31 and the table-A shapes
+// G11 to G13 with their E word, at the point of a G72 or at their own X and Y.
+std::vector<std::string> Writer::tableA() {
+    std::vector<std::string> out{"G31 P1 Q1"};
+    move(out);
+    const int count = r_.in(3, 12);
+    for (int i = 0; i < count; ++i) {
+        switch (r_.in(0, 6)) {
+        case 0:
+            move(out);
+            break;
+        case 1:
+            line(out);
+            break;
+        case 2:
+            arc(out);
+            break;
+        case 3:
+            if (forms_.beamOff && forms_.beamOffOtherFamily) {
+                out.push_back(beamOff_ ? "M103" : "M104");
+                beamOff_ = !beamOff_;
+            }
+            break;
+        default: {
+            const int code = r_.in(11, 13);
+            std::string at = point(r_.in(40, 760), r_.in(40, 560));
+            if (r_.oneIn(2))
+                out.push_back("G72 " + at), at.clear();
+            else
+                at += " ";
+            const int i = r_.in(8, 60), j = r_.in(4, std::max(4, i - 2));
+            std::string words = "I" + len(i) + " J" + len(j) + " K" + deg(r_.in(-18, 18) * 5) +
+                                " E" + std::to_string(r_.in(1, 5)) + ".";
+            if (code == 11 && r_.oneIn(2))
+                words += " R" + len(r_.in(1, std::max(1, j / 4)));
+            out.push_back("G" + std::to_string(code) + " " + at + words);
+            known_ = false;
+            break;
+        }
+        }
+    }
+    if (beamOff_)
+        out.push_back("M103");
+    move(out);
+    line(out);
+    return out;
+}
+
 } // namespace
 
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
@@ -484,6 +533,14 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
                 row.punch.push_back(l.substr(from, at - from));
             row.punch.push_back(l.substr(from));
         }
+    } else if (forms.tableA && r.oneIn(8)) {
+        // The combination machine with a controller of another family (no E condition after
+        // M100, the shapes of table A).
+        row.roads = {roundtrip::Road::Combination};
+        row.gmt = {"model LC3015", "controller 0"};
+        row.condition = "none";
+        row.laser = writer.tableA();
+        return row;
     } else if (forms.copies && r.oneIn(6)) {
         row.roads = {roundtrip::Road::Laser};
         row.copies = 3;

@@ -28,10 +28,13 @@ struct Forms {
     bool copies = true;      // the part stored once and called at three places (laser road)
     bool punched = true;     // punched hits and patterns before the laser head's section
     bool nibbling = true;    // G68, G69 and G78 with M12/M13 in the punched section
+    bool tableA = true;      // G11-G13 after G72 on a controller of another family
 
     // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
-    bool cutFromPattern = false; // a cut from where a pattern of shapes left the head
-    bool hitsFromPath = false;   // a line of hits from where a nibbling path left the head
+    bool cutFromPattern = false;     // a cut from where a pattern of shapes left the head
+    bool hitsFromPath = false;       // a line of hits from where a nibbling path left the head
+    bool beamOffOtherFamily = false; // M104 on a controller of another family (cuts and table-A
+                                     // shapes while its beam is off)
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.

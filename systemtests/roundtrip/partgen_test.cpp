@@ -55,7 +55,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
          {"G02 ",  "G03 ",  " R",    "M104",  "M103",  "G111 ", "G112 ", "G113 ", "G114 ", "G115 ",
           "G116 ", "G126 ", "G128 ", "G129 ", "G136 ", "G137 ", " K0\n", " K-",   " K7\n", "G04 ",
           "G72 ",  "G31 ",  "G70 ",  "G24",   " F",    "G91",   "U1",    "W1",    "G26 ",  "G28 ",
-          "G29 ",  "G36 ",  "G37 ",  "G68 ",  "G69 ",  "G78 ",  "M12"})
+          "G29 ",  "G36 ",  "G37 ",  "G68 ",  "G69 ",  "G78 ",  "M12",   "G11 ",  "G12 ",  "G13 "})
         EXPECT_NE(all.find(form), std::string::npos) << form;
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
