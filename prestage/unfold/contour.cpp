@@ -120,9 +120,17 @@ void rapid() {
     write(mirroredCurrent());
 }
 
+// A controller of another family than FS refuses a cut while its beam is off (330).
+bool cutRefusedWithBeamOff() {
+    if (Unfold().setup.fs || !Unfold().otherBeamOff)
+        return false;
+    UnfoldNumberedError(330);
+    return true;
+}
+
 void linear() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!s.contour || cutRefusedWithBeamOff())
         return;
     const Point start = mirroredCurrent();
     UnfoldUpdatePosition();
@@ -146,7 +154,7 @@ void linear() {
 
 void arc() {
     UnfoldState& s = Unfold();
-    if (!s.contour)
+    if (!s.contour || cutRefusedWithBeamOff())
         return;
     const bool clockwise = record().kind == 2;
     const Point start{s.currentX, s.currentY};
@@ -564,6 +572,10 @@ void UnfoldPiercingStatement() {
     const std::int32_t p = integerWordContour('P', -1);
     if (!s.contour || p < 0)
         return;
+    if (!s.setup.fs) {
+        s.otherBeamOff = p == 0;
+        return;
+    }
     if (p != 0 && s.beamOff) {
         UnfoldCutFrame(0, 1, -1);
         s.beamOff = false;

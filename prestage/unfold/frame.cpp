@@ -283,6 +283,11 @@ void statementStep(int statement, bool hasG) {
         fsLines();
         if (s.status != 0)
             return;
+    } else if (s.mPresent) {
+        if (s.mCode == 104)
+            s.otherBeamOff = true;
+        else if (s.mCode == 100 || s.mCode == 103 || s.mCode == 134 || s.mCode == 135)
+            s.otherBeamOff = false;
     }
     if (s.mPresent && (s.mCode == 100 || s.mCode == 101)) {
         writeRecord(s.mCode, 0);

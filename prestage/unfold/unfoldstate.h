@@ -46,7 +46,7 @@ struct UnfoldWord {
     bool present = false;
     bool point = false; // the number was written with a decimal point
     double value =
-        0.0; // as read: the punch build keeps the 32-bit value, the laser build all of it
+        0.0;       // as read: the punch build keeps the 32-bit value, the laser build all of it
     int order = 0; // its place among the block's words (1 the first)
 };
 
@@ -277,6 +277,9 @@ struct UnfoldState {
     double dwell = 0.0;
     // FS machines: the beam switched off by M104 and not on again (M103, M134, M135, M100).
     bool beamOff = false;
+    // Machines of another family: their controller's beam, switched by the same M codes and G31,
+    // which no line of the source follows (the controller refuses a cut while it is off).
+    bool otherBeamOff = false;
     // Laser build: the last shape statement (G111-G116; -1 after any other statement) and the
     // words it kept.
     int lastShape = -1;

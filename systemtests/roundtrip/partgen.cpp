@@ -481,12 +481,14 @@ std::vector<std::string> Writer::tableA() {
             arc(out);
             break;
         case 3:
-            if (forms_.beamOff && forms_.beamOffOtherFamily) {
+            if (forms_.beamOff) {
                 out.push_back(beamOff_ ? "M103" : "M104");
                 beamOff_ = !beamOff_;
             }
             break;
         default: {
+            if (beamOff_ && !forms_.tableAWithBeamOff)
+                break;
             const int code = r_.in(11, 13);
             std::string at = point(r_.in(40, 760), r_.in(40, 560));
             if (r_.oneIn(2))

@@ -31,10 +31,9 @@ struct Forms {
     bool tableA = true;      // G11-G13 after G72 on a controller of another family
 
     // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
-    bool cutFromPattern = false;     // a cut from where a pattern of shapes left the head
-    bool hitsFromPath = false;       // a line of hits from where a nibbling path left the head
-    bool beamOffOtherFamily = false; // M104 on a controller of another family (cuts and table-A
-                                     // shapes while its beam is off)
+    bool cutFromPattern = false;    // a cut from where a pattern of shapes left the head
+    bool hitsFromPath = false;      // a line of hits from where a nibbling path left the head
+    bool tableAWithBeamOff = false; // a table-A shape while the beam is off
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
