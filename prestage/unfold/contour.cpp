@@ -29,6 +29,14 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
+// A line's point at the controller's resolution (0.01 mm, 0.001 inch): where a pattern of shapes
+// left the head between two of its steps, the library's rounding and then a generator's would
+// round it twice (495.2745 written 495.28 where the controller stands at 495.27).
+Point atResolution(Point p) {
+    const double unit = Unfold().setup.inch ? 1000.0 : 100.0;
+    return {std::round(p.x * unit) / unit, std::round(p.y * unit) / unit};
+}
+
 UnfoldRecord& record() {
     return Unfold().record;
 }
@@ -132,10 +140,10 @@ void linear() {
     UnfoldState& s = Unfold();
     if (!s.contour || cutRefusedWithBeamOff())
         return;
-    const Point start = mirroredCurrent();
+    const Point start = atResolution(mirroredCurrent());
     UnfoldUpdatePosition();
     readZ();
-    const Point end = mirroredCurrent();
+    const Point end = atResolution(mirroredCurrent());
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(end.x);
     p[2] = UnfoldCoordinate(end.y);

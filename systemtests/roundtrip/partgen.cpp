@@ -97,7 +97,6 @@ class Writer {
     int lastShape_ = 0;
     bool beamOff_ = false;
     bool patternsWritten_ = false;
-    bool fromPattern_ = false; // the head stands where a pattern left it
 };
 
 // ---- the punched section
@@ -169,14 +168,12 @@ std::vector<std::string> Writer::punched() {
 // ----------------------------------------------------------------
 
 void Writer::move(std::vector<std::string>& out) {
-    x_ = r_.in(0, 800), y_ = r_.in(0, 600), known_ = true, fromPattern_ = false;
+    x_ = r_.in(0, 800), y_ = r_.in(0, 600), known_ = true;
     out.push_back("G00 " + point(x_, y_));
     lastIsShape_ = false;
 }
 
 void Writer::line(std::vector<std::string>& out) {
-    if (fromPattern_ && !forms_.cutFromPattern)
-        move(out);
     const int x = r_.in(0, 800), y = r_.in(0, 600);
     const int axes = r_.in(0, 3);
     std::string words;
@@ -333,7 +330,6 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
     }
     out.push_back(text);
     patternsWritten_ = true;
-    fromPattern_ = true;
     lastIsShape_ = false;
     known_ = false;
 }
