@@ -140,14 +140,7 @@ void pt18_line_holes() {
             polar_pt(x, y, pitch, angle);
             frame_position(f, x, y, f.itemAngle());
         }
-        // Where a nibbling path just ended the controller's head stands at the line's start
-        // already: a G72 written to the unit's last digit would move it by the rounding.
-        const GenJob& job = gen_job();
-        const bool afterPath =
-            job.lastKind == 68 || job.lastKind == 69 || job.lastKind == 78 || job.lastKind == 79;
-        if (!afterPath || std::fabs(job.pathEndX - f.refX) > 0.002 ||
-            std::fabs(job.pathEndY - f.refY) > 0.002)
-            put_g72(f.refX, f.refY);
+        put_g72(f.refX, f.refY);
     } else {
         frame_position(f, f.refX, f.refY, f.itemAngle());
         put_xy(f.refX, f.refY);

@@ -31,7 +31,7 @@ struct Forms {
     bool tableA = true;      // G11-G13 after G72 on a controller of another family
 
     // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
-    bool hitsFromPattern = false;   // a line of hits from where a pattern of hits left the head
+    bool hitsFromPath = false;      // a line of hits from where a nibbling path left the head
     bool tableAWithBeamOff = false; // a table-A shape while the beam is off
 };
 
