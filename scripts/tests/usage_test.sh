@@ -7,7 +7,7 @@ scripts=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
-for script in demo test install-deps check-warnings fuzz buildtime test-costs; do
+for script in demo test build install-deps check-warnings fuzz buildtime test-costs; do
   for option in --help -h; do
     out=$(cd "$work" && bash "$scripts/$script" "$option" 2>&1)
     code=$?
