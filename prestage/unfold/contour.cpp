@@ -287,6 +287,18 @@ void wordSet() {
         UnfoldNumberedError(350);
         return;
     }
+    // A controller of another family refuses the shape after G31 P0 (330); while its beam is off
+    // after M104 it moves over the shape and stands at its point: the line is a move there, since
+    // the generator switches the beam on for every shape it writes.
+    if (!s.setup.fs && s.otherShapesOff && !s.otherShapeSelector) {
+        UnfoldNumberedError(330);
+        return;
+    }
+    if (!s.setup.fs && (s.otherShapeSelector ? s.otherShapeBeamOff : s.otherBeamOff)) {
+        record().kind = 0;
+        rapid();
+        return;
+    }
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[2] = lengthWord('J');
@@ -581,7 +593,12 @@ void UnfoldPiercingStatement() {
     if (!s.contour || p < 0)
         return;
     if (!s.setup.fs) {
-        s.otherBeamOff = p == 0;
+        if (UnfoldPresent('I')) {
+            s.otherShapeSelector = integerWordContour('I', 0) != 0;
+            if (!s.otherShapeSelector)
+                s.otherShapeBeamOff = true;
+        }
+        s.otherBeamOff = s.otherShapesOff = p == 0;
         return;
     }
     if (p != 0 && s.beamOff) {

@@ -280,6 +280,13 @@ struct UnfoldState {
     // Machines of another family: their controller's beam, switched by the same M codes and G31,
     // which no line of the source follows (the controller refuses a cut while it is off).
     bool otherBeamOff = false;
+    // Their shapes switched off by G31 P0 until a G31 with P: the controller refuses a table-A
+    // shape (G11-G13) then (330), whatever the M codes do; after M104 alone it moves over it.
+    bool otherShapesOff = false;
+    // A G31 with I not 0 makes the table-A shapes follow the beam of the M codes alone
+    // (otherShapeBeamOff) rather than G31's P; a G31 with I0 ends that and switches it off.
+    bool otherShapeSelector = false;
+    bool otherShapeBeamOff = false;
     // Laser build: the last shape statement (G111-G116; -1 after any other statement) and the
     // words it kept.
     int lastShape = -1;

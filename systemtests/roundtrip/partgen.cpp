@@ -483,8 +483,6 @@ std::vector<std::string> Writer::tableA() {
             }
             break;
         default: {
-            if (beamOff_ && !forms_.tableAWithBeamOff)
-                break;
             const int code = r_.in(11, 13);
             std::string at = point(r_.in(40, 760), r_.in(40, 560));
             if (r_.oneIn(2))

@@ -28,11 +28,11 @@ struct Forms {
     bool copies = true;      // the part stored once and called at three places (laser road)
     bool punched = true;     // punched hits and patterns before the laser head's section
     bool nibbling = true;    // G68, G69 and G78 with M12/M13 in the punched section
-    bool tableA = true;      // G11-G13 after G72 on a controller of another family
+    bool tableA = true;      // G11-G13 after G72 on a controller of another family, also
+                             // while the beam is off
 
     // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
-    bool hitsFromPath = false;      // a line of hits from where a nibbling path left the head
-    bool tableAWithBeamOff = false; // a table-A shape while the beam is off
+    bool hitsFromPath = false; // a line of hits from where a nibbling path left the head
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.

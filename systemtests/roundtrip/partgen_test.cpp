@@ -42,11 +42,18 @@ std::string lines(const std::vector<std::string>& l) {
 // The fixed seeds hold every form the generator writes, so that CI walks them all.
 TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::string all;
-    bool inch = false, copies = false;
+    bool inch = false, copies = false, tableAWithBeamOff = false;
     std::set<Road> roads;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
+        bool beamOff = false;
+        for (const std::string& l : row.laser) {
+            beamOff = l == "M104" || (beamOff && l != "M103");
+            tableAWithBeamOff = tableAWithBeamOff || (beamOff && l.rfind("G1", 0) == 0 &&
+                                                      l.size() > 3 && l[3] == ' ' &&
+                                                      l[2] >= '1' && l[2] <= '3');
+        }
         inch = inch || row.inch;
         copies = copies || row.copies > 1;
         roads.insert(row.roads.begin(), row.roads.end());
@@ -59,6 +66,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         EXPECT_NE(all.find(form), std::string::npos) << form;
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
+    EXPECT_TRUE(tableAWithBeamOff);
     EXPECT_EQ(roads.size(), 3u);
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));

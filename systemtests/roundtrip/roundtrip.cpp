@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <sstream>
 
@@ -365,15 +366,21 @@ bool sameHit(const Hit& a, const ncvalidate::ToolTable& ta, const Hit& b,
            std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
 }
 
-// Each hit the part asks for once, and no other.
+// Each hit the part asks for once, and no other. A hit at a rounding tie may stand at either of
+// its roundings (`otherRounding`, one per expected hit).
 std::vector<std::string> compareHits(const InterpretedProgram& expected,
+                                     const std::vector<Hit>& otherRounding,
                                      const InterpretedProgram& actual, double tolerance) {
     std::vector<std::string> faults;
     std::vector<bool> taken(actual.hits.size(), false);
-    for (const Hit& e : expected.hits) {
+    for (std::size_t k = 0; k < expected.hits.size(); ++k) {
+        const Hit& e = expected.hits[k];
+        const Hit& other = otherRounding[k];
         bool found = false;
         for (std::size_t i = 0; i < actual.hits.size() && !found; ++i)
-            if (!taken[i] && sameHit(e, expected.tools, actual.hits[i], actual.tools, tolerance))
+            if (!taken[i] &&
+                (sameHit(e, expected.tools, actual.hits[i], actual.tools, tolerance) ||
+                 sameHit(other, expected.tools, actual.hits[i], actual.tools, tolerance)))
                 taken[i] = found = true;
         if (!found)
             faults.push_back("missing " + describeHit(e, expected.tools));
@@ -414,6 +421,64 @@ InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
         for (Hit h : part.hits) {
             h.x += x, h.y += y;
             out.hits.push_back(h);
+        }
+    }
+    return out;
+}
+
+// The hits of the part program read where each copy stands: a G98 sheet offset at the place moves
+// its zero point there, so that the controller works out each hole from the same numbers as in the
+// generated program. Empty for a row with layouts of its own or one the controller refuses so.
+std::vector<Hit> partWhereItStands(testsupport::Installation& inst, Machine& m, const Row& row,
+                                   Road road) {
+    const std::string text = PartProgram(row, road);
+    for (const char* layout : {"G98", "G75", "G76"})
+        if (text.find(layout) != std::string::npos)
+            return {};
+    const std::string header = row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
+    const std::size_t at = text.find(header);
+    if (at == std::string::npos)
+        return {};
+    const std::string path = "C:\\KTV9R\\INP\\ROUNDPLACED";
+    inst.writeFile(path + m.toolFile(), m.toolFileBytes);
+    std::vector<Hit> out;
+    for (const auto& [x, y] : placesOf(row)) {
+        std::ostringstream offset;
+        offset << std::fixed << std::setprecision(4) << "G98 X" << x << " Y" << y << "\n";
+        std::string placed = text;
+        placed.insert(at + header.size(), offset.str());
+        inst.writeFile(path + m.program(), placed);
+        InterpretedProgram one;
+        std::string error;
+        NcResetKeptState();
+        if (!ncvalidate::InterpretProgram(path + m.program(), one, error))
+            return {};
+        out.insert(out.end(), one.hits.begin(), one.hits.end());
+    }
+    return out;
+}
+
+// Each hit of the part at its place as the controller may also round it. The controller holds a
+// hole of a pattern in single precision and rounds it to its resolution; where the exact position
+// lies on a rounding tie, it rounds one way at the part's own zero point and the other way at the
+// part's place on the sheet. The part read where it stands (above) gives the second rounding: a
+// hole there one resolution step from the hole at the zero point, and nowhere else, is the same
+// hole. Beyond that step (a sheet offset changes where a pattern without its point stands) or with
+// another count of hits, each hit has only its own position.
+std::vector<Hit> hitsAtTheirOtherRounding(const InterpretedProgram& expected,
+                                          const std::vector<Hit>& whereItStands, bool inch) {
+    const double step = inch ? 0.001 : 0.01;
+    const double within = step * 1.001;
+    std::vector<Hit> out = expected.hits;
+    if (whereItStands.size() != out.size())
+        return out;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Hit& h = whereItStands[i];
+        // Only the position: the line number counts the sheet offset's line.
+        if (h.tool == out[i].tool && std::fabs(h.x - out[i].x) <= within &&
+            std::fabs(h.y - out[i].y) <= within) {
+            out[i].x = h.x;
+            out[i].y = h.y;
         }
     }
     return out;
@@ -601,7 +666,10 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
                                     return f.find("is outside the sheet") != std::string::npos;
                                 }),
                  faults.end());
-    const std::vector<std::string> hitFaults = compareHits(expected, generated, tolerance);
+    const std::vector<Hit> otherRounding =
+        hitsAtTheirOtherRounding(expected, partWhereItStands(inst, m, row, road), row.inch);
+    const std::vector<std::string> hitFaults =
+        compareHits(expected, otherRounding, generated, tolerance);
     faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
     verdict.differences.insert(verdict.differences.end(), faults.begin(), faults.end());
     verdict.cuts = ncvalidate::CutCount(expected.cuts);
