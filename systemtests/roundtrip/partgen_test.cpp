@@ -50,9 +50,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         bool beamOff = false;
         for (const std::string& l : row.laser) {
             beamOff = l == "M104" || (beamOff && l != "M103");
-            tableAWithBeamOff = tableAWithBeamOff || (beamOff && l.rfind("G1", 0) == 0 &&
-                                                      l.size() > 3 && l[3] == ' ' &&
-                                                      l[2] >= '1' && l[2] <= '3');
+            const bool tableA = l.size() > 3 && l.compare(0, 2, "G1") == 0 && l[2] >= '1' &&
+                                l[2] <= '3' && l[3] == ' ';
+            tableAWithBeamOff = tableAWithBeamOff || (beamOff && tableA);
         }
         inch = inch || row.inch;
         copies = copies || row.copies > 1;
