@@ -134,13 +134,41 @@ void pt18_line_holes() {
     const SrcItem linePitch = src_item(5);
     if (linePitch.found && std::fabs(item_length(linePitch) - pitch) < 0.01f)
         pitch = item_length(linePitch);
+    // On a short line the two rounded points give an angle a tenth of a degree off, beyond the
+    // test above: the source's angle and pitch stand wherever they reach the end point within
+    // the rounding of both points.
+    if (lineAngle.found && linePitch.found && n > 0) {
+        float x = f.refX, y = f.refY;
+        polar_pt(x, y, n * static_cast<double>(item_length(linePitch)), item_length(lineAngle));
+        if (std::fabs(x - ex) <= 0.002 && std::fabs(y - ey) <= 0.002) {
+            angle = item_length(lineAngle);
+            pitch = item_length(linePitch);
+        }
+    }
     if (item_letter(startMode) == 'N') {
         if (n > 0) {
             float x = f.refX, y = f.refY;
             polar_pt(x, y, pitch, angle);
             frame_position(f, x, y, f.itemAngle());
         }
-        put_g72(f.refX, f.refY);
+        // Where a nibbling path or a pattern of hits just ended the controller's head stands at
+        // the line's start already, worked out to more digits than the program has: a G72
+        // written to the unit's last digit would move it by the rounding.
+        // The line then starts from the head's place (a path's position here carries the
+        // tool's half width, which the head does not).
+        GenJob& job = gen_job();
+        const int k = job.lastKind;
+        const bool afterPath = k == 68 || k == 69 || k == 78 || k == 79;
+        const bool afterHits = k == 26 || k == 28 || k == 29 || k == 36 || k == 37;
+        const float headX = afterPath ? static_cast<float>(job.pathEndX) : job.curX;
+        const float headY = afterPath ? static_cast<float>(job.pathEndY) : job.curY;
+        if (!(afterPath || afterHits) || std::fabs(headX - f.refX) > 0.002 ||
+            std::fabs(headY - f.refY) > 0.002) {
+            put_g72(f.refX, f.refY);
+        } else {
+            job.curX = headX;
+            job.curY = headY;
+        }
     } else {
         frame_position(f, f.refX, f.refY, f.itemAngle());
         put_xy(f.refX, f.refY);

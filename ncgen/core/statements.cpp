@@ -44,10 +44,18 @@ void lastHole(double radius, double e) {
 }
 
 void nibblingArcEnd(double radius, double start, double sweep, double toolSize) {
+    GenJob& job = gen_job();
+    float x = job.curX, y = job.curY;
+    polar_pt(x, y, radius, start + sweep);
+    job.pathEndX = x, job.pathEndY = y;
     advance(radius + toolSize / 2.0, start + sweep);
 }
 
 void nibblingLineEnd(double length, double j, double p) {
+    GenJob& job = gen_job();
+    float x = job.curX, y = job.curY;
+    polar_pt(x, y, std::fabs(length), length >= 0.0 ? j : j + 180.0);
+    job.pathEndX = x, job.pathEndY = y;
     advance(std::fabs(length), length >= 0.0 ? j : j + 180.0);
     advance(std::fabs(p) / 2.0, p >= 0.0 ? j + 90.0 : j - 90.0);
 }

@@ -109,7 +109,6 @@ std::vector<std::string> Writer::punched() {
     int tool = r_.in(1, 4);
     out.push_back("G90 " + point(r_.in(40, 760), r_.in(40, 560)) + " T" + std::to_string(tool));
     const int count = r_.in(2, 8);
-    bool afterHit = true; // the statement before punched one hit where the head stands
     for (int i = 0; i < count; ++i) {
         std::string at = point(r_.in(60, 740), r_.in(60, 540));
         std::string t;
@@ -118,8 +117,6 @@ std::vector<std::string> Writer::punched() {
             t = " T" + std::to_string(tool);
         }
         const int kind = r_.in(0, forms_.nibbling ? 8 : 5);
-        const bool hitBefore = afterHit;
-        afterHit = kind == 0;
         if (kind == 0) {
             out.push_back(at + t);
         } else if (kind == 1) {
@@ -128,7 +125,7 @@ std::vector<std::string> Writer::punched() {
                           std::to_string(r_.in(1, 8)));
         } else if (kind == 2) {
             // With X and Y words the line starts where the statement before left the head.
-            const bool words = (hitBefore || forms_.hitsFromPath) && r_.oneIn(2);
+            const bool words = r_.oneIn(2);
             out.push_back((words ? "G28 " + at + " " : at + t + "\nG28 ") + "I" +
                           len(r_.in(20, 60)) + " J" + deg(r_.in(0, 72) * 5) + " K" +
                           std::to_string(r_.in(1, 4)));

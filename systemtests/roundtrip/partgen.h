@@ -31,8 +31,8 @@ struct Forms {
     bool tableA = true;      // G11-G13 after G72 on a controller of another family, also
                              // while the beam is off
 
-    // Forms whose fault is not mended yet, each shown by an open row of statements.txt.
-    bool hitsFromPath = false; // a line of hits from where a nibbling path left the head
+    // A form whose fault is not mended yet gets a switch here, off, and an open row of
+    // statements.txt that shows the fault.
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
