@@ -153,9 +153,9 @@ void pt18_line_holes() {
         }
         // Where a nibbling path or a pattern of hits just ended the controller's head stands at
         // the line's start already, worked out to more digits than the program has: a G72
-        // written to the unit's last digit would move it by the rounding.
-        // The line then starts from the head's place (a path's position here carries the
-        // tool's half width, which the head does not).
+        // written to the unit's last digit would move it by the rounding. The line then starts
+        // from the head's place (a path's position here carries the tool's half width, which
+        // the head does not).
         GenJob& job = gen_job();
         const int k = job.lastKind;
         const bool afterPath = k == 68 || k == 69 || k == 78 || k == 79;

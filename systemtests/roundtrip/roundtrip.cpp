@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 namespace roundtrip {
@@ -426,22 +427,22 @@ InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
     return out;
 }
 
-// The hits of the part program read where each copy stands: a G98 sheet offset at the place moves
-// its zero point there, so that the controller works out each hole from the same numbers as in the
-// generated program. Empty for a row with layouts of its own or one the controller refuses so.
-std::vector<Hit> partWhereItStands(testsupport::Installation& inst, Machine& m, const Row& row,
-                                   Road road) {
+// The part program read where each copy stands: a G98 sheet offset at the place moves its zero
+// point there, so that the controller works out each point from the same numbers as in the
+// generated program. Nothing for a row with layouts of its own or one the controller refuses so.
+std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& inst, Machine& m,
+                                                    const Row& row, Road road) {
     const std::string text = PartProgram(row, road);
     for (const char* layout : {"G98", "G75", "G76"})
         if (text.find(layout) != std::string::npos)
-            return {};
+            return std::nullopt;
     const std::string header = row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
     const std::size_t at = text.find(header);
     if (at == std::string::npos)
-        return {};
+        return std::nullopt;
     const std::string path = "C:\\KTV9R\\INP\\ROUNDPLACED";
     inst.writeFile(path + m.toolFile(), m.toolFileBytes);
-    std::vector<Hit> out;
+    InterpretedProgram out;
     for (const auto& [x, y] : placesOf(row)) {
         std::ostringstream offset;
         offset << std::fixed << std::setprecision(4) << "G98 X" << x << " Y" << y << "\n";
@@ -452,37 +453,54 @@ std::vector<Hit> partWhereItStands(testsupport::Installation& inst, Machine& m, 
         std::string error;
         NcResetKeptState();
         if (!ncvalidate::InterpretProgram(path + m.program(), one, error))
-            return {};
-        out.insert(out.end(), one.hits.begin(), one.hits.end());
+            return std::nullopt;
+        out.cuts.insert(out.cuts.end(), one.cuts.begin(), one.cuts.end());
+        out.hits.insert(out.hits.end(), one.hits.begin(), one.hits.end());
     }
     return out;
 }
 
-// Each hit of the part at its place as the controller may also round it. The controller holds a
-// hole of a pattern in single precision and rounds it to its resolution; where the exact position
-// lies on a rounding tie, it rounds one way at the part's own zero point and the other way at the
-// part's place on the sheet. The part read where it stands (above) gives the second rounding: a
-// hole there one resolution step from the hole at the zero point, and nowhere else, is the same
-// hole. Beyond that step (a sheet offset changes where a pattern without its point stands) or with
-// another count of hits, each hit has only its own position.
-std::vector<Hit> hitsAtTheirOtherRounding(const InterpretedProgram& expected,
-                                          const std::vector<Hit>& whereItStands, bool inch) {
-    const double step = inch ? 0.001 : 0.01;
-    const double within = step * 1.001;
-    std::vector<Hit> out = expected.hits;
-    if (whereItStands.size() != out.size())
-        return out;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const Hit& h = whereItStands[i];
-        // Only the position: the line number counts the sheet offset's line.
-        if (h.tool == out[i].tool && std::fabs(h.x - out[i].x) <= within &&
-            std::fabs(h.y - out[i].y) <= within) {
-            out[i].x = h.x;
-            out[i].y = h.y;
-        }
+// The part at its places as the controller may also round it. The controller holds a hole of a
+// pattern, or the point where a pattern left the head, in single precision and rounds it to its
+// resolution; where the exact point lies on a rounding tie, it rounds one way at the part's own
+// zero point and the other way at the part's place on the sheet. The part read where it stands
+// (above) gives the second rounding: a coordinate there one resolution step from the one at the
+// zero point, and no farther, is the same point. Beyond that step (a sheet offset changes where a
+// pattern without its point stands) or with other counts, each keeps its own position. Only
+// positions are taken: the line numbers count the sheet offset's line.
+class OtherRounding {
+  public:
+    OtherRounding(const InterpretedProgram& expected,
+                  const std::optional<InterpretedProgram>& whereItStands, bool inch)
+        : within_((inch ? 0.001 : 0.01) * 1.001), program_(expected) {
+        if (!whereItStands)
+            return;
+        const InterpretedProgram& w = *whereItStands;
+        if (w.hits.size() == program_.hits.size())
+            for (std::size_t i = 0; i < w.hits.size(); ++i)
+                if (w.hits[i].tool == program_.hits[i].tool)
+                    take(program_.hits[i].x, program_.hits[i].y, w.hits[i].x, w.hits[i].y);
+        if (w.cuts.size() == program_.cuts.size())
+            for (std::size_t i = 0; i < w.cuts.size(); ++i) {
+                Cut& c = program_.cuts[i];
+                const Cut& o = w.cuts[i];
+                if (o.kind != c.kind)
+                    continue;
+                take(c.x0, c.y0, o.x0, o.y0);
+                take(c.x1, c.y1, o.x1, o.y1);
+                take(c.cx, c.cy, o.cx, o.cy);
+            }
     }
-    return out;
-}
+    const InterpretedProgram& program() const { return program_; }
+
+  private:
+    void take(double& x, double& y, double otherX, double otherY) const {
+        if (std::fabs(otherX - x) <= within_ && std::fabs(otherY - y) <= within_)
+            x = otherX, y = otherY;
+    }
+    double within_;
+    InterpretedProgram program_;
+};
 
 } // namespace
 
@@ -657,19 +675,24 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
     if (conditionsFromTables(row, road))
         ncvalidate::ConditionsFromTables(expected.cuts);
     const double anywhere = std::numeric_limits<double>::max();
-    std::vector<std::string> faults =
-        ncvalidate::CompareCuts(expected.cuts, generated.cuts, tolerance, anywhere, anywhere);
-    // The part stands anywhere on an endless sheet: a pattern that runs back below the sheet's
-    // zero point is no fault of the road (the nest's sheet is ncvalidate's to check).
-    faults.erase(std::remove_if(faults.begin(), faults.end(),
-                                [](const std::string& f) {
-                                    return f.find("is outside the sheet") != std::string::npos;
-                                }),
-                 faults.end());
-    const std::vector<Hit> otherRounding =
-        hitsAtTheirOtherRounding(expected, partWhereItStands(inst, m, row, road), row.inch);
+    const auto compareCuts = [&](const std::vector<Cut>& cuts) {
+        std::vector<std::string> f =
+            ncvalidate::CompareCuts(cuts, generated.cuts, tolerance, anywhere, anywhere);
+        // The part stands anywhere on an endless sheet: a pattern that runs back below the
+        // sheet's zero point is no fault of the road (the nest's sheet is ncvalidate's to check).
+        f.erase(std::remove_if(f.begin(), f.end(),
+                               [](const std::string& t) {
+                                   return t.find("is outside the sheet") != std::string::npos;
+                               }),
+                f.end());
+        return f;
+    };
+    const OtherRounding other(expected, partWhereItStands(inst, m, row, road), row.inch);
+    std::vector<std::string> faults = compareCuts(expected.cuts);
+    if (!faults.empty() && compareCuts(other.program().cuts).empty())
+        faults.clear();
     const std::vector<std::string> hitFaults =
-        compareHits(expected, otherRounding, generated, tolerance);
+        compareHits(expected, other.program().hits, generated, tolerance);
     faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
     verdict.differences.insert(verdict.differences.end(), faults.begin(), faults.end());
     verdict.cuts = ncvalidate::CutCount(expected.cuts);
