@@ -367,21 +367,26 @@ bool sameHit(const Hit& a, const ncvalidate::ToolTable& ta, const Hit& b,
            std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
 }
 
-// Each hit the part asks for once, and no other. A hit at a rounding tie may stand at either of
-// its roundings (`otherRounding`, one per expected hit).
+// Each hit the part asks for once, and no other. A hit on a rounding tie may stand at either of
+// its roundings (`otherRoundings`: each a list of the expected hits, one per hit).
 std::vector<std::string> compareHits(const InterpretedProgram& expected,
-                                     const std::vector<Hit>& otherRounding,
+                                     const std::vector<std::vector<Hit>>& otherRoundings,
                                      const InterpretedProgram& actual, double tolerance) {
     std::vector<std::string> faults;
     std::vector<bool> taken(actual.hits.size(), false);
     for (std::size_t k = 0; k < expected.hits.size(); ++k) {
         const Hit& e = expected.hits[k];
-        const Hit& other = otherRounding[k];
+        const auto same = [&](const Hit& a) {
+            if (sameHit(e, expected.tools, a, actual.tools, tolerance))
+                return true;
+            for (const std::vector<Hit>& other : otherRoundings)
+                if (sameHit(other[k], expected.tools, a, actual.tools, tolerance))
+                    return true;
+            return false;
+        };
         bool found = false;
         for (std::size_t i = 0; i < actual.hits.size() && !found; ++i)
-            if (!taken[i] &&
-                (sameHit(e, expected.tools, actual.hits[i], actual.tools, tolerance) ||
-                 sameHit(other, expected.tools, actual.hits[i], actual.tools, tolerance)))
+            if (!taken[i] && same(actual.hits[i]))
                 taken[i] = found = true;
         if (!found)
             faults.push_back("missing " + describeHit(e, expected.tools));
@@ -427,11 +432,11 @@ InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
     return out;
 }
 
-// The part program read where each copy stands: a G98 sheet offset at the place moves its zero
-// point there, so that the controller works out each point from the same numbers as in the
-// generated program. Nothing for a row with layouts of its own or one the controller refuses so.
+// The part program read where each copy stands, moved on by `shift` in X and Y: a G98 sheet
+// offset at the place moves its zero point there. Nothing for a row with layouts of its own or one
+// the controller refuses so.
 std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& inst, Machine& m,
-                                                    const Row& row, Road road) {
+                                                    const Row& row, Road road, double shift) {
     const std::string text = PartProgram(row, road);
     for (const char* layout : {"G98", "G75", "G76"})
         if (text.find(layout) != std::string::npos)
@@ -445,7 +450,8 @@ std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& i
     InterpretedProgram out;
     for (const auto& [x, y] : placesOf(row)) {
         std::ostringstream offset;
-        offset << std::fixed << std::setprecision(4) << "G98 X" << x << " Y" << y << "\n";
+        offset << std::fixed << std::setprecision(6) << "G98 X" << x + shift << " Y" << y + shift
+               << "\n";
         std::string placed = text;
         placed.insert(at + header.size(), offset.str());
         inst.writeFile(path + m.program(), placed);
@@ -462,27 +468,49 @@ std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& i
 
 // The part at its places as the controller may also round it. The controller holds a hole of a
 // pattern, or the point where a pattern left the head, in single precision and rounds it to its
-// resolution; where the exact point lies on a rounding tie, it rounds one way at the part's own
-// zero point and the other way at the part's place on the sheet. The part read where it stands
-// (above) gives the second rounding: a coordinate there one resolution step from the one at the
-// zero point, and no farther, is the same point. Beyond that step (a sheet offset changes where a
-// pattern without its point stands) or with other counts, each keeps its own position. Only
-// positions are taken: the line numbers count the sheet offset's line.
-class OtherRounding {
+// resolution; where the exact point lies on a rounding tie, it rounds it one way or the other
+// depending on the numbers it was worked out from (the part's own zero point, its place on the
+// sheet, the digits of the generated program). The part is read again where it stands and a
+// hundredth of a resolution step either side of it (far beyond the single precision's noise, far
+// below a fault's shift): a point on a tie rounds one way and the other in these readings, a point
+// elsewhere alike. A coordinate of a reading one step from the one at the
+// zero point, and no farther, is the same point at its other rounding; beyond that step (a sheet
+// offset changes where a pattern without its point stands) or with other counts, each keeps its
+// own position. Only positions are taken: the line numbers count the sheet offset's line.
+class OtherRoundings {
   public:
-    OtherRounding(const InterpretedProgram& expected,
-                  const std::optional<InterpretedProgram>& whereItStands, bool inch)
-        : within_((inch ? 0.001 : 0.01) * 1.001), program_(expected) {
-        if (!whereItStands)
-            return;
-        const InterpretedProgram& w = *whereItStands;
-        if (w.hits.size() == program_.hits.size())
+    OtherRoundings(const InterpretedProgram& expected, testsupport::Installation& inst, Machine& m,
+                   const Row& row, Road road)
+        : step_(row.inch ? 0.001 : 0.01) {
+        for (const double shift : {0.0, -step_ / 100, step_ / 100})
+            if (const auto reading = partWhereItStands(inst, m, row, road, shift))
+                programs_.push_back(atOtherRounding(expected, *reading, shift));
+        for (const InterpretedProgram& p : programs_)
+            hits_.push_back(p.hits);
+    }
+    const std::vector<InterpretedProgram>& programs() const { return programs_; }
+    const std::vector<std::vector<Hit>>& hits() const { return hits_; }
+
+  private:
+    InterpretedProgram atOtherRounding(const InterpretedProgram& expected,
+                                       const InterpretedProgram& w, double shift) const {
+        InterpretedProgram out = expected;
+        const auto take = [&](double& x, double& y, double otherX, double otherY) {
+            // A shifted reading's rounded point, taken back by the shift, is still a point of the
+            // resolution's grid: the shift is below half a step.
+            otherX = std::round((otherX - shift) / step_) * step_;
+            otherY = std::round((otherY - shift) / step_) * step_;
+            const double within = step_ * 1.001;
+            if (std::fabs(otherX - x) <= within && std::fabs(otherY - y) <= within)
+                x = otherX, y = otherY;
+        };
+        if (w.hits.size() == out.hits.size())
             for (std::size_t i = 0; i < w.hits.size(); ++i)
-                if (w.hits[i].tool == program_.hits[i].tool)
-                    take(program_.hits[i].x, program_.hits[i].y, w.hits[i].x, w.hits[i].y);
-        if (w.cuts.size() == program_.cuts.size())
+                if (w.hits[i].tool == out.hits[i].tool)
+                    take(out.hits[i].x, out.hits[i].y, w.hits[i].x, w.hits[i].y);
+        if (w.cuts.size() == out.cuts.size())
             for (std::size_t i = 0; i < w.cuts.size(); ++i) {
-                Cut& c = program_.cuts[i];
+                Cut& c = out.cuts[i];
                 const Cut& o = w.cuts[i];
                 if (o.kind != c.kind)
                     continue;
@@ -490,16 +518,11 @@ class OtherRounding {
                 take(c.x1, c.y1, o.x1, o.y1);
                 take(c.cx, c.cy, o.cx, o.cy);
             }
+        return out;
     }
-    const InterpretedProgram& program() const { return program_; }
-
-  private:
-    void take(double& x, double& y, double otherX, double otherY) const {
-        if (std::fabs(otherX - x) <= within_ && std::fabs(otherY - y) <= within_)
-            x = otherX, y = otherY;
-    }
-    double within_;
-    InterpretedProgram program_;
+    double step_;
+    std::vector<InterpretedProgram> programs_;
+    std::vector<std::vector<Hit>> hits_;
 };
 
 } // namespace
@@ -687,12 +710,13 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
                 f.end());
         return f;
     };
-    const OtherRounding other(expected, partWhereItStands(inst, m, row, road), row.inch);
+    const OtherRoundings other(expected, inst, m, row, road);
     std::vector<std::string> faults = compareCuts(expected.cuts);
-    if (!faults.empty() && compareCuts(other.program().cuts).empty())
-        faults.clear();
+    for (const InterpretedProgram& p : other.programs())
+        if (!faults.empty() && compareCuts(p.cuts).empty())
+            faults.clear();
     const std::vector<std::string> hitFaults =
-        compareHits(expected, other.program().hits, generated, tolerance);
+        compareHits(expected, other.hits(), generated, tolerance);
     faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
     verdict.differences.insert(verdict.differences.end(), faults.begin(), faults.end());
     verdict.cuts = ncvalidate::CutCount(expected.cuts);
