@@ -122,27 +122,21 @@ void pt18_line_holes() {
     const float ex = item_length(endX, f.refX);
     const float ey = item_length(endY, f.refY);
     const float length = static_cast<float>(dist2d(f.refX, f.refY, ex, ey));
-    // The line's own angle and pitch where the source carries them and the end point agrees
-    // with them (a line moved, turned or mirrored since keeps only its end point): those of the
-    // rounded end point are off by hundredths of a degree and thousandths of an inch.
+    // The line's own angle and pitch where the source carries them and they reach the end point
+    // within the rounding of both points (a line turned or mirrored since keeps only its end
+    // point): those of the rounded points are off by hundredths of a degree (a tenth on a short
+    // line) and thousandths of an inch.
     float angle = static_cast<float>(line_angle(f.refX, f.refY, ex, ey));
-    const double off = std::remainder(item_length(lineAngle) - static_cast<double>(angle), 360.0);
-    if (lineAngle.found && std::fabs(off) < 0.05)
-        angle = static_cast<float>(angle + off);
     const int n = count.value;
     float pitch = n > 0 ? length / static_cast<float>(n) : 0.0f;
     const SrcItem linePitch = src_item(5);
-    if (linePitch.found && std::fabs(item_length(linePitch) - pitch) < 0.01f)
-        pitch = item_length(linePitch);
-    // On a short line the two rounded points give an angle a tenth of a degree off, beyond the
-    // test above: the source's angle and pitch stand wherever they reach the end point within
-    // the rounding of both points.
-    if (lineAngle.found && linePitch.found && n > 0) {
+    if (lineAngle.found && n > 0) {
+        const float ownPitch = linePitch.found ? item_length(linePitch) : pitch;
         float x = f.refX, y = f.refY;
-        polar_pt(x, y, n * static_cast<double>(item_length(linePitch)), item_length(lineAngle));
+        polar_pt(x, y, n * static_cast<double>(ownPitch), item_length(lineAngle));
         if (std::fabs(x - ex) <= 0.002 && std::fabs(y - ey) <= 0.002) {
             angle = item_length(lineAngle);
-            pitch = item_length(linePitch);
+            pitch = ownPitch;
         }
     }
     if (item_letter(startMode) == 'N') {

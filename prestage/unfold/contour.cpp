@@ -29,12 +29,10 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
-// A line's point at the controller's resolution (0.01 mm, 0.001 inch): where a pattern of shapes
-// left the head between two of its steps, the library's rounding and then a generator's would
-// round it twice (495.2745 written 495.28 where the controller stands at 495.27).
+// A line's point at the controller's resolution: where a pattern of shapes left the head between
+// two of its steps (495.2745 written 495.28 where the controller stands at 495.27).
 Point atResolution(Point p) {
-    const double unit = Unfold().setup.inch ? 1000.0 : 100.0;
-    return {std::round(p.x * unit) / unit, std::round(p.y * unit) / unit};
+    return {UnfoldAtResolution(p.x), UnfoldAtResolution(p.y)};
 }
 
 UnfoldRecord& record() {

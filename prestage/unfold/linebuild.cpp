@@ -121,13 +121,9 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
         const double a =
             (r.p[2] * 0.01 + (s.rotation ? s.rotationAngle : 0.0)) * kPiLinebuild / 180.0;
         const double hitRadius = s.circleRadius + s.toolP / 2.0;
-        const auto at = [&s](double v) {
-            const double unit = s.setup.inch ? 1000.0 : 100.0;
-            return UnfoldLibraryLength(std::round(v * unit) / unit);
-        };
         UnfoldStartLine(2);
-        add(1, at(c.x + hitRadius * std::cos(a)));
-        add(2, at(c.y + hitRadius * std::sin(a)));
+        add(1, UnfoldLibraryLength(UnfoldAtResolution(c.x + hitRadius * std::cos(a))));
+        add(2, UnfoldLibraryLength(UnfoldAtResolution(c.y + hitRadius * std::sin(a))));
         return;
     }
     UnfoldStartLine(13);

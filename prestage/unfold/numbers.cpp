@@ -43,6 +43,11 @@ std::int32_t UnfoldLibraryLength(double value) {
     return held(10LL * sRealToCenti(value));
 }
 
+double UnfoldAtResolution(double value) {
+    const double unit = Unfold().setup.inch ? 1000.0 : 100.0;
+    return std::round(value * unit) / unit;
+}
+
 double UnfoldDirection(double a, double b) {
     return sAngleOf(a, b);
 }

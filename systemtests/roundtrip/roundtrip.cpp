@@ -432,6 +432,11 @@ InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
     return out;
 }
 
+// The lines every part program begins with: the sheet and absolute positions.
+std::string programHead(const Row& row) {
+    return row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
+}
+
 // The part program read where each copy stands, moved on by `shift` in X and Y: a G98 sheet
 // offset at the place moves its zero point there. Nothing for a row with layouts of its own or one
 // the controller refuses so.
@@ -441,7 +446,7 @@ std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& i
     for (const char* layout : {"G98", "G75", "G76"})
         if (text.find(layout) != std::string::npos)
             return std::nullopt;
-    const std::string header = row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
+    const std::string header = programHead(row);
     const std::size_t at = text.find(header);
     if (at == std::string::npos)
         return std::nullopt;
@@ -530,7 +535,7 @@ class OtherRoundings {
 // The part program of a row; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road) {
     std::string text = "(ROUND TRIP " + row.name + ")\n";
-    text += row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
+    text += programHead(row);
     for (const std::string& l : row.punch)
         text += l + "\n";
     if (road == Road::Punch)
