@@ -50,6 +50,11 @@ void SlowStep::release() const {
     std::ofstream(fs::path(folder_.path()) / "release") << "go\n";
 }
 
+void SlowStep::goOn(const std::string& program) const {
+    std::ofstream(fs::path(folder_.path()) / "then") << program << '\n';
+    release();
+}
+
 bool SlowStep::wroteLate() const {
     return fs::exists(fs::path(folder_.path()) / "late");
 }

@@ -32,6 +32,9 @@ class SlowStep {
     // process id and process group.
     bool started(int& pid, int& group, int seconds = 180) const;
     void release() const;
+    // Lets it go on as the program at the host path `program` (the real step), which takes its
+    // place with its arguments, descriptors and environment: the run goes on as if never held.
+    void goOn(const std::string& program) const;
     // True when it worked on after it was let go: it wrote into the run's files.
     bool wroteLate() const;
 

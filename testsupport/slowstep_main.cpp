@@ -5,8 +5,10 @@
 //   release  it works until the test makes this file (at most 120 s, so that a failed test never
 //            leaves it behind for long)
 //   target   the host path of a work file of the run
-// Let go, it writes "late" into the control folder and rewrites the target, as a step left behind
-// by its run would, and ends with 0.
+//   then     (optional, made before release) the host path of the real step
+// Let go with "then", the real step takes its place with its arguments. Let go without, it writes
+// "late" into the control folder and rewrites the target, as a step left behind by its run would,
+// and ends with 0.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-int main() {
+int main(int, char** argv) {
     const char* control = std::getenv("NST_SLOWSTEP");
     if (!control || !*control) {
         std::fputs("nst_slowstep: NST_SLOWSTEP is not set\n", stderr);
@@ -32,6 +34,14 @@ int main() {
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!fs::exists(folder / "release") && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string then;
+    std::getline(std::ifstream(folder / "then"), then);
+    if (!then.empty()) {
+        argv[0] = then.data();
+        ::execv(then.c_str(), argv);
+        std::perror("nst_slowstep: exec");
+        return 126;
+    }
     std::ofstream(folder / "late") << "written after the run was stopped\n";
     std::string target;
     std::getline(std::ifstream(folder / "target"), target);

@@ -1,6 +1,7 @@
 // Single-instance lock: an abstract-namespace Unix socket named after (user, installation,
 // program). Binding it is holding the lock; a second start finds the name taken, connects and asks
-// the holder to activate.
+// the holder to activate. And the lock of a folder (an installation's run lock): a read lock on
+// the open folder that no other may stand beside.
 #include "platform/instance/instance.h"
 
 #include "platform/process/process.h"
@@ -58,6 +59,69 @@ bool peerIsOurUser(int fd) {
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
         return false;
     return cred.uid == ::geteuid();
+}
+
+// The gate of a folder's lock: an exclusive flock on a regular file of it, taken without waiting
+// (Acquired with its descriptor in `fd`, Held, or Failed with errno set).
+Lock::Result lockGate(const std::string& hostPath, int& fd) {
+    // Without blocking: a FIFO in the gate's place would hang the open until a writer came.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    fd = ::open(hostPath.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        // Readable by every user of the folder whatever the umask: a read descriptor is all an
+        // flock needs.
+        fd = ::open(hostPath.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0)
+            ::fchmod(fd, 0644);
+        else if (errno == EEXIST)
+            fd = ::open(hostPath.c_str(), kFlags);
+    }
+    if (fd < 0)
+        return Lock::Result::Failed;
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    int error = 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0)
+            return Lock::Result::Acquired;
+        error = errno;
+    }
+    ::close(fd);
+    fd = -1;
+    errno = error;
+    return error == EWOULDBLOCK ? Lock::Result::Held : Lock::Result::Failed;
+}
+
+// A folder lock's read lock on the first byte of the open folder `fd`, owned by its open file
+// description (shared by every descriptor inherited from it; not lifted when this process closes
+// another descriptor of the folder). 0 when it stands alone, 1 when a lock of another open of the
+// folder stands beside it (another holder), -1 on an error (errno set).
+int readLockAlone(int fd) {
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+        if (errno != EINTR)
+            return -1;
+    // Would a write lock be refused? Only by a lock of another open file description.
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    while (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        if (errno != EINTR)
+            return -1;
+    return lock.l_type == F_UNLCK ? 0 : 1;
 }
 
 } // namespace
@@ -163,42 +227,31 @@ Lock::Result Lock::hold(std::string_view program, std::string_view installation)
     return Result::Acquired;
 }
 
-Lock::Result Lock::holdFile(const std::string& hostPath, Pass pass) {
+Lock::Result Lock::holdFolder(const std::string& hostFolder, std::string_view gateFile, Pass pass) {
     release();
-    // Without blocking: a FIFO in the lock's place would hang the open until a writer came.
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(hostPath.c_str(), kFlags);
-    if (fd < 0 && errno == ENOENT) {
-        // Readable by every user of the installation whatever the umask: a read descriptor is
-        // all an flock needs.
-        fd = ::open(hostPath.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0)
-            ::fchmod(fd, 0644);
-        else if (errno == EEXIST)
-            fd = ::open(hostPath.c_str(), kFlags);
-    }
-    if (fd < 0)
+    const int folder = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return Result::Failed;
-    struct stat st;
-    const bool known = ::fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = error;
-        return Result::Failed;
+    int gate = -1;
+    Result taken = lockGate(hostFolder + "/" + std::string(gateFile), gate);
+    if (taken == Result::Acquired) {
+        // Placed before the look, so that of two takers that passed two gates (one removed
+        // between them) at least one sees the other: both may be refused, never both let in.
+        const int others = readLockAlone(folder);
+        taken = others == 0 ? Result::Acquired : others > 0 ? Result::Held : Result::Failed;
     }
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        const int error = errno;
-        ::close(fd);
+    const int error = errno;
+    if (gate >= 0)
+        ::close(gate);
+    if (taken != Result::Acquired) {
+        ::close(folder);
         errno = error;
-        return error == EWOULDBLOCK ? Result::Held : Result::Failed;
+        return taken;
     }
-    fileFd_ = fd;
+    folderFd_ = folder;
     if (pass == Pass::ToSteps) {
         outerRunLock_ = process::runLock();
-        process::setRunLock(fd);
+        process::setRunLock(folder);
         passed_ = true;
     }
     return Result::Acquired;
@@ -233,12 +286,12 @@ void Lock::release() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (fileFd_ >= 0) {
+    if (folderFd_ >= 0) {
         if (passed_)
             process::setRunLock(outerRunLock_);
         passed_ = false;
-        ::close(fileFd_);
-        fileFd_ = -1;
+        ::close(folderFd_);
+        folderFd_ = -1;
     }
 }
 

@@ -1,6 +1,7 @@
 // Single-instance lock with activation. The lock is an abstract-namespace Unix socket whose name is
 // a hash of (user id, installation, program); a second start connects, sends "activate" and ends.
-// The holder accepts only peers of its own user id and only the one request "activate".
+// The holder accepts only peers of its own user id and only the one request "activate". Besides,
+// the lock of a folder that a piece of work holds (holdFolder: an installation's run lock).
 #pragma once
 
 #include "platform/nstexport.h"
@@ -25,18 +26,24 @@ class NST_EXPORT Lock {
     };
     Result acquire(std::string_view program, std::string_view installation);
     // Takes the lock like acquire, but asks nothing of a holder: Acquired or Held (or Failed). A
-    // lock that guards a piece of work rather than a window (the installation's run lock).
+    // lock that guards a piece of work rather than a window.
     Result hold(std::string_view program, std::string_view installation);
-    // Takes an exclusive flock on the host file (made, readable by all, when missing): Acquired,
-    // Held while another open of that file holds it, or Failed (errno set). The lock belongs to
-    // the file itself, so every path that reaches it and every user that can read it meet the
-    // same lock; the kernel lets go of it when the process ends, however it ends. fd() stays -1:
-    // nothing is asked of its holder. What is not a regular file is refused (Failed) without
-    // waiting on it: a link (ELOOP), a folder (EISDIR), a FIFO, socket or device (EINVAL).
-    // With Pass::ToSteps the lock is the run's (process::setRunLock): the programs this process
-    // starts hold it with it until they end.
+    // Takes the lock of a host folder (an installation's root: its run lock): Acquired, Held
+    // while another holds it, or Failed (errno set). The lock is a read lock on the open folder
+    // (an open file description lock) that no other open of the folder may stand beside: no
+    // removal or replacement of a file in the folder lifts it, every path and every user that can
+    // read the folder meet it, and the kernel lets go of it when the last process holding its
+    // descriptor ends, however it ends. It is not the flock the folder's writers take
+    // (textfile::UpdateLock), so it never waits for them nor they for it. Takers meet first at
+    // an exclusive flock on the file `gateFile` of the folder (made, readable by all, when
+    // missing), held only while they take the lock, so that of two at once one gets it; what
+    // stands there and is no regular file is refused (Failed) without waiting on it: a link
+    // (ELOOP), a folder (EISDIR), a FIFO, socket or device (EINVAL). fd() stays -1: nothing is
+    // asked of the holder. With Pass::ToSteps the lock is the run's (process::setRunLock): the
+    // programs this process starts hold it with it until they end.
     enum class Pass { No, ToSteps };
-    Result holdFile(const std::string& hostPath, Pass pass = Pass::No);
+    Result holdFolder(const std::string& hostFolder, std::string_view gateFile,
+                      Pass pass = Pass::No);
 
     // The listening socket: readable when a request waits (for a socket notifier), -1 when the
     // lock is not held.
@@ -53,8 +60,8 @@ class NST_EXPORT Lock {
 
   private:
     int fd_ = -1;
-    int fileFd_ = -1;       // the file holdFile locked
-    bool passed_ = false;   // fileFd_ is the run's lock its steps inherit
+    int folderFd_ = -1;     // the folder holdFolder locked
+    bool passed_ = false;   // folderFd_ is the run's lock its steps inherit
     int outerRunLock_ = -1; // the run lock before (a step's inherited one), back at release
 };
 

@@ -175,7 +175,7 @@ int inheritedRunLock() {
     ::unsetenv(kRunLockVariable);
     struct stat st;
     if (end == text || *end != '\0' || fd < 3 || fd > 65535 ||
-        ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISREG(st.st_mode))
+        ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISDIR(st.st_mode))
         return -1;
     ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     return static_cast<int>(fd);

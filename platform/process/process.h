@@ -72,7 +72,7 @@ NST_EXPORT void replace(std::string_view program, const std::vector<std::string>
 // step of a run finds its inherited descriptor here from its start.
 NST_EXPORT int runLock();
 
-// Makes this process a run holding the lock on `fd` (an open regular file with its flock), or,
+// Makes this process a run holding the lock on `fd` (the open folder its lock stands on), or,
 // with -1, leaves the run; the descriptor stays the caller's.
 NST_EXPORT void setRunLock(int fd);
 

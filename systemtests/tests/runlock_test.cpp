@@ -1,7 +1,8 @@
 // Two nesting runs on one installation: nestrun holds the installation's run lock for its whole
 // run, so of two runs started at once one is refused (or runs after the other has ended), and the
-// output folder holds one job's programs, never a mix of both. A stopped run stops its steps, and
-// a lock file that cannot be used refuses the run.
+// output folder holds one job's programs, never a mix of both, also when run.lock is removed or
+// replaced meanwhile. A stopped run stops its steps, and a lock file that cannot be used refuses
+// the run.
 #include "samples/tests/samplefixture.h"
 #include "systemtests/tests/sampleruns.h"
 #include "testsupport/installation.h"
@@ -14,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -138,6 +141,91 @@ TEST(RunLock, AStoppedRunLeavesNoStepWorking) {
     ASSERT_TRUE(next.clean()) << next.err << next.sanitizerLog;
     ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
     stopped.expectNothingWorksOn(testsupport::fileStates(inst.root()));
+    const testsupport::RunResult check = sampleruns::runInstallationProgram(inst, "ncvalidate");
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+// The files of the installation written since `before` but the lock's gate and the run log, which
+// a refused run writes (its refusal).
+std::vector<std::string> writtenBesidesTheRefusal(const testsupport::FileStates& before,
+                                                  const std::string& root) {
+    std::vector<std::string> written;
+    for (const std::string& path : testsupport::filesWrittenSince(before, root)) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (name != "run.lock" && name != "run.log")
+            written.push_back(path);
+    }
+    return written;
+}
+
+// However run.lock is removed or replaced while a run works, no second run gets in: the laser job
+// is held at work in CoreStage, the punch job started after each change is refused before it
+// changes anything (its mode, its job, the laser run's job), and the laser run, let go, ends with
+// its own programs and its own job file; then the punch job runs.
+TEST(RunLock, ARemovedOrReplacedLockFileLetsNoSecondRunIn) {
+    testsupport::TempFolder folder;
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
+    inst.linkAllPrograms();
+    inst.answer("Return to Choose Pattern?", "No");
+    const std::string lock = inst.root() + "/run.lock";
+    auto partsOf = [&](const std::string& job) {
+        std::vector<std::string> names;
+        for (const sampleruns::PartCount& part : sampleruns::jobLinesOf(inst, job))
+            names.push_back(part.name);
+        return names;
+    };
+    const std::vector<std::string> laserParts = partsOf("JOB2.mrp");
+    ASSERT_FALSE(laserParts.empty());
+
+    testsupport::SlowStep slow(inst, "CoreStage", "");
+    auto laser = std::async(std::launch::async, [&] {
+        testsupport::RunOptions o = sampleruns::installationProgramOptions(inst, {"JOB2.mrp"}, 600);
+        o.env.insert(slow.variable());
+        return testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+    });
+    int step = 0, group = 0;
+    const bool working = slow.started(step, group);
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"removed", [&] { std::filesystem::remove(lock); }},
+        {"replaced by a file renamed over it",
+         [&] {
+             std::ofstream(lock + ".new").put('\n');
+             std::filesystem::rename(lock + ".new", lock);
+         }},
+    };
+    // Only EXPECTs until the held run is let go: it must end before this test does.
+    for (const Change& change : changes) {
+        if (!working)
+            break;
+        SCOPED_TRACE(change.name);
+        change.make();
+        const testsupport::FileStates before = testsupport::fileStates(inst.root());
+        const testsupport::RunResult punch =
+            sampleruns::runInstallationProgram(inst, "nestrun", {"JOB1.mrp"}, 120);
+        EXPECT_TRUE(punch.clean()) << punch.err << punch.sanitizerLog;
+        EXPECT_EQ(punch.exitCode, 1) << punch.out << punch.err;
+        EXPECT_NE(punch.out.find("the run was refused"), std::string::npos) << punch.out;
+        EXPECT_NE(punch.err.find("Cannot start a nesting run at this moment"), std::string::npos)
+            << punch.err;
+        EXPECT_EQ(writtenBesidesTheRefusal(before, inst.root()), std::vector<std::string>{});
+    }
+    slow.goOn(testsupport::builtProgram("CoreStage"));
+    const testsupport::RunResult run = laser.get();
+    ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
+    EXPECT_EQ(partsOf("JOB2.mrp"), laserParts);
+
+    inst.linkProgram(testsupport::builtProgram("CoreStage"));
+    const testsupport::RunResult punch =
+        sampleruns::runInstallationProgram(inst, "nestrun", {"JOB1.mrp"}, 300);
+    ASSERT_TRUE(punch.clean()) << punch.err << punch.sanitizerLog;
+    EXPECT_EQ(punch.exitCode, 0) << punch.out << punch.err;
     const testsupport::RunResult check = sampleruns::runInstallationProgram(inst, "ncvalidate");
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }

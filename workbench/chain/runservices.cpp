@@ -307,8 +307,9 @@ const char* const kNestRunLockBusy =
 const char* const kNestingLockBusy = "Cannot execute ORVANE at this moment because a nesting run "
                                      "without a person (nestrun) is using this installation. ";
 
-// The lock file in the installation's root: the lock belongs to the installation itself, so a
-// run through a symlinked path or by a second user of a shared installation meets it too.
+// The lock is the installation root's own, so a run through a symlinked path or by a second user
+// of a shared installation meets it too, and no removal or replacement of a file lifts it; its
+// takers meet first at this file of the root.
 constexpr char kRunLockFile[] = "run.lock";
 
 namespace {
@@ -339,7 +340,7 @@ int TakeRunLock(instance::Lock& lock, std::string* failure) {
         return -1;
     }
     const std::string path = root + "/" + kRunLockFile;
-    switch (lock.holdFile(path, instance::Lock::Pass::ToSteps)) {
+    switch (lock.holdFolder(root, kRunLockFile, instance::Lock::Pass::ToSteps)) {
     case instance::Lock::Result::Acquired:
         return 1;
     case instance::Lock::Result::Held:

@@ -90,11 +90,13 @@ ViewerRequestRecord& ViewerRequest();
 // ---- the installation's run lock -------------------------------------------------------------
 
 // The lock the Nesting program holds for its life and nestrun for a whole run (single or batch),
-// so that two runs never work in one installation's work files at once: an flock on the file
-// "run.lock" in the installation's root, whichever path or user reaches it, let go when the
-// process and the steps it started (which hold it with it) have ended. 1 when this process now
-// holds it in `lock`; 0 when another process holds it; -1 when it cannot be taken (errno set;
-// `failure` gets the message naming the file and what is wrong with it: a run must not start).
+// so that two runs never work in one installation's work files at once: a lock on the
+// installation's root folder (instance::Lock::holdFolder, its takers meeting at the file
+// "run.lock" there), whichever path or user reaches it and whatever becomes of "run.lock", let
+// go when the process and the steps it started (which hold it with it) have ended. 1 when this
+// process now holds it in `lock`; 0 when another process holds it; -1 when it cannot be taken
+// (errno set; `failure` gets the message naming the file and what is wrong with it: a run must not
+// start).
 int TakeRunLock(instance::Lock& lock, std::string* failure = nullptr);
 // What each refuses with while the other holds it.
 extern const char* const kNestRunLockBusy;

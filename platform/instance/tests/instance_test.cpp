@@ -12,10 +12,14 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -333,40 +337,46 @@ TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
 
 namespace {
 
-// The run lock of an installation: an flock on a file of its root. Every path to that file and
-// every user who can read it meets the one lock, which goes with its holder however it ends.
-TEST_F(ProbeFolder, AFileLockIsTheFilesWhicheverPathOrUserReachesIt) {
+// The run lock of an installation: a lock on its root folder, its takers meeting at a file there.
+// Every path to the folder and every user who can read it meets the one lock, which goes with its
+// holder however it ends.
+TEST_F(ProbeFolder, AFolderLockIsTheFoldersWhicheverPathOrUserReachesIt) {
     const fs::path root = folder_ / "inst";
     fs::create_directory(root);
     fs::create_directory_symlink(root, folder_ / "link");
-    // Another user must be able to reach the file.
+    // Another user must be able to reach the folder.
     fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const std::string path = (root / "run.lock").string();
-    const std::string viaLink = (folder_ / "link" / "run.lock").string();
+    const std::string path = root.string();
+    const std::string viaLink = (folder_ / "link").string();
 
     const mode_t umask = ::umask(077);
     Lock first;
-    const Lock::Result taken = first.holdFile(path);
+    const Lock::Result taken = first.holdFolder(path, "run.lock");
     ::umask(umask);
     ASSERT_EQ(taken, Lock::Result::Acquired);
     EXPECT_EQ(first.fd(), -1);
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(root / "run.lock").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
 
     Lock second;
-    EXPECT_EQ(second.holdFile(path), Lock::Result::Held);
-    EXPECT_EQ(second.holdFile(viaLink), Lock::Result::Held);
+    EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Held);
+    EXPECT_EQ(second.holdFolder(viaLink, "run.lock"), Lock::Result::Held);
     if (::geteuid() == 0) {
         EXPECT_EQ(asOtherUser([&] {
                       Lock other;
-                      return other.holdFile(viaLink) == Lock::Result::Held ? 0 : 1;
+                      return other.holdFolder(viaLink, "run.lock") == Lock::Result::Held ? 0 : 1;
                   }),
                   0);
     }
+    // The folder's writers take an flock of the folder while a run holds its lock.
+    const int writer = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0) << "the writers' lock waits for the run";
+    ::close(writer);
 
     first.release();
-    EXPECT_EQ(second.holdFile(viaLink), Lock::Result::Acquired);
+    EXPECT_EQ(second.holdFolder(viaLink, "run.lock"), Lock::Result::Acquired);
     second.release();
 
     // A holder killed while it holds the lock leaves it free.
@@ -375,7 +385,7 @@ TEST_F(ProbeFolder, AFileLockIsTheFilesWhicheverPathOrUserReachesIt) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         Lock held;
-        const char c = held.holdFile(path) == Lock::Result::Acquired ? 'y' : 'n';
+        const char c = held.holdFolder(path, "run.lock") == Lock::Result::Acquired ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         ::pause();
         ::_exit(0);
@@ -383,16 +393,17 @@ TEST_F(ProbeFolder, AFileLockIsTheFilesWhicheverPathOrUserReachesIt) {
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_EQ(c, 'y');
-    EXPECT_EQ(second.holdFile(path), Lock::Result::Held);
+    EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Held);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    EXPECT_EQ(second.holdFile(path), Lock::Result::Acquired);
+    EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Acquired);
+    second.release();
     ::close(ready[0]);
     ::close(ready[1]);
 
-    // A lock file that is a link is refused rather than followed; a FIFO, which would block an
+    // A gate file that is a link is refused rather than followed; a FIFO, which would block an
     // open until a writer came, and a folder are refused at once.
-    fs::create_symlink(path, root / "other.lock");
+    fs::create_symlink(root / "run.lock", root / "other.lock");
     ASSERT_EQ(::mkfifo((root / "fifo.lock").c_str(), 0644), 0);
     fs::create_directory(root / "folder.lock");
     struct Case {
@@ -403,8 +414,51 @@ TEST_F(ProbeFolder, AFileLockIsTheFilesWhicheverPathOrUserReachesIt) {
          {Case{"other.lock", ELOOP}, Case{"fifo.lock", EINVAL}, Case{"folder.lock", EISDIR}}) {
         Lock refused;
         errno = 0;
-        EXPECT_EQ(refused.holdFile((root / c.name).string()), Lock::Result::Failed) << c.name;
+        EXPECT_EQ(refused.holdFolder(path, c.name), Lock::Result::Failed) << c.name;
         EXPECT_EQ(errno, c.error) << c.name;
+    }
+}
+
+// However the gate file of a held lock is removed or replaced, the next taker, meeting another
+// file there, is refused; released, the lock is free again.
+TEST_F(ProbeFolder, AFolderLockOutlivesItsGateFile) {
+    const fs::path root = folder_ / "inst";
+    fs::create_directory(root);
+    const fs::path gate = root / "run.lock";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {{"removed", [&] { fs::remove(gate); }},
+                          {"moved away", [&] { fs::rename(gate, root / "run.lock.old"); }},
+                          {"replaced by a file renamed over it",
+                           [&] {
+                               std::ofstream(root / "run.lock.new").put('\n');
+                               fs::rename(root / "run.lock.new", gate);
+                           }},
+                          {"replaced by a link to a file", [&] {
+                               fs::remove(gate);
+                               std::ofstream(root / "elsewhere").put('\n');
+                               fs::create_symlink(root / "elsewhere", gate);
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(gate, ec);
+        Lock first;
+        ASSERT_EQ(first.holdFolder(root.string(), "run.lock"), Lock::Result::Acquired);
+        c.change();
+        Lock second;
+        const Lock::Result again = second.holdFolder(root.string(), "run.lock");
+        EXPECT_NE(again, Lock::Result::Acquired);
+        if (fs::is_symlink(gate)) {
+            EXPECT_EQ(again, Lock::Result::Failed);
+        } else {
+            EXPECT_EQ(again, Lock::Result::Held);
+            // The second taker left nothing behind: the first is alone with its lock.
+            first.release();
+            EXPECT_EQ(second.holdFolder(root.string(), "run.lock"), Lock::Result::Acquired);
+        }
     }
 }
 

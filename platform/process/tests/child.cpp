@@ -13,9 +13,9 @@
 //   nst_child where <name>                 prints the current folder, then $name and
 //                                          $NST_STRICT_ANSWERS ("-" when unset), one a line
 //   nst_child fds <file>                   writes the numbers of its open files, one a line
-//   nst_child run <lock> <flag> <pidfile>  holds <lock> as a run's lock, starts the step
-//                                          "nst_child waitfile <flag> 0" (its pid written to
-//                                          <pidfile>) and waits for it
+//   nst_child run <lock> <flag> <pidfile>  holds the lock of the folder <lock> as a run's, starts
+//                                          the step "nst_child waitfile <flag> 0" (its pid
+//                                          written to <pidfile>) and waits for it
 #include "platform/instance/instance.h"
 #include "platform/process/process.h"
 
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "run" && argc == 5) {
         instance::Lock lock;
-        if (lock.holdFile(argv[2], instance::Lock::Pass::ToSteps) !=
+        if (lock.holdFolder(argv[2], "run.lock", instance::Lock::Pass::ToSteps) !=
             instance::Lock::Result::Acquired)
             return 123;
         process::Child* step = process::start("nst_child", {"waitfile", argv[3], "0"});

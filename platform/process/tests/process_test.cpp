@@ -274,10 +274,10 @@ TEST_F(ProgramFolder, AFileThatCannotBeRunIsNotStarted) {
 // descriptor 3, also across a replace and after the run let go of its own descriptor; a host
 // program gets nothing, and neither does a start outside a run.
 TEST_F(ProgramFolder, AStepHoldsTheRunsLockUntilItEnds) {
-    const std::string lockPath = path("run.lock");
+    const std::string lockPath = folder_.string();
     const std::string fds = path("fds");
     instance::Lock run;
-    ASSERT_EQ(run.holdFile(lockPath, instance::Lock::Pass::ToSteps),
+    ASSERT_EQ(run.holdFolder(lockPath, "run.lock", instance::Lock::Pass::ToSteps),
               instance::Lock::Result::Acquired);
     EXPECT_GE(process::runLock(), 3);
     EXPECT_EQ(process::run("nst_child", {"fds", fds}), 0);
@@ -296,11 +296,12 @@ TEST_F(ProgramFolder, AStepHoldsTheRunsLockUntilItEnds) {
     run.release();
     EXPECT_EQ(process::runLock(), -1);
     instance::Lock next;
-    EXPECT_EQ(next.holdFile(lockPath), instance::Lock::Result::Held) << "the step holds it";
+    EXPECT_EQ(next.holdFolder(lockPath, "run.lock"), instance::Lock::Result::Held)
+        << "the step holds it";
     std::ofstream(flag).put('x');
     EXPECT_EQ(process::wait(step), 0);
     process::close(step);
-    EXPECT_EQ(next.holdFile(lockPath), instance::Lock::Result::Acquired);
+    EXPECT_EQ(next.holdFolder(lockPath, "run.lock"), instance::Lock::Result::Acquired);
     next.release();
 
     EXPECT_EQ(process::run("nst_child", {"fds", fds}), 0);
@@ -312,7 +313,7 @@ TEST_F(ProgramFolder, AStepHoldsTheRunsLockUntilItEnds) {
 TEST_F(ProgramFolder, AStoppedRunStopsItsStepFirst) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
         SCOPED_TRACE(::sigabbrev_np(sig));
-        const std::string lockPath = path("run.lock");
+        const std::string lockPath = folder_.string();
         const std::string pidFile = path("step-" + std::to_string(sig));
         LogCapture log;
         process::Child* run =
@@ -330,7 +331,7 @@ TEST_F(ProgramFolder, AStoppedRunStopsItsStepFirst) {
             EXPECT_TRUE(processGone(step)) << "the run ended before its step";
         }
         instance::Lock after;
-        EXPECT_EQ(after.holdFile(lockPath), instance::Lock::Result::Acquired);
+        EXPECT_EQ(after.holdFolder(lockPath, "run.lock"), instance::Lock::Result::Acquired);
     }
 }
 

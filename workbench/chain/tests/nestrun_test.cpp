@@ -363,7 +363,8 @@ TEST_F(NestRunTest, AWktRunPutsTheMachineBackAtPhase99) {
 
 // The installation's run lock: held by another process (the Nesting program, another nestrun),
 // a run and a batch run are refused before anything starts, with the message, also when the run
-// reaches the installation through a symlinked path; released, the run goes on.
+// reaches the installation through a symlinked path or run.lock was removed; released, the run
+// goes on.
 TEST_F(NestRunTest, ARunOnAHeldInstallationIsRefused) {
     const std::string root = inst->environment().at("NST_INSTALL");
     const std::string link = root + "-link";
@@ -382,6 +383,13 @@ TEST_F(NestRunTest, ARunOnAHeldInstallationIsRefused) {
                 EXPECT_NE(run.out.find("the run was refused"), std::string::npos) << run.out;
                 EXPECT_TRUE(testsupport::stubLines(*inst).empty());
             }
+        // The Nesting program holds it so for its life: a run.lock removed meanwhile lifts
+        // nothing.
+        std::filesystem::remove(root + "/run.lock");
+        const testsupport::RunResult run = nestrun({}, root);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(kNestRunLockBusy), std::string::npos) << run.err;
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
     }
     std::filesystem::remove(link);
     const testsupport::RunResult run = nestrun({});
