@@ -165,6 +165,14 @@ RunResult runProgram(const std::string& hostPath, const RunOptions& options) {
     std::string errPath = (runFolder / "stderr").string();
 
     std::vector<std::string> argStorage;
+    std::string program = hostPath;
+    if (!options.ignoredSignals.empty()) {
+        std::string trap = "trap ''";
+        for (const int sig : options.ignoredSignals)
+            trap += std::string(" ") + ::sigabbrev_np(sig);
+        argStorage = {"/bin/sh", "-c", trap + "; exec \"$0\" \"$@\""};
+        program = "/bin/sh";
+    }
     argStorage.push_back(hostPath);
     argStorage.insert(argStorage.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv = pointersOf(argStorage);
@@ -194,7 +202,7 @@ RunResult runProgram(const std::string& hostPath, const RunOptions& options) {
                                         POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, hostPath.c_str(), &actions, &attr, argv.data(), envp.data());
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 

@@ -37,6 +37,9 @@ struct RunOptions {
     // Set by another thread of the test: the child's group is killed then (RunResult::stopped).
     // For a child that runs until the test has seen what it waits for, however long that takes.
     const std::atomic<bool>* stop = nullptr;
+    // Signals the program starts ignoring, as nohup (SIGHUP) or a script's background start
+    // (SIGINT) leaves it: it is started through the shell's trap, which exec keeps.
+    std::vector<int> ignoredSignals;
 };
 
 // Runs a program by host path.

@@ -346,10 +346,14 @@ std::vector<char*> pointersOf(std::vector<std::string>& storage) {
     ::_exit(127);
 }
 
-// The child between fork and exec: only async-signal-safe calls. Default signal actions and a
-// clear mask; a step ends with its parent and gets the run's lock on kStepLockFd; no other open
-// file but the standard ones (files opened without close-on-exec, the single-instance socket)
-// and `report`, close-on-exec, which takes errno when the exec fails.
+// The child between fork and exec: only async-signal-safe calls. A signal this process ignores
+// stays ignored (a run under nohup, or started in the background by a script, keeps its steps
+// from the hang-up and the interrupt it was protected from), as across an exec; every other
+// action goes back to default, and so does an ignored SIGCHLD, which would change how the child
+// waits for its own children. Then a clear mask; a step ends with its parent and gets the run's
+// lock on kStepLockFd; no other open file but the standard ones (files opened without
+// close-on-exec, the single-instance socket) and `report`, close-on-exec, which takes errno when
+// the exec fails.
 [[noreturn]] void execChild(const char* path, char* const* argv, char* const* envp, int lockFd,
                             int report, pid_t parent) {
     auto fail = [&report]() { reportAndEnd(report); };
@@ -357,9 +361,15 @@ std::vector<char*> pointersOf(std::vector<std::string>& storage) {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP)
-            ::sigaction(sig, &action, nullptr); // the C library's own signals refuse: no matter
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig == SIGKILL || sig == SIGSTOP)
+            continue;
+        struct sigaction current;
+        if (sig != SIGCHLD && ::sigaction(sig, nullptr, &current) == 0 &&
+            (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(sig, &action, nullptr); // the C library's own signals refuse: no matter
+    }
     if (lockFd >= 0) {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
             fail();

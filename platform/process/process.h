@@ -16,6 +16,9 @@
 // SIGKILL); and SIGTERM, SIGHUP and SIGINT that stop the starting process are passed on to its
 // running steps first, the process ending after them. Programs started by startHost (the user's
 // editor) are no steps: they get neither.
+//
+// Signals: a child starts with every signal this process ignores still ignored (nohup's hang-up,
+// a script's background start's interrupt), but SIGCHLD, and every other at its default action.
 #pragma once
 
 #include "platform/nstexport.h"

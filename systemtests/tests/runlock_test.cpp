@@ -1,8 +1,8 @@
 // Two nesting runs on one installation: nestrun holds the installation's run lock for its whole
 // run, so of two runs started at once one is refused (or runs after the other has ended), and the
 // output folder holds one job's programs, never a mix of both, also when run.lock is removed or
-// replaced meanwhile. A stopped run stops its steps, and a lock file that cannot be used refuses
-// the run.
+// replaced meanwhile. A stopped run stops its steps, a run that ignores a signal keeps its steps
+// from it, and a lock file that cannot be used refuses the run.
 #include "samples/tests/samplefixture.h"
 #include "systemtests/tests/sampleruns.h"
 #include "testsupport/installation.h"
@@ -228,6 +228,37 @@ TEST(RunLock, ARemovedOrReplacedLockFileLetsNoSecondRunIn) {
     EXPECT_EQ(punch.exitCode, 0) << punch.out << punch.err;
     const testsupport::RunResult check = sampleruns::runInstallationProgram(inst, "ncvalidate");
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+// A run that ignores the hang-up (nohup) and the interrupt (a script's background start) keeps
+// them ignored in its steps: both sent to its process group while CoreStage works, the run goes
+// on and ends as if nothing had come.
+TEST(RunLock, ARunIgnoringTheHangUpKeepsItsStepsFromIt) {
+    testsupport::TempFolder folder;
+    testsupport::Installation inst(sampletest::copyOfSample(folder));
+    inst.linkAllPrograms();
+    inst.answer("Return to Choose Pattern?", "No");
+    sampletest::writeOnePartJob(inst, "JOBA.mrp", "plate-a", 4);
+    testsupport::SlowStep slow(inst, "CoreStage", "");
+    auto nohup = std::async(std::launch::async, [&] {
+        testsupport::RunOptions o = sampleruns::installationProgramOptions(inst, {"JOBA.mrp"}, 600);
+        o.env.insert(slow.variable());
+        o.ignoredSignals = {SIGHUP, SIGINT};
+        return testsupport::runProgram(testsupport::builtProgram("nestrun"), o);
+    });
+    int step = 0, group = 0;
+    const bool working = slow.started(step, group);
+    if (working) {
+        ::kill(-group, SIGHUP);
+        ::kill(-group, SIGINT);
+    }
+    slow.goOn(testsupport::builtProgram("CoreStage"));
+    const testsupport::RunResult run = nohup.get();
+    ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("was ended by signal"), std::string::npos) << run.err;
 }
 
 // A run.lock nobody can take (a FIFO that would block its open, a link, a folder) refuses the run

@@ -13,6 +13,8 @@
 //   nst_child where <name>                 prints the current folder, then $name and
 //                                          $NST_STRICT_ANSWERS ("-" when unset), one a line
 //   nst_child fds <file>                   writes the numbers of its open files, one a line
+//   nst_child ignored <file> <signal>...  writes the numbers of the given signals it ignores, one
+//                                          a line
 //   nst_child run <lock> <flag> <pidfile>  holds the lock of the folder <lock> as a run's, starts
 //                                          the step "nst_child waitfile <flag> 0" (its pid
 //                                          written to <pidfile>) and waits for it
@@ -129,6 +131,19 @@ int main(int argc, char** argv) {
             return 121;
         for (int fd : fds)
             std::fprintf(f, "%d\n", fd);
+        std::fclose(f);
+        return 0;
+    }
+    if (mode == "ignored" && argc >= 3) {
+        FILE* f = std::fopen(argv[2], "w");
+        if (!f)
+            return 121;
+        for (int i = 3; i < argc; ++i) {
+            struct sigaction action;
+            const int sig = std::atoi(argv[i]);
+            if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+                std::fprintf(f, "%d\n", sig);
+        }
         std::fclose(f);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -333,6 +334,49 @@ TEST_F(ProgramFolder, AStoppedRunStopsItsStepFirst) {
         instance::Lock after;
         EXPECT_EQ(after.holdFolder(lockPath, "run.lock"), instance::Lock::Result::Acquired);
     }
+}
+
+// A signal the starting process ignores (SIGHUP under nohup, SIGINT for a script's background
+// start) stays ignored in a step of its run and in a host program; one it handles goes back to
+// its default action.
+TEST_F(ProgramFolder, AnIgnoredSignalStaysIgnoredInChildren) {
+    struct Kept {
+        int sig;
+        struct sigaction action;
+    };
+    std::vector<Kept> kept;
+    auto set = [&](int sig, void (*handler)(int)) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        kept.push_back({sig, {}});
+        ASSERT_EQ(::sigaction(sig, &action, &kept.back().action), 0);
+    };
+    set(SIGHUP, SIG_IGN);
+    set(SIGINT, SIG_IGN);
+    set(SIGUSR1, [](int) {});
+    instance::Lock run;
+    ASSERT_EQ(run.holdFolder(folder_.string(), "run.lock", instance::Lock::Pass::ToSteps),
+              instance::Lock::Result::Acquired);
+    const std::string file = path("ignored");
+    const std::vector<std::string> args = {"ignored",
+                                           file,
+                                           std::to_string(SIGHUP),
+                                           std::to_string(SIGINT),
+                                           std::to_string(SIGUSR1),
+                                           std::to_string(SIGTERM)};
+    const std::string expected = std::to_string(SIGHUP) + "\n" + std::to_string(SIGINT) + "\n";
+    EXPECT_EQ(process::run("nst_child", args), 0);
+    EXPECT_EQ(readFile(file), expected) << "a step";
+    process::Child* host = process::startHost(kChild, args);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(process::wait(host), 0);
+    process::close(host);
+    EXPECT_EQ(readFile(file), expected) << "a host program";
+    run.release();
+    for (const Kept& k : kept)
+        ::sigaction(k.sig, &k.action, nullptr);
 }
 
 // ---- lookup in the program folder ----
