@@ -447,6 +447,10 @@ TEST_F(MrpFileTest, LinesThatWouldReadBackDifferentlyAreNeverWritten) {
         {"path with a line break", Line{.path = "C:\\P\r1"}},
         {"line past 255 characters", Line{.path = "C:\\" + std::string(235, 'p')}},
         {"extension the reader cuts", Line{}, "NCPX"},
+        // Counts the reader refuses (a fixed-column file gives them).
+        {"nested count below 0", Line{.nested = -5}},
+        {"quantity below 0", Line{.quantity = -5}},
+        {"quantity beyond six digits", Line{.quantity = 1000000}},
     };
     const std::string old = "5.20\r\nC:\\old,Old,1,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
     for (const Row& row : rows) {
