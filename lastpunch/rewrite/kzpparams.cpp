@@ -59,10 +59,10 @@ constexpr KzpScalarKey kKzpScalarKeys[] = {
 
 enum class KzpStep { Go, Stop };
 
-// Reads a counted table: the count line, then one value line per entry. Stop at a count over the
-// limit (with the message), a missing line or a value that is no number, with `damage` saying
-// where.
-KzpStep readKzpTable(FILE* f, const char* key, int limit, const char* overLimit,
+// Reads a counted table: the count line, then one value line per entry of at least `takes`
+// values. Stop at a count over the limit (with the message) or no whole number, a missing line, a
+// value that is no number or an entry short of its values, with `damage` saying where.
+KzpStep readKzpTable(FILE* f, const char* key, int limit, const char* overLimit, int takes,
                      std::int32_t& count,
                      const std::function<void(std::size_t, double, double, double)>& entry,
                      KzpDamage& damage) {
@@ -72,7 +72,9 @@ KzpStep readKzpTable(FILE* f, const char* key, int limit, const char* overLimit,
         damage = KzpDamageAt(f, KzpValuesWhy(values, key));
         return KzpStep::Stop;
     }
-    const int n = kzpWhole(a);
+    int n = 0;
+    if (!KzpTableCount(f, values, a, key, n, damage))
+        return KzpStep::Stop;
     if (n > limit) {
         kzpLimitMessage(overLimit);
         damage = KzpDamageAt(f, "the count " + values + " is above its limit");
@@ -80,10 +82,13 @@ KzpStep readKzpTable(FILE* f, const char* key, int limit, const char* overLimit,
     }
     count = n;
     for (int i = 0; i < n; ++i) {
-        if (!KzpReadValues(f, values, a, b, c)) {
+        int read = 0;
+        if (!KzpReadValues(f, values, a, b, c, &read)) {
             damage = KzpDamageAt(f, KzpValuesWhy(values, key));
             return KzpStep::Stop;
         }
+        if (!KzpEntryValues(f, values, read, takes, key, damage))
+            return KzpStep::Stop;
         entry(static_cast<std::size_t>(i), a, b, c);
     }
     return KzpStep::Go;
@@ -92,7 +97,8 @@ KzpStep readKzpTable(FILE* f, const char* key, int limit, const char* overLimit,
 constexpr const char* kTooManyCups = "SuctionCup:\tnumber must be less than 32 in .KZP ";
 
 // Every key the line holds, in the table's order.
-KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record, KzpDamage& damage) {
+KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record, KzpKeysSeen& seen,
+                    KzpDamage& damage) {
     std::string values;
     double a = 0, b = 0, c = 0;
     KzpRecord& base = record.base;
@@ -103,6 +109,7 @@ KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record, Kzp
             damage = KzpDamageAt(f, KzpValuesWhy(values, k.key));
             return KzpStep::Stop;
         }
+        seen.noteValue(k.key, f, values);
         if (k.real)
             base.*k.real = a;
         else if (k.whole)
@@ -116,29 +123,31 @@ KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record, Kzp
         const char* key;
         int limit;
         const char* overLimit;
+        int takes; // values of an entry line: a cup's x, y and radius, a point's x and y, a
+                   // group's two cup numbers (the third 0 or left out for a group of two)
         std::int32_t& count;
         int KzpCounts::*kept;
         Entry entry;
     };
     const Table tables[] = {
-        {"SuctionCup:", KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
+        {"SuctionCup:", KzpRecord::kMaxSuctionCups, kTooManyCups, 3, base.suctionCupCount,
          &KzpCounts::suctionCups,
          [&](std::size_t i, double x, double y, double d) {
              base.suctionCups[i] = {x, y, d};
          }},
-        {"SuctionCup2:", KzpRecord::kMaxSuctionCups, kTooManyCups, base.suctionCupCount,
+        {"SuctionCup2:", KzpRecord::kMaxSuctionCups, kTooManyCups, 3, base.suctionCupCount,
          &KzpCounts::suctionCups,
          [&](std::size_t i, double x, double y, double d) {
              record.suctionCups2[i] = {x, y, d};
          }},
         {"ArmShape:", KzpRecord::kMaxArmShapePoints,
-         "ArmShape:\tnumber must be less than 16 in .KZP ", base.armShapeCount,
+         "ArmShape:\tnumber must be less than 16 in .KZP ", 2, base.armShapeCount,
          &KzpCounts::armShape,
          [&](std::size_t i, double x, double y, double) {
              base.armShape[i] = {x, y};
          }},
         {"SuctionCupGroup:", KzpParameters::kMaxGroups,
-         "SuctionCupGroup:\tnumber must be less than 8 in .KZP ", record.groupCount,
+         "SuctionCupGroup:\tnumber must be less than 8 in .KZP ", 2, record.groupCount,
          &KzpCounts::groups,
          [&](std::size_t i, double x, double y, double z) {
              auto& g = record.groups[i];
@@ -152,7 +161,8 @@ KzpStep readKzpLine(FILE* f, const std::string& line, KzpParameters& record, Kzp
     for (const Table& t : tables) {
         if (line.find(t.key) == std::string::npos)
             continue;
-        if (readKzpTable(f, t.key, t.limit, t.overLimit, t.count, t.entry, damage) == KzpStep::Stop)
+        if (readKzpTable(f, t.key, t.limit, t.overLimit, t.takes, t.count, t.entry, damage) ==
+            KzpStep::Stop)
             return KzpStep::Stop;
         gKzpCounts.*t.kept = t.count;
     }
@@ -200,10 +210,10 @@ int ReadKzpParameters(const std::string& path, KzpParameters& record, KzpStatus*
         if (const std::size_t comment = line.find("//"); comment != std::string::npos)
             line.erase(comment);
         seen.note(line);
-        if (readKzpLine(f.get(), line, record, found) == KzpStep::Stop)
+        if (readKzpLine(f.get(), line, record, seen, found) == KzpStep::Stop)
             return ended(KzpStatus::Damaged);
     }
-    if (seen.damaged(record.base.version, f.get(), found))
+    if (seen.damaged(record.base, f.get(), found))
         return ended(KzpStatus::Damaged);
     KzpUpgradeRecord(record.base);
     gKzpGlobal = record;

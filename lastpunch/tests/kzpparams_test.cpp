@@ -145,6 +145,45 @@ TEST_F(LastHitCoreKzpParameters110, ACountOverItsLimitOrAMissingValueLineFailsTh
     }
 }
 
+// The values the layout editor's reading refuses refuse the file here too, at the same line; a
+// group of two cups may leave its third number out.
+TEST_F(LastHitCoreKzpParameters110, ValuesTheFileMayNotHoldFailTheReading) {
+    struct Case {
+        const char* name;
+        void (*change)(KzpCell&);
+        KzpDamage damage;
+    } cases[] = {
+        {"a stacking table of -3400 mm",
+         [](KzpCell& c) { c.XStackingTable = -3400; },
+         {7, "\"-3400\" of \"XStackingTable:\" is outside its range, 0 to 9999 mm"}},
+        {"version 9.99",
+         [](KzpCell& c) { c.version = 9.99; },
+         {3, "\"9.99\" of \"Version:\" is no version this reader knows (1.10 or older)"}},
+        {"a group of one cup",
+         [](KzpCell& c) { c.groups = {{1}}; },
+         {52, "\"1\" of \"SuctionCupGroup:\" holds 1 value, not the 2 each of its lines takes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readStandardCell();
+        KzpCell cell;
+        c.change(cell);
+        KzpParameters r;
+        KzpStatus status = KzpStatus::Read;
+        KzpDamage damage;
+        EXPECT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r, &status, &damage), 0);
+        EXPECT_EQ(status, KzpStatus::Damaged);
+        EXPECT_EQ(damage.line, c.damage.line);
+        EXPECT_EQ(damage.why, c.damage.why);
+        EXPECT_DOUBLE_EQ(GlobalKzpParameters().base.Xpickmin, 90);
+    }
+    KzpCell pair;
+    pair.groups = {{1, 2}};
+    KzpParameters r;
+    ASSERT_EQ(ReadKzpParameters(write(kzpCell(pair).text()), r), 1);
+    EXPECT_EQ(r.groups[0][0], 2);
+}
+
 // An empty file and one that names none of the keys are no parameter file: not the built-in
 // values without a word.
 TEST_F(LastHitCoreKzpParameters110, AFileWithoutTheKeysFailsTheReading) {
@@ -193,6 +232,10 @@ TEST_F(LastHitCoreKzpParameters110, AnOlderFileIsUpgradedToMillimetresForTheGlob
     cell.version = 1.0;
     cell.Xpickmin = 2; // inch
     cell.X_Wait = 0;   // the default
+    // The other lengths at their defaults too: the cell's millimetres would be inch here, beyond
+    // every range.
+    cell.XStackingTable = cell.YStackingTable = cell.Ymin = cell.Ypickmax = 0;
+    cell.MinArmOpening = cell.YB_Home = 0;
     KzpParameters r;
     ASSERT_EQ(ReadKzpParameters(write(kzpCell(cell).text()), r), 1);
     EXPECT_NEAR(GlobalKzpParameters().base.Xpickmin, 50.8, 1e-9);

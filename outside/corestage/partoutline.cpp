@@ -376,6 +376,36 @@ bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline
     return false;
 }
 
+// The widest laser cut whose box lies wholly apart from the piece's (grown by `margin`), or null.
+// Every cut of a part the laser cuts free meets its outline (a lead-in, a cut astray, reaches in
+// from outside): a cut apart from it means the cuts close only an inner outline, a hole's slug,
+// while the contour round the part is left open.
+const Footprint* cutApartFromPiece(const Outline& piece, const std::vector<Footprint>& footprints,
+                                   Length margin) {
+    Box p = OutlineBox(piece);
+    p.x0 -= margin;
+    p.y0 -= margin;
+    p.x1 += margin;
+    p.y1 += margin;
+    const Footprint* widest = nullptr;
+    Length widestSide = 0;
+    for (const Footprint& f : footprints) {
+        if (!f.laserCut)
+            continue;
+        Outline one;
+        one.outer = f.ring;
+        const Box b = OutlineBox(one);
+        if (b.x1 >= p.x0 && b.x0 <= p.x1 && b.y1 >= p.y0 && b.y0 <= p.y1)
+            continue;
+        const Length side = std::max(b.x1 - b.x0, b.y1 - b.y0);
+        if (widest == nullptr || side > widestSide) {
+            widest = &f;
+            widestSide = side;
+        }
+    }
+    return widest;
+}
+
 } // namespace
 
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
@@ -431,6 +461,19 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     const double unitsPerMillimetre = reading.metric ? 1.0 : 1.0 / 25.4;
     const auto cutMargin = static_cast<Length>(
         std::llround((kLaserKerf / 2 + kCutTolerance) * unitsPerMillimetre * kLengthPerUnit));
+    // A contour left open is no tab when the cuts still close a hole: the hole's slug would be
+    // nested as the part while the part is never cut free.
+    if (reading.result == ProgramOutlineResult::Outline) {
+        if (const Footprint* apart = cutApartFromPiece(piece, reading.footprints, cutMargin)) {
+            const Box b = OutlineBox(piece);
+            error = JobPartLabel(part) + ": line " + std::to_string(apart->block) + " \"" +
+                    apart->text + "\" cuts apart from the largest outline the cuts close (" +
+                    millimetres(b.x1 - b.x0) + " x " + millimetres(b.y1 - b.y0) + " at " +
+                    millimetres(b.x0) + ", " + millimetres(b.y0) +
+                    "): they close no outline round the part, which would never be cut free.";
+            return false;
+        }
+    }
     std::vector<Ring> rings;
     std::vector<Footprint> counted;
     std::optional<GrownPiece> grown;

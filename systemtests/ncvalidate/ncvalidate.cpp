@@ -652,7 +652,7 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
 }
 
 bool Report::ok() const {
-    if (!faults.empty())
+    if (!unjudged.empty() || !faults.empty())
         return false;
     for (const ProgramResult& p : programs)
         if (!p.faults.empty())
@@ -702,10 +702,46 @@ std::string Report::verdict() const {
     return head + NsFormat("%zu fault%s\n", count, count == 1 ? "" : "s");
 }
 
+namespace {
+
+// Why the run cannot be judged when the work copies of all its part programs are gone.
+// The Nesting command clears them before it checks its job, and one that then nests nothing
+// leaves the run's nest as it was: every hit of its programs would be a fault.
+std::string workCopiesGone(const char* extension) {
+    std::vector<std::string> gone;
+    for (int i = 0; i < part_count; ++i) {
+        std::string base;
+        NsMakeInpPath(nsfield::str(parts_list[i].program_name), base);
+        if (!winpath::exists(base + extension))
+            gone.push_back(base + extension);
+    }
+    if (gone.empty() || gone.size() < static_cast<std::size_t>(part_count))
+        return {};
+    return NsFormat("the work copies of the run's %d part programs are gone (%s%s): a nesting run "
+                    "clears them before it checks its job, so the run's NC programs cannot be "
+                    "judged.",
+                    part_count, gone.front().c_str(),
+                    gone.size() > 1 ? NsFormat(" and %zu more", gone.size() - 1).c_str() : "");
+}
+
+} // namespace
+
 Report ValidateRunPrograms() {
     Report report;
     if (const std::string loaded = nestvalidate::LoadNestedJob(); !loaded.empty()) {
         report.faults.push_back(loaded);
+        return report;
+    }
+    // Laser machines cut .LCD programs (no hits); a combination machine's .GCD programs punch and
+    // cut with the laser head; the others only punch.
+    NsGetCurMachineKind();
+    const int machineType = NsCurMachineType();
+    const bool laserOnly = machineType == kNsMachineLaser || machineType == kNsMachineFS;
+    const bool combination = machineType == kNsMachineCorvel || machineType == kNsMachineFSCorvel;
+    const char* const partExtension = laserOnly ? ".LCD" : ".gcd";
+
+    if (std::string gone = workCopiesGone(partExtension); !gone.empty()) {
+        report.unjudged = std::move(gone);
         return report;
     }
     std::map<int, int> byFnparts; // FNPARTS position -> part index
@@ -733,14 +769,6 @@ Report ValidateRunPrograms() {
         report.faults.push_back("FNLOC.DAT cannot be read");
         return report;
     }
-
-    // Laser machines cut .LCD programs (no hits); a combination machine's .GCD programs punch and
-    // cut with the laser head; the others only punch.
-    NsGetCurMachineKind();
-    const int machineType = NsCurMachineType();
-    const bool laserOnly = machineType == kNsMachineLaser || machineType == kNsMachineFS;
-    const bool combination = machineType == kNsMachineCorvel || machineType == kNsMachineFSCorvel;
-    const char* const partExtension = laserOnly ? ".LCD" : ".gcd";
 
     std::map<int, std::optional<PartHits>> parts; // by part index, read once
     std::map<int, std::optional<PartCuts>> partsCut;

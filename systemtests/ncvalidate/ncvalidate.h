@@ -86,10 +86,10 @@ struct ProgramResult {
     std::string program; // the NC program (Windows path)
     double sheetX = 0.0; // the sheet, in the unit
     double sheetY = 0.0;
-    std::int32_t sheets = 0;  // sheets cut
-    std::int32_t yield = 0;   // gross yield, thousandths of a percent
-    std::size_t expected = 0; // hits the nest asks for
-    std::size_t actual = 0;   // hits of the program
+    std::int32_t sheets = 0;      // sheets cut
+    std::int32_t yield = 0;       // gross yield, thousandths of a percent
+    std::size_t expected = 0;     // hits the nest asks for
+    std::size_t actual = 0;       // hits of the program
     std::size_t expectedCuts = 0; // laser cuts the nest asks for (laser and combination machines)
     std::size_t actualCuts = 0;   // laser cuts of the program (both under the beam)
     std::vector<std::string> faults;
@@ -98,6 +98,9 @@ struct ProgramResult {
 struct Report {
     std::vector<ProgramResult> programs;
     std::vector<std::string> faults; // faults of the run as a whole (unreadable files)
+    // Why no program can be judged (the work copies of the run's part programs are gone); one
+    // line, and nothing else is reported.
+    std::string unjudged;
     bool ok() const;
     // One line per program: name, program, sheet, yield, hits and its verdict.
     std::string describe() const;

@@ -2,7 +2,8 @@
 // its nest and prints, per program, the pattern, the program, the sheet, the yield and the
 // verdict; or, with --program and --source, one program's cuts against its source, or its cuts
 // and hits against a part program. Exit 0 when every program is sound, 1 with the faults on
-// standard error, 2 for a wrong command line, -1 when the installation cannot be opened.
+// standard error (or the one line saying why the run cannot be judged), 2 for a wrong command
+// line, -1 when the installation cannot be opened.
 #include "datalib/nsdata.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "systemtests/ncvalidate/cuts.h"
@@ -24,7 +25,8 @@ const char kUsage[] =
     "  cut once with the beam on, no cut where a part moves with the beam off, no other hit or\n"
     "  cut, all on the sheet; a program that cuts far more than asked is a fault at once. Prints\n"
     "  a line per program and a verdict; --quiet prints the faults only. Exit 0 no fault, 1\n"
-    "  faults.\n"
+    "  faults, or a run that cannot be judged: the work copies of its part programs are gone\n"
+    "  (a later nesting run clears them first).\n"
     "  With --program and --source: the laser cuts of the one program (read through the\n"
     "  interpreter, its machine/tool file beside it) against the cuts its source asks for: each\n"
     "  once, within 0.01 mm or 0.001 inch, of its kind, direction and sizes, with the beam on,\n"
@@ -74,16 +76,17 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        const bool named = std::strcmp(argv[i], "--program") == 0 ||
-                           std::strcmp(argv[i], "--source") == 0;
+        const bool named =
+            std::strcmp(argv[i], "--program") == 0 || std::strcmp(argv[i], "--source") == 0;
         if (named && i + 1 < argc) {
             (argv[i][2] == 'p' ? program : source) = argv[i + 1];
             ++i;
             continue;
         }
         if (std::strcmp(argv[i], "--quiet") != 0) {
-            std::fprintf(stderr, named ? "ncvalidate: %s needs a file\n"
-                                       : "ncvalidate: unknown argument %s\n",
+            std::fprintf(stderr,
+                         named ? "ncvalidate: %s needs a file\n"
+                               : "ncvalidate: unknown argument %s\n",
                          argv[i]);
             std::fputs(kUsage, stderr);
             return 2;
@@ -110,6 +113,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const ncvalidate::Report report = ncvalidate::ValidateRunPrograms();
+    if (!report.unjudged.empty()) {
+        std::fprintf(stderr, "ncvalidate: %s\n", report.unjudged.c_str());
+        return 1;
+    }
     if (!quiet)
         std::fputs(report.describe().c_str(), stdout);
     if (!report.ok())

@@ -185,9 +185,9 @@ const std::string kLaserInp = "C:\\KTV9R\\LASER\\INP\\";
 
 // The laser job (JOB2, PLATE-A.LCD) and the combination job (JOB3, FLANGE-C-CB.GCD) from damaged
 // programs: a cut that starts far left of its part (it cuts straight through the part and on into
-// the next copies unless the part's room takes it), a program cut short, a shape of a negative
-// size. A stop names the part and the line; an end leaves no cut in another copy, which ncvalidate
-// confirms.
+// the next copies unless the part's room takes it), a program cut short, a contour left open, a
+// shape of a negative size. A stop names the part and the line; an end leaves no cut in another
+// copy, which ncvalidate confirms.
 TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) {
     const std::string plate = kLaserInp + "PLATE-A.LCD";
     const std::string flange = kInp + "FLANGE-C-CB.GCD";
@@ -251,6 +251,27 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
          {"Laser statement while laser mode is off (701) \nC:~SYS\\~N002 (FLANGE-C-CB) \n16: "
           "G112 X40. Y40. I3. "},
          "JOB3.mrp"},
+        // The contour left open after its first edge: the cuts close only holes, and the largest
+        // (a slot, joined to the beam-off move to the small holes) was nested as the plate, which
+        // would never be cut free.
+        {"PLATE-A's contour open after its first edge",
+         replaceLineIn(plate, "G01 X0.\nG01 Y120.\nG01 X200.\nG01 Y0.\nG01 X100.", "G01 X0."),
+         {"C:~SYS\\~N001 (PLATE-A): line 77 \"G01 X0.\" cuts apart from the largest outline the "
+          "cuts close (7.994 x 4.002 at 96.003, 87.999): they close no outline round the part, "
+          "which would never be cut free."},
+         "JOB2.mrp"},
+        {"FLANGE-C-CB's contour open after its first edge",
+         replaceLineIn(flange, "G01 X0.\nG01 Y160.\nG01 X160.\nG01 Y0.\nG01 X80.", "G01 X0."),
+         {"C:~SYS\\~N002 (FLANGE-C-CB): line 22 \"G01 X0.\" cuts apart from the largest outline",
+          "would never be cut free."},
+         "JOB3.mrp"},
+        // Without its last line the contour is a tab as the part geometry takes one (the largest
+        // result of the cuts holds no ring): the plate is nested as its blank, with a note.
+        {"PLATE-A's contour without its last line",
+         replaceLineIn(plate, "G01 Y0.\nG01 X100.", "G01 Y0."),
+         {},
+         "JOB2.mrp",
+         {"C:~SYS\\~N001 (PLATE-A): Found tab in part", "; nested as its blank."}},
         // Cut after the laser section: a program may end without G50; its contour is there.
         {"PLATE-A without its end",
          cutProgram(plate, "G50", 0),

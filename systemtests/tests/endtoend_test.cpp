@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <set>
@@ -87,6 +88,19 @@ TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
         << check.out;
     EXPECT_NE(check.out.find("no fault"), std::string::npos) << check.out;
     sampleruns::expectEveryCopyNestedOnce(run, "JOB1.mrp");
+
+    // The second run cleared the work copies of the part programs before it found nothing to
+    // nest: the finished run's programs cannot be judged, which one line says.
+    const testsupport::RunResult after = ncvalidate(*run.inst);
+    ASSERT_TRUE(after.clean()) << after.err << after.sanitizerLog;
+    EXPECT_EQ(after.exitCode, 1) << after.out << after.err;
+    EXPECT_EQ(after.out, "");
+    EXPECT_EQ(std::count(after.err.begin(), after.err.end(), '\n'), 1) << after.err;
+    EXPECT_EQ(
+        after.err.rfind("ncvalidate: the work copies of the run's 6 part programs are gone (", 0),
+        0u)
+        << after.err;
+    EXPECT_NE(after.err.find("cannot be judged"), std::string::npos) << after.err;
 }
 
 // Only pattern 2 chosen: only its program is written, and it passes.

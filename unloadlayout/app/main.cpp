@@ -24,7 +24,7 @@ const char kUsage[] =
     "  part    the part-remover parameter file (.KZP)\n"
     "  /a      writes RVANE_LAYOUT.DAT and RVANE_VIEW.DAT from the layout read, without a window\n"
     "  /SY2EDIT  works on the files converted from an SY2 unloading file (RVANE_PARTS_SY2.DAT)\n"
-    "  Exit code 1 when a layout was saved, 3 otherwise.\n";
+    "  Exit code 1 when a layout was saved, 0 when /a wrote its files, 3 otherwise.\n";
 
 } // namespace
 

@@ -167,7 +167,8 @@ bool CTrayRizeroApp::StartDocument() {
         std::unique_ptr<OutlineExportCanvas> canvas;
         if (run.mode != kModeQvt)
             canvas = std::make_unique<OutlineExportCanvas>(*document_);
-        document_->WriteLayoutFile();
+        if (document_->WriteLayoutFile() == 0)
+            run.exitCode = kBatchWrittenExit;
         return false;
     }
     if (!windows_) {

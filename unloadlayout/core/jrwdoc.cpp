@@ -161,6 +161,10 @@ bool JrwDoc::OnOpenDocument(const std::string& path) {
         } else {
             LayoutMessage("Invalid Mode");
         }
+    } else if (run.mode == kModeKz) {
+        // The part-remover file's message has named the file and its fault; the part programs
+        // are not to blame.
+        return false;
     }
     if (PartCount() == 0) {
         LayoutMessage(LayoutString(kIdsCannotCreatePart));

@@ -2,6 +2,7 @@
 // conversion to inch.
 #include "unloadlayout/core/kzpfile.h"
 
+#include "datalib/nsformat.h"
 #include "datalib/nssource.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/textfile/textfile.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -62,7 +64,30 @@ constexpr KzpValueKey kKzpValueKeys[] = {
     {"YBinit:", &KzpRecord::YBinit},
 };
 
-// A count value as the file gives it (a real read back to an integer); never below 0.
+// The keys whose values are checked when the reading ends: the version, then the lengths the arm
+// parameter editor sets. A file older than 1.10 gives the lengths in inch, and its X home and X
+// stack are replaced by their defaults.
+struct KzpRangedKey {
+    const char* key;
+    double KzpRecord::*field;
+    bool olderFiles; // checked in a file older than 1.10 too
+};
+constexpr KzpRangedKey kKzpRangedKeys[] = {
+    {"Version:", &KzpRecord::version, true},
+    {"XStackingTable:", &KzpRecord::XStackingTable, true},
+    {"YStackingTable:", &KzpRecord::YStackingTable, true},
+    {"Xpickmin:", &KzpRecord::Xpickmin, true},
+    {"Ymin:", &KzpRecord::Ymin, true},
+    {"Ypickmax:", &KzpRecord::Ypickmax, true},
+    {"MinArmOpening:", &KzpRecord::MinArmOpening, true},
+    {"X_Wait:", &KzpRecord::X_Wait, true},
+    {"YB_Home:", &KzpRecord::YB_Home, true},
+    {"Xhome:", &KzpRecord::Xhome, false},
+    {"Xstack:", &KzpRecord::Xstack, false},
+};
+static_assert(std::size(kKzpRangedKeys) == 11, "KzpKeysSeen keeps a value per ranged key");
+
+// A count as the system reads it (the value plus 1e-6, truncated), held at a million.
 int kzpCount(double value) {
     const double v = std::trunc(value + 0.000001);
     if (!(v > 0))
@@ -72,11 +97,14 @@ int kzpCount(double value) {
 
 enum class KzpLine { Read, EndOfFile, Stop };
 
-// The key of one line and its value lines. Stop: reading ends early (a count over its limit, a
-// missing value line or a value that is no number), with `damage` saying where.
-KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record, KzpDamage& damage) {
+// The key of one line and its value lines. Stop: reading ends early (a count over its limit or no
+// count, a missing value line, a value that is no number, an entry short of its values), with
+// `damage` saying where.
+KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record, KzpKeysSeen& seen,
+                   KzpDamage& damage) {
     std::string values;
     double a = 0, b = 0, c = 0;
+    int n = 0;
     const auto stop = [&](std::string_view key) {
         damage = KzpDamageAt(f, KzpValuesWhy(values, key));
         return KzpLine::Stop;
@@ -91,6 +119,7 @@ KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record, KzpDamag
             continue;
         if (!KzpReadValues(f, values, a, b, c))
             return stop(k.key);
+        seen.noteValue(k.key, f, values);
         if (k.field)
             record.*k.field = a;
         else
@@ -98,29 +127,37 @@ KzpLine readKzpKey(FILE* f, const std::string& line, KzpRecord& record, KzpDamag
         return KzpLine::Read;
     }
     if (line.find("SuctionCup:") != std::string::npos) {
+        int count = 0;
         if (!KzpReadValues(f, values, a, b, c))
             return stop("SuctionCup:");
-        const int count = kzpCount(a);
+        if (!KzpTableCount(f, values, a, "SuctionCup:", count, damage))
+            return KzpLine::Stop;
         if (count > KzpRecord::kMaxSuctionCups)
             return overLimit("SuctionCup:\tnumber must be less than 32 in .KZP ");
         record.suctionCupCount = count;
         for (int i = 0; i < count; ++i) {
-            if (!KzpReadValues(f, values, a, b, c))
+            if (!KzpReadValues(f, values, a, b, c, &n))
                 return stop("SuctionCup:");
+            if (!KzpEntryValues(f, values, n, 3, "SuctionCup:", damage))
+                return KzpLine::Stop;
             record.suctionCups[static_cast<std::size_t>(i)] = {a, b, c};
         }
         return KzpLine::Read;
     }
     if (line.find("ArmShape:") != std::string::npos) {
+        int count = 0;
         if (!KzpReadValues(f, values, a, b, c))
             return stop("ArmShape:");
-        const int count = kzpCount(a);
+        if (!KzpTableCount(f, values, a, "ArmShape:", count, damage))
+            return KzpLine::Stop;
         if (count > KzpRecord::kMaxArmShapePoints)
             return overLimit("ArmShape:\tnumber must be less than 16 in .KZP ");
         record.armShapeCount = count;
         for (int i = 0; i < count; ++i) {
-            if (!KzpReadValues(f, values, a, b, c))
+            if (!KzpReadValues(f, values, a, b, c, &n))
                 return stop("ArmShape:");
+            if (!KzpEntryValues(f, values, n, 2, "ArmShape:", damage))
+                return KzpLine::Stop;
             record.armShape[static_cast<std::size_t>(i)] = {a, b};
         }
     }
@@ -147,6 +184,18 @@ bool kzpNumber(const std::string& line, std::size_t at, double& value) {
 // is held at its end.
 int kzpVersionHundredths(double version) {
     return NsTruncateToInt(version * 100);
+}
+
+// The damage at the line that ends at the stream position `stands` (the lines read up to it).
+KzpDamage kzpDamageBefore(FILE* file, long stands, std::string why) {
+    KzpDamage damage;
+    damage.why = std::move(why);
+    std::string line;
+    if (stands < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return damage;
+    while (std::ftell(file) < stands && textfile::readLine(file, line))
+        ++damage.line;
+    return damage;
 }
 
 } // namespace
@@ -179,19 +228,22 @@ bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status, Kz
     while (textfile::readLine(f.get(), line)) {
         cutKzpComment(line);
         seen.note(line);
-        if (readKzpKey(f.get(), line, record, found) == KzpLine::Stop)
+        if (readKzpKey(f.get(), line, record, seen, found) == KzpLine::Stop)
             return ended(KzpStatus::Damaged);
     }
-    if (seen.damaged(record.version, f.get(), found))
+    if (seen.damaged(record, f.get(), found))
         return ended(KzpStatus::Damaged);
     KzpUpgradeRecord(record);
     KzpRecordToInch(record);
     return ended(KzpStatus::Read);
 }
 
-bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third) {
+bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third,
+                   int* count) {
     first = second = third = 0;
     line.clear();
+    if (count)
+        *count = 0;
     std::string read;
     while (textfile::readLine(file, read)) {
         cutKzpComment(read);
@@ -200,11 +252,15 @@ bool KzpReadValues(FILE* file, std::string& line, double& first, double& second,
         line = read;
         double* const values[] = {&first, &second, &third};
         std::size_t at = 0;
+        int numbers = 0;
         for (double* value : values) {
             if (!kzpNumber(line, at, *value)) {
                 first = second = third = 0;
                 return false;
             }
+            ++numbers;
+            if (count)
+                *count = numbers;
             at = line.find(',', at);
             if (at == std::string::npos)
                 break;
@@ -221,30 +277,79 @@ void KzpKeysSeen::note(std::string_view line) {
     armShape = armShape || line.find("ArmShape:") != std::string_view::npos;
 }
 
-bool KzpKeysSeen::damaged(double readVersion, FILE* file, KzpDamage& damage) const {
+void KzpKeysSeen::noteValue(std::string_view key, FILE* file, const std::string& valueLine) {
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        if (key == kKzpRangedKeys[i].key)
+            values_[i] = Value{std::ftell(file), valueLine};
+}
+
+bool KzpKeysSeen::damaged(const KzpRecord& record, FILE* file, KzpDamage& damage) const {
     if (!any) {
         damage = KzpDamage{0, "it holds no key of a part-removal parameter file"};
         return true;
     }
-    if (version && kzpVersionHundredths(readVersion) >= 110 && !armShape) {
+    const int hundredths = kzpVersionHundredths(record.version);
+    // The reader knows the millimetres of 1.10 and the inch of the versions before it; a later
+    // version's values could mean anything.
+    if (version && (hundredths > 110 || !(record.version > 0))) {
+        damage = kzpDamageBefore(file, values_[0].end,
+                                 "\"" + values_[0].text +
+                                     "\" of \"Version:\" is no version this "
+                                     "reader knows (1.10 or older)");
+        return true;
+    }
+    if (version && hundredths >= 110 && !armShape) {
         damage = KzpDamageAt(file, "the file ends before its \"ArmShape:\" section: it is cut "
                                    "short");
+        return true;
+    }
+    const bool inch = hundredths < 110;
+    for (std::size_t i = 1; i < values_.size(); ++i) {
+        const KzpRangedKey& k = kKzpRangedKeys[i];
+        if (values_[i].end < 0 || (inch && !k.olderFiles))
+            continue;
+        const double value = record.*k.field;
+        if (inch && std::fabs(value) < 0.0001)
+            continue; // the upgrade gives it its default
+        const double millimetres = inch ? value * 25.4 : value;
+        if (millimetres >= kKzpLengthMin && millimetres <= kKzpLengthMax)
+            continue;
+        damage = kzpDamageBefore(
+            file, values_[i].end,
+            "\"" + values_[i].text + "\" of \"" + k.key + "\" is outside its range, " +
+                (inch ? NsFormat("%g to %.2f inch", kKzpLengthMin, kKzpLengthMax / 25.4)
+                      : NsFormat("%g to %g mm", kKzpLengthMin, kKzpLengthMax)));
         return true;
     }
     return false;
 }
 
+bool KzpTableCount(FILE* file, const std::string& valueLine, double value, std::string_view key,
+                   int& count, KzpDamage& damage) {
+    const double whole = std::trunc(value + 0.000001);
+    if (!(value > -0.000001) || std::fabs(value - whole) > 0.000001) {
+        damage = KzpDamageAt(file, "the count \"" + valueLine + "\" of \"" + std::string(key) +
+                                       "\" is no whole number from 0 up");
+        return false;
+    }
+    count = kzpCount(value);
+    return true;
+}
+
+bool KzpEntryValues(FILE* file, const std::string& valueLine, int count, int takes,
+                    std::string_view key, KzpDamage& damage) {
+    if (count >= takes)
+        return true;
+    damage = KzpDamageAt(file, NsFormat("\"%s\" of \"%s\" holds %d value%s, not the %d each of "
+                                        "its lines takes",
+                                        valueLine.c_str(), std::string(key).c_str(), count,
+                                        count == 1 ? "" : "s", takes));
+    return false;
+}
+
 KzpDamage KzpDamageAt(FILE* file, std::string why) {
     // The lines read up to where the stream stands.
-    KzpDamage damage;
-    damage.why = std::move(why);
-    const long stands = std::ftell(file);
-    std::string line;
-    if (stands < 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return damage;
-    while (std::ftell(file) < stands && textfile::readLine(file, line))
-        ++damage.line;
-    return damage;
+    return kzpDamageBefore(file, std::ftell(file), std::move(why));
 }
 
 std::string KzpDamageText(const KzpDamage& damage) {

@@ -68,13 +68,17 @@ std::string KzpDamageText(const KzpDamage& damage);
 // they hold. True when the file was read to its end; false when it cannot be opened or is damaged
 // (`status`, when given, says which; `damage` where and why; the caller reports it). A file is
 // damaged when reading ends early — a key without its value line, a value that is no finite
-// number, a table shorter than its count, a cup count above 32 ("SuctionCup:\tnumber must be
-// less than 32 in .KZP ") or an arm-shape count above 16 ("ArmShape:\tnumber must be less than
-// 16 in .KZP ") — when a file of version 1.10 or later ends before its arm shape, the section the
-// arm parameter editor writes last (a file cut between sections, or inside a number of an earlier
-// one), or when it names none of the keys (an empty or foreign file): its values would be taken
-// in the wrong unit or as the built-in ones. A number cut inside the arm shape's last line
-// ("-100.0, 4" of "-100.0, 40.0") cannot be told from a whole one.
+// number, a table shorter than its count, a count that is no whole number from 0 up, a cup line
+// of fewer than its three values or an arm point of fewer than two, a cup count above 32
+// ("SuctionCup:\tnumber must be less than 32 in .KZP ") or an arm-shape count above 16
+// ("ArmShape:\tnumber must be less than 16 in .KZP ") — when a file of version 1.10 or later ends
+// before its arm shape, the section the arm parameter editor writes last (a file cut between
+// sections, or inside a number of an earlier one), when it names none of the keys (an empty or
+// foreign file): its values would be taken in the wrong unit or as the built-in ones; and when
+// the values are none the reader may take: a version it does not know (above 1.10, or 0 and
+// below), a length the arm parameter editor sets outside its range (KzpLengthRange). A number
+// cut inside the arm shape's last line ("-100.0, 4" of "-100.0, 40.0") cannot be told from a
+// whole one.
 bool KzpReadFile(std::string_view path, KzpRecord& record, KzpStatus* status = nullptr,
                  KzpDamage* damage = nullptr);
 
@@ -84,21 +88,50 @@ bool KzpLineHasKey(std::string_view line);
 
 // Reads the next line that holds a printable character (its line end and everything from "//" on
 // cut), copies it to `line` and reads up to three comma-separated numbers from it (missing ones
-// 0). False at the end of the file (all three 0, `line` empty), and when a number it reads is no
-// finite number ("abc", "nan", an empty field between commas; `line` holds the line).
-bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third);
+// 0); `count`, when given, receives how many it read (1 to 3). False at the end of the file (all
+// three 0, `line` empty), and when a number it reads is no finite number ("abc", "nan", an empty
+// field between commas; `line` holds the line).
+bool KzpReadValues(FILE* file, std::string& line, double& first, double& second, double& third,
+                   int* count = nullptr);
 
-// What the readers of the file note of its keys, line by line (comments cut), for the checks at
-// its end: a file that names no key, or one of version 1.10 or later that ends before its arm
-// shape, is damaged (see KzpReadFile).
+// The count line of a counted table ("SuctionCup:", "ArmShape:" ...), `value` its first number:
+// the count as the system reads it (the value plus 1e-6, truncated), or false with `damage` for a
+// count that is no whole number from 0 up (the lines after it would be passed over or taken for
+// keys).
+bool KzpTableCount(FILE* file, const std::string& valueLine, double value, std::string_view key,
+                   int& count, KzpDamage& damage);
+// Whether an entry line of a counted table holds the `takes` values its entry takes (a cup its x,
+// y and radius, an arm point its x and y): a missing one would be read as 0. False with `damage`.
+bool KzpEntryValues(FILE* file, const std::string& valueLine, int count, int takes,
+                    std::string_view key, KzpDamage& damage);
+
+// The range, in millimetres, of the lengths the arm parameter editor sets (its fields take 0 to
+// 9999): the stacking table, the pick limits, the arm opening, the wait and home positions.
+constexpr double kKzpLengthMin = 0.0;
+constexpr double kKzpLengthMax = 9999.0;
+
+// What the readers of the file note of its keys, line by line (comments cut), and where the
+// values stand that are checked at its end: a file that names no key, one of version 1.10 or
+// later that ends before its arm shape, one of a version the reader does not know and one with a
+// length outside its range is damaged (see KzpReadFile).
 struct KzpKeysSeen {
     bool any = false;
     bool version = false;
     bool armShape = false;
     void note(std::string_view line);
-    // Whether the file read to its end is damaged, with the record's version as read; `damage`
-    // says why (its line: the file's last).
-    bool damaged(double version, FILE* file, KzpDamage& damage) const;
+    // After the value line of a key has been read (the stream stands past it): notes where the
+    // version and the ranged lengths stand.
+    void noteValue(std::string_view key, FILE* file, const std::string& valueLine);
+    // Whether the file read to its end is damaged, with the record as read (before its upgrade);
+    // `damage` says why and where.
+    bool damaged(const KzpRecord& record, FILE* file, KzpDamage& damage) const;
+
+  private:
+    struct Value {
+        long end = -1; // the stream's position past the value line; -1: not given
+        std::string text;
+    };
+    std::array<Value, 11> values_; // the version, then the ranged lengths in KzpReadFile's order
 };
 
 // The damage where a reading stopped on `file`: the line the stream has read last, and `why`.

@@ -25,9 +25,12 @@ struct ViewDataEntry {
 // The editor's modes after the command line's mapping (3 is KZ with the forced last hit).
 enum LayoutMode : int { kModeKz = 0, kModeQvt = 1, kModeJrw = 2 };
 
-// The exit codes of the editor: a layout was saved during the run, or not.
+// The exit codes of the editor: a layout was saved during the run, or not. A batch run ("/a")
+// that wrote its layout and view files ends with 0, so that whoever started it tells the written
+// files from a refusal, which ends with 3 like every failed start.
 constexpr int kLayoutSavedExit = 1;
 constexpr int kLayoutNotSavedExit = 3;
+constexpr int kBatchWrittenExit = 0;
 
 struct LayoutRunMode {
     LayoutRunMode();

@@ -917,7 +917,7 @@ TEST_F(MainFrame, ABatchRunShowsNoWindowAndKeepsNoPlacement) {
     EXPECT_EQ(windows.GetFrame(), nullptr);
     EXPECT_EQ(windows.GetSplash(), nullptr);
     EXPECT_TRUE(inst->fileExists(data("RVANE_VIEW.DAT")));
-    EXPECT_EQ(app.ExitInstance(), 3);
+    EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_EQ(nstsettings::getProfileString("Layout part", "Config", "WindowPos", ""), "");
 }
 

@@ -117,7 +117,7 @@ TEST_F(TrayRizeroProgram, TheBatchRunWritesTheLayoutAndViewFilesAndEndsWith3) {
     ASSERT_FALSE(inst->fileExists(data("UL_ReferenceRect.dat")));
     const testsupport::RunResult r = trayRizero({"1", "0", "1", "C:\\KTV9R\\PERM\\M1.KZP", "/a"});
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
-    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     // The part left on a tab is said and built into nothing; its layout line is passed over
     // with a line in the run log.
     EXPECT_EQ(r.err, "Found tab in part UNLOAD-T (0)\nLine 3 of the layout file "
@@ -133,7 +133,7 @@ TEST_F(TrayRizeroProgram, TheBatchRunWritesTheLayoutAndViewFilesAndEndsWith3) {
 TEST_F(TrayRizeroProgram, TheBinSortingBatchRunKeepsTheBinsOfTheLayout) {
     const testsupport::RunResult r = trayRizero({"1", "1", "1", "x", "/a"});
     ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
-    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "Found tab in part UNLOAD-T\nLine 3 of the layout file "
                      "C:\\KTV9R\\FMS\\DATA\\RVANE_LAYOUT.DAT names no part of the job (2, "
                      "UNLOAD-T): the piece is passed over.\n");
@@ -149,7 +149,7 @@ TEST_F(TrayRizeroProgram, TheStackingCellRunReadsItsOwnLayoutBack) {
         const testsupport::RunResult r =
             trayRizero({"1", "2", "1", "C:\\KTV9R\\PERM\\M1.KZP", "/a"});
         ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
-        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
         expectGoldenFiles("batch-jrw");
     }
@@ -171,7 +171,7 @@ TEST_F(TrayRizeroProgram, TheChainsAutomaticUnloadingRunStartsItTheSameWay) {
     const int code = RunTrayRizeroAuto();
     fs::current_path(here);
     SetChainHost(previous);
-    EXPECT_EQ(code, 3);
+    EXPECT_EQ(code, 0);
     expectGoldenFiles();
     EXPECT_FALSE(inst->fileExists(data("RVANE_REJECT.DAT")));
 }
@@ -224,7 +224,8 @@ TEST_F(TrayRizeroProgram, StartsThatCannotGoOn) {
     {
         SCOPED_TRACE("a part-removal parameter file cut short, empty or damaged opens nothing");
         // The message names the file and the line, and no layout or view file is written (a
-        // table of "nan" or of 0 read from "abc" was written into RVANE_VIEW.DAT).
+        // table of "nan" or of 0 read from "abc", or of -340 cm, was written into
+        // RVANE_VIEW.DAT); the part programs are not blamed.
         const std::string kzp = inst->readFile("C:\\KTV9R\\PERM\\M1.KZP");
         const auto changed = [&](const std::string& from, const std::string& to) {
             std::string text = kzp;
@@ -237,6 +238,16 @@ TEST_F(TrayRizeroProgram, StartsThatCannotGoOn) {
             {std::string(), "it holds no key of a part-removal parameter file."},
             {changed("3400.0", "abc"), "Line 7: \"abc\" of \"XStackingTable:\" is no number."},
             {changed("3400.0", "nan"), "Line 7: \"nan\" of \"XStackingTable:\" is no number."},
+            {changed("3400.0", "-3400.0"),
+             "Line 7: \"-3400.0\" of \"XStackingTable:\" is outside its range, 0 to 9999 mm."},
+            {changed("200.0", "1e308"),
+             "Line 17: \"1e308\" of \"MinArmOpening:\" is outside its range, 0 to 9999 mm."},
+            {changed("Version:\n1.10", "Version:\n9.99"),
+             "Line 3: \"9.99\" of \"Version:\" is no version this reader knows (1.10 or "
+             "older)."},
+            {changed("-60.0, 0.0, 25.0", "-60.0, 0.0"),
+             "Line 34: \"-60.0, 0.0\" of \"SuctionCup:\" holds 2 values, not the 3 each of its "
+             "lines takes."},
             {kzp.substr(0, kzp.find("SuctionCup:")),
              "Line 31: the file ends before its \"ArmShape:\" section: it is cut short."},
             {kzp.substr(0, kzp.find("203.0") + 2),
@@ -250,9 +261,7 @@ TEST_F(TrayRizeroProgram, StartsThatCannotGoOn) {
                 trayRizero({"1", "0", "1", "C:\\KTV9R\\PERM\\M1CUT.KZP", "/a"});
             ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
             EXPECT_EQ(r.exitCode, 3);
-            EXPECT_NE(r.err.find("Error in C:\\KTV9R\\PERM\\M1CUT.KZP\n" + where),
-                      std::string::npos)
-                << r.err;
+            EXPECT_EQ(r.err, "Error in C:\\KTV9R\\PERM\\M1CUT.KZP\n" + where + "\n");
             EXPECT_EQ(dataFiles(), before);
         }
     }

@@ -235,7 +235,8 @@ TEST_F(TrayRizeroApp, StartsThatEndWith3AndWhatTheySay) {
          {"1", "0"},
          true,
          nullptr,
-         {"File Not Found. (KZP) \n ", cannotCreate},
+         // The part remover's file is named; the part programs are not blamed.
+         {"File Not Found. (KZP) \n "},
          "KZ/KZ-UL Manual Rizero"},
     };
     for (const Case& c : cases) {

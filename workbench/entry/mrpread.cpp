@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -155,6 +157,12 @@ void checkMixedMaterial(const PartsTable& table, const PartsData& line) {
         MixedMaterialFlag() = true;
 }
 
+// A version line's first word: digits and points, from a digit ("1.00", "5.20").
+bool isVersionNumber(std::string_view word) {
+    return !word.empty() && word[0] >= '0' && word[0] <= '9' &&
+           word.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 // ---- fixed-column versions ----
 
 struct FixedLayout {
@@ -267,6 +275,22 @@ void formatError(const LineReader& reader, const char* field) {
     entry::messagef(",MRP version 5 file read error \n%s ", field);
 }
 
+// A count field: a whole number from 0 up that an int32 holds, blanks around it allowed.
+bool wholeCount(std::string_view field, std::int32_t& value) {
+    const std::size_t b = field.find_first_not_of(" \t");
+    const std::size_t e = field.find_last_not_of(" \t");
+    if (b == std::string_view::npos)
+        return false;
+    const std::string_view digits = field.substr(b, e - b + 1);
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const long long v = std::stoll(std::string(digits));
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
 char firstUpper(std::string_view field) {
     const char c = field.empty() ? '\0' : field[0];
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -351,7 +375,11 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 r.priority = static_cast<std::int8_t>(entry::readInt(f[9]));
                 break;
             case 10:
-                r.nested = entry::readInt(f[10]);
+                // A nested count read as 0 would nest a finished job's parts again.
+                if (!wholeCount(f[10], r.nested)) {
+                    formatError(reader, "nested");
+                    return 0;
+                }
                 break;
             case 11:
                 r.common_cut = firstUpper(f[11]);
@@ -425,6 +453,16 @@ int ReadMrpFile(std::string_view path) {
     std::string line;
     int result = 0;
     if (nextLine(reader, line)) {
+        // Without its version line the first part's line would be taken for one, and every line
+        // read in a form it is not written in.
+        if (!isVersionNumber(firstWord(line))) {
+            gFormatErrorLine = reader.number();
+            entry::messagef("The job file %s has no version line: its first line \"%s\" is no "
+                            "version number.",
+                            std::string(path).c_str(), line.c_str());
+            std::fclose(stream);
+            return 0;
+        }
         const std::string version(firstWord(line).substr(0, 9));
         const bool comma = version.size() >= 3 &&
                            (version.compare(0, 3, "5.0") == 0 ||

@@ -83,7 +83,8 @@ bool holdsLineBreak(std::string_view text) {
 // extension, whose case no file lookup heeds). A field that holds the comma that separates
 // fields, a line break, a path that reads as a comment or a blank-led line, a lower-case common
 // cut (it reads back upper-case, another code) or a line past the reader's 255 characters would
-// change data silently: such a line is never written.
+// change data silently, and a count the reader refuses would lose the lines after it: such a
+// line is never written.
 bool readsBackTheSame(const PartsData& line, const std::string& text) {
     const NsPartsRecord& r = line.record;
     const std::string_view path = nsfield::text(line.part_path);
@@ -99,6 +100,10 @@ bool readsBackTheSame(const PartsData& line, const std::string& text) {
         if (code == ',' || code == '\n' || code == '\r')
             return false;
     if (r.common_cut >= 'a' && r.common_cut <= 'z')
+        return false;
+    // The reader refuses a quantity no entry holds and a nested count below 0 (a fixed-column
+    // file can give both).
+    if (r.quantity < 0 || r.quantity > kMaxEntryQuantity || r.nested < 0)
         return false;
     if (line.source_mode != 0) {
         const std::string_view ext = nsfield::text(line.extension);

@@ -729,8 +729,9 @@ TEST_F(CoreStageLaserJob, LaserSourcesOfEveryOrientation) {
 // below, a cut gone astray to the left) takes its room, 0.1 mm wide, so that it cuts no neighbour;
 // the cuts along the plate's edge add nothing (the plate's outline lies a micrometre outside its
 // numbers, so it takes 101 x 51 cells). A cut so far out that the room fits no sheet of the
-// machine (its 3000 x 1500 table), a pattern spread wider than that sheet and one that makes more
-// shapes than a part may have stop the run naming the part and the line.
+// machine (its 3000 x 1500 table), a pattern spread wider than that sheet, one that makes more
+// shapes than a part may have and a cut apart from the only outline the cuts close stop the run
+// naming the part and the line.
 TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
     machine.sizeX = 3000.0;
     machine.sizeY = 1500.0;
@@ -748,6 +749,14 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
         {"the plate", plate, nullptr, 101, 51},
         {"a lead-in 2 mm from below", with("G00X50.Y-2.\r\nG01Y0\r\n"), nullptr, 101, 53},
         {"a cut from 50 mm left of the plate", with("G00X-50.Y25.\r\nG01X0\r\n"), nullptr, 151, 51},
+        // The contour's first edge alone, and a hole cut closed: the hole's slug is the only
+        // outline the cuts close, and the plate would never be cut free.
+        {"a contour left open round a closed hole",
+         "G92X100.Y50.\r\nE1\r\nM100\r\nG00X50.Y25.\r\nG01X55.\r\nG03X55.Y25.I-5.J0\r\n"
+         "G00X0Y0\r\nG01X100.\r\nG50\r\n",
+         "CoreStage: C:~SYS\\~N001 (PART1): line 8 \"G01X100.\" cuts apart from the largest "
+         "outline the cuts close",
+         0, 0},
         {"a cut from 4 m left of the plate", with("G00X-4000.Y25.\r\nG01X0\r\n"),
          "CoreStage: C:~SYS\\~N001 (PART1): line 11 \"G01X0\" cuts 3999.999 beyond the part, "
          "farther out than a sheet of 3000.000 x 1500.000 allows.",

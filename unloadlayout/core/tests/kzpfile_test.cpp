@@ -250,12 +250,89 @@ TEST_F(KzpFile, WholeNumbersBeyondTheIntRangeAreHeldAtItsEnds) {
         ASSERT_TRUE(KzpReadFile(write(fixtures::kzpCell(cell).text()), r));
         EXPECT_EQ(r.unit, c.expected);
     }
-    // A version far above 1.10 is a current file: its millimetres are held in inch.
-    fixtures::KzpCell cell;
-    cell.version = 1e300;
+}
+
+// Values the file may not hold refuse it at their line: a version the reader does not know, a
+// length beyond what the arm parameter editor takes (0 to 9999 mm), a count that is no whole
+// number, a table line short of its values (read as 0). The refusal comes before the upgrade and
+// the conversion.
+TEST_F(KzpFile, ValuesTheFileMayNotHoldRefuseItAtTheirLine) {
+    using fixtures::KzpCell;
+    struct Case {
+        const char* name;
+        std::string text;
+        KzpDamage damage;
+    };
+    const auto cell = [](void (*change)(KzpCell&)) {
+        KzpCell c;
+        change(c);
+        return fixtures::kzpCell(c).text();
+    };
+    const Case cases[] = {
+        {"a stacking table of -3400 mm",
+         cell([](KzpCell& c) { c.XStackingTable = -3400; }),
+         {7, "\"-3400\" of \"XStackingTable:\" is outside its range, 0 to 9999 mm"}},
+        {"a stacking table of 10000 mm",
+         cell([](KzpCell& c) { c.YStackingTable = 10000; }),
+         {9, "\"10000\" of \"YStackingTable:\" is outside its range, 0 to 9999 mm"}},
+        {"an arm opening of 1e308 mm",
+         cell([](KzpCell& c) { c.MinArmOpening = 1e308; }),
+         {17, "\"1e+308\" of \"MinArmOpening:\" is outside its range, 0 to 9999 mm"}},
+        {"an X stack below 0",
+         cell([](KzpCell& c) { c.Xstack = -1; }),
+         {25, "\"-1\" of \"Xstack:\" is outside its range, 0 to 9999 mm"}},
+        {"an inch table of 400 inch",
+         "Version:\n1.00\nXStackingTable:\n400\n",
+         {4, "\"400\" of \"XStackingTable:\" is outside its range, 0 to 393.66 inch"}},
+        {"version 9.99",
+         cell([](KzpCell& c) { c.version = 9.99; }),
+         {3, "\"9.99\" of \"Version:\" is no version this reader knows (1.10 or older)"}},
+        {"version 1e10",
+         cell([](KzpCell& c) { c.version = 1e10; }),
+         {3, "\"10000000000.00\" of \"Version:\" is no version this reader knows (1.10 or "
+             "older)"}},
+        {"version 0",
+         cell([](KzpCell& c) { c.version = 0; }),
+         {3, "\"0.00\" of \"Version:\" is no version this reader knows (1.10 or older)"}},
+        {"a cup of two values",
+         cell([](KzpCell& c) {
+             c.cups = {{30, 34}};
+         }),
+         {36, "\"30, 34\" of \"SuctionCup:\" holds 2 values, not the 3 each of its lines takes"}},
+        {"an arm point of one value",
+         cell([](KzpCell& c) {
+             c.armShape = {{0, 0}, {5}};
+         }),
+         {45, "\"5\" of \"ArmShape:\" holds 1 value, not the 2 each of its lines takes"}},
+        {"a count below 0",
+         "Version:\n1.10\nSuctionCup:\n-3\n1, 2, 3\nArmShape:\n0\n",
+         {4, "the count \"-3\" of \"SuctionCup:\" is no whole number from 0 up"}},
+        {"a count with a fraction",
+         "Version:\n1.10\nArmShape:\n2.5\n1, 2\n3, 4\n",
+         {4, "the count \"2.5\" of \"ArmShape:\" is no whole number from 0 up"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        KzpRecord r;
+        KzpStatus status = KzpStatus::Read;
+        KzpDamage damage;
+        EXPECT_FALSE(KzpReadFile(write(c.text), r, &status, &damage));
+        EXPECT_EQ(status, KzpStatus::Damaged);
+        EXPECT_EQ(damage.line, c.damage.line);
+        EXPECT_EQ(damage.why, c.damage.why);
+        EXPECT_TRUE(sink.texts().empty());
+    }
+    // The ends of the ranges are taken, and so is a whole count read a millionth short.
+    KzpCell edges;
+    edges.XStackingTable = 9999;
+    edges.Ymin = 0;
+    edges.cups = {{1, 2, 3}, {4, 5, 6}};
     KzpRecord r;
-    ASSERT_TRUE(KzpReadFile(write(fixtures::kzpCell(cell).text()), r));
-    EXPECT_DOUBLE_EQ(r.XStackingTable, 3400 / 25.4);
+    ASSERT_TRUE(KzpReadFile(write(fixtures::kzpCell(edges).text()), r));
+    EXPECT_DOUBLE_EQ(r.XStackingTable, 9999 / 25.4);
+    ASSERT_TRUE(KzpReadFile(write("Version:\n1.10\nArmShape:\n1.9999999\n1, 2\n3, 4\n"), r));
+    EXPECT_EQ(r.armShapeCount, 2);
 }
 
 TEST_F(KzpFile, AFileThatCannotBeOpenedIsReportedToTheCaller) {

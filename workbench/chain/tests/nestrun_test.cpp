@@ -423,6 +423,8 @@ TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
         {"negative quantity", line.substr(0, quantity) + "-12" + line.substr(quantityEnd)},
         {"quantity 2^31-1", line.substr(0, quantity) + "2147483647" + line.substr(quantityEnd)},
         {"cut after the machine", line.substr(0, field(8) - 1)},
+        // Read as 0, a nested count that is no number made the job's finished parts again.
+        {"nested abc", line.substr(0, field(9)) + "abc" + line.substr(line.find(',', field(9)))},
     };
     const std::string expected = "Line " + std::to_string(lineNumber) +
                                  " of the job file C:\\KTV9R\\INP\\JOB1.mrp cannot be read";
@@ -442,6 +444,19 @@ TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
         EXPECT_NE(batch.err.find(expected), std::string::npos) << batch.err;
         EXPECT_TRUE(testsupport::stubLines(*inst).empty());
     }
+
+    // Without its version line: named as such, at the line that stands in its place.
+    inst->writeFile("C:\\KTV9R\\INP\\JOB1.mrp", job.substr(job.find('\n') + 1));
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("The job file C:\\KTV9R\\INP\\JOB1.mrp has no version line"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Line 1 of the job file C:\\KTV9R\\INP\\JOB1.mrp cannot be read"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Parts Does Not Exist"), std::string::npos) << run.err;
+    EXPECT_TRUE(testsupport::stubLines(*inst).empty());
 }
 
 // A batch of three copies of the sample job: the preprocessor finds nothing to nest in the

@@ -265,6 +265,13 @@ TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
         {"C:\\P,N,1000000,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
         {"C:\\P,N,2147483647,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
         {"C:\\P,N,-1,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
+        // A nested count read as 0 would make a finished job's parts again.
+        {"C:\\P,N,1,0,N,al,1,m,2,abc,Y,P, 0", "nested"},
+        {"C:\\P,N,1,0,N,al,1,m,2,,Y,P, 0", "nested"},
+        {"C:\\P,N,1,0,N,al,1,m,2,-1,Y,P, 0", "nested"},
+        {"C:\\P,N,1,0,N,al,1,m,2,1.5,Y,P, 0", "nested"},
+        {"C:\\P,N,1,0,N,al,1,m,2,3x,Y,P, 0", "nested"},
+        {"C:\\P,N,1,0,N,al,1,m,2,2147483648,Y,P, 0", "nested"},
     };
     for (const Case& c : cases) {
         ClearPartsTable();
@@ -283,14 +290,56 @@ TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
     }
 }
 
+// A nested count is a whole number from 0 up, blanks around it allowed.
+TEST_F(MrpFileTest, NestedCountsAreWholeNumbers) {
+    ASSERT_EQ(read("5.2\nC:\\P,N,9,0,N,al,1,m,2, 7 ,Y,P, 0\nC:\\Q,N,9,0,N,al,1,m,2,"
+                   "2147483647,Y,P, 0\n"),
+              0);
+    EXPECT_EQ(MrpFormatErrorLine(), 0);
+    ASSERT_EQ(CurrentParts().count, 2);
+    EXPECT_EQ(line(0).record.nested, 7);
+    EXPECT_EQ(line(1).record.nested, 2147483647);
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// Without its version line the first part's line was taken for one and every line read in a form
+// it is not written in: the parts' paths came out garbled. The file is refused at that line,
+// which the message names.
+TEST_F(MrpFileTest, AFileWithoutItsVersionLineIsRefused) {
+    const std::string entry = "C:\\P,N,1,0,N,al,1,m,2,0,Y,P, 0";
+    for (const std::string& text :
+         {"(A COMMENT)\n" + entry + "\n" + entry + "\n", std::string("C:P1   N1   5\n")}) {
+        SCOPED_TRACE(text);
+        ClearPartsTable();
+        sink.clear();
+        EXPECT_EQ(read(text), 0);
+        EXPECT_EQ(CurrentParts().count, 0);
+        const std::string first = text.substr(text[0] == '(' ? 12 : 0);
+        EXPECT_EQ(MrpFormatErrorLine(), text[0] == '(' ? 2 : 1);
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{"The job file C:\\JOBS\\job.mrp has no version line: "
+                                           "its first line \"" +
+                                           first.substr(0, first.find('\n')) +
+                                           "\" is no version number."});
+    }
+    // Every version the readers know starts with a number.
+    for (const char* version : {"1.00", "3.00", "4.00", "5.0", "5.1", "5.20"}) {
+        SCOPED_TRACE(version);
+        ClearPartsTable();
+        EXPECT_EQ(read(std::string(version) + "\n"), 0);
+        EXPECT_EQ(MrpFormatErrorLine(), 0);
+    }
+}
+
 TEST_F(MrpFileTest, APathTooLongForItsFieldIsRefused) {
-    // Lines hold 255 characters: with empty fields a path of 239 characters still fits.
+    // Lines hold 255 characters: with empty fields (but the nested count's) a path of 239
+    // characters still fits.
     const std::string ok(238, 'p');
     const std::string tooLong(239, 'p');
     for (const char* version : {"5.1", "5.2"}) {
         ClearPartsTable();
         sink.clear();
-        const std::string tail = std::string(version) == "5.2" ? ",,,,,,,,,,,, 1" : ",,,,,,,,,,,";
+        const std::string tail = std::string(version) == "5.2" ? ",,,,,,,,,0,,, 1" : ",,,,,,,,,0,,";
         ASSERT_EQ(read(std::string(version) + "\n" + ok + tail + "\n" + tooLong + tail + "\n"), 0);
         ASSERT_EQ(CurrentParts().count, 1) << version;
         EXPECT_EQ(TEXT(line(0).part_path), ok);
@@ -398,6 +447,10 @@ TEST_F(MrpFileTest, LinesThatWouldReadBackDifferentlyAreNeverWritten) {
         {"path with a line break", Line{.path = "C:\\P\r1"}},
         {"line past 255 characters", Line{.path = "C:\\" + std::string(235, 'p')}},
         {"extension the reader cuts", Line{}, "NCPX"},
+        // Counts the reader refuses (a fixed-column file gives them).
+        {"nested count below 0", Line{.nested = -5}},
+        {"quantity below 0", Line{.quantity = -5}},
+        {"quantity beyond six digits", Line{.quantity = 1000000}},
     };
     const std::string old = "5.20\r\nC:\\old,Old,1,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
     for (const Row& row : rows) {
