@@ -379,10 +379,15 @@ TEST_F(RecordFilesTest, AKilledPartsWriterNeverLeavesAPartialFile) {
     const unsigned seed = 7;
     std::mt19937 rng(seed);
     int killedMidway = 0, finished = 0, lastStamp = 1;
-    for (int round = 2; round < 32; ++round) {
+    const int kLastRound = 31;
+    for (int round = 2; round <= kLastRound; ++round) {
         const pid_t pid = startPartsWriter(inst, kRecords, round, 300, 0, true);
         ASSERT_GT(pid, 0);
-        usleep(static_cast<useconds_t>(rng() % 50000));
+        // The last writer dies as soon as it has begun (its 120 pauses are still to come), so
+        // that its temporary file is surely left; earlier ones die at any moment.
+        const unsigned pause = rng() % 50000;
+        if (round != kLastRound)
+            usleep(static_cast<useconds_t>(pause));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -394,8 +399,8 @@ TEST_F(RecordFilesTest, AKilledPartsWriterNeverLeavesAPartialFile) {
         (stamp == round ? finished : killedMidway) += 1;
         lastStamp = stamp;
     }
-    // Writers were killed in the middle of their writes: their temporary files are still there
-    // (too young to be removed).
+    // The last writer was killed in the middle of its write: its temporary file is still there
+    // (each writer removes the ones its killed predecessors left, and none came after it).
     int leftBehind = 0;
     for (const auto& e : std::filesystem::directory_iterator(inst.host(inst.folder("FMS_DATA"))))
         leftBehind += e.path().filename().string().rfind(".NSTPARTS.DAT.", 0) == 0 ? 1 : 0;
