@@ -336,7 +336,7 @@ void UniteLargestWhole(std::vector<ClipRegion> regions, ResultBuilder& builder) 
         filled[g] = UniteRegions(std::move(fills));
     }
     // Groups at one depth do not lie in one another's operands: their outer rings are the same
-    // swept together or apart, and a thousand paths a sweep keep the sweep's memory small.
+    // swept together or apart, and some thousands of vertices a sweep keep its memory small.
     const std::vector<std::size_t> depths = NestingDepths(filled);
     std::vector<std::vector<std::size_t>> layers;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -346,13 +346,15 @@ void UniteLargestWhole(std::vector<ClipRegion> regions, ResultBuilder& builder) 
             layers.resize(depths[g] + 1);
         layers[depths[g]].push_back(g);
     }
-    constexpr std::size_t kSweepPaths = 1 << 10;
+    constexpr std::size_t kSweepVertices = 1 << 14;
     for (const auto& layer : layers) {
         for (std::size_t k = 0; k < layer.size();) {
             ClipPaths swept;
-            for (; k < layer.size() && swept.size() < kSweepPaths; ++k) {
-                swept.insert(swept.end(), std::make_move_iterator(filled[layer[k]].begin()),
-                             std::make_move_iterator(filled[layer[k]].end()));
+            for (std::size_t vertices = 0; k < layer.size() && vertices < kSweepVertices; ++k) {
+                for (ClipPath& path : filled[layer[k]]) {
+                    vertices += path.size();
+                    swept.push_back(std::move(path));
+                }
                 ClipRegion().swap(filled[layer[k]]);
             }
             NoteSweep(swept);

@@ -327,7 +327,7 @@ Outline PartRoom(const Outline& piece, std::vector<Ring> footprints) {
         apartPrints.clear();
         apartVertices = 0;
     };
-    constexpr std::size_t kSweepVertices = 1 << 16;
+    constexpr std::size_t kSweepVertices = 1 << 14;
     for (const std::vector<std::size_t>& group : BoxGroups(items)) {
         bool hole = false;
         Box box{};
