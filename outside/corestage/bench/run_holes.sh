@@ -142,8 +142,11 @@ for name in "${cases[@]}"; do
     [ "$status" -eq 137 ] && break
   done
   # The part files the run wrote, so that two builds can be compared byte for byte.
-  sum=$(cat "$data/NSTTMP.DAT" "$data/FNPARTS.DAT" "$data/FNPARTSR.DAT" 2>/dev/null | md5sum |
-    cut -c1-8)
+  # A run stopped at the limit or refused wrote none: the case is still printed.
+  sum=none
+  if [ "$status" -eq 0 ]; then
+    sum=$(cat "$data/NSTTMP.DAT" "$data/FNPARTS.DAT" "$data/FNPARTSR.DAT" | md5sum | cut -c1-8)
+  fi
   printf '%-20s load %5s  wall %-22s median %7s s  cpu median %7s s  exit %3s  peak %8s kB  files %s\n' \
     "$name" "$load" "${times[*]}" "$(median "${times[@]}")" "$(median "${cpus[@]}")" "$status" \
     "$peak" "$sum"
