@@ -100,6 +100,17 @@ ClipPaths Unite(const ClipPaths& paths) {
     return out;
 }
 
+// A region that stands as it is goes beside merged ones, whose insides wind +1: one given
+// clockwise (CoreStage's footprints are) winds -1 and would cancel them where they overlap.
+void WindPositive(ClipRegion& region) {
+    if (region.size() == 1) {
+        if (!ClipperLib::Orientation(region.front()))
+            ClipperLib::ReversePath(region.front());
+    } else if (region.size() > 1) {
+        region = Unite(region);
+    }
+}
+
 constexpr std::size_t kLeaf = 32;
 constexpr std::size_t kFanIn = 8;
 // A region whose box meets more than this many boxes ahead of it along x counts as wide.
@@ -363,9 +374,11 @@ ClipPaths UniteRegions(std::vector<ClipRegion> regions) {
     ClipPaths out;
     for (const auto& cluster : clusters) {
         if (cluster.size() <= kLeaf) {
-            for (const std::size_t i : cluster)
+            for (const std::size_t i : cluster) {
+                WindPositive(regions[i]);
                 out.insert(out.end(), std::make_move_iterator(regions[i].begin()),
                            std::make_move_iterator(regions[i].end()));
+            }
             continue;
         }
         ClipPaths r = MergedRegion(regions, cluster);

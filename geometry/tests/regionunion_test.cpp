@@ -76,10 +76,10 @@ struct UnionCase {
 };
 
 // Regions stacked on one spot (each 10 units above the last), in a ring with every one over its
-// hundred neighbours, along a line 10 units apart, apart on a grid, and a field of rings each over
-// its neighbours, leaving slugs between them.
+// hundred neighbours, along a line 10 units apart, apart on a grid, a field of rings each over
+// its neighbours, leaving slugs between them, and clockwise regions merged apart that overlap.
 std::vector<UnionCase> UnionCases() {
-    std::vector<UnionCase> cases(5);
+    std::vector<UnionCase> cases(6);
     cases[0].what = "stacked on one spot";
     for (int i = 0; i < 300; ++i)
         cases[0].regions.push_back({Disc(0, 10.0 * i, 15000)});
@@ -101,6 +101,15 @@ std::vector<UnionCase> UnionCases() {
     for (int i = 0; i < 24; ++i)
         for (int j = 0; j < 24; ++j)
             cases[4].regions.push_back(Annulus(4000 * i, 4000 * j, 5000, 4900));
+    // As CoreStage's footprints come: clockwise. The bar meets every disc's box, so it is merged
+    // apart from the line's field and stands beside it.
+    cases[5].what = "clockwise: a line of discs and a bar over them all";
+    for (int i = 0; i < 100; ++i)
+        cases[5].regions.push_back({Disc(1000.0 * i, 0, 600)});
+    cases[5].regions.push_back({Rect(-1000, -100, 100000, 100)});
+    for (ClipRegion& r : cases[5].regions)
+        for (Path& p : r)
+            ClipperLib::ReversePath(p);
     return cases;
 }
 
