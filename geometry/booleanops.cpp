@@ -19,6 +19,7 @@ void SetUp(BoolEngine& engine) {
     engine.SetCorrection(k.correction);
     engine.SetLength7(k.length7);
     engine.SetValue8(k.value8);
+    engine.SetLargestWhole(CurrentBoolSettings().GetOuterRingsBeyondLargest());
 }
 
 // Shapes of types 1, 6, 7 and 8, and paths with a width, meeting a mask go to that group as

@@ -4,6 +4,7 @@
 #include "geometry/boolengine.h"
 
 #include "geometry/primitives.h"
+#include "geometry/regionunion.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -116,134 +117,6 @@ ClipPaths OperandRegion(const std::vector<BoolEngine::IntPath>& rings) {
     return out;
 }
 
-ClipPaths Regions(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
-    ClipPaths out;
-    for (const auto& operand : group) {
-        ClipPaths r = OperandRegion(operand);
-        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
-    }
-    return out;
-}
-
-// The union of operands in list order, merged a few at a time up a tree: neighbours in list order
-// lie close together, so every merge stays small instead of one sweep over thousands of
-// overlapping edges.
-ClipPaths MergedRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
-    constexpr std::size_t kLeaf = 32;
-    constexpr std::size_t kFanIn = 8;
-    std::vector<ClipPaths> pieces;
-    for (std::size_t i = 0; i < group.size(); i += kLeaf) {
-        const std::vector<std::vector<BoolEngine::IntPath>> leaf(
-            group.begin() + static_cast<std::ptrdiff_t>(i),
-            group.begin() + static_cast<std::ptrdiff_t>(std::min(group.size(), i + kLeaf)));
-        pieces.push_back(Regions(leaf));
-    }
-    while (pieces.size() > 1) {
-        std::vector<ClipPaths> merged;
-        for (std::size_t i = 0; i < pieces.size(); i += kFanIn) {
-            const std::size_t end = std::min(pieces.size(), i + kFanIn);
-            if (i + 1 == end) {
-                merged.push_back(std::move(pieces[i]));
-                break;
-            }
-            ClipperLib::Clipper c;
-            for (std::size_t k = i; k < end; ++k)
-                c.AddPaths(pieces[k], ClipperLib::ptSubject, true);
-            ClipPaths out;
-            c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            merged.push_back(std::move(out));
-        }
-        pieces = std::move(merged);
-    }
-    return pieces.empty() ? ClipPaths() : std::move(pieces[0]);
-}
-
-// A group's region for the non-zero rule: the operands whose boxes overlap are merged together
-// (MergedRegion), the others stand as they are, since their regions add up to the union under that
-// rule anyway; a part's holes apart from one another then cost no merging at all. An operand whose
-// box meets many others (a contour round them all) is merged with the other such operands only.
-ClipPaths GroupRegion(const std::vector<std::vector<BoolEngine::IntPath>>& group) {
-    const std::size_t n = group.size();
-    struct Box {
-        std::int64_t x0, y0, x1, y1;
-    };
-    std::vector<Box> boxes(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Box b{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-        for (const auto& ring : group[i])
-            for (const auto& v : ring) {
-                b.x0 = std::min(b.x0, v.x);
-                b.y0 = std::min(b.y0, v.y);
-                b.x1 = std::max(b.x1, v.x);
-                b.y1 = std::max(b.y1, v.y);
-            }
-        boxes[i] = b;
-    }
-    std::vector<std::size_t> order(n), parent(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = parent[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return boxes[a].x0 < boxes[b].x0; });
-    auto root = [&](std::size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    // An operand whose box meets more than this many boxes ahead of it along x counts as wide.
-    // Only boxes that meet it count: a column of holes apart from one another shares its x range
-    // and stays apart.
-    constexpr std::size_t kNeighbours = 64;
-    std::vector<bool> wide(n, false);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = order[k];
-        std::size_t seen = 0;
-        for (std::size_t m = k + 1; m < n && boxes[order[m]].x0 <= boxes[i].x1; ++m) {
-            const Box& other = boxes[order[m]];
-            if (other.y0 <= boxes[i].y1 && boxes[i].y0 <= other.y1 && ++seen > kNeighbours) {
-                wide[i] = true;
-                break;
-            }
-        }
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = order[k];
-        if (wide[i])
-            continue;
-        for (std::size_t m = k + 1; m < n && boxes[order[m]].x0 <= boxes[i].x1; ++m) {
-            const std::size_t j = order[m];
-            if (!wide[j] && boxes[j].y0 <= boxes[i].y1 && boxes[i].y0 <= boxes[j].y1)
-                parent[root(i)] = root(j);
-        }
-    }
-    // The clusters in list order, the wide operands one more.
-    std::vector<std::vector<std::size_t>> clusters;
-    std::vector<std::size_t> clusterOf(n, SIZE_MAX), wideOnes;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (wide[i]) {
-            wideOnes.push_back(i);
-            continue;
-        }
-        std::size_t& c = clusterOf[root(i)];
-        if (c == SIZE_MAX) {
-            c = clusters.size();
-            clusters.emplace_back();
-        }
-        clusters[c].push_back(i);
-    }
-    if (!wideOnes.empty())
-        clusters.push_back(std::move(wideOnes));
-    ClipPaths out;
-    for (const auto& cluster : clusters) {
-        std::vector<std::vector<BoolEngine::IntPath>> operands;
-        operands.reserve(cluster.size());
-        for (const std::size_t i : cluster)
-            operands.push_back(group[i]);
-        ClipPaths r = cluster.size() == 1 ? Regions(operands) : MergedRegion(operands);
-        out.insert(out.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
-    }
-    return out;
-}
-
 Int128 Distance2(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     const Int128 dx = Int128(a.X) - b.X, dy = Int128(a.Y) - b.Y;
     return dx * dx + dy * dy;
@@ -266,6 +139,22 @@ class ResultBuilder {
     void AddTree(const ClipPolyTree& tree) {
         for (const ClipPolyNode* child : tree.Childs)
             AddOuter(*child);
+    }
+
+    // Every outer contour of the tree (islands in holes too) without its holes.
+    void AddOuterRings(const ClipPolyNode& node) {
+        for (const ClipPolyNode* child : node.Childs) {
+            if (!child->IsHole() && child->Contour.size() >= 3) {
+                ClipPath outer = child->Contour;
+                if (!ClipperLib::Orientation(outer))
+                    ClipperLib::ReversePath(outer);
+                auto polygon = std::make_unique<G_Polygon>();
+                for (const auto& v : outer)
+                    Add(*polygon, v, kOuterEdge);
+                out_.push_back(std::move(polygon));
+            }
+            AddOuterRings(*child);
+        }
     }
 
   private:
@@ -334,24 +223,6 @@ struct Edge {
     int group;
 };
 
-bool OnSegment(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
-               const ClipperLib::IntPoint& p) {
-    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
-           p.Y <= std::max(a.Y, b.Y);
-}
-
-// Exact: the two closed segments share a point.
-bool Meet(const Edge& e, const Edge& f) {
-    const int o1 = Sign(Cross(e.a, e.b, f.a));
-    const int o2 = Sign(Cross(e.a, e.b, f.b));
-    const int o3 = Sign(Cross(f.a, f.b, e.a));
-    const int o4 = Sign(Cross(f.a, f.b, e.b));
-    if (o1 * o2 < 0 && o3 * o4 < 0)
-        return true;
-    return (o1 == 0 && OnSegment(e.a, e.b, f.a)) || (o2 == 0 && OnSegment(e.a, e.b, f.b)) ||
-           (o3 == 0 && OnSegment(f.a, f.b, e.a)) || (o4 == 0 && OnSegment(f.a, f.b, e.b));
-}
-
 // The rings a polygon with link edges stands for: each run of edges that are no link, when every
 // run comes back to its first vertex and every link is gone along again the other way (a result
 // with its holes joined to its outer ring). The even-odd region of the rings is the polygon's,
@@ -402,6 +273,98 @@ std::vector<BoolEngine::IntPath> RingsOf(const BoolEngine::IntPath& path,
     if (rings.empty())
         return {path};
     return rings;
+}
+
+// The union for a caller that reads the holes of the largest result only (a part's piece), every
+// other result being its outer ring: the operands in the groups that meet, each group's outer
+// rings those of its operands filled (a hole of an operand cannot reach the outside), so that the
+// pieces a field of overlapping cuts leaves between its cuts are never made. The group with the
+// largest box (the lowest, then the leftmost, of equal ones, as the results are ordered) is united
+// whole. A group in an operand's hole of another group (a hole cut in a slug) is united apart from
+// that group, so that its outline stays a result of its own.
+void UniteLargestWhole(std::vector<ClipRegion> regions, ResultBuilder& builder) {
+    const std::vector<std::vector<std::size_t>> groups = MeetingGroups(regions);
+    std::size_t largest = SIZE_MAX;
+    double largestArea = -1;
+    ClipperLib::IntPoint largestCorner;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        ClipperLib::IntPoint low{INT64_MAX, INT64_MAX}, high{INT64_MIN, INT64_MIN};
+        for (const std::size_t i : groups[g])
+            for (const ClipPath& path : regions[i])
+                for (const auto& v : path) {
+                    low = {std::min(low.X, v.X), std::min(low.Y, v.Y)};
+                    high = {std::max(high.X, v.X), std::max(high.Y, v.Y)};
+                }
+        if (low.X > high.X)
+            continue;
+        const double area = double(high.X - low.X) * double(high.Y - low.Y);
+        if (area > largestArea ||
+            (area == largestArea &&
+             (low.Y < largestCorner.Y || (low.Y == largestCorner.Y && low.X < largestCorner.X)))) {
+            largest = g;
+            largestArea = area;
+            largestCorner = low;
+        }
+    }
+    if (largest != SIZE_MAX) {
+        std::vector<ClipRegion> whole;
+        for (const std::size_t i : groups[largest])
+            whole.push_back(std::move(regions[i]));
+        const ClipPaths united = UniteRegions(std::move(whole));
+        NoteSweep(united);
+        ClipperLib::Clipper c;
+        c.AddPaths(united, ClipperLib::ptSubject, true);
+        ClipPolyTree tree;
+        c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        builder.AddTree(tree);
+    }
+    // The other groups filled, their operands let go one group at a time.
+    std::vector<ClipRegion> filled(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g == largest)
+            continue;
+        std::vector<ClipRegion> fills;
+        fills.reserve(groups[g].size());
+        for (const std::size_t i : groups[g]) {
+            ClipRegion fill;
+            for (ClipPath& path : regions[i])
+                if (ClipperLib::Area(path) > 0)
+                    fill.push_back(std::move(path));
+            ClipRegion().swap(regions[i]);
+            fills.push_back(std::move(fill));
+        }
+        filled[g] = UniteRegions(std::move(fills));
+    }
+    // Groups at one depth do not lie in one another's operands: their outer rings are the same
+    // swept together or apart, and some thousands of vertices a sweep keep its memory small.
+    const std::vector<std::size_t> depths = NestingDepths(filled);
+    std::vector<std::vector<std::size_t>> layers;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (filled[g].empty())
+            continue;
+        if (layers.size() <= depths[g])
+            layers.resize(depths[g] + 1);
+        layers[depths[g]].push_back(g);
+    }
+    constexpr std::size_t kSweepVertices = 1 << 14;
+    for (const auto& layer : layers) {
+        for (std::size_t k = 0; k < layer.size();) {
+            ClipPaths swept;
+            for (std::size_t vertices = 0; k < layer.size() && vertices < kSweepVertices; ++k) {
+                for (ClipPath& path : filled[layer[k]]) {
+                    vertices += path.size();
+                    swept.push_back(std::move(path));
+                }
+                ClipRegion().swap(filled[layer[k]]);
+            }
+            NoteSweep(swept);
+            ClipperLib::Clipper c;
+            c.AddPaths(swept, ClipperLib::ptSubject, true);
+            ClipPolyTree tree;
+            c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            builder.AddOuterRings(tree);
+        }
+    }
 }
 
 } // namespace
@@ -468,9 +431,21 @@ void BoolEngine::AddPolygon(int group, const G_Polygon& polygon) {
             kinds.push_back(s->GetLinkKind());
         }
         const int g = group == 0 ? 0 : 1;
-        operands_[g].push_back(RingsOf(path, kinds));
+        // The kinds are kept only where a link edge tells the rings apart.
+        const bool linked = std::find(kinds.begin(), kinds.end(), kLinkEdge) != kinds.end();
+        links_[g].push_back(linked ? std::move(kinds) : std::vector<std::int32_t>());
         groups_[g].push_back(std::move(path));
     });
+}
+
+std::vector<BoolEngine::IntPath> BoolEngine::TakeRings(int group, std::size_t index) {
+    IntPath path = std::move(groups_[group][index]);
+    groups_[group][index] = IntPath();
+    const std::vector<std::int32_t> kinds = std::move(links_[group][index]);
+    links_[group][index] = {};
+    if (kinds.empty())
+        return {std::move(path)};
+    return RingsOf(path, kinds);
 }
 
 bool BoolEngine::Run(int kitCode, int) {
@@ -478,18 +453,34 @@ bool BoolEngine::Run(int kitCode, int) {
         results_.clear();
         next_ = 0;
         ResultBuilder builder(results_, Factor());
+        auto takeRegions = [this](int group) {
+            std::vector<ClipRegion> regions;
+            regions.reserve(groups_[group].size());
+            for (std::size_t i = 0; i < groups_[group].size(); ++i)
+                regions.push_back(OperandRegion(TakeRings(group, i)));
+            return regions;
+        };
         switch (kitCode) {
         case kKitUnion:
         case kKitIntersection:
         case kKitExclusiveOr:
         case kKitAMinusB:
         case kKitBMinusA: {
+            if (kitCode == kKitUnion && largestWhole_) {
+                std::vector<ClipRegion> regions = takeRegions(0);
+                std::vector<ClipRegion> more = takeRegions(1);
+                regions.insert(regions.end(), std::make_move_iterator(more.begin()),
+                               std::make_move_iterator(more.end()));
+                UniteLargestWhole(std::move(regions), builder);
+                break;
+            }
             // The groups' regions are merged only here: the kits below take each operand alone.
-            const ClipPaths a = GroupRegion(operands_[0]);
-            const ClipPaths b = GroupRegion(operands_[1]);
+            const ClipPaths a = UniteRegions(takeRegions(0));
+            const ClipPaths b = UniteRegions(takeRegions(1));
             const ClipperLib::ClipType type[] = {ClipperLib::ctUnion, ClipperLib::ctIntersection,
                                                  ClipperLib::ctXor, ClipperLib::ctDifference,
                                                  ClipperLib::ctDifference};
+            NoteSweep(a, b);
             ClipperLib::Clipper c;
             c.AddPaths(kitCode == kKitBMinusA ? b : a, ClipperLib::ptSubject, true);
             c.AddPaths(kitCode == kKitBMinusA ? a : b, ClipperLib::ptClip, true);
@@ -502,9 +493,9 @@ bool BoolEngine::Run(int kitCode, int) {
         case kKitRing:
         case kKitSmooth:
             // Each operand on its own: a part outline and its hole outlines stay apart.
-            for (const auto* group : {&operands_[0], &operands_[1]}) {
-                for (const auto& operand : *group) {
-                    ClipPaths region = OperandRegion(operand);
+            for (int group = 0; group < 2; ++group) {
+                for (std::size_t i = 0; i < groups_[group].size(); ++i) {
+                    ClipPaths region = OperandRegion(TakeRings(group, i));
                     ClipPolyTree tree;
                     if (kitCode == kKitCorrection) {
                         ClipperLib::ClipperOffset offset;
@@ -593,7 +584,7 @@ bool BoolEngine::Crossing() const {
         auto& others = active[1 - e.group];
         std::erase_if(others, [&](const Edge* f) { return f->maxX < e.minX; });
         for (const Edge* f : others) {
-            if (f->maxY >= e.minY && f->minY <= e.maxY && Meet(e, *f))
+            if (f->maxY >= e.minY && f->minY <= e.maxY && SegmentsMeet(e.a, e.b, f->a, f->b))
                 return true;
         }
         active[e.group].push_back(&e);

@@ -56,12 +56,15 @@ class BoolEngine {
     void SetCorrection(double distance) { settings_.correction = distance; }
     void SetLength7(double value) { settings_.length7 = value; }
     void SetValue8(double value) { settings_.value8 = value; }
+    // The union gives its largest result whole and every other result as its outer ring
+    // (BoolSettings::SetOuterRingsBeyondLargest).
+    void SetLargestWhole(bool largestWhole) { largestWhole_ = largestWhole; }
     const KitSettings& GetSettings() const { return settings_; }
 
     // Copies the vertices of the straight-edged polygon into group 0 (A) or 1 (B).
     void AddPolygon(int group, const G_Polygon& polygon);
-    // The operation of the kit code; kitFlag is passed through and changes nothing. False for an
-    // unknown code.
+    // The operation of the kit code, which uses the operands up; kitFlag is passed through and
+    // changes nothing. False for an unknown code.
     bool Run(int kitCode, int kitFlag);
     // The next result polygon (smallest box first), owned by the caller; null after the last.
     G_Polygon* NextResult();
@@ -82,9 +85,15 @@ class BoolEngine {
     double Factor() const;
 
     KitSettings settings_;
-    // Each polygon as it came (the crossing test's edges) and as the rings it stands for.
+    bool largestWhole_ = false;
+    // The rings an operand stands for (RingsOf), its polygon let go: the operations take each
+    // operand once, and a part's hundred thousand hits are held but once.
+    std::vector<IntPath> TakeRings(int group, std::size_t index);
+
+    // Each polygon as it came (the crossing test's edges), and its edges' link kinds where it
+    // has a link edge (empty otherwise).
     std::vector<IntPath> groups_[2];
-    std::vector<std::vector<IntPath>> operands_[2];
+    std::vector<std::vector<std::int32_t>> links_[2];
     std::vector<std::unique_ptr<G_Polygon>> results_;
     std::size_t next_ = 0;
 };

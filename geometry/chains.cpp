@@ -111,6 +111,7 @@ G_Polyline::~G_Polyline() = default;
 G_Polyline& G_Polyline::operator=(const G_Polyline& other) {
     if (this == &other)
         return *this;
+    segments_.reserve(segments_.size() + other.segments_.size());
     for (const auto& s : other.segments_)
         segments_.emplace_back(s->Clone());
     hasArc_ = other.hasArc_;
@@ -165,6 +166,12 @@ G_Polyline::ArcParameters G_Polyline::GetArcParameters(std::size_t index) const 
 // accuracy > 0 (or 0 for the default) chooses the step by chord accuracy; otherwise the fixed
 // angle step `degrees` with at least `minimum` segments.
 void G_Polyline::ConvertArcsWith(double accuracy, double degrees, int minimum) {
+    // A chain of lines stays as it is: a part's hundred thousand hits come here after their
+    // arcs are gone, and the allocations of a conversion are most of their cost.
+    if (!ContainsArc()) {
+        hasArc_ = 0;
+        return;
+    }
     // Every arc's end is the vertex after it, cyclically: read them all before moving any.
     std::vector<ArcParameters> arcs(segments_.size());
     for (std::size_t i = 0; i < segments_.size(); ++i)

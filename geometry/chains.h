@@ -121,6 +121,8 @@ class G_Polyline {
     // Appends and takes ownership.
     void AddSegment(Segment* segment);
     void Clear();
+    // Room for n segments, so that adding them one by one does not move the list.
+    void Reserve(std::size_t n) { segments_.reserve(n); }
     unsigned char HasArcs() const { return hasArc_; }
     bool ContainsArc() const;
 

@@ -52,6 +52,7 @@ class OutlineBuilder {
     // Moves the outline into out, head first.
     void MoveTo(G_Polygon& out) {
         out.Clear();
+        out.Reserve(head_.size() + tail_.size());
         for (auto& s : head_)
             out.AddSegment(s.release());
         for (auto& s : tail_)

@@ -131,6 +131,11 @@ class BoolSettings {
     double GetEpsilon() const { return epsilon_; }
     // Stores the new epsilon and returns the previous one.
     double SetEpsilon(double epsilon);
+    // The union gives its largest result (by box) whole and every other result as its outer ring
+    // only: for a caller that reads no other result's holes (CoreStage's part outlines), so that
+    // the pieces a field of overlapping cuts leaves are never made. Off as a program starts.
+    bool GetOuterRingsBeyondLargest() const { return outerRingsBeyondLargest_; }
+    void SetOuterRingsBeyondLargest(bool on) { outerRingsBeyondLargest_ = on; }
 
   private:
     double correction_ = 0.001;
@@ -140,6 +145,7 @@ class BoolSettings {
     double value5_ = 1e-6; // kept, not read by the library
     double xTolerance_ = 0.0001;
     double epsilon_ = 1e-6;
+    bool outerRingsBeyondLargest_ = false;
 };
 
 // The library's report sink: each operation shows its text in a plain OK box (through the

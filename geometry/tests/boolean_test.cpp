@@ -325,6 +325,70 @@ TEST_F(BooleanTest, IslandInAHoleIsAPolygonOfItsOwnAndResultsComeLargestFirst) {
     EXPECT_NEAR(island.GetPolygon()->GetArea(), 100, 1e-9);
 }
 
+// The area of a result's outer ring: its edges that are no link and lead round no hole.
+double OuterRingArea(const G_Polygon& p) {
+    std::vector<Point> outer;
+    for (const auto& s : p.GetSegments())
+        if (s->GetLinkKind() == 0)
+            outer.push_back(s->GetVertex());
+    return Area(outer);
+}
+
+// The union for a reader of the largest result's holes only (a part's piece): the largest result
+// as the whole union gives it, every other result its outer ring. In the frame's window: a ring of
+// sixty thin circle cuts, each over its neighbours, whose slugs the whole union makes and this one
+// does not; a square in the ring's middle, in no cut's circle; a square in the hole of a circle cut
+// of its own (a hole cut in a slug), which stays a result of its own.
+TEST_F(BooleanTest, TheUnionCanGiveOnlyItsLargestResultWhole) {
+    auto build = [](ElementList& list) {
+        Frame(list, 40, 30, [](double, double) { return false; });
+        auto circle = [&](double x, double y, double r) {
+            auto* c = new Circle;
+            c->SetCentre(x, y);
+            c->SetRadius(r);
+            c->SetWidth(0.01);
+            c->SetOperandA(true);
+            list.AddTail(c);
+        };
+        for (int i = 0; i < 60; ++i)
+            circle(20 + 6 * std::cos(i * std::numbers::pi / 30),
+                   15 + 6 * std::sin(i * std::numbers::pi / 30), 3);
+        list.AddTail(Box(19.5, 14.5, 1, 1, kOperandAFlag));
+        circle(4, 4, 2);
+        list.AddTail(Box(3.75, 3.75, 0.5, 0.5, kOperandAFlag));
+    };
+    ElementList whole, outer;
+    build(whole);
+    build(outer);
+    whole.Operation(kUnionOperation, kOperandAFlag, kOperandBFlag, 1, false, 1);
+    scope_.Settings().SetOuterRingsBeyondLargest(true);
+    outer.Operation(kUnionOperation, kOperandAFlag, kOperandBFlag, 1, false, 1);
+    scope_.Settings().SetOuterRingsBeyondLargest(false);
+
+    auto results = [](const ElementList& list) {
+        std::vector<const G_Polygon*> out;
+        for (const auto& e : list.GetElements())
+            if (const auto* b = dynamic_cast<const Boundary*>(e.get()); b && b->GetLayer() == 1)
+                out.push_back(b->GetPolygon());
+        return out;
+    };
+    const std::vector<const G_Polygon*> w = results(whole), o = results(outer);
+    ASSERT_EQ(w.size(), 5u);
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_EQ(LinkEdges(*o[0]), LinkEdges(*w[0]));
+    EXPECT_NEAR(o[0]->GetArea(), w[0]->GetArea(), 1e-9);
+    int slugs = 0;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        SCOPED_TRACE(i);
+        slugs += LinkEdges(*w[i]) / 2;
+        EXPECT_EQ(o[i]->GetState(), 0);
+        EXPECT_EQ(LinkEdges(*o[i]), 0);
+        EXPECT_NEAR(o[i]->GetArea(), OuterRingArea(*w[i]), 1e-9);
+    }
+    // The whole union's ring holds the slugs its cuts leave.
+    EXPECT_GT(slugs, 1000);
+}
+
 TEST_F(BooleanTest, DirectionOfTheOperandsDoesNotMatter) {
     // A clockwise circle and a counter-clockwise square in the same group unite.
     ElementList mixed;

@@ -121,9 +121,10 @@ bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piec
 bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
 
 // The most hits and pattern shapes a part may have: a perforated panel holds up to about a
-// quarter of a million. The reading and the piece check take some 15 to 35 kB for each (laser
-// holes apart and overlapping, punch hits apart), so a part stays within about 8 GB; a count the
-// words allow beyond it (32767 x 32767 shapes on one point) is refused before the piece check.
+// quarter of a million. The reading and the piece check take some 4 to 13 kB for each (laser
+// holes overlapping and apart, punch hits overlapping and apart), so a part stays within about
+// 4 GB; a count the words allow beyond it (32767 x 32767 shapes on one point) is refused before
+// the piece check.
 constexpr long kMostPositions = 250000;
 
 // The final pass's list of part programs, FMS_TEMP\NSTSRLST.DAT, written whole: per listed part

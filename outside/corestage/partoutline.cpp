@@ -178,17 +178,39 @@ void readBlocks(const NcShapeLib& interpreter, double thousandthsPerUnit, Progra
     }
 }
 
+// While one lives, the simulation's union gives its largest result (the piece) whole and every
+// other result as its outer ring: only that ring of a leftover becomes an outline (contourOf), and
+// the pieces that fall out of a field of overlapping cuts (some millions for a ring of a few
+// thousand holes each over its neighbours) are never made.
+class PieceWholeOnly {
+  public:
+    PieceWholeOnly() : previous_(CurrentBoolSettings().GetOuterRingsBeyondLargest()) {
+        CurrentBoolSettings().SetOuterRingsBeyondLargest(true);
+    }
+    ~PieceWholeOnly() { CurrentBoolSettings().SetOuterRingsBeyondLargest(previous_); }
+    PieceWholeOnly(const PieceWholeOnly&) = delete;
+    PieceWholeOnly& operator=(const PieceWholeOnly&) = delete;
+
+  private:
+    bool previous_;
+};
+
 // The true outline of the program the interpreter has just read.
 ProgramOutlineResult readOutline(NcShapeLib& interpreter, const std::string& program,
                                  double thousandthsPerUnit, Outline& outline, std::string& reason) {
     KeptTexts texts;
-    StructureLibrary library;
     Structure outlines(interpreter.FileName() ? interpreter.FileName() : program);
-    if (BuildPartGeometry(interpreter, library, outlines) != 0)
+    // The layout documents' block structures serve their drawing: only the simulation's copies
+    // of the outlines are made.
+    if (BuildSimulationCopies(interpreter, outlines) != 0)
         return notCutFree(reason,
                           texts.text().empty() ? "nothing is punched or cut" : texts.text());
-    if (!SimulatePart(library, outlines))
-        return notCutFree(reason, texts.text());
+    StructureLibrary library;
+    {
+        const PieceWholeOnly pieceWholeOnly;
+        if (!SimulatePart(library, outlines))
+            return notCutFree(reason, texts.text());
+    }
 
     // The piece is the largest result with link edges (the results come largest first); every
     // other result may be a hole of it.
@@ -266,8 +288,10 @@ ProgramReading ReadProgram(const std::string& program, const std::string& name,
     // The model's unit is the centimetre of a metric program, else the inch.
     out.metric = interpreter.metric;
     const double thousandthsPerUnit = interpreter.metric ? 10000.0 : 1000.0;
-    readBlocks(interpreter, thousandthsPerUnit, out);
+    // The footprints are read after the outline, so that they are not held through the
+    // simulation beside its copies.
     out.result = readOutline(interpreter, program, thousandthsPerUnit, out.outline, out.reason);
+    readBlocks(interpreter, thousandthsPerUnit, out);
     return out;
 }
 
@@ -336,11 +360,17 @@ int stationNotCarried(const ProgramReading& reading) {
     return 0;
 }
 
+// A footprint the room is made of, with its box (its ring goes into the room).
+struct CountedFootprint {
+    const Footprint* footprint;
+    Box box;
+};
+
 // The room must fit the largest sheet the machine takes (its table, NST.PR), turned a quarter
 // when the part may turn; a room that does not while its piece does is made so by hits far out:
 // false with `error` naming the block that reaches farthest beyond the piece.
 bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline& room,
-                        const std::vector<Footprint>& footprints, std::string& error) {
+                        const std::vector<CountedFootprint>& footprints, std::string& error) {
     const _machine& machine = NsCurMachineRecord();
     if (machine.size_x <= 0 || machine.size_y <= 0)
         return true;
@@ -356,14 +386,12 @@ bool roomFitsTheMachine(const JobPart& part, const Outline& piece, const Outline
         return true;
     const Footprint* farthest = nullptr;
     Length beyond = 0;
-    for (const Footprint& f : footprints) {
-        Outline one;
-        one.outer = f.ring;
-        const Box b = OutlineBox(one);
+    for (const CountedFootprint& f : footprints) {
+        const Box& b = f.box;
         const Length d = std::max(
             {pieceBox.x0 - b.x0, pieceBox.y0 - b.y0, b.x1 - pieceBox.x1, b.y1 - pieceBox.y1});
         if (farthest == nullptr || d > beyond) {
-            farthest = &f;
+            farthest = f.footprint;
             beyond = d;
         }
     }
@@ -418,7 +446,7 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     bound.width = machine.size_x > 0 && machine.size_y > 0 ? machine.size_x / 1000.0 : 0.0;
     bound.height = machine.size_x > 0 && machine.size_y > 0 ? machine.size_y / 1000.0 : 0.0;
     bound.turned = ShapeCountFor(part.record.orientation, part.record.rotation) >= 4;
-    const ProgramReading reading = ReadProgram(part.program, JobPartLabel(part), bound);
+    ProgramReading reading = ReadProgram(part.program, JobPartLabel(part), bound);
     if (reading.result == ProgramOutlineResult::PastBound) {
         const std::string line = JobPartLabel(part) + ": line " +
                                  std::to_string(reading.boundLine) + " \"" + reading.boundText +
@@ -474,18 +502,21 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
             return false;
         }
     }
+    // The rings go into the room; the footprints keep their lines for the message.
     std::vector<Ring> rings;
-    std::vector<Footprint> counted;
+    std::vector<CountedFootprint> counted;
     std::optional<GrownPiece> grown;
-    for (const Footprint& f : reading.footprints) {
+    for (Footprint& f : reading.footprints) {
         if (f.laserCut && !grown)
             grown.emplace(piece, cutMargin);
         if (f.laserCut && !grown->ReachesBeyond(f.ring))
             continue;
-        rings.push_back(f.ring);
-        counted.push_back(f);
+        Outline one;
+        one.outer = std::move(f.ring);
+        counted.push_back(CountedFootprint{&f, OutlineBox(one)});
+        rings.push_back(std::move(one.outer));
     }
-    outline = PartRoom(piece, rings);
+    outline = PartRoom(piece, std::move(rings));
     return roomFitsTheMachine(part, piece, outline, counted, error);
 }
 

@@ -1,10 +1,13 @@
 // The room of a part: its piece united with the footprints of its program's hits and cuts.
 #include "outside/corestage/room.h"
 
+#include "geometry/regionunion.h"
+
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corestage {
 
@@ -62,6 +65,61 @@ Box ringBox(const Ring& ring) {
 bool boxesMeet(const Box& a, const Box& b) {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
+
+// The edges of a ring, found by the boxes they meet: each edge filed in the cells of a grid its
+// box covers.
+class RingEdges {
+  public:
+    explicit RingEdges(const Ring& ring) {
+        if (ring.size() < 2)
+            return;
+        box_ = ringBox(ring);
+        constexpr Length kCells = 64;
+        cell_ = std::max<Length>({(box_.x1 - box_.x0) / kCells, (box_.y1 - box_.y0) / kCells, 1});
+        columns_ = static_cast<std::size_t>((box_.x1 - box_.x0) / cell_ + 1);
+        cells_.resize(columns_ * static_cast<std::size_t>((box_.y1 - box_.y0) / cell_ + 1));
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % ring.size()];
+            edges_.push_back(Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                 std::max(a.y, b.y)});
+            forCells(edges_.back(), [&](std::size_t c) { cells_[c].push_back(i); });
+        }
+    }
+    // Whether the box meets the box of an edge of the ring.
+    bool Meet(const Box& box) const {
+        if (edges_.empty() || !boxesMeet(box, box_))
+            return false;
+        bool met = false;
+        forCells(box, [&](std::size_t c) {
+            for (std::size_t k = 0; k < cells_[c].size() && !met; ++k)
+                met = boxesMeet(edges_[cells_[c][k]], box);
+        });
+        return met;
+    }
+
+  private:
+    template <class F> void forCells(const Box& b, F f) const {
+        const auto at = [&](Length v, Length from) {
+            return static_cast<std::size_t>(
+                std::clamp<Length>((v - from) / cell_, 0, std::numeric_limits<Length>::max()));
+        };
+        const std::size_t rows = cells_.size() / columns_;
+        const std::size_t x0 = std::min(at(b.x0, box_.x0), columns_ - 1);
+        const std::size_t x1 = std::min(at(b.x1, box_.x0), columns_ - 1);
+        const std::size_t y0 = std::min(at(b.y0, box_.y0), rows - 1);
+        const std::size_t y1 = std::min(at(b.y1, box_.y0), rows - 1);
+        for (std::size_t y = y0; y <= y1; ++y)
+            for (std::size_t x = x0; x <= x1; ++x)
+                f(y * columns_ + x);
+    }
+
+    Box box_{};
+    Length cell_ = 1;
+    std::size_t columns_ = 1;
+    std::vector<Box> edges_;
+    std::vector<std::vector<std::size_t>> cells_;
+};
 
 // The region of the rings (non-zero winding) within the box.
 std::vector<Ring> clippedTo(const std::vector<Ring>& rings, const Box& box) {
@@ -229,18 +287,84 @@ Ring ConvexHull(std::vector<Point> points) {
     return hull;
 }
 
-Outline PartRoom(const Outline& piece, const std::vector<Ring>& footprints) {
+Outline PartRoom(const Outline& piece, std::vector<Ring> footprints) {
     if (footprints.empty())
         return piece;
-    ClipperLib::Clipper clipper;
-    ClipperLib::Paths material;
-    material.push_back(clipperPath(piece.outer));
+    // The piece's holes and the footprints, grouped by their boxes. A group that holds a hole and
+    // whose box meets no edge of the outer ring lies inside it, where the room's holes are the
+    // piece's holes (even-odd) less the footprints: such groups are settled apart, a few thousand
+    // vertices a sweep, so that a perforated part's hundred thousand hits and holes never stand in
+    // one sweep. The outer ring takes what they leave and the other groups in the last sweep.
+    // Footprints stacked on one spot or in a ring cross each other everywhere: they are merged a
+    // few at a time (UniteRegions) before they meet the piece.
+    const std::size_t holes = piece.holes.size();
+    std::vector<ClipRegion> items;
+    items.reserve(holes + footprints.size());
     for (const Ring& h : piece.holes)
-        material.push_back(clipperPath(h));
+        items.push_back({clipperPath(h)});
+    for (Ring& f : footprints) {
+        items.push_back(f.size() >= 3 ? ClipRegion{clipperPath(f)} : ClipRegion{});
+        Ring().swap(f);
+    }
+    const RingEdges outerEdges(piece.outer);
+    ClipperLib::Paths material{clipperPath(piece.outer)};
+    std::vector<ClipRegion> prints;
+    ClipperLib::Paths apartHoles;
+    std::vector<ClipRegion> apartPrints;
+    std::size_t apartVertices = 0;
+    auto settleApart = [&] {
+        const ClipperLib::Paths apartPrinted = UniteRegions(std::move(apartPrints));
+        NoteSweep(apartHoles, apartPrinted);
+        ClipperLib::Clipper apart;
+        apart.AddPaths(apartHoles, ClipperLib::ptSubject, true);
+        apart.AddPaths(apartPrinted, ClipperLib::ptClip, true);
+        ClipperLib::Paths left;
+        apart.Execute(ClipperLib::ctDifference, left, ClipperLib::pftEvenOdd,
+                      ClipperLib::pftNonZero);
+        material.insert(material.end(), std::make_move_iterator(left.begin()),
+                        std::make_move_iterator(left.end()));
+        apartHoles.clear();
+        apartPrints.clear();
+        apartVertices = 0;
+    };
+    constexpr std::size_t kSweepVertices = 1 << 14;
+    for (const std::vector<std::size_t>& group : BoxGroups(items)) {
+        bool hole = false;
+        Box box{};
+        bool first = true;
+        for (const std::size_t i : group) {
+            if (items[i].empty())
+                continue;
+            hole = hole || i < holes;
+            for (const ClipperLib::IntPoint& p : items[i].front()) {
+                box = first ? Box{p.X, p.Y, p.X, p.Y}
+                            : Box{std::min<Length>(box.x0, p.X), std::min<Length>(box.y0, p.Y),
+                                  std::max<Length>(box.x1, p.X), std::max<Length>(box.y1, p.Y)};
+                first = false;
+            }
+        }
+        const bool apart = hole && !outerEdges.Meet(box);
+        for (const std::size_t i : group) {
+            if (items[i].empty())
+                continue;
+            if (i < holes) {
+                apartVertices += apart ? items[i].front().size() : 0;
+                (apart ? apartHoles : material).push_back(std::move(items[i].front()));
+            } else {
+                apartVertices += apart ? items[i].front().size() : 0;
+                (apart ? apartPrints : prints).push_back(std::move(items[i]));
+            }
+        }
+        if (apartVertices > kSweepVertices)
+            settleApart();
+    }
+    if (!apartHoles.empty())
+        settleApart();
+    const ClipperLib::Paths printed = UniteRegions(std::move(prints));
+    NoteSweep(material, printed);
+    ClipperLib::Clipper clipper;
     clipper.AddPaths(material, ClipperLib::ptSubject, true);
-    for (const Ring& f : footprints)
-        if (f.size() >= 3)
-            clipper.AddPath(clipperPath(f), ClipperLib::ptClip, true);
+    clipper.AddPaths(printed, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
     clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
 

@@ -17,7 +17,7 @@ namespace corestage {
 // piece and the footprints round it) is filled, keeping the holes of what stands inside it.
 // Footprints apart from the piece (hits far out) give several regions: the room is then their
 // convex hull with those holes.
-Outline PartRoom(const Outline& piece, const std::vector<Ring>& footprints);
+Outline PartRoom(const Outline& piece, std::vector<Ring> footprints);
 
 // The piece's material grown by a margin, made once per part, that tells for each footprint
 // whether it reaches more than the margin beyond the material (out of its outer ring, or into one

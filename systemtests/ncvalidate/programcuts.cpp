@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace ncvalidate {
 namespace {
@@ -237,7 +239,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         cut.beamOn = p.cutState == 1;
         cut.line = r.line;
         cut.passed = passedOf(gNc.exec.recordIndex);
-        out.push_back(cut);
+        out.push_back(std::move(cut));
     } else if (cls == 2 || cls == 3) {
         // A clockwise arc is stored from its end back to its start.
         const auto p = paramsOf<LaserArcParams>(r);
@@ -254,7 +256,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         cut.beamOn = p.cutState == 1;
         cut.line = r.line;
         cut.passed = passedOf(gNc.exec.recordIndex);
-        out.push_back(cut);
+        out.push_back(std::move(cut));
     } else if (isShapeClass(cls)) {
         out.push_back(shapeCut(r, gNc.exec.recordIndex));
     } else if (const int shape = repeatedShape(); shape >= 0) {
@@ -288,7 +290,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
             cut.line = r.line;
             if (turn)
                 cut.angle += static_cast<double>(start + k * step) / 100.0;
-            out.push_back(cut);
+            out.push_back(std::move(cut));
         }
     }
 }
@@ -512,6 +514,10 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     NcFreeRunBuffers();
     gNcKeep.errorText.clear();
     std::vector<Cut> read;
+    // A sheet of many copies makes hundreds of thousands of cuts: room for what is asked keeps the
+    // list from being moved while it grows.
+    if (asked)
+        read.reserve(asked->cuts);
     gProgramCutsOut = &read;
     // The unit is known once the set-up has read the head; the hook runs after it.
     NcSetRecordHook([](const CommandRecord& r, const ToolState& t, const PrimNode* g) {
@@ -556,7 +562,11 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     if (inch)
         *inch = !gNc.metric;
     NcFreeRunBuffers();
-    cuts.insert(cuts.end(), read.begin(), read.end());
+    if (cuts.empty())
+        cuts = std::move(read);
+    else
+        cuts.insert(cuts.end(), std::make_move_iterator(read.begin()),
+                    std::make_move_iterator(read.end()));
     return true;
 }
 

@@ -285,6 +285,32 @@ int BuildShapeElement(const GCodePrims& shape, bool laserCut, Element*& element,
     return built == Built::Element ? 1 : (built == Built::Nothing ? 0 : -1);
 }
 
+int BuildSimulationCopies(NcShapeLib& interpreter, Structure& outlines) {
+    bool shapes = false;
+    for (GCode* block : interpreter.GetGCodeList()) {
+        if (!block->HasShape())
+            continue;
+        shapes = true;
+        const bool laserCut = block->IsLaserCut() != 0;
+        const bool special = block->tool != nullptr && block->tool->type == Tool::SP;
+        for (const GCodePrims* shape : block->GetShapes()) {
+            if (!laserCut && special && !shape->selected)
+                continue;
+            std::unique_ptr<Element> element;
+            const Built built = buildElement(*shape, laserCut, element);
+            if (built == Built::NoConnectivity) {
+                show("No connectivity");
+                return -1;
+            }
+            if (built == Built::Element) {
+                element->CalcBoundingBox();
+                outlines.AddTail(simulationCopy(*element, laserCut));
+            }
+        }
+    }
+    return shapes ? 0 : -1;
+}
+
 int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines,
                       KzInfo& kz, bool wholeChain) {
     auto part = std::make_unique<Structure>(interpreter.FileName() ? interpreter.FileName() : "");

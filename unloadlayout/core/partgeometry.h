@@ -55,6 +55,10 @@ int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Struct
                       KzInfo& kz, bool wholeChain = false);
 // The same with a zeroed comment record of its own.
 int BuildPartGeometry(NcShapeLib& interpreter, StructureLibrary& library, Structure& outlines);
+// Only the copies of BuildPartGeometry's `outlines`, for a caller that simulates the part and
+// draws nothing: no block structure is kept beside them (a part's hundred thousand hits are then
+// held once through the simulation) and no comment is read. 0, or -1 as BuildPartGeometry.
+int BuildSimulationCopies(NcShapeLib& interpreter, Structure& outlines);
 
 // Unites the outlines (results on layer 1 before the copies, which stay on layer 0 only until
 // they are matched) and keeps the results, largest first, each operand A; a result holding link

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# CoreStage on laser parts with thousands of holes, apart and overlapping: usage
+# CoreStage on parts with thousands of holes and hits, apart, overlapping and stacked: usage
 # "outside/corestage/bench/run_holes.sh BUILD [RUNS] [LIMIT] [CASE...]" with a release build
-# folder (cmake -S . -B build-release -G Ninja -DNST_PROFILE=release; target programs). A sample
-# installation is switched to the laser mode (JOB2 staged, M2 current); for each case the work
-# copy of PLATE-A (~N001.LCD, 200 x 120 mm) gets a pattern of holes before its contour, and
-# CoreStage's final pass ("CoreStage 040", as FnStage starts it for M2) is timed RUNS times
-# (default 3), each stopped after LIMIT seconds (default 300). Prints per case the wall times of
-# the runs and their median, the median CPU time (user and system: on a loaded machine the wall
-# time is mostly waiting), the exit code and the peak memory (kB). The cases (all by default):
+# folder (cmake -S . -B build-release -G Ninja -DNST_PROFILE=release; target programs). Two sample
+# installations: one switched to the laser mode (JOB2 staged, M2 current), where the work copy of
+# PLATE-A (~N001.LCD, 200 x 120 mm) gets a pattern of holes before its contour and CoreStage's
+# final pass for M2 ("CoreStage 040") runs; one in the punch mode (JOB1 staged, M1 current), where
+# the work copy of PLATE-A (~N001.GCD) gets a grid of hits before its contour, or a panel of its
+# own, and "CoreStage 000" runs. Each case is timed RUNS times (default 3), each stopped after
+# LIMIT seconds (default 300). Prints per case the load average before it, the wall times of the
+# runs and their median, the median CPU time (user and system: on a loaded machine the wall time
+# is mostly waiting), the exit code and the peak memory (kB). The cases (all by default):
 #   apart-2500     G112 I1. and G136 X6. Y4. I3.8 J2.3 P49 K49: 50 x 50 holes D1
 #   apart-10000    G112 I1. and G136 X6. Y4. I1.9 J1.15 P99 K99: 100 x 100 holes D1
 #   apart-40000    G112 I0.4 and G136 X5. Y4. I0.95 J0.575 P199 K199: 200 x 200 holes D0.4
@@ -16,31 +18,24 @@
 #   overlap-40000  G112 I1. and G136 X60. Y20. I0.4 J0.4 P199 K199
 #   ring-70        G112 I3. and G126 X40. Y35. I5. J0 K70: 70 holes D3 on a circle of R5
 #   grid-10x10     G112 I3. and G136 X40. Y35. I1. J1. P9 K9: 100 holes D3 at 1 mm pitch
+#   stack-2000     G112 I3. and G136 X60. Y30. I0.001 J0.001 P0 K1999: 2,000 holes D3 on one
+#                  spot, each 0.001 mm above the last
+#   stack-4000     the same with the G136 line twice (4,000 holes)
+#   stack-8000     the same with the G136 line four times (8,000 holes)
+#   line-32767     G112 I0.3 and G128 X5. Y60. I0.001 J0. K32767: 32,767 holes D0.3 along 33 mm
+#   ring-1000      G112 I3. and G126 X40. Y35. I5. J0 K1000: 1,000 holes D3 on a circle of R5
+#   ring-4000      the same with 4,000 holes
+#   punch-overlap-100000  punched: X30. Y17. T103 and G36 I0.35 P399 J0.35 K249, 400 x 250 hits
+#                  D5 each over its neighbours
+#   punch-apart-100000    punched: a panel of 2900 x 1450 mm with 400 x 250 hits D5 at 7 x 5.6 mm
+#                  (G36 I7. P399 J5.6 K249) and its contour sheared as PLATE-A's
+# "run_holes.sh --lines CASE" prints the lines a case puts before PLATE-A's contour (the ncvalidate
+# benchmark, systemtests/bench/run_ncvalidate_bench.sh, takes its cases from here).
 set -euo pipefail
-build="$(cd "${1:?usage: run_holes.sh BUILD [RUNS] [LIMIT] [CASE...]}" && pwd)"
-runs="${2:-3}"
-limit="${3:-300}"
-shift $(($# < 3 ? $# : 3))
-cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(apart-2500 apart-10000 apart-40000 overlap-2500 overlap-10000
-  overlap-40000 ring-70 grid-10x10)
-work="$(mktemp -d /tmp/holesbench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
 
-"$build/bin/nstsample" "$work/inst" >/dev/null
-export NST_INSTALL="$work/inst"
-bin="$work/inst/C/KTV9R/FMS/BIN"
-cd "$bin"
-# The laser mode, as the workbench's mode change (and scripts/demo) leaves it.
-while IFS='=' read -r name value; do
-  [ -n "$name" ] && ./nstsettings set "File Path" "$name" "$value"
-done < <(./nstsettings list --machine "File Path (Laser)")
-./nstsettings set "System data" "Nesting mode" 2
-copy="$work/inst/C/KTV9R/LASER/INP/~SYS/~N001.LCD"
-original="$work/PLATE-A.LCD"
-cp "$copy" "$original"
-
+# The lines a case puts before the contour's comment line, as a user adds them.
 pattern() {
+  local g136='G136 X60. Y30. I0.001 J0.001 P0 K1999'
   case "$1" in
   apart-2500) printf 'G112 I1.\nG136 X6. Y4. I3.8 J2.3 P49 K49\n' ;;
   apart-10000) printf 'G112 I1.\nG136 X6. Y4. I1.9 J1.15 P99 K99\n' ;;
@@ -50,22 +45,93 @@ pattern() {
   overlap-40000) printf 'G112 I1.\nG136 X60. Y20. I0.4 J0.4 P199 K199\n' ;;
   ring-70) printf 'G112 I3.\nG126 X40. Y35. I5. J0 K70\n' ;;
   grid-10x10) printf 'G112 I3.\nG136 X40. Y35. I1. J1. P9 K9\n' ;;
+  stack-2000) printf 'G112 I3.\n%s\n' "$g136" ;;
+  stack-4000) printf 'G112 I3.\n%s\n%s\n' "$g136" "$g136" ;;
+  stack-8000) printf 'G112 I3.\n%s\n%s\n%s\n%s\n' "$g136" "$g136" "$g136" "$g136" ;;
+  line-32767) printf 'G112 I0.3\nG128 X5. Y60. I0.001 J0. K32767\n' ;;
+  ring-1000) printf 'G112 I3.\nG126 X40. Y35. I5. J0 K1000\n' ;;
+  ring-4000) printf 'G112 I3.\nG126 X40. Y35. I5. J0 K4000\n' ;;
+  punch-overlap-100000) printf 'X30. Y17. T103\nG36 I0.35 P399 J0.35 K249\n' ;;
   *) echo "unknown case $1" >&2; exit 2 ;;
   esac
 }
 
+if [ "${1:-}" = --lines ]; then
+  pattern "${2:?usage: run_holes.sh --lines CASE}"
+  exit 0
+fi
+build="$(cd "${1:?usage: run_holes.sh BUILD [RUNS] [LIMIT] [CASE...]}" && pwd)"
+runs="${2:-3}"
+limit="${3:-300}"
+shift $(($# < 3 ? $# : 3))
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(apart-2500 apart-10000 apart-40000 overlap-2500 overlap-10000
+  overlap-40000 ring-70 grid-10x10 stack-2000 stack-4000 stack-8000 line-32767 ring-1000 ring-4000
+  punch-overlap-100000 punch-apart-100000)
+work="$(mktemp -d /tmp/holesbench.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+"$build/bin/nstsample" "$work/laser" >/dev/null
+"$build/bin/nstsample" "$work/punch" >/dev/null
+# The laser mode, as the workbench's mode change (and scripts/demo) leaves it.
+(
+  export NST_INSTALL="$work/laser"
+  cd "$work/laser/C/KTV9R/FMS/BIN"
+  while IFS='=' read -r name value; do
+    [ -n "$name" ] && ./nstsettings set "File Path" "$name" "$value"
+  done < <(./nstsettings list --machine "File Path (Laser)")
+  ./nstsettings set "System data" "Nesting mode" 2
+)
+cp "$work/laser/C/KTV9R/LASER/INP/~SYS/~N001.LCD" "$work/PLATE-A.LCD"
+cp "$work/punch/C/KTV9R/INP/~SYS/~N001.GCD" "$work/PLATE-A.GCD"
+
+# A perforated panel of its own, sheared as PLATE-A.
+panel() {
+  cat <<'PANEL'
+(PANEL 2900 X 1450  SPCC 1.6  MACHINE M1: 400 X 250 HOLES D5 AT 7 X 5.6)
+G92 X2900. Y1450.
+X50. Y30. T103
+G36 I7. P399 J5.6 K249
+(CONTOUR)
+G70 X0. Y0.
+G66 I1450. J90. P30. Q5. T211
+G66 I2900. J0. P30. Q5. T210
+G66 I1450. J270. P30. Q5. T211
+G66 I2900. J180. P30. Q5. T210
+G50
+PANEL
+}
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 for name in "${cases[@]}"; do
-  # The pattern goes before the contour's comment line, as a user adds it.
-  lines=$(pattern "$name")
-  awk -v add="$lines" '/^\(CONTOUR/ { print add } { print }' "$original" >"$copy"
+  if [[ "$name" == punch-* ]]; then
+    inst="$work/punch" copy="$work/punch/C/KTV9R/INP/~SYS/~N001.GCD" code=000
+    data="$work/punch/C/KTV9R/FMS/DATA"
+    if [ "$name" = punch-apart-100000 ]; then
+      panel >"$copy"
+    else
+      awk -v add="$(pattern "$name")" '/^\(CONTOUR/ { print add } { print }' "$work/PLATE-A.GCD" \
+        >"$copy"
+    fi
+  else
+    inst="$work/laser" copy="$work/laser/C/KTV9R/LASER/INP/~SYS/~N001.LCD" code=040
+    data="$work/laser/C/KTV9R/LASER/DATA"
+    awk -v add="$(pattern "$name")" '/^\(CONTOUR/ { print add } { print }' "$work/PLATE-A.LCD" \
+      >"$copy"
+  fi
+  export NST_INSTALL="$inst"
+  cd "$inst/C/KTV9R/FMS/BIN"
+  load=$(cut -d' ' -f1 /proc/loadavg)
   times=()
   cpus=()
   status=0
   peak=0
   for ((i = 0; i < runs; i++)); do
     status=0
+    rm -f "$data/FNPARTS.DAT" "$data/FNPARTSR.DAT" "$data/NSTTMP.DAT"
     start=$(date +%s.%N)
-    /usr/bin/time -f '%U %S %M' -o "$work/mem" timeout -s KILL "$limit" ./CoreStage 040 \
+    /usr/bin/time -f '%U %S %M' -o "$work/mem" timeout -s KILL "$limit" ./CoreStage "$code" \
       >/dev/null 2>"$work/err" || status=$?
     end=$(date +%s.%N)
     times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')")
@@ -75,7 +141,13 @@ for name in "${cases[@]}"; do
     # A run stopped at the limit is not repeated.
     [ "$status" -eq 137 ] && break
   done
-  median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  printf '%-14s wall %-22s median %7s s  cpu median %7s s  exit %3s  peak %8s kB\n' "$name" \
-    "${times[*]}" "$(median "${times[@]}")" "$(median "${cpus[@]}")" "$status" "$peak"
+  # The part files the run wrote, so that two builds can be compared byte for byte.
+  # A run stopped at the limit or refused wrote none: the case is still printed.
+  sum=none
+  if [ "$status" -eq 0 ]; then
+    sum=$(cat "$data/NSTTMP.DAT" "$data/FNPARTS.DAT" "$data/FNPARTSR.DAT" | md5sum | cut -c1-8)
+  fi
+  printf '%-20s load %5s  wall %-22s median %7s s  cpu median %7s s  exit %3s  peak %8s kB  files %s\n' \
+    "$name" "$load" "${times[*]}" "$(median "${times[@]}")" "$(median "${cpus[@]}")" "$status" \
+    "$peak" "$sum"
 done

@@ -802,6 +802,42 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
     }
 }
 
+// Shapes in a ring each over its neighbours, stacked on one spot and along a line (0.01 mm apart,
+// this machine's resolution): each pattern's outer ring is a hole of the part, and so is the hole
+// cut in the ring's middle, in none of its shapes.
+TEST_F(CoreStageLaserJob, ShapesInARingOnOneSpotOrAlongALineGiveTheirHoles) {
+    useMachine("FS3015");
+    const std::string plate = kLaserPlate;
+    const std::string text = plate.substr(0, plate.find("G50")) +
+                             "G112I3.\r\nG126X20.Y25.I5.J0K300\r\nG112X20.Y25.I2.\r\n"
+                             "G112I3.\r\nG136X80.Y25.I0.01J0.01P0K199\r\n"
+                             "G112I0.3\r\nG128X5.Y5.I0.01J0K299\r\nG50\r\n";
+    JobPartDesc p = part(0, false, 1, 100, 50, 0);
+    p.program = false;
+    writeParts({p}, false);
+    writeProgram(p, text, ".lcd", ".lmt");
+    const testsupport::RunResult r = run("040");
+    ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    corestage::Outline outline;
+    std::string reason;
+    ASSERT_EQ(corestage::ReadProgramOutline(kInp + "~SYS\\~N001.lcd", outline, reason),
+              corestage::ProgramOutlineResult::Outline)
+        << reason;
+    std::vector<double> holes;
+    for (const corestage::Ring& h : outline.holes)
+        holes.push_back(corestage::RingArea(h) / (corestage::kLengthPerUnit * 1e4));
+    std::sort(holes.rbegin(), holes.rend());
+    // The window 20 x 10; the ring's outer ring, R 6.5 scalloped; the stack, D3 drawn 1.99 long;
+    // the middle's D2; the line, 0.3 wide and 3.29 long (its width 2 % less where the arcs of
+    // its radius of 0.15 are flattened).
+    const double expected[] = {200, 132.7, 13.04, 3.14, 0.968};
+    ASSERT_EQ(holes.size(), std::size(expected));
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        EXPECT_NEAR(holes[i], expected[i], expected[i] * (i + 1 < holes.size() ? 0.01 : 0.03)) << i;
+}
+
 // A laser program cut short inside a line or inside its laser section (M100 without M101), or
 // with a shape of a negative width, stops the run naming the part and the line; one that ends
 // after a whole line without its G50 and outside a laser section may be whole (its contour here

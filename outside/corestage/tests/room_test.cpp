@@ -2,6 +2,8 @@
 // whole millimetres (lengths of 0.0001 mm).
 #include "outside/corestage/room.h"
 
+#include "geometry/regionunion.h"
+
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
 
@@ -259,6 +261,156 @@ TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
     // Both kinds are there.
     EXPECT_GT(reaching, 24);
     EXPECT_LT(reaching, 216);
+}
+
+// What one sweep of the piece with every footprint gives, as the room takes it: the outer ring's
+// area and the areas of the holes that hold nothing, largest first (one region only).
+struct OneSweep {
+    double area = 0;
+    std::vector<double> holes;
+};
+
+OneSweep oneSweep(const Outline& piece, const std::vector<Ring>& footprints) {
+    auto path = [](const Ring& r) {
+        ClipperLib::Path p;
+        for (const corestage::Point& q : r)
+            p.emplace_back(q.x, q.y);
+        return p;
+    };
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(path(piece.outer), ClipperLib::ptSubject, true);
+    for (const Ring& h : piece.holes)
+        clipper.AddPath(path(h), ClipperLib::ptSubject, true);
+    for (const Ring& f : footprints)
+        clipper.AddPath(path(f), ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    OneSweep out;
+    EXPECT_EQ(tree.Childs.size(), 1u);
+    if (tree.Childs.empty())
+        return out;
+    out.area = std::fabs(ClipperLib::Area(tree.Childs.front()->Contour)) / (kMmRoom * kMmRoom);
+    auto holes = [&](const ClipperLib::PolyNode& region, auto& self) -> void {
+        for (const ClipperLib::PolyNode* hole : region.Childs) {
+            if (hole->Childs.empty())
+                out.holes.push_back(std::fabs(ClipperLib::Area(hole->Contour)) /
+                                    (kMmRoom * kMmRoom));
+            for (const ClipperLib::PolyNode* inner : hole->Childs)
+                self(*inner, self);
+        }
+    };
+    holes(*tree.Childs.front(), holes);
+    std::sort(out.holes.rbegin(), out.holes.rend());
+    return out;
+}
+
+// A perforated plate whose holes its hits punch, settled hole by hole, makes the room one sweep of
+// it all makes: holes filled by their hits, a hole its hit leaves a crescent of, a hit alone in a
+// hole (the hole is filled), a hole nibbled round its slug, a hole whose hit reaches out of the
+// plate, a hole in a slug (material again) with a hit in it, a thousand hits stacked on one spot of
+// a hole, hits in the material, a lead-in from outside. No sweep takes the plate's holes and hits
+// all at once.
+TEST(PartRoom, HolesSettledApartGiveTheRoomOfOneSweep) {
+    Outline plate;
+    plate.outer = rectRoom(0, 0, 200, 120);
+    std::vector<Ring> footprints;
+    for (int i = 0; i < 18; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            const double x = 10 + 10 * i, y = 10 + 10 * j;
+            plate.holes.push_back(round(x, y, 2));
+            const int kind = (i + 3 * j) % 5;
+            if (kind == 0)
+                footprints.push_back(round(x, y, 2.0005)); // punched whole
+            else if (kind == 1)
+                footprints.push_back(round(x + 0.5, y, 2)); // a crescent stays
+            else if (kind == 2)
+                footprints.push_back(hit(x, y, 1)); // alone in the hole
+            else if (kind == 3)
+                for (int k = 0; k < 24; ++k) // nibbled round its slug
+                    footprints.push_back(round(x + 1.6 * std::cos(k * M_PI / 12),
+                                               y + 1.6 * std::sin(k * M_PI / 12), 0.5));
+        }
+    }
+    // Out of the plate at its left edge, and a lead-in from below.
+    plate.holes.push_back(round(3, 60, 2));
+    footprints.push_back(round(1, 60, 2));
+    footprints.push_back(rectRoom(99.95, -2, 100.05, 0.5));
+    // A hole in a slug of a hole (material again, even-odd) with a hit in it.
+    plate.holes.push_back(round(195, 60, 3));
+    plate.holes.push_back(round(195, 60, 1));
+    footprints.push_back(hit(195, 60, 0.5));
+    // Stacked on one spot, half over a hole.
+    for (int k = 0; k < 1000; ++k)
+        footprints.push_back(round(10 + 1, 10 + 0.0001 * k, 1));
+    // In the material.
+    footprints.push_back(hit(15, 15, 2));
+
+    const OneSweep expected = oneSweep(plate, footprints);
+    ASSERT_GT(expected.holes.size(), 70u);
+    std::size_t vertices = 0;
+    for (const Ring& r : plate.holes)
+        vertices += r.size();
+    for (const Ring& r : footprints)
+        vertices += r.size();
+    TakeLargestSweep();
+    const Outline room = corestage::PartRoom(plate, footprints);
+    EXPECT_LT(TakeLargestSweep(), vertices / 4);
+    EXPECT_NEAR(mm2(room.outer), expected.area, expected.area * 1e-9);
+    std::vector<double> holes;
+    for (const Ring& h : room.holes)
+        holes.push_back(mm2(h));
+    std::sort(holes.rbegin(), holes.rend());
+    ASSERT_EQ(holes.size(), expected.holes.size());
+    // Within a unit (0.0001 mm) along the edges the stack's merges round.
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        EXPECT_NEAR(holes[i], expected.holes[i], 2e-3) << i;
+}
+
+// Footprints stacked on one spot, in a ring with each over its neighbours and along a line meet
+// the piece merged a few at a time: the room is what one sweep makes, and no sweep takes them all.
+TEST(PartRoom, FootprintsStackedInARingOrAlongALineMeetThePieceMerged) {
+    const struct {
+        const char* what;
+        std::vector<Ring> footprints;
+    } cases[] = {
+        {"600 stacked over the window",
+         [] {
+             std::vector<Ring> f;
+             for (int k = 0; k < 600; ++k)
+                 f.push_back(round(35, 35 + 0.0001 * k, 3));
+             return f;
+         }()},
+        {"400 in a ring round the window",
+         [] {
+             std::vector<Ring> f;
+             for (int k = 0; k < 400; ++k)
+                 f.push_back(round(35 + 5 * std::cos(k * M_PI / 200),
+                                   35 + 5 * std::sin(k * M_PI / 200), 1.5));
+             return f;
+         }()},
+        {"1,000 along a line across the plate",
+         [] {
+             std::vector<Ring> f;
+             for (int k = 0; k < 1000; ++k)
+                 f.push_back(round(10 + 0.06 * k, 25, 0.15));
+             return f;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OneSweep expected = oneSweep(plate(), c.footprints);
+        TakeLargestSweep();
+        const Outline room = corestage::PartRoom(plate(), c.footprints);
+        EXPECT_LT(TakeLargestSweep(), c.footprints.size() * 72 / 4);
+        EXPECT_NEAR(mm2(room.outer), expected.area, expected.area * 1e-6);
+        ASSERT_EQ(room.holes.size(), expected.holes.size());
+        std::vector<double> holes;
+        for (const Ring& h : room.holes)
+            holes.push_back(mm2(h));
+        std::sort(holes.rbegin(), holes.rend());
+        for (std::size_t i = 0; i < holes.size(); ++i)
+            EXPECT_NEAR(holes[i], expected.holes[i], expected.holes[i] * 1e-4) << i;
+    }
 }
 
 TEST(PartRoom, ConvexHullOfPoints) {
