@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -210,6 +211,45 @@ TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
     EXPECT_EQ(nc.exitCode, 0) << nc.out << nc.err;
     EXPECT_NE(nc.out.find("cuts, no fault"), std::string::npos) << nc.out;
     sampleruns::expectEveryCopyNestedOnce(run, "JOB3.mrp");
+}
+
+// The cuts that pierce where the cut before them ended: the head stood still between two cuts
+// (a rapid move or a beam switch to the point it stands on), so the part is pierced a second
+// time on its contour. Their program lines.
+std::vector<int> piercesWhereTheHeadStands(const std::vector<ncvalidate::Cut>& cuts) {
+    std::vector<int> out;
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const ncvalidate::Cut& a = cuts[i - 1];
+        const ncvalidate::Cut& b = cuts[i];
+        if (a.kind != ncvalidate::CutKind::Shape && b.kind != ncvalidate::CutKind::Shape &&
+            a.beamOn && b.pierce && std::fabs(a.x1 - b.x0) < 1e-6 && std::fabs(a.y1 - b.y0) < 1e-6)
+            out.push_back(b.line);
+    }
+    return out;
+}
+
+// No rapid move of the sample's laser and combination programs leaves the head where it stands
+// between two cuts: each contour is pierced once, where its part program pierces it.
+TEST(LaserRoads, NoProgramPiercesWhereTheHeadStands) {
+    for (RoadRun* run : {&laserRun(), &combinationRun()}) {
+        ASSERT_EQ(run->result.exitCode, 0) << run->result.out << run->result.err;
+        OPEN_ROAD_INSTALLATION(*run);
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        const std::vector<RoadPattern> patterns = markedPatterns(*run->inst);
+        ASSERT_FALSE(patterns.empty());
+        for (const RoadPattern& p : patterns) {
+            const std::string program = p.base + (run == &laserRun() ? ".LCD" : ".GCD");
+            std::vector<ncvalidate::Cut> cuts;
+            std::string error;
+            ASSERT_TRUE(ncvalidate::ProgramCuts(program, cuts, error)) << error;
+            EXPECT_GT(ncvalidate::CutCount(cuts), 0u) << program;
+            const std::vector<int> lines = piercesWhereTheHeadStands(cuts);
+            EXPECT_TRUE(lines.empty())
+                << program << ": " << lines.size()
+                << " cuts pierce where the head stands, the first on line " << lines.front();
+        }
+        NsResetLibraryState();
+    }
 }
 
 // A laser program spoiled after the run: one cut moved by 1 mm, or one contour left out. ncvalidate
