@@ -97,9 +97,14 @@ const FsShape& fsShapeOf(int pattern) {
     return kFsShapes[0];
 }
 
-// A hole pattern's "E" block: the flag word's condition less one (none without a condition).
-void holePatternCondition() {
+// A hole pattern's "E" block: the flag word's condition less one (none without a condition). A
+// flag word whose condition byte is 0 names none (the converter writes a flag word of 0 on every
+// line): the pattern is cut under the condition in force, the one its shape was cut under, not
+// under the .TB2's default that a condition outside 1-10 becomes.
+void holePatternCondition(const SrcItem& flags) {
     GenLaser& l = gen_job().laser;
+    if (flags.found && (static_cast<std::uint32_t>(flags.value) >> 8 & 0xffu) == 0)
+        l.condition = 0;
     if (l.condition == 0)
         return;
     l.eSuppressed = false;
@@ -134,7 +139,7 @@ void pt308_hole_circle() {
     const SrcItem flags = src_item(336);
     if (flags.found)
         set_cond_from_flags(flags.value);
-    holePatternCondition();
+    holePatternCondition(flags);
     const bool circle = laser_hole_circle();
     put_text(circle ? "G126" : "G129");
     put_laser_words(circle ? kFsWordsG126 : kFsWordsG129);
@@ -156,7 +161,7 @@ void pt309_hole_line() {
         set_cond_from_flags(flags.value);
     if (l.cutting)
         put_m104();
-    holePatternCondition();
+    holePatternCondition(flags);
     put_text(grid ? (src_item(334).value != 0 ? "G137" : "G136") : "G128");
     put_laser_words(grid ? kFsWordsG136 : kFsWordsG128);
     put_block_c();
