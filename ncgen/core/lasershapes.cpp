@@ -69,13 +69,16 @@ void fsShape(const FsShape& shape) {
     const SrcItem xItem = src_item(307), yItem = src_item(308);
     const std::int32_t x = xItem.found ? xItem.value : to_units_int(job.curX);
     const std::int32_t y = yItem.found ? yItem.value : to_units_int(job.curY);
-    if (l.cutting)
+    // A statement without a point only defines the shape of the patterns after it: the
+    // controller cuts nothing there and its beam stays as it was, so a cut that goes on after it
+    // is not pierced again.
+    if (l.cutting && (xItem.found || yItem.found))
         put_m104();
     if (shape.pattern >= 303 && shape.pattern <= 305 && flags.found)
         laser_flags_before(flags.value);
     if (job.conditionSwitch == 0) {
         const int row = shape.row >= 0 ? shape.row : (src_item(313).found ? 2 : 1);
-        find_cond_by_size(row, shapeSize(shape.size));
+        find_shape_cond(row, shapeSize(shape.size), !src_item(309).found);
     }
     l.eSuppressed = false;
     put_e_word();
