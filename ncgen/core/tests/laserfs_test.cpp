@@ -304,8 +304,15 @@ TEST_F(LaserFsTest, ShapesWithTheirWordRules) {
              explicitConditions(j);
              cutOpen(j);
          },
+         {"pattern=303: 307=40000 308=30000 309=5000"},
+         "M104|G111X40.Y30.I5."},
+        {"a shape without a point after a cut defines the shape only: the beam stays on",
+         [](GenJob& j) {
+             explicitConditions(j);
+             cutOpen(j);
+         },
          {"pattern=303: 309=5000"},
-         "M104|G111I5."},
+         "G111I5."},
         {"the flag word's functions before a G111 and after",
          explicitConditions,
          {"pattern=303: 309=5000 336=" + flagWord({17, 16})},
