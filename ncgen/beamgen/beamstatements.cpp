@@ -309,7 +309,7 @@ void beamShape(const BeamShape& shape) {
     const BeamFrame frame = beamFrameBegin(307, 308, shape.move);
     if (job.conditionSwitch == 0) {
         const int row = shape.row >= 0 ? shape.row : (src_item(313).found ? 2 : 1);
-        find_cond_by_size(row, beamShapeSize(shape.size));
+        find_shape_cond(row, beamShapeSize(shape.size), !src_item(309).found);
     }
     beam_e_word();
     put_text(shape.code);

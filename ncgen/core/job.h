@@ -317,6 +317,10 @@ struct GenLaser {
     bool condWarned = false;   // the size lookup warned once
     bool codeWarned = false;   // a condition of the table outside 1-10 was said once
     bool eSuppressed = false;  // kept for the laser handlers that suppress "E": never set
+    // The row and cutting size of the last shape statement with its own I word: a statement
+    // without I repeats that shape (-1: none yet).
+    int shapeRow = -1;
+    std::int32_t shapeSize = 0;
     // The laser table of an FS controller: the number of the last explicit "E" statement (-1:
     // none since the head change, the macro or the program end), and the direction of travel
     // (degrees, 0-360) at the end of the last line or arc, which the corner stop compares with.

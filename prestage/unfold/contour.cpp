@@ -29,8 +29,11 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
-// A line's point at the controller's resolution: where a pattern of shapes left the head between
-// two of its steps (495.2745 written 495.28 where the controller stands at 495.27).
+// A point of a move or a cut at the controller's resolution, where the controller holds it: one
+// rounding for every point, so that a cut starts where the one before it ended (a lead-in ending
+// at 74.47 and its hole's arc starting at 74.467 would be joined by a rapid move, a second pierce
+// on the hole's edge), and where a pattern of shapes left the head between two of its steps
+// (495.2745 written 495.28 where the controller stands at 495.27).
 Point atResolution(Point p) {
     return {UnfoldAtResolution(p.x), UnfoldAtResolution(p.y)};
 }
@@ -121,9 +124,12 @@ void rapid() {
     UnfoldUpdatePosition();
     readZ();
     record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
-    if (record().kind == 0)
-        s.lastContour = 0;
-    write(mirroredCurrent());
+    if (record().kind != 0) {
+        write(mirroredCurrent());
+        return;
+    }
+    s.lastContour = 0;
+    write(atResolution(mirroredCurrent()));
 }
 
 // A controller of another family than FS refuses a cut while its beam is off (330).
@@ -188,9 +194,9 @@ void arc() {
         if (const UnfoldWord* j = UnfoldPresent('J'))
             centre.y += UnfoldLengthValue(*j);
     }
-    const Point ms = mirrored(start.x, start.y);
-    const Point me = mirrored(end.x, end.y);
-    const Point mc = mirrored(centre.x, centre.y);
+    const Point ms = atResolution(mirrored(start.x, start.y));
+    const Point me = atResolution(mirrored(end.x, end.y));
+    const Point mc = atResolution(mirrored(centre.x, centre.y));
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(me.x);
     p[2] = UnfoldCoordinate(me.y);

@@ -8,6 +8,7 @@
 #include "prestage/unfold/unfold.h"
 #include "samples/src/installscope.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/recordfields.h"
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/processrunner.h"
@@ -353,17 +354,15 @@ std::string describeHit(const Hit& h, const ncvalidate::ToolTable& tools) {
     text << std::fixed << "hit at (" << h.x << ", " << h.y << ") turned " << h.angle;
     if (t != tools.end())
         text << " with shape " << int{t->second.shape} << " " << t->second.size_x << " x "
-             << t->second.size_y;
+             << t->second.size_y << " at station " << t->second.station;
     return text.str() + " (line " + std::to_string(h.line) + ")";
 }
 
-bool sameHit(const Hit& a, const ncvalidate::ToolTable& ta, const Hit& b,
-             const ncvalidate::ToolTable& tb, double tolerance) {
-    const NsToolEntry& x = ta.at(a.tool);
-    const NsToolEntry& y = tb.at(b.tool);
+// One hit: its place, its turn and the tool's whole state (SameToolState).
+bool sameHit(const Hit& a, const InterpretedProgram& pa, const Hit& b, const InterpretedProgram& pb,
+             double tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           x.shape == y.shape && std::fabs(x.size_x - y.size_x) <= tolerance &&
-           std::fabs(x.size_y - y.size_y) <= tolerance &&
+           ncvalidate::SameToolState(pa.toolStates.at(a.tool), pb.toolStates.at(b.tool)) &&
            std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
 }
 
@@ -377,10 +376,10 @@ std::vector<std::string> compareHits(const InterpretedProgram& expected,
     for (std::size_t k = 0; k < expected.hits.size(); ++k) {
         const Hit& e = expected.hits[k];
         const auto same = [&](const Hit& a) {
-            if (sameHit(e, expected.tools, a, actual.tools, tolerance))
+            if (sameHit(e, expected, a, actual, tolerance))
                 return true;
             for (const std::vector<Hit>& other : otherRoundings)
-                if (sameHit(other[k], expected.tools, a, actual.tools, tolerance))
+                if (sameHit(other[k], expected, a, actual, tolerance))
                     return true;
             return false;
         };
@@ -418,6 +417,7 @@ bool conditionsFromTables(const Row& row, Road road) {
 InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
     InterpretedProgram out;
     out.tools = part.tools;
+    out.toolStates = part.toolStates;
     out.inch = part.inch;
     for (const auto& [x, y] : placesOf(row)) {
         for (Cut c : part.cuts) {
@@ -720,6 +720,11 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
     for (const InterpretedProgram& p : other.programs())
         if (!faults.empty() && compareCuts(p.cuts).empty())
             faults.clear();
+    if (conditionsFromTables(row, road)) {
+        const std::vector<std::string> conditions =
+            ncvalidate::ConditionFaults(generated.cuts, ncvalidate::ReadConditionRule(program));
+        faults.insert(faults.end(), conditions.begin(), conditions.end());
+    }
     const std::vector<std::string> hitFaults =
         compareHits(expected, other.hits(), generated, tolerance);
     faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());

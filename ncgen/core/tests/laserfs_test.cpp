@@ -304,8 +304,15 @@ TEST_F(LaserFsTest, ShapesWithTheirWordRules) {
              explicitConditions(j);
              cutOpen(j);
          },
+         {"pattern=303: 307=40000 308=30000 309=5000"},
+         "M104|G111X40.Y30.I5."},
+        {"a shape without a point after a cut defines the shape only: the beam stays on",
+         [](GenJob& j) {
+             explicitConditions(j);
+             cutOpen(j);
+         },
          {"pattern=303: 309=5000"},
-         "M104|G111I5."},
+         "G111I5."},
         {"the flag word's functions before a G111 and after",
          explicitConditions,
          {"pattern=303: 309=5000 336=" + flagWord({17, 16})},
@@ -367,10 +374,15 @@ TEST_F(LaserFsTest, HolePatterns) {
          explicitConditions,
          {circle + " 317=4 336=1792"},
          "G129X150.Y80.I40.J15.P45.K4"},
-        {"a flag word of 0: the beam-off function of bit 24",
+        {"a flag word of 0 names no condition: the one in force holds; the beam-off function "
+         "of bit 24",
          nullptr,
          {"pattern=308: 336=0"},
-         "E1|G129P0|M180"},
+         "G129P0|M180"},
+        {"a flag word's condition outside 1-10: the .TB2's default + 1, less one",
+         nullptr,
+         {"pattern=308: 336=2816"},
+         "E1|G129P0"},
         {"after a cut: the beam off first",
          cutOpen,
          {circle + " 317=8"},
