@@ -177,8 +177,12 @@ void pt318_compensation() {
         laser_cancel_comp();
         l.compCode = 0;
         l.compOffset = 0;
+        l.partSide = 0;
     } else if (code.value == 41 || code.value == 42) {
         l.queuedCode = code.value;
+        l.partSide = code.value;
+        if (offset.found)
+            l.partD = offset.value;
     } else if (!offset.found) {
         // Reported in the NC text only: the comment stands at the front of the next block.
         put_text(("( ERR pattern#=318,  cutter compensation=" + std::to_string(code.value) + " )")

@@ -135,10 +135,10 @@ TEST_F(LaserFsTest, LinesTakeTheirConditionBySize) {
          [](GenJob& j) { j.laser.tb2Compensation = -3; },
          {"pattern=301: 328=60000", "pattern=301: 328=120000"},
          "E4|M103|G41G01X60.|G01X120."},
-        {"a queued compensation: G41 without its D",
+        {"a queued compensation: G41 with the part program's D",
          nullptr,
          {"pattern=318: 324=41 304=7", "pattern=301: 328=60000 329=0"},
-         "E4|M103|G41G01X60.Y0"},
+         "E4|M103|G41D7G01X60.Y0"},
         {"a line of no length: its words only", nullptr, {"pattern=301:"}, "E2|M103|G01"},
     });
     EXPECT_EQ(job().laser.defaultCondition, 2);
