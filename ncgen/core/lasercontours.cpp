@@ -331,6 +331,7 @@ void pt48_head_select() {
     if (!head.found || head.value > 1)
         return;
     if (head.value == 1) {
+        laser_part_begins();
         if (job.laserTable)
             return;
         if (job.autoIndex) {

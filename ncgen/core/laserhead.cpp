@@ -269,6 +269,17 @@ void laser_side_switch_off() {
     }
 }
 
+void laser_part_begins() {
+    GenLaser& l = gen_job().laser;
+    if (l.partSide == 0)
+        return;
+    // The part before left its side on: this part's cuts are made without it until it gives one.
+    if (l.sideWritten == l.partSide && l.queuedCode == 0)
+        l.queuedCode = 40;
+    l.partSide = 0;
+    l.partD = 0;
+}
+
 void put_part_side_block() {
     if (!part_side_due())
         return;

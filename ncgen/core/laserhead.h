@@ -45,6 +45,10 @@ void put_queued_comp_words();
 void put_part_side_block();
 // Whether put_queued_comp_words would write a code.
 bool part_side_due();
+// A part's laser section begins (the head selected, or a part's own M100 in a sheet's laser
+// lines): it starts without a side, as its part program does; a side the part before left on
+// goes off with the first cut.
+void laser_part_begins();
 // Before a side goes out in a block that does not begin with it ("G00G42"): the controller raises
 // that side alone there and keeps the other, so a program that leaves the other side on takes it
 // off first ("G00G40").

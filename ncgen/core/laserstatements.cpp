@@ -156,6 +156,8 @@ void pt315_move_with_m() {
 void pt316_mcode() {
     const SrcItem flags = flagsBefore();
     const SrcItem m = src_item(301);
+    if (m.found && m.value == 100)
+        laser_part_begins();
     if (m.found) {
         integerWord("M", m.value);
         put_block_c();
