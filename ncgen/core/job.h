@@ -362,6 +362,12 @@ struct GenLaser {
     bool compActive = false;
     int compCode = 0, compOffset = 0; // the current compensation code and offset
     int queuedCode = 0;               // 40, 41 or 42 queued for the next contour; 0 none
+    // The part program's side (41, 42; 0 after its G40) and its D word (0 when it gave none),
+    // and the side the program leaves the controller on (0 after "G40", whatever compActive
+    // says): a cut the part makes on its side is made on it, also after a move or a pattern
+    // took it off.
+    int partSide = 0, partD = 0;
+    int sideWritten = 0;
     bool queuedOffsetGiven = false;
     int queuedOffset = 0;
     bool m00Written = false;

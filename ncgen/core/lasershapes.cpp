@@ -61,8 +61,6 @@ std::int32_t shapeSize(ShapeSize size) {
 void fsShape(const FsShape& shape) {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
-    const SrcItem offset = src_item(304);
-    set_comp_state(offset.found, offset.value);
     const SrcItem flags = src_item(336);
     if (flags.found)
         set_cond_from_flags(flags.value);
@@ -82,6 +80,12 @@ void fsShape(const FsShape& shape) {
     }
     l.eSuppressed = false;
     put_e_word();
+    // The controller records the side in force with the shape (a pattern's shapes take their
+    // definition's): the part program's goes out first, in laser mode (after the E word). The
+    // value the statement's own item 304 queues waits for the next cut.
+    put_part_side_block();
+    const SrcItem offset = src_item(304);
+    set_comp_state(offset.found, offset.value);
     put_text(shape.code);
     put_laser_words(*shape.words);
     put_block_c();
@@ -143,6 +147,7 @@ void pt308_hole_circle() {
     if (flags.found)
         set_cond_from_flags(flags.value);
     holePatternCondition(flags);
+    put_part_side_block();
     const bool circle = laser_hole_circle();
     put_text(circle ? "G126" : "G129");
     put_laser_words(circle ? kFsWordsG126 : kFsWordsG129);
@@ -165,6 +170,7 @@ void pt309_hole_line() {
     if (l.cutting)
         put_m104();
     holePatternCondition(flags);
+    put_part_side_block();
     put_text(grid ? (src_item(334).value != 0 ? "G137" : "G136") : "G128");
     put_laser_words(grid ? kFsWordsG136 : kFsWordsG128);
     put_block_c();

@@ -410,13 +410,29 @@ std::int32_t cornerWord() {
     return lengthWord('R');
 }
 
+// Where a shape stands and how it is turned under a mirrored replay, as the controller reads the
+// shape: G111 to G113 stand at the mirrored point, turned with the mirror (a K it was not given
+// as 0); G114 to G116 stand at their own point, turned by their own K. A repeat (no I) stands at
+// the mirrored point and copies the record before it, K as it is there.
+Point shapePoint(int code, bool repeat) {
+    return code <= 113 || repeat ? mirroredCurrent() : Point{Unfold().currentX, Unfold().currentY};
+}
+
+std::int32_t shapeAngle(int code, bool repeat) {
+    if (repeat)
+        return Unfold().shapeRecordK;
+    const UnfoldWord* w = UnfoldPresent('K');
+    const double k = w ? UnfoldAngleValue(*w) : 0.0;
+    return milliAngle(code <= 113 ? UnfoldMirrorAngle(k) : k);
+}
+
 // G111-G114: the position moves; I, J, K, R or C, H, Q and the integer words.
-void frameWordSet() {
+void frameWordSet(bool repeat) {
     const int code = record().kind;
     UnfoldUpdatePosition();
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
-    p[3] = milliAngle(mirroredAngle('K'));
+    p[3] = shapeAngle(code, repeat);
     p[4] = cornerWord();
     if (code == 114) {
         p[2] = integerWordContour('J', 0);
@@ -433,7 +449,7 @@ void frameWordSet() {
     p[12] = integerWordContour('D', 0);
     laserShapeSlots();
     readZ();
-    write(mirroredCurrent());
+    write(shapePoint(code, repeat));
 }
 
 // The arc angle of an arc slot: its I word, read as a length as the controller reads it, taken as
@@ -444,18 +460,19 @@ std::int32_t arcSlotAngle() {
     return w ? sRealToMilli(UnfoldLengthValue(*w)) : 0;
 }
 
-void g115() {
+void g115(bool repeat) {
+    const int code = record().kind;
     UnfoldUpdatePosition();
     std::int32_t* p = record().p;
     p[1] = arcSlotAngle();
     p[2] = lengthWord('J');
-    p[3] = milliAngle(mirroredAngle('K'));
+    p[3] = shapeAngle(code, repeat);
     p[4] = lengthWord('R');
     p[5] = lengthWord('H');
     p[6] = lengthWord('Q');
     p[7] = integerWordContour('A', -1);
     laserShapeSlots();
-    write(mirroredCurrent());
+    write(shapePoint(code, repeat));
 }
 
 // G126-G137 act in contour mode only. Every word comes from the controller's pattern words
@@ -487,7 +504,8 @@ bool patternHolds() {
 
 // G126, G129: shapes on a circle (radius, start angle, count; G129 its step). The controller
 // stays where it was after G126 and moves from there by the radius towards the last shape after
-// G129, and then forgets the arc's start angle and step.
+// G129, and then forgets the arc's start angle and step. Under a mirrored replay it mirrors the
+// point of G129 but not that of G126, and the angles of neither (nor those of G128, G136, G137).
 void circle() {
     UnfoldState& s = Unfold();
     if (!patternHolds())
@@ -498,14 +516,14 @@ void circle() {
     const bool arc = record().kind == 129;
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(w.radius);
-    p[2] = milliAngle(UnfoldMirrorAngle(arc ? w.startAngle : w.angle));
+    p[2] = milliAngle(arc ? w.startAngle : w.angle);
     if (arc) {
-        p[3] = milliAngle(UnfoldMirrorAngle(w.step));
+        p[3] = milliAngle(w.step);
         p[4] = UnfoldHalves(w.count, 0);
     } else {
         p[3] = UnfoldHalves(w.count, 0);
     }
-    write(mirrored(w.first, w.second));
+    write(arc ? mirrored(w.first, w.second) : Point{w.first, w.second});
     if (!arc)
         return;
     const double last = (w.count - 1) * w.step + w.startAngle;
@@ -526,7 +544,7 @@ void g128() {
         return;
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(w.pitch);
-    p[2] = milliAngle(UnfoldMirrorAngle(w.angle));
+    p[2] = milliAngle(w.angle);
     p[3] = w.count + 1;
     write(mirrored(w.first, w.second));
     s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
@@ -554,7 +572,7 @@ void g136() {
     std::int32_t* p = record().p;
     p[2] = UnfoldCoordinate(w.first);
     p[4] = UnfoldCoordinate(w.second);
-    const float q = static_cast<float>(milliAngle(UnfoldMirrorAngle(w.gridAngle)));
+    const float q = static_cast<float>(milliAngle(w.gridAngle));
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
@@ -586,6 +604,14 @@ struct KeptShapeWords {
 };
 
 } // namespace
+
+void UnfoldFeedLine() {
+    UnfoldRecord& r = record();
+    r.kind = kUnfoldFeedLine;
+    clearSlots();
+    r.p[1] = feedWord(Feed::Motion, -1);
+    UnfoldBlockWriter();
+}
 
 void UnfoldBeamSwitchStatement() {
     g33();
@@ -739,11 +765,13 @@ void UnfoldFramedStatement() {
         KeptShapeWords kept(code);
         const bool sized = shapeSizesHold(code); // else refused: nothing more is written
         if (sized && code <= 114)
-            frameWordSet();
+            frameWordSet(!iGiven);
         else if (sized)
-            g115();
-        if (sized && s.status == 0)
+            g115(!iGiven);
+        if (sized && s.status == 0) {
             s.shapeDefined = true;
+            s.shapeRecordK = record().p[3];
+        }
     }
     UnfoldCutFrame(1, 0, -1);
     // The controller's beam after the shape: G111 to G113 leave it on, and so does a repeat of

@@ -83,7 +83,7 @@ struct PunchTable {
 };
 
 // The laser build's table: the contour statements and positioning of the punch build, its own
-// G25/G27, G32/G33, G81 and G92, and the punch patterns accepted without effect.
+// G25/G27, G32/G33, G77, G81 and G92, and the punch patterns accepted without effect.
 struct LaserTable {
     UnfoldHandler handler[kUnfoldStatementCodes] = {};
     LaserTable() {
@@ -104,8 +104,9 @@ struct LaserTable {
         handler[81] = UnfoldLaserMarking;
         handler[92] = UnfoldCoordinateReference;
         for (int code :
-             {5, 6, 10, 15, 16, 20, 26, 28, 29, 36, 37, 66, 67, 68, 69, 77, 78, 79, 170, 171, 172})
+             {5, 6, 10, 15, 16, 20, 26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79, 170, 171, 172})
             handler[code] = noEffect;
+        handler[77] = UnfoldLaserRotatedCall;
         handler[31] = UnfoldPiercingStatement;
     }
 };

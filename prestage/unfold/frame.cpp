@@ -245,6 +245,20 @@ void fsLines() {
         s.contour = true;
 }
 
+// The laser build in the laser head's section: a feed the block gives off a line or an arc (whose
+// own lines carry it, as do those of G11-G13) goes out on a line of its own before the statement.
+void feedOffTheCuts(int statement, bool hasG) {
+    const UnfoldState& s = Unfold();
+    if (UnfoldCurrentBuild().build != UnfoldBuild::Laser || !s.contour || !UnfoldPresent('F'))
+        return;
+    const bool repeats = UnfoldPresent('X') || UnfoldPresent('Y') || UnfoldPresent('I') ||
+                         UnfoldPresent('J') || UnfoldPresent('R');
+    const int runs = hasG ? statement : repeats ? s.lastContour : -1;
+    if ((runs >= 1 && runs <= 3) || (runs >= 11 && runs <= 13))
+        return;
+    UnfoldFeedLine();
+}
+
 void statementStep(int statement, bool hasG) {
     UnfoldState& s = Unfold();
     s.statement = statement;
@@ -295,6 +309,9 @@ void statementStep(int statement, bool hasG) {
         return;
     }
     UnfoldFlagsBeforeStatement();
+    feedOffTheCuts(statement, hasG);
+    if (s.status != 0)
+        return;
     if (hasG) {
         UnfoldDispatch();
     } else if (s.contour) {

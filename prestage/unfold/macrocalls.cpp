@@ -147,7 +147,9 @@ void UnfoldLayoutCall() {
         UnfoldNumberedError(10);
         return;
     }
-    if (kind == 0) {
+    // The controller reads the head's byte as its multiple-part kind: without one (0, or no
+    // digit at all) it refuses the layout, whatever kind the converter takes the machine for.
+    if (kind == 0 || s.setup.layoutKind == 0) {
         UnfoldNumberedError(193);
         return;
     }
@@ -287,4 +289,16 @@ void UnfoldRotatedCall() {
     --s.callDepth;
     toOrigin();
     s.rotation = false;
+}
+
+// The controller turns only the point of each record a rotated replay makes: a line's start but
+// not its end, neither an arc's end nor its centre, nor a polygon's, an arc slot's or a pattern's
+// direction. What it cuts is no turned copy of the lines, and no line of the source can ask for
+// it: the part is refused rather than cut otherwise.
+void UnfoldLaserRotatedCall() {
+    if (!Unfold().contour)
+        return;
+    UnfoldRefuseLine("a rotated replay (G77) of laser statements: the controller turns each "
+                     "statement's point but not a line's end, an arc's centre or a polygon's "
+                     "angle.");
 }

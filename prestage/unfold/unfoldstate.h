@@ -38,6 +38,9 @@ struct UnfoldSetup {
     bool blockDelete = false;      // tool file head byte 198 is 'Y'
     bool toolFileFs = false;       // laser build: the tool file's controller code begins "FS"
     unsigned singleHits = 0;       // bits above
+    // The head byte of `kind` as the controller reads it: its multiple-part kind, the digit, 0
+    // when the byte holds none (the controller then refuses G75 and G76 with error 193).
+    int layoutKind = 0;
 };
 
 // ---- words of a block -----------------------------------------------------------------------
@@ -293,6 +296,9 @@ struct UnfoldState {
     UnfoldWord shapeWords[26];
     // A shape (G111-G116) was cut or defined in this part: a pattern of shapes repeats the last.
     bool shapeDefined = false;
+    // The angle K (thousandths of a degree) of the last shape line, as the controller's record of
+    // it holds it: a repeat copies it whole, turned or not by the mirrored replay it was made in.
+    std::int32_t shapeRecordK = 0;
     // The command of the controller's last record (0: none yet), as its dispatch leaves them: a
     // shape without I repeats that record only when it is the same shape, a grid without Q takes
     // the angle of a grid only when that is the record.

@@ -74,6 +74,9 @@ int UnfoldHeadStatement();
 // The set-up values that follow from the machine record and the tool records of the set-up
 // (machine type, flags, limits, the handlers' tool table).
 void UnfoldFillSetup();
+// The machine kind of the tool file head's byte (`setup.kind`, the converter's reading, and
+// `setup.layoutKind`, the controller's).
+void UnfoldSetKind(UnfoldSetup& setup, char digit);
 
 // ---- word values (tokenizer.cpp) ---------------------------------------------------------------
 
@@ -128,6 +131,9 @@ void UnfoldMirroredCall(); // G73
 void UnfoldLayout();       // G98
 void UnfoldLayoutCall();   // G75, G76
 void UnfoldRotatedCall();  // G77
+// The laser build's G77: refused in the laser head's section (see macrocalls.cpp), passed over
+// outside it.
+void UnfoldLaserRotatedCall();
 // M96: the lines of the named sub-program run as blocks until its M97.
 int UnfoldSubprogram();
 // The end-of-program step after the main pass (also after a numbered error): the program end is
@@ -223,6 +229,13 @@ void UnfoldBeamOnAtPartEnd();
 // The cutter compensation of a block (G40, G41, G42 with its D value; D 0 of a G40 comes as -1):
 // in contour mode its line (kind 40-42).
 void UnfoldCompensationSetUp(int code, double d);
+
+// The laser build's feed line (pattern 300 with the feed item 305 alone): a feed the part program
+// gives in the laser head's section off a line or an arc (on G00, in a block of its own, on a
+// shape or a pattern of shapes) goes out before the block's statement, so that the controller
+// cuts what follows under it.
+constexpr int kUnfoldFeedLine = 305;
+void UnfoldFeedLine();
 
 // The laser build's G32 and G33: the beam-switch line of either code, without words.
 void UnfoldBeamSwitchStatement();
