@@ -61,9 +61,15 @@ struct UnfoldWords {
     bool yIncremental = false;
     bool secondM = false; // an M word followed an M104 in the block
     int secondMCode = 0;
-    bool m96 = false;   // the block held M96 (a P word after it is text)
-    bool pText = false; // the P word was taken as text
-    char pName[9] = {}; // that text, up to 8 characters
+    bool subCall = false; // the block held M96 or M98 (a P word after it is text)
+    bool pText = false;   // the P word was taken as text
+    char pName[9] = {};   // that text, up to 8 characters
+    // The letter of the block's command word, the one the controller acts on: its first word
+    // other than a sequence (N) or program (O) number; 0 for a block without words.
+    char command = 0;
+    // The block's text holds a 'C' somewhere, its comment included: a T word then leaves an index
+    // tool's angle as it is.
+    bool cInText = false;
     // Each stored word's number as written, in double precision, whatever the build keeps: a
     // 32-bit word holds a whole number above 16777216 only approximately (G81's code lists).
     double written[26] = {};
