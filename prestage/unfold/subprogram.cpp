@@ -15,6 +15,9 @@
 
 namespace {
 
+// The most lines the controller replays in one program.
+constexpr long long kReplayLimit = 1000000;
+
 // A sub-program name of the VO controller is a plain file name: no folder, drive or way up.
 bool plainName(const std::string& name) {
     if (name.empty() || name.find("..") != std::string::npos)
@@ -116,6 +119,7 @@ int UnfoldSubprogram() {
     }
     const bool openComment = s.openComment;
     ++s.subprogramDepth;
+    long long replayed = 0;
     for (int run = 0; run < repeat && s.status == 0; ++run) {
         s.openComment = false;
         reader.rewind();
@@ -123,6 +127,12 @@ int UnfoldSubprogram() {
         int lineNo = 1;
         std::string piece;
         for (; s.status == 0 && reader.next(piece); ++lineNo) {
+            // The controller stops a program that replays more lines than this (its error 339).
+            if (++replayed > kReplayLimit) {
+                UnfoldRefuseLine("the sub-program " + path + " runs more than " +
+                                 std::to_string(kReplayLimit) + " lines.");
+                break;
+            }
             s.subprogramEnded = false;
             UnfoldReplayBlock(piece, lineNo);
             if (s.subprogramEnded) {
