@@ -68,21 +68,35 @@ void conditionBlock() {
     }
 }
 
-// The line memory's word of a letter in the block: the controller's pattern memories are the A
-// and B words that are the block's command word; any other A or B is a word of the statement
-// (a shape's A, the cut frame's condition and length) or passed over. The hit-list build takes
-// its A and B anywhere in the block.
-const UnfoldWord* memoryWord(char letter) {
-    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && Unfold().words.command != letter)
-        return nullptr;
-    return UnfoldPresent(letter);
+// The letter of the first word after the one at `order`, sequence (N) and program (O) numbers
+// left out: the command word of the text an A keeps.
+char commandAfter(int order) {
+    const UnfoldWords& w = Unfold().words;
+    char letter = 0;
+    int first = 0;
+    for (int i = 0; i < 26; ++i) {
+        const UnfoldWord& word = w.word[i];
+        const char c = static_cast<char>('A' + i);
+        if (word.present && word.order > order && c != 'N' && c != 'O' &&
+            (first == 0 || word.order < first)) {
+            first = word.order;
+            letter = c;
+        }
+    }
+    return letter;
 }
 
 // The line memory: A n keeps the line in slot n (1-5) and runs it, B n runs slot n (1-5) and ends
-// the block. True when the block ends here.
+// the block. The controller's pattern memories are the A and B words that are the block's command
+// word (a B also as the command of the text an A keeps); any other A or B is a word of the
+// statement (a shape's A, the cut frame's condition and length) or passed over. The hit-list build
+// takes its A and B anywhere in the block. True when the block ends here.
 bool lineMemory(const std::string& whole, int lineNo) {
     UnfoldState& s = Unfold();
-    if (const UnfoldWord* a = memoryWord('A')) {
+    const bool anywhere = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    char command = s.words.command;
+    const UnfoldWord* a = UnfoldPresent('A');
+    if (a && (anywhere || command == 'A')) {
         const int n = UnfoldIntegerValue(*a);
         if (n < 1 || n >= kUnfoldLineMemorySlots) {
             UnfoldNumberedError(184);
@@ -91,11 +105,13 @@ bool lineMemory(const std::string& whole, int lineNo) {
         s.lineMemory[n] = UnfoldStoredLine{whole, lineNo};
         s.lineMemoryUsed[n] = true;
         // The memory's number is no word of the block it runs (a shape's A).
-        if (UnfoldCurrentBuild().build != UnfoldBuild::HitList)
+        if (!anywhere) {
+            command = commandAfter(a->order);
             s.words.word['A' - 'A'].present = false;
+        }
     }
-    const UnfoldWord* b = memoryWord('B');
-    if (!b)
+    const UnfoldWord* b = UnfoldPresent('B');
+    if (!b || (!anywhere && command != 'B'))
         return false;
     // While a list is being stored the controller passes over a recall; its replay runs it.
     if (UnfoldCurrentBuild().build != UnfoldBuild::HitList &&
