@@ -488,8 +488,9 @@ struct GenJob {
     // Statements.
     float curX = 0.0f, curY = 0.0f;
     // Where the controller's head stands after a nibbling path (its line or arc end, without the
-    // tool's half width that curX and curY carry), while that path is the last statement.
-    double pathEndX = 0.0, pathEndY = 0.0;
+    // tool's half width that curX and curY carry) or a circle of holes (its centre, where curX
+    // and curY stand at the last hole), while that is the last statement.
+    double headX = 0.0, headY = 0.0;
     int lastKind = 100;
     int curStation = 0;
     int curAngle = 0; // thousandths of a degree

@@ -64,9 +64,15 @@ struct UnfoldWords {
     bool yIncremental = false;
     bool secondM = false; // an M word followed an M104 in the block
     int secondMCode = 0;
-    bool m96 = false;   // the block held M96 (a P word after it is text)
-    bool pText = false; // the P word was taken as text
-    char pName[9] = {}; // that text, up to 8 characters
+    bool subCall = false; // the block held M96 or M98 (a P word after it is text)
+    bool pText = false;   // the P word was taken as text
+    char pName[9] = {};   // that text, up to 8 characters
+    // The letter of the block's command word, the one the controller acts on: its first word
+    // other than a sequence (N) or program (O) number; 0 for a block without words.
+    char command = 0;
+    // The block's text holds a 'C' somewhere, its comment included: a T word then leaves an index
+    // tool's angle as it is.
+    bool cInText = false;
     // Each stored word's number as written, in double precision, whatever the build keeps: a
     // 32-bit word holds a whole number above 16777216 only approximately (G81's code lists).
     double written[26] = {};
@@ -136,6 +142,8 @@ struct UnfoldPatternWords {
     double startAngle = 0.0;          // J of G26, G29, G68, G78, G129 (0 after G129)
     double angle = 0.0;               // J of G28, G66, G69, G79, G126, G128
     double step = 0.0;                // P of G29, G129 (0 after G129)
+    double length = 0.0;              // I of G66, G67, G69, G79
+    double arcAngle = 0.0;            // K of G68, G78 (-360 to 360)
     double gridX = 0.0, gridY = 0.0;  // X, Y of G136, G137
     double gridAngle = 0.0;           // Q of G136, G137 as the statement took it
     // The pitches of the last grid as the controller's records hold them: a grid without Q right

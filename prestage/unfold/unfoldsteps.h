@@ -134,6 +134,13 @@ void UnfoldRotatedCall();  // G77
 // The laser build's G77: refused in the laser head's section (see macrocalls.cpp), passed over
 // outside it.
 void UnfoldLaserRotatedCall();
+// The W word of a punched pattern, checked as the controller's pattern scanner checks it: 0 without
+// W, -1 after a numbered error (186, 199, 122), else the slot of the list it calls.
+int UnfoldPatternList();
+// A pattern of holes with W (G26, G28, G29, G36, G37, from the controller's pattern words): no
+// holes of its own, the list replayed with the origin at each hole instead (refused in a rotated
+// call, error 10, and in a mirrored one).
+void UnfoldReplayAtHoles(int code, int slot);
 // M96: the lines of the named sub-program run as blocks until its M97.
 int UnfoldSubprogram();
 // The end-of-program step after the main pass (also after a numbered error): the program end is
@@ -265,6 +272,10 @@ UnfoldWords UnfoldModalShapeWords(int code);
 // The words of a pattern statement's block into the controller's pattern words (every statement
 // runs it before its handler; the others only end a run of grids).
 void UnfoldReadPatternWords(int code);
+// The current position moved to where the controller's head stands after the punched pattern
+// `code` of the block, from its pattern words (the laser build, which writes no punched line, so
+// that its laser section starts there).
+void UnfoldPunchedPatternMove(int code);
 
 // ---- emit and the block writer (writer.cpp) -----------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <optional>
@@ -110,6 +111,9 @@ std::vector<Row> ReadTable(std::istream& in, const std::string& path) {
             section = &row.punch;
         } else if (key == "laser") {
             section = &row.laser;
+        } else if (key == "subprogram") {
+            row.subprograms.emplace_back(rest, std::vector<std::string>{});
+            section = &row.subprograms.back().second;
         } else if (section) {
             section->push_back(line);
         } else {
@@ -532,6 +536,36 @@ class OtherRoundings {
 
 } // namespace
 
+namespace {
+
+// The sub-programs of a row in the input folder, where the converter and the interpreter look for
+// them, for the life of the object.
+class SubprogramFiles {
+  public:
+    SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
+        for (const auto& [number, lines] : row.subprograms) {
+            std::string text;
+            for (const std::string& l : lines)
+                text += l + "\n";
+            paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
+            inst_.writeFile(paths_.back(), text);
+        }
+    }
+    ~SubprogramFiles() {
+        std::error_code ignored;
+        for (const std::string& p : paths_)
+            std::filesystem::remove(inst_.host(p), ignored);
+    }
+    SubprogramFiles(const SubprogramFiles&) = delete;
+    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
+
+  private:
+    testsupport::Installation& inst_;
+    std::vector<std::string> paths_;
+};
+
+} // namespace
+
 // The part program of a row; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road) {
     std::string text = "(ROUND TRIP " + row.name + ")\n";
@@ -596,6 +630,7 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
     const std::string part = "C:\\KTV9R\\INP\\ROUNDTRIP";
     inst.writeFile(part + m.program(), PartProgram(row, road));
     inst.writeFile(part + m.toolFile(), m.toolFileBytes);
+    const SubprogramFiles subprograms(inst, row);
 
     std::string laserBytes, punchBytes;
     InterpretedProgram own;
