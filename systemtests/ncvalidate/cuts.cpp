@@ -109,6 +109,15 @@ std::vector<std::pair<char, std::string>> recordFaults(const Cut& ec, const Cut&
     if (ec.side != ac.side)
         faults.emplace_back('G', NsFormat("cuts it under the compensation %s where %s is asked",
                                           sideText(ac.side), sideText(ec.side)));
+    // The D word counts under a side only, and only where the part program gave one.
+    if (ec.side != 0 && ec.side == ac.side && !std::isnan(e.compD) &&
+        !sameValue(e.compD, a.compD, 0.0)) {
+        const std::string made = std::isnan(a.compD) ? "" : " D" + valueText(a.compD);
+        faults.emplace_back('d', NsFormat("cuts it under the compensation %s%s where %s D%s is "
+                                          "asked",
+                                          sideText(ac.side), made.c_str(), sideText(ec.side),
+                                          valueText(e.compD).c_str()));
+    }
     if (ec.pierce != ac.pierce)
         faults.emplace_back('I', ac.pierce ? std::string("pierces at its start where the part "
                                                          "runs on into it from the cut before")

@@ -32,6 +32,7 @@ struct PassedWords {
     double setUp[5] = {kNone, kNone, kNone, kNone, kNone}; // S P Q R L
     double a = kNone;
     double condition = kNone; // E1 to E10
+    double compD = kNone;     // the D word of the last G41 or G42 block that gave one
     std::vector<double> dwells;
 };
 

@@ -152,6 +152,11 @@ void readPassedWords(const NcBlockSeen& block) {
         }
         if (const BlockWord* f = wordOf(words, 'F'))
             p.now.feed = feedValue(*f);
+        // The D word goes with the side: it names the offset the next G41 or G42 takes, and stays
+        // in force until another side block gives one.
+        if (hasGCode(words, 41) || hasGCode(words, 42))
+            if (const BlockWord* d = wordOf(words, 'D'))
+                p.now.compD = integerValue(*d);
     }
     if (gNc.cuttingCondition != 0)
         p.now.condition = gNc.cuttingCondition;

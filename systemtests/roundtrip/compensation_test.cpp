@@ -1,7 +1,8 @@
 // The cutter compensation a road hands the machine: every row of statements.txt whose laser lines
 // turn a side on (G41, G42) runs its roads, and the generated program's cuts, read by the
 // interpreter, must each be made on the side and with the D word the part program's own cut is
-// made with. The comparison of the round trip does not see the side yet; this test reads it.
+// made with. It reads them apart from the comparison, cut by cut, so that a fault of the
+// comparison's own reading does not hide one of the generators.
 #include "systemtests/roundtrip/roundtrip.h"
 
 #include "ncgen/tests/genjob.h"

@@ -148,11 +148,11 @@ TEST_F(ProgramCutsTest, ProgramsCutWhatTheyAskFor) {
     }
 }
 
-// Beside its points each cut carries its compensation side, its pierce and its cutting condition
-// as the program gives them; a program that cuts the same points under another side, another
-// pierce or another condition differs from it, and the comparison names how.
+// Beside its points each cut carries its compensation side and D word, its pierce and its cutting
+// condition as the program gives them; a program that cuts the same points under another side,
+// another pierce or another condition differs from it, and the comparison names how.
 TEST_F(ProgramCutsTest, TheSidePierceAndConditionOfEveryCut) {
-    const std::string part = "M100\nE3\nG00X10.Y10.\nG41\nG01X20.\nG01Y20.\nE1\nG01X10.\nG40\n"
+    const std::string part = "M100\nE3\nG00X10.Y10.\nG41D2\nG01X20.\nG01Y20.\nE1\nG01X10.\nG40\n"
                              "G112X50.Y50.I5.\nG50\n";
     std::vector<Cut> asked;
     std::string error;
@@ -178,9 +178,13 @@ TEST_F(ProgramCutsTest, TheSidePierceAndConditionOfEveryCut) {
         const char* fault;
     };
     const Row rows[] = {
-        {"the other side", "G41\n", "G42\n",
+        {"the other side", "G41D2\n", "G42D2\n",
          "cuts it under the compensation G42 where G41 is asked (program line 5)"},
-        {"no compensation", "G41\n", "", "cuts it under the compensation G40 where G41 is asked"},
+        {"no compensation", "G41D2\n", "", "cuts it under the compensation G40 where G41 is asked"},
+        {"another D word", "G41D2\n", "G41D3\n",
+         "cuts it under the compensation G41 D3 where G41 D2 is asked (program line 5)"},
+        {"no D word", "G41D2\n", "G41\n",
+         "cuts it under the compensation G41 where G41 D2 is asked"},
         {"a rapid move where the head stands", "G01Y20.", "G00X20.Y10.\nG01Y20.",
          "line (20.000, 10.000)-(20.000, 20.000) of source line 6: the program pierces at its "
          "start where the part runs on into it from the cut before"},
