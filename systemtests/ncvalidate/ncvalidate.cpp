@@ -34,37 +34,11 @@ namespace {
 
 constexpr double kTolerance = 0.01;
 
-// The tool's turn that leaves its outline unchanged: a round tool any, a square a quarter turn,
-// a rectangle or obround a half turn, any other a whole turn.
-double symmetry(const NsToolEntry& t) {
-    switch (t.shape) {
-    case 1:
-    case 8:
-        return 0.0;
-    case 2:
-        return 90.0;
-    case 3:
-    case 4:
-        return 180.0;
-    default:
-        return 360.0;
-    }
-}
-
-bool sameAngle(double a, double b, double period) {
-    if (period == 0.0)
-        return true;
-    double d = std::fmod(a - b, period);
-    if (d < 0)
-        d += period;
-    return d < 0.01 || period - d < 0.01;
-}
-
 // The same tool for a hit: shape and sizes, and the outline turned to the same angle.
 bool sameTool(const NsToolEntry& want, double wantAngle, const NsToolEntry& got, double gotAngle) {
     return want.shape == got.shape && std::fabs(want.size_x - got.size_x) < 0.001 &&
            std::fabs(want.size_y - got.size_y) < 0.001 &&
-           sameAngle(want.angle + wantAngle, got.angle + gotAngle, symmetry(want));
+           SameTurn(want, want.angle + wantAngle, got.angle + gotAngle, 0.01);
 }
 
 std::string toolText(const NsToolEntry& t, double angle) {

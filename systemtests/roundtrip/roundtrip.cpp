@@ -362,12 +362,18 @@ std::string describeHit(const Hit& h, const ncvalidate::ToolTable& tools) {
     return text.str() + " (line " + std::to_string(h.line) + ")";
 }
 
-// One hit: its place, its turn and the tool's whole state (SameToolState).
+// One hit: its place, the tool's whole state (SameToolState) and its turn up to the tool's
+// symmetry, as ncvalidate compares it (the generators write a symmetric tool's turn within its
+// half or quarter turn).
 bool sameHit(const Hit& a, const InterpretedProgram& pa, const Hit& b, const InterpretedProgram& pb,
              double tolerance) {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           ncvalidate::SameToolState(pa.toolStates.at(a.tool), pb.toolStates.at(b.tool)) &&
-           std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
+    if (std::fabs(a.x - b.x) > tolerance || std::fabs(a.y - b.y) > tolerance ||
+        !ncvalidate::SameToolState(pa.toolStates.at(a.tool), pb.toolStates.at(b.tool)))
+        return false;
+    const auto tool = pa.tools.find(a.tool);
+    if (tool == pa.tools.end())
+        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
+    return ncvalidate::SameTurn(tool->second, a.angle, b.angle, 0.005);
 }
 
 // Each hit the part asks for once, and no other. A hit on a rounding tie may stand at either of
