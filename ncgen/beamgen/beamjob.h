@@ -36,6 +36,8 @@ struct BeamState {
     bool programOpen = true;
     std::int32_t holdDownTravel = 0; // thousandths of the job unit
     int pendingComp = 0;             // item 324 of the last pattern 318 line, 0 when none
+    int pendingD = 0;                // its D word (item 304), 0 when none
+    int sideWritten = 0;             // 41 or 42 while the program leaves that side on, else 0
     int nNumber = 0;                 // the last number of a numbered "G93" block
     // A hole pattern leaves the head where its last shape is, not at the pattern's point that
     // the source goes on from: the next move is written whole.

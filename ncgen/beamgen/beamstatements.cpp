@@ -309,7 +309,7 @@ void beamShape(const BeamShape& shape) {
     const BeamFrame frame = beamFrameBegin(307, 308, shape.move);
     if (job.conditionSwitch == 0) {
         const int row = shape.row >= 0 ? shape.row : (src_item(313).found ? 2 : 1);
-        find_cond_by_size(row, beamShapeSize(shape.size));
+        find_shape_cond(row, beamShapeSize(shape.size), !src_item(309).found);
     }
     beam_e_word();
     put_text(shape.code);
@@ -349,6 +349,41 @@ void beamHoleLine() {
     beamFrameEnd(frame);
 }
 
+// The side a block of the laser scanner's words turns on raises that side alone: from one side
+// straight to the other the controller would keep the first. The program leaves it off first.
+void beamSideOff() {
+    BeamState& b = beam_state();
+    if ((b.pendingComp == 41 || b.pendingComp == 42) && b.sideWritten != 0 &&
+        b.sideWritten != b.pendingComp) {
+        put_text("G00G40");
+        put_block_c();
+        b.sideWritten = 0;
+    }
+}
+
+// The pending compensation code with the part program's D word, into the block being built.
+void beamCompWords() {
+    BeamState& b = beam_state();
+    put_text(("G" + std::to_string(b.pendingComp)).c_str());
+    if (b.pendingD > 0 && b.pendingComp != 40)
+        put_word_c("D", b.pendingD, 0, 0.0, 1, kWordRaw);
+    b.sideWritten = b.pendingComp == 40 ? 0 : b.pendingComp;
+    b.pendingComp = 0;
+    b.pendingD = 0;
+}
+
+// A feed the part program gives off its lines and arcs (a rapid line with the feed alone): with
+// the source's conditions it goes out in a block of its own, for the controller to cut what
+// follows under it.
+bool beamFeedLine() {
+    if (current_pattern() != 300 || src_item(307).found || src_item(308).found ||
+        !src_item(305).found)
+        return false;
+    beamFeed();
+    put_block_c();
+    return true;
+}
+
 void beamRapid() {
     GenJob& job = gen_job();
     BeamState& b = beam_state();
@@ -356,11 +391,10 @@ void beamRapid() {
     const BeamFrame frame = beamFrameBegin(307, 308, false);
     if (b.clampAvoidance)
         laser_rapid_detour(frame.x, frame.y);
+    beamSideOff();
     put_text("G00");
-    if (b.pendingComp != 0) {
-        put_text(("G" + std::to_string(b.pendingComp)).c_str());
-        b.pendingComp = 0;
-    }
+    if (b.pendingComp != 0)
+        beamCompWords();
     if (b.headAfterPattern) {
         beamLength("X", frame.x);
         beamLength("Y", frame.y);
@@ -595,9 +629,13 @@ void beam_statement(int pattern) {
         return beamMoveWithM();
     case 316:
         return beamMCode();
-    case 318:
-        beam_state().pendingComp = src_item(324).value;
+    case 318: {
+        BeamState& b = beam_state();
+        b.pendingComp = src_item(324).value;
+        const SrcItem d = src_item(304);
+        b.pendingD = d.found ? d.value : 0;
         return;
+    }
     case 321:
         return beamRetract();
     case 330:
@@ -619,11 +657,15 @@ int beam_dispatch() {
     GenJob& job = gen_job();
     BeamState& b = beam_state();
     const int pattern = current_pattern();
+    // A feed line stands between the statements as if it were not there.
+    if (beamFeedLine())
+        return pattern;
     // A compensation code goes out with the next rapid move, or in a block of its own.
     if (job.previousPattern == 318 && pattern != 300) {
-        put_text(("G00G" + std::to_string(b.pendingComp)).c_str());
+        beamSideOff();
+        put_text("G00");
+        beamCompWords();
         put_block_c();
-        b.pendingComp = 0;
     }
     if (const PatRow* row = find_row(job.variant->tableA, pattern))
         run_handler(row->handler);

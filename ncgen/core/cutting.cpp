@@ -43,7 +43,7 @@ void lineOrigin(const PunchFrame& f, const ToolLine& l) {
     float x = f.refX, y = f.refY;
     calc_perp_pt(x, y, l.length, l.angle, l.p);
     frame_position(f, x, y, f.itemAngle());
-    put_g72(f.refX, f.refY);
+    put_g72_from_head(f.refX, f.refY);
     put_block_c();
 }
 
@@ -92,7 +92,7 @@ void pt80_shear_proof() {
     if (k == 0.0f || (folds && length.value < 0)) {
         calc_g66_end(x, y, l, a, p, q, d.found ? d.value * 0.001 : 0.0);
         frame_position(f, x, y, f.itemAngle());
-        put_g72(f.refX, f.refY);
+        put_g72_from_head(f.refX, f.refY);
         put_block_c();
         put_g66(l, a, p, q, d.found, d.value);
     } else {

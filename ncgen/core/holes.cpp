@@ -44,7 +44,7 @@ ToolAngle circleAngle(const PunchFrame& f, const SrcItem& mode, float startAngle
 // The first hole of a row: not punched ("G72") in start mode 'N', else punched.
 void rowStart(const PunchFrame& f, bool skipStart, float x, float y) {
     if (skipStart) {
-        put_g72(x, y);
+        put_g72_from_head(x, y);
     } else {
         put_xy(x, y);
         frame_tool_words(f, f.itemAngle());
@@ -103,7 +103,7 @@ void pt06_bolt_circle() {
     float x = f.refX, y = f.refY;
     polar_pt(x, y, r, a);
     frame_position(f, x, y, f.itemAngle());
-    put_g72(f.refX, f.refY);
+    put_g72_from_head(f.refX, f.refY);
     put_block_c();
     put_g26(r, a, count.value);
     frame_tool_words(f, circleAngle(f, mode, a));
@@ -145,24 +145,7 @@ void pt18_line_holes() {
             polar_pt(x, y, pitch, angle);
             frame_position(f, x, y, f.itemAngle());
         }
-        // Where a nibbling path or a pattern of hits just ended the controller's head stands at
-        // the line's start already, worked out to more digits than the program has: a G72
-        // written to the unit's last digit would move it by the rounding. The line then starts
-        // from the head's place (a path's position here carries the tool's half width, which
-        // the head does not).
-        GenJob& job = gen_job();
-        const int k = job.lastKind;
-        const bool afterPath = k == 68 || k == 69 || k == 78 || k == 79;
-        const bool afterHits = k == 26 || k == 28 || k == 29 || k == 36 || k == 37;
-        const float headX = afterPath ? static_cast<float>(job.pathEndX) : job.curX;
-        const float headY = afterPath ? static_cast<float>(job.pathEndY) : job.curY;
-        if (!(afterPath || afterHits) || std::fabs(headX - f.refX) > 0.002 ||
-            std::fabs(headY - f.refY) > 0.002) {
-            put_g72(f.refX, f.refY);
-        } else {
-            job.curX = headX;
-            job.curY = headY;
-        }
+        put_g72_from_head(f.refX, f.refY);
     } else {
         frame_position(f, f.refX, f.refY, f.itemAngle());
         put_xy(f.refX, f.refY);
@@ -193,7 +176,7 @@ void pt19_arc_holes() {
         polar_pt(x, y, r, a);
         frame_position(f, x, y, f.itemAngle());
     }
-    put_g72(f.refX, f.refY);
+    put_g72_from_head(f.refX, f.refY);
     put_block_c();
     if (count.value > 0) {
         put_g29(r, a, item_length(step), count.value);

@@ -317,6 +317,10 @@ struct GenLaser {
     bool condWarned = false;   // the size lookup warned once
     bool codeWarned = false;   // a condition of the table outside 1-10 was said once
     bool eSuppressed = false;  // kept for the laser handlers that suppress "E": never set
+    // The row and cutting size of the last shape statement with its own I word: a statement
+    // without I repeats that shape (-1: none yet).
+    int shapeRow = -1;
+    std::int32_t shapeSize = 0;
     // The laser table of an FS controller: the number of the last explicit "E" statement (-1:
     // none since the head change, the macro or the program end), and the direction of travel
     // (degrees, 0-360) at the end of the last line or arc, which the corner stop compares with.
@@ -358,6 +362,12 @@ struct GenLaser {
     bool compActive = false;
     int compCode = 0, compOffset = 0; // the current compensation code and offset
     int queuedCode = 0;               // 40, 41 or 42 queued for the next contour; 0 none
+    // The part program's side (41, 42; 0 after its G40) and its D word (0 when it gave none),
+    // and the side the program leaves the controller on (0 after "G40", whatever compActive
+    // says): a cut the part makes on its side is made on it, also after a move or a pattern
+    // took it off.
+    int partSide = 0, partD = 0;
+    int sideWritten = 0;
     bool queuedOffsetGiven = false;
     int queuedOffset = 0;
     bool m00Written = false;
@@ -478,8 +488,9 @@ struct GenJob {
     // Statements.
     float curX = 0.0f, curY = 0.0f;
     // Where the controller's head stands after a nibbling path (its line or arc end, without the
-    // tool's half width that curX and curY carry), while that path is the last statement.
-    double pathEndX = 0.0, pathEndY = 0.0;
+    // tool's half width that curX and curY carry) or a circle of holes (its centre, where curX
+    // and curY stand at the last hole), while that is the last statement.
+    double headX = 0.0, headY = 0.0;
     int lastKind = 100;
     int curStation = 0;
     int curAngle = 0; // thousandths of a degree

@@ -248,6 +248,17 @@ void find_cond_by_size(int shape, std::int32_t size) {
     l.condition = l.defaultCondition;
 }
 
+void find_shape_cond(int shape, std::int32_t size, bool repeat) {
+    GenLaser& l = gen_job().laser;
+    if (repeat && l.shapeRow >= 0) {
+        find_cond_by_size(l.shapeRow, l.shapeSize);
+        return;
+    }
+    l.shapeRow = shape;
+    l.shapeSize = size;
+    find_cond_by_size(shape, size);
+}
+
 int laser_flag_condition(std::int32_t flags) {
     const int condition = static_cast<int>((static_cast<std::uint32_t>(flags) >> 8) & 0xffu);
     if (condition < 1 || condition > 10)

@@ -27,6 +27,9 @@ int load_cond_table();
 // The current condition for a cutting size (source units) of a shape row (0-5); falls back to
 // the default condition, warning once per run when conditions are chosen automatically.
 void find_cond_by_size(int shape, std::int32_t size);
+// The current condition of a shape statement by its row and cutting size; a statement that
+// repeats the shape before it (no I word) is that shape again and takes its row and size.
+void find_shape_cond(int shape, std::int32_t size, bool repeat);
 // The condition and edge flag from a laser flag word (nothing with explicit conditions).
 void set_cond_from_flags(std::int32_t flags);
 // The condition of a flag word (bits 8-15); one outside 1-10 becomes the .TB2's default

@@ -268,6 +268,7 @@ void laserShape(int pattern) {
     if (code != 0) {
         intWordLasercontours("G", code);
         l.compActive = code != 40;
+        l.sideWritten = code == 40 ? 0 : code;
     }
     put_text(pattern == 303 ? "G11" : pattern == 304 ? "G12" : "G13");
     if (i309.found)
@@ -330,6 +331,7 @@ void pt48_head_select() {
     if (!head.found || head.value > 1)
         return;
     if (head.value == 1) {
+        laser_part_begins();
         if (job.laserTable)
             return;
         if (job.autoIndex) {
@@ -362,6 +364,15 @@ void pt48_head_select() {
 void pt300_rapid() {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
+    // A feed the part program gives off its lines and arcs: with the source's conditions on the FS
+    // laser table, a block of its own for the controller to cut what follows under it.
+    const SrcItem feed = src_item(305);
+    if (feed.found && !src_item(307).found && !src_item(308).found) {
+        if (job.fs && job.laserTable)
+            put_source_feed();
+        put_block_c();
+        return;
+    }
     const SrcItem flags = src_item(336);
     if (flags.found) {
         set_cond_from_flags(flags.value);
@@ -373,6 +384,7 @@ void pt300_rapid() {
     const std::int32_t x = xItem.found ? xItem.value : currentSourceX();
     const std::int32_t y = yItem.found ? yItem.value : currentSourceY();
     laser_rapid_detour(x, y);
+    laser_side_switch_off();
     put_text("G00");
     put_comp_words();
     if (l.headAfterPattern) {

@@ -111,6 +111,7 @@ void laser_cancel_comp() {
         return;
     laser_code_block("G00G40");
     l.compActive = false;
+    l.sideWritten = 0;
 }
 
 void laser_head_safe() {
@@ -228,27 +229,68 @@ void set_comp_state(bool haveValue, std::int32_t value) {
     l.queuedOffset = value == INT32_MIN ? INT32_MAX : (value < 0 ? -value : value);
 }
 
+bool part_side_due() {
+    const GenLaser& l = gen_job().laser;
+    return l.queuedCode != 0 || (l.partSide != 0 && l.sideWritten != l.partSide);
+}
+
 void put_queued_comp_words() {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
-    if (l.queuedCode != 0) {
-        intWordLaserhead("G", l.queuedCode);
-        l.compCode = l.queuedCode;
-        l.compActive = l.queuedCode != 40;
+    // Nothing queued: the part program's side where the program took it off.
+    const int code = l.queuedCode != 0 ? l.queuedCode : part_side_due() ? l.partSide : 0;
+    if (code != 0) {
+        intWordLaserhead("G", code);
+        l.compCode = code;
+        l.compActive = code != 40;
+        l.sideWritten = code == 40 ? 0 : code;
     }
-    if (l.queuedOffsetGiven) {
-        if (!job.fs)
-            intWordLaserhead("D", l.queuedOffset);
+    if (l.queuedOffsetGiven && !job.fs) {
+        intWordLaserhead("D", l.queuedOffset);
+    } else if (code != 0 && code != 40 && code == l.partSide && l.partD > 0) {
+        // The part program's D word goes with its side on every controller.
+        intWordLaserhead("D", l.partD);
+    }
+    if (l.queuedOffsetGiven)
         l.compOffset = l.queuedOffset;
-    }
     l.queuedCode = 0;
     l.queuedOffsetGiven = false;
+}
+
+void laser_side_switch_off() {
+    GenLaser& l = gen_job().laser;
+    if (!part_side_due())
+        return;
+    const int code = l.queuedCode != 0 ? l.queuedCode : l.partSide;
+    if ((code == 41 || code == 42) && l.sideWritten != 0 && l.sideWritten != code) {
+        laser_code_block("G00G40");
+        l.compActive = false;
+        l.sideWritten = 0;
+    }
+}
+
+void laser_part_begins() {
+    GenLaser& l = gen_job().laser;
+    if (l.partSide == 0)
+        return;
+    // The part before left its side on: this part's cuts are made without it until it gives one.
+    if (l.sideWritten == l.partSide && l.queuedCode == 0)
+        l.queuedCode = 40;
+    l.partSide = 0;
+    l.partD = 0;
+}
+
+void put_part_side_block() {
+    if (!part_side_due())
+        return;
+    put_queued_comp_words();
+    put_block_c();
 }
 
 void put_comp_words() {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
-    if (l.queuedCode != 0) {
+    if (part_side_due()) {
         put_queued_comp_words();
         return;
     }
@@ -259,6 +301,7 @@ void put_comp_words() {
     if (!job.fs)
         intWordLaserhead("D", value < 0 ? -value : value);
     l.compActive = true;
+    l.sideWritten = value <= 0 ? 41 : 42;
 }
 
 void laser_flags_before(std::int32_t flags, bool takeCondition) {

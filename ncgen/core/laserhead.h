@@ -21,6 +21,11 @@ int laser_rapid(std::int32_t x, std::int32_t y);
 // The same as the job's laser rapid move (the detour's moves).
 void laser_rapid_move(std::int32_t x, std::int32_t y);
 
+// With the source's conditions, the feed the source line gives (item 305, hundredths) into the
+// block: the controller cuts at it, not at the condition's. With the tables' conditions the
+// condition brings its own, and nothing is written.
+void put_source_feed();
+
 // The beam on ("M103", "M103A0") before a cut, while beam-off pending.
 void put_m103();
 // The beam off ("M104" and the text queued for it) after a cut.
@@ -32,8 +37,22 @@ void set_comp_state(bool haveValue, std::int32_t value);
 // The compensation words into the block: the queued code and offset, else those of the .TB2
 // (not while compensation is active, with explicit conditions or when the table gives none).
 void put_comp_words();
-// The queued compensation code and offset alone (nothing when none is queued).
+// The queued compensation code and offset alone; without one, the part program's side (and its
+// D word) when the program does not leave the controller on it (nothing when neither).
 void put_queued_comp_words();
+// The same in a block of its own, before a statement that takes no words of it (a shape or a
+// pattern of shapes of the FS laser table).
+void put_part_side_block();
+// Whether put_queued_comp_words would write a code.
+bool part_side_due();
+// A part's laser section begins (the head selected, or a part's own M100 in a sheet's laser
+// lines): it starts without a side, as its part program does; a side the part before left on
+// goes off with the first cut.
+void laser_part_begins();
+// Before a side goes out in a block that does not begin with it ("G00G42"): the controller raises
+// that side alone there and keeps the other, so a program that leaves the other side on takes it
+// off first ("G00G40").
+void laser_side_switch_off();
 
 // The machine functions of a laser flag word before and after a statement, and on an FS
 // controller while the laser head is selected. Before a statement the flag word also gives the

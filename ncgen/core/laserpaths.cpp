@@ -102,10 +102,9 @@ void afterCut(const SrcItem& flags) {
         laser_flags_fs(flags.value);
 }
 
-// With the source's conditions, the feed the part program gives the cut (item 305, hundredths):
-// the controller cuts at it, not at the condition's. With the tables' conditions the condition
-// brings its own.
-void sourceFeed() {
+} // namespace
+
+void put_source_feed() {
     GenJob& job = gen_job();
     const SrcItem feed = src_item(305);
     if (job.conditionSwitch == 0 || !feed.found)
@@ -114,8 +113,6 @@ void sourceFeed() {
     put_word_c("F", feed.value, 0, 0.0, 1, kWordRaw);
     job.laserFeedFormat = false;
 }
-
-} // namespace
 
 void pt301_fs_line() {
     GenLaser& l = gen_job().laser;
@@ -139,7 +136,7 @@ void pt301_fs_line() {
     put_comp_words();
     put_text("G01");
     endWords(x1, y1);
-    sourceFeed();
+    put_source_feed();
     put_block_c();
     afterCut(flags);
 }
@@ -185,7 +182,7 @@ void pt302_fs_arc() {
     } else {
         put_word_c("R", 0, 0, signedRadius, 0, kWordSource);
     }
-    sourceFeed();
+    put_source_feed();
     put_block_c();
     afterCut(flags);
 }

@@ -61,24 +61,31 @@ std::int32_t shapeSize(ShapeSize size) {
 void fsShape(const FsShape& shape) {
     GenJob& job = gen_job();
     GenLaser& l = job.laser;
-    const SrcItem offset = src_item(304);
-    set_comp_state(offset.found, offset.value);
     const SrcItem flags = src_item(336);
     if (flags.found)
         set_cond_from_flags(flags.value);
     const SrcItem xItem = src_item(307), yItem = src_item(308);
     const std::int32_t x = xItem.found ? xItem.value : to_units_int(job.curX);
     const std::int32_t y = yItem.found ? yItem.value : to_units_int(job.curY);
-    if (l.cutting)
+    // A statement without a point only defines the shape of the patterns after it: the
+    // controller cuts nothing there and its beam stays as it was, so a cut that goes on after it
+    // is not pierced again.
+    if (l.cutting && (xItem.found || yItem.found))
         put_m104();
     if (shape.pattern >= 303 && shape.pattern <= 305 && flags.found)
         laser_flags_before(flags.value);
     if (job.conditionSwitch == 0) {
         const int row = shape.row >= 0 ? shape.row : (src_item(313).found ? 2 : 1);
-        find_cond_by_size(row, shapeSize(shape.size));
+        find_shape_cond(row, shapeSize(shape.size), !src_item(309).found);
     }
     l.eSuppressed = false;
     put_e_word();
+    // The controller records the side in force with the shape (a pattern's shapes take their
+    // definition's): the part program's goes out first, in laser mode (after the E word). The
+    // value the statement's own item 304 queues waits for the next cut.
+    put_part_side_block();
+    const SrcItem offset = src_item(304);
+    set_comp_state(offset.found, offset.value);
     put_text(shape.code);
     put_laser_words(*shape.words);
     put_block_c();
@@ -97,9 +104,14 @@ const FsShape& fsShapeOf(int pattern) {
     return kFsShapes[0];
 }
 
-// A hole pattern's "E" block: the flag word's condition less one (none without a condition).
-void holePatternCondition() {
+// A hole pattern's "E" block: the flag word's condition less one (none without a condition). A
+// flag word whose condition byte is 0 names none (the converter writes a flag word of 0 on every
+// line): the pattern is cut under the condition in force, the one its shape was cut under, not
+// under the .TB2's default that a condition outside 1-10 becomes.
+void holePatternCondition(const SrcItem& flags) {
     GenLaser& l = gen_job().laser;
+    if (flags.found && (static_cast<std::uint32_t>(flags.value) >> 8 & 0xffu) == 0)
+        l.condition = 0;
     if (l.condition == 0)
         return;
     l.eSuppressed = false;
@@ -134,7 +146,8 @@ void pt308_hole_circle() {
     const SrcItem flags = src_item(336);
     if (flags.found)
         set_cond_from_flags(flags.value);
-    holePatternCondition();
+    holePatternCondition(flags);
+    put_part_side_block();
     const bool circle = laser_hole_circle();
     put_text(circle ? "G126" : "G129");
     put_laser_words(circle ? kFsWordsG126 : kFsWordsG129);
@@ -156,7 +169,8 @@ void pt309_hole_line() {
         set_cond_from_flags(flags.value);
     if (l.cutting)
         put_m104();
-    holePatternCondition();
+    holePatternCondition(flags);
+    put_part_side_block();
     put_text(grid ? (src_item(334).value != 0 ? "G137" : "G136") : "G128");
     put_laser_words(grid ? kFsWordsG136 : kFsWordsG128);
     put_block_c();

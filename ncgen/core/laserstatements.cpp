@@ -156,6 +156,8 @@ void pt315_move_with_m() {
 void pt316_mcode() {
     const SrcItem flags = flagsBefore();
     const SrcItem m = src_item(301);
+    if (m.found && m.value == 100)
+        laser_part_begins();
     if (m.found) {
         integerWord("M", m.value);
         put_block_c();
@@ -177,8 +179,12 @@ void pt318_compensation() {
         laser_cancel_comp();
         l.compCode = 0;
         l.compOffset = 0;
+        l.partSide = 0;
     } else if (code.value == 41 || code.value == 42) {
         l.queuedCode = code.value;
+        l.partSide = code.value;
+        if (offset.found)
+            l.partD = offset.value;
     } else if (!offset.found) {
         // Reported in the NC text only: the comment stands at the front of the next block.
         put_text(("( ERR pattern#=318,  cutter compensation=" + std::to_string(code.value) + " )")

@@ -39,6 +39,8 @@ void pt315_e_word() {
 
 void pt316_fs_mcode() {
     const SrcItem m = src_item(301);
+    if (m.found && m.value == 100)
+        laser_part_begins();
     if (m.found)
         switchMWord(m.value);
     put_block_c();

@@ -95,7 +95,7 @@ void shearProofCut(const Line& l, float along, float across) {
         l.pattern3 ? l.frame->patternAngle(l.angle)
                    : ToolAngle{frame_tool_is_ai() && l.defaultAngle.given, l.defaultAngle.angle};
     frame_position(*l.frame, x, y, angle);
-    put_g72(sx, sy);
+    put_g72_from_head(sx, sy);
     put_block_c();
     put_g66(length, l.angle, p, q, d.found, d.value);
     frame_tool_words(*l.frame, angle);
@@ -113,7 +113,7 @@ void nibbleOrPunch(const Line& l, float across, float pitch) {
         float x = l.px, y = l.py;
         calc_perp_pt(x, y, length, l.angle, offset);
         frame_position(*l.frame, x, y, angle);
-        put_g72(l.px, l.py);
+        put_g72_from_head(l.px, l.py);
         put_block_c();
         if (nibbling)
             put_g69(length, l.angle, offset, pitch);

@@ -318,7 +318,7 @@ void punchedArc(PunchFrame& f, float start, float sweep) {
     float x = f.refX, y = f.refY;
     polar_pt(x, y, rt, start);
     frame_position(f, x, y, angle);
-    put_g72(f.refX, f.refY);
+    put_g72_from_head(f.refX, f.refY);
     put_block_c();
     if (job.family != 3000) {
         put_g78(i, start, sweep, w, q, q > job.thickness ? job.thickness : q - 0.001f);
@@ -344,7 +344,9 @@ void pt13_arc() {
     const float r = item_length(radiusItem);
     const float a = item_length(startItem);
     const float b = item_length(sweepItem);
-    if (src_item(76).found && std::fabs(b) >= 0.01f)
+    // A punched arc, or the statement of an arc of angle 0 (its one hit where the tool stands at
+    // the start, the head left at the radius I), from the part program's words.
+    if (src_item(76).found && (std::fabs(b) >= 0.01f || b == 0.0f))
         return punchedArc(f, a, b);
     const _tools& tool = frame_tool();
     const float s1 = static_cast<float>(tool.size_x * 0.001);
@@ -381,7 +383,7 @@ void pt13_arc() {
             float x = f.refX, y = f.refY;
             calc_arc_pt(x, y, r, a, offset);
             frame_position(f, x, y, angle);
-            put_g72(f.refX, f.refY);
+            put_g72_from_head(f.refX, f.refY);
             put_block_c();
             put_g78(r, a, b, offset, p, p > job.thickness ? job.thickness : p - 0.001f);
             frame_tool_words(f, angle);
@@ -405,7 +407,7 @@ void pt13_arc() {
         float x = f.refX, y = f.refY;
         calc_arc_pt(x, y, r, a, offset);
         frame_position(f, x, y, angle);
-        put_g72(f.refX, f.refY);
+        put_g72_from_head(f.refX, f.refY);
         put_block_c();
         put_g68(r, a, b, offset, p);
         frame_tool_words(f, angle);

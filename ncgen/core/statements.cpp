@@ -47,7 +47,7 @@ void nibblingArcEnd(double radius, double start, double sweep, double toolSize) 
     GenJob& job = gen_job();
     float x = job.curX, y = job.curY;
     polar_pt(x, y, radius, start + sweep);
-    job.pathEndX = x, job.pathEndY = y;
+    job.headX = x, job.headY = y;
     advance(radius + toolSize / 2.0, start + sweep);
 }
 
@@ -55,7 +55,7 @@ void nibblingLineEnd(double length, double j, double p) {
     GenJob& job = gen_job();
     float x = job.curX, y = job.curY;
     polar_pt(x, y, std::fabs(length), length >= 0.0 ? j : j + 180.0);
-    job.pathEndX = x, job.pathEndY = y;
+    job.headX = x, job.headY = y;
     advance(std::fabs(length), length >= 0.0 ? j : j + 180.0);
     advance(std::fabs(p) / 2.0, p >= 0.0 ? j + 90.0 : j - 90.0);
 }
@@ -173,6 +173,8 @@ void put_g27(double x) {
 }
 
 void put_g26(double radius, double startAngle, int count) {
+    GenJob& job = gen_job();
+    job.headX = job.curX, job.headY = job.curY;
     put_text("G26");
     length("I", radius);
     angle("J", startAngle);
@@ -295,6 +297,21 @@ void put_g70(double x, double y) {
 
 void put_g72(double x, double y) {
     pointStatement("G72", x, y, 72);
+}
+
+void put_g72_from_head(double x, double y) {
+    GenJob& job = gen_job();
+    const int k = job.lastKind;
+    const bool afterPath = k == 26 || k == 68 || k == 69 || k == 78 || k == 79;
+    const bool afterHits = k == 28 || k == 29 || k == 36 || k == 37;
+    const float headX = afterPath ? static_cast<float>(job.headX) : job.curX;
+    const float headY = afterPath ? static_cast<float>(job.headY) : job.curY;
+    if (!(afterPath || afterHits) || std::fabs(headX - x) > 0.002 || std::fabs(headY - y) > 0.002) {
+        put_g72(x, y);
+        return;
+    }
+    job.curX = headX;
+    job.curY = headY;
 }
 
 void put_g73(int q, int w) {

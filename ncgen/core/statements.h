@@ -28,6 +28,11 @@ void put_g68(double radius, double startAngle, double angle, double toolSize, do
 void put_g69(double length, double angle, double p, double q);
 void put_g70(double x, double y);
 void put_g72(double x, double y);
+// The "G72" to the start point of a pattern, left out where the controller's head stands there
+// already after a nibbling path or a pattern of hits: it stands at the place worked out to more
+// digits than the program holds, and a "G72" to the unit's last digit would move it by the
+// rounding. The head's place is then the position.
+void put_g72_from_head(double x, double y);
 void put_g73(int q, int w);
 void put_g74(double x, double y);
 void put_g75(int w, int q);

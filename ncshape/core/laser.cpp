@@ -267,6 +267,7 @@ void NcLaserScan(int code) {
                     return;
                 }
                 s.laserMode = true;
+                s.cuttingCondition = condition;
                 s.cursor = at;
             }
             w.lead = NcReadLength();

@@ -237,6 +237,9 @@ struct NcRunState {
     int shapeBeamState = 0;
     bool shapeBeamOverride = false; // G31 I not 0
     bool shapeEnable = true;        // G31 P; on until a G31 P0
+    // The cutting condition of the last E word that selected one (1 to 10; 0 before any). No
+    // record keeps it: the callers that compare programs read it after each block.
+    int cuttingCondition = 0;
     LaserWords laser;
     bool marking = false; // M111 to M118
     int markingNo = 0;

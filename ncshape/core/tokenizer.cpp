@@ -221,10 +221,13 @@ void tokenizeWords(bool memory) {
             // The FS controller knows the cutting conditions 1 to 10: another number is the
             // program's fault here, not a laser mode that is off later.
             const int v = NcReadInt();
-            if (v >= 1 && v <= 10)
+            if (v >= 1 && v <= 10) {
                 s.laserMode = true;
-            else
+                if (!s.defineOnly)
+                    s.cuttingCondition = v;
+            } else {
                 NcReportError(3);
+            }
         } else {
             NcReportError(704);
         }

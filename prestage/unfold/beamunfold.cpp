@@ -70,7 +70,7 @@ int UnfoldLaserSetUp(std::string_view toolFilePath) {
     setup.toolFileFs = std::memcmp(toolMachine.controller, "FS", 2) == 0;
     if (head.unit != setup.machine.unit[0])
         return kUnfoldUnitsDiffer;
-    setup.kind = head.multi_part_kind - '0';
+    UnfoldSetKind(setup, head.multi_part_kind);
     setup.blockDelete = head.block_delete == 'Y';
     UnfoldFillSetup();
     return 0;

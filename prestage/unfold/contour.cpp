@@ -29,8 +29,11 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
-// A line's point at the controller's resolution: where a pattern of shapes left the head between
-// two of its steps (495.2745 written 495.28 where the controller stands at 495.27).
+// A point of a move or a cut at the controller's resolution, where the controller holds it: one
+// rounding for every point, so that a cut starts where the one before it ended (a lead-in ending
+// at 74.47 and its hole's arc starting at 74.467 would be joined by a rapid move, a second pierce
+// on the hole's edge), and where a pattern of shapes left the head between two of its steps
+// (495.2745 written 495.28 where the controller stands at 495.27).
 Point atResolution(Point p) {
     return {UnfoldAtResolution(p.x), UnfoldAtResolution(p.y)};
 }
@@ -121,9 +124,12 @@ void rapid() {
     UnfoldUpdatePosition();
     readZ();
     record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
-    if (record().kind == 0)
-        s.lastContour = 0;
-    write(mirroredCurrent());
+    if (record().kind != 0) {
+        write(mirroredCurrent());
+        return;
+    }
+    s.lastContour = 0;
+    write(atResolution(mirroredCurrent()));
 }
 
 // A controller of another family than FS refuses a cut while its beam is off (330).
@@ -188,9 +194,9 @@ void arc() {
         if (const UnfoldWord* j = UnfoldPresent('J'))
             centre.y += UnfoldLengthValue(*j);
     }
-    const Point ms = mirrored(start.x, start.y);
-    const Point me = mirrored(end.x, end.y);
-    const Point mc = mirrored(centre.x, centre.y);
+    const Point ms = atResolution(mirrored(start.x, start.y));
+    const Point me = atResolution(mirrored(end.x, end.y));
+    const Point mc = atResolution(mirrored(centre.x, centre.y));
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(me.x);
     p[2] = UnfoldCoordinate(me.y);
@@ -404,13 +410,29 @@ std::int32_t cornerWord() {
     return lengthWord('R');
 }
 
+// Where a shape stands and how it is turned under a mirrored replay, as the controller reads the
+// shape: G111 to G113 stand at the mirrored point, turned with the mirror (a K it was not given
+// as 0); G114 to G116 stand at their own point, turned by their own K. A repeat (no I) stands at
+// the mirrored point and copies the record before it, K as it is there.
+Point shapePoint(int code, bool repeat) {
+    return code <= 113 || repeat ? mirroredCurrent() : Point{Unfold().currentX, Unfold().currentY};
+}
+
+std::int32_t shapeAngle(int code, bool repeat) {
+    if (repeat)
+        return Unfold().shapeRecordK;
+    const UnfoldWord* w = UnfoldPresent('K');
+    const double k = w ? UnfoldAngleValue(*w) : 0.0;
+    return milliAngle(code <= 113 ? UnfoldMirrorAngle(k) : k);
+}
+
 // G111-G114: the position moves; I, J, K, R or C, H, Q and the integer words.
-void frameWordSet() {
+void frameWordSet(bool repeat) {
     const int code = record().kind;
     UnfoldUpdatePosition();
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
-    p[3] = milliAngle(mirroredAngle('K'));
+    p[3] = shapeAngle(code, repeat);
     p[4] = cornerWord();
     if (code == 114) {
         p[2] = integerWordContour('J', 0);
@@ -427,7 +449,7 @@ void frameWordSet() {
     p[12] = integerWordContour('D', 0);
     laserShapeSlots();
     readZ();
-    write(mirroredCurrent());
+    write(shapePoint(code, repeat));
 }
 
 // The arc angle of an arc slot: its I word, read as a length as the controller reads it, taken as
@@ -438,18 +460,19 @@ std::int32_t arcSlotAngle() {
     return w ? sRealToMilli(UnfoldLengthValue(*w)) : 0;
 }
 
-void g115() {
+void g115(bool repeat) {
+    const int code = record().kind;
     UnfoldUpdatePosition();
     std::int32_t* p = record().p;
     p[1] = arcSlotAngle();
     p[2] = lengthWord('J');
-    p[3] = milliAngle(mirroredAngle('K'));
+    p[3] = shapeAngle(code, repeat);
     p[4] = lengthWord('R');
     p[5] = lengthWord('H');
     p[6] = lengthWord('Q');
     p[7] = integerWordContour('A', -1);
     laserShapeSlots();
-    write(mirroredCurrent());
+    write(shapePoint(code, repeat));
 }
 
 // G126-G137 act in contour mode only. Every word comes from the controller's pattern words
@@ -481,7 +504,8 @@ bool patternHolds() {
 
 // G126, G129: shapes on a circle (radius, start angle, count; G129 its step). The controller
 // stays where it was after G126 and moves from there by the radius towards the last shape after
-// G129, and then forgets the arc's start angle and step.
+// G129, and then forgets the arc's start angle and step. Under a mirrored replay it mirrors the
+// point of G129 but not that of G126, and the angles of neither (nor those of G128, G136, G137).
 void circle() {
     UnfoldState& s = Unfold();
     if (!patternHolds())
@@ -492,14 +516,14 @@ void circle() {
     const bool arc = record().kind == 129;
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(w.radius);
-    p[2] = milliAngle(UnfoldMirrorAngle(arc ? w.startAngle : w.angle));
+    p[2] = milliAngle(arc ? w.startAngle : w.angle);
     if (arc) {
-        p[3] = milliAngle(UnfoldMirrorAngle(w.step));
+        p[3] = milliAngle(w.step);
         p[4] = UnfoldHalves(w.count, 0);
     } else {
         p[3] = UnfoldHalves(w.count, 0);
     }
-    write(mirrored(w.first, w.second));
+    write(arc ? mirrored(w.first, w.second) : Point{w.first, w.second});
     if (!arc)
         return;
     const double last = (w.count - 1) * w.step + w.startAngle;
@@ -520,7 +544,7 @@ void g128() {
         return;
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(w.pitch);
-    p[2] = milliAngle(UnfoldMirrorAngle(w.angle));
+    p[2] = milliAngle(w.angle);
     p[3] = w.count + 1;
     write(mirrored(w.first, w.second));
     s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
@@ -548,7 +572,7 @@ void g136() {
     std::int32_t* p = record().p;
     p[2] = UnfoldCoordinate(w.first);
     p[4] = UnfoldCoordinate(w.second);
-    const float q = static_cast<float>(milliAngle(UnfoldMirrorAngle(w.gridAngle)));
+    const float q = static_cast<float>(milliAngle(w.gridAngle));
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
@@ -580,6 +604,14 @@ struct KeptShapeWords {
 };
 
 } // namespace
+
+void UnfoldFeedLine() {
+    UnfoldRecord& r = record();
+    r.kind = kUnfoldFeedLine;
+    clearSlots();
+    r.p[1] = feedWord(Feed::Motion, -1);
+    UnfoldBlockWriter();
+}
 
 void UnfoldBeamSwitchStatement() {
     g33();
@@ -733,11 +765,13 @@ void UnfoldFramedStatement() {
         KeptShapeWords kept(code);
         const bool sized = shapeSizesHold(code); // else refused: nothing more is written
         if (sized && code <= 114)
-            frameWordSet();
+            frameWordSet(!iGiven);
         else if (sized)
-            g115();
-        if (sized && s.status == 0)
+            g115(!iGiven);
+        if (sized && s.status == 0) {
             s.shapeDefined = true;
+            s.shapeRecordK = record().p[3];
+        }
     }
     UnfoldCutFrame(1, 0, -1);
     // The controller's beam after the shape: G111 to G113 leave it on, and so does a repeat of

@@ -48,6 +48,20 @@ void originOrRapid() {
     UnfoldContourStatement();
 }
 
+// The laser build's punched patterns: no line of their own, but a pattern of holes with W replays
+// its list and any other moves the head as the controller's head moves, so that the laser section
+// starts where the punched section left it.
+void punchedPattern() {
+    const int code = Unfold().statement;
+    const int slot = UnfoldPatternList();
+    if (slot < 0)
+        return;
+    if (slot > 0 && (code == 26 || code == 28 || code == 29 || code == 36 || code == 37))
+        UnfoldReplayAtHoles(code, slot);
+    else
+        UnfoldPunchedPatternMove(code);
+}
+
 // The punch build's statement table: one handler per code, none for the codes it refuses.
 struct PunchTable {
     UnfoldHandler handler[kUnfoldStatementCodes] = {};
@@ -83,7 +97,7 @@ struct PunchTable {
 };
 
 // The laser build's table: the contour statements and positioning of the punch build, its own
-// G25/G27, G32/G33, G81 and G92, and the punch patterns accepted without effect.
+// G25/G27, G32/G33, G77, G81 and G92, and the punch patterns, which only move the head.
 struct LaserTable {
     UnfoldHandler handler[kUnfoldStatementCodes] = {};
     LaserTable() {
@@ -103,9 +117,11 @@ struct LaserTable {
         handler[75] = handler[76] = UnfoldLayoutCall;
         handler[81] = UnfoldLaserMarking;
         handler[92] = UnfoldCoordinateReference;
-        for (int code :
-             {5, 6, 10, 15, 16, 20, 26, 28, 29, 36, 37, 66, 67, 68, 69, 77, 78, 79, 170, 171, 172})
+        for (int code : {5, 6, 10, 15, 16, 20, 170, 171, 172})
             handler[code] = noEffect;
+        for (int code : {26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79})
+            handler[code] = punchedPattern;
+        handler[77] = UnfoldLaserRotatedCall;
         handler[31] = UnfoldPiercingStatement;
     }
 };

@@ -68,47 +68,55 @@ void conditionBlock() {
     }
 }
 
-// The slot an A word keeps its line in; -1 after numbered error 184. The punch build takes slots
-// 0-5. The laser build takes 1-5, also 0 on an FS machine, and a block with M103 (whose A word
-// is the cut's condition) always goes to slot 0.
-int lineMemorySlot(const UnfoldWord& a) {
-    const int n = UnfoldIntegerValue(a);
-    // The hit-list build has slots 1-5 only.
-    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
-        return n < 1 || n >= kUnfoldLineMemorySlots ? -1 : n;
-    if (!UnfoldCurrentBuild().laserLineMemory)
-        return n < 0 || n >= kUnfoldLineMemorySlots ? -1 : n;
-    const UnfoldWord* m = UnfoldPresent('M');
-    if (m && UnfoldIntegerValue(*m) == 103)
-        return 0;
-    // Six slots: an A above 5 is refused on FS machines too.
-    const int lowest = Unfold().setup.fs ? 0 : 1;
-    return n < lowest || n >= kUnfoldLineMemorySlots ? -1 : n;
+// The letter of the first word after the one at `order`, sequence (N) and program (O) numbers
+// left out: the command word of the text an A keeps.
+char commandAfter(int order) {
+    const UnfoldWords& w = Unfold().words;
+    char letter = 0;
+    int first = 0;
+    for (int i = 0; i < 26; ++i) {
+        const UnfoldWord& word = w.word[i];
+        const char c = static_cast<char>('A' + i);
+        if (word.present && word.order > order && c != 'N' && c != 'O' &&
+            (first == 0 || word.order < first)) {
+            first = word.order;
+            letter = c;
+        }
+    }
+    return letter;
 }
 
-// The line memory: A n keeps the line in slot n, B n runs slot n (1-5) and ends the block. True
-// when the block ends here.
+// The line memory: A n keeps the line in slot n (1-5) and runs it, B n runs slot n (1-5) and ends
+// the block. The controller's pattern memories are the A and B words that are the block's command
+// word (a B also as the command of the text an A keeps); any other A or B is a word of the
+// statement (a shape's A, the cut frame's condition and length) or passed over. The hit-list build
+// takes its A and B anywhere in the block. True when the block ends here.
 bool lineMemory(const std::string& whole, int lineNo) {
     UnfoldState& s = Unfold();
-    if (const UnfoldWord* a = UnfoldPresent('A')) {
-        const int n = lineMemorySlot(*a);
-        if (n < 0) {
+    const bool anywhere = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    char command = s.words.command;
+    const UnfoldWord* a = UnfoldPresent('A');
+    if (a && (anywhere || command == 'A')) {
+        const int n = UnfoldIntegerValue(*a);
+        if (n < 1 || n >= kUnfoldLineMemorySlots) {
             UnfoldNumberedError(184);
             return true;
         }
         s.lineMemory[n] = UnfoldStoredLine{whole, lineNo};
         s.lineMemoryUsed[n] = true;
+        // The memory's number is no word of the block it runs (a shape's A).
+        if (!anywhere) {
+            command = commandAfter(a->order);
+            s.words.word['A' - 'A'].present = false;
+        }
     }
     const UnfoldWord* b = UnfoldPresent('B');
-    if (!b)
+    if (!b || (!anywhere && command != 'B'))
         return false;
-    // The laser build reads B as a length (the cut frame's) in blocks with M103 and on FS
-    // machines.
-    if (UnfoldCurrentBuild().laserLineMemory) {
-        const UnfoldWord* m = UnfoldPresent('M');
-        if (s.setup.fs || (m && UnfoldIntegerValue(*m) == 103))
-            return false;
-    }
+    // While a list is being stored the controller passes over a recall; its replay runs it.
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList &&
+        (s.defining != 0 || s.groupRecording != 0))
+        return true;
     const int n = UnfoldIntegerValue(*b);
     if (n < 1 || n >= kUnfoldLineMemorySlots) {
         UnfoldNumberedError(184);
@@ -152,6 +160,9 @@ void toolAndC(bool take) {
             s.usedTools.push_back(tool);
     }
     const UnfoldSetup& setup = s.setup;
+    // A T word in a block without a C anywhere turns an index tool back to 0, the same tool too.
+    if (t && !s.words.cInText)
+        s.cValue = 0.0;
     const bool index =
         s.tool != 0 && (s.tool == setup.indexStation1 || s.tool == setup.indexStation2);
     if (!index) {
@@ -200,6 +211,10 @@ void mWord(int statement) {
         else
             s.subprogramEnded = true;
     }
+    // M99 ends a sub-program called by M98 as M97 ends one of M96 (in the main program it does
+    // nothing).
+    if (code == 99 && s.subprogramDepth > 0)
+        s.subprogramEnded = true;
 }
 
 // A record the block frame writes itself, without the emit step.
@@ -245,6 +260,20 @@ void fsLines() {
         s.contour = true;
 }
 
+// The laser build in the laser head's section: a feed the block gives off a line or an arc (whose
+// own lines carry it, as do those of G11-G13) goes out on a line of its own before the statement.
+void feedOffTheCuts(int statement, bool hasG) {
+    const UnfoldState& s = Unfold();
+    if (UnfoldCurrentBuild().build != UnfoldBuild::Laser || !s.contour || !UnfoldPresent('F'))
+        return;
+    const bool repeats = UnfoldPresent('X') || UnfoldPresent('Y') || UnfoldPresent('I') ||
+                         UnfoldPresent('J') || UnfoldPresent('R');
+    const int runs = hasG ? statement : repeats ? s.lastContour : -1;
+    if ((runs >= 1 && runs <= 3) || (runs >= 11 && runs <= 13))
+        return;
+    UnfoldFeedLine();
+}
+
 void statementStep(int statement, bool hasG) {
     UnfoldState& s = Unfold();
     s.statement = statement;
@@ -275,7 +304,8 @@ void statementStep(int statement, bool hasG) {
             }
             s.feedIndex = feed;
         }
-    if (s.mPresent && s.mCode == 96) {
+    // A sub-program call is the block's command; an M96 or M98 after another word is passed over.
+    if (s.mPresent && (s.mCode == 96 || s.mCode == 98) && s.words.command == 'M') {
         UnfoldSubprogram();
         return;
     }
@@ -295,6 +325,9 @@ void statementStep(int statement, bool hasG) {
         return;
     }
     UnfoldFlagsBeforeStatement();
+    feedOffTheCuts(statement, hasG);
+    if (s.status != 0)
+        return;
     if (hasG) {
         UnfoldDispatch();
     } else if (s.contour) {
@@ -342,6 +375,7 @@ int UnfoldBlock(std::string_view text, int lineNo) {
     UnfoldTokenize(code);
     if (s.status != 0)
         return s.status;
+    s.words.cInText = text.find('C') != std::string_view::npos;
 
     // A QX machine skips the M0 blocks at the start of the program.
     if (s.setup.qx && s.qxSkipping) {

@@ -293,7 +293,7 @@ int ReadPartParFile(std::string_view gmtPath) {
                 setup.machine = machine;
                 std::memcpy(setup.tools, tools, sizeof setup.tools);
                 UnfoldFillSetup();
-                setup.kind = head.multi_part_kind - '0';
+                UnfoldSetKind(setup, head.multi_part_kind);
                 setup.blockDelete = head.block_delete == 'Y';
                 SetMachineFlags(gmtMachine);
             }

@@ -31,6 +31,13 @@ bool circleStepRefused(double radius, double step, double indexStep) {
     return false;
 }
 
+// The W form of a pattern of holes (its words read and checked): the list replayed at the holes
+// in place of the pattern's hits.
+void replayAtHoles(int code) {
+    if (const int slot = UnfoldPatternList(); slot > 0)
+        UnfoldReplayAtHoles(code, slot);
+}
+
 } // namespace
 
 void UnfoldCircleOfHoles() {
@@ -38,6 +45,13 @@ void UnfoldCircleOfHoles() {
     UnfoldReadLength('I', s.circleRadius);
     UnfoldReadAngle('J', s.circleStart);
     UnfoldReadCount('K', s.holeCount);
+    if (UnfoldPresent('W')) {
+        // Without holes nothing is replayed.
+        const double step = s.holeCount != 0 ? 360.0 / s.holeCount : 0.0;
+        if (s.holeCount == 0 || !circleStepRefused(s.circleRadius, step, step))
+            replayAtHoles(26);
+        return;
+    }
     // A circle without holes has no angle step.
     if (s.holeCount == 0) {
         UnfoldNumberedError(3);
@@ -72,6 +86,12 @@ void UnfoldLineOfHoles() {
     }
     if (UnfoldM12Check(s.linePitch, s.lineAngle))
         return;
+    if (UnfoldPresent('W')) {
+        // What the hit combining holds is punched before the list's hits.
+        UnfoldCombineFlush();
+        replayAtHoles(28);
+        return;
+    }
     const double angle = s.lineAngle;
     const std::int16_t count = s.holeCount;
     s.lineAngle = UnfoldMirrorAngle(angle);
@@ -103,6 +123,10 @@ void UnfoldArcOfHoles() {
     UnfoldReadCount('K', s.holeCount);
     if (circleStepRefused(s.circleRadius, s.arcStep, std::fabs(s.arcStep)))
         return;
+    if (UnfoldPresent('W')) {
+        replayAtHoles(29);
+        return;
+    }
     const double start = s.circleStart, step = s.arcStep;
     s.circleStart = UnfoldMirrorAngle(start);
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 3))
@@ -136,6 +160,10 @@ void UnfoldGridOfHoles() {
     if (s.m12 && !s.setup.kalder &&
         (UnfoldStepTooLong(s.gridPitchX, 0.0) || UnfoldStepTooLong(s.gridPitchY, 90.0))) {
         UnfoldNumberedError(147);
+        return;
+    }
+    if (UnfoldPresent('W')) {
+        replayAtHoles(s.statement);
         return;
     }
     const double pitchX = s.gridPitchX, pitchY = s.gridPitchY;

@@ -212,6 +212,11 @@ int UnfoldLaserRow(UnfoldRecord& r, bool& trailer) {
             put(304, UnfoldLow(p[1]));
         requestB = true;
         break;
+    case kUnfoldFeedLine:
+        // No flag items: the statement after it takes the block's marks.
+        UnfoldStartLine(300);
+        put(305, p[1]);
+        break;
     case 81:
         UnfoldStartLine(86);
         put(1, r.x);

@@ -83,12 +83,14 @@ std::int32_t punchedArcPitch(std::int32_t radius, int steps) {
 }
 
 // Arc nibbling: the tool dimension across the arc's start, the edge letter, the radius and pitch
-// of the line; an arc of angle 0 is the single hit at the arc's start. A punched arc (G78) steps
-// otherwise than a nibbled one: its line is written on the circle of its hits ('C') with the pitch
-// that steps it as the controller does, for every reader of the line, and also carries its own
-// radius, tool width and pitch words (76, 84 and 77), from which a generator writes the punching
-// statement itself.
-void arcNibbling(const UnfoldRecord& r, const Current& c) {
+// of the line. A punched arc (G78) steps otherwise than a nibbled one: its line is written on the
+// circle of its hits ('C') with the pitch that steps it as the controller does, for every reader
+// of the line, and also carries its own radius, tool width and pitch words (76, 84 and 77), from
+// which a generator writes the punching statement itself. An arc of angle 0, nibbled or punched,
+// is written in that form too: its one hit stands where the tool stands at the arc's start, but
+// the controller's head stands at the radius I, where a pattern after it starts (worked out to
+// more digits than a generator's G72 holds), so a generator writes the statement.
+void arcNibbling(const UnfoldRecord& r) {
     const UnfoldState& s = Unfold();
     const std::int32_t width = UnfoldLibraryLength(s.toolP);
     std::int32_t dimension = std::abs(width); // an unknown tool: the width as written
@@ -97,7 +99,8 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
         dimension = (std::labs(a) == 9000 || std::labs(a) == 27000) && t->size_y != 0 ? t->size_y
                                                                                       : t->size_x;
     }
-    const bool punched = r.kind == 78;
+    const std::int32_t arc = sRealToCenti(s.arcAngle);
+    const bool punched = r.kind == 78 || arc == 0;
     std::int32_t edge, radius, pitch;
     if (punched) {
         edge = 'C';
@@ -111,20 +114,6 @@ void arcNibbling(const UnfoldRecord& r, const Current& c) {
         edge = width > 0 ? 'O' : width < 0 ? 'I' : 'C';
         radius = UnfoldLibraryLength(s.circleRadius);
         pitch = UnfoldLibraryLength(s.nibPitch);
-    }
-    const std::int32_t arc = sRealToCenti(s.arcAngle);
-    if (arc == 0) {
-        // The hit stands where the controller's tool stands at the arc's start: half the tool
-        // width P outside the radius I (inside for a negative P), whichever edge the line would
-        // name; at the controller's resolution (0.01 mm, 0.001 inch), so that neither the
-        // library's rounding nor a generator's rounds it a second time.
-        const double a =
-            (r.p[2] * 0.01 + (s.rotation ? s.rotationAngle : 0.0)) * kPiLinebuild / 180.0;
-        const double hitRadius = s.circleRadius + s.toolP / 2.0;
-        UnfoldStartLine(2);
-        add(1, UnfoldLibraryLength(UnfoldAtResolution(c.x + hitRadius * std::cos(a))));
-        add(2, UnfoldLibraryLength(UnfoldAtResolution(c.y + hitRadius * std::sin(a))));
-        return;
     }
     UnfoldStartLine(13);
     add(1, r.x);
@@ -354,7 +343,7 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
         break;
     case 68:
     case 78:
-        arcNibbling(r, c);
+        arcNibbling(r);
         trailer = requestA = true;
         break;
     case 69:

@@ -1,8 +1,13 @@
 // The statements that replay stored macros: G73 mirrored, G98 and G75/G76 over a multi-part
-// layout (row by row or column by column, in serpentine order), G77 rotated about a centre. On
+// layout (row by row or column by column, in serpentine order), G77 rotated about a centre, and
+// the punched patterns of holes with W, which replay a list at every hole. On
 // machine kind 6 G73, G75 and G76 write a macro reference line instead and the later stages
 // expand it. Replayed lines run through the block frame like the program's own.
 #include "prestage/unfold/unfoldsteps.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -147,7 +152,9 @@ void UnfoldLayoutCall() {
         UnfoldNumberedError(10);
         return;
     }
-    if (kind == 0) {
+    // The controller reads the head's byte as its multiple-part kind: without one (0, or no
+    // digit at all) it refuses the layout, whatever kind the converter takes the machine for.
+    if (kind == 0 || s.setup.layoutKind == 0) {
         UnfoldNumberedError(193);
         return;
     }
@@ -287,4 +294,105 @@ void UnfoldRotatedCall() {
     --s.callDepth;
     toOrigin();
     s.rotation = false;
+}
+
+// The controller turns only the point of each record a rotated replay makes: a line's start but
+// not its end, neither an arc's end nor its centre, nor a polygon's, an arc slot's or a pattern's
+// direction. What it cuts is no turned copy of the lines, and no line of the source can ask for
+// it: the part is refused rather than cut otherwise.
+void UnfoldLaserRotatedCall() {
+    if (!Unfold().contour)
+        return;
+    UnfoldRefuseLine("a rotated replay (G77) of laser statements: the controller turns each "
+                     "statement's point but not a line's end, an arc's centre or a polygon's "
+                     "angle.");
+}
+
+int UnfoldPatternList() {
+    if (!UnfoldPresent('W'))
+        return 0;
+    const int slot = macroNumber(false);
+    return slot == 0 ? -1 : slot;
+}
+
+void UnfoldReplayAtHoles(int code, int slot) {
+    UnfoldState& s = Unfold();
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    // The controller places the holes of a mirrored call by rules of its own (the centre of a
+    // circle reflected about the origin, a line and a grid from the unmirrored position) and
+    // mirrors the replayed blocks again.
+    if (s.mirror) {
+        UnfoldRefuseLine("a pattern of holes that replays a stored list (W) is not converted "
+                         "inside a mirrored call.");
+        return;
+    }
+    // The holes in the controller's single precision and its degrees.
+    constexpr double kRadians = 0.017453292522222223;
+    const UnfoldPatternWords& w = s.patternWords;
+    std::vector<std::pair<float, float>> holes;
+    const float x0 = static_cast<float>(s.currentX), y0 = static_cast<float>(s.currentY);
+    if (code == 26 || code == 29) {
+        // Hole i of a circle or an arc at the centre + radius along start + i step.
+        const double step = code == 29 ? w.step : w.count == 0 ? 0.0 : 360.0 / w.count;
+        for (int i = 0; i < w.count; ++i) {
+            const double a = (w.startAngle + i * step) * kRadians;
+            holes.emplace_back(static_cast<float>(x0 + w.radius * std::cos(a)),
+                               static_cast<float>(y0 + w.radius * std::sin(a)));
+        }
+    } else if (code == 28) {
+        // One spacing on from the position for each hole.
+        const double spacing = std::fabs(w.pitch);
+        const double a = (w.pitch < 0.0 ? w.angle + 180.0 : w.angle) * kRadians;
+        float x = x0, y = y0;
+        for (int i = 0; i < w.count; ++i) {
+            x += static_cast<float>(spacing * std::cos(a));
+            y += static_cast<float>(spacing * std::sin(a));
+            holes.emplace_back(x, y);
+        }
+    } else {
+        // Every grid position but the first (the block before punched it), in the zigzag order
+        // of the grid's hits: along the rows (G36) or the columns (G37), the grid turned by Q.
+        const bool rows = code == 36;
+        double q = 0.0;
+        UnfoldReadAngle('Q', q);
+        const double iX = w.first * std::cos(q * kRadians), iY = w.first * std::sin(q * kRadians);
+        const double jX = w.second * std::cos((q + 90.0) * kRadians);
+        const double jY = w.second * std::sin((q + 90.0) * kRadians);
+        double inX = rows ? iX : jX, inY = rows ? iY : jY;
+        const double outX = rows ? jX : iX, outY = rows ? jY : iY;
+        const int lines = (rows ? w.rows : w.columns) + 1;
+        const int perLine = (rows ? w.columns : w.rows) + 1;
+        double x = x0, y = y0;
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0) {
+                x += outX;
+                y += outY;
+                holes.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            }
+            for (int at = 1; at < perLine; ++at) {
+                x += inX;
+                y += inY;
+                holes.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            }
+            inX = -inX;
+            inY = -inY;
+        }
+    }
+    // The list runs with the origin at each hole; the head stays where its blocks leave it.
+    const double originX = s.originX, originY = s.originY;
+    UnfoldEnterCall();
+    for (const auto& [x, y] : holes) {
+        if (s.status != 0)
+            break;
+        s.originX = x;
+        s.originY = y;
+        for (int member : UnfoldMacroMembers(slot))
+            UnfoldReplayMacroLines(member);
+    }
+    --s.callDepth;
+    s.originX = originX;
+    s.originY = originY;
 }

@@ -41,6 +41,9 @@ void storeReal(std::int32_t* slots, double value) {
 
 void UnfoldOverlapLine() {
     UnfoldState& s = Unfold();
+    // A W word calls a list, which must be there; the pattern punches itself.
+    if (UnfoldPatternList() < 0)
+        return;
     UnfoldReadLength('I', s.nibLength);
     UnfoldReadAngle('J', s.lineAngle);
     UnfoldReadLength('P', s.toolP);
@@ -97,6 +100,9 @@ void UnfoldOverlapLine() {
 
 void UnfoldOverlapRectangle() {
     UnfoldState& s = Unfold();
+    // A W word calls a list, which must be there; the pattern punches itself.
+    if (UnfoldPatternList() < 0)
+        return;
     UnfoldReadLength('I', s.nibLength);
     UnfoldReadLength('J', s.nibSecond);
     UnfoldReadLength('P', s.toolP);
@@ -141,6 +147,9 @@ void UnfoldOverlapRectangle() {
 
 void UnfoldNibbleLine() {
     UnfoldState& s = Unfold();
+    // A W word calls a list, which must be there; the pattern punches itself.
+    if (UnfoldPatternList() < 0)
+        return;
     const bool g69 = s.statement == 69;
     UnfoldReadLength('I', s.nibLength);
     UnfoldReadAngle('J', s.lineAngle);
@@ -173,6 +182,9 @@ void UnfoldNibbleLine() {
 
 void UnfoldNibbleArc() {
     UnfoldState& s = Unfold();
+    // A W word calls a list, which must be there; the pattern punches itself.
+    if (UnfoldPatternList() < 0)
+        return;
     const bool g68 = s.statement == 68;
     UnfoldReadLength('I', s.circleRadius);
     UnfoldReadAngle('J', s.circleStart);

@@ -66,6 +66,10 @@ void punched(int code) {
     } else if (oneOf(code, {66, 69, 79})) {
         angle('J', w.angle);
     }
+    if (oneOf(code, {66, 67, 69, 79}))
+        length('I', w.length);
+    if ((code == 68 || code == 78) && angle('K', w.arcAngle))
+        w.arcAngle = std::clamp(w.arcAngle, -360.0, 360.0);
     if (oneOf(code, {5, 26, 28, 29}))
         count('K', w.count);
     else if (code == 36 || code == 37)
@@ -104,6 +108,52 @@ void punchRegisters(int code) {
 }
 
 } // namespace
+
+void UnfoldPunchedPatternMove(int code) {
+    UnfoldState& s = Unfold();
+    const UnfoldPatternWords& w = s.patternWords;
+    // The controller's head: single precision, its degrees turned with its own pi.
+    constexpr double kRadians = 0.017453292522222223;
+    const auto move = [&s](double dx, double dy) {
+        s.currentX = static_cast<float>(s.currentX) + static_cast<float>(dx);
+        s.currentY = static_cast<float>(s.currentY) + static_cast<float>(dy);
+    };
+    const auto polar = [&](double r, double degrees) {
+        move(r * std::cos(degrees * kRadians), r * std::sin(degrees * kRadians));
+    };
+    switch (code) {
+    case 28: {
+        const double spacing = std::fabs(w.pitch);
+        const double a = w.pitch < 0.0 ? w.angle + 180.0 : w.angle;
+        move(w.count * (spacing * std::cos(a * kRadians)),
+             w.count * (spacing * std::sin(a * kRadians)));
+        break;
+    }
+    case 29:
+        polar(w.radius, w.startAngle + (w.count - 1) * w.step);
+        break;
+    case 36:
+    case 37: {
+        // The zigzag ends at the far row; along the rows only after an odd number of them.
+        const bool rows = code == 36;
+        const bool farAlong = (rows ? w.rows : w.columns) % 2 == 0;
+        move(!rows || farAlong ? w.columns * w.first : 0.0,
+             rows || farAlong ? w.rows * w.second : 0.0);
+        break;
+    }
+    case 66:
+    case 69:
+    case 79:
+        polar(w.length, w.angle);
+        break;
+    case 68:
+    case 78:
+        polar(w.radius, w.startAngle + w.arcAngle);
+        break;
+    default: // the circle of holes and the square nibbling leave the head where it stands
+        break;
+    }
+}
 
 void UnfoldReadPatternWords(int code) {
     UnfoldState& s = Unfold();

@@ -127,9 +127,19 @@ bool UnfoldMergesWithPendingHit() {
         y = UnfoldLibraryLength(py);
     }
     const int first = kNsSourceLineMin;
-    return nssource::itemValue(line.bytes, first) == x &&
-           nssource::itemValue(line.bytes, first + 6) == y &&
-           nssource::itemValue(line.bytes, first + 18) == s.tool;
+    if (nssource::itemValue(line.bytes, first) != x ||
+        nssource::itemValue(line.bytes, first + 6) != y ||
+        nssource::itemValue(line.bytes, first + 18) != s.tool)
+        return false;
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
+        return true;
+    // An index tool's hit at another angle than the pattern's stays a hit of its own: item 15 as
+    // the line builder finishes it (a rotated call's turn added, thousandths of a degree).
+    std::int64_t angle = UnfoldAngleCode(s.cValue);
+    if (s.rotation)
+        angle = (angle + UnfoldAngleCode(s.rotationAngle)) % 36000;
+    return nssource::itemValue(line.bytes, first + 12) ==
+           static_cast<std::int32_t>(static_cast<std::uint32_t>(angle) * 10u);
 }
 
 int UnfoldEmitMirrored(double dx, double dy) {

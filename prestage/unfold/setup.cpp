@@ -9,6 +9,7 @@
 #include "platform/nstsettings/nstsettings.h"
 #include "platform/textfile/textfile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -170,10 +171,15 @@ int UnfoldSetUp(std::string_view toolFilePath) {
 
     if (head.unit != setup.machine.unit[0])
         return kUnfoldUnitsDiffer;
-    setup.kind = head.multi_part_kind - '0';
+    UnfoldSetKind(setup, head.multi_part_kind);
     setup.blockDelete = head.block_delete == 'Y';
     UnfoldFillSetup();
     return 0;
+}
+
+void UnfoldSetKind(UnfoldSetup& setup, char digit) {
+    setup.kind = digit - '0';
+    setup.layoutKind = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : 0;
 }
 
 void UnfoldFillSetup() {

@@ -1,4 +1,5 @@
-// External sub-programs: M96 runs the lines of another part program as blocks until its M97.
+// External sub-programs: M96 and M98 run the lines of another part program as blocks until its
+// M97 or M99, as many times as their L word says.
 #include "prestage/unfold/unfoldsteps.h"
 #include "prestage/unfold/variant.h"
 
@@ -13,6 +14,9 @@
 #include <cstring>
 
 namespace {
+
+// The most lines the controller replays in one program.
+constexpr long long kReplayLimit = 1000000;
 
 // A sub-program name of the VO controller is a plain file name: no folder, drive or way up.
 bool plainName(const std::string& name) {
@@ -72,15 +76,27 @@ std::string subprogramPath() {
         disp_error(text.c_str());
         return {};
     }
-    // The P word's number, in the customer's sub-program folder.
-    const long number = std::strtol(text.c_str(), nullptr, 10);
-    char name[40];
-    std::snprintf(name, sizeof name, "SUBPROGS%cO%04d.GCD", '\\',
-                  static_cast<int>(number > INT_MAX   ? INT_MAX
-                                   : number < INT_MIN ? INT_MIN
-                                                      : number));
-    NsJoinPath(path, *inp, name);
+    // The P word's digits as written (the controller's file name), in the customer's
+    // sub-program folder.
+    NsJoinPath(path, *inp, "SUBPROGS\\O" + text + ".GCD");
     return path;
+}
+
+// Whether a line after the sub-program's end holds a word: the controller runs its lines to the
+// last one.
+bool codeFollows(UnfoldLineReader& reader, int& lineNo) {
+    UnfoldState& s = Unfold();
+    const bool openComment = s.openComment;
+    std::string piece, code, comment;
+    bool found = false;
+    while (!found && reader.next(piece)) {
+        ++lineNo;
+        UnfoldSplit(piece, code, comment);
+        for (const char c : code)
+            found = found || std::isalpha(static_cast<unsigned char>(c));
+    }
+    s.openComment = openComment;
+    return found;
 }
 
 } // namespace
@@ -92,6 +108,9 @@ int UnfoldSubprogram() {
         UnfoldNumberedError(78);
         return s.status;
     }
+    // L runs it that many times (none for L0 or less).
+    const UnfoldWord* l = UnfoldPresent('L');
+    const int repeat = l ? UnfoldIntegerValue(*l) : 1;
     const std::string path = subprogramPath();
     UnfoldLineReader reader;
     if (path.empty() || !reader.open(path)) {
@@ -99,23 +118,38 @@ int UnfoldSubprogram() {
         return s.status;
     }
     const bool openComment = s.openComment;
-    s.openComment = false;
     ++s.subprogramDepth;
-    bool ended = false;
-    std::string piece;
-    for (int lineNo = 1; s.status == 0 && reader.next(piece); ++lineNo) {
-        s.subprogramEnded = false;
-        UnfoldReplayBlock(piece, lineNo);
-        if (s.subprogramEnded) {
-            ended = true;
-            break;
+    long long replayed = 0;
+    for (int run = 0; run < repeat && s.status == 0; ++run) {
+        s.openComment = false;
+        reader.rewind();
+        bool ended = false;
+        int lineNo = 1;
+        std::string piece;
+        for (; s.status == 0 && reader.next(piece); ++lineNo) {
+            // The controller stops a program that replays more lines than this (its error 339).
+            if (++replayed > kReplayLimit) {
+                UnfoldRefuseLine("the sub-program " + path + " runs more than " +
+                                 std::to_string(kReplayLimit) + " lines.");
+                break;
+            }
+            s.subprogramEnded = false;
+            UnfoldReplayBlock(piece, lineNo);
+            if (s.subprogramEnded) {
+                ended = true;
+                break;
+            }
         }
+        s.subprogramEnded = false;
+        // A sub-program that cannot be read to its end, or ends without M97 (M99).
+        if (s.status == 0 && !ended)
+            UnfoldNumberedError(reader.failed() ? 78 : 325);
+        // The controller would go on with the lines after the end: refused, not left out.
+        if (s.status == 0 && codeFollows(reader, lineNo))
+            UnfoldRefuseLine("the sub-program " + path + " goes on after its end, on its line " +
+                             std::to_string(lineNo) + ".");
     }
-    s.subprogramEnded = false;
     --s.subprogramDepth;
     s.openComment = openComment;
-    // A sub-program that cannot be read to its end, or ends without M97.
-    if (s.status == 0 && !ended)
-        UnfoldNumberedError(reader.failed() ? 78 : 325);
     return s.status;
 }

@@ -1,6 +1,7 @@
 // Splitting a block into code and comment, the word table, and the values of words.
 #include "prestage/unfold/unfoldsteps.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -99,9 +100,18 @@ void UnfoldTokenize(std::string_view code) {
         }
         if (letter == 'O' && s.setup.vo)
             break;
-        if (letter == 'P' && w.m96 && (!hitList || s.setup.vo)) {
-            // The sub-program name: up to 8 characters, whatever they are.
-            const std::size_t n = std::min<std::size_t>(8, text.size() - at);
+        if (w.command == 0 && letter != 'N' && letter != 'O')
+            w.command = letter;
+        if (letter == 'P' && w.subCall && (!hitList || s.setup.vo)) {
+            // The sub-program name: the VO controller's file name of up to 8 characters, whatever
+            // they are; another controller's program number, its digits (an L word may follow).
+            std::size_t n = 0;
+            if (s.setup.vo)
+                n = std::min<std::size_t>(8, text.size() - at);
+            else
+                while (n < 8 && at + n < text.size() &&
+                       std::isdigit(static_cast<unsigned char>(text[at + n])))
+                    ++n;
             std::memcpy(w.pName, text.data() + at, n);
             w.pName[n] = '\0';
             w.pText = true;
@@ -155,7 +165,7 @@ void UnfoldTokenize(std::string_view code) {
         }
         if (letter == 'M') {
             m104 = asCode == 104;
-            w.m96 = w.m96 || asCode == 96;
+            w.subCall = w.subCall || asCode == 96 || asCode == 98;
         }
         if (letter == 'X')
             w.xIncremental = s.incremental;

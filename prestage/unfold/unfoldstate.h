@@ -38,6 +38,9 @@ struct UnfoldSetup {
     bool blockDelete = false;      // tool file head byte 198 is 'Y'
     bool toolFileFs = false;       // laser build: the tool file's controller code begins "FS"
     unsigned singleHits = 0;       // bits above
+    // The head byte of `kind` as the controller reads it: its multiple-part kind, the digit, 0
+    // when the byte holds none (the controller then refuses G75 and G76 with error 193).
+    int layoutKind = 0;
 };
 
 // ---- words of a block -----------------------------------------------------------------------
@@ -61,9 +64,15 @@ struct UnfoldWords {
     bool yIncremental = false;
     bool secondM = false; // an M word followed an M104 in the block
     int secondMCode = 0;
-    bool m96 = false;   // the block held M96 (a P word after it is text)
-    bool pText = false; // the P word was taken as text
-    char pName[9] = {}; // that text, up to 8 characters
+    bool subCall = false; // the block held M96 or M98 (a P word after it is text)
+    bool pText = false;   // the P word was taken as text
+    char pName[9] = {};   // that text, up to 8 characters
+    // The letter of the block's command word, the one the controller acts on: its first word
+    // other than a sequence (N) or program (O) number; 0 for a block without words.
+    char command = 0;
+    // The block's text holds a 'C' somewhere, its comment included: a T word then leaves an index
+    // tool's angle as it is.
+    bool cInText = false;
     // Each stored word's number as written, in double precision, whatever the build keeps: a
     // 32-bit word holds a whole number above 16777216 only approximately (G81's code lists).
     double written[26] = {};
@@ -133,6 +142,8 @@ struct UnfoldPatternWords {
     double startAngle = 0.0;          // J of G26, G29, G68, G78, G129 (0 after G129)
     double angle = 0.0;               // J of G28, G66, G69, G79, G126, G128
     double step = 0.0;                // P of G29, G129 (0 after G129)
+    double length = 0.0;              // I of G66, G67, G69, G79
+    double arcAngle = 0.0;            // K of G68, G78 (-360 to 360)
     double gridX = 0.0, gridY = 0.0;  // X, Y of G136, G137
     double gridAngle = 0.0;           // Q of G136, G137 as the statement took it
     // The pitches of the last grid as the controller's records hold them: a grid without Q right
@@ -293,6 +304,9 @@ struct UnfoldState {
     UnfoldWord shapeWords[26];
     // A shape (G111-G116) was cut or defined in this part: a pattern of shapes repeats the last.
     bool shapeDefined = false;
+    // The angle K (thousandths of a degree) of the last shape line, as the controller's record of
+    // it holds it: a repeat copies it whole, turned or not by the mirrored replay it was made in.
+    std::int32_t shapeRecordK = 0;
     // The command of the controller's last record (0: none yet), as its dispatch leaves them: a
     // shape without I repeats that record only when it is the same shape, a grid without Q takes
     // the angle of a grid only when that is the record.

@@ -74,6 +74,9 @@ int UnfoldHeadStatement();
 // The set-up values that follow from the machine record and the tool records of the set-up
 // (machine type, flags, limits, the handlers' tool table).
 void UnfoldFillSetup();
+// The machine kind of the tool file head's byte (`setup.kind`, the converter's reading, and
+// `setup.layoutKind`, the controller's).
+void UnfoldSetKind(UnfoldSetup& setup, char digit);
 
 // ---- word values (tokenizer.cpp) ---------------------------------------------------------------
 
@@ -128,6 +131,16 @@ void UnfoldMirroredCall(); // G73
 void UnfoldLayout();       // G98
 void UnfoldLayoutCall();   // G75, G76
 void UnfoldRotatedCall();  // G77
+// The laser build's G77: refused in the laser head's section (see macrocalls.cpp), passed over
+// outside it.
+void UnfoldLaserRotatedCall();
+// The W word of a punched pattern, checked as the controller's pattern scanner checks it: 0 without
+// W, -1 after a numbered error (186, 199, 122), else the slot of the list it calls.
+int UnfoldPatternList();
+// A pattern of holes with W (G26, G28, G29, G36, G37, from the controller's pattern words): no
+// holes of its own, the list replayed with the origin at each hole instead (refused in a rotated
+// call, error 10, and in a mirrored one).
+void UnfoldReplayAtHoles(int code, int slot);
 // M96: the lines of the named sub-program run as blocks until its M97.
 int UnfoldSubprogram();
 // The end-of-program step after the main pass (also after a numbered error): the program end is
@@ -224,6 +237,13 @@ void UnfoldBeamOnAtPartEnd();
 // in contour mode its line (kind 40-42).
 void UnfoldCompensationSetUp(int code, double d);
 
+// The laser build's feed line (pattern 300 with the feed item 305 alone): a feed the part program
+// gives in the laser head's section off a line or an arc (on G00, in a block of its own, on a
+// shape or a pattern of shapes) goes out before the block's statement, so that the controller
+// cuts what follows under it.
+constexpr int kUnfoldFeedLine = 305;
+void UnfoldFeedLine();
+
 // The laser build's G32 and G33: the beam-switch line of either code, without words.
 void UnfoldBeamSwitchStatement();
 // The laser build's G31: the controller's beam comes on with its P (goes off with P0); in contour
@@ -252,6 +272,10 @@ UnfoldWords UnfoldModalShapeWords(int code);
 // The words of a pattern statement's block into the controller's pattern words (every statement
 // runs it before its handler; the others only end a run of grids).
 void UnfoldReadPatternWords(int code);
+// The current position moved to where the controller's head stands after the punched pattern
+// `code` of the block, from its pattern words (the laser build, which writes no punched line, so
+// that its laser section starts there).
+void UnfoldPunchedPatternMove(int code);
 
 // ---- emit and the block writer (writer.cpp) -----------------------------------------------------
 

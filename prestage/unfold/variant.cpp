@@ -39,7 +39,6 @@ const UnfoldVariant& UnfoldLaserBuild() {
         v.buildLine = UnfoldBuildLaserLine;
         v.eWordOnlyFs = true;
         v.mCodeEveryBlock = true;
-        v.laserLineMemory = true;
         v.m12TakesAnyM = true;
         v.feedCheckSkipsArcs = true;
         v.laserReading = true;

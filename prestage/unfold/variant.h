@@ -41,7 +41,6 @@ struct UnfoldVariant {
     // Block frame.
     bool eWordOnlyFs = false;     // the E word is held only for an "FS" controller of the tool file
     bool mCodeEveryBlock = false; // every block's M word is its M code, whatever its statement
-    bool laserLineMemory = false; // A 1-5 (A 0 with the FS flag), slot 0 for M103; no B there
     bool m12TakesAnyM = false;    // no error 144 for an M code in M12 mode
     bool feedCheckSkipsArcs = false; // the F check skips G1, G2 and G3 (else G1 only)
     bool laserReading = false;       // the unloading and exclusion rules of reading a program

@@ -60,16 +60,6 @@ bool onSheet(double x, double y, double sheetX, double sheetY, double tolerance)
     return x >= -tolerance && y >= -tolerance && x <= sheetX + tolerance && y <= sheetY + tolerance;
 }
 
-// Where an expected cut comes from: its source line (and the macro or copy it belongs to), or,
-// for a copy of a part in a nest, the copy and the part program's line.
-std::string where(const Cut& expected) {
-    if (expected.copy.empty())
-        return NsFormat("source line %d", expected.line);
-    if (expected.line == 0)
-        return expected.copy;
-    return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
-}
-
 // ---- the words the interpreter passes over
 
 std::string valueText(double v) {
@@ -101,26 +91,55 @@ bool sameDwells(const std::vector<double>& want, const std::vector<double>& got)
     return true;
 }
 
-// The faults of the words a cut made as asked stands under: each word the part program gives
-// (a feed or a set-up word it has not given yet is not asked for), the shape's A, and the dwells
-// before it. The dwells before the part's first laser statement may follow others in a program of
-// many copies (the copy before it ends with its own).
-std::vector<std::pair<char, std::string>> passedFaults(const PassedWords& e, const PassedWords& a) {
+const char* sideText(int side) {
+    return side > 0 ? "G41" : side < 0 ? "G42" : "G40";
+}
+
+// The faults of what a cut made as asked stands under, each a clause after "the program": its
+// compensation, its pierce, each word the part program gives (a feed, a set-up word or a cutting
+// condition it has not given yet is not asked for), the shape's A, and the dwells before it. The
+// dwells before the part's first laser statement may follow others in a program of many copies
+// (the copy before it ends with its own). A cut read from a source knows none of them.
+std::vector<std::pair<char, std::string>> recordFaults(const Cut& ec, const Cut& ac) {
     std::vector<std::pair<char, std::string>> faults;
+    const PassedWords& e = ec.passed;
+    const PassedWords& a = ac.passed;
     if (!e.known || !a.known)
         return faults;
+    if (ec.side != ac.side)
+        faults.emplace_back('G', NsFormat("cuts it under the compensation %s where %s is asked",
+                                          sideText(ac.side), sideText(ec.side)));
+    // The D word counts under a side only, and only where the part program gave one.
+    if (ec.side != 0 && ec.side == ac.side && !std::isnan(e.compD) &&
+        !sameValue(e.compD, a.compD, 0.0)) {
+        const std::string made = std::isnan(a.compD) ? "" : " D" + valueText(a.compD);
+        faults.emplace_back('d', NsFormat("cuts it under the compensation %s%s where %s D%s is "
+                                          "asked",
+                                          sideText(ac.side), made.c_str(), sideText(ec.side),
+                                          valueText(e.compD).c_str()));
+    }
+    if (ec.pierce != ac.pierce)
+        faults.emplace_back('I', ac.pierce ? std::string("pierces at its start where the part "
+                                                         "runs on into it from the cut before")
+                                           : std::string("runs on into it from the cut before "
+                                                         "where the part pierces at its start"));
+    if (!std::isnan(e.condition) && !sameValue(e.condition, a.condition, 0.0))
+        faults.emplace_back('E', NsFormat("cuts it under the cutting condition E%s where E%s is "
+                                          "asked",
+                                          valueText(a.condition).c_str(),
+                                          valueText(e.condition).c_str()));
     if (!std::isnan(e.feed) && !sameValue(e.feed, a.feed, 0.005))
-        faults.emplace_back('F', NsFormat("the feed F %s where F %s is asked",
+        faults.emplace_back('F', NsFormat("cuts it under the feed F %s where F %s is asked",
                                           valueText(a.feed).c_str(), valueText(e.feed).c_str()));
     static const char kSetUp[5] = {'S', 'P', 'Q', 'R', 'L'};
     for (int i = 0; i < 5; ++i)
         if (!std::isnan(e.setUp[i]) && !sameValue(e.setUp[i], a.setUp[i], i == 3 ? 0.005 : 0.0))
-            faults.emplace_back(kSetUp[i], NsFormat("the laser set-up G24 %c %s where %c %s is "
-                                                    "asked",
+            faults.emplace_back(kSetUp[i], NsFormat("cuts it under the laser set-up G24 %c %s "
+                                                    "where %c %s is asked",
                                                     kSetUp[i], valueText(a.setUp[i]).c_str(),
                                                     kSetUp[i], valueText(e.setUp[i]).c_str()));
     if (!sameValue(e.a, a.a, 0.0))
-        faults.emplace_back('A', NsFormat("the shape's A %s where A %s is asked",
+        faults.emplace_back('A', NsFormat("cuts it under the shape's A %s where A %s is asked",
                                           valueText(a.a).c_str(), valueText(e.a).c_str()));
     const bool dwellsHold =
         sameDwells(e.dwells, a.dwells) ||
@@ -129,8 +148,9 @@ std::vector<std::pair<char, std::string>> passedFaults(const PassedWords& e, con
                                                       static_cast<std::ptrdiff_t>(e.dwells.size()),
                                                   a.dwells.end())));
     if (!dwellsHold)
-        faults.emplace_back('G',
-                            NsFormat("the dwells %s before it where %s are asked",
+        faults.emplace_back('D',
+                            NsFormat("cuts it under the dwells %s before it where %s are "
+                                     "asked",
                                      dwellsText(a.dwells).c_str(), dwellsText(e.dwells).c_str()));
     return faults;
 }
@@ -201,12 +221,21 @@ class CutIndex {
 // cuts asked for (every cut doubled) is still compared cut by cut.
 } // namespace
 
+std::string CutOrigin(const Cut& expected) {
+    if (expected.copy.empty())
+        return NsFormat("source line %d", expected.line);
+    if (expected.line == 0)
+        return expected.copy;
+    return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
+}
+
 bool FarMore(std::size_t actual, std::size_t expected) {
     return actual > 2 * expected + 1000;
 }
 
 void ConditionsFromTables(std::vector<Cut>& expected) {
     for (Cut& c : expected) {
+        c.passed.condition = PassedWords::kNone;
         c.passed.feed = PassedWords::kNone;
         for (double& w : c.passed.setUp)
             w = PassedWords::kNone;
@@ -299,7 +328,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
             pair(static_cast<std::size_t>(cut), e, 2);
             faults.push_back(NsFormat("%s of %s is a move without the beam: the program cuts it "
                                       "(program line %d)",
-                                      CutText(e).c_str(), where(e).c_str(), actual[cut].line));
+                                      CutText(e).c_str(), CutOrigin(e).c_str(), actual[cut].line));
         }
     }
     // A cut asked for that the program makes with the beam off, or another cut where it starts.
@@ -308,13 +337,14 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         if (const std::ptrdiff_t off = find(*e, same(*e, false)); off >= 0) {
             pair(static_cast<std::size_t>(off), *e, 2);
             faults.push_back(NsFormat("%s of %s cut with the beam off (program line %d)",
-                                      CutText(*e).c_str(), where(*e).c_str(), actual[off].line));
+                                      CutText(*e).c_str(), CutOrigin(*e).c_str(),
+                                      actual[off].line));
         } else if (const std::ptrdiff_t other = find(
                        *e, [&](const Cut& a) { return a.beamOn && sameStart(*e, a, tolerance); });
                    other >= 0) {
             pair(static_cast<std::size_t>(other), *e, 2);
             faults.push_back(NsFormat("%s of %s: the program cuts %s (program line %d)",
-                                      CutText(*e).c_str(), where(*e).c_str(),
+                                      CutText(*e).c_str(), CutOrigin(*e).c_str(),
                                       CutText(actual[other]).c_str(), actual[other].line));
         } else {
             missing.push_back(e);
@@ -335,10 +365,11 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
         if (moved >= 0) {
             pair(static_cast<std::size_t>(moved), *e, 2);
             faults.push_back(NsFormat("%s of %s moved: the program cuts %s (program line %d)",
-                                      CutText(*e).c_str(), where(*e).c_str(),
+                                      CutText(*e).c_str(), CutOrigin(*e).c_str(),
                                       CutText(actual[moved]).c_str(), actual[moved].line));
         } else {
-            faults.push_back(NsFormat("missing %s of %s", CutText(*e).c_str(), where(*e).c_str()));
+            faults.push_back(
+                NsFormat("missing %s of %s", CutText(*e).c_str(), CutOrigin(*e).c_str()));
         }
     }
     for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -366,18 +397,18 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
                                           : "%s (program line %d) where no part asks for a cut",
                                   CutText(a).c_str(), a.line));
     }
-    // A cut made as asked, under other words than the part program's: once per statement of each
-    // side and word (a pattern's shapes stand under one statement's words).
+    // A cut made as asked, under another compensation, pierce or words than the part program's:
+    // once per statement of each side and word (a pattern's shapes stand under one statement's
+    // words).
     std::set<std::tuple<std::string, int, int, char>> named;
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (taken[i] != 1)
             continue;
         const Cut& e = expected[static_cast<std::size_t>(pairedWith[i])];
-        for (const auto& [word, text] : passedFaults(e.passed, actual[i].passed))
+        for (const auto& [word, text] : recordFaults(e, actual[i]))
             if (named.insert({e.copy, e.line, actual[i].line, word}).second)
-                faults.push_back(NsFormat("%s of %s: the program cuts it under %s (program line "
-                                          "%d)",
-                                          CutText(e).c_str(), where(e).c_str(), text.c_str(),
+                faults.push_back(NsFormat("%s of %s: the program %s (program line %d)",
+                                          CutText(e).c_str(), CutOrigin(e).c_str(), text.c_str(),
                                           actual[i].line));
     }
     if (matched)

@@ -3,6 +3,8 @@
 // degrees, every cut in the frame of the sheet.
 #pragma once
 
+#include "datalib/nsmachinerecords.h"
+
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -19,6 +21,8 @@ enum class CutKind { Line, Arc, Shape };
 // dwells (G04 X, seconds) since the laser statement before, and a shape's own A word (a shape
 // repeated at a pattern's positions carries the A of the statement that defined it). Read only
 // between M100 and M101. NaN: not given (a feed or set-up word not given yet, a shape without A).
+// The cutting condition is the E word an FS controller last selected one with (on a block of its
+// own or on a move), as the interpreter reads it.
 struct PassedWords {
     bool known = false; // read from a program; a source's cuts know none of them
     bool first = false; // the program's first laser statement: dwells before it may stand after
@@ -27,6 +31,8 @@ struct PassedWords {
     double feed = kNone;
     double setUp[5] = {kNone, kNone, kNone, kNone, kNone}; // S P Q R L
     double a = kNone;
+    double condition = kNone; // E1 to E10
+    double compD = kNone;     // the D word of the last G41 or G42 block that gave one
     std::vector<double> dwells;
 };
 
@@ -41,11 +47,19 @@ struct Cut {
     double angle = 0.0;        // a shape's turn
     bool beamOn = true;        // the beam cut it; an expected one without: a move the part makes
                                // without the beam, which the program must not cut
-    double slack = 0.0;        // an expected shape of a pattern: how far beyond the tolerance the
-                               // interpreter's rounding of the pattern's steps may place it
-    int line = 0;              // its line in the source or the program
-    std::string copy;          // an expected cut: the copy it belongs to, for the messages
-    int copyIndex = -1;        // an expected cut: its copy among the pattern's, -1 when unknown
+    // Known, as the words are, when read from a program (passed.known):
+    int side = 0;        // the cutter compensation it is cut under: 1 G41, -1 G42, 0 G40 (a
+                         // shape's from its record, where it keeps one; a line's, an arc's and
+                         // G114-G116's the G40-G42 in force)
+    bool pierce = false; // it begins with a pierce: a line or an arc under the beam that does not
+                         // run on from a line or an arc under the beam (the first, one after a
+                         // rapid move, a shape or a block that left the beam off); every shape
+    bool ofPattern = false; // a shape at a position of a pattern of shapes
+    double slack = 0.0;     // an expected shape of a pattern: how far beyond the tolerance the
+                            // interpreter's rounding of the pattern's steps may place it
+    int line = 0;           // its line in the source or the program
+    std::string copy;       // an expected cut: the copy it belongs to, for the messages
+    int copyIndex = -1;     // an expected cut: its copy among the pattern's, -1 when unknown
     PassedWords passed;
 };
 
@@ -120,9 +134,44 @@ void ConditionsFromTables(std::vector<Cut>& expected);
 // the unit: FNCONF.DAT's condition-number switch is off (also when the file cannot be read).
 bool MachineConditionsFromTables(bool inch);
 
+// The rule the generators choose a cut's cutting condition by where they take it from the machine's
+// tables: the .TL3 record of the material (its first 10 characters) and thickness that the
+// program's machine/tool file names, in the tables' folder of the machine's name (the "LASER"
+// setting's for a laser program, .LCD, else the "Save Punch KTV9R" setting's, each with
+// "\PARAM\"). Its six rows of cutting sizes (thousandths of the unit) and conditions: 0 to 3 the
+// shapes, 4 the lines, 5 the arcs. All 0 when the table or the record cannot be read (the
+// generators then take their default condition for every cut). A controller of another family
+// selects no condition: nothing is checked there.
+struct ConditionRule {
+    bool fs = false; // the machine's controller is of the FS family: the only one with conditions
+    NsTl3Record record{};
+    bool inch = false;
+    // The laser generator sizes an arc slot (G115) by its angle in hundredths of a degree, the
+    // combination generator (and both for G116) in thousandths.
+    bool arcSlotTenths = false;
+};
+ConditionRule ReadConditionRule(const std::string& programPath);
+// The cuts under the beam whose cutting condition is not the one the rule gives them: a line by
+// its length (row 4), an arc by the mean of its two radii (row 5), G111 by the larger of I and J
+// (row 2 with a corner R or C, else 1), G112 likewise (row 0), G113 by I (row 3), G114 by twice I
+// (row 1), G115 and G116 by the arc's length (row 0); the first of the row's sizes at least as
+// large gives it. One fault per program line and condition. Not checked: the shapes of a pattern
+// (the generators choose them no condition: they cut under the one before), a cut whose size no
+// entry of its row takes (the generators' default condition, worked out from the cuts before),
+// and a cut whose size lies within two steps of the interpreter's resolution of two entries'
+// boundary (either condition holds). With `expected` and `matched` (as CompareCuts gives it) a
+// fault names the cut asked for that the program's cut was paired with.
+std::vector<std::string> ConditionFaults(const std::vector<Cut>& cuts, const ConditionRule& rule,
+                                         const std::vector<Cut>* expected = nullptr,
+                                         const std::vector<int>* matched = nullptr);
+
 // The cuts made under the beam: what a program cuts, or what a part asks to be cut (its moves
 // without the beam are travel).
 std::size_t CutCount(const std::vector<Cut>& cuts);
+
+// Where an expected cut comes from, for the messages: its source line (and the macro or copy it
+// belongs to), or, for a copy of a part in a nest, the copy and the part program's line.
+std::string CutOrigin(const Cut& expected);
 
 // The text of a cut for the messages: "line (0.000, 0.000)-(10.000, 0.000)", "counter-clockwise
 // arc (10.000, 0.000)-(0.000, 10.000) about (0.000, 0.000)", "shape 111 at (5.000, 5.000) I

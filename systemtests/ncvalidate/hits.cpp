@@ -10,6 +10,27 @@
 
 namespace ncvalidate {
 
+bool SameTurn(const NsToolEntry& t, double a, double b, double within) {
+    // The turn that leaves the tool's outline unchanged.
+    double period = 360.0;
+    switch (t.shape) {
+    case 1:
+    case 8:
+        return true;
+    case 2:
+        period = 90.0;
+        break;
+    case 3:
+    case 4:
+        period = 180.0;
+        break;
+    default:
+        break;
+    }
+    const double d = std::fabs(std::remainder(a - b, period));
+    return d <= within + 1e-9;
+}
+
 namespace {
 
 constexpr double kDegree = M_PI / 180.0;

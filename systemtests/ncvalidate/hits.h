@@ -24,6 +24,11 @@ struct Hit {
 // Tool number -> the compact tool entry of the file's machine/tool file.
 using ToolTable = std::map<int, NsToolEntry>;
 
+// Whether turns `a` and `b` (degrees) of tool `t` punch the same outline, within `within`: a
+// round tool at any turn, a square's a quarter turn apart, a rectangle's or an obround's a half
+// turn apart, any other tool's a whole turn apart.
+bool SameTurn(const NsToolEntry& t, double a, double b, double within);
+
 // Reads the tools of a machine/tool file (.GMT). False when it cannot be read.
 bool ReadTools(const std::string& gmtPath, ToolTable& tools);
 

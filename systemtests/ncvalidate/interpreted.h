@@ -3,9 +3,11 @@
 // a comparison this way, so that what the controller would do is the measure.
 #pragma once
 
+#include "ncshape/core/primnode.h"
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/hits.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct InterpretedProgram {
     // with the same tool and turn (the square nibbling's walk ends on its first hit) gives it once.
     std::vector<Hit> hits;
     ToolTable tools;
+    // The interpreter's whole tool state of each entry of `tools` (its turn 0: a hit's turn is the
+    // hit's), for the fields the compact entry does not hold (SameToolState).
+    std::map<int, ToolState> toolStates;
     bool inch = false;
 };
 

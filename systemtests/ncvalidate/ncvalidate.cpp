@@ -3,6 +3,7 @@
 
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/recordfields.h"
 
 #include "datalib/nsdata.h"
 #include "datalib/nsformat.h"
@@ -33,37 +34,11 @@ namespace {
 
 constexpr double kTolerance = 0.01;
 
-// The tool's turn that leaves its outline unchanged: a round tool any, a square a quarter turn,
-// a rectangle or obround a half turn, any other a whole turn.
-double symmetry(const NsToolEntry& t) {
-    switch (t.shape) {
-    case 1:
-    case 8:
-        return 0.0;
-    case 2:
-        return 90.0;
-    case 3:
-    case 4:
-        return 180.0;
-    default:
-        return 360.0;
-    }
-}
-
-bool sameAngle(double a, double b, double period) {
-    if (period == 0.0)
-        return true;
-    double d = std::fmod(a - b, period);
-    if (d < 0)
-        d += period;
-    return d < 0.01 || period - d < 0.01;
-}
-
 // The same tool for a hit: shape and sizes, and the outline turned to the same angle.
 bool sameTool(const NsToolEntry& want, double wantAngle, const NsToolEntry& got, double gotAngle) {
     return want.shape == got.shape && std::fabs(want.size_x - got.size_x) < 0.001 &&
            std::fabs(want.size_y - got.size_y) < 0.001 &&
-           sameAngle(want.angle + wantAngle, got.angle + gotAngle, symmetry(want));
+           SameTurn(want, want.angle + wantAngle, got.angle + gotAngle, 0.01);
 }
 
 std::string toolText(const NsToolEntry& t, double angle) {
@@ -137,6 +112,7 @@ bool readFnloc(std::vector<FnlocEntry>& out) {
 struct PartHits {
     std::vector<Hit> hits;
     ToolTable tools;
+    std::map<int, ToolState> toolStates;
     std::string label;
     std::vector<std::vector<std::pair<double, double>>> piece; // rings, the program's frame
 };
@@ -273,6 +249,7 @@ std::optional<PartHits> partHits(int index, std::string& error) {
         return std::nullopt;
     part.hits = std::move(program.hits);
     part.tools = std::move(program.tools);
+    part.toolStates = std::move(program.toolStates);
     // The material the copy takes: the outline the program cuts free, or the blank, as the
     // preprocessor reads it (not its room: the footprints may reach beyond the material).
     corestage::JobPart job;
@@ -325,6 +302,8 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
             e.tool = tool->second;
         else
             e.tool.tool_no = static_cast<std::int16_t>(h.tool);
+        if (const auto state = part.toolStates.find(h.tool); state != part.toolStates.end())
+            e.state = state->second;
         e.copy = copy;
         e.copyIndex = copyIndex;
         out.push_back(e);
@@ -335,7 +314,8 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
 
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      const std::vector<Hit>& actual, const ToolTable& tools,
-                                     double sheetX, double sheetY, std::vector<int>* matched) {
+                                     double sheetX, double sheetY, std::vector<int>* matched,
+                                     const std::map<int, ToolState>* states) {
     std::vector<std::string> faults;
     // A program that punches far more than asked gets its verdict at once (as for the cuts).
     if (FarMore(actual.size(), expected.size())) {
@@ -357,6 +337,15 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
         t.tool_no = static_cast<std::int16_t>(h.tool);
         return t;
     };
+    // The shape, sizes and turn, and where both are known the rest of the tool state.
+    auto sameHitTool = [&](const ExpectedHit& e, const Hit& a) {
+        if (!sameTool(e.tool, e.hit.angle, toolOf(a), a.angle))
+            return false;
+        if (!e.state || !states)
+            return true;
+        const auto it = states->find(a.tool);
+        return it == states->end() || SameToolState(*e.state, it->second);
+    };
     std::vector<const ExpectedHit*> missing;
     for (const ExpectedHit& e : expected) {
         const std::vector<std::size_t> near = index.near(e.hit.x, e.hit.y);
@@ -364,7 +353,7 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
         for (std::size_t i : near) {
             if (taken[i] != 0)
                 continue;
-            if (sameTool(e.tool, e.hit.angle, toolOf(actual[i]), actual[i].angle)) {
+            if (sameHitTool(e, actual[i])) {
                 good = i;
                 break;
             }
@@ -378,10 +367,14 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
         } else if (other) {
             taken[*other] = 1;
             pairedWith[*other] = eIndex;
-            faults.push_back(NsFormat(
-                "hit at (%.3f, %.3f) of %s: %s, the part asks for %s", e.hit.x, e.hit.y,
-                e.copy.c_str(), toolText(toolOf(actual[*other]), actual[*other].angle).c_str(),
-                toolText(e.tool, e.hit.angle).c_str()));
+            const Hit& a = actual[*other];
+            faults.push_back(
+                NsFormat("hit at (%.3f, %.3f) of %s: %s, the part asks for %s%s", e.hit.x, e.hit.y,
+                         e.copy.c_str(), toolText(toolOf(a), a.angle).c_str(),
+                         toolText(e.tool, e.hit.angle).c_str(),
+                         sameTool(e.tool, e.hit.angle, toolOf(a), a.angle)
+                             ? " (another station, third or fourth size or special tool)"
+                             : ""));
         } else {
             missing.push_back(&e);
         }
@@ -394,8 +387,7 @@ std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
         double best = kMoved;
         for (std::size_t i = 0; i < actual.size(); ++i) {
             const double d = std::hypot(actual[i].x - e->hit.x, actual[i].y - e->hit.y);
-            if (taken[i] == 0 && d <= best &&
-                sameTool(e->tool, e->hit.angle, toolOf(actual[i]), actual[i].angle)) {
+            if (taken[i] == 0 && d <= best && sameHitTool(*e, actual[i])) {
                 best = d;
                 moved = i;
             }
@@ -878,13 +870,19 @@ Report ValidateRunPrograms() {
                 result.faults.push_back(error);
                 readWhole = NcRunStopped() ? false : readWhole;
             } else {
-                if (MachineConditionsFromTables(inch))
+                const bool tables = MachineConditionsFromTables(inch);
+                if (tables)
                     ConditionsFromTables(expectedCuts);
                 std::vector<int> matched;
                 const std::vector<std::string> faults =
                     CompareCuts(expectedCuts, actualCuts, inch ? 0.001 : 0.01, result.sheetX,
                                 result.sheetY, &matched);
                 result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+                if (tables) {
+                    const std::vector<std::string> conditions = ConditionFaults(
+                        actualCuts, ReadConditionRule(result.program), &expectedCuts, &matched);
+                    result.faults.insert(result.faults.end(), conditions.begin(), conditions.end());
+                }
                 const std::vector<std::string> into =
                     CutsIntoOtherCopies(cutCopies, expectedCuts, actualCuts, matched);
                 result.faults.insert(result.faults.end(), into.begin(), into.end());
@@ -905,7 +903,8 @@ Report ValidateRunPrograms() {
             tools = std::move(program.tools);
             std::vector<int> matched;
             const std::vector<std::string> faults =
-                CompareHits(expected, actual, tools, result.sheetX, result.sheetY, &matched);
+                CompareHits(expected, actual, tools, result.sheetX, result.sheetY, &matched,
+                            &program.toolStates);
             result.faults.insert(result.faults.end(), faults.begin(), faults.end());
             const std::vector<std::string> into =
                 HitsIntoOtherCopies(copies, expected, actual, tools, matched);

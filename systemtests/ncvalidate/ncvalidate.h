@@ -20,9 +20,12 @@
 // library's configuration and current machine must be read.
 #pragma once
 
+#include "ncshape/core/primnode.h"
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/hits.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,8 @@ namespace ncvalidate {
 struct ExpectedHit {
     Hit hit;
     NsToolEntry tool{};
+    // The interpreter's whole tool state, when the hit was read through the interpreter.
+    std::optional<ToolState> state;
     std::string copy;   // the copy it belongs to, for the messages ("PLATE-A [~N001] at (10, 20)")
     int copyIndex = -1; // its copy among the pattern's copies (CopyPiece), -1 when unknown
 };
@@ -56,11 +61,14 @@ bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
 // tool, a doubled hit, a hit where no part has one, a hit outside the sheet; a program that
 // punches far more hits than asked for gets one fault, not one per hit.
 // `matched`, when given, receives for each actual hit the index of the expected hit it was
-// paired with (as the right hit, a wrong tool or a moved one), -1 for none.
+// paired with (as the right hit, a wrong tool or a moved one), -1 for none. With `states` (the
+// interpreter's tool states of `tools`), a hit whose expected hit knows its state too must be
+// punched with the same one (SameToolState).
 std::vector<std::string> CompareHits(const std::vector<ExpectedHit>& expected,
                                      const std::vector<Hit>& actual, const ToolTable& tools,
                                      double sheetX, double sheetY,
-                                     std::vector<int>* matched = nullptr);
+                                     std::vector<int>* matched = nullptr,
+                                     const std::map<int, ToolState>* states = nullptr);
 
 // The hits whose tool footprint (round, square, rectangle, obround at the tool's angle plus the
 // hit's; any other shape its box of size x by size y) reaches more than 0.01 into the material of

@@ -111,13 +111,22 @@ double integerValue(const BlockWord& w) {
     return std::trunc(std::atof(w.number.c_str()));
 }
 
+// What the blocks give a record beside its words: the compensation in force after its block, and
+// whether a block ended with the beam off since the laser record before it.
+struct BlockState {
+    PassedWords passed;
+    int side = 0;
+    bool beamWentOff = false;
+};
+
 struct PassedReading {
     PassedWords now;                       // feed and set-up as they stand, dwells pending
     double lastDwell = PassedWords::kNone; // a G04 without X dwells as the one before
     double lastA = PassedWords::kNone;     // a repeated shape's A
     bool firstMet = false;                 // the first laser statement was met
+    bool beamOff = false;                  // a block ended with the beam off since the last record
     int given = 0;                         // records given their words
-    std::vector<PassedWords> byRecord;
+    std::vector<BlockState> byRecord;
 };
 PassedReading gPassed;
 
@@ -145,11 +154,24 @@ void readPassedWords(const NcBlockSeen& block) {
         }
         if (const BlockWord* f = wordOf(words, 'F'))
             p.now.feed = feedValue(*f);
+        // The D word goes with the side: it names the offset the next G41 or G42 takes, and stays
+        // in force until another side block gives one.
+        if (hasGCode(words, 41) || hasGCode(words, 42))
+            if (const BlockWord* d = wordOf(words, 'D'))
+                p.now.compD = integerValue(*d);
     }
+    if (gNc.cuttingCondition != 0)
+        p.now.condition = gNc.cuttingCondition;
     const int end = gNc.store.size();
     for (int i = p.given; i < end; ++i) {
         const int cls = gNc.store.at(i).cls;
-        PassedWords w;
+        BlockState state;
+        PassedWords& w = state.passed;
+        if (NcIsLaserClass(cls) || cls == 0) {
+            state.side = gNc.compLeft ? 1 : gNc.compRight ? -1 : 0;
+            state.beamWentOff = p.beamOff;
+            p.beamOff = false;
+        }
         if (NcIsLaserClass(cls)) {
             w = p.now;
             w.known = true;
@@ -163,16 +185,28 @@ void readPassedWords(const NcBlockSeen& block) {
                 p.lastA = w.a;
             }
         }
-        p.byRecord.push_back(std::move(w));
+        p.byRecord.push_back(std::move(state));
     }
     p.given = std::max(p.given, end);
+    if (block.ran && gNc.cutState == 0)
+        p.beamOff = true;
 }
 
-PassedWords passedOf(int record) {
+BlockState stateOf(int record) {
     if (record >= 0 && static_cast<std::size_t>(record) < gPassed.byRecord.size())
         return gPassed.byRecord[static_cast<std::size_t>(record)];
     return {};
 }
+
+PassedWords passedOf(int record) {
+    return stateOf(record).passed;
+}
+
+// Whether the next line or arc under the beam may run on from the cut before it: that cut was a
+// line or an arc under the beam (a rapid move, a shape and a pattern of shapes each end the run),
+// and where it ended.
+bool gRunsOn = false;
+double gRunEndX = 0.0, gRunEndY = 0.0;
 
 bool isShapeClass(int cls) {
     return (cls >= 11 && cls <= 14) || (cls >= 111 && cls <= 116);
@@ -187,18 +221,23 @@ Cut shapeCut(const CommandRecord& r, int index) {
     cut.y0 = units(r.y);
     cut.line = r.line;
     const int cls = r.cls;
+    // Every shape is a cycle of its own that pierces for itself.
+    cut.pierce = true;
     if (cls == 115 || cls == 116) {
         const auto p = paramsOf<LaserCutParams>(r);
         cut.shapeClass = cls;
         cut.sizes = {p.i / 100.0, units(p.j), 0.0, units(p.r), units(p.h), units(p.q)};
         cut.angle = p.k / 100.0;
         cut.beamOn = p.cutState == 1;
+        // Their record keeps no side: the compensation in force.
+        cut.side = stateOf(index).side;
     } else if (cls == 114) {
         const auto p = paramsOf<LaserCutParams>(r);
         cut.shapeClass = cls;
         cut.sizes = {units(p.i), double(p.j), units(p.r), 0.0, units(p.h), units(p.q)};
         cut.angle = p.k / 100.0;
         cut.beamOn = p.cutState == 1;
+        cut.side = stateOf(index).side;
     } else {
         const auto p = paramsOf<LaserShapeParams>(r);
         // Class 14 is a single D written with a negative J; the record keeps J positive.
@@ -207,9 +246,22 @@ Cut shapeCut(const CommandRecord& r, int index) {
         cut.sizes = {units(p.i), j, units(p.r), 0.0, units(p.h), units(p.q)};
         cut.angle = p.k / 100.0;
         cut.beamOn = p.cutState == 1;
+        cut.side = p.side;
     }
     cut.passed = passedOf(index);
     return cut;
+}
+
+// A line or an arc pierces unless it runs on under the beam from where the line or arc before it
+// ended (a head that got elsewhere without cutting, by a local origin for one, pierces there).
+void pierceOfPath(Cut& cut) {
+    const BlockState state = stateOf(gNc.exec.recordIndex);
+    cut.side = state.side;
+    const bool runsOn = gRunsOn && !state.beamWentOff && cut.x0 == gRunEndX && cut.y0 == gRunEndY;
+    cut.pierce = cut.beamOn && !runsOn;
+    gRunsOn = cut.beamOn;
+    gRunEndX = cut.x1;
+    gRunEndY = cut.y1;
 }
 
 // The shape a pattern repeats: the nearest shape record before it that the interpreter repeats
@@ -224,10 +276,14 @@ int repeatedShape() {
 }
 
 void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups) {
+    if (gProgramCutsOut && r.cls == 0)
+        gRunsOn = false;
     if (!gProgramCutsOut || !NcIsLaserClass(r.cls))
         return;
     std::vector<Cut>& out = *gProgramCutsOut;
     const int cls = r.cls;
+    if (cls != 1 && cls != 2 && cls != 3)
+        gRunsOn = false;
     if (cls == 1) {
         const auto p = paramsOf<LaserMoveParams>(r);
         Cut cut;
@@ -239,6 +295,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         cut.beamOn = p.cutState == 1;
         cut.line = r.line;
         cut.passed = passedOf(gNc.exec.recordIndex);
+        pierceOfPath(cut);
         out.push_back(std::move(cut));
     } else if (cls == 2 || cls == 3) {
         // A clockwise arc is stored from its end back to its start.
@@ -256,6 +313,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         cut.beamOn = p.cutState == 1;
         cut.line = r.line;
         cut.passed = passedOf(gNc.exec.recordIndex);
+        pierceOfPath(cut);
         out.push_back(std::move(cut));
     } else if (isShapeClass(cls)) {
         out.push_back(shapeCut(r, gNc.exec.recordIndex));
@@ -283,6 +341,7 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         base.passed.a = a;
         turn = (cls == 126 || cls == 129) && (turn || base.sizes[0] < 0);
         std::int64_t k = 0;
+        base.ofPattern = true;
         for (const PrimNode* g = groups; g; g = g->next, ++k) {
             Cut cut = base;
             cut.x0 = units(g->refX);
@@ -362,6 +421,9 @@ void collectHit(int x, int y, int w, const ToolState& tool) {
         entry.size_x = static_cast<float>(units(tool.dim1));
         entry.size_y = static_cast<float>(units(tool.dim2));
         out.tools.emplace(number, entry);
+        ToolState state = tool;
+        state.angle = 0;
+        out.toolStates.emplace(number, state);
     }
     const int index = gNc.exec.recordIndex;
     if (index != gProgramHitRecord) {
@@ -525,6 +587,7 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
         collectCut(r, t, g);
     });
     gPassed = PassedReading{};
+    gRunsOn = false;
     NcSetBlockHook(readPassedWords);
     // Far more hits and pattern shapes than may be compared one by one: the reading stops there.
     gProgramPositions = 0;
@@ -617,6 +680,7 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
             ExpectedHit e;
             e.hit = h;
             e.tool = asked.tools.at(h.tool);
+            e.state = asked.toolStates.at(h.tool);
             e.copy = NsFormat("part program line %d", h.line);
             expectedHits.push_back(e);
         }
@@ -631,15 +695,22 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
     check.inch = actual.inch;
     // No nest, no sheet size: only a cut left of or below the sheet's zero point is outside.
     const double anywhere = std::numeric_limits<double>::max();
-    if (check.part && MachineConditionsFromTables(actual.inch))
+    const bool tables = check.part && MachineConditionsFromTables(actual.inch);
+    if (tables)
         ConditionsFromTables(expected);
     check.faults =
         CompareCuts(expected, actual.cuts, actual.inch ? 0.001 : 0.01, anywhere, anywhere);
+    if (tables) {
+        const std::vector<std::string> conditions =
+            ConditionFaults(actual.cuts, ReadConditionRule(programPath));
+        check.faults.insert(check.faults.end(), conditions.begin(), conditions.end());
+    }
     if (check.part) {
         check.hits = actual.hits.size();
         check.expectedHits = expectedHits.size();
         const std::vector<std::string> hits =
-            CompareHits(expectedHits, actual.hits, actual.tools, anywhere, anywhere);
+            CompareHits(expectedHits, actual.hits, actual.tools, anywhere, anywhere, nullptr,
+                        &actual.toolStates);
         check.faults.insert(check.faults.end(), hits.begin(), hits.end());
     }
     return true;

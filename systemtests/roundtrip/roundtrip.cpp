@@ -8,6 +8,7 @@
 #include "prestage/unfold/unfold.h"
 #include "samples/src/installscope.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/recordfields.h"
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/sourcefiles.h"
 #include "testsupport/processrunner.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <optional>
@@ -109,6 +111,9 @@ std::vector<Row> ReadTable(std::istream& in, const std::string& path) {
             section = &row.punch;
         } else if (key == "laser") {
             section = &row.laser;
+        } else if (key == "subprogram") {
+            row.subprograms.emplace_back(rest, std::vector<std::string>{});
+            section = &row.subprograms.back().second;
         } else if (section) {
             section->push_back(line);
         } else {
@@ -353,18 +358,22 @@ std::string describeHit(const Hit& h, const ncvalidate::ToolTable& tools) {
     text << std::fixed << "hit at (" << h.x << ", " << h.y << ") turned " << h.angle;
     if (t != tools.end())
         text << " with shape " << int{t->second.shape} << " " << t->second.size_x << " x "
-             << t->second.size_y;
+             << t->second.size_y << " at station " << t->second.station;
     return text.str() + " (line " + std::to_string(h.line) + ")";
 }
 
-bool sameHit(const Hit& a, const ncvalidate::ToolTable& ta, const Hit& b,
-             const ncvalidate::ToolTable& tb, double tolerance) {
-    const NsToolEntry& x = ta.at(a.tool);
-    const NsToolEntry& y = tb.at(b.tool);
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           x.shape == y.shape && std::fabs(x.size_x - y.size_x) <= tolerance &&
-           std::fabs(x.size_y - y.size_y) <= tolerance &&
-           std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
+// One hit: its place, the tool's whole state (SameToolState) and its turn up to the tool's
+// symmetry, as ncvalidate compares it (the generators write a symmetric tool's turn within its
+// half or quarter turn).
+bool sameHit(const Hit& a, const InterpretedProgram& pa, const Hit& b, const InterpretedProgram& pb,
+             double tolerance) {
+    if (std::fabs(a.x - b.x) > tolerance || std::fabs(a.y - b.y) > tolerance ||
+        !ncvalidate::SameToolState(pa.toolStates.at(a.tool), pb.toolStates.at(b.tool)))
+        return false;
+    const auto tool = pa.tools.find(a.tool);
+    if (tool == pa.tools.end())
+        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
+    return ncvalidate::SameTurn(tool->second, a.angle, b.angle, 0.005);
 }
 
 // Each hit the part asks for once, and no other. A hit on a rounding tie may stand at either of
@@ -377,10 +386,10 @@ std::vector<std::string> compareHits(const InterpretedProgram& expected,
     for (std::size_t k = 0; k < expected.hits.size(); ++k) {
         const Hit& e = expected.hits[k];
         const auto same = [&](const Hit& a) {
-            if (sameHit(e, expected.tools, a, actual.tools, tolerance))
+            if (sameHit(e, expected, a, actual, tolerance))
                 return true;
             for (const std::vector<Hit>& other : otherRoundings)
-                if (sameHit(other[k], expected.tools, a, actual.tools, tolerance))
+                if (sameHit(other[k], expected, a, actual, tolerance))
                     return true;
             return false;
         };
@@ -418,6 +427,7 @@ bool conditionsFromTables(const Row& row, Road road) {
 InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
     InterpretedProgram out;
     out.tools = part.tools;
+    out.toolStates = part.toolStates;
     out.inch = part.inch;
     for (const auto& [x, y] : placesOf(row)) {
         for (Cut c : part.cuts) {
@@ -532,6 +542,36 @@ class OtherRoundings {
 
 } // namespace
 
+namespace {
+
+// The sub-programs of a row in the input folder, where the converter and the interpreter look for
+// them, for the life of the object.
+class SubprogramFiles {
+  public:
+    SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
+        for (const auto& [number, lines] : row.subprograms) {
+            std::string text;
+            for (const std::string& l : lines)
+                text += l + "\n";
+            paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
+            inst_.writeFile(paths_.back(), text);
+        }
+    }
+    ~SubprogramFiles() {
+        std::error_code ignored;
+        for (const std::string& p : paths_)
+            std::filesystem::remove(inst_.host(p), ignored);
+    }
+    SubprogramFiles(const SubprogramFiles&) = delete;
+    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
+
+  private:
+    testsupport::Installation& inst_;
+    std::vector<std::string> paths_;
+};
+
+} // namespace
+
 // The part program of a row; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road) {
     std::string text = "(ROUND TRIP " + row.name + ")\n";
@@ -596,6 +636,7 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
     const std::string part = "C:\\KTV9R\\INP\\ROUNDTRIP";
     inst.writeFile(part + m.program(), PartProgram(row, road));
     inst.writeFile(part + m.toolFile(), m.toolFileBytes);
+    const SubprogramFiles subprograms(inst, row);
 
     std::string laserBytes, punchBytes;
     InterpretedProgram own;
@@ -720,6 +761,11 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
     for (const InterpretedProgram& p : other.programs())
         if (!faults.empty() && compareCuts(p.cuts).empty())
             faults.clear();
+    if (conditionsFromTables(row, road)) {
+        const std::vector<std::string> conditions =
+            ncvalidate::ConditionFaults(generated.cuts, ncvalidate::ReadConditionRule(program));
+        faults.insert(faults.end(), conditions.begin(), conditions.end());
+    }
     const std::vector<std::string> hitFaults =
         compareHits(expected, other.hits(), generated, tolerance);
     faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());

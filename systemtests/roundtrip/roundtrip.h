@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -37,6 +38,9 @@ struct Row {
     double atX = 0.0, atY = 0.0; // where the part is placed on the sheet, in the unit
     int copies = 1;              // >1: the part's lines stored once and called at each place
     std::vector<std::string> punch, laser;
+    // The sub-programs the part calls (M98, M96): their numbers and lines, placed in the input
+    // folder as SUBPROGS\O<number>.GCD for the row's run.
+    std::vector<std::pair<std::string, std::vector<std::string>>> subprograms;
     std::string condition = "1"; // the FS condition after M100 ("none": no E word)
     std::string refused;         // the refusal's message, when the row must be refused
     std::string open;            // a known fault the row shows: it must still differ somewhere

@@ -256,7 +256,7 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
         // would never be cut free.
         {"PLATE-A's contour open after its first edge",
          replaceLineIn(plate, "G01 X0.\nG01 Y120.\nG01 X200.\nG01 Y0.\nG01 X100.", "G01 X0."),
-         {"C:~SYS\\~N001 (PLATE-A): line 77 \"G01 X0.\" cuts apart from the largest outline the "
+         {"C:~SYS\\~N001 (PLATE-A): line 79 \"G01 X0.\" cuts apart from the largest outline the "
           "cuts close (7.994 x 4.002 at 96.003, 87.999): they close no outline round the part, "
           "which would never be cut free."},
          "JOB2.mrp"},

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -212,8 +213,77 @@ TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
     sampleruns::expectEveryCopyNestedOnce(run, "JOB3.mrp");
 }
 
-// A laser program spoiled after the run: one cut moved by 1 mm, or one contour left out. ncvalidate
-// names the pattern and the copy and ends with 1.
+// The cuts that pierce where the cut before them ended: the head stood still between two cuts
+// (a rapid move or a beam switch to the point it stands on), so the part is pierced a second
+// time on its contour. Their program lines.
+std::vector<int> piercesWhereTheHeadStands(const std::vector<ncvalidate::Cut>& cuts) {
+    std::vector<int> out;
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const ncvalidate::Cut& a = cuts[i - 1];
+        const ncvalidate::Cut& b = cuts[i];
+        if (a.kind != ncvalidate::CutKind::Shape && b.kind != ncvalidate::CutKind::Shape &&
+            a.beamOn && b.pierce && std::fabs(a.x1 - b.x0) < 1e-6 && std::fabs(a.y1 - b.y0) < 1e-6)
+            out.push_back(b.line);
+    }
+    return out;
+}
+
+// No rapid move of the sample's laser and combination programs leaves the head where it stands
+// between two cuts: each contour is pierced once, where its part program pierces it.
+TEST(LaserRoads, NoProgramPiercesWhereTheHeadStands) {
+    for (RoadRun* run : {&laserRun(), &combinationRun()}) {
+        ASSERT_EQ(run->result.exitCode, 0) << run->result.out << run->result.err;
+        OPEN_ROAD_INSTALLATION(*run);
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        const std::vector<RoadPattern> patterns = markedPatterns(*run->inst);
+        ASSERT_FALSE(patterns.empty());
+        for (const RoadPattern& p : patterns) {
+            const std::string program = p.base + (run == &laserRun() ? ".LCD" : ".GCD");
+            std::vector<ncvalidate::Cut> cuts;
+            std::string error;
+            ASSERT_TRUE(ncvalidate::ProgramCuts(program, cuts, error)) << error;
+            EXPECT_GT(ncvalidate::CutCount(cuts), 0u) << program;
+            const std::vector<int> lines = piercesWhereTheHeadStands(cuts);
+            EXPECT_TRUE(lines.empty())
+                << program << ": " << lines.size()
+                << " cuts pierce where the head stands, the first on line " << lines.front();
+        }
+        NsResetLibraryState();
+    }
+}
+
+// The shapes of the sample's patterns (the D3 holes of PLATE-A and PANEL-B-CB) are cut under the
+// cutting condition the machine's table gives a shape of their size, as the shape they repeat:
+// the combination generator wrote the .TB2's default E1 before each pattern.
+TEST(LaserRoads, ThePatternsAreCutUnderTheConditionOfTheirShape) {
+    for (RoadRun* run : {&laserRun(), &combinationRun()}) {
+        ASSERT_EQ(run->result.exitCode, 0) << run->result.out << run->result.err;
+        OPEN_ROAD_INSTALLATION(*run);
+        ASSERT_EQ(NsReadConfiguration(), 1);
+        for (const RoadPattern& p : markedPatterns(*run->inst)) {
+            const std::string program = p.base + (run == &laserRun() ? ".LCD" : ".GCD");
+            std::vector<ncvalidate::Cut> cuts, shapes;
+            std::string error;
+            ASSERT_TRUE(ncvalidate::ProgramCuts(program, cuts, error)) << error;
+            // Each shape of a pattern checked as a shape of its own.
+            for (ncvalidate::Cut c : cuts)
+                if (c.ofPattern) {
+                    c.ofPattern = false;
+                    shapes.push_back(c);
+                }
+            EXPECT_FALSE(shapes.empty()) << program;
+            const std::vector<std::string> faults =
+                ncvalidate::ConditionFaults(shapes, ncvalidate::ReadConditionRule(program));
+            EXPECT_TRUE(faults.empty())
+                << program << ": " << faults.size() << " faults, the first " << faults.front();
+        }
+        NsResetLibraryState();
+    }
+}
+
+// A laser program spoiled after the run: one cut moved by 1 mm, one contour left out, or the first
+// cutting condition E3 made E1 (the machine's table gives the small holes E3). ncvalidate names
+// the pattern and the copy and ends with 1.
 TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
     RoadRun& run = laserRun();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
@@ -269,11 +339,18 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
         without.push_back(l);
     }
     ASSERT_TRUE(dropped) << original;
+    std::vector<std::string> slower = lines;
+    const auto e3 = std::find_if(slower.begin(), slower.end(),
+                                 [](const std::string& l) { return l.rfind("E3", 0) == 0; });
+    ASSERT_NE(e3, slower.end()) << original;
+    e3->replace(0, 2, "E1");
 
     const struct {
         const char* what;
         std::string text;
-    } cases[] = {{"a cut moved by 1 mm", joined(moved)}, {"a contour left out", joined(without)}};
+    } cases[] = {{"a cut moved by 1 mm", joined(moved)},
+                 {"a contour left out", joined(without)},
+                 {"the first E3 made E1", joined(slower)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         run.inst->writeFile(program, c.text);

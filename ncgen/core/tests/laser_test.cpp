@@ -265,13 +265,13 @@ TEST_F(LaserTest, CutterCompensationStatement) {
          headLoweredAt100,
          {"pattern=318: 324=40", "pattern=301: 328=150000"},
          "G40G01X150."},
-        {"FS: the offset goes without its D word",
+        {"FS: the part program's D word goes with its side",
          [](GenJob& j) {
              headLoweredAt100(j);
              j.fs = true;
          },
          {"pattern=318: 324=41 304=7", "pattern=301: 328=150000"},
-         "G41G01X150."},
+         "G41D7G01X150."},
         {"an open cut is closed, a G32 section ended",
          [](GenJob& j) {
              j.laser.cutting = true;

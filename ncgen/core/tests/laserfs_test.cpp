@@ -135,10 +135,10 @@ TEST_F(LaserFsTest, LinesTakeTheirConditionBySize) {
          [](GenJob& j) { j.laser.tb2Compensation = -3; },
          {"pattern=301: 328=60000", "pattern=301: 328=120000"},
          "E4|M103|G41G01X60.|G01X120."},
-        {"a queued compensation: G41 without its D",
+        {"a queued compensation: G41 with the part program's D",
          nullptr,
          {"pattern=318: 324=41 304=7", "pattern=301: 328=60000 329=0"},
-         "E4|M103|G41G01X60.Y0"},
+         "E4|M103|G41D7G01X60.Y0"},
         {"a line of no length: its words only", nullptr, {"pattern=301:"}, "E2|M103|G01"},
     });
     EXPECT_EQ(job().laser.defaultCondition, 2);
@@ -304,8 +304,15 @@ TEST_F(LaserFsTest, ShapesWithTheirWordRules) {
              explicitConditions(j);
              cutOpen(j);
          },
+         {"pattern=303: 307=40000 308=30000 309=5000"},
+         "M104|G111X40.Y30.I5."},
+        {"a shape without a point after a cut defines the shape only: the beam stays on",
+         [](GenJob& j) {
+             explicitConditions(j);
+             cutOpen(j);
+         },
          {"pattern=303: 309=5000"},
-         "M104|G111I5."},
+         "G111I5."},
         {"the flag word's functions before a G111 and after",
          explicitConditions,
          {"pattern=303: 309=5000 336=" + flagWord({17, 16})},
@@ -316,6 +323,38 @@ TEST_F(LaserFsTest, ShapesWithTheirWordRules) {
          },
          {"pattern=303: 309=20000 310=60000 313=1000"},
          "E4|G111I20.J60.R1."},
+    });
+}
+
+// The part program's side (pattern 318) at every cut: before a shape in a block of its own after
+// the E word (the controller takes a block-opening G41 only in laser mode, and records the side
+// with the shape, a pattern's shapes with their definition's); back after a move or a pattern's
+// machine functions took it off; from one side to the other never through a block that raises
+// the second beside the first; and not into the next part's laser section.
+TEST_F(LaserFsTest, ThePartProgramsSideAtEveryCut) {
+    checkFs({
+        {"before a shape that defines a pattern's, with its D word",
+         nullptr,
+         {"pattern=318: 324=41 304=2", "pattern=304: 309=3000 327=1",
+          "pattern=308: 330=50000 331=50000 315=10000 316=0 317=4 318=90000 336=0"},
+         "E2|G41D2|G112I3.|G126X50.Y50.I10.J0K4|G00G40|M180"},
+        {"back on the cut after a pattern's M180 took it off",
+         nullptr,
+         {"pattern=318: 324=42", "pattern=304: 309=3000 327=1",
+          "pattern=308: 330=50000 331=50000 315=10000 316=0 317=4 318=90000 336=0",
+          "pattern=301: 307=100000 308=100000 328=150000"},
+         "E2|G42|G112I3.|G126X50.Y50.I10.J0K4|G00G40|M180|G00X100.Y100.|G00Z2.5|E4|M103|"
+         "G42G01X150."},
+        {"from one side to the other on a rapid move: G40 first",
+         nullptr,
+         {"pattern=318: 324=41", "pattern=301: 328=60000", "pattern=318: 324=42",
+          "pattern=300: 307=100000 308=0", "pattern=301: 328=150000"},
+         "E4|M103|G41G01X60.|G00G40|G00G42X100.Y0|G01X150."},
+        {"a part's own M100: the side of the part before goes off with the first cut",
+         nullptr,
+         {"pattern=318: 324=41", "pattern=304: 307=10000 308=10000 309=3000",
+          "pattern=316: 301=100", "pattern=301: 328=60000"},
+         "E2|G41|G112X10.Y10.I3.|M100|E4|M103|G40G01X60."},
     });
 }
 
@@ -367,10 +406,15 @@ TEST_F(LaserFsTest, HolePatterns) {
          explicitConditions,
          {circle + " 317=4 336=1792"},
          "G129X150.Y80.I40.J15.P45.K4"},
-        {"a flag word of 0: the beam-off function of bit 24",
+        {"a flag word of 0 names no condition: the one in force holds; the beam-off function "
+         "of bit 24",
          nullptr,
          {"pattern=308: 336=0"},
-         "E1|G129P0|M180"},
+         "G129P0|M180"},
+        {"a flag word's condition outside 1-10: the .TB2's default + 1, less one",
+         nullptr,
+         {"pattern=308: 336=2816"},
+         "E1|G129P0"},
         {"after a cut: the beam off first",
          cutOpen,
          {circle + " 317=8"},

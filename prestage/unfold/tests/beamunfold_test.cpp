@@ -284,9 +284,9 @@ TEST(BeamUnfold, ErrorsAreNumberedAndReported) {
         {"J without four codes in I", "G81 I1020000 J1000000 P1. Q1.\n", "FS100",
          "G-code error 4\n"},
         {"K without eight codes", "G81 I1020304 K1000000 P1. Q1.\n", "FS100", "G-code error 4\n"},
-        {"A6 on an FS machine", "G92 X0. Y0.\nG01 X1. A6\n", "FS100",
+        {"A6 on an FS machine", "G92 X0. Y0.\nA6 G01 X1.\n", "FS100",
          "G-code error 184\nLine 2\nMacro line 0\n"},
-        {"A0 without the FS flag", "G01 X1. A0\n", "", "G-code error 184\n"},
+        {"A0", "A0 G01 X1.\n", "FS100", "G-code error 184\n"},
         {"G138", "G138\n", "FS100", "\nUnsupported G-code 138"},
     };
     for (const Row& row : rows) {

@@ -97,7 +97,7 @@ TEST_F(MacroCalls, NumberedErrors) {
     };
     for (const Case& c : cases) {
         start();
-        Unfold().setup.kind = c.kind;
+        UnfoldSetKind(Unfold().setup, static_cast<char>('0' + c.kind));
         program(c.program);
         const UnfoldRecord& r = Unfold().record;
         EXPECT_EQ(r.error, c.error) << c.what;
@@ -107,11 +107,11 @@ TEST_F(MacroCalls, NumberedErrors) {
     // Kinds 1, 2 and 5 walk from corner 1 whatever Q says; kind 1 also takes a P0 layout.
     for (int kind : {1, 2, 5}) {
         start();
-        Unfold().setup.kind = kind;
+        UnfoldSetKind(Unfold().setup, static_cast<char>('0' + kind));
         EXPECT_EQ(program({"G98 P1 K1", "U1", "X1. T101", "V1", "G75 W1 Q7"}), 0) << kind;
     }
     start();
-    Unfold().setup.kind = 1;
+    UnfoldSetKind(Unfold().setup, '1');
     EXPECT_EQ(program({"G98 P0 K0", "U1", "X1. T101", "V1", "G75 W1"}), 0);
 }
 
@@ -193,7 +193,7 @@ TEST_F(MacroCalls, LayoutWalks) {
     };
     for (const Case& c : cases) {
         start();
-        Unfold().setup.kind = c.kind;
+        UnfoldSetKind(Unfold().setup, static_cast<char>('0' + c.kind));
         // The macros come after the layout: kinds 1, 4 and 5 only store them then.
         EXPECT_EQ(program({"T101", c.layout, "U90", "U1", "X0 Y0", "V1", "U2", "X1. Y0", "V2",
                            "V90", c.call}),
@@ -210,7 +210,7 @@ TEST_F(MacroCalls, LayoutWalks) {
 // Kind 5: G98 writes the layout line (pattern 23) and keeps the layout origin; G75 replays the
 // macro once there, into block 1.
 TEST_F(MacroCalls, Kind5LayoutLine) {
-    Unfold().setup.kind = 5;
+    UnfoldSetKind(Unfold().setup, '5');
     EXPECT_EQ(program({"T101", "G98 X10. Y20. I100. J50. P2 K1", "U1", "X5. Y5.", "V1", "G75 W1 Q3",
                        "G50"}),
               0);

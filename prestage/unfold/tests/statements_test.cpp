@@ -286,8 +286,11 @@ TEST_F(Statements, ArcNibblingLines) {
         const char* statement;
         const char* line;
     } cases[] = {
-        {"K0: the hit at radius from the centre along J", "101", "G68 I20. J90. K0 P0 Q4.",
-         "  [2] pattern=2 len=34 res=0: 1=50000 2=70000 15=0 37=101 211=0\n"},
+        // An arc of no angle in the punched arc's form: its one hit at I + P/2 along J, its own
+        // I, P and Q for the statement a generator writes.
+        {"K0: the punched form, sweep 0", "101", "G68 I20. J90. K0 P0 Q4.",
+         "  [2] pattern=13 len=88 res=0: 1=50000 2=50000 8=67 9=20000 12=90000 14=0 19=0 28=70 "
+         "76=20000 84=0 77=4000 15=0 37=101 211=0\n"},
         {"P equal to the tool: outside, the radius and the pitch word", "101",
          "G68 I20. J0 K90. P10. Q4.",
          "  [2] pattern=13 len=70 res=0: 1=50000 2=50000 8=79 9=20000 12=0 14=90000 19=4000 28=70 "

@@ -170,7 +170,18 @@ TEST_F(Tokenizer, SpecialWords) {
     EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('M')), 104);
     EXPECT_FALSE(s.words.secondM);
 
-    // After M96, P takes up to 8 characters as text, whatever they are.
+    // After M96 or M98, P takes the program number's digits as text; the words after them are
+    // words (the repeat count L). With the VO controller it takes up to 8 characters, whatever
+    // they are.
+    UnfoldTokenize("M98P1234L2");
+    EXPECT_TRUE(s.words.pText);
+    EXPECT_STREQ(s.words.pName, "1234");
+    EXPECT_FALSE(UnfoldPresent('P'));
+    EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('L')), 2);
+    UnfoldTokenize("M96P0012X9.");
+    EXPECT_STREQ(s.words.pName, "0012");
+    EXPECT_TRUE(UnfoldPresent('X'));
+    s.setup.vo = true;
     UnfoldTokenize("M96PSUB.1/X9Y2.");
     EXPECT_TRUE(s.words.pText);
     EXPECT_STREQ(s.words.pName, "SUB.1/X9");
@@ -179,9 +190,16 @@ TEST_F(Tokenizer, SpecialWords) {
     EXPECT_TRUE(UnfoldPresent('Y'));
     UnfoldTokenize("M96PAB");
     EXPECT_STREQ(s.words.pName, "AB");
+    s.setup.vo = false;
     UnfoldTokenize("P12M96");
     EXPECT_FALSE(s.words.pText);
     EXPECT_EQ(UnfoldIntegerValue(*UnfoldPresent('P')), 12);
+
+    // The command word is the first word but a sequence or program number.
+    UnfoldTokenize("N10O7A1X5.");
+    EXPECT_EQ(s.words.command, 'A');
+    UnfoldTokenize("X5.A1");
+    EXPECT_EQ(s.words.command, 'X');
 
     // G40-G42 are held with their D word, not stored; a D of 0 with G40 becomes -1.
     UnfoldTokenize("G41D5.X1.");

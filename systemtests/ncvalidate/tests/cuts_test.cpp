@@ -167,6 +167,63 @@ TEST(CompareCuts, ManyCutsAtOnePlace) {
     EXPECT_TRUE(ncvalidate::CompareCuts({hole}, travel, 0.01, anywhere, anywhere).empty());
 }
 
+// Where the machine's tables choose the cutting condition, each cut stands under the one its row
+// and size take: the first size of the row at least as large. A size within two steps of the
+// resolution of a boundary may take either; a size no entry takes (the generators' default), a
+// pattern's shape and a controller of another family are not checked.
+TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
+    ncvalidate::ConditionRule rule;
+    rule.fs = true;
+    const auto setRow = [&rule](int row, std::vector<std::pair<std::int32_t, std::int16_t>> sizes) {
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            rule.record.groups[row].values[k] = sizes[k].first;
+            rule.record.groups[row].codes[k] = sizes[k].second;
+        }
+    };
+    setRow(0, {{12000, 3}, {60000, 2}});
+    setRow(4, {{12000, 3}, {60000, 2}, {10000000, 1}});
+    setRow(5, {{12000, 3}, {60000, 2}, {10000000, 1}});
+    const auto under = [](Cut c, double condition) {
+        c.passed.condition = condition;
+        return c;
+    };
+    struct Row {
+        const char* what;
+        Cut cut;
+        std::string fault; // empty: none
+    };
+    Cut pattern = under(shape(112, 50, 50, {3, 3, 0, 0, 0, 1.5}, 7), 1);
+    pattern.ofPattern = true;
+    const Row rows[] = {
+        {"a short line under E3", under(line(0, 0, 2.75, 0, 1), 3), ""},
+        {"a long line under E3", under(line(0, 0, 200, 0, 2), 3),
+         "line (0.000, 0.000)-(200.000, 0.000) (program line 2) is cut under E3 where the "
+         "machine's table gives its size 200.000 in row 4 the condition E1"},
+        {"a line of 12.01 under E3: either side of the boundary", under(line(0, 0, 12.01, 0, 3), 3),
+         ""},
+        {"a line of 12.03 under E3", under(line(0, 0, 12.03, 0, 4), 3), "condition E2"},
+        {"an arc of radius 2.75 by the mean of its radii",
+         under(arc(2.75, 0, 2.75, 0, 0, 0, true, 5), 3), ""},
+        {"a hole D3 under E1", under(shape(112, 50, 50, {3, 3, 0, 0, 0, 1.5}, 6), 1),
+         "in row 0 the condition E3"},
+        {"a pattern's hole D3 under E1", pattern, ""},
+        {"a shape no size of its row takes", under(shape(112, 50, 50, {80, 80}, 8), 7), ""},
+        {"no condition at all", line(0, 0, 200, 0, 9), "is cut under no cutting condition"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::string> faults = ncvalidate::ConditionFaults({row.cut}, rule);
+        if (row.fault.empty()) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(row.fault), std::string::npos) << faults[0];
+    }
+    rule.fs = false;
+    EXPECT_TRUE(ncvalidate::ConditionFaults({under(line(0, 0, 200, 0, 2), 3)}, rule).empty());
+}
+
 // The beam is part of every cut: a move the part makes without the beam may be made or left out
 // (a rapid move instead), but never cut; a cut the part asks for is never made without the beam.
 // A part that cuts a line and comes back over it without the beam pairs each with its own.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -144,6 +145,64 @@ TEST_F(ProgramCutsTest, ProgramsCutWhatTheyAskFor) {
             EXPECT_EQ(actual[i].line, row.lines[i]) << ncvalidate::CutText(actual[i]);
             EXPECT_TRUE(actual[i].beamOn) << ncvalidate::CutText(actual[i]);
         }
+    }
+}
+
+// Beside its points each cut carries its compensation side and D word, its pierce and its cutting
+// condition as the program gives them; a program that cuts the same points under another side,
+// another pierce or another condition differs from it, and the comparison names how.
+TEST_F(ProgramCutsTest, TheSidePierceAndConditionOfEveryCut) {
+    const std::string part = "M100\nE3\nG00X10.Y10.\nG41D2\nG01X20.\nG01Y20.\nE1\nG01X10.\nG40\n"
+                             "G112X50.Y50.I5.\nG50\n";
+    std::vector<Cut> asked;
+    std::string error;
+    ASSERT_TRUE(cuts(part, true, false, asked, error)) << error;
+    struct Read {
+        int side;
+        bool pierce;
+        double condition;
+    };
+    const Read read[] = {{1, true, 3}, {1, false, 3}, {1, false, 1}, {0, true, 1}};
+    ASSERT_EQ(asked.size(), std::size(read));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(ncvalidate::CutText(asked[i]));
+        EXPECT_EQ(asked[i].side, read[i].side);
+        EXPECT_EQ(asked[i].pierce, read[i].pierce);
+        EXPECT_EQ(asked[i].passed.condition, read[i].condition);
+    }
+
+    struct Row {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* fault;
+    };
+    const Row rows[] = {
+        {"the other side", "G41D2\n", "G42D2\n",
+         "cuts it under the compensation G42 where G41 is asked (program line 5)"},
+        {"no compensation", "G41D2\n", "", "cuts it under the compensation G40 where G41 is asked"},
+        {"another D word", "G41D2\n", "G41D3\n",
+         "cuts it under the compensation G41 D3 where G41 D2 is asked (program line 5)"},
+        {"no D word", "G41D2\n", "G41\n",
+         "cuts it under the compensation G41 where G41 D2 is asked"},
+        {"a rapid move where the head stands", "G01Y20.", "G00X20.Y10.\nG01Y20.",
+         "line (20.000, 10.000)-(20.000, 20.000) of source line 6: the program pierces at its "
+         "start where the part runs on into it from the cut before"},
+        {"the beam off and on again", "G01Y20.", "M104\nM103\nG01Y20.",
+         "the program pierces at its start where the part runs on into it"},
+        {"another condition", "E1\n", "",
+         "cuts it under the cutting condition E3 where E1 is asked"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string program = part;
+        program.replace(program.find(row.from), std::strlen(row.from), row.to);
+        std::vector<Cut> actual;
+        ASSERT_TRUE(cuts(program, true, false, actual, error)) << error;
+        std::string faults;
+        for (const std::string& f : ncvalidate::CompareCuts(asked, actual, 0.01, 1250, 1000))
+            faults += f + "\n";
+        EXPECT_NE(faults.find(row.fault), std::string::npos) << faults;
     }
 }
 
