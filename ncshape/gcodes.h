@@ -165,3 +165,114 @@ constexpr NcGCode NcGCodeOf(int code) {
         return {};
     }
 }
+
+// What the interpreter does with an M code. The interpreter acts by this table; a code it does
+// not list passes (a wheel tool's codes come from the machine's data files, not from here).
+enum class NcMAction : std::uint8_t {
+    Nothing,
+    Stop,            // M00, M01: a stop the cut must not stand across on another family
+    EndOfProgram,    // M02, M30
+    NibbleCheck,     // M12: the punched nibbling after it is checked up to M13
+    NibbleCheckEnd,  // M13
+    SubProgramCall,  // M96, M98
+    SubProgramEnd,   // M97, M99
+    LaserHeadOn,     // M100
+    LaserHeadOff,    // M101
+    BeamOn,          // M103, M134, M135
+    BeamOff,         // M104
+    MarkingOff,      // M110
+    MarkingOn,       // M111-M118: marking tool 1 to 8
+    WheelMovesAgain, // M692: a wheel tool's next move is its first
+};
+
+constexpr NcMAction NcMCodeOf(int code) {
+    using A = NcMAction;
+    switch (code) {
+    case 0:
+    case 1:
+        return A::Stop;
+    case 2:
+    case 30:
+        return A::EndOfProgram;
+    case 12:
+        return A::NibbleCheck;
+    case 13:
+        return A::NibbleCheckEnd;
+    case 96:
+    case 98:
+        return A::SubProgramCall;
+    case 97:
+    case 99:
+        return A::SubProgramEnd;
+    case 100:
+        return A::LaserHeadOn;
+    case 101:
+        return A::LaserHeadOff;
+    case 103:
+    case 134:
+    case 135:
+        return A::BeamOn;
+    case 104:
+        return A::BeamOff;
+    case 110:
+        return A::MarkingOff;
+    case 692:
+        return A::WheelMovesAgain;
+    default:
+        return code >= 111 && code <= 118 ? A::MarkingOn : A::Nothing;
+    }
+}
+
+// The command word of a block: the first word after those the tokenizer passes over (blanks,
+// comments, block delete, N and O). Its letter decides what reads the rest of the block.
+enum class NcCommandWord : std::uint8_t {
+    None, // a block of nothing but passed-over words, or a letter that commands nothing
+    G,
+    M,
+    T,         // a tool change
+    S,         // the tool number without a change
+    ModalMove, // X, Y, I, J, R without a G word: the laser head's move goes on, a punch hits
+    C,         // an auto-index turn
+    E,         // a cutting condition
+    U,         // a macro's store begins
+    V,         // ... and ends
+    W,         // a macro's recall
+    A,         // a pattern memory's definition
+    B,         // a pattern memory's recall
+};
+
+constexpr NcCommandWord NcCommandWordOf(char letter) {
+    using W = NcCommandWord;
+    switch (letter) {
+    case 'G':
+        return W::G;
+    case 'M':
+        return W::M;
+    case 'T':
+        return W::T;
+    case 'S':
+        return W::S;
+    case 'X':
+    case 'Y':
+    case 'I':
+    case 'J':
+    case 'R':
+        return W::ModalMove;
+    case 'C':
+        return W::C;
+    case 'E':
+        return W::E;
+    case 'U':
+        return W::U;
+    case 'V':
+        return W::V;
+    case 'W':
+        return W::W;
+    case 'A':
+        return W::A;
+    case 'B':
+        return W::B;
+    default:
+        return W::None;
+    }
+}

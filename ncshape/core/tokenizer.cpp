@@ -168,19 +168,19 @@ void tokenizeWords(bool memory) {
 
     // The command word.
     const char c = s.commentOpen ? '\0' : at(s.cursor);
-    switch (c) {
-    case 'G':
+    switch (NcCommandWordOf(c)) {
+    case NcCommandWord::G:
         if (!s.defineOnly) {
             NcDispatchG();
             s.noRecord = false;
             s.originSetting = false;
         }
         break;
-    case 'M':
+    case NcCommandWord::M:
         if (!s.defineOnly)
             NcHandleM();
         break;
-    case 'T':
+    case NcCommandWord::T:
         s.offsetClamp = false;
         if (!s.defineOnly && at(s.cursor + 1) != 'R') {
             NcTBlock();
@@ -190,17 +190,13 @@ void tokenizeWords(bool memory) {
             NcAppendCommand();
         }
         break;
-    case 'S':
+    case NcCommandWord::S:
         if (!s.defineOnly) {
             s.sWord = true;
             s.tool = NcReadInt();
         }
         break;
-    case 'X':
-    case 'Y':
-    case 'I':
-    case 'J':
-    case 'R':
+    case NcCommandWord::ModalMove:
         if (s.defineOnly)
             break;
         if (s.laserHead) {
@@ -212,11 +208,11 @@ void tokenizeWords(bool memory) {
             NcXYBlock();
         }
         break;
-    case 'C':
+    case NcCommandWord::C:
         if (!s.defineOnly)
             NcCBlock();
         break;
-    case 'E':
+    case NcCommandWord::E:
         if (s.fsController) {
             // The FS controller knows the cutting conditions 1 to 10: another number is the
             // program's fault here, not a laser mode that is off later.
@@ -232,26 +228,26 @@ void tokenizeWords(bool memory) {
             NcReportError(704);
         }
         break;
-    case 'U':
+    case NcCommandWord::U:
         NcStoreList(NcReadInt());
         break;
-    case 'V': {
+    case NcCommandWord::V: {
         // Outside a recall the V word was taken when the line was offered.
         const int n = NcReadInt();
         if (s.callDepth > 0 && n >= 1 && n <= 99)
             --s.storingDepth;
         break;
     }
-    case 'W':
+    case NcCommandWord::W:
         NcRecallList(NcReadInt());
         break;
-    case 'A':
+    case NcCommandWord::A:
         NcDefineMemory();
         break;
-    case 'B':
+    case NcCommandWord::B:
         NcRecallMemory();
         break;
-    default:
+    case NcCommandWord::None:
         break;
     }
 }
@@ -460,33 +456,32 @@ int NcDispatchG(int code) {
 void NcHandleM() {
     NcRunState& s = gNc;
     const int m = NcReadInt();
-    if (m == 110)
+    const NcMAction action = NcMCodeOf(m);
+    if (action == NcMAction::MarkingOff)
         s.marking = false;
-    else if (m >= 111 && m <= 118) {
+    else if (action == NcMAction::MarkingOn) {
         s.marking = true;
         s.markingNo = m - 110;
     }
-    if (s.nibbleCheck && m != 13 && !s.kalder) {
+    if (s.nibbleCheck && action != NcMAction::NibbleCheckEnd && !s.kalder) {
         NcReportError(144);
         return;
     }
-    switch (m) {
-    case 0:
-    case 1:
+    switch (action) {
+    case NcMAction::Stop:
         if (s.cutState == 1 && !s.fsController)
             NcReportError(334);
         break;
-    case 2:
-    case 30:
+    case NcMAction::EndOfProgram:
         NcEndOfProgram();
         break;
-    case 12:
+    case NcMAction::NibbleCheck:
         if (!s.kalder) {
             s.nibbleCheck = true;
             s.nibbleRecords = 0;
         }
         break;
-    case 13:
+    case NcMAction::NibbleCheckEnd:
         if (!s.kalder) {
             if (!s.nibbleCheck) {
                 NcReportError(322);
@@ -496,39 +491,37 @@ void NcHandleM() {
             s.nibbleRecords = 0;
         }
         break;
-    case 96:
-    case 98:
+    case NcMAction::SubProgramCall:
         s.subCall = true;
         NcCallSubProgram();
         break;
-    case 97:
-    case 99:
+    case NcMAction::SubProgramEnd:
         s.subCall = false;
         break;
-    case 100:
+    case NcMAction::LaserHeadOn:
         NcBeamSwitch(true);
         s.laserHead = true;
         if (!s.fsController)
             s.laserMode = true;
         break;
-    case 101:
+    case NcMAction::LaserHeadOff:
         s.laserMode = false;
         if (!s.fsController)
             NcBeamSwitch(false);
         s.laserHead = false;
         break;
-    case 103:
-    case 134:
-    case 135:
+    case NcMAction::BeamOn:
         NcBeamSwitch(true);
         break;
-    case 104:
+    case NcMAction::BeamOff:
         NcBeamSwitch(false);
         break;
-    case 692:
+    case NcMAction::WheelMovesAgain:
         s.wheelMoves = 0;
         break;
-    default:
+    case NcMAction::MarkingOff:
+    case NcMAction::MarkingOn:
+    case NcMAction::Nothing:
         break;
     }
     if (s.error)

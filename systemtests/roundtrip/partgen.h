@@ -35,6 +35,9 @@ struct Forms {
     // statements.txt that shows the fault.
 };
 
+// The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
+constexpr std::uint64_t kFixedSeeds = 40;
+
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms = {});
 

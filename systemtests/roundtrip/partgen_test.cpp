@@ -17,7 +17,7 @@ namespace {
 using roundtrip::Road;
 
 struct Seeds {
-    std::uint64_t first = 1, count = 40;
+    std::uint64_t first = 1, count = partgen::kFixedSeeds;
     double seconds = 0.0; // 0: no limit
 };
 
@@ -44,7 +44,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::string all;
     bool inch = false, copies = false, tableAWithBeamOff = false;
     std::set<Road> roads;
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
         bool beamOff = false;
