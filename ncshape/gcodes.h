@@ -166,6 +166,49 @@ constexpr NcGCode NcGCodeOf(int code) {
     }
 }
 
+// Codes the controller reads only with the laser head on (M100), and punching codes it refuses
+// there; the converter refuses them where the controller does.
+constexpr bool NcLaserHeadCode(int code) {
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 13:
+    case 24:
+    case 30:
+    case 31:
+    case 40:
+    case 41:
+    case 42:
+    case 61:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr bool NcPunchingCode(int code) {
+    switch (code) {
+    case 26:
+    case 28:
+    case 29:
+    case 36:
+    case 37:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
+    case 78:
+    case 79:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // What the interpreter does with an M code. The interpreter acts by this table; a code it does
 // not list passes (a wheel tool's codes come from the machine's data files, not from here).
 enum class NcMAction : std::uint8_t {

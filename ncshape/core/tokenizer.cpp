@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
 
 namespace {
 
@@ -75,21 +74,6 @@ float readReal(float plainDivisor, float limit) {
         return 1.0f;
     }
     return value;
-}
-
-bool oneOf(int code, std::initializer_list<int> codes) {
-    for (int c : codes)
-        if (c == code)
-            return true;
-    return false;
-}
-
-// Codes that need laser head mode, and punching codes refused in it.
-bool laserCode(int code) {
-    return oneOf(code, {0, 1, 2, 3, 11, 12, 13, 24, 30, 31, 40, 41, 42, 61});
-}
-bool punchingCode(int code) {
-    return oneOf(code, {26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79});
 }
 
 // G34: the block becomes an absolute X move to the last end position.
@@ -318,12 +302,12 @@ int NcDispatchG(int code) {
             return code;
         // An FS laser controller also moves at rapid with the laser head closed (the unload
         // move after M101).
-        if (laserCode(code) && !s.laserHead && !(code == 0 && s.fsController)) {
+        if (NcLaserHeadCode(code) && !s.laserHead && !(code == 0 && s.fsController)) {
             NcReportError(358);
             return code;
         }
     }
-    if (punchingCode(code) && s.laserHead) {
+    if (NcPunchingCode(code) && s.laserHead) {
         NcReportError(359);
         return code;
     }

@@ -6,6 +6,8 @@
 #include "prestage/unfold/unfoldsteps.h"
 #include "prestage/unfold/variant.h"
 
+#include "ncshape/gcodes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
@@ -196,9 +198,20 @@ void mWord(int statement) {
     s.mPresent = true;
     s.mCode = code;
     if (code == 13) {
+        // The controller stops on an M13 that ends no M12.
+        if (!s.m12 && !s.setup.kalder) {
+            UnfoldNumberedError(322);
+            return;
+        }
         s.m12 = false;
     } else if (s.m12 && !build.m12TakesAnyM) {
         UnfoldNumberedError(144);
+        return;
+    }
+    if (code == 12 && s.contour && !s.setup.kalder) {
+        // The generators write M codes between the laser head's cuts, where the controller
+        // stops under M12 (error 144): the check cannot be carried there.
+        UnfoldRefuseLine("M12 in the laser head's section cannot be carried.");
         return;
     }
     if (code == 12) {
@@ -277,6 +290,28 @@ void feedOffTheCuts(int statement, bool hasG) {
 void statementStep(int statement, bool hasG) {
     UnfoldState& s = Unfold();
     s.statement = statement;
+    if (hasG) {
+        // The controller stops on a laser statement outside the laser head's section (an FS
+        // controller moves at rapid there) and on a punching statement inside it.
+        const bool rapidOutside = statement == 0 && s.setup.fs;
+        const bool passedOver = (statement == 0 || statement == 1) && s.setup.kalder;
+        if (!s.contour && NcLaserHeadCode(statement) && !rapidOutside && !passedOver) {
+            UnfoldNumberedError(358);
+            return;
+        }
+        if (s.contour && NcPunchingCode(statement)) {
+            UnfoldNumberedError(359);
+            return;
+        }
+    } else if (s.contour && s.words.command == 'C') {
+        // A turn of the punch's tool in the laser head's section, which no generator writes.
+        UnfoldNumberedError(324);
+        return;
+    } else if (s.words.compCode != 0 && !s.contour) {
+        // G40-G42, which the words keep apart, as the block's statement.
+        UnfoldNumberedError(358);
+        return;
+    }
     // The controller keeps a record of every tool change.
     if (UnfoldPresent('T'))
         s.controllerRecord = 102;
