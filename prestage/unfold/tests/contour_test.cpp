@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <regex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,10 +19,6 @@ TEST_F(Contour, Lines) {
         std::vector<std::string> program;
         const char* lines;
     } cases[] = {
-        {"G00 and G01 outside contour mode write nothing",
-         {"T101", "X1.", "G00 X5.", "G01 X10.", "G50"},
-         "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
-         "  [2] pattern=28 len=4 res=0:\n"},
         {"rapid moves: X only, Y with Z, G72 keeps its pattern",
          {"M100", "G00 X5.", "G00 Y2. Z5.0", "G72 X1. Z3.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
@@ -43,7 +41,7 @@ TEST_F(Contour, Lines) {
          "  [4] pattern=301 len=34 res=0: 307=20000 308=5000 328=20000 329=7000 336=0\n"
          "  [5] pattern=48 len=10 res=0: 62=0\n"},
         {"compensation: D 1-31 only; G40 without D",
-         {"M100", "G41 D5", "G40", "G40 D32", "G42 D31", "M101", "G41 D5"},
+         {"M100", "G41 D5", "G40", "G40 D32", "G42 D31", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=318 len=22 res=0: 324=41 304=5 336=0\n"
          "  [3] pattern=318 len=16 res=0: 324=40 336=0\n"
@@ -97,11 +95,44 @@ TEST_F(Contour, Lines) {
         EXPECT_EQ(program(c.program), 0) << c.what;
         EXPECT_EQ(endLines(), c.lines) << c.what;
     }
-    // The position after them: G01 outside contour mode does not move, G25 and G04 do not, G11
-    // moves to its block's point (from the position in G91).
+    // A KALDER controller passes over G00 and G01 outside contour mode: nothing is written and
+    // the head does not move.
     start();
+    Unfold().setup.kalder = true;
+    EXPECT_EQ(program({"T101", "X1.", "G00 X5.", "G01 X10. Y3.", "G50"}), 0);
+    EXPECT_EQ(endLines(), "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
+                          "  [2] pattern=28 len=4 res=0:\n");
+    start();
+    Unfold().setup.kalder = true;
     program({"T101", "X1.", "G00 X5.", "G01 X10. Y3."});
     expectNear(Unfold().currentX, 1.0, "outside contour mode");
+    // Any other controller stops on a laser statement before M100 (an FS controller's rapid move
+    // passes) and on a punching statement after it, and so does the conversion.
+    const std::pair<std::vector<std::string>, int> refused[] = {
+        {{"T101", "X1.", "G00 X5."}, 358},
+        {{"T101", "X1.", "G01 X10."}, 358},
+        {{"T101", "X1.", "G41 D5"}, 358},
+        {{"T101", "X1.", "G31 P1 Q1"}, 358},
+        {{"M100", "G01 X5.", "G26 I5. J0 K4"}, 359},
+        {{"M100", "G01 X5.", "G69 I40. J0 P2. Q1."}, 359},
+        // An M13 that ends no M12; a turn of the punch's tool in the laser head's section.
+        {{"T101", "X1.", "M13"}, 322},
+        {{"M100", "G01 X5.", "C90."}, 324},
+    };
+    for (const auto& [lines, error] : refused) {
+        start();
+        EXPECT_EQ(program(lines), 1) << lines.back();
+        EXPECT_EQ(Unfold().record.error, error) << lines.back();
+    }
+    // M12 in the laser head's section: the generators write M codes between its cuts.
+    start();
+    EXPECT_EQ(program({"M100", "G01 X5.", "M12"}), 1);
+    EXPECT_TRUE(Unfold().refused);
+    start();
+    Unfold().setup.fs = true;
+    EXPECT_EQ(program({"T101", "X1.", "G00 X5.", "G50"}), 0);
+    // The position after them: G25 and G04 do not move, G11 moves to its block's point (from the
+    // position in G91).
     start();
     program({"M100", "G01 X5. Y5.", "G11 X50. Y60. I2. K30.", "G25 X7.", "G04 X3."});
     expectNear(Unfold().currentX, 50.0, "G11, G25, G04");

@@ -407,7 +407,7 @@ TEST_F(Statements, LineOfHolesMerge) {
 // The statements without effect write nothing and say nothing; an unsupported code stops the
 // conversion with its message, the earlier lines kept and the head written.
 TEST_F(Statements, Dispatcher) {
-    for (const char* code : {"G20", "G31", "G5", "G6", "G10", "G15"}) {
+    for (const char* code : {"G20", "G5", "G6", "G10", "G15"}) {
         start();
         EXPECT_EQ(program({"X1. T101", code, "G50"}), 0) << code;
         EXPECT_EQ(endLines(), "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
