@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -183,24 +182,26 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Laser, "M98", "the laser replays add it (rt-gen-replay)"},
     {Section::Laser, "M99", "the laser replays' sub-programs end with it (rt-gen-replay)"},
     {Section::Punch, "W", "the punched forms add it (rt-gen-punch)"},
-    {Section::Punch, "G05", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "G21", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "G32", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "G70", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "G74", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "G72", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "G93", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "M00", "no form yet: the controller passes over it between statements"},
-    {Section::Punch, "M01", "no form yet: the controller passes over it between statements"},
+    {Section::Punch, "G05", "no form in this section yet"},
+    {Section::Punch, "G21", "no form in this section yet"},
+    {Section::Punch, "G32", "no form in this section yet"},
+    {Section::Punch, "G70", "no form in this section yet"},
+    {Section::Punch, "G74", "no form in this section yet"},
+    {Section::Punch, "G72", "no form in this section yet"},
+    {Section::Punch, "G93", "no form in this section yet"},
+    {Section::Punch, "M00", "no form in this section yet"},
+    {Section::Punch, "M01", "no form in this section yet"},
     {Section::Punch, "G25", "no form yet: repositioning moves the sheet under the clamps"},
     {Section::Punch, "G27", "no form yet: repositioning moves the sheet under the clamps"},
-    {Section::Punch, "G10", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Punch, "G50", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Punch, "M02", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Punch, "M30", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Punch, "G16", "no form yet; TurretGen punches the hit after it where the head stood before (open row)"},
+    {Section::Punch, "G10", "no form: it ends the program, which goes on after it"},
+    {Section::Punch, "G50", "no form: it ends the program, which goes on after it"},
+    {Section::Punch, "M02", "no form: it ends the program, which goes on after it"},
+    {Section::Punch, "M30", "no form: it ends the program, which goes on after it"},
+    {Section::Punch, "G16",
+     "no form yet; TurretGen punches the hit after it where the head stood before (open row)"},
     {Section::Punch, "G66", "no form yet: a shear-proof line of hits"},
-    {Section::Punch, "G67", "no form yet; its hits are missing from both generated programs (open row)"},
+    {Section::Punch, "G67",
+     "no form yet; its hits are missing from both generated programs (open row)"},
     {Section::Punch, "G73", "no form yet: a mirrored recall of a punched macro"},
     {Section::Punch, "G77", "no form yet: a rotated recall of a punched macro"},
     {Section::Punch, "G79", "no form yet: the nibbling form writes G68, G69 and G78"},
@@ -208,14 +209,20 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "G92", "no form yet: a second sheet reference"},
     {Section::Punch, "M98", "no form yet: a punched sub-program"},
     {Section::Punch, "M99", "no form yet: a punched sub-program's end"},
-    {Section::Punch, "M100", "no form yet: a laser section inside the punched one (combination road only)"},
+    {Section::Punch, "M100",
+     "no form yet: a laser section inside the punched one (combination road only)"},
     {Section::Punch, "M101", "no form yet: the laser head closed before it opens"},
-    {Section::Punch, "M103", "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
-    {Section::Punch, "M104", "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
-    {Section::Punch, "M134", "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
-    {Section::Punch, "M135", "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
+    {Section::Punch, "M103",
+     "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
+    {Section::Punch, "M104",
+     "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
+    {Section::Punch, "M134",
+     "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
+    {Section::Punch, "M135",
+     "no form yet: a beam switch outside the laser head changes nothing the controller punches"},
     {Section::Punch, "M110", "no form yet: marking tools chosen without a marked position"},
-    {Section::Punch, "M111", "no form yet; the marked position is punched in both generated programs (open row)"},
+    {Section::Punch, "M111",
+     "no form yet; the marked position is punched in both generated programs (open row)"},
     {Section::Punch, "M112", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M113", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M114", "no form yet: marking tools chosen without a marked position"},
@@ -224,26 +231,34 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "M117", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M118", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "A", "no form yet: a pattern memory of punched hits"},
-    {Section::Punch, "E", "no form yet; TurretGen writes a program the controller refuses (open row)"},
-    {Section::Punch, "S", "no form yet; the next hit is punched with the tool before it (open row)"},
+    {Section::Punch, "E",
+     "no form yet; TurretGen writes a program the controller refuses (open row)"},
+    {Section::Punch, "S",
+     "no form yet; the next hit is punched with the tool before it (open row)"},
     {Section::Punch, "T", "no form yet: a tool change on a block of its own"},
-    {Section::Laser, "G05", "no form yet: the controller passes over it between statements"},
-    {Section::Laser, "G21", "no form yet: the controller passes over it between statements"},
-    {Section::Laser, "G32", "no form yet: the controller passes over it between statements"},
-    {Section::Laser, "G74", "no form yet: the controller passes over it between statements"},
-    {Section::Laser, "M00", "no form yet: the controller passes over it between statements"},
-    {Section::Laser, "M01", "no form yet: the controller passes over it between statements"},
-    {Section::Laser, "G10", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Laser, "G50", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Laser, "M02", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Laser, "M30", "no form yet: it ends the program, and the generator's programs go on after it"},
-    {Section::Laser, "G16", "no form yet; the cut after it starts where the head stood before (open row)"},
-    {Section::Laser, "G25", "no form yet; ComboGen moves back at rapid and pierces again (open row)"},
-    {Section::Laser, "G27", "no form yet; ComboGen moves back at rapid and pierces again (open row)"},
-    {Section::Laser, "G76", "no form yet: a layout of the laser road only (the combination controller has none)"},
-    {Section::Laser, "G92", "no form yet; the generated programs cut from the first reference (open row)"},
+    {Section::Laser, "G05", "no form in this section yet"},
+    {Section::Laser, "G21", "no form in this section yet"},
+    {Section::Laser, "G32", "no form in this section yet"},
+    {Section::Laser, "G74", "no form in this section yet"},
+    {Section::Laser, "M00", "no form in this section yet"},
+    {Section::Laser, "M01", "no form in this section yet"},
+    {Section::Laser, "G10", "no form: it ends the program, which goes on after it"},
+    {Section::Laser, "G50", "no form: it ends the program, which goes on after it"},
+    {Section::Laser, "M02", "no form: it ends the program, which goes on after it"},
+    {Section::Laser, "M30", "no form: it ends the program, which goes on after it"},
+    {Section::Laser, "G16",
+     "no form yet; the cut after it starts where the head stood before (open row)"},
+    {Section::Laser, "G25",
+     "no form yet; ComboGen moves back at rapid and pierces again (open row)"},
+    {Section::Laser, "G27",
+     "no form yet; ComboGen moves back at rapid and pierces again (open row)"},
+    {Section::Laser, "G76",
+     "no form yet: a layout of the laser road only (the combination controller has none)"},
+    {Section::Laser, "G92",
+     "no form yet; the generated programs cut from the first reference (open row)"},
     {Section::Laser, "M100", "no form yet: the laser head opened again"},
-    {Section::Laser, "M101", "no form yet: the laser head closed, the rest of the section is refused"},
+    {Section::Laser, "M101",
+     "no form yet: the laser head closed, the rest of the section is refused"},
     {Section::Laser, "M134", "no form yet: the beam switch writes M103"},
     {Section::Laser, "M135", "no form yet: the beam switch writes M103"},
     {Section::Laser, "M110", "no form yet: marking tools chosen without a marked position"},
@@ -334,25 +349,3 @@ TEST(Dispatch, TheConverterDropsNothing) {
 }
 
 } // namespace
-
-// SCRATCH: runs the rows of the file NST_DISPATCH_TRY and prints each verdict.
-TEST(DispatchScratch, Try) {
-    const char* path = std::getenv("NST_DISPATCH_TRY");
-    if (!path)
-        return;
-    std::ifstream in(path);
-    roundtrip::Runner runner;
-    for (const roundtrip::Row& row : roundtrip::ReadTable(in, path)) {
-        for (const roundtrip::Road road : row.roads) {
-            const roundtrip::Verdict v = runner.run(row, road);
-            std::printf("== %s [%s]: %s%s%s%s\n", row.name.c_str(), roundtrip::RoadName(road),
-                        v.controllerRefused ? ("CONTROLLER REFUSES " + v.controllerError).c_str()
-                                            : "",
-                        v.refused ? "REFUSED-AS-ASKED " : "",
-                        v.differences.empty() ? "clean" : "DIFFERS",
-                        std::getenv("NST_DISPATCH_SHOW") || !v.differences.empty()
-                            ? ("\n" + roundtrip::DifferenceText(row, road, v)).c_str()
-                            : "");
-        }
-    }
-}
