@@ -202,7 +202,7 @@ std::vector<std::string> Writer::punched() {
                 out.push_back("M13");
         }
     }
-    if (forms_.countLimits && r_.oneIn(10))
+    if (forms_.countLimits && r_.oneIn(5))
         countAtLimit(out, tool);
     return out;
 }
@@ -354,7 +354,8 @@ void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
     const int x = r_.in(200, 600), y = r_.in(200, 400);
     out.push_back(point(x, y) + (tool != 1 ? " T1" : ""));
     tool = 1;
-    const bool beyond = r_.oneIn(2);
+    // Mostly beyond: refused at once, where a count the controller takes punches 32767 hits.
+    const bool beyond = !r_.oneIn(3);
     switch (r_.in(0, 3)) {
     case 0:
         out.push_back("G26 I" + len(r_.in(10, 60)) + " J0 K" + (beyond ? "32768" : "32767"));
