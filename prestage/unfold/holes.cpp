@@ -4,6 +4,7 @@
 
 #include "datalib/nssource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -156,7 +157,8 @@ void UnfoldArcOfHoles() {
     r.p[1] = UnfoldLibraryLength(s.circleRadius);
     r.p[2] = sRealToCenti(s.circleStart);
     r.p[3] = sRealToCenti(s.arcStep);
-    r.p[4] = UnfoldHalves(s.holeCount, 0);
+    // No holes or a negative count still punches the hole at the start angle.
+    r.p[4] = UnfoldHalves(std::max<std::int16_t>(s.holeCount, 1), 0);
     UnfoldEmitMirrored();
     s.circleStart = start;
     s.arcStep = step;
