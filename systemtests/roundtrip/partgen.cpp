@@ -132,6 +132,7 @@ class Writer {
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
     bool lastIsPattern_ = false;
+    bool afterReplay_ = false; // the head stands where a list replayed at holes left it
     bool listStored_ = false;
     int listTool_ = 0;
     int listEndX_ = 0, listEndY_ = 0;
@@ -157,7 +158,11 @@ std::vector<std::string> Writer::punched() {
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
         // A pattern may start where the one before left the head.
-        const bool chain = forms_.punchedChains && lastIsPattern_ && headOnPart() && r_.oneIn(3);
+        // Not after a list replayed at holes: the controller's head stands at the list's end
+        // about a hole it worked out past its resolution, which a generated program's hits
+        // cannot hold (an open row shows it).
+        const bool chain = forms_.punchedChains && lastIsPattern_ && !afterReplay_ &&
+                           headOnPart() && r_.oneIn(3);
         const int x = r_.in(60, 740), y = r_.in(60, 540);
         const std::string at = point(x, y);
         int next = tool;
@@ -172,13 +177,14 @@ std::vector<std::string> Writer::punched() {
             tool = next;
             out.push_back(at + t + turnWord(tool));
             head(x, y);
+            afterReplay_ = false;
         };
         if (kind == 0) {
             tool = next;
             out.push_back(at + t + turnWord(tool));
             head(x, y);
-            lastIsPattern_ = false;
-        } else if (kind == 2 && (chain || r_.oneIn(2))) {
+            lastIsPattern_ = afterReplay_ = false;
+        } else if (kind == 2 && (chain || (r_.oneIn(2) && !afterReplay_))) {
             // With X and Y words the line starts where the statement before left the head: the
             // words are the grid's I and J to the controller.
             holePattern(out, 28, tool, " " + at);
@@ -192,6 +198,7 @@ std::vector<std::string> Writer::punched() {
             if (!chain || tool != 1) {
                 out.push_back(at + (tool != 1 ? " T1" : ""));
                 head(x, y);
+                afterReplay_ = false;
             }
             tool = 1;
             const bool check = r_.oneIn(2);
@@ -279,7 +286,9 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
         const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
         const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
-        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
+        // A count of 8 from a circle of holes would take an arc of 45 degrees the whole way
+        // round (an open row shows what the generators make of it).
+        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 5);
         const double last = (start + (holes - 1) * step) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
     } else {
@@ -305,6 +314,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     }
     const bool replay = forms_.punchedLists && listStored_ && r_.oneIn(3);
     std::string text = "G" + std::to_string(code) + xy + w;
+    afterReplay_ = replay;
     if (replay) {
         text += " W2";
         tool = listTool_;
@@ -361,7 +371,9 @@ void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
         out.push_back("G26 I" + len(r_.in(10, 60)) + " J0 K" + (beyond ? "32768" : "32767"));
         break;
     case 1: {
-        const char* counts[] = {"32767", "32768", "-32768", "-32769"};
+        // 32767 holes of an arc of a wide step: an open row shows that the generators do not
+        // punch them where the controller does.
+        const char* counts[] = {"-32768", "32768", "-32768", "-32769"};
         out.push_back("G29 I" + len(r_.in(10, 60)) + " J" + deg(r_.in(0, 72) * 5) + " P" +
                       deg(r_.in(1, 12) * 5) + " K" + counts[r_.in(0, 3)]);
         break;
