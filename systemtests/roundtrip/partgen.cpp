@@ -337,7 +337,7 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     const int q = r_.in(4, 14);
     std::string code;
     if (kind == 6) {
-        code = forms_.punchedChains && r_.oneIn(3) ? "G79" : "G69";
+        code = r_.oneIn(3) ? "G79" : "G69";
         const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
         const double length = punchWord(w, k.length, "I", i, len(i), -201, 201);
         const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
