@@ -4,6 +4,7 @@
 
 #include "datalib/nssource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,6 +32,19 @@ bool circleStepRefused(double radius, double step, double indexStep) {
     return false;
 }
 
+// A count the controller's 16-bit record cannot hold (a grid's P and K one short of its holes,
+// `extra` 1) is refused as the controller refuses it; kept in 16 bits here, it would wrap.
+bool countRefused(char letter, long long extra) {
+    const UnfoldWord* w = UnfoldPresent(letter);
+    if (!w)
+        return false;
+    const long long count = static_cast<long long>(UnfoldIntegerValue(*w)) + extra;
+    if (count >= -32768 && count <= 32767)
+        return false;
+    UnfoldNumberedError(3);
+    return true;
+}
+
 // The W form of a pattern of holes (its words read and checked): the list replayed at the holes
 // in place of the pattern's hits.
 void replayAtHoles(int code) {
@@ -52,6 +66,8 @@ void UnfoldCircleOfHoles() {
             replayAtHoles(26);
         return;
     }
+    if (countRefused('K', 0))
+        return;
     // A circle without holes has no angle step.
     if (s.holeCount == 0) {
         UnfoldNumberedError(3);
@@ -92,6 +108,8 @@ void UnfoldLineOfHoles() {
         replayAtHoles(28);
         return;
     }
+    if (countRefused('K', 0))
+        return;
     const double angle = s.lineAngle;
     const std::int16_t count = s.holeCount;
     s.lineAngle = UnfoldMirrorAngle(angle);
@@ -127,6 +145,8 @@ void UnfoldArcOfHoles() {
         replayAtHoles(29);
         return;
     }
+    if (countRefused('K', 0))
+        return;
     const double start = s.circleStart, step = s.arcStep;
     s.circleStart = UnfoldMirrorAngle(start);
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 3))
@@ -137,7 +157,8 @@ void UnfoldArcOfHoles() {
     r.p[1] = UnfoldLibraryLength(s.circleRadius);
     r.p[2] = sRealToCenti(s.circleStart);
     r.p[3] = sRealToCenti(s.arcStep);
-    r.p[4] = UnfoldHalves(s.holeCount, 0);
+    // No holes or a negative count still punches the hole at the start angle.
+    r.p[4] = UnfoldHalves(std::max<std::int16_t>(s.holeCount, 1), 0);
     UnfoldEmitMirrored();
     s.circleStart = start;
     s.arcStep = step;
@@ -162,6 +183,8 @@ void UnfoldGridOfHoles() {
         UnfoldNumberedError(147);
         return;
     }
+    if (countRefused('P', 1) || countRefused('K', 1))
+        return;
     if (UnfoldPresent('W')) {
         replayAtHoles(s.statement);
         return;

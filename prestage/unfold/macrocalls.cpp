@@ -383,6 +383,8 @@ void UnfoldReplayAtHoles(int code, int slot) {
     }
     // The list runs with the origin at each hole; the head stays where its blocks leave it.
     const double originX = s.originX, originY = s.originY;
+    const bool atHole = s.originAtHole;
+    s.originAtHole = true;
     UnfoldEnterCall();
     for (const auto& [x, y] : holes) {
         if (s.status != 0)
@@ -395,4 +397,5 @@ void UnfoldReplayAtHoles(int code, int slot) {
     --s.callDepth;
     s.originX = originX;
     s.originY = originY;
+    s.originAtHole = atHole;
 }

@@ -82,6 +82,9 @@ void UnfoldOverlapLine() {
     const double along = std::fabs(p) / 2.0 - s.d66, across = q / 2.0;
     int nA = 0, nB = 0;
     sPitchLengthNum(nA, std::fabs(s.nibLength), p, s.d66);
+    // The line builder reads the step count from the hole count, which the controller keeps for
+    // the hole patterns' K: it is given back after the line.
+    const std::int16_t keptCount = s.holeCount;
     s.holeCount = static_cast<std::int16_t>(nA);
     if (second) {
         sPitchLengthNum(nB, s.nibSecond, q, 0.0);
@@ -93,6 +96,7 @@ void UnfoldOverlapLine() {
     r.p[2] = UnfoldHalves(nA + 1, second ? nB + 1 : 1);
     UnfoldEmitMirrored(along * UnfoldCos(a) - across * UnfoldSin(a),
                        along * UnfoldSin(a) + across * UnfoldCos(a));
+    s.holeCount = keptCount;
     s.lineAngle = angle;
     s.currentX += s.nibLength * UnfoldCos(angle);
     s.currentY += s.nibLength * UnfoldSin(angle);
@@ -133,6 +137,7 @@ void UnfoldOverlapRectangle() {
     }
     const double pitchX = sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0);
     const double pitchY = sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0);
+    const std::int16_t keptCount = s.holeCount;
     s.holeCount = static_cast<std::int16_t>(nY);
     UnfoldRecord& r = s.record;
     r.kind = 67;
@@ -143,6 +148,7 @@ void UnfoldOverlapRectangle() {
     storeReal(&r.p[at + 4], pitchY * 1000.0);
     r.p[at + 6] = UnfoldHalves(nY + 1, 0);
     UnfoldEmitMirrored(dx, dy);
+    s.holeCount = keptCount;
 }
 
 void UnfoldNibbleLine() {
@@ -169,12 +175,14 @@ void UnfoldNibbleLine() {
     const double half = std::fabs(s.toolP) / 2.0;
     int n = 0;
     sPitchAdjustNum(n, std::fabs(s.nibLength), s.nibPitch);
+    const std::int16_t keptCount = s.holeCount;
     s.holeCount = static_cast<std::int16_t>(n);
     UnfoldRecord& r = s.record;
     r.kind = static_cast<std::int16_t>(g69 ? 69 : 79);
     r.p[3] = sRealToCenti(a);
     r.p[4] = UnfoldHalves(n + 1, 0);
     UnfoldEmitMirrored(half * UnfoldCos(side), half * UnfoldSin(side));
+    s.holeCount = keptCount;
     s.lineAngle = angle;
     s.currentX += s.nibLength * UnfoldCos(angle);
     s.currentY += s.nibLength * UnfoldSin(angle);
@@ -223,6 +231,7 @@ void UnfoldNibbleArc() {
         steps.step = -steps.step;
     }
     UnfoldMirrorToolAngle();
+    const std::int16_t keptCount = s.holeCount;
     s.holeCount = static_cast<std::int16_t>(steps.count);
     s.adjustedPitch = steps.pitch;
     UnfoldRecord& r = s.record;
@@ -231,6 +240,7 @@ void UnfoldNibbleArc() {
     r.p[2] = sRealToCenti(s.circleStart);
     r.p[5] = UnfoldHalves(steps.count + 1, 0);
     UnfoldEmitMirrored();
+    s.holeCount = keptCount;
     s.circleStart = start;
     s.arcAngle = arcAngle;
     if (s.cState == 1)

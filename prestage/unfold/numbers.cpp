@@ -48,6 +48,20 @@ double UnfoldAtResolution(double value) {
     return std::round(value * unit) / unit;
 }
 
+double UnfoldAsRecorded(double value) {
+    const double unit = Unfold().setup.inch ? 1000.0 : 100.0;
+    const double tenths = std::trunc(static_cast<double>(static_cast<float>(value)) * unit * 10);
+    if (!(std::fabs(tenths) < 1e15))
+        return value;
+    const auto whole = static_cast<long long>(tenths);
+    long long q = whole / 10;
+    if (whole % 10 >= 5)
+        ++q;
+    else if (whole % 10 <= -5)
+        --q;
+    return static_cast<double>(q) / unit;
+}
+
 double UnfoldDirection(double a, double b) {
     return sAngleOf(a, b);
 }

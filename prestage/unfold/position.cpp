@@ -155,6 +155,11 @@ void UnfoldPlainHit() {
     UnfoldUpdatePosition();
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
+    if (s.originAtHole) {
+        // Kept to the library's thousandths, a generator would round the point a second time.
+        x = UnfoldAsRecorded(x);
+        y = UnfoldAsRecorded(y);
+    }
     s.pendingX = x;
     s.pendingY = y;
     if (UnfoldCombineOffer(1001))

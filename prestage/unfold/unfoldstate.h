@@ -241,6 +241,9 @@ struct UnfoldState {
     double pendingX = 0.0; // the start point the next emitted record takes
     double pendingY = 0.0;
     double originX = 0.0, originY = 0.0;
+    // The origin is a hole the controller worked out (a list replayed at a pattern's holes): a
+    // hit there stands where the controller's record rounds it.
+    bool originAtHole = false;
     double layoutX = 0.0, layoutY = 0.0;       // layout origin: the current part of a G98 layout
     double offsetX = 0.0, offsetY = 0.0;       // sum of the G93 offsets since the last G92
     double referenceX = 0.0, referenceY = 0.0; // the last G92

@@ -316,6 +316,9 @@ std::int32_t UnfoldLibraryLength(double value);
 // A length at the controller's resolution (0.01 mm, 0.001 inch), where the controller stands after
 // working a point out itself: the library's rounding and then a generator's would round it twice.
 double UnfoldAtResolution(double value);
+// A position as the controller's record holds it: its single-precision value cut to a tenth of
+// the resolution, the last digit rounded half up.
+double UnfoldAsRecorded(double value);
 // Direction of the vector (a, b) in degrees 0 to 360.
 double UnfoldDirection(double a, double b);
 // (r cos(angle) + x0, r sin(angle) + y0), the angle in degrees.

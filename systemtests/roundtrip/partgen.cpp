@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,44 @@ class Writer {
     int lastShape_ = 0;
     bool beamOff_ = false;
     bool patternsWritten_ = false;
+
+  public:
+    // The punched section's auto-index tool 5: 0 none, else its shape (1 RE, 2 SQ, 3 TR).
+    int indexShape_ = 0;
+
+  private:
+    // ---- punched forms
+    // A word the controller keeps from the last punched pattern that gave it (one word for
+    // several statements: the radius I of G26, G29, G68 and G78, the count K of G26, G28 and
+    // G29...), in steps, degrees or a count.
+    struct Kept {
+        bool set = false;
+        double value = 0;
+    };
+    struct KeptPunchWords {
+        Kept radius, startAngle, count, spacing, angle, angleStep, gridI, gridJ, pCount, kCount,
+            toolWidth, pitch, arcAngle, length;
+    };
+    std::string turnWord(int tool);
+    double punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
+                     const std::string& text, double lo, double hi);
+    void head(double x, double y) { hx_ = x, hy_ = y, headKnown_ = true; }
+    bool headOnPart() const {
+        return headKnown_ && hx_ >= 0 && hx_ <= 800 && hy_ >= 0 && hy_ <= 600;
+    }
+    void storeList(std::vector<std::string>& out);
+    void holePattern(std::vector<std::string>& out, int code, int& tool, const std::string& xy);
+    void nibblePattern(std::vector<std::string>& out, int kind, int width);
+    void countAtLimit(std::vector<std::string>& out, int& tool);
+
+    KeptPunchWords keptPunch_;
+    bool headKnown_ = false;
+    double hx_ = 0, hy_ = 0;
+    bool lastIsPattern_ = false;
+    bool afterReplay_ = false; // the head stands where a list replayed at holes left it
+    bool listStored_ = false;
+    int listTool_ = 0;
+    int listEndX_ = 0, listEndY_ = 0;
 };
 
 // ---- the punched section
@@ -104,61 +143,254 @@ class Writer {
 
 std::vector<std::string> Writer::punched() {
     std::vector<std::string> out;
-    // Tools 1 RO 10, 2 SQ 5, 3 RE 10 x 4, 4 OB 10 x 5 (in inches a 25th): their widths in steps.
+    // Tools 1 RO 10, 2 SQ 5, 3 RE 10 x 4, 4 OB 10 x 5 (in inches a 25th): their widths in steps;
+    // tool 5, where the row has it, turns under C.
     const int width[] = {0, 20, 10, 20, 20};
-    int tool = r_.in(1, 4);
-    out.push_back("G90 " + point(r_.in(40, 760), r_.in(40, 560)) + " T" + std::to_string(tool));
+    const int tools = indexShape_ != 0 ? 5 : 4;
+    if (forms_.punchedLists && r_.oneIn(3))
+        storeList(out);
+    int tool = r_.in(1, tools);
+    {
+        const int x = r_.in(40, 760), y = r_.in(40, 560);
+        out.push_back("G90 " + point(x, y) + " T" + std::to_string(tool) + turnWord(tool));
+        head(x, y);
+    }
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
-        std::string at = point(r_.in(60, 740), r_.in(60, 540));
-        std::string t;
-        if (r_.oneIn(3)) {
-            tool = r_.in(1, 4);
-            t = " T" + std::to_string(tool);
-        }
+        // A pattern may start where the one before left the head.
+        // Not after a list replayed at holes: the controller's head stands at the list's end
+        // about a hole it worked out past its resolution, which a generated program's hits
+        // cannot hold (an open row shows it).
+        const bool chain = forms_.punchedChains && lastIsPattern_ && !afterReplay_ &&
+                           headOnPart() && r_.oneIn(3);
+        const int x = r_.in(60, 740), y = r_.in(60, 540);
+        const std::string at = point(x, y);
+        int next = tool;
+        if (r_.oneIn(3))
+            next = r_.in(1, tools);
+        const std::string t = next != tool ? " T" + std::to_string(next) : "";
         const int kind = r_.in(0, forms_.nibbling ? 8 : 5);
+        // The hit before a pattern, unless the pattern runs on from the head.
+        auto hitThere = [&]() {
+            if (chain)
+                return;
+            tool = next;
+            out.push_back(at + t + turnWord(tool));
+            head(x, y);
+            afterReplay_ = false;
+        };
         if (kind == 0) {
-            out.push_back(at + t);
-        } else if (kind == 1) {
-            out.push_back(at + t);
-            out.push_back("G26 I" + len(r_.in(10, 60)) + " J" + deg(r_.in(0, 36) * 5) + " K" +
-                          std::to_string(r_.in(1, 8)));
-        } else if (kind == 2) {
-            // With X and Y words the line starts where the statement before left the head.
-            const bool words = r_.oneIn(2);
-            out.push_back((words ? "G28 " + at + " " : at + t + "\nG28 ") + "I" +
-                          len(r_.in(20, 60)) + " J" + deg(r_.in(0, 72) * 5) + " K" +
-                          std::to_string(r_.in(1, 4)));
-        } else if (kind == 3) {
-            out.push_back(at + t);
-            out.push_back("G29 I" + len(r_.in(20, 80)) + " J" + deg(r_.in(0, 72) * 5) + " P" +
-                          deg(r_.in(-12, 12) * 5) + " K" + std::to_string(r_.in(1, 5)));
-        } else if (kind == 4 || kind == 5) {
-            out.push_back(at + t);
-            out.push_back(std::string(kind == 4 ? "G36" : "G37") + " I" + len(r_.in(20, 50)) +
-                          " P" + std::to_string(r_.in(1, 4)) + " J" + len(r_.in(20, 50)) + " K" +
-                          std::to_string(r_.in(1, 3)));
+            tool = next;
+            out.push_back(at + t + turnWord(tool));
+            head(x, y);
+            lastIsPattern_ = afterReplay_ = false;
+        } else if (kind == 2 && (chain || (r_.oneIn(2) && !afterReplay_))) {
+            // With X and Y words the line starts where the statement before left the head: the
+            // words are the grid's I and J to the controller.
+            holePattern(out, 28, tool, " " + at);
+        } else if (kind >= 1 && kind <= 5) {
+            hitThere();
+            holePattern(out, kind == 1 ? 26 : kind == 2 ? 28 : kind == 3 ? 29 : kind == 4 ? 36 : 37,
+                        tool, "");
         } else {
             // Nibbling with the round tool, its width as P, a pitch the machine takes (8 mm at
             // most, checked under M12).
-            out.push_back(at + " T1");
+            if (!chain || tool != 1) {
+                out.push_back(at + (tool != 1 ? " T1" : ""));
+                head(x, y);
+                afterReplay_ = false;
+            }
             tool = 1;
             const bool check = r_.oneIn(2);
             if (check)
                 out.push_back("M12");
-            const std::string pq = " P" + len(width[1]) + " Q" + len(r_.in(4, 14));
-            if (kind == 6)
-                out.push_back("G69 I" + len(r_.in(-100, 100) * 2 + 1) + " J" +
-                              deg(r_.in(0, 72) * 5) + pq);
-            else
-                out.push_back(std::string(r_.oneIn(2) ? "G78" : "G68") + " I" + len(r_.in(20, 80)) +
-                              " J" + deg(r_.in(0, 72) * 5) + " K" +
-                              deg(r_.in(-36, 36) * 5 + (r_.oneIn(2) ? 0 : 2)) + pq);
+            nibblePattern(out, kind, width[1]);
             if (check)
                 out.push_back("M13");
         }
     }
+    if (forms_.countLimits && r_.oneIn(5))
+        countAtLimit(out, tool);
     return out;
+}
+
+// ---- punched forms: auto-index turns, lists replayed at holes, kept words, chains, limits
+// ---------------------------------------------------------------------
+
+// A C word now and then where the tool turns under it.
+std::string Writer::turnWord(int tool) {
+    if (tool != 5 || indexShape_ == 0 || !r_.oneIn(2))
+        return "";
+    return " C" + deg(r_.in(-36, 72) * 5);
+}
+
+// A pattern word, left out now and then where the controller keeps one that suits the
+// statement (within lo and hi): the value the controller takes.
+double Writer::punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
+                         const std::string& text, double lo, double hi) {
+    const bool suits = kept.set && kept.value >= lo && kept.value <= hi;
+    if (forms_.punchedLeaveOut && suits && r_.oneIn(3))
+        return kept.value;
+    words += " " + letter + text;
+    kept.set = true;
+    kept.value = value;
+    return value;
+}
+
+// A list of hits about the local origin, each replayed at a pattern's holes with W2. Written
+// before the first hit: where the controller runs a stored list's blocks too, the first hit
+// and its tool follow them.
+void Writer::storeList(std::vector<std::string>& out) {
+    out.push_back("U2");
+    const int n = r_.in(1, 3);
+    for (int i = 0; i < n; ++i) {
+        const int x = i == 0 ? 0 : r_.in(-30, 30), y = i == 0 ? 0 : r_.in(-30, 30);
+        std::string t;
+        if (i == 0 || r_.oneIn(3)) {
+            listTool_ = r_.in(1, 4);
+            t = " T" + std::to_string(listTool_);
+        }
+        out.push_back(point(x, y) + t);
+        listEndX_ = x, listEndY_ = y;
+    }
+    out.push_back("V2");
+    listStored_ = true;
+}
+
+// G26, G28, G29, G36 and G37 from where the head stands: with C now and then, or with W2 where a
+// list is stored; `xy` the X and Y words of a G28, which the controller reads as the grid's.
+void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
+                         const std::string& xy) {
+    KeptPunchWords& k = keptPunch_;
+    std::string w;
+    constexpr double kRadians = M_PI / 180;
+    double endX = hx_, endY = hy_;
+    // The values are drawn first, in a fixed order, then written or left out.
+    if (code == 26) {
+        const int i = r_.in(10, 60), j = r_.in(0, 36) * 5, kk = r_.in(1, 8);
+        const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
+        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
+        const double last = (start + (holes - 1) * 360 / holes) * kRadians;
+        endX += radius * std::cos(last), endY += radius * std::sin(last);
+    } else if (code == 28) {
+        const int i = r_.in(20, 60), j = r_.in(0, 72) * 5, kk = r_.in(1, 4);
+        const double spacing = punchWord(w, k.spacing, "I", i, len(i), 10, 60);
+        const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
+        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 4);
+        endX += holes * spacing * std::cos(angle * kRadians);
+        endY += holes * spacing * std::sin(angle * kRadians);
+    } else if (code == 29) {
+        const int i = r_.in(20, 80), j = r_.in(0, 72) * 5, p = r_.in(-12, 12) * 5,
+                  kk = r_.in(1, 5);
+        const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
+        const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
+        // A count of 8 from a circle of holes would take an arc of 45 degrees the whole way
+        // round (an open row shows what the generators make of it).
+        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 5);
+        const double last = (start + (holes - 1) * step) * kRadians;
+        endX += radius * std::cos(last), endY += radius * std::sin(last);
+    } else {
+        const int i = r_.in(20, 50), p = r_.in(1, 4), j = r_.in(20, 50), kk = r_.in(1, 3);
+        const double pitchI = punchWord(w, k.gridI, "I", i, len(i), 10, 50);
+        const double columns = punchWord(w, k.pCount, "P", p, std::to_string(p), 1, 4);
+        const double pitchJ = punchWord(w, k.gridJ, "J", j, len(j), 10, 50);
+        const double rows = punchWord(w, k.kCount, "K", kk, std::to_string(kk), 1, 3);
+        // The zigzag ends at the far row; along the rows only after an odd number of them.
+        const bool byRows = code == 36;
+        const bool farAlong = static_cast<int>(byRows ? rows : columns) % 2 == 0;
+        if (byRows || farAlong)
+            endY += rows * pitchJ;
+        if (!byRows || farAlong)
+            endX += columns * pitchI;
+    }
+    if (!xy.empty()) {
+        // X and Y are the grid's I and J to the controller, in steps as they stand.
+        k.gridI = {true, 0}, k.gridJ = {true, 0};
+        const std::size_t y = xy.find(" Y");
+        k.gridI.value = std::atof(xy.c_str() + 2) / step_;
+        k.gridJ.value = std::atof(xy.c_str() + y + 2) / step_;
+    }
+    const bool replay = forms_.punchedLists && listStored_ && r_.oneIn(3);
+    std::string text = "G" + std::to_string(code) + xy + w;
+    afterReplay_ = replay;
+    if (replay) {
+        text += " W2";
+        tool = listTool_;
+        endX += listEndX_, endY += listEndY_;
+    } else {
+        text += turnWord(tool);
+        if (code == 26)
+            endX = hx_, endY = hy_; // a circle of holes leaves the head at its centre
+    }
+    out.push_back(text);
+    head(endX, endY);
+    lastIsPattern_ = true;
+}
+
+// G69 or G79 along a line, G68 or G78 along an arc, with the round tool: its width as P.
+void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
+    KeptPunchWords& k = keptPunch_;
+    constexpr double kRadians = M_PI / 180;
+    std::string w;
+    const int q = r_.in(4, 14);
+    std::string code;
+    if (kind == 6) {
+        code = r_.oneIn(3) ? "G79" : "G69";
+        const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
+        const double length = punchWord(w, k.length, "I", i, len(i), -201, 201);
+        const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
+        hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+    } else {
+        code = r_.oneIn(2) ? "G78" : "G68";
+        const int i = r_.in(20, 80), j = r_.in(0, 72) * 5;
+        const int kk = r_.in(-36, 36) * 5 + (r_.oneIn(2) ? 0 : 2);
+        const double radius = punchWord(w, k.radius, "I", i, len(i), 20, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
+        const double arc = punchWord(w, k.arcAngle, "K", kk, deg(kk), -180, 182);
+        hx_ += radius * std::cos((start + arc) * kRadians);
+        hy_ += radius * std::sin((start + arc) * kRadians);
+    }
+    punchWord(w, k.toolWidth, "P", width, len(width), width, width);
+    punchWord(w, k.pitch, "Q", q, len(q), 4, 14);
+    out.push_back(code + w);
+    lastIsPattern_ = true;
+}
+
+// A count at the 16-bit limit of the controller's records, which it takes, or just beyond it,
+// which it refuses: the last punched statement, from a hit of the round tool.
+void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
+    const int x = r_.in(200, 600), y = r_.in(200, 400);
+    out.push_back(point(x, y) + (tool != 1 ? " T1" : ""));
+    tool = 1;
+    // Mostly beyond: refused at once, where a count the controller takes punches 32767 hits.
+    const bool beyond = !r_.oneIn(3);
+    switch (r_.in(0, 3)) {
+    case 0:
+        out.push_back("G26 I" + len(r_.in(10, 60)) + " J0 K" + (beyond ? "32768" : "32767"));
+        break;
+    case 1: {
+        // 32767 holes of an arc of a wide step: an open row shows that the generators do not
+        // punch them where the controller does.
+        const char* counts[] = {"-32768", "32768", "-32768", "-32769"};
+        out.push_back("G29 I" + len(r_.in(10, 60)) + " J" + deg(r_.in(0, 72) * 5) + " P" +
+                      deg(r_.in(1, 12) * 5) + " K" + counts[r_.in(0, 3)]);
+        break;
+    }
+    case 2:
+        // Only beyond: a line of 32767 holes runs off the sheet.
+        out.push_back("G28 I" + len(r_.in(10, 60)) + " J" + deg(r_.in(0, 72) * 5) + " K32768");
+        break;
+    default:
+        // P and K count the steps: one more hole than the word.
+        out.push_back(std::string(r_.oneIn(2) ? "G36" : "G37") + " I" + len(r_.in(20, 50)) +
+                      (r_.oneIn(2) ? " P32767 J" + len(r_.in(20, 50)) + " K1"
+                                   : " P1 J" + len(r_.in(20, 50)) + " K32767"));
+        break;
+    }
+    headKnown_ = false;
+    lastIsPattern_ = true;
 }
 
 // ---- the laser head's section
@@ -519,6 +751,17 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     if (forms.punched && r.oneIn(3)) {
         row.roads = {roundtrip::Road::Combination, roundtrip::Road::Punch};
         row.gmt.push_back(row.inch ? "nibble 0.3 10" : "nibble 8 10");
+        if (forms.autoIndex && r.oneIn(3)) {
+            // Tool 5 turns under C: a rectangle, a square or a triangle, whose symmetry the
+            // comparison takes.
+            writer.indexShape_ = r.in(1, 3);
+            const char* mm[] = {"", "RE 10 4", "SQ 10 10", "TR 10 10"};
+            const char* inch[] = {"", "RE 0.4 0.16", "SQ 0.4 0.4", "TR 0.4 0.4"};
+            row.gmt.push_back(std::string("tool 5 A ") +
+                              (row.inch ? inch : mm)[writer.indexShape_] + " 0 A");
+            row.gmt.push_back("tool_flag 5 Y");
+            row.gmt.push_back("auto_index 5 0");
+        }
         for (const std::string& l : writer.punched()) {
             // A pattern written with its point on a line of its own.
             std::size_t from = 0;

@@ -33,6 +33,13 @@ struct Forms {
 
     // A form whose fault is not mended yet gets a switch here, off, and an open row of
     // statements.txt that shows the fault.
+
+    // punched forms
+    bool autoIndex = true;    // an auto-index tool 5 with C words on hits and patterns
+    bool punchedLists = true; // a stored list U2 ... V2 replayed by W2 at a pattern's holes
+    bool punchedLeaveOut = true; // punched pattern words left out: the controller's kept words
+    bool punchedChains = true;   // punched patterns from where the pattern before left the head
+    bool countLimits = true;     // counts at the records' 16-bit limit and just beyond
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -40,13 +41,37 @@ std::string lines(const std::vector<std::string>& l) {
 }
 
 // The fixed seeds hold every form the generator writes, so that CI walks them all.
+// A punched pattern statement, and the letters of its words.
+const char* punchedWords(const std::string& l) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"G26 ", "IJK"}, {"G28 ", "IJK"},  {"G29 ", "IJPK"}, {"G36 ", "IPJK"},
+        {"G37 ", "IPJK"}, {"G68 ", "IJKPQ"}, {"G78 ", "IJKPQ"}, {"G69 ", "IJPQ"}, {"G79 ", "IJPQ"}};
+    for (const auto& [code, words] : kWords)
+        if (l.compare(0, 4, code) == 0)
+            return words;
+    return nullptr;
+}
+
 TEST(PartGen, TheFixedSeedsHoldEveryForm) {
-    std::string all;
+    std::string all, punched;
     bool inch = false, copies = false, tableAWithBeamOff = false;
+    bool punchedLeftOut = false, punchedChain = false;
     std::set<Road> roads;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
+        punched += lines(row.punch);
+        // A punched pattern that leaves a word out, and one right after another (the nibbling
+        // check's M12 and M13 between them).
+        bool afterPattern = false;
+        for (const std::string& l : row.punch) {
+            const char* words = punchedWords(l);
+            for (const char* w = words; w && *w; ++w)
+                punchedLeftOut = punchedLeftOut || l.find(std::string(" ") + *w) == l.npos;
+            punchedChain = punchedChain || (words && afterPattern);
+            if (l != "M12" && l != "M13")
+                afterPattern = words != nullptr;
+        }
         bool beamOff = false;
         for (const std::string& l : row.laser) {
             beamOff = l == "M104" || (beamOff && l != "M103");
@@ -64,6 +89,10 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
           "G72 ",  "G31 ",  "G70 ",  "G24",   " F",    "G91",   "U1",    "W1",    "G26 ",  "G28 ",
           "G29 ",  "G36 ",  "G37 ",  "G68 ",  "G69 ",  "G78 ",  "M12",   "G11 ",  "G12 ",  "G13 "})
         EXPECT_NE(all.find(form), std::string::npos) << form;
+    for (const char* form : {" C", " W2", "G79 ", " K32768", " K-3276"})
+        EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
+    EXPECT_TRUE(punchedLeftOut);
+    EXPECT_TRUE(punchedChain);
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
