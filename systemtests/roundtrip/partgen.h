@@ -33,6 +33,15 @@ struct Forms {
 
     // A form whose fault is not mended yet gets a switch here, off, and an open row of
     // statements.txt that shows the fault.
+
+    // ---- the laser head's plain forms
+    bool compensation = true; // G40, G41, G42 with and without D before cuts, shapes, patterns
+    bool conditions = true;   // E1 to E10 between contours (FS controller)
+    bool feedsOff = true;     // F on G00, alone on its block, on shapes and patterns
+    bool comments = true;     // ( ... ) on a line of its own and after words
+    bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
+    bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
+    bool wideInch = true;     // inch parts reaching beyond 16 inches in X
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
