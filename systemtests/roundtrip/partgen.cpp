@@ -441,7 +441,13 @@ void Writer::statement(std::vector<std::string>& out, bool inMacro) {
     case 2:
         return line(out);
     case 3:
-        return forms_.arcs ? arc(out) : line(out);
+        if (!forms_.arcs)
+            return line(out);
+        arc(out);
+        // An arc on from the arc before, the same G word again or none.
+        if (r_.oneIn(3))
+            arc(out);
+        return;
     case 4:
         if (!forms_.beamOff || inMacro)
             return line(out);

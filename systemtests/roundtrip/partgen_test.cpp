@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -16,8 +17,11 @@ namespace {
 
 using roundtrip::Road;
 
+// The seeds CI runs: enough to hold every form.
+constexpr std::uint64_t kFixedSeeds = 60;
+
 struct Seeds {
-    std::uint64_t first = 1, count = 40;
+    std::uint64_t first = 1, count = kFixedSeeds;
     double seconds = 0.0; // 0: no limit
 };
 
@@ -43,11 +47,38 @@ std::string lines(const std::vector<std::string>& l) {
 TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::string all;
     bool inch = false, copies = false, tableAWithBeamOff = false;
+    // The laser head's plain forms, each seen on some line: a feed on a rapid move, alone, on a
+    // shape and on a pattern; a comment alone and after words; a block without a G word; a length
+    // and an angle without a point; an inch part beyond 16 inches.
+    const std::vector<std::pair<std::string, std::regex>> plain = {
+        {"feed on G00", std::regex("^G00 .* F[0-9.]+")},
+        {"feed alone", std::regex("^F[0-9.]+$")},
+        {"feed on a shape", std::regex("^G11[1-6] .* F[0-9.]+")},
+        {"feed on a pattern", std::regex("^G1(26|28|29|36|37) .* F[0-9.]+")},
+        {"comment alone", std::regex("^\\(.*\\)$")},
+        {"comment after words", std::regex("^[A-Z].* \\(.*\\)$")},
+        {"move without G", std::regex("^[XY]-?[0-9.]+ ")},
+        {"arc without G", std::regex("^X-?[0-9.]+ Y-?[0-9.]+ [IJR]")},
+        {"length without a point", std::regex("^G0[0-3] X-?[0-9]+ ")},
+        {"angle without a point", std::regex("^G12[69] .*J-?[0-9]+( |$)")},
+        {"side with D", std::regex("^G4[12] D[0-9.]+$")},
+        {"side without D", std::regex("^G4[12]$")},
+        {"condition", std::regex("^E([1-9]|10)$")},
+    };
+    std::set<std::string> seen;
+    bool wideInch = false;
     std::set<Road> roads;
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    for (std::uint64_t seed = 1; seed <= kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
         bool beamOff = false;
+        for (const std::string& l : row.laser) {
+            for (const auto& [name, form] : plain)
+                if (std::regex_search(l, form))
+                    seen.insert(name);
+            static const std::regex x(" ?X(1[6-9]|2[0-9])\\.[0-9]*[1-9]");
+            wideInch = wideInch || (row.inch && std::regex_search(l, x));
+        }
         for (const std::string& l : row.laser) {
             beamOff = l == "M104" || (beamOff && l != "M103");
             const bool tableA = l.size() > 3 && l.compare(0, 2, "G1") == 0 && l[2] >= '1' &&
@@ -64,6 +95,11 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
           "G72 ",  "G31 ",  "G70 ",  "G24",   " F",    "G91",   "U1",    "W1",    "G26 ",  "G28 ",
           "G29 ",  "G36 ",  "G37 ",  "G68 ",  "G69 ",  "G78 ",  "M12",   "G11 ",  "G12 ",  "G13 "})
         EXPECT_NE(all.find(form), std::string::npos) << form;
+    for (const char* form : {"G40", "G41", "G42"})
+        EXPECT_NE(all.find(form), std::string::npos) << form;
+    for (const auto& [name, form] : plain)
+        EXPECT_TRUE(seen.count(name)) << name;
+    EXPECT_TRUE(wideInch);
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
