@@ -1,6 +1,7 @@
 // The generator of part programs. Lengths are whole steps of a grid (0.5 mm, 0.02 inch) within
 // a part of 400 x 300 mm (16 x 12 inches, some inch parts up to 30 inches wide), so that the
-// interpreter's resolution never decides a comparison; angles are whole degrees. The statements follow the forms of statements.txt, with
+// interpreter's resolution never decides a comparison; angles are whole degrees (lengths and angles
+// without a point stay on that grid). The statements follow the forms of statements.txt, with
 // their words, their order and their neighbours drawn at random.
 #include "systemtests/roundtrip/partgen.h"
 
@@ -566,9 +567,9 @@ void Writer::condition(std::vector<std::string>& out) {
 void Writer::comments(std::vector<std::string>& out) {
     if (!forms_.comments)
         return;
-    static const char* const kText[] = {"CONTOUR",       "PIERCE AT X10 Y20", "E2 F1200",
-                                        "G01 LEAD IN",   "HOLE 3",            "M104 OFF",
-                                        "PART 1 OF 3",   "I5 J5 R2"};
+    static const char* const kText[] = {
+        "CONTOUR", "PIERCE AT X10 Y20", "E2 F1200",    "G01 LEAD IN",
+        "HOLE 3",  "M104 OFF",          "PART 1 OF 3", "I5 J5 R2"};
     std::vector<std::string> with;
     for (const std::string& l : out) {
         if (r_.oneIn(14))
