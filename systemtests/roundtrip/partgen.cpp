@@ -556,7 +556,14 @@ void Writer::compensation(std::vector<std::string>& out) {
 // A cutting condition of the FS controller between two contours: the next cut pierces (a rapid
 // move to its start, or a shape).
 void Writer::condition(std::vector<std::string>& out) {
-    out.push_back("E" + std::to_string(r_.in(1, 10)));
+    const std::string e = "E" + std::to_string(r_.in(1, 10));
+    if (r_.oneIn(3)) {
+        // On the rapid move itself, which selects it as a block of its own does.
+        move(out);
+        out.back() += " " + e;
+        return;
+    }
+    out.push_back(e);
     if (forms_.shapes && r_.oneIn(3))
         return shape(out, false);
     move(out);
@@ -586,7 +593,7 @@ std::vector<std::string> Writer::tableA() {
     move(out);
     const int count = r_.in(3, 12);
     for (int i = 0; i < count; ++i) {
-        switch (r_.in(0, 6)) {
+        switch (r_.in(0, 7)) {
         case 0:
             move(out);
             break;
@@ -602,6 +609,17 @@ std::vector<std::string> Writer::tableA() {
                 beamOff_ = !beamOff_;
             }
             break;
+        case 4:
+            // A side before the cuts after it (the table-A shapes keep their own).
+            if (forms_.compensation) {
+                const int code = 40 + r_.in(0, 2);
+                out.push_back("G" + std::to_string(code) +
+                              (code != 40 && r_.oneIn(2) ? " D" + std::to_string(r_.in(1, 9))
+                                                         : std::string()));
+                line(out);
+                break;
+            }
+            [[fallthrough]];
         default: {
             const int code = r_.in(11, 13);
             std::string at = point(r_.in(40, 760), r_.in(40, 560));
@@ -624,6 +642,7 @@ std::vector<std::string> Writer::tableA() {
         out.push_back("M103");
     move(out);
     line(out);
+    comments(out);
     return out;
 }
 

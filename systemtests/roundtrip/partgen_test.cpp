@@ -18,7 +18,7 @@ namespace {
 using roundtrip::Road;
 
 // The seeds CI runs: enough to hold every form.
-constexpr std::uint64_t kFixedSeeds = 60;
+constexpr std::uint64_t kFixedSeeds = 80;
 
 struct Seeds {
     std::uint64_t first = 1, count = kFixedSeeds;
@@ -79,7 +79,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             static const std::regex x(" ?X(1[6-9]|2[0-9])\\.[0-9]*[1-9]");
             wideInch = wideInch || (row.inch && std::regex_search(l, x));
         }
-        for (const std::string& l : row.laser) {
+        for (const std::string& text : row.laser) {
+            const std::string l = text.substr(0, text.find(" (")); // without its comment
             beamOff = l == "M104" || (beamOff && l != "M103");
             const bool tableA = l.size() > 3 && l.compare(0, 2, "G1") == 0 && l[2] >= '1' &&
                                 l[2] <= '3' && l[3] == ' ';
