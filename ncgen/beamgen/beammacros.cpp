@@ -137,6 +137,13 @@ void beam_macro_statement() {
         beamG93(x, y);
     else if (phase == 'S')
         put_block_c();
+    // A part that leaves its side on ends its stored lines without it: each call starts as the
+    // part program starts, with no side.
+    if ((phase == 'V' || phase == 'T') && beam_state().sideWritten != 0) {
+        put_text("G00G40");
+        put_block_c();
+        beam_state().sideWritten = 0;
+    }
     if (phase != 'P' && phase != 'Q') {
         const char letter[2] = {phase == 'S' ? 'U' : phase == 'T' ? 'V' : phase, '\0'};
         beamWordBlock(letter, k);

@@ -170,13 +170,22 @@ void pt318_compensation() {
     GenLaser& l = job.laser;
     const SrcItem flags = flagsBefore();
     laser_g33_close();
-    if (!job.fs)
-        laser_close_cut();
     const SrcItem code = src_item(324), offset = src_item(304);
+    // A side goes out with the next cut and the beam stays on: the line after runs on from the
+    // one before. So does the cancel, in a block of its own without a rapid move, where a cut of
+    // another family than FS is open; elsewhere it ends the cut first.
     if (code.value == 40) {
         if (!l.compActive)
             l.queuedCode = 40;
-        laser_cancel_comp();
+        if (!job.fs && l.cutting && l.compActive) {
+            laser_code_block("G40");
+            l.compActive = false;
+            l.sideWritten = 0;
+        } else {
+            if (!job.fs)
+                laser_close_cut();
+            laser_cancel_comp();
+        }
         l.compCode = 0;
         l.compOffset = 0;
         l.partSide = 0;

@@ -299,8 +299,12 @@ void wordSet() {
         return;
     }
     if (!s.setup.fs && (s.otherShapeSelector ? s.otherShapeBeamOff : s.otherBeamOff)) {
+        // The move stands for the shape: the controller's modal move (a block without a G word)
+        // stays what the lines before left it.
+        const int modal = s.lastContour;
         record().kind = 0;
         rapid();
+        s.lastContour = modal;
         return;
     }
     std::int32_t* p = record().p;

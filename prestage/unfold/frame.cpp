@@ -419,8 +419,10 @@ int UnfoldBlock(std::string_view text, int lineNo) {
             return s.status;
         s.qxSkipping = false;
     }
+    // A condition on a line a define-only macro stores is taken where the macro runs.
+    const bool storedOnly = s.defining != 0 && s.nesting == 0 && s.defineOnly;
     const UnfoldWord* e = UnfoldPresent('E');
-    if (e && (!UnfoldCurrentBuild().eWordOnlyFs || s.setup.toolFileFs)) {
+    if (e && !storedOnly && (!UnfoldCurrentBuild().eWordOnlyFs || s.setup.toolFileFs)) {
         s.ePending = true;
         s.eValue = UnfoldIntegerValue(*e);
     }

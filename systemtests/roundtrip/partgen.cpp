@@ -1,6 +1,7 @@
 // The generator of part programs. Lengths are whole steps of a grid (0.5 mm, 0.02 inch) within
-// a part of 400 x 300 mm (16 x 12 inches), so that the interpreter's resolution never decides a
-// comparison; angles are whole degrees. The statements follow the forms of statements.txt, with
+// a part of 400 x 300 mm (16 x 12 inches, some inch parts up to 30 inches wide), so that the
+// interpreter's resolution never decides a comparison; angles are whole degrees (lengths and angles
+// without a point stay on that grid). The statements follow the forms of statements.txt, with
 // their words, their order and their neighbours drawn at random.
 #include "systemtests/roundtrip/partgen.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace partgen {
@@ -46,10 +48,18 @@ const Offset kOnCircle[] = {{5, 0},  {0, 5},  {-5, 0}, {0, -5}, {3, 4},   {4, 3}
 class Writer {
   public:
     Writer(Random& random, const Forms& forms, bool inch)
-        : r_(random), forms_(forms), step_(inch ? 0.02 : 0.5) {}
+        : r_(random), forms_(forms), inch_(inch), step_(inch ? 0.02 : 0.5) {}
 
-    // A length of `steps` grid steps, always with its point.
-    std::string len(int steps) const { return number(steps * step_); }
+    // The part reaches this many steps in X (16 inches or 400 mm unless widened).
+    void widen(int steps) { xMax_ = steps; }
+
+    // A length of `steps` grid steps, with its point or, now and then, without one: in the
+    // unit's last digits (hundredths of a millimetre, thousandths of an inch).
+    std::string len(int steps) const {
+        if (forms_.noPoint && r_.oneIn(6))
+            return std::to_string(steps * (inch_ ? 20 : 50));
+        return number(steps * step_);
+    }
     static std::string number(double value) {
         char text[32];
         std::snprintf(text, sizeof text, "%.4f", value);
@@ -59,8 +69,15 @@ class Writer {
             s = "0.";
         return s;
     }
-    static std::string deg(int degrees) { return number(degrees); }
+    // An angle of whole degrees; without a point it counts hundredths of a degree.
+    std::string deg(int degrees) const {
+        if (forms_.noPoint && r_.oneIn(6))
+            return std::to_string(degrees * 100);
+        return number(degrees);
+    }
     std::string point(int x, int y) const { return "X" + len(x) + " Y" + len(y); }
+    // An X of the part: scaled to its width when it is widened.
+    int xAt(int lo, int hi) const { return r_.in(lo * xMax_ / 800, hi * xMax_ / 800); }
 
     std::vector<std::string> punched();
     std::vector<std::string> laser();
@@ -80,15 +97,30 @@ class Writer {
     std::string feed() {
         if (!forms_.feeds || !r_.oneIn(4))
             return "";
-        return r_.oneIn(2) ? " F" + std::to_string(r_.in(5, 120) * 100)
-                           : " F" + number(r_.in(10, 800) * 5.0);
+        return " " + feedWord();
+    }
+    // Without a point a feed counts hundredths.
+    std::string feedWord() {
+        return r_.oneIn(2) ? "F" + std::to_string(r_.in(5, 120) * 100)
+                           : "F" + number(r_.in(10, 800) * 5.0);
     }
     // A word left out now and then once the controller keeps one.
     bool leftOut() { return forms_.leaveOut && patternsWritten_ && r_.oneIn(4); }
 
+    // The laser head's plain forms.
+    std::string feedOff();
+    std::string gWord(int code);
+    void compensation(std::vector<std::string>& out);
+    void condition(std::vector<std::string>& out);
+    void comments(std::vector<std::string>& out);
+
     Random& r_;
     const Forms& forms_;
+    bool inch_;
     double step_;
+    int xMax_ = 800;
+    // The modal move of the controller (G00-G03) as the program last set it; -1 unknown.
+    int modal_ = -1;
     // Where the head stands, when the program says so plainly (after a move or a cut of both
     // axes); a pattern or a shape leaves it where the controller puts it.
     bool known_ = false;
@@ -151,7 +183,7 @@ std::vector<std::string> Writer::punched() {
         storeList(out);
     int tool = r_.in(1, tools);
     {
-        const int x = r_.in(40, 760), y = r_.in(40, 560);
+        const int x = xAt(40, 760), y = r_.in(40, 560);
         out.push_back("G90 " + point(x, y) + " T" + std::to_string(tool) + turnWord(tool));
         head(x, y);
     }
@@ -163,7 +195,7 @@ std::vector<std::string> Writer::punched() {
         // cannot hold (an open row shows it).
         const bool chain = forms_.punchedChains && lastIsPattern_ && !afterReplay_ &&
                            headOnPart() && r_.oneIn(3);
-        const int x = r_.in(60, 740), y = r_.in(60, 540);
+        const int x = xAt(60, 740), y = r_.in(60, 540);
         const std::string at = point(x, y);
         int next = tool;
         if (r_.oneIn(3))
@@ -397,13 +429,13 @@ void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
 // ----------------------------------------------------------------
 
 void Writer::move(std::vector<std::string>& out) {
-    x_ = r_.in(0, 800), y_ = r_.in(0, 600), known_ = true;
-    out.push_back("G00 " + point(x_, y_));
+    x_ = xAt(0, 800), y_ = r_.in(0, 600), known_ = true;
+    out.push_back(gWord(0) + point(x_, y_) + feedOff());
     lastIsShape_ = false;
 }
 
 void Writer::line(std::vector<std::string>& out) {
-    const int x = r_.in(0, 800), y = r_.in(0, 600);
+    const int x = xAt(0, 800), y = r_.in(0, 600);
     const int axes = r_.in(0, 3);
     std::string words;
     if (axes != 1)
@@ -414,7 +446,7 @@ void Writer::line(std::vector<std::string>& out) {
         known_ = false; // the other axis is where the head stood, which may be unknown
     else
         known_ = true;
-    out.push_back("G01" + words + feed());
+    out.push_back(gWord(1) + words.substr(1) + feed());
     lastIsShape_ = false;
 }
 
@@ -429,7 +461,7 @@ void Writer::arc(std::vector<std::string>& out) {
     const int cx = x_ - from.x * k, cy = y_ - from.y * k;
     const int ex = cx + to.x * k, ey = cy + to.y * k;
     const bool ccw = r_.oneIn(2);
-    std::string text = std::string(ccw ? "G03" : "G02") + " " + point(ex, ey);
+    std::string text = gWord(ccw ? 3 : 2) + point(ex, ey);
     if (r_.oneIn(3) && (ex != x_ || ey != y_)) {
         // By radius: a negative R takes the long way round.
         const double a0 = std::atan2(from.y, from.x), a1 = std::atan2(to.y, to.x);
@@ -449,7 +481,7 @@ void Writer::arc(std::vector<std::string>& out) {
 
 void Writer::shape(std::vector<std::string>& out, bool defineOnly) {
     const int statement = 111 + r_.in(0, 5);
-    const std::string at = defineOnly ? "" : point(r_.in(40, 760), r_.in(40, 560)) + " ";
+    const std::string at = defineOnly ? "" : point(xAt(40, 760), r_.in(40, 560)) + " ";
     const int sign = r_.oneIn(8) && statement <= 114 ? -1 : 1;
     std::string words;
     switch (statement) {
@@ -504,7 +536,7 @@ void Writer::shape(std::vector<std::string>& out, bool defineOnly) {
     // ComboGen writes an arc shape's A as 0, as its word table asks: an A is asked on the others.
     if (statement <= 114 && r_.oneIn(5))
         words += " A" + std::to_string(r_.in(1, 5));
-    out.push_back("G" + std::to_string(statement) + " " + at + words);
+    out.push_back("G" + std::to_string(statement) + " " + at + words + feedOff());
     shapeDefined_ = true;
     lastShape_ = statement;
     // A shape's I, J and K are the pattern words of the controller too (an arc shape's I of 130
@@ -522,7 +554,7 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
     auto word = [&](const std::string& text) { return full || !leftOut() ? " " + text : ""; };
     std::string text;
     if (full || !r_.oneIn(6))
-        text = " " + point(r_.in(120, 680), r_.in(120, 480));
+        text = " " + point(xAt(120, 680), r_.in(120, 480));
     auto count = [&](int lo, int hi) { return std::to_string(r_.in(lo, hi)); };
     switch (kind) {
     case 0: { // a circle
@@ -557,7 +589,7 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
         break;
     }
     }
-    out.push_back(text);
+    out.push_back(text + feedOff());
     patternsWritten_ = true;
     lastIsShape_ = false;
     known_ = false;
@@ -569,7 +601,7 @@ void Writer::passedOver(std::vector<std::string>& out) {
         out.push_back("G04 X" + number(r_.in(1, 8) * 0.25));
         return; // a dwell leaves the last record as it was
     case 1:
-        out.push_back("G72 " + point(r_.in(0, 800), r_.in(0, 600)));
+        out.push_back("G72 " + point(xAt(0, 800), r_.in(0, 600)));
         known_ = false;
         break;
     case 2:
@@ -582,7 +614,7 @@ void Writer::passedOver(std::vector<std::string>& out) {
         return;
     case 4:
         // A mark leaves a record of its own.
-        out.push_back("G70 " + point(r_.in(0, 800), r_.in(0, 600)));
+        out.push_back("G70 " + point(xAt(0, 800), r_.in(0, 600)));
         known_ = false;
         lastIsShape_ = false;
         return;
@@ -607,9 +639,9 @@ void Writer::incremental(std::vector<std::string>& out) {
     const int count = r_.in(1, 3);
     for (int i = 0; i < count; ++i) {
         const int dx = r_.in(-100, 100), dy = r_.in(-100, 100);
-        if (x_ + dx < 0 || x_ + dx > 800 || y_ + dy < 0 || y_ + dy > 600)
+        if (x_ + dx < 0 || x_ + dx > xMax_ || y_ + dy < 0 || y_ + dy > 600)
             continue;
-        out.push_back((r_.oneIn(3) ? "G00 X" : "G01 X") + len(dx) + " Y" + len(dy));
+        out.push_back(gWord(r_.oneIn(3) ? 0 : 1) + "X" + len(dx) + " Y" + len(dy));
         x_ += dx, y_ += dy;
     }
     out.push_back("G90");
@@ -618,6 +650,9 @@ void Writer::incremental(std::vector<std::string>& out) {
 
 void Writer::macro(std::vector<std::string>& out) {
     out.push_back("U1");
+    // A stored macro runs where the part leaves the controller's modal move: each copy starts
+    // with its own G word.
+    modal_ = -1;
     move(out);
     const int count = r_.in(1, 4);
     for (int i = 0; i < count; ++i)
@@ -632,14 +667,20 @@ void Writer::macro(std::vector<std::string>& out) {
 }
 
 void Writer::statement(std::vector<std::string>& out, bool inMacro) {
-    switch (r_.in(0, 11)) {
+    switch (r_.in(0, 13)) {
     case 0:
         return move(out);
     case 1:
     case 2:
         return line(out);
     case 3:
-        return forms_.arcs ? arc(out) : line(out);
+        if (!forms_.arcs)
+            return line(out);
+        arc(out);
+        // An arc on from the arc before, the same G word again or none.
+        if (r_.oneIn(3))
+            arc(out);
+        return;
     case 4:
         if (!forms_.beamOff || inMacro)
             return line(out);
@@ -654,7 +695,7 @@ void Writer::statement(std::vector<std::string>& out, bool inMacro) {
             if (forms_.passedOver && r_.oneIn(3))
                 out.push_back("G04 X" + number(r_.in(1, 4) * 0.5));
             out.push_back("G" + std::to_string(lastShape_) + " " +
-                          point(r_.in(40, 760), r_.in(40, 560)));
+                          point(xAt(40, 760), r_.in(40, 560)));
             return;
         }
         return line(out);
@@ -665,11 +706,26 @@ void Writer::statement(std::vector<std::string>& out, bool inMacro) {
         if (forms_.passedOver && !inMacro)
             return passedOver(out);
         return line(out);
-    default:
+    case 11:
         if (forms_.incremental && !inMacro && r_.oneIn(2))
             return incremental(out);
         if (forms_.macros && !inMacro)
             return macro(out);
+        return line(out);
+    case 12:
+        if (forms_.compensation)
+            return compensation(out);
+        return line(out);
+    case 13:
+        if (forms_.conditions && r_.oneIn(2))
+            return condition(out);
+        if (forms_.feedsOff && r_.oneIn(2)) {
+            // A feed alone: the next cut takes it.
+            out.push_back(feedWord());
+            return;
+        }
+        return line(out);
+    default:
         return line(out);
     }
 }
@@ -685,7 +741,81 @@ std::vector<std::string> Writer::laser() {
         out.push_back("M103");
     move(out);
     line(out);
+    comments(out);
     return out;
+}
+
+// ---- the laser head's plain forms
+// -------------------------------------------------------------
+
+// A feed on a block that is not a line or an arc: the controller keeps it for the next cut.
+std::string Writer::feedOff() {
+    if (!forms_.feedsOff || !r_.oneIn(6))
+        return "";
+    return " " + feedWord();
+}
+
+// The G word of a move, left out now and then where the controller's modal move is the same:
+// the block then starts with its first coordinate.
+std::string Writer::gWord(int code) {
+    const bool same = modal_ == code;
+    modal_ = code;
+    if (forms_.modalMoves && same && r_.oneIn(3))
+        return "";
+    return "G0" + std::to_string(code) + " ";
+}
+
+// A side of the cutter compensation (with or without its D word) or its end, and a cut under
+// it: a line, an arc, a shape or a pattern of shapes.
+void Writer::compensation(std::vector<std::string>& out) {
+    const int code = 40 + r_.in(0, 2);
+    std::string text = "G" + std::to_string(code);
+    if (code != 40 && r_.oneIn(2))
+        text += " D" + (r_.oneIn(3) ? number(r_.in(1, 9)) : std::to_string(r_.in(1, 9)));
+    out.push_back(text);
+    switch (r_.in(0, 3)) {
+    case 0:
+        return line(out);
+    case 1:
+        return forms_.arcs ? arc(out) : line(out);
+    case 2:
+        return forms_.shapes ? shape(out, false) : line(out);
+    default:
+        return forms_.patterns ? pattern(out, false) : line(out);
+    }
+}
+
+// A cutting condition of the FS controller between two contours: the next cut pierces (a rapid
+// move to its start, or a shape).
+void Writer::condition(std::vector<std::string>& out) {
+    const std::string e = "E" + std::to_string(r_.in(1, 10));
+    if (r_.oneIn(3)) {
+        // On the rapid move itself, which selects it as a block of its own does.
+        move(out);
+        out.back() += " " + e;
+        return;
+    }
+    out.push_back(e);
+    if (forms_.shapes && r_.oneIn(3))
+        return shape(out, false);
+    move(out);
+}
+
+// Comments after the words of a block and on lines of their own; their text holds letters and
+// numbers a reader could take for words.
+void Writer::comments(std::vector<std::string>& out) {
+    if (!forms_.comments)
+        return;
+    static const char* const kText[] = {
+        "CONTOUR", "PIERCE AT X10 Y20", "E2 F1200",    "G01 LEAD IN",
+        "HOLE 3",  "M104 OFF",          "PART 1 OF 3", "I5 J5 R2"};
+    std::vector<std::string> with;
+    for (const std::string& l : out) {
+        if (r_.oneIn(14))
+            with.push_back(std::string("(") + kText[r_.in(0, 7)] + ")");
+        with.push_back(r_.oneIn(10) ? l + " (" + kText[r_.in(0, 7)] + ")" : l);
+    }
+    out = std::move(with);
 }
 
 // A controller of another family: lines and arcs, beam switches, G31 and the table-A shapes
@@ -695,7 +825,7 @@ std::vector<std::string> Writer::tableA() {
     move(out);
     const int count = r_.in(3, 12);
     for (int i = 0; i < count; ++i) {
-        switch (r_.in(0, 6)) {
+        switch (r_.in(0, 7)) {
         case 0:
             move(out);
             break;
@@ -711,6 +841,17 @@ std::vector<std::string> Writer::tableA() {
                 beamOff_ = !beamOff_;
             }
             break;
+        case 4:
+            // A side before the cuts after it (the table-A shapes keep their own).
+            if (forms_.compensation) {
+                const int code = 40 + r_.in(0, 2);
+                out.push_back("G" + std::to_string(code) +
+                              (code != 40 && r_.oneIn(2) ? " D" + std::to_string(r_.in(1, 9))
+                                                         : std::string()));
+                line(out);
+                break;
+            }
+            [[fallthrough]];
         default: {
             const int code = r_.in(11, 13);
             std::string at = point(r_.in(40, 760), r_.in(40, 560));
@@ -733,6 +874,7 @@ std::vector<std::string> Writer::tableA() {
         out.push_back("M103");
     move(out);
     line(out);
+    comments(out);
     return out;
 }
 
@@ -748,6 +890,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     row.atX = row.inch ? 4.025 : 102.25;
     row.atY = row.inch ? 2.5 : 51.5;
     Writer writer(r, forms, row.inch);
+    // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
+    if (row.inch && forms.wideInch && r.oneIn(2))
+        writer.widen(r.in(850, 1500));
     if (forms.punched && r.oneIn(3)) {
         row.roads = {roundtrip::Road::Combination, roundtrip::Road::Punch};
         row.gmt.push_back(row.inch ? "nibble 0.3 10" : "nibble 8 10");

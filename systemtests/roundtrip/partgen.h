@@ -34,16 +34,25 @@ struct Forms {
     // A form whose fault is not mended yet gets a switch here, off, and an open row of
     // statements.txt that shows the fault.
 
-    // punched forms
+    // ---- punched forms
     bool autoIndex = true;    // an auto-index tool 5 with C words on hits and patterns
     bool punchedLists = true; // a stored list U2 ... V2 replayed by W2 at a pattern's holes
     bool punchedLeaveOut = true; // punched pattern words left out: the controller's kept words
     bool punchedChains = true;   // punched patterns from where the pattern before left the head
     bool countLimits = true;     // counts at the records' 16-bit limit and just beyond
+
+    // ---- the laser head's plain forms
+    bool compensation = true; // G40, G41, G42 with and without D before cuts, shapes, patterns
+    bool conditions = true;   // E1 to E10 between contours (FS controller)
+    bool feedsOff = true;     // F on G00, alone on its block, on shapes and patterns
+    bool comments = true;     // ( ... ) on a line of its own and after words
+    bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
+    bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
+    bool wideInch = true;     // inch parts reaching beyond 16 inches in X
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
-constexpr std::uint64_t kFixedSeeds = 40;
+constexpr std::uint64_t kFixedSeeds = 80;
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms = {});

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -56,6 +57,26 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::string all, punched;
     bool inch = false, copies = false, tableAWithBeamOff = false;
     bool punchedLeftOut = false, punchedChain = false;
+    // The laser head's plain forms, each seen on some line: a feed on a rapid move, alone, on a
+    // shape and on a pattern; a comment alone and after words; a block without a G word; a length
+    // and an angle without a point; an inch part beyond 16 inches.
+    const std::vector<std::pair<std::string, std::regex>> plain = {
+        {"feed on G00", std::regex("^G00 .* F[0-9.]+")},
+        {"feed alone", std::regex("^F[0-9.]+$")},
+        {"feed on a shape", std::regex("^G11[1-6] .* F[0-9.]+")},
+        {"feed on a pattern", std::regex("^G1(26|28|29|36|37) .* F[0-9.]+")},
+        {"comment alone", std::regex("^\\(.*\\)$")},
+        {"comment after words", std::regex("^[A-Z].* \\(.*\\)$")},
+        {"move without G", std::regex("^[XY]-?[0-9.]+ ")},
+        {"arc without G", std::regex("^X-?[0-9.]+ Y-?[0-9.]+ [IJR]")},
+        {"length without a point", std::regex("^G0[0-3] X-?[0-9]+ ")},
+        {"angle without a point", std::regex("^G12[69] .*J-?[0-9]+( |$)")},
+        {"side with D", std::regex("^G4[12] D[0-9.]+$")},
+        {"side without D", std::regex("^G4[12]$")},
+        {"condition", std::regex("^E([1-9]|10)$")},
+    };
+    std::set<std::string> seen;
+    bool wideInch = false;
     std::set<Road> roads;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
@@ -74,6 +95,14 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         }
         bool beamOff = false;
         for (const std::string& l : row.laser) {
+            for (const auto& [name, form] : plain)
+                if (std::regex_search(l, form))
+                    seen.insert(name);
+            static const std::regex x(" ?X(1[6-9]|2[0-9])\\.[0-9]*[1-9]");
+            wideInch = wideInch || (row.inch && std::regex_search(l, x));
+        }
+        for (const std::string& text : row.laser) {
+            const std::string l = text.substr(0, text.find(" (")); // without its comment
             beamOff = l == "M104" || (beamOff && l != "M103");
             const bool tableA = l.size() > 3 && l.compare(0, 2, "G1") == 0 && l[2] >= '1' &&
                                 l[2] <= '3' && l[3] == ' ';
@@ -93,6 +122,11 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
     EXPECT_TRUE(punchedLeftOut);
     EXPECT_TRUE(punchedChain);
+    for (const char* form : {"G40", "G41", "G42"})
+        EXPECT_NE(all.find(form), std::string::npos) << form;
+    for (const auto& [name, form] : plain)
+        EXPECT_TRUE(seen.count(name)) << name;
+    EXPECT_TRUE(wideInch);
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
