@@ -303,6 +303,10 @@ void statementStep(int statement, bool hasG) {
             UnfoldNumberedError(359);
             return;
         }
+    } else if (s.words.command == 'E' && !s.setup.fs) {
+        // Only an FS controller knows cutting conditions.
+        UnfoldNumberedError(704);
+        return;
     } else if (s.contour && s.words.command == 'C') {
         // A turn of the punch's tool in the laser head's section, which no generator writes.
         UnfoldNumberedError(324);

@@ -231,8 +231,6 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "M117", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M118", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "A", "no form yet: a pattern memory of punched hits"},
-    {Section::Punch, "E",
-     "no form yet; TurretGen writes a program the controller refuses (open row)"},
     {Section::Punch, "S",
      "no form yet; the next hit is punched with the tool before it (open row)"},
     {Section::Punch, "T", "no form yet: a tool change on a block of its own"},

@@ -118,6 +118,8 @@ TEST_F(Contour, Lines) {
         // An M13 that ends no M12; a turn of the punch's tool in the laser head's section.
         {{"T101", "X1.", "M13"}, 322},
         {{"M100", "G01 X5.", "C90."}, 324},
+        // A cutting condition on a controller other than FS.
+        {{"T101", "X1.", "E2"}, 704},
     };
     for (const auto& [lines, error] : refused) {
         start();
