@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -301,6 +302,13 @@ void statementStep(int statement, bool hasG) {
         }
         if (s.contour && NcPunchingCode(statement)) {
             UnfoldNumberedError(359);
+            return;
+        }
+        // The generators keep one sheet reference and no clamp offset in the laser head's
+        // section: the cuts after them would stand elsewhere.
+        if (s.contour && (statement == 16 || statement == 92)) {
+            UnfoldRefuseLine("G" + std::to_string(statement) +
+                             " in the laser head's section cannot be carried.");
             return;
         }
     } else if (s.words.command == 'E' && !s.setup.fs) {
