@@ -1,7 +1,9 @@
 // The interpreter's G-code dispatch as a table: for every code, the handler that reads its block
 // and what that block leaves in the command store. The interpreter dispatches by this table; the
 // converter reads from it which statements the controller passes over without a record (a grid
-// without Q, a shape without I look at the record before them).
+// without Q, a shape without I look at the record before them). Beside it the M codes and the
+// command words of a block, by which the interpreter dispatches too, and the codes it reads in
+// one section of a program only; the round trip's dispatch test walks all of them.
 #pragma once
 
 #include <cstdint>

@@ -7,10 +7,12 @@
 #include "prestage/unfold/variant.h"
 
 #include "ncshape/gcodes.h"
+#include "prestage/wheeltool/wheeltool.h"
 
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -197,6 +199,11 @@ void mWord(int statement) {
         code = -code;
     s.mPresent = true;
     s.mCode = code;
+    // The wheel tools' codes lie above 500; the cancel list matters only while one is on.
+    if (code > 500 && NsIsWheelTool(code) == 1)
+        s.wheelTool = true;
+    else if (s.wheelTool && NsIsWheelToolCancel(code) == 1)
+        s.wheelTool = false;
     if (code == 13) {
         // The controller stops on an M13 that ends no M12.
         if (!s.m12 && !s.setup.kalder) {
@@ -295,7 +302,8 @@ void statementStep(int statement, bool hasG) {
         // controller moves at rapid there) and on a punching statement inside it.
         const bool rapidOutside = statement == 0 && s.setup.fs;
         const bool passedOver = (statement == 0 || statement == 1) && s.setup.kalder;
-        if (!s.contour && NcLaserHeadCode(statement) && !rapidOutside && !passedOver) {
+        if (!s.contour && NcLaserHeadCode(statement) && !rapidOutside && !passedOver &&
+            !s.wheelTool) {
             UnfoldNumberedError(358);
             return;
         }
@@ -303,6 +311,17 @@ void statementStep(int statement, bool hasG) {
             UnfoldNumberedError(359);
             return;
         }
+        // The generators keep one sheet reference and no clamp offset in the laser head's
+        // section: the cuts after them would stand elsewhere.
+        if (s.contour && (statement == 16 || statement == 92)) {
+            UnfoldRefuseLine("G" + std::to_string(statement) +
+                             " in the laser head's section cannot be carried.");
+            return;
+        }
+    } else if (s.words.command == 'E' && !s.setup.fs) {
+        // Only an FS controller knows cutting conditions.
+        UnfoldNumberedError(704);
+        return;
     } else if (s.contour && s.words.command == 'C') {
         // A turn of the punch's tool in the laser head's section, which no generator writes.
         UnfoldNumberedError(324);

@@ -118,6 +118,8 @@ TEST_F(Contour, Lines) {
         // An M13 that ends no M12; a turn of the punch's tool in the laser head's section.
         {{"T101", "X1.", "M13"}, 322},
         {{"M100", "G01 X5.", "C90."}, 324},
+        // A cutting condition on a controller other than FS.
+        {{"T101", "X1.", "E2"}, 704},
     };
     for (const auto& [lines, error] : refused) {
         start();
@@ -125,9 +127,12 @@ TEST_F(Contour, Lines) {
         EXPECT_EQ(Unfold().record.error, error) << lines.back();
     }
     // M12 in the laser head's section: the generators write M codes between its cuts.
-    start();
-    EXPECT_EQ(program({"M100", "G01 X5.", "M12"}), 1);
-    EXPECT_TRUE(Unfold().refused);
+    // So are a clamp offset and a second sheet reference there.
+    for (const char* line : {"M12", "G16 X5.", "G92 X250. Y200."}) {
+        start();
+        EXPECT_EQ(program({"M100", "G01 X5.", line}), 1) << line;
+        EXPECT_TRUE(Unfold().refused) << line;
+    }
     start();
     Unfold().setup.fs = true;
     EXPECT_EQ(program({"T101", "X1.", "G00 X5.", "G50"}), 0);

@@ -605,8 +605,10 @@ TEST_F(Statements, FsLinesAndContourSwitch) {
                           "  [5] pattern=48 len=10 res=0: 62=1\n"
                           "  [6] pattern=48 len=10 res=0: 62=0\n"
                           "  [7] pattern=28 len=4 res=0:\n");
+    // Elsewhere an E word after the block's command writes nothing (as the block's command the
+    // controller refuses it: Contour.Lines).
     start();
-    EXPECT_EQ(program({"T101", "E5 X1.", "M08", "M100", "M101", "G50"}), 0);
+    EXPECT_EQ(program({"T101", "X1. E5", "M08", "M100", "M101", "G50"}), 0);
     EXPECT_EQ(endLines(), "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=0\n"
                           "  [2] pattern=48 len=10 res=0: 62=1\n"
                           "  [3] pattern=48 len=10 res=0: 62=0\n"
