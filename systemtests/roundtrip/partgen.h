@@ -33,6 +33,14 @@ struct Forms {
 
     // A form whose fault is not mended yet gets a switch here, off, and an open row of
     // statements.txt that shows the fault.
+
+    // ---- laser replays
+    bool memories = true;    // A1 G01 ... kept and run, B1 runs it again, in G91 and G90
+    bool mirrored = true;    // G73 of a stored list, about X, Y or both
+    bool rotated = true;     // G77 of a stored list: the road refuses it (the row says so)
+    bool layouts = true;     // G98 and G75/G76 of a stored list (refused on the combination
+                             // machine, as its controller refuses them)
+    bool subprograms = true; // M98 and M96 with P and L, calling a sub-program of the row
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.

@@ -44,9 +44,29 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::string all;
     bool inch = false, copies = false, tableAWithBeamOff = false;
     std::set<Road> roads;
+    // Laser replays: memories kept in G91 and in G90, sub-program calls run more than once and
+    // not at all, a rotated replay the row refuses.
+    bool memoryG91 = false, memoryG90 = false, callRepeated = false, callNone = false;
+    bool rotatedRefused = false;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
+        bool g91 = false;
+        for (const std::string& l : row.laser) {
+            g91 = l == "G91" || (g91 && l != "G90");
+            if (l.size() > 3 && l[0] == 'A' && l[2] == ' ')
+                (g91 ? memoryG91 : memoryG90) = true;
+            if (l.compare(0, 3, "M98") == 0 || l.compare(0, 3, "M96") == 0) {
+                const std::size_t at = l.find(" L");
+                const int repeat = at == std::string::npos ? 1 : std::stoi(l.substr(at + 2));
+                callRepeated = callRepeated || repeat > 1;
+                callNone = callNone || repeat == 0;
+            }
+        }
+        for (const auto& subprogram : row.subprograms)
+            all += lines(subprogram.second);
+        rotatedRefused = rotatedRefused || (lines(row.laser).find("G77 ") != std::string::npos &&
+                                            row.refused.find("G77") != std::string::npos);
         bool beamOff = false;
         for (const std::string& l : row.laser) {
             beamOff = l == "M104" || (beamOff && l != "M103");
@@ -64,6 +84,14 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
           "G72 ",  "G31 ",  "G70 ",  "G24",   " F",    "G91",   "U1",    "W1",    "G26 ",  "G28 ",
           "G29 ",  "G36 ",  "G37 ",  "G68 ",  "G69 ",  "G78 ",  "M12",   "G11 ",  "G12 ",  "G13 "})
         EXPECT_NE(all.find(form), std::string::npos) << form;
+    for (const char* form : {"\nB", "G73 Q2 ", "G73 Q3 ", "G73 Q4 ", "G77 ", "G98 ", "G75 W",
+                             "G76 W", "M98 P", "M96 P", "M97\n", "M99\n"})
+        EXPECT_NE(all.find(form), std::string::npos) << form;
+    EXPECT_TRUE(memoryG91);
+    EXPECT_TRUE(memoryG90);
+    EXPECT_TRUE(callRepeated);
+    EXPECT_TRUE(callNone);
+    EXPECT_TRUE(rotatedRefused);
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
