@@ -125,6 +125,7 @@ class Writer {
         int x = 0, y = 0;
     };
     Memory memories_[6];
+    int mirrorX_ = 0, mirrorY_ = 0; // the extents of the last mirrored replays, 0 before
     // A sub-program of the row: its lines, and how one run moves the head (incremental) or where
     // it leaves it (absolute, `known` false when the head's place is not plain).
     struct SubprogramRun {
@@ -549,12 +550,22 @@ void Writer::memory(std::vector<std::string>& out) {
     const int n = r_.in(1, 5);
     const std::string number = std::to_string(n);
     Memory& m = memories_[n];
-    if (m.defined && m.line && onPart(m.x, m.y) && r_.oneIn(2)) {
-        // A memory kept earlier, recalled in G90.
-        out.push_back("B" + number);
-        x_ = m.x, y_ = m.y, known_ = true;
-        lastIsShape_ = false;
-        return;
+    if (m.defined && m.line && r_.oneIn(2)) {
+        // A memory kept earlier, recalled in G90 (to its point) or in G91 (a step of its X, Y).
+        if (known_ && onPart(x_ + m.x, y_ + m.y) && (r_.oneIn(2) || !onPart(m.x, m.y))) {
+            out.push_back("G91");
+            out.push_back("B" + number);
+            out.push_back("G90");
+            x_ += m.x, y_ += m.y;
+            lastIsShape_ = false;
+            return;
+        }
+        if (onPart(m.x, m.y)) {
+            out.push_back("B" + number);
+            x_ = m.x, y_ = m.y, known_ = true;
+            lastIsShape_ = false;
+            return;
+        }
     }
     if (r_.oneIn(2)) {
         // In G90: back to the kept point from elsewhere, once or twice.
@@ -648,11 +659,12 @@ void Writer::mirroredReplay(std::vector<std::string>& out) {
     for (int i = 0; i < count; ++i) {
         const int q = r_.in(2, 4);
         std::string text = "G73 Q" + std::to_string(q);
-        // Extents that keep the mirrored part near the part's own place.
-        if (q != 3)
-            text += " X" + len(r_.in(700, 800));
-        if (q != 2)
-            text += " Y" + len(r_.in(500, 600));
+        // Extents that keep the mirrored part near the part's own place; an extent given before
+        // is kept by the controller and may be left out.
+        if (q != 3 && (mirrorX_ == 0 || !r_.oneIn(3)))
+            mirrorX_ = r_.in(700, 800), text += " X" + len(mirrorX_);
+        if (q != 2 && (mirrorY_ == 0 || !r_.oneIn(3)))
+            mirrorY_ = r_.in(500, 600), text += " Y" + len(mirrorY_);
         out.push_back(text + " W" + list);
     }
     afterReplay(shapeDefined);
@@ -680,7 +692,9 @@ void Writer::layout(std::vector<std::string>& out) {
     const bool rows = r_.oneIn(2);
     // A layout of no part along its rows is refused (196).
     const int p = r_.in(rows ? 1 : 0, 3), k = r_.in(rows ? 0 : 1, 2);
-    out.push_back("G98 X0 Y0 I" + len(r_.in(40, 300)) + " J" + len(r_.in(40, 300)) + " P" +
+    // The first part's place: the part's zero point moves with it for the rest of the program.
+    const std::string at = r_.oneIn(3) ? point(r_.in(0, 40), r_.in(0, 40)) : "X0 Y0";
+    out.push_back("G98 " + at + " I" + len(r_.in(40, 300)) + " J" + len(r_.in(40, 300)) + " P" +
                   std::to_string(p) + " K" + std::to_string(k));
     out.push_back((rows ? "G75 W" : "G76 W") + list);
     afterReplay(shapeDefined);
@@ -740,6 +754,13 @@ void Writer::subprogramCall(std::vector<std::string>& out) {
             for (int i = 0; i < count; ++i)
                 statement(body, true);
             run.known = known_, run.x = x_, run.y = y_;
+            // A sub-program that calls an absolute one of the row before its end.
+            for (std::size_t i = 0; i < runs_.size(); ++i)
+                if (!runs_[i].incremental && r_.oneIn(3)) {
+                    body.push_back("M98 P" + subprograms_[i].first);
+                    run.known = runs_[i].known, run.x = runs_[i].x, run.y = runs_[i].y;
+                    break;
+                }
             x_ = savedX, y_ = savedY, known_ = savedKnown, lastIsShape_ = savedLastIsShape;
             patternsWritten_ = savedPatterns, lastShape_ = savedShape;
             shapeDefined_ = shapeDefined;
