@@ -636,6 +636,14 @@ void Writer::storedList(std::vector<std::string>& out, int list) {
     const int count = r_.in(1, 4);
     for (int i = 0; i < count; ++i)
         statement(out, true);
+    // An absolute sub-program of the row called from the list: it leaves the head where it says.
+    if (forms_.listCalls)
+        for (std::size_t i = 0; i < runs_.size(); ++i)
+            if (!runs_[i].incremental && r_.oneIn(3)) {
+                out.push_back("M98 P" + subprograms_[i].first);
+                x_ = runs_[i].x, y_ = runs_[i].y, known_ = runs_[i].known;
+                break;
+            }
     out.push_back("V" + std::to_string(list));
 }
 
