@@ -589,7 +589,7 @@ void Writer::memory(std::vector<std::string>& out) {
     std::string block;
     int dx = 0, dy = 0;
     bool line = true;
-    const int kind = r_.in(0, 5);
+    const int kind = r_.in(0, 6);
     if (kind <= 3) {
         dx = r_.in(-60, 60), dy = r_.in(-60, 60);
         block = std::string(kind == 3 ? "G00" : "G01") + " X" + len(dx) + " Y" + len(dy) +
@@ -602,9 +602,19 @@ void Writer::memory(std::vector<std::string>& out) {
         block = std::string(r_.oneIn(2) ? "G03" : "G02") + " X" + len(dx) + " Y" + len(dy) +
                 " I" + len(-from.x * k) + " J" + len(-from.y * k) + feed();
         line = false;
-    } else {
+    } else if (kind == 5) {
         dx = r_.in(-60, 60), dy = r_.in(-60, 60);
         block = "G112 X" + len(dx) + " Y" + len(dy) + " I" + len(r_.in(4, 20));
+        line = false;
+    } else {
+        // A circle or a line of the shape defined last, with all its words.
+        if (!shapeDefined_)
+            shape(out, true);
+        dx = r_.in(-60, 60), dy = r_.in(-60, 60);
+        block = r_.oneIn(2) ? "G126 X" + len(dx) + " Y" + len(dy) + " I" + len(r_.in(10, 30)) +
+                                  " J" + deg(r_.in(0, 72) * 5) + " K" + std::to_string(r_.in(1, 6))
+                            : "G128 X" + len(dx) + " Y" + len(dy) + " I" + len(r_.in(10, 20)) +
+                                  " J" + deg(r_.in(0, 72) * 5) + " K" + std::to_string(r_.in(1, 3));
         line = false;
     }
     // As many recalls as keep the head on the part.
@@ -625,6 +635,9 @@ void Writer::memory(std::vector<std::string>& out) {
         shapeDefined_ = true;
         lastShape_ = 112;
         patternsWritten_ = false;
+    } else if (kind == 6) {
+        known_ = false;
+        patternsWritten_ = true;
     }
     lastIsShape_ = false;
 }
