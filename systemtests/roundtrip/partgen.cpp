@@ -570,8 +570,8 @@ void Writer::memory(std::vector<std::string>& out) {
     if (r_.oneIn(2)) {
         // In G90: back to the kept point from elsewhere, once or twice.
         x_ = r_.in(0, 800), y_ = r_.in(0, 600), known_ = true;
-        out.push_back("A" + number + (r_.oneIn(4) ? " G00 " + point(x_, y_)
-                                                  : " G01 " + point(x_, y_) + feed()));
+        out.push_back("A" + number +
+                      (r_.oneIn(4) ? " G00 " + point(x_, y_) : " G01 " + point(x_, y_) + feed()));
         m = Memory{true, true, x_, y_};
         const int recalls = r_.in(1, 2);
         for (int i = 0; i < recalls; ++i) {
@@ -599,8 +599,8 @@ void Writer::memory(std::vector<std::string>& out) {
         const Offset from = kOnCircle[r_.in(0, 11)];
         const Offset to = kOnCircle[r_.in(0, 11)];
         dx = (to.x - from.x) * k, dy = (to.y - from.y) * k;
-        block = std::string(r_.oneIn(2) ? "G03" : "G02") + " X" + len(dx) + " Y" + len(dy) +
-                " I" + len(-from.x * k) + " J" + len(-from.y * k) + feed();
+        block = std::string(r_.oneIn(2) ? "G03" : "G02") + " X" + len(dx) + " Y" + len(dy) + " I" +
+                len(-from.x * k) + " J" + len(-from.y * k) + feed();
         line = false;
     } else if (kind == 5) {
         dx = r_.in(-60, 60), dy = r_.in(-60, 60);
@@ -788,8 +788,8 @@ void Writer::subprogramCall(std::vector<std::string>& out) {
         }
         body.push_back(r_.oneIn(3) ? "M97" : "M99");
         // Numbers of four digits, apart for each sub-program of the row.
-        const std::string number = std::to_string(1000 + r_.in(0, 8) * 1000 +
-                                                   static_cast<int>(subprograms_.size()));
+        const std::string number =
+            std::to_string(1000 + r_.in(0, 8) * 1000 + static_cast<int>(subprograms_.size()));
         subprograms_.emplace_back(number, body);
         runs_.push_back(run);
     }
