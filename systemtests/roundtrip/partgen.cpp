@@ -133,7 +133,8 @@ class Writer {
         int dx = 0, dy = 0;                         // one run, incremental
         int minX = 0, maxX = 0, minY = 0, maxY = 0; // reach of one run from its start
         bool known = false;
-        int x = 0, y = 0; // where an absolute one leaves the head
+        int x = 0, y = 0;     // where an absolute one leaves the head
+        bool runsM97 = false; // its end, or that of a sub-program it calls, is an M97
     };
     std::vector<SubprogramRun> runs_;
     std::vector<Subprogram> subprograms_;
@@ -650,9 +651,11 @@ void Writer::storedList(std::vector<std::string>& out, int list) {
     for (int i = 0; i < count; ++i)
         statement(out, true);
     // An absolute sub-program of the row called from the list: it leaves the head where it says.
+    // One that runs an M97 is left out: the list keeps it, and the road refuses an M97 outside a
+    // sub-program (325).
     if (forms_.listCalls)
         for (std::size_t i = 0; i < runs_.size(); ++i)
-            if (!runs_[i].incremental && r_.oneIn(3)) {
+            if (!runs_[i].incremental && !runs_[i].runsM97 && r_.oneIn(3)) {
                 out.push_back("M98 P" + subprograms_[i].first);
                 x_ = runs_[i].x, y_ = runs_[i].y, known_ = runs_[i].known;
                 break;
@@ -780,13 +783,16 @@ void Writer::subprogramCall(std::vector<std::string>& out) {
                 if (!runs_[i].incremental && r_.oneIn(3)) {
                     body.push_back("M98 P" + subprograms_[i].first);
                     run.known = runs_[i].known, run.x = runs_[i].x, run.y = runs_[i].y;
+                    run.runsM97 = runs_[i].runsM97;
                     break;
                 }
             x_ = savedX, y_ = savedY, known_ = savedKnown, lastIsShape_ = savedLastIsShape;
             patternsWritten_ = savedPatterns, lastShape_ = savedShape;
             shapeDefined_ = shapeDefined;
         }
-        body.push_back(r_.oneIn(3) ? "M97" : "M99");
+        const bool m97 = r_.oneIn(3);
+        body.push_back(m97 ? "M97" : "M99");
+        run.runsM97 = run.runsM97 || m97;
         // Numbers of four digits, apart for each sub-program of the row.
         const std::string number =
             std::to_string(1000 + r_.in(0, 8) * 1000 + static_cast<int>(subprograms_.size()));

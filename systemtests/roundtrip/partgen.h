@@ -41,8 +41,8 @@ struct Forms {
     bool layouts = true;     // G98 and G75/G76 of a stored list (refused on the combination
                              // machine, as its controller refuses them)
     bool subprograms = true; // M98 and M96 with P and L, calling a sub-program of the row
-    bool listCalls = false;  // a sub-program called from a stored list: the combination
-                             // machine keeps its lines in the list (open row)
+    bool listCalls = true;   // a sub-program called from a stored list, which keeps the
+                             // lines it runs where the list runs while it is stored
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.

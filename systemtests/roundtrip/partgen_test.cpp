@@ -47,13 +47,15 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // Laser replays: memories kept in G91 and in G90, sub-program calls run more than once and
     // not at all, a rotated replay the row refuses.
     bool memoryG91 = false, memoryG90 = false, callRepeated = false, callNone = false;
-    bool rotatedRefused = false;
+    bool rotatedRefused = false, listCall = false;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
-        bool g91 = false;
+        bool g91 = false, storing = false;
         for (const std::string& l : row.laser) {
             g91 = l == "G91" || (g91 && l != "G90");
+            storing = l[0] == 'U' || (storing && l[0] != 'V');
+            listCall = listCall || (storing && l.compare(0, 3, "M98") == 0);
             if (l.size() > 3 && l[0] == 'A' && l[2] == ' ')
                 (g91 ? memoryG91 : memoryG90) = true;
             if (l.compare(0, 3, "M98") == 0 || l.compare(0, 3, "M96") == 0) {
@@ -92,6 +94,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(callRepeated);
     EXPECT_TRUE(callNone);
     EXPECT_TRUE(rotatedRefused);
+    EXPECT_TRUE(listCall);
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
