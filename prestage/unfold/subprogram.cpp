@@ -118,6 +118,12 @@ int UnfoldSubprogram() {
         return s.status;
     }
     const bool openComment = s.openComment;
+    // The controller offers every line a sub-program runs to the list being stored, as it offers
+    // the program's own (they are no replay of a list): a list that runs while it is stored keeps
+    // them besides the call, and its replay runs them again.
+    const bool keep =
+        s.defining != 0 && s.callDepth == 0 && UnfoldCurrentBuild().build != UnfoldBuild::HitList;
+    const int callingLine = s.lineNo;
     ++s.subprogramDepth;
     long long replayed = 0;
     for (int run = 0; run < repeat && s.status == 0; ++run) {
@@ -134,6 +140,13 @@ int UnfoldSubprogram() {
                 break;
             }
             s.subprogramEnded = false;
+            if (keep) {
+                std::string line = piece;
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                    line.pop_back();
+                if (UnfoldStoreMacroLine(line, callingLine) != 0)
+                    break;
+            }
             UnfoldReplayBlock(piece, lineNo);
             if (s.subprogramEnded) {
                 ended = true;

@@ -5,6 +5,7 @@
 // their words, their order and their neighbours drawn at random.
 #include "systemtests/roundtrip/partgen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,11 @@ class Writer {
     std::vector<std::string> laser();
     std::vector<std::string> tableA();
 
+    // The sub-programs the laser head's section calls, and the refusal the road must give.
+    using Subprogram = std::pair<std::string, std::vector<std::string>>;
+    const std::vector<Subprogram>& subprograms() const { return subprograms_; }
+    const std::string& refusal() const { return refusal_; }
+
   private:
     // The laser head's statements.
     void statement(std::vector<std::string>& out, bool inMacro);
@@ -94,6 +100,19 @@ class Writer {
     void passedOver(std::vector<std::string>& out);
     void incremental(std::vector<std::string>& out);
     void macro(std::vector<std::string>& out);
+    // Replays of the laser head's statements.
+    bool replays() const {
+        return forms_.memories || forms_.mirrored || forms_.rotated || forms_.layouts ||
+               forms_.subprograms;
+    }
+    void replay(std::vector<std::string>& out);
+    void memory(std::vector<std::string>& out);
+    void storedList(std::vector<std::string>& out, int list);
+    void afterReplay(bool shapeDefined);
+    void mirroredReplay(std::vector<std::string>& out);
+    void rotatedReplay(std::vector<std::string>& out);
+    void layout(std::vector<std::string>& out);
+    void subprogramCall(std::vector<std::string>& out);
     std::string feed() {
         if (!forms_.feeds || !r_.oneIn(4))
             return "";
@@ -168,6 +187,27 @@ class Writer {
     bool listStored_ = false;
     int listTool_ = 0;
     int listEndX_ = 0, listEndY_ = 0;
+    // A pattern memory's block; `line`: a line or a move whose X and Y are also a point of the
+    // part, so that a recall in G90 stays on it.
+    struct Memory {
+        bool defined = false, line = false;
+        int x = 0, y = 0;
+    };
+    Memory memories_[6];
+    int mirrorX_ = 0, mirrorY_ = 0; // the extents of the last mirrored replays, 0 before
+    // A sub-program of the row: its lines, and how one run moves the head (incremental) or where
+    // it leaves it (absolute, `known` false when the head's place is not plain).
+    struct SubprogramRun {
+        bool incremental = false;
+        int dx = 0, dy = 0;                         // one run, incremental
+        int minX = 0, maxX = 0, minY = 0, maxY = 0; // reach of one run from its start
+        bool known = false;
+        int x = 0, y = 0;     // where an absolute one leaves the head
+        bool runsM97 = false; // its end, or that of a sub-program it calls, is an M97
+    };
+    std::vector<SubprogramRun> runs_;
+    std::vector<Subprogram> subprograms_;
+    std::string refusal_;
 };
 
 // ---- the punched section
@@ -734,8 +774,12 @@ std::vector<std::string> Writer::laser() {
     std::vector<std::string> out;
     move(out);
     const int count = r_.in(3, 16);
-    for (int i = 0; i < count; ++i)
-        statement(out, false);
+    for (int i = 0; i < count; ++i) {
+        if (replays() && r_.oneIn(7))
+            replay(out);
+        else
+            statement(out, false);
+    }
     // Every program cuts: the last statement is a line with the beam on.
     if (beamOff_)
         out.push_back("M103");
@@ -818,6 +862,331 @@ void Writer::comments(std::vector<std::string>& out) {
     out = std::move(with);
 }
 
+// ---- replays of the laser head's statements
+// -------------------------------------------------------
+
+namespace {
+bool onPart(int x, int y) {
+    return x >= 0 && x <= 800 && y >= 0 && y <= 600;
+}
+} // namespace
+
+void Writer::replay(std::vector<std::string>& out) {
+    switch (r_.in(0, 9)) {
+    case 0:
+    case 1:
+    case 2:
+        if (forms_.memories)
+            return memory(out);
+        break;
+    case 3:
+    case 4:
+    case 5:
+        if (forms_.subprograms)
+            return subprogramCall(out);
+        break;
+    case 6:
+    case 7:
+        if (forms_.mirrored)
+            return mirroredReplay(out);
+        break;
+    case 8:
+        if (forms_.layouts)
+            return layout(out);
+        break;
+    default:
+        // The road refuses the whole part for it: seldom.
+        if (forms_.rotated && r_.oneIn(2))
+            return rotatedReplay(out);
+        if (forms_.mirrored)
+            return mirroredReplay(out);
+        break;
+    }
+    statement(out, false);
+}
+
+// A pattern memory: A keeps the rest of its block and runs it, B runs it again. In G91 the kept
+// block steps on from where the head stands at each recall; in G90 it goes back to its point.
+void Writer::memory(std::vector<std::string>& out) {
+    const int n = r_.in(1, 5);
+    const std::string number = std::to_string(n);
+    Memory& m = memories_[n];
+    if (m.defined && m.line && r_.oneIn(2)) {
+        // A memory kept earlier, recalled in G90 (to its point) or in G91 (a step of its X, Y).
+        if (known_ && onPart(x_ + m.x, y_ + m.y) && (r_.oneIn(2) || !onPart(m.x, m.y))) {
+            out.push_back("G91");
+            out.push_back("B" + number);
+            out.push_back("G90");
+            x_ += m.x, y_ += m.y;
+            lastIsShape_ = false;
+            return;
+        }
+        if (onPart(m.x, m.y)) {
+            out.push_back("B" + number);
+            x_ = m.x, y_ = m.y, known_ = true;
+            lastIsShape_ = false;
+            return;
+        }
+    }
+    if (r_.oneIn(2)) {
+        // In G90: back to the kept point from elsewhere, once or twice.
+        x_ = r_.in(0, 800), y_ = r_.in(0, 600), known_ = true;
+        out.push_back("A" + number +
+                      (r_.oneIn(4) ? " G00 " + point(x_, y_) : " G01 " + point(x_, y_) + feed()));
+        m = Memory{true, true, x_, y_};
+        const int recalls = r_.in(1, 2);
+        for (int i = 0; i < recalls; ++i) {
+            r_.oneIn(2) ? move(out) : line(out);
+            out.push_back("B" + number);
+            x_ = m.x, y_ = m.y, known_ = true;
+        }
+        lastIsShape_ = false;
+        return;
+    }
+    // In G91: a line, a move, an arc or a shape, stepped on at each recall.
+    if (!known_)
+        move(out);
+    int recalls = r_.in(1, 3);
+    std::string block;
+    int dx = 0, dy = 0;
+    bool line = true;
+    const int kind = r_.in(0, 6);
+    if (kind <= 3) {
+        dx = r_.in(-60, 60), dy = r_.in(-60, 60);
+        block = std::string(kind == 3 ? "G00" : "G01") + " X" + len(dx) + " Y" + len(dy) +
+                (kind == 3 ? "" : feed());
+    } else if (kind == 4) {
+        const int k = r_.in(2, 8);
+        const Offset from = kOnCircle[r_.in(0, 11)];
+        const Offset to = kOnCircle[r_.in(0, 11)];
+        dx = (to.x - from.x) * k, dy = (to.y - from.y) * k;
+        block = std::string(r_.oneIn(2) ? "G03" : "G02") + " X" + len(dx) + " Y" + len(dy) + " I" +
+                len(-from.x * k) + " J" + len(-from.y * k) + feed();
+        line = false;
+    } else if (kind == 5) {
+        dx = r_.in(-60, 60), dy = r_.in(-60, 60);
+        block = "G112 X" + len(dx) + " Y" + len(dy) + " I" + len(r_.in(4, 20));
+        line = false;
+    } else {
+        // A circle or a line of the shape defined last, with all its words.
+        if (!shapeDefined_)
+            shape(out, true);
+        dx = r_.in(-60, 60), dy = r_.in(-60, 60);
+        block = r_.oneIn(2) ? "G126 X" + len(dx) + " Y" + len(dy) + " I" + len(r_.in(10, 30)) +
+                                  " J" + deg(r_.in(0, 72) * 5) + " K" + std::to_string(r_.in(1, 6))
+                            : "G128 X" + len(dx) + " Y" + len(dy) + " I" + len(r_.in(10, 20)) +
+                                  " J" + deg(r_.in(0, 72) * 5) + " K" + std::to_string(r_.in(1, 3));
+        line = false;
+    }
+    // As many recalls as keep the head on the part.
+    while (recalls > 0 && !onPart(x_ + (recalls + 1) * dx, y_ + (recalls + 1) * dy))
+        --recalls;
+    if (!onPart(x_ + dx, y_ + dy))
+        return statement(out, false);
+    out.push_back("G91");
+    out.push_back("A" + number + " " + block);
+    for (int i = 0; i < recalls; ++i)
+        out.push_back("B" + number);
+    out.push_back("G90");
+    x_ += (recalls + 1) * dx, y_ += (recalls + 1) * dy;
+    m = Memory{true, line, dx, dy};
+    if (kind == 5) {
+        // A shape leaves the head where the controller puts it.
+        known_ = false;
+        shapeDefined_ = true;
+        lastShape_ = 112;
+        patternsWritten_ = false;
+    } else if (kind == 6) {
+        known_ = false;
+        patternsWritten_ = true;
+    }
+    lastIsShape_ = false;
+}
+
+// A list stored between U and V from a move and statements of every kind.
+void Writer::storedList(std::vector<std::string>& out, int list) {
+    out.push_back("U" + std::to_string(list));
+    move(out);
+    const int count = r_.in(1, 4);
+    for (int i = 0; i < count; ++i)
+        statement(out, true);
+    // An absolute sub-program of the row called from the list: it leaves the head where it says.
+    // One that runs an M97 is left out: the list keeps it, and the road refuses an M97 outside a
+    // sub-program (325).
+    if (forms_.listCalls)
+        for (std::size_t i = 0; i < runs_.size(); ++i)
+            if (!runs_[i].incremental && !runs_[i].runsM97 && r_.oneIn(3)) {
+                out.push_back("M98 P" + subprograms_[i].first);
+                x_ = runs_[i].x, y_ = runs_[i].y, known_ = runs_[i].known;
+                break;
+            }
+    out.push_back("V" + std::to_string(list));
+}
+
+// After a replay the head stands where the controller leaves it; a shape defined in the list is
+// left out of what the next pattern may take, and the next pattern gives all its words.
+void Writer::afterReplay(bool shapeDefined) {
+    known_ = false;
+    lastIsShape_ = false;
+    patternsWritten_ = false;
+    shapeDefined_ = shapeDefined;
+}
+
+// G73: the list mirrored about half the extents X (Q2), Y (Q3) or both (Q4).
+void Writer::mirroredReplay(std::vector<std::string>& out) {
+    const bool shapeDefined = shapeDefined_;
+    const std::string list = std::to_string(r_.in(2, 5));
+    storedList(out, std::stoi(list));
+    if (r_.oneIn(2))
+        out.push_back("W" + list);
+    const int count = r_.in(1, 3);
+    for (int i = 0; i < count; ++i) {
+        const int q = r_.in(2, 4);
+        std::string text = "G73 Q" + std::to_string(q);
+        // Extents that keep the mirrored part near the part's own place; an extent given before
+        // is kept by the controller and may be left out.
+        if (q != 3 && (mirrorX_ == 0 || !r_.oneIn(3)))
+            mirrorX_ = r_.in(700, 800), text += " X" + len(mirrorX_);
+        if (q != 2 && (mirrorY_ == 0 || !r_.oneIn(3)))
+            mirrorY_ = r_.in(500, 600), text += " Y" + len(mirrorY_);
+        out.push_back(text + " W" + list);
+    }
+    afterReplay(shapeDefined);
+}
+
+// G77: the list turned about a centre. The controller turns each statement's point but not a
+// line's end nor an arc's centre; the road refuses the part.
+void Writer::rotatedReplay(std::vector<std::string>& out) {
+    const bool shapeDefined = shapeDefined_;
+    const std::string list = std::to_string(r_.in(2, 5));
+    storedList(out, std::stoi(list));
+    std::string text = "G77 J" + deg(r_.in(1, 35) * 10);
+    if (r_.oneIn(2))
+        text += " " + point(r_.in(0, 800), r_.in(0, 600));
+    out.push_back(text + " W" + list);
+    refusal_ = "rotated replay (G77)";
+    afterReplay(shapeDefined);
+}
+
+// G98 sets the layout of parts, G75 replays the list along its rows, G76 along its columns.
+void Writer::layout(std::vector<std::string>& out) {
+    const bool shapeDefined = shapeDefined_;
+    const std::string list = std::to_string(r_.in(2, 5));
+    storedList(out, std::stoi(list));
+    const bool rows = r_.oneIn(2);
+    // A layout of no part along its rows is refused (196).
+    const int p = r_.in(rows ? 1 : 0, 3), k = r_.in(rows ? 0 : 1, 2);
+    // The first part's place: the part's zero point moves with it for the rest of the program.
+    const std::string at = r_.oneIn(3) ? point(r_.in(0, 40), r_.in(0, 40)) : "X0 Y0";
+    out.push_back("G98 " + at + " I" + len(r_.in(40, 300)) + " J" + len(r_.in(40, 300)) + " P" +
+                  std::to_string(p) + " K" + std::to_string(k));
+    out.push_back((rows ? "G75 W" : "G76 W") + list);
+    afterReplay(shapeDefined);
+}
+
+// M98 or M96 calls a sub-program L times (once without L, not at all with L0): one of the row's
+// own, written here or earlier. An incremental one steps on at each run; an absolute one cuts
+// the same again.
+void Writer::subprogramCall(std::vector<std::string>& out) {
+    std::size_t which = subprograms_.size();
+    if (!subprograms_.empty() && r_.oneIn(2))
+        which = static_cast<std::size_t>(r_.in(0, static_cast<int>(subprograms_.size()) - 1));
+    if (which < runs_.size() && runs_[which].incremental && !known_)
+        move(out);
+    const bool shapeDefined = shapeDefined_;
+    if (which == subprograms_.size()) {
+        std::vector<std::string> body;
+        SubprogramRun run;
+        run.incremental = r_.oneIn(2);
+        if (run.incremental) {
+            if (!known_)
+                move(out);
+            body.push_back("G91");
+            const int count = r_.in(1, 4);
+            for (int i = 0; i < count; ++i) {
+                const int sx = x_ + run.dx, sy = y_ + run.dy;
+                int dx, dy;
+                std::string text;
+                if (r_.oneIn(3)) {
+                    const int k = r_.in(2, 8);
+                    const Offset from = kOnCircle[r_.in(0, 11)];
+                    const Offset to = kOnCircle[r_.in(0, 11)];
+                    dx = (to.x - from.x) * k, dy = (to.y - from.y) * k;
+                    text = std::string(r_.oneIn(2) ? "G03" : "G02") + " X" + len(dx) + " Y" +
+                           len(dy) + " I" + len(-from.x * k) + " J" + len(-from.y * k) + feed();
+                } else {
+                    dx = r_.in(-80, 80), dy = r_.in(-80, 80);
+                    const bool rapid = r_.oneIn(4);
+                    text = std::string(rapid ? "G00" : "G01") + " X" + len(dx) + " Y" + len(dy) +
+                           (rapid ? "" : feed());
+                }
+                if (!onPart(sx + dx, sy + dy))
+                    continue;
+                body.push_back(text);
+                run.dx += dx, run.dy += dy;
+                run.minX = std::min(run.minX, run.dx), run.maxX = std::max(run.maxX, run.dx);
+                run.minY = std::min(run.minY, run.dy), run.maxY = std::max(run.maxY, run.dy);
+            }
+            body.push_back("G90");
+        } else {
+            const int savedX = x_, savedY = y_;
+            const bool savedKnown = known_, savedLastIsShape = lastIsShape_;
+            const bool savedPatterns = patternsWritten_;
+            const int savedShape = lastShape_;
+            move(body);
+            const int count = r_.in(1, 4);
+            for (int i = 0; i < count; ++i)
+                statement(body, true);
+            run.known = known_, run.x = x_, run.y = y_;
+            // A sub-program that calls an absolute one of the row before its end.
+            for (std::size_t i = 0; i < runs_.size(); ++i)
+                if (!runs_[i].incremental && r_.oneIn(3)) {
+                    body.push_back("M98 P" + subprograms_[i].first);
+                    run.known = runs_[i].known, run.x = runs_[i].x, run.y = runs_[i].y;
+                    run.runsM97 = runs_[i].runsM97;
+                    break;
+                }
+            x_ = savedX, y_ = savedY, known_ = savedKnown, lastIsShape_ = savedLastIsShape;
+            patternsWritten_ = savedPatterns, lastShape_ = savedShape;
+            shapeDefined_ = shapeDefined;
+        }
+        const bool m97 = r_.oneIn(3);
+        body.push_back(m97 ? "M97" : "M99");
+        run.runsM97 = run.runsM97 || m97;
+        // Numbers of four digits, apart for each sub-program of the row.
+        const std::string number =
+            std::to_string(1000 + r_.in(0, 8) * 1000 + static_cast<int>(subprograms_.size()));
+        subprograms_.emplace_back(number, body);
+        runs_.push_back(run);
+    }
+    const SubprogramRun& run = runs_[which];
+    int repeat = r_.oneIn(5) ? 0 : r_.in(1, 3);
+    const auto fits = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            if (!onPart(x_ + i * run.dx + run.minX, y_ + i * run.dy + run.minY) ||
+                !onPart(x_ + i * run.dx + run.maxX, y_ + i * run.dy + run.maxY))
+                return false;
+        return true;
+    };
+    if (run.incremental)
+        while (repeat > 0 && !fits(repeat))
+            --repeat;
+    std::string text = std::string(r_.oneIn(2) ? "M98" : "M96") + " P" + subprograms_[which].first;
+    if (repeat != 1 || r_.oneIn(3))
+        text += " L" + std::to_string(repeat);
+    out.push_back(text);
+    if (repeat == 0)
+        return;
+    if (run.incremental) {
+        x_ += repeat * run.dx, y_ += repeat * run.dy;
+        lastIsShape_ = false;
+        return;
+    }
+    x_ = run.x, y_ = run.y, known_ = run.known;
+    afterReplay(shapeDefined);
+    known_ = run.known;
+}
+
 // A controller of another family: lines and arcs, beam switches, G31 and the table-A shapes
 // G11 to G13 with their E word, at the point of a G72 or at their own X and Y.
 std::vector<std::string> Writer::tableA() {
@@ -889,12 +1258,16 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     // precision rounds a pattern's positions as finely as it can.
     row.atX = row.inch ? 4.025 : 102.25;
     row.atY = row.inch ? 2.5 : 51.5;
-    Writer writer(r, forms, row.inch);
+    Forms own = forms;
+    Writer writer(r, own, row.inch);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));
     if (forms.punched && r.oneIn(3)) {
         row.roads = {roundtrip::Road::Combination, roundtrip::Road::Punch};
+        // The turret punch runs the punched lines alone: a refusal of the laser head's section
+        // would not be its own.
+        own.rotated = false;
         row.gmt.push_back(row.inch ? "nibble 0.3 10" : "nibble 8 10");
         if (forms.autoIndex && r.oneIn(3)) {
             // Tool 5 turns under C: a rectangle, a square or a triangle, whose symmetry the
@@ -927,6 +1300,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.copies = 3;
     }
     row.laser = writer.laser();
+    row.subprograms = writer.subprograms();
+    if (!writer.refusal().empty())
+        row.refused = writer.refusal();
     return row;
 }
 

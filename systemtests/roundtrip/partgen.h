@@ -49,6 +49,16 @@ struct Forms {
     bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
     bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
     bool wideInch = true;     // inch parts reaching beyond 16 inches in X
+
+    // ---- laser replays
+    bool memories = true;    // A1 G01 ... kept and run, B1 runs it again, in G91 and G90
+    bool mirrored = true;    // G73 of a stored list, about X, Y or both
+    bool rotated = true;     // G77 of a stored list: the road refuses it (the row says so)
+    bool layouts = true;     // G98 and G75/G76 of a stored list (refused on the combination
+                             // machine, as its controller refuses them)
+    bool subprograms = true; // M98 and M96 with P and L, calling a sub-program of the row
+    bool listCalls = true;   // a sub-program called from a stored list, which keeps the
+                             // lines it runs where the list runs while it is stored
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -78,6 +78,10 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::set<std::string> seen;
     bool wideInch = false;
     std::set<Road> roads;
+    // Laser replays: memories kept in G91 and in G90, sub-program calls run more than once and
+    // not at all, a rotated replay the row refuses.
+    bool memoryG91 = false, memoryG90 = false, callRepeated = false, callNone = false;
+    bool rotatedRefused = false, listCall = false;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         all += lines(row.punch) + lines(row.laser);
@@ -93,6 +97,25 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             if (l != "M12" && l != "M13")
                 afterPattern = words != nullptr;
         }
+        bool g91 = false, storing = false;
+        for (const std::string& text : row.laser) {
+            const std::string l = text.substr(0, text.find(" (")); // without its comment
+            g91 = l == "G91" || (g91 && l != "G90");
+            storing = l[0] == 'U' || (storing && l[0] != 'V');
+            listCall = listCall || (storing && l.compare(0, 3, "M98") == 0);
+            if (l.size() > 3 && l[0] == 'A' && l[2] == ' ')
+                (g91 ? memoryG91 : memoryG90) = true;
+            if (l.compare(0, 3, "M98") == 0 || l.compare(0, 3, "M96") == 0) {
+                const std::size_t at = l.find(" L");
+                const int repeat = at == std::string::npos ? 1 : std::stoi(l.substr(at + 2));
+                callRepeated = callRepeated || repeat > 1;
+                callNone = callNone || repeat == 0;
+            }
+        }
+        for (const auto& subprogram : row.subprograms)
+            all += lines(subprogram.second);
+        rotatedRefused = rotatedRefused || (lines(row.laser).find("G77 ") != std::string::npos &&
+                                            row.refused.find("G77") != std::string::npos);
         bool beamOff = false;
         for (const std::string& l : row.laser) {
             for (const auto& [name, form] : plain)
@@ -127,6 +150,15 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     for (const auto& [name, form] : plain)
         EXPECT_TRUE(seen.count(name)) << name;
     EXPECT_TRUE(wideInch);
+    for (const char* form : {"\nB", "G73 Q2 ", "G73 Q3 ", "G73 Q4 ", "G77 ", "G98 ", "G75 W",
+                             "G76 W", "M98 P", "M96 P", "M97\n", "M99\n"})
+        EXPECT_NE(all.find(form), std::string::npos) << form;
+    EXPECT_TRUE(memoryG91);
+    EXPECT_TRUE(memoryG90);
+    EXPECT_TRUE(callRepeated);
+    EXPECT_TRUE(callNone);
+    EXPECT_TRUE(rotatedRefused);
+    EXPECT_TRUE(listCall);
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
