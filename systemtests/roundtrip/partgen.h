@@ -42,6 +42,8 @@ struct Forms {
     bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
     bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
     bool wideInch = true;     // inch parts reaching beyond 16 inches in X
+    bool tableASides = false; // G40-G42 between the cuts of a controller of another family (open
+                              // rows: ComboGen pierces or runs on there unlike the part)
 };
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
