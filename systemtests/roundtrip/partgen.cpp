@@ -1212,7 +1212,7 @@ std::vector<std::string> Writer::tableA() {
             break;
         case 4:
             // A side before the cuts after it (the table-A shapes keep their own).
-            if (forms_.compensation) {
+            if (forms_.compensation && forms_.tableASides) {
                 const int code = 40 + r_.in(0, 2);
                 out.push_back("G" + std::to_string(code) +
                               (code != 40 && r_.oneIn(2) ? " D" + std::to_string(r_.in(1, 9))

@@ -49,6 +49,8 @@ struct Forms {
     bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
     bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
     bool wideInch = true;     // inch parts reaching beyond 16 inches in X
+    bool tableASides = false; // G40-G42 between the cuts of a controller of another family (open
+                              // rows: ComboGen pierces or runs on there unlike the part)
 
     // ---- laser replays
     bool memories = true;    // A1 G01 ... kept and run, B1 runs it again, in G91 and G90
