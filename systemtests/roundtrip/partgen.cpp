@@ -109,6 +109,12 @@ class Writer {
     void memory(std::vector<std::string>& out);
     void storedList(std::vector<std::string>& out, int list);
     void afterReplay(bool shapeDefined);
+    // A memory or a sub-program call: the lines it runs leave the modal move of their last
+    // block, which the next block without a G word must not count on.
+    void recall(void (Writer::*write)(std::vector<std::string>&), std::vector<std::string>& out) {
+        (this->*write)(out);
+        modal_ = -1;
+    }
     void mirroredReplay(std::vector<std::string>& out);
     void rotatedReplay(std::vector<std::string>& out);
     void layout(std::vector<std::string>& out);
@@ -233,8 +239,8 @@ std::vector<std::string> Writer::punched() {
         // Not after a list replayed at holes: the controller's head stands at the list's end
         // about a hole it worked out past its resolution, which a generated program's hits
         // cannot hold (an open row shows it).
-        const bool chain = forms_.punchedChains && lastIsPattern_ && !afterReplay_ &&
-                           headOnPart() && r_.oneIn(3);
+        const bool chain =
+            forms_.punchedChains && lastIsPattern_ && !afterReplay_ && headOnPart() && r_.oneIn(3);
         const int x = xAt(60, 740), y = r_.in(60, 540);
         const std::string at = point(x, y);
         int next = tool;
@@ -262,7 +268,12 @@ std::vector<std::string> Writer::punched() {
             holePattern(out, 28, tool, " " + at);
         } else if (kind >= 1 && kind <= 5) {
             hitThere();
-            holePattern(out, kind == 1 ? 26 : kind == 2 ? 28 : kind == 3 ? 29 : kind == 4 ? 36 : 37,
+            holePattern(out,
+                        kind == 1   ? 26
+                        : kind == 2 ? 28
+                        : kind == 3 ? 29
+                        : kind == 4 ? 36
+                                    : 37,
                         tool, "");
         } else {
             // Nibbling with the round tool, its width as P, a pitch the machine takes (8 mm at
@@ -353,8 +364,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         endX += holes * spacing * std::cos(angle * kRadians);
         endY += holes * spacing * std::sin(angle * kRadians);
     } else if (code == 29) {
-        const int i = r_.in(20, 80), j = r_.in(0, 72) * 5, p = r_.in(-12, 12) * 5,
-                  kk = r_.in(1, 5);
+        const int i = r_.in(20, 80), j = r_.in(0, 72) * 5, p = r_.in(-12, 12) * 5, kk = r_.in(1, 5);
         const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
         const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
         const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
@@ -877,13 +887,13 @@ void Writer::replay(std::vector<std::string>& out) {
     case 1:
     case 2:
         if (forms_.memories)
-            return memory(out);
+            return recall(&Writer::memory, out);
         break;
     case 3:
     case 4:
     case 5:
         if (forms_.subprograms)
-            return subprogramCall(out);
+            return recall(&Writer::subprogramCall, out);
         break;
     case 6:
     case 7:
@@ -1006,6 +1016,8 @@ void Writer::memory(std::vector<std::string>& out) {
 // A list stored between U and V from a move and statements of every kind.
 void Writer::storedList(std::vector<std::string>& out, int list) {
     out.push_back("U" + std::to_string(list));
+    // The list runs under the modal move of wherever it is replayed: its first move gives its G.
+    modal_ = -1;
     move(out);
     const int count = r_.in(1, 4);
     for (int i = 0; i < count; ++i)
@@ -1027,6 +1039,7 @@ void Writer::storedList(std::vector<std::string>& out, int list) {
 // left out of what the next pattern may take, and the next pattern gives all its words.
 void Writer::afterReplay(bool shapeDefined) {
     known_ = false;
+    modal_ = -1; // the replayed lines leave the modal move of their last block
     lastIsShape_ = false;
     patternsWritten_ = false;
     shapeDefined_ = shapeDefined;
@@ -1133,6 +1146,7 @@ void Writer::subprogramCall(std::vector<std::string>& out) {
             const bool savedKnown = known_, savedLastIsShape = lastIsShape_;
             const bool savedPatterns = patternsWritten_;
             const int savedShape = lastShape_;
+            modal_ = -1; // a sub-program runs under the modal move of wherever it is called
             move(body);
             const int count = r_.in(1, 4);
             for (int i = 0; i < count; ++i)

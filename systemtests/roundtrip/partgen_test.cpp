@@ -45,8 +45,8 @@ std::string lines(const std::vector<std::string>& l) {
 // A punched pattern statement, and the letters of its words.
 const char* punchedWords(const std::string& l) {
     static const std::pair<const char*, const char*> kWords[] = {
-        {"G26 ", "IJK"}, {"G28 ", "IJK"},  {"G29 ", "IJPK"}, {"G36 ", "IPJK"},
-        {"G37 ", "IPJK"}, {"G68 ", "IJKPQ"}, {"G78 ", "IJKPQ"}, {"G69 ", "IJPQ"}, {"G79 ", "IJPQ"}};
+        {"G26 ", "IJK"},   {"G28 ", "IJK"},   {"G29 ", "IJPK"}, {"G36 ", "IPJK"}, {"G37 ", "IPJK"},
+        {"G68 ", "IJKPQ"}, {"G78 ", "IJKPQ"}, {"G69 ", "IJPQ"}, {"G79 ", "IJPQ"}};
     for (const auto& [code, words] : kWords)
         if (l.compare(0, 4, code) == 0)
             return words;
