@@ -64,6 +64,8 @@ class Writer {
     std::vector<std::string> punched();
     std::vector<std::string> laser();
     std::vector<std::string> tableA();
+    // The refusal the road gives the program, when it wrote something the road refuses.
+    const std::string& refused() const { return refused_; }
 
   private:
     // The laser head's statements.
@@ -97,6 +99,7 @@ class Writer {
     int lastShape_ = 0;
     bool beamOff_ = false;
     bool patternsWritten_ = false;
+    std::string refused_;
 };
 
 // ---- the punched section
@@ -458,25 +461,46 @@ std::vector<std::string> Writer::laser() {
 
 // A controller of another family: lines and arcs, beam switches, G31 and the table-A shapes
 // G11 to G13 with their E word, at the point of a G72 or at their own X and Y.
+// Its beam switched off and on again where the head stands after a line or an arc pierces
+// again for the next one: the road refuses that line (the converter's text), and the program is
+// a row refused by the road.
+const char kStandingSwitch[] = "went off and on again where the head stands";
+
 std::vector<std::string> Writer::tableA() {
     std::vector<std::string> out{"G31 P1 Q1"};
     move(out);
+    // The last thing the head did was a line or an arc, and the beam went off since.
+    bool runsOn = false, wentOff = false;
+    auto path = [&](std::size_t before) {
+        if (out.size() == before || out.back().compare(0, 3, "G00") == 0) {
+            runsOn = false; // arc() moves where it does not know where the head stands
+            return;
+        }
+        if (runsOn && wentOff && !beamOff_ && refused_.empty())
+            refused_ = kStandingSwitch;
+        runsOn = true, wentOff = false;
+    };
     const int count = r_.in(3, 12);
     for (int i = 0; i < count; ++i) {
+        const std::size_t before = out.size();
         switch (r_.in(0, 6)) {
         case 0:
             move(out);
+            runsOn = false;
             break;
         case 1:
             line(out);
+            path(before);
             break;
         case 2:
             arc(out);
+            path(before);
             break;
         case 3:
             if (forms_.beamOff) {
                 out.push_back(beamOff_ ? "M103" : "M104");
                 beamOff_ = !beamOff_;
+                wentOff = wentOff || beamOff_;
             }
             break;
         default: {
@@ -493,6 +517,7 @@ std::vector<std::string> Writer::tableA() {
                 words += " R" + len(r_.in(1, std::max(1, j / 4)));
             out.push_back("G" + std::to_string(code) + " " + at + words);
             known_ = false;
+            runsOn = false;
             break;
         }
         }
@@ -533,6 +558,7 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.gmt = {"model LC3015", "controller 0"};
         row.condition = "none";
         row.laser = writer.tableA();
+        row.refused = writer.refused();
         return row;
     } else if (forms.copies && r.oneIn(6)) {
         row.roads = {roundtrip::Road::Laser};

@@ -76,7 +76,7 @@ TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     const Seeds seeds = seedsAsked();
     roundtrip::Runner runner;
     const auto start = std::chrono::steady_clock::now();
-    std::size_t programs = 0, runs = 0, refused = 0;
+    std::size_t programs = 0, runs = 0, refused = 0, roadRefused = 0;
     std::vector<std::string> differing;
     for (std::uint64_t seed = seeds.first; seed < seeds.first + seeds.count; ++seed) {
         const double elapsed =
@@ -91,6 +91,7 @@ TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
             ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
             ++runs;
             refused += v.controllerRefused ? 1 : 0;
+            roadRefused += v.refused ? 1 : 0;
             if (v.differences.empty())
                 continue;
             differs = true;
@@ -105,8 +106,8 @@ TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     for (const std::string& s : differing)
         list += " " + s;
     std::printf("generated programs: %zu (seeds from %llu), %zu road runs, %zu refused as the "
-                "controller refuses them, %zu differ%s\n",
-                programs, static_cast<unsigned long long>(seeds.first), runs, refused,
+                "controller refuses them, %zu refused by the road, %zu differ%s\n",
+                programs, static_cast<unsigned long long>(seeds.first), runs, refused, roadRefused,
                 differing.size(), differing.empty() ? "" : (":" + list).c_str());
 }
 
