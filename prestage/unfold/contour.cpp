@@ -323,8 +323,11 @@ void wordSet() {
         return;
     }
     if (!s.setup.fs && (s.otherShapeSelector ? s.otherShapeBeamOff : s.otherBeamOff)) {
+        // Without X and Y the head stands: the cut after it is one after a standing switch.
+        const bool stands = s.otherRunsOn && !positionGiven();
         record().kind = 0;
         rapid();
+        s.otherRunsOn = stands;
         return;
     }
     std::int32_t* p = record().p;

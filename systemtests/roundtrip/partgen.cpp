@@ -471,6 +471,13 @@ std::vector<std::string> Writer::tableA() {
     move(out);
     // The last thing the head did was a line or an arc, and the beam went off since.
     bool runsOn = false, wentOff = false;
+    // Off and on again where the head stands, by the M codes or by G31.
+    auto switchWhereItStands = [&]() {
+        const bool g31 = r_.oneIn(2);
+        out.push_back(g31 ? "G31 P0 Q1" : "M104");
+        out.push_back(g31 ? "G31 P1 Q1" : "M103");
+        wentOff = true;
+    };
     auto path = [&](std::size_t before) {
         if (out.size() == before || out.back().compare(0, 3, "G00") == 0) {
             runsOn = false; // arc() moves where it does not know where the head stands
@@ -497,7 +504,9 @@ std::vector<std::string> Writer::tableA() {
             path(before);
             break;
         case 3:
-            if (forms_.beamOff) {
+            if (forms_.beamOff && !beamOff_ && r_.oneIn(2)) {
+                switchWhereItStands();
+            } else if (forms_.beamOff) {
                 out.push_back(beamOff_ ? "M103" : "M104");
                 beamOff_ = !beamOff_;
                 wentOff = wentOff || beamOff_;
@@ -526,6 +535,14 @@ std::vector<std::string> Writer::tableA() {
         out.push_back("M103");
     move(out);
     line(out);
+    // Now and then a cut from there after such a switch, which the road refuses.
+    if (forms_.beamOff && r_.oneIn(5)) {
+        runsOn = true;
+        switchWhereItStands();
+        const std::size_t before = out.size();
+        line(out);
+        path(before);
+    }
     return out;
 }
 

@@ -43,6 +43,7 @@ std::string lines(const std::vector<std::string>& l) {
 TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     std::string all;
     bool inch = false, copies = false, tableAWithBeamOff = false;
+    bool refusedByTheRoad = false; // another family's beam switch where the head stands
     std::set<Road> roads;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
@@ -55,6 +56,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             tableAWithBeamOff = tableAWithBeamOff || (beamOff && tableA);
         }
         inch = inch || row.inch;
+        refusedByTheRoad = refusedByTheRoad || !row.refused.empty();
         copies = copies || row.copies > 1;
         roads.insert(row.roads.begin(), row.roads.end());
     }
@@ -67,6 +69,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
+    EXPECT_TRUE(refusedByTheRoad);
     EXPECT_EQ(roads.size(), 3u);
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
