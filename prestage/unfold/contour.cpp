@@ -296,7 +296,6 @@ void wordSet() {
     UnfoldState& s = Unfold();
     if (!s.contour || !shapeSizesHold(record().kind))
         return;
-    s.otherRunsOn = false; // a shape, or a move over it
     // The laser build writes G11-G13 on the lines of G111-G113, which an FS controller's
     // generator writes as those (its E word as the lead Q and a condition): on an FS controller
     // they are refused, not cut as other shapes.
@@ -330,6 +329,7 @@ void wordSet() {
         s.otherRunsOn = stands;
         return;
     }
+    s.otherRunsOn = false;
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[2] = lengthWord('J');

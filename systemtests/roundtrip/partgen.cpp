@@ -504,9 +504,7 @@ std::vector<std::string> Writer::tableA() {
             path(before);
             break;
         case 3:
-            if (forms_.beamOff && !beamOff_ && r_.oneIn(2)) {
-                switchWhereItStands();
-            } else if (forms_.beamOff) {
+            if (forms_.beamOff) {
                 out.push_back(beamOff_ ? "M103" : "M104");
                 beamOff_ = !beamOff_;
                 wentOff = wentOff || beamOff_;
