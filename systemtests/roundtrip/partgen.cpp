@@ -530,7 +530,7 @@ std::vector<std::string> Writer::tableA() {
         }
     }
     if (beamOff_)
-        out.push_back("M103");
+        out.push_back("M103"), beamOff_ = false;
     move(out);
     line(out);
     // Now and then a cut from there after such a switch, which the road refuses.
