@@ -121,6 +121,7 @@ void rapid() {
     UnfoldState& s = Unfold();
     if (!s.contour)
         return;
+    s.otherRunsOn = false;
     UnfoldUpdatePosition();
     readZ();
     record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
@@ -140,9 +141,29 @@ bool cutRefusedWithBeamOff() {
     return true;
 }
 
+// Where its beam went off and on again with the head standing at the end of a line or an arc, a
+// controller of another family pierces again for the next one; the source has no line for such a
+// switch, and a program written from it would run on.
+bool cutRefusedAfterStandingSwitch() {
+    const UnfoldState& s = Unfold();
+    if (s.setup.fs || !s.otherRunsOn || !s.otherBeamWentOff)
+        return false;
+    UnfoldRefuseLine("the beam of a controller of another family went off and on again where the "
+                     "head stands: the cut pierces there again, which the converter does not "
+                     "carry.");
+    return true;
+}
+
+// A line or an arc cut: the next one runs on from its end.
+void pathCut() {
+    UnfoldState& s = Unfold();
+    s.otherRunsOn = true;
+    s.otherBeamWentOff = false;
+}
+
 void linear() {
     UnfoldState& s = Unfold();
-    if (!s.contour || cutRefusedWithBeamOff())
+    if (!s.contour || cutRefusedWithBeamOff() || cutRefusedAfterStandingSwitch())
         return;
     const Point start = atResolution(mirroredCurrent());
     UnfoldUpdatePosition();
@@ -156,6 +177,7 @@ void linear() {
     p[5] = integerWordContour('P', -1);
     p[6] = integerWordContour('Q', -1);
     s.lastContour = 1;
+    pathCut();
     // A held hit may take this move into a line-punching pattern.
     s.pendingX = start.x;
     s.pendingY = start.y;
@@ -166,7 +188,7 @@ void linear() {
 
 void arc() {
     UnfoldState& s = Unfold();
-    if (!s.contour || cutRefusedWithBeamOff())
+    if (!s.contour || cutRefusedWithBeamOff() || cutRefusedAfterStandingSwitch())
         return;
     const bool clockwise = record().kind == 2;
     const Point start{s.currentX, s.currentY};
@@ -207,6 +229,7 @@ void arc() {
     p[7] = integerWordContour('P', -1);
     p[8] = integerWordContour('Q', -1);
     s.lastContour = record().kind;
+    pathCut();
     write(ms);
 }
 
@@ -300,13 +323,17 @@ void wordSet() {
     }
     if (!s.setup.fs && (s.otherShapeSelector ? s.otherShapeBeamOff : s.otherBeamOff)) {
         // The move stands for the shape: the controller's modal move (a block without a G word)
-        // stays what the lines before left it.
+        // stays what the lines before left it. Without X and Y the head stands: the cut after it
+        // is one after a standing switch.
         const int modal = s.lastContour;
+        const bool stands = s.otherRunsOn && !positionGiven();
         record().kind = 0;
         rapid();
         s.lastContour = modal;
+        s.otherRunsOn = stands;
         return;
     }
+    s.otherRunsOn = false;
     std::int32_t* p = record().p;
     p[1] = lengthWord('I');
     p[2] = lengthWord('J');
@@ -495,6 +522,7 @@ bool countHolds(long long n) {
 // the controller would repeat whatever shape came before the part on the sheet (the copy before
 // it in a nested program), so the part is refused.
 bool patternHolds() {
+    Unfold().otherRunsOn = false;
     if (!Unfold().contour) {
         UnfoldNumberedError(701);
         return false;
@@ -633,6 +661,7 @@ void UnfoldPiercingStatement() {
                 s.otherShapeBeamOff = true;
         }
         s.otherBeamOff = s.otherShapesOff = p == 0;
+        s.otherBeamWentOff = s.otherBeamWentOff || p == 0;
         return;
     }
     if (p != 0 && s.beamOff) {
@@ -762,6 +791,7 @@ void UnfoldFramedStatement() {
         return;
     }
     UnfoldCutFrame(1, 1, -1);
+    s.otherRunsOn = false;
     if (s.status == 0 && s.contour) {
         clearSlots();
         record().kind = code;

@@ -369,13 +369,14 @@ void statementStep(int statement, bool hasG) {
             return;
     } else if (s.mPresent) {
         if (s.mCode == 104)
-            s.otherBeamOff = s.otherShapeBeamOff = true;
+            s.otherBeamOff = s.otherShapeBeamOff = s.otherBeamWentOff = true;
         else if (s.mCode == 100 || s.mCode == 103 || s.mCode == 134 || s.mCode == 135)
             s.otherBeamOff = s.otherShapeBeamOff = false;
     }
     if (s.mPresent && (s.mCode == 100 || s.mCode == 101)) {
         writeRecord(s.mCode, 0);
         s.contour = s.mCode == 100;
+        s.otherRunsOn = false;
         return;
     }
     UnfoldFlagsBeforeStatement();

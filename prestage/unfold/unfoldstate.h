@@ -302,6 +302,12 @@ struct UnfoldState {
     // (otherShapeBeamOff) rather than G31's P; a G31 with I0 ends that and switches it off.
     bool otherShapeSelector = false;
     bool otherShapeBeamOff = false;
+    // Their controller pierces again where its beam went off and on with the head standing: a
+    // line or an arc then refused rather than run on from the cut before it (no source line
+    // carries such a switch). otherRunsOn: the last thing the head did was a line or an arc, and
+    // it stands at its end; otherBeamWentOff: the beam went off since.
+    bool otherRunsOn = false;
+    bool otherBeamWentOff = false;
     // Laser build: the last shape statement (G111-G116; -1 after any other statement) and the
     // words it kept.
     int lastShape = -1;

@@ -1203,25 +1203,55 @@ void Writer::subprogramCall(std::vector<std::string>& out) {
 
 // A controller of another family: lines and arcs, beam switches, G31 and the table-A shapes
 // G11 to G13 with their E word, at the point of a G72 or at their own X and Y.
+// Its beam switched off and on again where the head stands after a line or an arc pierces
+// again for the next one: the road refuses that line (the converter's text), and the program is
+// a row refused by the road.
+const char kStandingSwitch[] = "went off and on again where the head stands";
+
 std::vector<std::string> Writer::tableA() {
     std::vector<std::string> out{"G31 P1 Q1"};
     move(out);
+    // The last thing the head did was a line or an arc, and the beam went off since.
+    bool runsOn = false, wentOff = false;
+    // Off and on again where the head stands, by the M codes or by G31.
+    auto switchWhereItStands = [&]() {
+        const bool g31 = r_.oneIn(2);
+        out.push_back(g31 ? "G31 P0 Q1" : "M104");
+        out.push_back(g31 ? "G31 P1 Q1" : "M103");
+        wentOff = true;
+    };
+    auto path = [&](std::size_t before) {
+        // A move (with its G word or without, under the modal G00) leaves no cut to run on from:
+        // arc() moves where it does not know where the head stands.
+        if (out.size() == before || modal_ == 0) {
+            runsOn = false;
+            return;
+        }
+        if (runsOn && wentOff && !beamOff_ && refusal_.empty())
+            refusal_ = kStandingSwitch;
+        runsOn = true, wentOff = false;
+    };
     const int count = r_.in(3, 12);
     for (int i = 0; i < count; ++i) {
+        const std::size_t before = out.size();
         switch (r_.in(0, 7)) {
         case 0:
             move(out);
+            runsOn = false;
             break;
         case 1:
             line(out);
+            path(before);
             break;
         case 2:
             arc(out);
+            path(before);
             break;
         case 3:
             if (forms_.beamOff) {
                 out.push_back(beamOff_ ? "M103" : "M104");
                 beamOff_ = !beamOff_;
+                wentOff = wentOff || beamOff_;
             }
             break;
         case 4:
@@ -1249,14 +1279,23 @@ std::vector<std::string> Writer::tableA() {
                 words += " R" + len(r_.in(1, std::max(1, j / 4)));
             out.push_back("G" + std::to_string(code) + " " + at + words);
             known_ = false;
+            runsOn = false;
             break;
         }
         }
     }
     if (beamOff_)
-        out.push_back("M103");
+        out.push_back("M103"), beamOff_ = false;
     move(out);
     line(out);
+    // Now and then a cut from there after such a switch, which the road refuses.
+    if (forms_.beamOff && r_.oneIn(5)) {
+        runsOn = true;
+        switchWhereItStands();
+        const std::size_t before = out.size();
+        line(out);
+        path(before);
+    }
     comments(out);
     return out;
 }
@@ -1308,6 +1347,7 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.gmt = {"model LC3015", "controller 0"};
         row.condition = "none";
         row.laser = writer.tableA();
+        row.refused = writer.refusal();
         return row;
     } else if (forms.copies && r.oneIn(6)) {
         row.roads = {roundtrip::Road::Laser};

@@ -77,6 +77,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     };
     std::set<std::string> seen;
     bool wideInch = false;
+    bool refusedByTheRoad = false; // another family's beam switch where the head stands
     std::set<Road> roads;
     // Laser replays: memories kept in G91 and in G90, sub-program calls run more than once and
     // not at all, a rotated replay the row refuses.
@@ -132,6 +133,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             tableAWithBeamOff = tableAWithBeamOff || (beamOff && tableA);
         }
         inch = inch || row.inch;
+        refusedByTheRoad = refusedByTheRoad || !row.refused.empty();
         copies = copies || row.copies > 1;
         roads.insert(row.roads.begin(), row.roads.end());
     }
@@ -162,6 +164,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(inch);
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
+    EXPECT_TRUE(refusedByTheRoad);
     EXPECT_EQ(roads.size(), 3u);
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
@@ -171,7 +174,7 @@ TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     const Seeds seeds = seedsAsked();
     roundtrip::Runner runner;
     const auto start = std::chrono::steady_clock::now();
-    std::size_t programs = 0, runs = 0, refused = 0;
+    std::size_t programs = 0, runs = 0, refused = 0, roadRefused = 0;
     std::vector<std::string> differing;
     for (std::uint64_t seed = seeds.first; seed < seeds.first + seeds.count; ++seed) {
         const double elapsed =
@@ -186,6 +189,7 @@ TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
             ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
             ++runs;
             refused += v.controllerRefused ? 1 : 0;
+            roadRefused += v.refused ? 1 : 0;
             if (v.differences.empty())
                 continue;
             differs = true;
@@ -200,8 +204,8 @@ TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     for (const std::string& s : differing)
         list += " " + s;
     std::printf("generated programs: %zu (seeds from %llu), %zu road runs, %zu refused as the "
-                "controller refuses them, %zu differ%s\n",
-                programs, static_cast<unsigned long long>(seeds.first), runs, refused,
+                "controller refuses them, %zu refused by the road, %zu differ%s\n",
+                programs, static_cast<unsigned long long>(seeds.first), runs, refused, roadRefused,
                 differing.size(), differing.empty() ? "" : (":" + list).c_str());
 }
 
