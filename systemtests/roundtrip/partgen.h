@@ -49,6 +49,12 @@ struct Forms {
     bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
     bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
     bool wideInch = true;     // inch parts reaching beyond 16 inches in X
+
+    // ---- other statements
+    bool stops = true;     // M00 and M01 between statements of both sections
+    bool passedBy = true;  // G21 (metric parts), G05 with its words and G32 L in both sections
+    bool marks = true;     // G74 in both sections; G70, G72 and G93 before a punched hit
+    bool toolAlone = true; // a punched tool change on a block of its own
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
