@@ -182,7 +182,8 @@ void pt318_compensation() {
             l.compActive = false;
             l.sideWritten = 0;
         } else {
-            if (!job.fs)
+            // Without a side in force there is nothing to end: the cut stays open.
+            if (!job.fs && l.compActive)
                 laser_close_cut();
             laser_cancel_comp();
         }

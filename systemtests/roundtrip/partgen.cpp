@@ -185,6 +185,22 @@ class Writer {
     void nibblePattern(std::vector<std::string>& out, int kind, int width);
     void countAtLimit(std::vector<std::string>& out, int& tool);
 
+    // ---- other statements
+  public:
+    // The other statements draw their own numbers: the forms above write the same programs
+    // from a seed with them or without them.
+    void otherRandom(Random* random) { o_ = random; }
+
+  private:
+    bool other(int n) const { return o_ && o_->oneIn(n); }
+    std::string at(int x, int y) const {
+        return "X" + number(x * step_) + " Y" + number(y * step_);
+    }
+    void otherPassed(std::vector<std::string>& out);
+    void otherBeforeHit(std::vector<std::string>& out, int& x, int& y);
+    void otherLaser(std::vector<std::string>& out);
+    Random* o_ = nullptr;
+
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
@@ -228,6 +244,8 @@ std::vector<std::string> Writer::punched() {
     if (forms_.punchedLists && r_.oneIn(3))
         storeList(out);
     int tool = r_.in(1, tools);
+    if (forms_.passedBy && !inch_ && other(4))
+        out.push_back("G21");
     {
         const int x = xAt(40, 760), y = r_.in(40, 560);
         out.push_back("G90 " + point(x, y) + " T" + std::to_string(tool) + turnWord(tool));
@@ -253,13 +271,24 @@ std::vector<std::string> Writer::punched() {
             if (chain)
                 return;
             tool = next;
+            if (other(3))
+                otherPassed(out);
             out.push_back(at + t + turnWord(tool));
             head(x, y);
             afterReplay_ = false;
         };
         if (kind == 0) {
             tool = next;
-            out.push_back(at + t + turnWord(tool));
+            // A hit under a shifted origin is written where the shift puts it back.
+            int dx = 0, dy = 0;
+            otherBeforeHit(out, dx, dy);
+            const bool alone = !t.empty() && forms_.toolAlone && other(3);
+            if (alone)
+                out.push_back("T" + std::to_string(tool));
+            out.push_back((dx != 0 || dy != 0 ? this->at(x - dx, y - dy) : at) + (alone ? "" : t) +
+                          turnWord(tool));
+            if (dx != 0 || dy != 0)
+                out.push_back("G93 X0 Y0");
             head(x, y);
             lastIsPattern_ = afterReplay_ = false;
         } else if (kind == 2 && (chain || (r_.oneIn(2) && !afterReplay_))) {
@@ -785,6 +814,8 @@ std::vector<std::string> Writer::laser() {
     move(out);
     const int count = r_.in(3, 16);
     for (int i = 0; i < count; ++i) {
+        if (other(4))
+            otherLaser(out);
         if (replays() && r_.oneIn(7))
             replay(out);
         else
@@ -1261,7 +1292,9 @@ std::vector<std::string> Writer::tableA() {
                 out.push_back("G" + std::to_string(code) +
                               (code != 40 && r_.oneIn(2) ? " D" + std::to_string(r_.in(1, 9))
                                                          : std::string()));
+                const std::size_t side = out.size();
                 line(out);
+                path(side);
                 break;
             }
             [[fallthrough]];
@@ -1300,6 +1333,70 @@ std::vector<std::string> Writer::tableA() {
     return out;
 }
 
+// ---- other statements: stops, words the controller passes by, marks, tools alone
+// ---------------------------------------------------------------------
+
+// A statement that leaves the head, the tool and the modal move as they were.
+void Writer::otherPassed(std::vector<std::string>& out) {
+    switch (o_->in(0, 3)) {
+    case 0:
+        if (forms_.stops)
+            out.push_back(o_->oneIn(2) ? "M00" : "M01");
+        return;
+    case 1:
+        // The first G05 of a program is passed over, the next ones give a clamp record.
+        if (forms_.passedBy)
+            out.push_back("G05 I" + number(o_->in(100, 400) * step_) + " J" +
+                          number(o_->in(600, 1200) * step_));
+        return;
+    case 2:
+        if (forms_.passedBy)
+            out.push_back("G32 L1");
+        return;
+    default:
+        if (forms_.passedBy && !inch_)
+            out.push_back("G21");
+        return;
+    }
+}
+
+// Before a punched hit: a stop or a passed-by word, a mark, a pattern reference, or an origin
+// shifted by (dx, dy) for the hit alone.
+void Writer::otherBeforeHit(std::vector<std::string>& out, int& dx, int& dy) {
+    if (!other(2))
+        return;
+    switch (o_->in(0, 4)) {
+    case 0:
+    case 1:
+        return otherPassed(out);
+    case 2:
+        if (forms_.marks)
+            out.push_back((o_->oneIn(2) ? "G70 " : "G74 ") +
+                          at(o_->in(40, 760) * xMax_ / 800, o_->in(40, 560)));
+        return;
+    case 3:
+        if (forms_.marks)
+            out.push_back("G72 " + at(o_->in(40, 760) * xMax_ / 800, o_->in(40, 560)));
+        return;
+    default:
+        if (!forms_.marks)
+            return;
+        dx = o_->in(-20, 20), dy = o_->in(-20, 20);
+        out.push_back("G93 " + at(dx, dy));
+        return;
+    }
+}
+
+// Between the laser head's statements. A mark leaves a record of its own: only where no shape
+// may be repeated and the head is not known anyway.
+void Writer::otherLaser(std::vector<std::string>& out) {
+    if (forms_.marks && !known_ && !lastIsShape_ && o_->oneIn(3)) {
+        out.push_back("G74 " + at(o_->in(40, 760) * xMax_ / 800, o_->in(40, 560)));
+        return;
+    }
+    otherPassed(out);
+}
+
 } // namespace
 
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
@@ -1313,6 +1410,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     row.atY = row.inch ? 2.5 : 51.5;
     Forms own = forms;
     Writer writer(r, own, row.inch);
+    Random other(seed ^ 0xA5A5A5A5A5A5A5A5ull);
+    writer.otherRandom(&other);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));

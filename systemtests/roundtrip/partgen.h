@@ -35,8 +35,8 @@ struct Forms {
     // statements.txt that shows the fault.
 
     // ---- punched forms
-    bool autoIndex = true;    // an auto-index tool 5 with C words on hits and patterns
-    bool punchedLists = true; // a stored list U2 ... V2 replayed by W2 at a pattern's holes
+    bool autoIndex = true;       // an auto-index tool 5 with C words on hits and patterns
+    bool punchedLists = true;    // a stored list U2 ... V2 replayed by W2 at a pattern's holes
     bool punchedLeaveOut = true; // punched pattern words left out: the controller's kept words
     bool punchedChains = true;   // punched patterns from where the pattern before left the head
     bool countLimits = true;     // counts at the records' 16-bit limit and just beyond
@@ -49,8 +49,7 @@ struct Forms {
     bool modalMoves = true;   // X/Y/I/J/R blocks without a G word: the modal G00-G03 again
     bool noPoint = true;      // lengths and angles without a point, in the unit's last digits
     bool wideInch = true;     // inch parts reaching beyond 16 inches in X
-    bool tableASides = false; // G40-G42 between the cuts of a controller of another family (open
-                              // rows: ComboGen pierces or runs on there unlike the part)
+    bool tableASides = true;  // G40-G42 between the cuts of a controller of another family
 
     // ---- laser replays
     bool memories = true;    // A1 G01 ... kept and run, B1 runs it again, in G91 and G90
@@ -61,6 +60,12 @@ struct Forms {
     bool subprograms = true; // M98 and M96 with P and L, calling a sub-program of the row
     bool listCalls = true;   // a sub-program called from a stored list, which keeps the
                              // lines it runs where the list runs while it is stored
+
+    // ---- other statements
+    bool stops = true;     // M00 and M01 between statements of both sections
+    bool passedBy = true;  // G21 (metric parts), G05 with its words and G32 L in both sections
+    bool marks = true;     // G74 in both sections; G70, G72 and G93 before a punched hit
+    bool toolAlone = true; // a punched tool change on a block of its own
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
