@@ -148,6 +148,24 @@ void toolAndC(bool take) {
     if (!take || s.status != 0)
         return;
     bool changed = false;
+    if (!t && !c && s.words.command == 'S') {
+        // An S word names the tool of the next hits without a tool change: the controller
+        // keeps the index state as it stood.
+        if (const UnfoldWord* sw = UnfoldPresent('S')) {
+            const std::int16_t tool = static_cast<std::int16_t>(UnfoldIntegerValue(*sw));
+            if (tool != s.tool) {
+                if (s.m12 && s.m12Count > 0) {
+                    UnfoldNumberedError(144);
+                    return;
+                }
+                s.previousTool = s.tool;
+                s.tool = tool;
+            }
+            if (std::find(s.usedTools.begin(), s.usedTools.end(), tool) == s.usedTools.end())
+                s.usedTools.push_back(tool);
+        }
+        return;
+    }
     if (t) {
         const std::int16_t tool = static_cast<std::int16_t>(UnfoldIntegerValue(*t));
         if (tool != s.tool) {
@@ -225,6 +243,9 @@ void mWord(int statement) {
         s.m12 = true;
         s.m12Count = 0;
     }
+    // The controller reads an M code as the block's command only.
+    if ((code == 110 || (code >= 111 && code <= 118)) && s.words.command == 'M')
+        s.marking = code != 110;
     if (code == 97) {
         if (s.subprogramDepth == 0)
             UnfoldNumberedError(325);
@@ -393,6 +414,12 @@ void statementStep(int statement, bool hasG) {
             UnfoldDispatch();
         }
     } else if (UnfoldPresent('X') || UnfoldPresent('Y')) {
+        // Under a marking tool the controller marks the position instead of punching it; the
+        // generators carry no marking tool.
+        if (s.marking && s.words.command != 'M') {
+            UnfoldRefuseLine("A position marked under M111-M118 cannot be carried.");
+            return;
+        }
         UnfoldPlainHit();
         s.controllerRecord = 101;
     }

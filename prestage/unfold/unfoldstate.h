@@ -231,6 +231,7 @@ struct UnfoldState {
     double cValue = 0.0;     // degrees
     std::vector<std::int16_t> usedTools; // the distinct tools, in order of first use
     bool m12 = false;                    // M12 mode
+    bool marking = false;                // M111-M118 on, M110 off: plain hits mark
     bool wheelTool = false;              // a wheel tool is on (G00/G01 move it)
     int m12Count = 0;                    // records emitted in M12 mode
     int feedIndex = 0;                   // the F word (1-4)
