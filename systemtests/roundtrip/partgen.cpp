@@ -369,7 +369,8 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
         const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
         // A count of 8 from a circle of holes would take an arc of 45 degrees the whole way
-        // round (an open row shows what the generators make of it).
+        // round, touching holes on a short radius (an open row shows what the generators make
+        // of those about a hit at the centre).
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 5);
         const double last = (start + (holes - 1) * step) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
