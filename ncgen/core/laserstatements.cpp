@@ -87,10 +87,9 @@ void pt312_g25() {
                 y.found ? y.value : to_units_int(job.curY));
     put_text("G25");
     const SrcItem travel = src_item(322);
-    if (travel.found) {
+    // The head stays where it stands: the part runs on from there, with no move and no pierce.
+    if (travel.found)
         lengthWordLaserstatements("X", travel.value);
-        job.curX = static_cast<float>(job.curX + src_to_units(travel.value));
-    }
     put_block_c();
     flagsAfter(flags);
 }

@@ -120,6 +120,11 @@ RunTest runTest(const unsigned char* line) {
         r.step = UnfoldHypotenuse(x1 - x0, y1 - y0);
         UnfoldPolar(x1, y1, rad, a + item(line, 16) * s, cx, cy);
         r.span = UnfoldHypotenuse(x1 - x0, y1 - y0);
+        // Hits that leave material between them punch holes, not a round hole: they stay.
+        if (r.step > r.t + 1e-9) {
+            r.circle = false;
+            return r;
+        }
     }
     r.edge = rad - r.t / 2.0;
     return r;

@@ -398,7 +398,8 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
         const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
         // A count of 8 from a circle of holes would take an arc of 45 degrees the whole way
-        // round (an open row shows what the generators make of it).
+        // round, touching holes on a short radius (an open row shows what the generators make
+        // of those about a hit at the centre).
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 5);
         const double last = (start + (holes - 1) * step) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
@@ -482,11 +483,16 @@ void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
         out.push_back("G26 I" + len(r_.in(10, 60)) + " J0 K" + (beyond ? "32768" : "32767"));
         break;
     case 1: {
-        // 32767 holes of an arc of a wide step: an open row shows that the generators do not
-        // punch them where the controller does.
+        // 32767 holes go round many times about the hit at the centre: on a radius and a step
+        // that leave material between the holes (a chord beyond the tool's 20 steps), as
+        // touching holes round a centre hit stand as an open row.
         const char* counts[] = {"-32768", "32768", "-32768", "-32769"};
-        out.push_back("G29 I" + len(r_.in(10, 60)) + " J" + deg(r_.in(0, 72) * 5) + " P" +
-                      deg(r_.in(1, 12) * 5) + " K" + counts[r_.in(0, 3)]);
+        const bool wide = !beyond;
+        const int i = wide ? r_.in(40, 60) : r_.in(10, 60);
+        const int j = r_.in(0, 72) * 5;
+        const int p = (wide ? r_.in(7, 12) : r_.in(1, 12)) * 5;
+        const std::string k = wide ? "32767" : counts[r_.in(0, 3)];
+        out.push_back("G29 I" + len(i) + " J" + deg(j) + " P" + deg(p) + " K" + k);
         break;
     }
     case 2:

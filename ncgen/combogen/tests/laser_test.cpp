@@ -216,7 +216,7 @@ TEST(ComboGenLaser, FsShapesAreCutAsTheirSourceAsks) {
          "pattern=312: 307=160000 308=100000 322=50000\n"
          "pattern=302: 307=160000 308=100000 328=200000 329=140000 330=160000 331=140000 "
          "332=1",
-         "G25X50.\r\nG00X160.Y100.\r\nG03X200.Y140.R40.", ""},
+         "G25X50.\r\nG03X200.Y140.R40.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -224,6 +224,17 @@ TEST_F(BlockWriter, RunsOfCircleHits) {
          "  [1] pattern=30 len=40 res=0: 1=0 2=0 8=67 10=20000 19=1743 37=1\n"
          "  [2] pattern=28 len=4 res=0:\n"
          "after 48\n"},
+        // 8 hits of 45 degrees on radius 14 go round, but 10.71 apart with a 10 mm tool: holes
+        // with material between them, no round hole.
+        {"pattern 19 going round with gaps between its hits: both stay",
+         {"pattern=19: 1=0 2=0 9=14000 12=85000 14=-45000 16=8 37=1",
+          "pattern=19: 1=0 2=0 9=14000 12=40000 14=-45000 16=8 37=1"},
+         0,
+         "blocks 1\nlines 0=3\nblock 0\n"
+         "  [1] pattern=19 len=46 res=0: 1=0 2=0 9=14000 12=85000 14=-45000 16=8 37=1\n"
+         "  [2] pattern=19 len=46 res=0: 1=0 2=0 9=14000 12=40000 14=-45000 16=8 37=1\n"
+         "  [3] pattern=28 len=4 res=0:\n"
+         "after 0\n"},
     };
     for (const Case& c : cases) {
         if (&c != &cases[0]) {
