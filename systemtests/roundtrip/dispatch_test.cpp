@@ -170,7 +170,9 @@ struct NotGeneratedYet {
 // section: each with what stands in the way. A statement the generator comes to write leaves
 // the list (the test says so).
 const std::vector<NotGeneratedYet> kNotGeneratedYet = {
-    {Section::Punch, "W", "the punched forms add it (rt-gen-punch)"},
+    {Section::Punch, "W",
+     "no form yet: a list called on a block of its own (the punched forms replay lists only at a "
+     "pattern's holes)"},
     {Section::Punch, "G25", "no form yet: repositioning moves the sheet under the clamps"},
     {Section::Punch, "G27", "no form yet: repositioning moves the sheet under the clamps"},
     {Section::Punch, "G10", "no form: it ends the program, which goes on after it"},
@@ -212,10 +214,8 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Laser, "G50", "no form: it ends the program, which goes on after it"},
     {Section::Laser, "M02", "no form: it ends the program, which goes on after it"},
     {Section::Laser, "M30", "no form: it ends the program, which goes on after it"},
-    {Section::Laser, "G25",
-     "no form yet; ComboGen moves back at rapid and pierces again (open row)"},
-    {Section::Laser, "G27",
-     "no form yet; ComboGen moves back at rapid and pierces again (open row)"},
+    {Section::Laser, "G25", "no form yet: a hold-down move between cuts (rows carry it)"},
+    {Section::Laser, "G27", "no form yet: a hold-down move between cuts (rows carry it)"},
     {Section::Laser, "M100", "no form yet: the laser head opened again"},
     {Section::Laser, "M101",
      "no form yet: the laser head closed, the rest of the section is refused"},

@@ -344,7 +344,8 @@ TEST_F(LaserTest, SetUpAndSwitchingStatements) {
     job().conditionSwitch = 1;
     setLine("pattern=312: 322=12500");
     pat_dispatch();
-    EXPECT_FLOAT_EQ(job().curX, 12.5f);
+    // A hold-down move shifts the clamps along the sheet; the head stays where it stands.
+    EXPECT_FLOAT_EQ(job().curX, 0.0f);
     // After a pattern only a G72 with both X and Y tells the generator where the head stands.
     fresh();
     laserJob();
