@@ -166,6 +166,14 @@ void UnfoldReadPatternWords(int code) {
             break;
         }
         punched(code);
+        {
+            // Its I, J and K are the grids' pitches and the holes' count the punched patterns
+            // after it take where they leave those words out, as the controller takes them.
+            UnfoldState& s = Unfold();
+            s.gridPitchX = w.first;
+            s.gridPitchY = w.second;
+            s.holeCount = static_cast<std::int16_t>(w.count);
+        }
         break;
     case 22:
     case 26:
