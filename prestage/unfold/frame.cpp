@@ -384,6 +384,16 @@ void statementStep(int statement, bool hasG) {
         UnfoldSubprogram();
         return;
     }
+    // In the punch build M02 and M30 end the program as G50 does: the controller reads nothing
+    // after them, neither hits nor the laser head's section.
+    if (UnfoldCurrentBuild().build == UnfoldBuild::Punch && s.mPresent &&
+        (s.mCode == 2 || s.mCode == 30) && s.words.command == 'M' && !s.rotation) {
+        s.programEnd = true;
+        if (s.contour)
+            UnfoldBeamOnAtPartEnd();
+        UnfoldEndOfProgramStatement();
+        return;
+    }
     if (s.setup.fs) {
         fsLines();
         if (s.status != 0)

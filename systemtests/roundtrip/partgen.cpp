@@ -1616,13 +1616,12 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     if (!writer.refusal().empty())
         row.refused = writer.refusal();
     // The program's end as the last statement of its section. The controller reads nothing
-    // after it: after a punched G10 or G50 the laser head's section is none of the part's (the
-    // roads stop there too), unless the road would refuse it; after a punched M02 or M30 the
-    // converter reads on (an open row shows it), so the part has no laser head's section then.
+    // after it: after a punched end the laser head's section is none of the part's (the roads
+    // stop there too), and one the road would refuse is left out.
     if (const std::string end = writer.programEnd(); !end.empty()) {
         if (!row.punch.empty()) {
             row.punch.push_back(end);
-            if (end[0] == 'M' || !row.refused.empty()) {
+            if (!row.refused.empty()) {
                 row.laser.clear();
                 row.subprograms.clear();
                 row.refused.clear();
