@@ -26,7 +26,7 @@ void metric() {
     Unfold().setup.inch = false;
 }
 
-// G50: the end of the program, refused inside a rotated macro call.
+// G50 and G10: the end of the program, refused inside a rotated macro call.
 void programEnd() {
     UnfoldState& s = Unfold();
     if (s.rotation) {
@@ -75,8 +75,10 @@ struct PunchTable {
         handler[75] = handler[76] = UnfoldLayoutCall;
         handler[77] = UnfoldRotatedCall;
         handler[98] = UnfoldLayout;
-        for (int code : {5, 6, 10, 15, 20})
+        for (int code : {5, 6, 15, 20})
             handler[code] = noEffect;
+        // G10 ends the program as G50 does: the controller reads nothing after either.
+        handler[10] = programEnd;
         handler[31] = UnfoldPiercingStatement;
         handler[16] = UnfoldPositionWithValues;
         handler[21] = metric;

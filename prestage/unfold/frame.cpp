@@ -384,6 +384,15 @@ void statementStep(int statement, bool hasG) {
         UnfoldSubprogram();
         return;
     }
+    // M02 and M30 end the program as G50 does: the controller reads nothing after them, neither
+    // hits nor the laser head's lines (a statement there that a build would refuse included).
+    if (s.mPresent && (s.mCode == 2 || s.mCode == 30) && s.words.command == 'M' && !s.rotation) {
+        s.programEnd = true;
+        if (s.contour)
+            UnfoldBeamOnAtPartEnd();
+        UnfoldEndOfProgramStatement();
+        return;
+    }
     if (s.setup.fs) {
         fsLines();
         if (s.status != 0)

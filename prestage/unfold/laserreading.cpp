@@ -117,7 +117,7 @@ void UnfoldLaserMainPass(UnfoldLineReader& reader) {
             dropped = true;
         if (!dropped) {
             ++s.lineNo;
-            if (UnfoldBlock(piece, s.lineNo) != 0)
+            if (UnfoldBlock(piece, s.lineNo) != 0 || s.programEnd)
                 break;
         }
         if ((beginsWith(line, "G50") || beginsWith(line, "G10") || beginsWith(line, "%")) &&

@@ -203,7 +203,8 @@ int UnfoldConvertFile(std::string_view gcodePath, std::string_view sourcePath) {
         else
             while (reader.next(piece)) {
                 ++s.lineNo;
-                if (UnfoldBlock(piece, s.lineNo) != 0 || piece.compare(0, 3, "G50") == 0)
+                if (UnfoldBlock(piece, s.lineNo) != 0 || piece.compare(0, 3, "G50") == 0 ||
+                    s.programEnd)
                     break;
             }
     }

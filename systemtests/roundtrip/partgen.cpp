@@ -168,6 +168,7 @@ class Writer {
     struct Kept {
         bool set = false;
         double value = 0;
+        bool stale = false; // a shear-proof line or a square gave the controller other words
     };
     struct KeptPunchWords {
         Kept radius, startAngle, count, spacing, angle, angleStep, gridI, gridJ, pCount, kCount,
@@ -200,6 +201,24 @@ class Writer {
     void otherBeforeHit(std::vector<std::string>& out, int& x, int& y);
     void otherLaser(std::vector<std::string>& out);
     Random* o_ = nullptr;
+
+    // ---- machine moves and program ends
+  public:
+    // Their own numbers too: the programs of a seed stay as they were with them or without them.
+    void movesRandom(Random* random) { m_ = random; }
+    std::string programEnd();
+
+  private:
+    bool moves(int n) const { return m_ && m_->oneIn(n); }
+    // An X of the part as xAt() draws it, from these numbers.
+    int mAt(int lo, int hi) const { return m_->in(lo * xMax_ / 800, hi * xMax_ / 800); }
+    bool wholePitch(int lengthSteps, int toolSteps) const;
+    void wordsGiven();
+    void machineMove(std::vector<std::string>& out, int& tool);
+    void shearProofLine(std::vector<std::string>& out, int& tool);
+    void squareNibble(std::vector<std::string>& out, int& tool);
+    Random* m_ = nullptr;
+    int clampsMoved_ = 0; // steps the clamps stand moved by a G25 or G27 not taken back yet
 
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
@@ -253,6 +272,7 @@ std::vector<std::string> Writer::punched() {
     }
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
+        machineMove(out, tool);
         // A pattern may start where the one before left the head.
         // Not after a list replayed at holes: the controller's head stands at the list's end
         // about a hole it worked out past its resolution, which a generated program's hits
@@ -321,6 +341,10 @@ std::vector<std::string> Writer::punched() {
                 out.push_back("M13");
         }
     }
+    if (clampsMoved_ != 0) {
+        out.push_back("G27 X" + number(-clampsMoved_ * step_));
+        clampsMoved_ = 0;
+    }
     if (forms_.countLimits && r_.oneIn(5))
         countAtLimit(out, tool);
     return out;
@@ -341,11 +365,10 @@ std::string Writer::turnWord(int tool) {
 double Writer::punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
                          const std::string& text, double lo, double hi) {
     const bool suits = kept.set && kept.value >= lo && kept.value <= hi;
-    if (forms_.punchedLeaveOut && suits && r_.oneIn(3))
+    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale)
         return kept.value;
     words += " " + letter + text;
-    kept.set = true;
-    kept.value = value;
+    kept = {true, value, false};
     return value;
 }
 
@@ -1403,6 +1426,134 @@ void Writer::otherLaser(std::vector<std::string>& out) {
     otherPassed(out);
 }
 
+// ---- machine moves and program ends
+// ---------------------------------------------------------------------
+
+// A nibbled length whose pitch, by the controller's overlap rule, is a whole number of the
+// interpreter's steps: walked from either end (the generators start a square at its far corner)
+// the hits then round alike. An exact quotient takes another rule: left out.
+bool Writer::wholePitch(int lengthSteps, int toolSteps) const {
+    const int e = lengthSteps - toolSteps;
+    const double f = e / (0.95 * toolSteps);
+    if (e <= 0 || std::fabs(f - std::round(f)) < 1e-3)
+        return false;
+    const int n = static_cast<int>(std::ceil(f));
+    return (e * (inch_ ? 20 : 50)) % n == 0;
+}
+
+// Before a punched statement now and then: a shear-proof line, a nibbled square, or the clamps
+// moved (G25 or G27) and later taken back.
+void Writer::machineMove(std::vector<std::string>& out, int& tool) {
+    if (!m_ || !moves(3))
+        return;
+    switch (m_->in(0, 2)) {
+    case 0:
+        if (forms_.shearProof)
+            shearProofLine(out, tool);
+        return;
+    case 1:
+        if (forms_.squareNibble)
+            squareNibble(out, tool);
+        return;
+    default:
+        if (!forms_.repositions)
+            return;
+        if (clampsMoved_ == 0) {
+            clampsMoved_ = m_->in(20, 200) * (m_->oneIn(2) ? 1 : -1);
+            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
+                          number(clampsMoved_ * step_));
+        } else {
+            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
+                          number(-clampsMoved_ * step_));
+            clampsMoved_ = 0;
+        }
+        return;
+    }
+}
+
+// The pattern words the controller keeps are the shear-proof line's and the square's now: the
+// patterns after them give theirs again (drawing as they did, so that the rest of the program
+// stays as it was).
+void Writer::wordsGiven() {
+    KeptPunchWords& k = keptPunch_;
+    for (Kept* kept :
+         {&k.radius, &k.startAngle, &k.count, &k.spacing, &k.angle, &k.angleStep, &k.gridI,
+          &k.gridJ, &k.pCount, &k.kCount, &k.toolWidth, &k.pitch, &k.arcAngle, &k.length})
+        kept->stale = true;
+}
+
+// G66 from a hit, along an axis: P and Q the tool's sizes (tools 1 to 4).
+void Writer::shearProofLine(std::vector<std::string>& out, int& tool) {
+    // Along and across sizes in steps: RO 10, SQ 5, RE 10 x 4, OB 10 x 5 (a 25th in inches).
+    const int along[] = {0, 20, 10, 20, 20}, across[] = {0, 20, 10, 8, 10};
+    const int t = tool >= 1 && tool <= 4 ? tool : m_->in(1, 4);
+    const int angle = m_->in(0, 3) * 90;
+    int length = 0;
+    for (int tries = 0; tries < 20 && length == 0; ++tries) {
+        const int l = m_->in(2 * along[t], 200);
+        if (wholePitch(l, along[t]))
+            length = l;
+    }
+    if (length == 0)
+        return;
+    // The line and the strip beside it stay on the part.
+    const int dx = angle == 0     ? 1
+                   : angle == 180 ? -1
+                                  : 0,
+              dy = angle == 90    ? 1
+                   : angle == 270 ? -1
+                                  : 0;
+    const int x = dx > 0   ? mAt(60, 740 - length * 800 / xMax_)
+                  : dx < 0 ? mAt(60 + length * 800 / xMax_, 740)
+                           : mAt(60, 740);
+    const int y = dy > 0   ? m_->in(60, 540 - length)
+                  : dy < 0 ? m_->in(60 + length, 540)
+                           : m_->in(60, 540);
+    out.push_back(at(x, y) + (t != tool ? " T" + std::to_string(t) : ""));
+    tool = t;
+    out.push_back("G66 I" + number(length * step_) + " J" + number(angle) + " P" +
+                  number(along[t] * step_) + " Q" + number(across[t] * step_));
+    head(x + dx * length, y + dy * length);
+    wordsGiven();
+}
+
+// G67 from a hit of the round or the square tool, its sizes as P and Q, the rectangle either side
+// of the hit.
+void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
+    const int t = m_->oneIn(2) ? 1 : 2;
+    const int size = t == 1 ? 20 : 10;
+    int a = 0, b = 0;
+    for (int tries = 0; tries < 20 && (a == 0 || b == 0); ++tries) {
+        const int l = m_->in(2 * size, 160);
+        if (a == 0 && wholePitch(l, size))
+            a = l;
+        else if (b == 0 && wholePitch(l, size))
+            b = l;
+    }
+    if (a == 0 || b == 0)
+        return;
+    const bool left = m_->oneIn(2), down = m_->oneIn(2);
+    const int w = a * 800 / xMax_ + 1;
+    const int x = left ? mAt(60 + w, 740) : mAt(60, 740 - w);
+    const int y = down ? m_->in(60 + b, 540) : m_->in(60, 540 - b);
+    out.push_back(at(x, y) + (t != tool ? " T" + std::to_string(t) : ""));
+    tool = t;
+    out.push_back(std::string("G67 I") + (left ? "-" : "") + number(a * step_) + " J" +
+                  (down ? "-" : "") + number(b * step_) + " P" + number(size * step_) + " Q" +
+                  number(size * step_));
+    // The head stays at the hit.
+    head(x, y);
+    wordsGiven();
+}
+
+// The program's end as a section's last statement, or nothing.
+std::string Writer::programEnd() {
+    if (!forms_.programEnds || !moves(3))
+        return "";
+    const char* ends[] = {"G10", "G50", "M02", "M30"};
+    return ends[m_->in(0, 3)];
+}
+
 } // namespace
 
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
@@ -1418,6 +1569,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     Writer writer(r, own, row.inch);
     Random other(seed ^ 0xA5A5A5A5A5A5A5A5ull);
     writer.otherRandom(&other);
+    Random moves(seed ^ 0x5A5A5A5A00FF00FFull);
+    writer.movesRandom(&moves);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));
@@ -1462,6 +1615,21 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     row.subprograms = writer.subprograms();
     if (!writer.refusal().empty())
         row.refused = writer.refusal();
+    // The program's end as the last statement of its section. The controller reads nothing
+    // after it: after a punched end the laser head's section is none of the part's (the roads
+    // stop there too), and one the road would refuse is left out.
+    if (const std::string end = writer.programEnd(); !end.empty()) {
+        if (!row.punch.empty()) {
+            row.punch.push_back(end);
+            if (!row.refused.empty()) {
+                row.laser.clear();
+                row.subprograms.clear();
+                row.refused.clear();
+            }
+        } else if (row.copies == 1) {
+            row.laser.push_back(end);
+        }
+    }
     return row;
 }
 

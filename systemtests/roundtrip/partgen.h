@@ -66,6 +66,12 @@ struct Forms {
     bool passedBy = true;  // G21 (metric parts), G05 with its words and G32 L in both sections
     bool marks = true;     // G74 in both sections; G70, G72 and G93 before a punched hit
     bool toolAlone = true; // a punched tool change on a block of its own
+
+    // ---- machine moves and program ends
+    bool shearProof = true;   // G66 along an axis from a hit, the tool's sizes as P and Q
+    bool squareNibble = true; // G67 from a hit of the round or the square tool, its own sizes
+    bool repositions = true;  // G25 and G27 between punched hits: the clamps there and back
+    bool programEnds = true;  // G10, G50, M02 or M30 as the last statement of either section
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -83,8 +83,16 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // not at all, a rotated replay the row refuses.
     bool memoryG91 = false, memoryG90 = false, callRepeated = false, callNone = false;
     bool rotatedRefused = false, listCall = false;
+    // The program's end as the last statement of the punched and of the laser head's section.
+    std::set<std::string> punchedEnds, laserEnds;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
+        for (const char* end : {"G10", "G50", "M02", "M30"}) {
+            if (!row.punch.empty() && row.punch.back() == end)
+                punchedEnds.insert(end);
+            if (!row.laser.empty() && row.laser.back() == end)
+                laserEnds.insert(end);
+        }
         all += lines(row.punch) + lines(row.laser);
         punched += lines(row.punch);
         // A punched pattern that leaves a word out, and one right after another (the nibbling
@@ -166,6 +174,12 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(tableAWithBeamOff);
     EXPECT_TRUE(refusedByTheRoad);
     EXPECT_EQ(roads.size(), 3u);
+    for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
+        EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;
+    for (const char* end : {"G10", "G50", "M02", "M30"}) {
+        EXPECT_TRUE(punchedEnds.count(end)) << "punched " << end;
+        EXPECT_TRUE(laserEnds.count(end)) << end;
+    }
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }
