@@ -66,6 +66,17 @@ struct Forms {
     bool passedBy = true;  // G21 (metric parts), G05 with its words and G32 L in both sections
     bool marks = true;     // G74 in both sections; G70, G72 and G93 before a punched hit
     bool toolAlone = true; // a punched tool change on a block of its own
+
+    // ---- punched statements
+    bool punchedIncremental = true; // G91 hits, on the G91 block and after it, then G90
+    bool secondReference = true;    // a second G92 before hits of both axes and of one
+    bool punchedMemories = true;    // A1 to A5 of a hit in G91 or of a pattern in G90, B again
+    bool toolNumbers = true;        // S: the tool of the next hits without a tool change
+    bool listsAlone = true;         // W on a block of its own, under a shifted origin
+    bool punchedSubprograms = true; // M98 (M96) of punched sub-programs ending in M99 (M97),
+                                    // numbers apart only in their leading zeros
+    bool punchedMirrored = true;    // G73 of a stored punched list under a shifted origin
+    bool punchedRotated = true;     // G77 of a stored punched list, about the origin or a centre
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
