@@ -207,6 +207,9 @@ void UnfoldCoordinateReference() {
 
 void UnfoldOriginOffset() {
     UnfoldState& s = Unfold();
+    // A rotation's centre follows the new origin (within a rotated replay it stays).
+    if (!s.rotation)
+        s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
     if (const UnfoldWord* x = UnfoldPresent('X')) {
         const double v = UnfoldLengthValue(*x);
         s.offsetX = s.words.xIncremental ? s.offsetX + v : v;
