@@ -170,9 +170,6 @@ struct NotGeneratedYet {
 // section: each with what stands in the way. A statement the generator comes to write leaves
 // the list (the test says so).
 const std::vector<NotGeneratedYet> kNotGeneratedYet = {
-    {Section::Punch, "W",
-     "no form yet: a list called on a block of its own (the punched forms replay lists only at a "
-     "pattern's holes)"},
     {Section::Punch, "G25", "no form yet: repositioning moves the sheet under the clamps"},
     {Section::Punch, "G27", "no form yet: repositioning moves the sheet under the clamps"},
     {Section::Punch, "G10", "no form: it ends the program, which goes on after it"},
@@ -184,12 +181,6 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "G66", "no form yet: a shear-proof line of hits"},
     {Section::Punch, "G67",
      "no form yet; its hits are missing from both generated programs (open row)"},
-    {Section::Punch, "G73", "no form yet: a mirrored recall of a punched macro"},
-    {Section::Punch, "G77", "no form yet: a rotated recall of a punched macro"},
-    {Section::Punch, "G91", "no form yet: incremental hits"},
-    {Section::Punch, "G92", "no form yet: a second sheet reference"},
-    {Section::Punch, "M98", "no form yet: a punched sub-program"},
-    {Section::Punch, "M99", "no form yet: a punched sub-program's end"},
     {Section::Punch, "M100",
      "no form yet: a laser section inside the punched one (combination road only)"},
     {Section::Punch, "M101", "no form yet: the laser head closed before it opens"},
@@ -208,8 +199,6 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "M116", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M117", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M118", "no form yet: marking tools chosen without a marked position"},
-    {Section::Punch, "A", "no form yet: a pattern memory of punched hits"},
-    {Section::Punch, "S", "no form yet: the tool of the next hits without a tool change"},
     {Section::Laser, "G10", "no form: it ends the program, which goes on after it"},
     {Section::Laser, "G50", "no form: it ends the program, which goes on after it"},
     {Section::Laser, "M02", "no form: it ends the program, which goes on after it"},

@@ -301,7 +301,7 @@ std::vector<std::string> Writer::punched() {
     }
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
-        if (p_ && punchedForms() && p_->oneIn(3))
+        if (p_ && punchedForms() && p_->oneIn(2))
             punchedStatement(out, tool);
         // A pattern may start where the one before left the head.
         // Not after a list replayed at holes: the controller's head stands at the list's end
@@ -1738,7 +1738,7 @@ void Writer::listReplays(std::vector<std::string>& out, int& tool, int kind) {
 // the controller than the same digits without them.
 void Writer::punchedSubprogram(std::vector<std::string>& out, int& tool) {
     std::size_t which = punchedSubs_.size();
-    if (!punchedSubs_.empty() && p_->oneIn(2))
+    if (!punchedSubs_.empty() && p_->oneIn(3))
         which = static_cast<std::size_t>(p_->in(0, static_cast<int>(punchedSubs_.size()) - 1));
     if (which == punchedSubs_.size()) {
         PunchedRun run;
@@ -1775,7 +1775,7 @@ void Writer::punchedSubprogram(std::vector<std::string>& out, int& tool) {
         std::string name;
         for (int attempt = 0; attempt < 10; ++attempt) {
             std::string digits = std::to_string(p_->in(1, 999));
-            if (!punchedSubs_.empty() && p_->oneIn(2)) {
+            if (!punchedSubs_.empty() && !p_->oneIn(3)) {
                 digits = punchedSubs_[static_cast<std::size_t>(
                                           p_->in(0, static_cast<int>(punchedSubs_.size()) - 1))]
                              .first;
