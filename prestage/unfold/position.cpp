@@ -118,6 +118,9 @@ bool UnfoldMergesWithPendingHit() {
     // The hit-list build writes library length values in a rotated call too.
     if (s.rotation && UnfoldCurrentBuild().build != UnfoldBuild::HitList) {
         UnfoldRotatePoint(px, py);
+        // As the rotated hit's line holds it (buildPendingLine).
+        px = UnfoldAsRecorded(px);
+        py = UnfoldAsRecorded(py);
         x = UnfoldCoordinate(px);
         y = UnfoldCoordinate(py);
     } else {
