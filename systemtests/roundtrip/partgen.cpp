@@ -236,6 +236,8 @@ class Writer {
     };
     std::vector<ListHit> ownList_;
     int ownListTool_ = 0;
+    int ownListReach_ = 30; // how far its hits and holes stand from its origin, in steps
+    bool ownListPattern_ = false;
     // Origins already used for a list's hits: the next ones stand apart, so that no two hits of
     // the same tool meet.
     std::vector<ListHit> shifts_;
@@ -1649,10 +1651,14 @@ bool Writer::shiftApart(int& x, int& y, int reach) {
     return false;
 }
 
-// List 3, stored under a shifted origin: the controller punches its hits as it stores them.
+// List 3, stored under a shifted origin: the controller punches its hits as it stores them. Now
+// and then a line or a circle of holes from its first hit, with all its words.
 void Writer::storeOwnList(std::vector<std::string>& out, int& tool) {
+    const bool pattern = p_->oneIn(3);
+    ownListReach_ = pattern ? 60 : 30;
+    ownListPattern_ = pattern;
     int a, b;
-    if (!shiftApart(a, b, 30))
+    if (!shiftApart(a, b, ownListReach_))
         return;
     out.push_back("G93 " + ppoint(a, b));
     out.push_back("U3");
@@ -1666,6 +1672,17 @@ void Writer::storeOwnList(std::vector<std::string>& out, int& tool) {
         out.push_back(ppoint(x, y) + (i == 0 || next != tool ? " T" + std::to_string(next) : ""));
         tool = next;
         ownList_.push_back({x, y});
+        if (i == 0 && pattern) {
+            // Its holes stand off the grid where it is turned: the controller keeps the words
+            // as the replays leave them, so the next pattern gives all of its own.
+            const bool line = p_->oneIn(2);
+            const std::string count = std::to_string(p_->in(line ? 1 : 2, line ? 2 : 6));
+            out.push_back(line ? "G28 I" + plen(p_->in(12, 14)) + " J" + number(p_->in(0, 72) * 5) +
+                                     " K" + count
+                               : "G26 I" + plen(p_->in(8, 12)) + " J" +
+                                     number(p_->in(0, 72) * 5) + " K" + count);
+            keptPunch_ = KeptPunchWords{};
+        }
     }
     out.push_back("V3");
     ownListTool_ = tool;
@@ -1683,7 +1700,7 @@ void Writer::listReplays(std::vector<std::string>& out, int& tool, int kind) {
     const int replays = p_->in(1, 2);
     for (int r = 0; r < replays; ++r) {
         int ex, ey; // where the replayed hits stand about
-        if (!shiftApart(ex, ey, 30))
+        if (!shiftApart(ex, ey, list2 ? 30 : ownListReach_))
             break;
         if (kind == 0) {
             out.push_back("G93 " + ppoint(ex, ey));
@@ -1728,6 +1745,8 @@ void Writer::listReplays(std::vector<std::string>& out, int& tool, int kind) {
         }
         tool = ownListTool_;
     }
+    if (!list2 && ownListPattern_)
+        keptPunch_ = KeptPunchWords{};
     out.push_back("G93 X0 Y0");
     hitAt(out, tool, p_->in(100, 700) * xMax_ / 800, p_->in(100, 500), tool);
 }

@@ -156,8 +156,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     for (const char* form : {" C", " W2", "G79 ", " K32768", " K-3276"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
     // The punched statements: G91 alone and with a hit, a G92 before hits of both axes and of
-    // one, memories of a hit in G91 and of a pattern, S, a list called alone, sub-programs called
-    // more than once and not at all, G73 and G77 with and without a centre.
+    // one, memories of a hit in G91 and of a pattern, S, a list called alone, one that holds a
+    // pattern, sub-programs called more than once and not at all, G73 and G77 with and without a
+    // centre.
     const std::vector<std::pair<std::string, std::regex>> punchedForms = {
         {"G91 alone", std::regex("\nG91\n[XY]")},
         {"G91 with a hit", std::regex("\nG91 [XY]")},
@@ -170,6 +171,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         {"sub-program repeated", std::regex("\nM9[68] P[0-9]+ L[2-9]\n")},
         {"sub-program not run", std::regex("\nM9[68] P[0-9]+ L0\n")},
         {"M98", std::regex("\nM98 P")},
+        {"a pattern in a replayed list", std::regex("\nU3\nX[^\n]*\nG2[68] ")},
         {"mirrored", std::regex("\nG73 Q[2-4][^\n]* W3\n")},
         {"rotated about the origin", std::regex("\nG77 J[0-9.]+ W3\n")},
         {"rotated about a centre", std::regex("\nG77 J[0-9.]+ X[^\n]* W3\n")},
