@@ -1520,7 +1520,7 @@ void Writer::punchedIncremental(std::vector<std::string>& out, int& tool) {
         const int axes = p_->in(0, 3); // 1: X alone, 2: Y alone
         int dx = axes == 2 ? 0 : p_->in(-60, 60), dy = axes == 1 ? 0 : p_->in(-60, 60);
         if (dx == 0 && dy == 0)
-            dx = 10;
+            (axes == 2 ? dy : dx) = 10; // a step of the axis written
         const int nx = x + dx, ny = y + dy;
         const bool again = std::any_of(seen.begin(), seen.end(),
                                        [&](const ListHit& h) { return h.x == nx && h.y == ny; });
