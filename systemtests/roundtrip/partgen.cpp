@@ -1679,8 +1679,8 @@ void Writer::storeOwnList(std::vector<std::string>& out, int& tool) {
             const std::string count = std::to_string(p_->in(line ? 1 : 2, line ? 2 : 6));
             out.push_back(line ? "G28 I" + plen(p_->in(12, 14)) + " J" + number(p_->in(0, 72) * 5) +
                                      " K" + count
-                               : "G26 I" + plen(p_->in(8, 12)) + " J" +
-                                     number(p_->in(0, 72) * 5) + " K" + count);
+                               : "G26 I" + plen(p_->in(8, 12)) + " J" + number(p_->in(0, 72) * 5) +
+                                     " K" + count);
             keptPunch_ = KeptPunchWords{};
         }
     }
@@ -1801,7 +1801,8 @@ void Writer::punchedSubprogram(std::vector<std::string>& out, int& tool) {
                 digits.erase(0, digits.find_first_not_of('0'));
             }
             const int zeros = p_->in(0, 2);
-            const std::string candidate = std::string(static_cast<std::size_t>(zeros), '0') + digits;
+            const std::string candidate =
+                std::string(static_cast<std::size_t>(zeros), '0') + digits;
             if (candidate.size() <= 4 &&
                 std::none_of(punchedSubs_.begin(), punchedSubs_.end(),
                              [&](const Subprogram& s) { return s.first == candidate; })) {
@@ -1815,8 +1816,8 @@ void Writer::punchedSubprogram(std::vector<std::string>& out, int& tool) {
         punchedRuns_.push_back(run);
     }
     const PunchedRun& run = punchedRuns_[which];
-    const std::string call = std::string(p_->oneIn(4) ? "M96" : "M98") + " P" +
-                             punchedSubs_[which].first;
+    const std::string call =
+        std::string(p_->oneIn(4) ? "M96" : "M98") + " P" + punchedSubs_[which].first;
     if (run.incremental) {
         const int x = p_->in(60, 300) * xMax_ / 800, y = p_->in(100, 500);
         hitAt(out, tool, x, y, tool);

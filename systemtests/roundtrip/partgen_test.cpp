@@ -122,8 +122,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             if (number.size() == 4 && number[0] != '0')
                 continue; // the laser head's
             punchedSubprogramEnds.insert(body.back());
-            zeroTwins = zeroTwins || !digits.insert(number.substr(number.find_first_not_of('0')))
-                                          .second;
+            zeroTwins =
+                zeroTwins || !digits.insert(number.substr(number.find_first_not_of('0'))).second;
         }
         rotatedRefused = rotatedRefused || (lines(row.laser).find("G77 ") != std::string::npos &&
                                             row.refused.find("G77") != std::string::npos);
