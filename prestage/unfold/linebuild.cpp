@@ -518,6 +518,12 @@ void buildPendingLine(bool laser) {
     if (s.rotation) {
         double x = s.pendingX, y = s.pendingY;
         UnfoldRotatePoint(x, y);
+        if (r.kind == 1001) {
+            // A hit turned off the grid stands where the controller records it: kept to the
+            // library's thousandths, a generator would round the point a second time.
+            x = UnfoldAsRecorded(x);
+            y = UnfoldAsRecorded(y);
+        }
         r.x = UnfoldCoordinate(x);
         r.y = UnfoldCoordinate(y);
     }

@@ -232,6 +232,7 @@ void UnfoldLayoutCall() {
             for (int i = first; i <= inner && s.status == 0; ++i) {
                 layoutOrigin();
                 toOrigin();
+                s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
                 UnfoldReplayMacroLines(member);
                 if (i < inner) {
                     s.layoutX += dx;
@@ -275,19 +276,28 @@ void UnfoldRotatedCall() {
         UnfoldNumberedError(199);
         return;
     }
+    // X and Y place the centre from the origin (in G91 from the centre before) and hold it
+    // there until a G93 lets it follow the origin again, as the controller keeps it.
     if (const UnfoldWord* x = UnfoldPresent('X')) {
         const double v = UnfoldLengthValue(*x);
-        s.rotationOffsetX = s.words.xIncremental ? s.rotationOffsetX + v : v;
+        s.rotationCentreX =
+            v + (s.words.xIncremental && s.rotationCentreSet ? s.rotationCentreX : s.originX);
+        s.rotationCentreFollowsX = false;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
         const double v = UnfoldLengthValue(*y);
-        s.rotationOffsetY = s.words.yIncremental ? s.rotationOffsetY + v : v;
+        s.rotationCentreY =
+            v + (s.words.yIncremental && s.rotationCentreSet ? s.rotationCentreY : s.originY);
+        s.rotationCentreFollowsY = false;
     }
+    s.rotationCentreSet = true;
     UnfoldReadAngle('J', s.rotationAngle);
     s.rotationOriginX = s.originX;
     s.rotationOriginY = s.originY;
-    s.rotationCentreX = s.originX + s.rotationOffsetX;
-    s.rotationCentreY = s.originY + s.rotationOffsetY;
+    if (s.rotationCentreFollowsX)
+        s.rotationCentreX = s.originX;
+    if (s.rotationCentreFollowsY)
+        s.rotationCentreY = s.originY;
     UnfoldEnterCall();
     s.rotation = true;
     UnfoldReplayMacroLines(slot);

@@ -118,6 +118,9 @@ bool UnfoldMergesWithPendingHit() {
     // The hit-list build writes library length values in a rotated call too.
     if (s.rotation && UnfoldCurrentBuild().build != UnfoldBuild::HitList) {
         UnfoldRotatePoint(px, py);
+        // As the rotated hit's line holds it (buildPendingLine).
+        px = UnfoldAsRecorded(px);
+        py = UnfoldAsRecorded(py);
         x = UnfoldCoordinate(px);
         y = UnfoldCoordinate(py);
     } else {
@@ -207,6 +210,9 @@ void UnfoldCoordinateReference() {
 
 void UnfoldOriginOffset() {
     UnfoldState& s = Unfold();
+    // A rotation's centre follows the new origin (within a rotated replay it stays).
+    if (!s.rotation)
+        s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
     if (const UnfoldWord* x = UnfoldPresent('X')) {
         const double v = UnfoldLengthValue(*x);
         s.offsetX = s.words.xIncremental ? s.offsetX + v : v;

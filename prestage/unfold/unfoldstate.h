@@ -259,7 +259,9 @@ struct UnfoldState {
     double rotationAngle = 0.0; // degrees
     double rotationCentreX = 0.0, rotationCentreY = 0.0;
     double rotationOriginX = 0.0, rotationOriginY = 0.0; // the origin of the call
-    double rotationOffsetX = 0.0, rotationOffsetY = 0.0; // the centre from the origin (G77 X, Y)
+    // The centre a G77 X or Y gave; an axis without one follows the origin, as it does again
+    // after a G93 or at each part of a layout.
+    bool rotationCentreFollowsX = true, rotationCentreFollowsY = true, rotationCentreSet = false;
     bool layoutGiven = false; // a G98 layout is in force: macros below 60 are only stored
     double layoutFirstX = 0.0, layoutFirstY = 0.0; // the first part's position (G98 X, Y)
     double layoutPitchX = 0.0, layoutPitchY = 0.0;

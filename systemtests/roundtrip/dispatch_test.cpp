@@ -170,18 +170,9 @@ struct NotGeneratedYet {
 // section: each with what stands in the way. A statement the generator comes to write leaves
 // the list (the test says so).
 const std::vector<NotGeneratedYet> kNotGeneratedYet = {
-    {Section::Punch, "W",
-     "no form yet: a list called on a block of its own (the punched forms replay lists only at a "
-     "pattern's holes)"},
     {Section::Punch, "G16",
      "no form: TurretGen writes the converter's offset clamp as G34, which the controller reads as "
      "a move to the last end (open row)"},
-    {Section::Punch, "G73", "no form yet: a mirrored recall of a punched macro"},
-    {Section::Punch, "G77", "no form yet: a rotated recall of a punched macro"},
-    {Section::Punch, "G91", "no form yet: incremental hits"},
-    {Section::Punch, "G92", "no form yet: a second sheet reference"},
-    {Section::Punch, "M98", "no form yet: a punched sub-program"},
-    {Section::Punch, "M99", "no form yet: a punched sub-program's end"},
     {Section::Punch, "M100",
      "no form yet: a laser section inside the punched one (combination road only)"},
     {Section::Punch, "M101", "no form yet: the laser head closed before it opens"},
@@ -200,8 +191,6 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "M116", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M117", "no form yet: marking tools chosen without a marked position"},
     {Section::Punch, "M118", "no form yet: marking tools chosen without a marked position"},
-    {Section::Punch, "A", "no form yet: a pattern memory of punched hits"},
-    {Section::Punch, "S", "no form yet: the tool of the next hits without a tool change"},
     {Section::Laser, "G25", "no form yet: a hold-down move between cuts (rows carry it)"},
     {Section::Laser, "G27", "no form yet: a hold-down move between cuts (rows carry it)"},
     {Section::Laser, "M100", "no form yet: the laser head opened again"},

@@ -220,6 +220,56 @@ class Writer {
     Random* m_ = nullptr;
     int clampsMoved_ = 0; // steps the clamps stand moved by a G25 or G27 not taken back yet
 
+    // ---- punched statements
+  public:
+    // Drawn from numbers of their own, as the other statements are.
+    void punchedRandom(Random* random) { p_ = random; }
+    const std::vector<Subprogram>& punchedSubprograms() const { return punchedSubs_; }
+
+  private:
+    bool punchedForms() const {
+        return forms_.punchedIncremental || forms_.secondReference || forms_.punchedMemories ||
+               forms_.toolNumbers || forms_.listsAlone || forms_.punchedSubprograms ||
+               forms_.punchedMirrored || forms_.punchedRotated;
+    }
+    std::string plen(int steps) const {
+        if (forms_.noPoint && p_->oneIn(6))
+            return std::to_string(steps * (inch_ ? 20 : 50));
+        return number(steps * step_);
+    }
+    std::string ppoint(int x, int y) const { return "X" + plen(x) + " Y" + plen(y); }
+    void punchedStatement(std::vector<std::string>& out, int& tool);
+    void hitAt(std::vector<std::string>& out, int& tool, int x, int y, int next);
+    void punchedIncremental(std::vector<std::string>& out, int& tool);
+    void secondReference(std::vector<std::string>& out, int& tool);
+    void punchedMemory(std::vector<std::string>& out, int& tool);
+    void toolNumber(std::vector<std::string>& out, int& tool);
+    bool shiftApart(int& x, int& y, int reach);
+    void storeOwnList(std::vector<std::string>& out, int& tool);
+    void listReplays(std::vector<std::string>& out, int& tool, int kind);
+    void punchedSubprogram(std::vector<std::string>& out, int& tool);
+    Random* p_ = nullptr;
+    // The punched list 3: its hits about the origin it is replayed under, and its last tool.
+    struct ListHit {
+        int x, y;
+    };
+    std::vector<ListHit> ownList_;
+    int ownListTool_ = 0;
+    int ownListReach_ = 30; // how far its hits and holes stand from its origin, in steps
+    bool ownListPattern_ = false;
+    // Origins already used for a list's hits: the next ones stand apart, so that no two hits of
+    // the same tool meet.
+    std::vector<ListHit> shifts_;
+    int pMirrorX_ = 0, pMirrorY_ = 0; // the extents G73 last gave in the punched section
+    std::vector<Subprogram> punchedSubs_;
+    struct PunchedRun {
+        bool incremental = false;
+        std::vector<ListHit> hits; // about the start (incremental) or the origin (absolute)
+        int dx = 0, dy = 0;        // one run, incremental
+        int lastTool = 0;          // 0: it changes no tool
+    };
+    std::vector<PunchedRun> punchedRuns_;
+
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
@@ -273,6 +323,9 @@ std::vector<std::string> Writer::punched() {
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
         machineMove(out, tool);
+
+        if (p_ && punchedForms() && p_->oneIn(2))
+            punchedStatement(out, tool);
         // A pattern may start where the one before left the head.
         // Not after a list replayed at holes: the controller's head stands at the list's end
         // about a hole it worked out past its resolution, which a generated program's hits
@@ -1552,6 +1605,400 @@ std::string Writer::programEnd() {
         return "";
     const char* ends[] = {"G10", "G50", "M02", "M30"};
     return ends[m_->in(0, 3)];
+
+// ---- punched statements: G91 hits, a second G92, pattern memories, S, lists called alone,
+// sub-programs and mirrored and rotated replays of a list
+// ---------------------------------------------------------------------
+
+// One of them between the punched statements. Each leaves the head at a point of the grid (an
+// absolute hit ends the ones that leave it at the origin), G90 in force and no local origin.
+void Writer::punchedStatement(std::vector<std::string>& out, int& tool) {
+    switch (p_->in(0, 7)) {
+    case 0:
+        if (forms_.punchedIncremental)
+            punchedIncremental(out, tool);
+        break;
+    case 1:
+        if (forms_.secondReference)
+            secondReference(out, tool);
+        break;
+    case 2:
+        if (forms_.punchedMemories)
+            punchedMemory(out, tool);
+        break;
+    case 3:
+        if (forms_.toolNumbers)
+            toolNumber(out, tool);
+        break;
+    case 4:
+        if (forms_.listsAlone)
+            listReplays(out, tool, 0);
+        break;
+    case 5:
+        if (forms_.punchedSubprograms)
+            punchedSubprogram(out, tool);
+        break;
+    case 6:
+        if (forms_.punchedMirrored)
+            listReplays(out, tool, 1);
+        break;
+    default:
+        if (forms_.punchedRotated)
+            listReplays(out, tool, 2);
+        break;
+    }
+    lastIsPattern_ = afterReplay_ = false;
+}
+
+// An absolute hit, with the tool `next` (a T word where it changes).
+void Writer::hitAt(std::vector<std::string>& out, int& tool, int x, int y, int next) {
+    out.push_back(ppoint(x, y) + (next != tool ? " T" + std::to_string(next) : ""));
+    tool = next;
+    head(x, y);
+}
+
+// G91 on a block of its own or with the first hit, steps of both axes or of one, G90 again.
+void Writer::punchedIncremental(std::vector<std::string>& out, int& tool) {
+    int x = p_->in(100, 700) * xMax_ / 800, y = p_->in(100, 500);
+    hitAt(out, tool, x, y, p_->oneIn(3) ? p_->in(1, 4) : tool);
+    std::vector<ListHit> seen{{x, y}};
+    const bool onG91 = p_->oneIn(2);
+    if (!onG91)
+        out.push_back("G91");
+    bool first = true;
+    const int n = p_->in(1, 4);
+    for (int i = 0; i < n; ++i) {
+        const int axes = p_->in(0, 3); // 1: X alone, 2: Y alone
+        int dx = axes == 2 ? 0 : p_->in(-60, 60), dy = axes == 1 ? 0 : p_->in(-60, 60);
+        if (dx == 0 && dy == 0)
+            (axes == 2 ? dy : dx) = 10; // a step of the axis written
+        const int nx = x + dx, ny = y + dy;
+        const bool again = std::any_of(seen.begin(), seen.end(),
+                                       [&](const ListHit& h) { return h.x == nx && h.y == ny; });
+        const int next = p_->oneIn(4) ? p_->in(1, 4) : tool;
+        if (again || nx < 20 || nx > xMax_ - 20 || ny < 20 || ny > 580)
+            continue;
+        std::string words;
+        if (axes != 2)
+            words += " X" + plen(dx);
+        if (axes != 1)
+            words += " Y" + plen(dy);
+        if (next != tool)
+            words += " T" + std::to_string(next);
+        out.push_back((onG91 && first ? "G91" : "") + (onG91 && first ? words : words.substr(1)));
+        first = false;
+        tool = next;
+        x = nx, y = ny;
+        seen.push_back({x, y});
+    }
+    if (onG91 && first)
+        out.push_back("G91");
+    out.push_back("G90");
+    head(x, y);
+}
+
+// A second G92, as the part program's own or elsewhere: it puts the head at its X and Y and
+// clears the local origin. A hit of one axis after it keeps the other axis of the G92.
+void Writer::secondReference(std::vector<std::string>& out, int& tool) {
+    int gx = 500, gy = 400; // the part program's own, in steps of either unit
+    if (p_->oneIn(2))
+        gx = p_->in(100, 700) * xMax_ / 800, gy = p_->in(100, 500);
+    out.push_back("G92 " + ppoint(gx, gy));
+    const int next = p_->oneIn(3) ? p_->in(1, 4) : tool;
+    const std::string t = next != tool ? " T" + std::to_string(next) : "";
+    tool = next;
+    switch (p_->in(0, 2)) {
+    case 0: {
+        const int x = p_->in(100, 700) * xMax_ / 800;
+        out.push_back("X" + plen(x) + t);
+        head(x, gy);
+        return;
+    }
+    case 1: {
+        const int y = p_->in(100, 500);
+        out.push_back("Y" + plen(y) + t);
+        head(gx, y);
+        return;
+    }
+    default: {
+        const int x = p_->in(100, 700) * xMax_ / 800, y = p_->in(100, 500);
+        out.push_back(ppoint(x, y) + t);
+        head(x, y);
+        return;
+    }
+    }
+}
+
+// A pattern memory: in G91 a hit that steps on at each recall; in G90 a line or a circle of
+// holes from where the head stands, recalled from another hit.
+void Writer::punchedMemory(std::vector<std::string>& out, int& tool) {
+    const std::string n = std::to_string(p_->in(1, 5));
+    if (p_->oneIn(2)) {
+        int dx = p_->in(-40, 40), dy = p_->in(-40, 40);
+        if (dx == 0 && dy == 0)
+            dy = 15;
+        int recalls = p_->in(1, 3);
+        const int x = p_->in(200, 600) * xMax_ / 800, y = p_->in(200, 400);
+        hitAt(out, tool, x, y, tool);
+        const int next = p_->oneIn(3) ? p_->in(1, 4) : tool;
+        while (recalls > 0 && !onPart(x + (recalls + 1) * dx, y + (recalls + 1) * dy))
+            --recalls;
+        out.push_back("G91");
+        out.push_back("A" + n + " X" + plen(dx) + " Y" + plen(dy) +
+                      (next != tool ? " T" + std::to_string(next) : ""));
+        tool = next;
+        for (int i = 0; i < recalls; ++i)
+            out.push_back("B" + n);
+        out.push_back("G90");
+        head(x + (recalls + 1) * dx, y + (recalls + 1) * dy);
+        return;
+    }
+    // All the pattern's words: the controller keeps them for the patterns after it.
+    KeptPunchWords& k = keptPunch_;
+    constexpr double kRadians = M_PI / 180;
+    const bool line = p_->oneIn(2);
+    const int i = line ? p_->in(16, 30) : p_->in(10, 40), j = p_->in(0, 72) * 5;
+    const int holes = line ? p_->in(1, 3) : p_->in(2, 8);
+    const std::string block = std::string(line ? "G28" : "G26") + " I" + plen(i) + " J" +
+                              number(j) + " K" + std::to_string(holes);
+    if (line)
+        k.spacing = {true, double(i)}, k.angle = {true, double(j)};
+    else
+        k.radius = {true, double(i)}, k.startAngle = {true, double(j)};
+    k.count = {true, double(holes)};
+    const int recalls = p_->in(1, 2);
+    for (int r = 0; r <= recalls; ++r) {
+        const int x = p_->in(120, 680) * xMax_ / 800, y = p_->in(120, 480);
+        hitAt(out, tool, x, y, p_->oneIn(3) ? p_->in(1, 4) : tool);
+        out.push_back(r == 0 ? "A" + n + " " + block : "B" + n);
+        // A line leaves the head at its last hole, a circle at its centre.
+        if (line)
+            head(x + holes * i * std::cos(j * kRadians), y + holes * i * std::sin(j * kRadians));
+    }
+}
+
+// S: the hits after it take its tool, with no tool change.
+void Writer::toolNumber(std::vector<std::string>& out, int& tool) {
+    tool = p_->in(1, 4);
+    out.push_back("S" + std::to_string(tool));
+    const int hits = p_->in(1, 2);
+    for (int i = 0; i < hits; ++i)
+        hitAt(out, tool, p_->in(60, 740) * xMax_ / 800, p_->in(60, 540), tool);
+}
+
+// A local origin for hits reaching `reach` steps about it, apart from the origins of the lists
+// replayed before; false when none is found.
+bool Writer::shiftApart(int& x, int& y, int reach) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        x = p_->in(reach + 20, xMax_ - reach - 20), y = p_->in(reach + 20, 580 - reach);
+        const bool apart = std::all_of(shifts_.begin(), shifts_.end(), [&](const ListHit& s) {
+            return std::abs(s.x - x) > 2 * reach + 4 || std::abs(s.y - y) > 2 * reach + 4;
+        });
+        if (apart) {
+            shifts_.push_back({x, y});
+            return true;
+        }
+    }
+    return false;
+}
+
+// List 3, stored under a shifted origin: the controller punches its hits as it stores them. Now
+// and then a line or a circle of holes from its first hit, with all its words.
+void Writer::storeOwnList(std::vector<std::string>& out, int& tool) {
+    const bool pattern = p_->oneIn(3);
+    ownListReach_ = pattern ? 60 : 30;
+    ownListPattern_ = pattern;
+    int a, b;
+    if (!shiftApart(a, b, ownListReach_))
+        return;
+    out.push_back("G93 " + ppoint(a, b));
+    out.push_back("U3");
+    const int n = p_->in(2, 4);
+    for (int i = 0; i < n; ++i) {
+        const int x = i == 0 ? 0 : p_->in(-30, 30), y = i == 0 ? 0 : p_->in(-30, 30);
+        if (std::any_of(ownList_.begin(), ownList_.end(),
+                        [&](const ListHit& h) { return h.x == x && h.y == y; }))
+            continue;
+        const int next = i == 0 || p_->oneIn(3) ? p_->in(1, 4) : tool;
+        out.push_back(ppoint(x, y) + (i == 0 || next != tool ? " T" + std::to_string(next) : ""));
+        tool = next;
+        ownList_.push_back({x, y});
+        if (i == 0 && pattern) {
+            // Its holes stand off the grid where it is turned: the controller keeps the words
+            // as the replays leave them, so the next pattern gives all of its own.
+            const bool line = p_->oneIn(2);
+            const std::string count = std::to_string(p_->in(line ? 1 : 2, line ? 2 : 6));
+            out.push_back(line ? "G28 I" + plen(p_->in(12, 14)) + " J" + number(p_->in(0, 72) * 5) +
+                                     " K" + count
+                               : "G26 I" + plen(p_->in(8, 12)) + " J" + number(p_->in(0, 72) * 5) +
+                                     " K" + count);
+            keptPunch_ = KeptPunchWords{};
+        }
+    }
+    out.push_back("V3");
+    ownListTool_ = tool;
+}
+
+// A list replayed under shifted origins: by W alone (kind 0), mirrored by G73 (1), rotated by
+// G77 (2). The origin goes back to the part's zero point and a hit puts the head on the grid.
+void Writer::listReplays(std::vector<std::string>& out, int& tool, int kind) {
+    const bool list2 = kind == 0 && listStored_ && p_->oneIn(3);
+    if (!list2 && ownList_.empty()) {
+        storeOwnList(out, tool);
+        if (ownList_.empty())
+            return;
+    }
+    const int replays = p_->in(1, 2);
+    for (int r = 0; r < replays; ++r) {
+        int ex, ey; // where the replayed hits stand about
+        if (!shiftApart(ex, ey, list2 ? 30 : ownListReach_))
+            break;
+        if (kind == 0) {
+            out.push_back("G93 " + ppoint(ex, ey));
+            out.push_back(list2 ? "W2" : "W3");
+            tool = list2 ? listTool_ : ownListTool_;
+            continue;
+        }
+        if (kind == 1) {
+            // About half the extents from the origin: the hits stand about the origin moved on
+            // by the extent along each mirrored axis.
+            const int q = p_->in(2, 4);
+            std::string text = "G73 Q" + std::to_string(q);
+            int a = ex, b = ey;
+            if (q != 3) {
+                if (pMirrorX_ == 0 || pMirrorX_ > ex || !p_->oneIn(3)) {
+                    pMirrorX_ = p_->in(20, std::min(300, ex));
+                    text += " X" + plen(pMirrorX_);
+                }
+                a = ex - pMirrorX_;
+            }
+            if (q != 2) {
+                if (pMirrorY_ == 0 || pMirrorY_ > ey || !p_->oneIn(3)) {
+                    pMirrorY_ = p_->in(20, std::min(300, ey));
+                    text += " Y" + plen(pMirrorY_);
+                }
+                b = ey - pMirrorY_;
+            }
+            out.push_back("G93 " + ppoint(a, b));
+            out.push_back(text + " W3");
+        } else {
+            // Turned about the origin, or about a centre given from it.
+            static const int kAngles[] = {90, 180, 270, 30, 45, 120, 315, 10};
+            const int angle = kAngles[p_->in(0, 7)];
+            std::string text = "G77 J" + number(angle);
+            int a = ex, b = ey;
+            if (p_->oneIn(2)) {
+                a = p_->in(0, xMax_ - 100), b = p_->in(0, 500);
+                text += " X" + plen(ex - a) + " Y" + plen(ey - b);
+            }
+            out.push_back("G93 " + ppoint(a, b));
+            out.push_back(text + " W3");
+        }
+        tool = ownListTool_;
+    }
+    if (!list2 && ownListPattern_)
+        keptPunch_ = KeptPunchWords{};
+    out.push_back("G93 X0 Y0");
+    hitAt(out, tool, p_->in(100, 700) * xMax_ / 800, p_->in(100, 500), tool);
+}
+
+// M98 (now and then M96) of a punched sub-program of the row, a new one or one called before:
+// an incremental one from a hit, run L times on along X; an absolute one under a shifted origin,
+// once or not at all. Numbers of one to three digits, some with leading zeros: another file to
+// the controller than the same digits without them.
+void Writer::punchedSubprogram(std::vector<std::string>& out, int& tool) {
+    std::size_t which = punchedSubs_.size();
+    if (!punchedSubs_.empty() && p_->oneIn(3))
+        which = static_cast<std::size_t>(p_->in(0, static_cast<int>(punchedSubs_.size()) - 1));
+    if (which == punchedSubs_.size()) {
+        PunchedRun run;
+        std::vector<std::string> body;
+        run.incremental = p_->oneIn(2);
+        const int n = p_->in(1, 3);
+        int x = 0, y = 0, last = 0;
+        if (run.incremental)
+            body.push_back("G91");
+        for (int i = 0; i < n; ++i) {
+            const int next = p_->oneIn(3) ? p_->in(1, 4) : 0;
+            const std::string t = next != 0 ? " T" + std::to_string(next) : "";
+            last = next != 0 ? next : last;
+            if (run.incremental) {
+                // Always on along X: no hit of a run meets another.
+                const int dx = p_->in(5, 40), dy = p_->in(-40, 40);
+                body.push_back(ppoint(dx, dy) + t);
+                x += dx, y += dy;
+            } else {
+                const int hx = p_->in(-40, 40), hy = p_->in(-40, 40);
+                if (std::any_of(run.hits.begin(), run.hits.end(),
+                                [&](const ListHit& h) { return h.x == hx && h.y == hy; }))
+                    continue;
+                body.push_back(ppoint(hx, hy) + t);
+                x = hx, y = hy;
+            }
+            run.hits.push_back({x, y});
+        }
+        if (run.incremental)
+            body.push_back("G90");
+        body.push_back(p_->oneIn(3) ? "M97" : "M99");
+        run.dx = x, run.dy = y, run.lastTool = last;
+        // A number of its own; now and then the digits of one before with other leading zeros.
+        std::string name;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::string digits = std::to_string(p_->in(1, 999));
+            if (!punchedSubs_.empty() && !p_->oneIn(3)) {
+                digits = punchedSubs_[static_cast<std::size_t>(
+                                          p_->in(0, static_cast<int>(punchedSubs_.size()) - 1))]
+                             .first;
+                digits.erase(0, digits.find_first_not_of('0'));
+            }
+            const int zeros = p_->in(0, 2);
+            const std::string candidate =
+                std::string(static_cast<std::size_t>(zeros), '0') + digits;
+            if (candidate.size() <= 4 &&
+                std::none_of(punchedSubs_.begin(), punchedSubs_.end(),
+                             [&](const Subprogram& s) { return s.first == candidate; })) {
+                name = candidate;
+                break;
+            }
+        }
+        if (name.empty())
+            return;
+        punchedSubs_.emplace_back(name, body);
+        punchedRuns_.push_back(run);
+    }
+    const PunchedRun& run = punchedRuns_[which];
+    const std::string call =
+        std::string(p_->oneIn(4) ? "M96" : "M98") + " P" + punchedSubs_[which].first;
+    if (run.incremental) {
+        const int x = p_->in(60, 300) * xMax_ / 800, y = p_->in(100, 500);
+        hitAt(out, tool, x, y, tool);
+        int repeat = p_->oneIn(6) ? 0 : p_->in(1, 3);
+        const auto fits = [&](int times) {
+            for (int r = 0; r < times; ++r)
+                for (const ListHit& h : run.hits)
+                    if (x + r * run.dx + h.x > xMax_ - 20 || y + r * run.dy + h.y < 20 ||
+                        y + r * run.dy + h.y > 580)
+                        return false;
+            return true;
+        };
+        while (repeat > 0 && !fits(repeat))
+            --repeat;
+        out.push_back(call + (repeat != 1 || p_->oneIn(3) ? " L" + std::to_string(repeat) : ""));
+        if (repeat > 0 && run.lastTool != 0)
+            tool = run.lastTool;
+        head(x + repeat * run.dx, y + repeat * run.dy);
+        return;
+    }
+    int a, b;
+    if (!shiftApart(a, b, 40))
+        return;
+    out.push_back("G93 " + ppoint(a, b));
+    const int repeat = p_->oneIn(6) ? 0 : 1;
+    out.push_back(call + (repeat != 1 || p_->oneIn(3) ? " L" + std::to_string(repeat) : ""));
+    if (repeat > 0 && run.lastTool != 0)
+        tool = run.lastTool;
+    out.push_back("G93 X0 Y0");
+    hitAt(out, tool, p_->in(100, 700) * xMax_ / 800, p_->in(100, 500), tool);
 }
 
 } // namespace
@@ -1571,6 +2018,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     writer.otherRandom(&other);
     Random moves(seed ^ 0x5A5A5A5A00FF00FFull);
     writer.movesRandom(&moves);
+
+    Random punchedOnes(seed ^ 0x3C3C3C3C3C3C3C3Cull);
+    writer.punchedRandom(&punchedOnes);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));
@@ -1613,6 +2063,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     }
     row.laser = writer.laser();
     row.subprograms = writer.subprograms();
+    for (const auto& subprogram : writer.punchedSubprograms())
+        row.subprograms.push_back(subprogram);
     if (!writer.refusal().empty())
         row.refused = writer.refusal();
     // The program's end as the last statement of its section. The controller reads nothing

@@ -72,6 +72,17 @@ struct Forms {
     bool squareNibble = true; // G67 from a hit of the round or the square tool, its own sizes
     bool repositions = true;  // G25 and G27 between punched hits: the clamps there and back
     bool programEnds = true;  // G10, G50, M02 or M30 as the last statement of either section
+
+    // ---- punched statements
+    bool punchedIncremental = true; // G91 hits, on the G91 block and after it, then G90
+    bool secondReference = true;    // a second G92 before hits of both axes and of one
+    bool punchedMemories = true;    // A1 to A5 of a hit in G91 or of a pattern in G90, B again
+    bool toolNumbers = true;        // S: the tool of the next hits without a tool change
+    bool listsAlone = true;         // W on a block of its own, under a shifted origin
+    bool punchedSubprograms = true; // M98 (M96) of punched sub-programs ending in M99 (M97),
+                                    // numbers apart only in their leading zeros
+    bool punchedMirrored = true;    // G73 of a stored punched list under a shifted origin
+    bool punchedRotated = true;     // G77 of a stored punched list, about the origin or a centre
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

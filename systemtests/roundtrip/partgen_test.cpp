@@ -85,6 +85,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     bool rotatedRefused = false, listCall = false;
     // The program's end as the last statement of the punched and of the laser head's section.
     std::set<std::string> punchedEnds, laserEnds;
+
+    std::set<std::string> punchedSubprogramEnds;
+    bool zeroTwins = false;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         for (const char* end : {"G10", "G50", "M02", "M30"}) {
@@ -123,6 +126,14 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         }
         for (const auto& subprogram : row.subprograms)
             all += lines(subprogram.second);
+        std::set<std::string> digits;
+        for (const auto& [number, body] : row.subprograms) {
+            if (number.size() == 4 && number[0] != '0')
+                continue; // the laser head's
+            punchedSubprogramEnds.insert(body.back());
+            zeroTwins =
+                zeroTwins || !digits.insert(number.substr(number.find_first_not_of('0'))).second;
+        }
         rotatedRefused = rotatedRefused || (lines(row.laser).find("G77 ") != std::string::npos &&
                                             row.refused.find("G77") != std::string::npos);
         bool beamOff = false;
@@ -153,6 +164,34 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         EXPECT_NE(all.find(form), std::string::npos) << form;
     for (const char* form : {" C", " W2", "G79 ", " K32768", " K-3276"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
+    // The punched statements: G91 alone and with a hit, a G92 before hits of both axes and of
+    // one, memories of a hit in G91 and of a pattern, S, a list called alone, one that holds a
+    // pattern, sub-programs called more than once and not at all, G73 and G77 with and without a
+    // centre.
+    const std::vector<std::pair<std::string, std::regex>> punchedForms = {
+        {"G91 alone", std::regex("\nG91\n[XY]")},
+        {"G91 with a hit", std::regex("\nG91 [XY]")},
+        {"G92 before a hit of both axes", std::regex("\nG92 [^\n]*\nX[^\n]* Y")},
+        {"G92 before a hit of one axis", std::regex("\nG92 [^\n]*\n[XY][^ \n]*( T[0-9])?\n")},
+        {"memory of a hit in G91", std::regex("\nG91\nA[1-5] X[^\n]*\nB[1-5]\n")},
+        {"memory of a pattern", std::regex("\nA[1-5] G2[68] [^\n]*\n[^\n]*\nB[1-5]\n")},
+        {"tool number", std::regex("\nS[1-4]\n")},
+        {"list alone", std::regex("\nW[23]\n")},
+        {"sub-program repeated", std::regex("\nM9[68] P[0-9]+ L[2-9]\n")},
+        {"sub-program not run", std::regex("\nM9[68] P[0-9]+ L0\n")},
+        {"M98", std::regex("\nM98 P")},
+        {"a pattern in a replayed list", std::regex("\nU3\nX[^\n]*\nG2[68] ")},
+        {"mirrored", std::regex("\nG73 Q[2-4][^\n]* W3\n")},
+        {"rotated about the origin", std::regex("\nG77 J[0-9.]+ W3\n")},
+        {"rotated about a centre", std::regex("\nG77 J[0-9.]+ X[^\n]* W3\n")},
+    };
+    for (const auto& [name, form] : punchedForms)
+        EXPECT_TRUE(std::regex_search(punched, form)) << "punched: " << name;
+    // Punched sub-programs (numbers of fewer than four digits or with a leading zero) ending in
+    // M99 and M97, and two whose numbers differ only in their leading zeros.
+    EXPECT_TRUE(punchedSubprogramEnds.count("M99"));
+    EXPECT_TRUE(punchedSubprogramEnds.count("M97"));
+    EXPECT_TRUE(zeroTwins);
     EXPECT_TRUE(punchedLeftOut);
     EXPECT_TRUE(punchedChain);
     for (const char* form : {"G40", "G41", "G42"})
