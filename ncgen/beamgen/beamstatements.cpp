@@ -30,9 +30,10 @@ template <std::size_t N> constexpr LaserWordTable beamWords(const LaserWord (&wo
 }
 
 // The words of the shape and hole statements: every word goes out when its item is present (no
-// zero test on K); J of the round shapes only when it differs from I; the lead Q not when it is
-// the source's "no value" (the controller would take it for a lead of that length). A shape's A
-// is the part program's A (item 349); item 306 holds its Q as a whole number.
+// zero test on K); J of the round shapes only when it differs from I (of the arc slots, from the
+// length the controller makes of I's degrees); the lead Q not when it is the source's "no value"
+// (the controller would take it for a lead of that length). A shape's A is the part program's A
+// (item 349); item 306 holds its Q as a whole number.
 // The hole circle's and arc's K is the number of shapes as it stands; the hole line's and
 // grid's counts go out as steps (the source counts shapes, the controller the further ones).
 const LaserWord kBeamG111[] = {
@@ -76,7 +77,7 @@ const LaserWord kBeamG114[] = {
 // length it would be a tenth of itself in an inch job.
 const LaserWord kBeamG115[] = {
     {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
-    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
+    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromAngleI},
     {312, "Q", F::Length, R::NotNone},     {311, "K", F::Hundredths, R::Present},
     {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},      {349, "A", F::Integer, R::Present},
@@ -84,7 +85,7 @@ const LaserWord kBeamG115[] = {
 };
 const LaserWord kBeamG116[] = {
     {307, "X", F::Length, R::Present},     {308, "Y", F::Length, R::Present},
-    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromI},
+    {309, "I", F::Hundredths, R::Present}, {310, "J", F::Length, R::DiffersFromAngleI},
     {312, "Q", F::Length, R::NotNone},     {311, "K", F::Hundredths, R::Present},
     {315, "R", F::Length, R::Present},     {314, "H", F::Length, R::Present},
     {302, "M", F::MCode, R::Present},      {349, "A", F::Integer, R::Present},

@@ -2,7 +2,10 @@
 #include "ncgen/core/laserwords.h"
 
 #include "ncgen/core/frame.h"
+#include "ncgen/core/job.h"
 #include "ncgen/core/ncwords.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -29,6 +32,12 @@ bool wordWanted(const LaserWord& word, const SrcItem& item) {
         return item.found && item.value != -1;
     case R::DiffersFromI:
         return item.found && item.value != src_item(309).value;
+    case R::DiffersFromAngleI: {
+        // I is in thousandths of a degree, J in the source's unit: in an inch job a J equal to
+        // I's number is ten times the item.
+        const long long i = std::llabs(src_item(309).value);
+        return item.found && (i % 10 != 0 || item.value != i * (gen_job().metric ? 1 : 10));
+    }
     }
     return false;
 }

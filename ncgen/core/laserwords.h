@@ -26,6 +26,8 @@ enum class LaserWordRule : std::uint8_t {
     NotNone,       // present and not -9990000 (the source's "no value")
     NotMinusOne,   // present and not -1
     DiffersFromI,  // present and not equal to item 309
+    DiffersFromAngleI, // present and not the J the controller takes without one: |I| (item 309,
+                       // degrees) as the unit's length, where I goes out whole to 0.01
     NonZeroCorner, // present and not 0 (a corner of 0 writes neither R nor C)
     CountAlways,   // always; an absent count is 1 (the controller keeps a count left out)
 };

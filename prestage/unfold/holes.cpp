@@ -85,10 +85,10 @@ void UnfoldCircleOfHoles() {
     r.p[2] = sRealToCenti(s.circleStart);
     r.p[3] = UnfoldHalves(s.holeCount, 0);
     UnfoldEmitMirrored();
-    if (s.cState == 1) {
-        s.arcStep = step;
+    // The circle's division turns the index tool but is no arc step: a G29 after it that leaves
+    // P out steps by the P the controller keeps.
+    if (s.cState == 1)
         s.cValue += (s.holeCount - 1) * step;
-    }
 }
 
 void UnfoldLineOfHoles() {

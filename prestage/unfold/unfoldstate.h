@@ -272,7 +272,7 @@ struct UnfoldState {
     // Pattern parameters: each keeps its value until a word sets it again.
     double circleRadius = 0.0; // G26, G29, G68, G78
     double circleStart = 0.0;  // start angle of G26, G29, G68, G78
-    double arcStep = 0.0;      // G29 P; 360 / K after a G26 with an index tool and C word
+    double arcStep = 0.0;      // G29 P (a G26 leaves it, as the controller does)
     std::int16_t holeCount = 0;
     double linePitch = 0.0; // G28 I
     double lineAngle = 0.0; // G28, G66, G69, G79 J

@@ -155,6 +155,10 @@ class Writer {
     int lastShape_ = 0;
     bool beamOff_ = false;
     bool patternsWritten_ = false;
+    // A punched count at the records' limit: the controller keeps it for a line of shapes that
+    // leaves K out, which would end the head beyond what a word of a program holds (a refused
+    // row shows the road's refusal), so the lines of shapes give their K.
+    bool countAtLimit_ = false;
 
   public:
     // The punched section's auto-index tool 5: 0 none, else its shape (1 RE, 2 SQ, 3 TR).
@@ -584,6 +588,7 @@ void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
     }
     headKnown_ = false;
     lastIsPattern_ = true;
+    countAtLimit_ = true;
 }
 
 // ---- the laser head's section
@@ -726,10 +731,15 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
                word("J" + deg(r_.in(-36, 36) * 5)) + word("K" + k);
         break;
     }
-    case 1: // a line
+    case 1: { // a line
+        auto countWord = [&](const std::string& k) {
+            const std::string w = word(k);
+            return w.empty() && countAtLimit_ ? " " + k : w;
+        };
         text = "G128" + text + word("I" + len(r_.in(10, 40))) + word("J" + deg(r_.in(0, 72) * 5)) +
-               word("K" + count(1, 5));
+               countWord("K" + count(1, 5));
         break;
+    }
     case 2: { // an arc
         int p = r_.in(-12, 12) * 5, k = r_.in(1, 6);
         if (forms_.oddCounts && r_.oneIn(4)) {

@@ -128,14 +128,19 @@ TEST_F(Statements, HolePatternPositions) {
 }
 
 // An index tool with a C word turns with the circle: G26 K8 raises the tool angle by 315 degrees
-// and the arc step becomes 45; G29 by (count - 1) x step. Without an index tool nothing turns.
+// and leaves the arc step the G29 before it gave (the controller keeps P); G29 by (count - 1) x
+// step. Without an index tool nothing turns.
 TEST_F(Statements, IndexToolTurnsWithTheCircle) {
     struct Case {
         const char* what;
         std::vector<std::string> program;
         double toolAngle, arcStep;
     } cases[] = {
-        {"G26 with an index tool and C", {"T305", "G26 I50. J0 K8 C10."}, 325.0, 45.0},
+        {"G26 with an index tool and C", {"T305", "G26 I50. J0 K8 C10."}, 325.0, 0.0},
+        {"G26 with C after a G29",
+         {"T305", "G29 I50. J0 P20. K2 C10.", "G26 I50. J0 K8 C10."},
+         325.0,
+         20.0},
         {"G26 with an index tool without C", {"T305", "G26 I50. J0 K8"}, 0.0, 0.0},
         {"G29 with an index tool and C", {"T305", "G29 I50. J0 P20. K4 C10."}, 70.0, 20.0},
     };
