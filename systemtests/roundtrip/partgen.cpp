@@ -1615,6 +1615,7 @@ std::string Writer::programEnd() {
         return "";
     const char* ends[] = {"G10", "G50", "M02", "M30"};
     return ends[m_->in(0, 3)];
+}
 
 // ---- punched statements: G91 hits, a second G92, pattern memories, S, lists called alone,
 // sub-programs and mirrored and rotated replays of a list
