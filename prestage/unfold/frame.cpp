@@ -245,9 +245,9 @@ void mWord(int statement) {
             // Switching the beam on clears the arc angle the controller keeps for a G68 or G78
             // that leaves its K out.
             s.arcAngle = s.patternWords.arcAngle = 0.0;
-        }
-        else if (code == 104 || (code == 101 && !s.setup.fs))
+        } else if (code == 104 || (code == 101 && !s.setup.fs)) {
             s.cutOn = false;
+        }
     }
     if (code == 12 && s.contour && !s.setup.kalder) {
         // The generators write M codes between the laser head's cuts, where the controller

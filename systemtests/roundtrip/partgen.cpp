@@ -1493,8 +1493,7 @@ void Writer::mcodesLaser(std::vector<std::string>& out) {
             return;
         // The clamps move under the head, which stays where it stands; the block is a record of
         // its own, which a shape's repeat would take for the shape before.
-        out.push_back((m_->oneIn(2) ? "G25 X" : "G27 X") +
-                      number(m_->in(-200, 200) * 5 * step_));
+        out.push_back((m_->oneIn(2) ? "G25 X" : "G27 X") + number(m_->in(-200, 200) * 5 * step_));
         lastIsShape_ = false;
         return;
     }

@@ -173,9 +173,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // the head closed early before a rapid move or a cut the controller refuses.
     for (const char* form : {"\nM101\n", "\nM134\n", "\nM100\nE", "M118\nM110\n"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
-    for (const char* form : {"\nM100\n", "\nM134\n", "\nM135\n", "\nM111\n",
-                             "\nT4\n", "\nS1\n", "\nG25 X", "\nG27 X-", "\nM101\nG00 ",
-                             "\nM101\nG01 "})
+    for (const char* form : {"\nM100\n", "\nM134\n", "\nM135\n", "\nM111\n", "\nT4\n", "\nS1\n",
+                             "\nG25 X", "\nG27 X-", "\nM101\nG00 ", "\nM101\nG01 "})
         EXPECT_NE(laserLines.find(form), std::string::npos) << "laser" << form;
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
