@@ -1489,7 +1489,10 @@ void Writer::mcodesLaser(std::vector<std::string>& out) {
             out.push_back((m_->oneIn(2) ? "T" : "S") + std::to_string(m_->in(1, 4)));
         return;
     default:
-        if (!forms_.holdDown)
+        // Only where the head stands plainly on the grid: ComboGen pierces again for a cut that
+        // runs on past a hold-down move from where a pattern left the head (an open row shows
+        // it).
+        if (!forms_.holdDown || !known_)
             return;
         // The clamps move under the head, which stays where it stands; the block is a record of
         // its own, which a shape's repeat would take for the shape before.
