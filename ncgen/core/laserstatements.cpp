@@ -85,7 +85,8 @@ void pt312_g25() {
     const SrcItem x = src_item(307), y = src_item(308);
     laser_rapid(x.found ? x.value : to_units_int(job.curX),
                 y.found ? y.value : to_units_int(job.curY));
-    put_text("G25");
+    // The selector of a G27, which only moves the sheet where G25 also lowers it.
+    put_text(src_item(363).value != 0 ? "G27" : "G25");
     const SrcItem travel = src_item(322);
     // The head stays where it stands: the part runs on from there, with no move and no pierce.
     if (travel.found)

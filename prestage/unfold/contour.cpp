@@ -661,6 +661,7 @@ void UnfoldPiercingStatement() {
                 s.otherShapeBeamOff = true;
         }
         s.otherBeamOff = s.otherShapesOff = p == 0;
+        s.cutOn = p != 0;
         s.otherBeamWentOff = s.otherBeamWentOff || p == 0;
         return;
     }

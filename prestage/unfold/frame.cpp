@@ -233,6 +233,22 @@ void mWord(int statement) {
         UnfoldNumberedError(144);
         return;
     }
+    // The controller's beam as its M codes switch it, in either section: a controller of
+    // another family stops on M00 and M01 while it is on (334).
+    if (s.words.command == 'M') {
+        if ((code == 0 || code == 1) && s.cutOn && !s.setup.fs) {
+            UnfoldNumberedError(334);
+            return;
+        }
+        if (code == 100 || code == 103 || code == 134 || code == 135) {
+            s.cutOn = true;
+            // Switching the beam on clears the arc angle the controller keeps for a G68 or G78
+            // that leaves its K out.
+            s.arcAngle = s.patternWords.arcAngle = 0.0;
+        } else if (code == 104 || (code == 101 && !s.setup.fs)) {
+            s.cutOn = false;
+        }
+    }
     if (code == 12 && s.contour && !s.setup.kalder) {
         // The generators write M codes between the laser head's cuts, where the controller
         // stops under M12 (error 144): the check cannot be carried there.
@@ -285,11 +301,13 @@ void fsLines() {
     // section the controller would stop at its first M code (error 144).
     const bool punchedCheck =
         m == 12 && !s.contour && UnfoldCurrentBuild().build == UnfoldBuild::Laser;
-    if (m == 103)
+    // M100 in the laser head's section switches the beam on as M103 does.
+    if (m == 103 || (m == 100 && s.contour && s.beamOff))
         UnfoldCutFrame(0, 1, -1);
     else if (m == 104)
         UnfoldCutFrame(0, 0, s.words.secondM ? s.words.secondMCode : -1);
-    else if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104) && !punchedCheck)
+    else if (m != 13 && !(m >= 96 && m <= 99) && !(m >= 101 && m <= 104) && !punchedCheck &&
+             !(m == 100 && s.contour))
         writeRecord(316, m);
     if (m == 104)
         s.beamOff = true;
@@ -318,6 +336,7 @@ void feedOffTheCuts(int statement, bool hasG) {
 void statementStep(int statement, bool hasG) {
     UnfoldState& s = Unfold();
     s.statement = statement;
+    const bool headOpen = s.contour; // before the block's M100 opens it
     if (hasG) {
         // The controller stops on a laser statement outside the laser head's section (an FS
         // controller moves at rapid there) and on a punching statement inside it.
@@ -404,7 +423,10 @@ void statementStep(int statement, bool hasG) {
             s.otherBeamOff = s.otherShapeBeamOff = false;
     }
     if (s.mPresent && (s.mCode == 100 || s.mCode == 101)) {
-        writeRecord(s.mCode, 0);
+        // The head opened where it is open already changes nothing but the beam (above): a
+        // laser section begun again would end the compensation in force.
+        if (!(s.mCode == 100 && headOpen))
+            writeRecord(s.mCode, 0);
         s.contour = s.mCode == 100;
         s.otherRunsOn = false;
         return;

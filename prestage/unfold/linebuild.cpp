@@ -229,6 +229,10 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
         add(307, r.x);
         add(308, r.y);
         add(322, p[1]);
+        // The controller lowers the sheet on G25 and only moves it on G27: the generators
+        // write G27 on the selector.
+        if (r.kind == 27)
+            add(363, 1);
         requestB = true;
         break;
     case 26:

@@ -298,6 +298,9 @@ struct UnfoldState {
     // Machines of another family: their controller's beam, switched by the same M codes and G31,
     // which no line of the source follows (the controller refuses a cut while it is off).
     bool otherBeamOff = false;
+    // The controller's cut state (M100, M103, M134, M135 on; M104 off, and M101 on another
+    // family; G31's P there): another family's controller stops on M00 and M01 while it is on.
+    bool cutOn = false;
     // Their shapes switched off by G31 P0 until a G31 with P: the controller refuses a table-A
     // shape (G11-G13) then (330), whatever the M codes do; after M104 alone it moves over it.
     bool otherShapesOff = false;

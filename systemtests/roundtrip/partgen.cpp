@@ -274,6 +274,21 @@ class Writer {
     };
     std::vector<PunchedRun> punchedRuns_;
 
+    // ---- M codes and the laser head's tool words
+  public:
+    // Drawn from numbers of their own, as the other statements are.
+    void mcodeRandom(Random* random) { mc_ = random; }
+    // A laser head opened among the punched hits: the turret punch has none.
+    bool combinationOnly() const { return combinationOnly_; }
+    void mcodesLaserEnd(std::vector<std::string>& out);
+
+  private:
+    bool mcode(int n) const { return mc_ && mc_->oneIn(n); }
+    void mcodesPunched(std::vector<std::string>& out);
+    void mcodesLaser(std::vector<std::string>& out);
+    Random* mc_ = nullptr;
+    bool combinationOnly_ = false;
+
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
@@ -330,6 +345,9 @@ std::vector<std::string> Writer::punched() {
 
         if (p_ && punchedForms() && p_->oneIn(2))
             punchedStatement(out, tool);
+
+        if (mcode(5))
+            mcodesPunched(out);
         // A pattern may start where the one before left the head.
         // Not after a list replayed at holes: the controller's head stands at the list's end
         // about a hole it worked out past its resolution, which a generated program's hits
@@ -908,6 +926,8 @@ std::vector<std::string> Writer::laser() {
     for (int i = 0; i < count; ++i) {
         if (other(4))
             otherLaser(out);
+        if (mcode(5))
+            mcodesLaser(out);
         if (replays() && r_.oneIn(7))
             replay(out);
         else
@@ -2012,6 +2032,98 @@ void Writer::punchedSubprogram(std::vector<std::string>& out, int& tool) {
     hitAt(out, tool, p_->in(100, 700) * xMax_ / 800, p_->in(100, 500), tool);
 }
 
+// ---- M codes and the laser head's tool words
+// ---------------------------------------------------------------------
+
+// Between punched hits: beam switches and a closed laser head, which change nothing the
+// controller punches; marking tools chosen and put away before a position is marked (a marked
+// position is refused by the roads); a laser head opened and closed again.
+void Writer::mcodesPunched(std::vector<std::string>& out) {
+    switch (mc_->in(0, 2)) {
+    case 0: {
+        static const char* const kSwitches[] = {"M101", "M103", "M104", "M134", "M135"};
+        if (forms_.beamSwitches)
+            out.push_back(kSwitches[mc_->in(0, 4)]);
+        return;
+    }
+    case 1:
+        if (!forms_.markingTools)
+            return;
+        for (int n = mc_->in(0, 2); n > 0; --n)
+            out.push_back("M" + std::to_string(mc_->in(112, 118)));
+        out.push_back("M110");
+        return;
+    default: {
+        if (!forms_.headClosed)
+            return;
+        out.push_back("M100");
+        out.push_back("E" + std::to_string(mc_->in(1, 5)));
+        const int x = mc_->in(40, 760) * xMax_ / 800, y = mc_->in(40, 560);
+        out.push_back("G00 " + at(x, y));
+        out.push_back("G01 X" + number(mc_->in(40, 760) * xMax_ / 800 * step_));
+        if (mc_->oneIn(2))
+            out.push_back("G01 Y" + number(mc_->in(40, 560) * step_));
+        out.push_back("M101");
+        combinationOnly_ = true;
+        // The punched patterns after it start from their own points.
+        headKnown_ = false;
+        lastIsPattern_ = false;
+        return;
+    }
+    }
+}
+
+// Between the laser head's statements (never in a stored list).
+void Writer::mcodesLaser(std::vector<std::string>& out) {
+    switch (mc_->in(0, 3)) {
+    case 0: {
+        if (!forms_.beamSwitches)
+            return;
+        // The beam comes on again, or the head is opened again where it is on (M100 switches it
+        // on too).
+        static const char* const kOn[] = {"M134", "M135", "M100"};
+        if (beamOff_ || mc_->oneIn(3)) {
+            out.push_back(beamOff_ ? kOn[mc_->in(0, 2)] : "M100");
+            beamOff_ = false;
+        }
+        return;
+    }
+    case 1:
+        // The marking tools mark nothing with the laser head on.
+        if (forms_.markingTools)
+            out.push_back("M" + std::to_string(mc_->in(110, 118)));
+        return;
+    case 2:
+        // A tool change or a tool number: the punch's tool, which the laser head's cuts leave.
+        if (forms_.laserTools)
+            out.push_back((mc_->oneIn(2) ? "T" : "S") + std::to_string(mc_->in(1, 4)));
+        return;
+    default:
+        // Only where the head stands plainly on the grid: ComboGen pierces again for a cut that
+        // runs on past a hold-down move from where a pattern left the head (an open row shows
+        // it).
+        if (!forms_.holdDown || !known_)
+            return;
+        // The clamps move under the head, which stays where it stands; the block is a record of
+        // its own, which a shape's repeat would take for the shape before.
+        out.push_back((mc_->oneIn(2) ? "G25 X" : "G27 X") + number(mc_->in(-200, 200) * 5 * step_));
+        lastIsShape_ = false;
+        return;
+    }
+}
+
+// After the section's last cut: the laser head closed early, then a rapid move (an FS
+// controller makes it with the head closed) or a cut the controller refuses (358).
+void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
+    if (!forms_.headClosed || !mcode(6))
+        return;
+    out.push_back("M101");
+    if (mc_->oneIn(2))
+        out.push_back("G00 " + at(mc_->in(0, 800) * xMax_ / 800, mc_->in(0, 600)));
+    else if (mc_->oneIn(4))
+        out.push_back("G01 X" + number(mc_->in(0, 800) * xMax_ / 800 * step_));
+}
+
 } // namespace
 
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
@@ -2032,6 +2144,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
 
     Random punchedOnes(seed ^ 0x3C3C3C3C3C3C3C3Cull);
     writer.punchedRandom(&punchedOnes);
+
+    Random mcodes(seed ^ 0x6969696996969696ull);
+    writer.mcodeRandom(&mcodes);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));
@@ -2059,6 +2174,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
                 row.punch.push_back(l.substr(from, at - from));
             row.punch.push_back(l.substr(from));
         }
+        if (writer.combinationOnly())
+            row.roads = {roundtrip::Road::Combination};
     } else if (forms.tableA && r.oneIn(8)) {
         // The combination machine with a controller of another family (no E condition after
         // M100, the shapes of table A).
@@ -2073,6 +2190,7 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.copies = 3;
     }
     row.laser = writer.laser();
+    writer.mcodesLaserEnd(row.laser);
     row.subprograms = writer.subprograms();
     for (const auto& subprogram : writer.punchedSubprograms())
         row.subprograms.push_back(subprogram);

@@ -83,6 +83,17 @@ struct Forms {
                                     // numbers apart only in their leading zeros
     bool punchedMirrored = true;    // G73 of a stored punched list under a shifted origin
     bool punchedRotated = true;     // G77 of a stored punched list, about the origin or a centre
+
+    // ---- M codes and the laser head's tool words
+    bool beamSwitches = true; // M134, M135 and M100 turn the beam on in the laser head's section;
+                              // M101, M103, M104, M134 and M135 between punched hits
+    bool markingTools = true; // M112-M118 then M110 between punched hits; M110-M118 between
+                              // the laser head's statements
+    bool laserTools = true;   // T and S between the laser head's statements
+    bool holdDown = true;     // G25 and G27 between the laser head's cuts
+    bool headClosed = true;   // M101 ends the laser head's section early (a rapid move after it,
+                              // or a cut the controller refuses); M100 ... M101 among punched
+                              // hits (combination road only)
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -54,7 +54,7 @@ const char* punchedWords(const std::string& l) {
 }
 
 TEST(PartGen, TheFixedSeedsHoldEveryForm) {
-    std::string all, punched;
+    std::string all, punched, laserLines;
     bool inch = false, copies = false, tableAWithBeamOff = false;
     bool punchedLeftOut = false, punchedChain = false;
     // The laser head's plain forms, each seen on some line: a feed on a rapid move, alone, on a
@@ -98,6 +98,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         }
         all += lines(row.punch) + lines(row.laser);
         punched += lines(row.punch);
+        laserLines += lines(row.laser);
         // A punched pattern that leaves a word out, and one right after another (the nibbling
         // check's M12 and M13 between them).
         bool afterPattern = false;
@@ -219,6 +220,16 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         EXPECT_TRUE(punchedEnds.count(end)) << "punched " << end;
         EXPECT_TRUE(laserEnds.count(end)) << end;
     }
+
+    // M codes and the laser head's tool words: the beam switched and the head closed between
+    // punched hits, a laser head opened among them, marking tools put away before a hit; in the
+    // laser head's section the beam on again by M100, M134 and M135, tools, hold-down moves, and
+    // the head closed early before a rapid move or a cut the controller refuses.
+    for (const char* form : {"\nM101\n", "\nM134\n", "\nM100\nE", "M118\nM110\n"})
+        EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
+    for (const char* form : {"\nM100\n", "\nM134\n", "\nM135\n", "\nM111\n", "\nT4\n", "\nS1\n",
+                             "\nG25 X", "\nG27 X-", "\nM101\nG00 ", "\nM101\nG01 "})
+        EXPECT_NE(laserLines.find(form), std::string::npos) << "laser" << form;
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }

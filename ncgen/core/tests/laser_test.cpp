@@ -98,6 +98,10 @@ TEST_F(LaserTest, RapidMovesRaiseAndLowerTheHead) {
          "G25"},
         // Pattern 312 lowers no head at an unchanged position.
         {"a hold-down move where the head stands", nullptr, {"pattern=312: 322=12500"}, "G25X12.5"},
+        {"the move of G27, which does not lower the sheet",
+         nullptr,
+         {"pattern=312: 363=1 322=-12500"},
+         "G27X-12.5"},
         {"the laser table of an FS controller: no G31P0Q0, no raise",
          [](GenJob& j) {
              j.fs = true;

@@ -82,6 +82,13 @@ TEST_F(Contour, Lines) {
          "  [7] pattern=333 len=10 res=0: 336=0\n"
          "  [8] pattern=334 len=10 res=0: 336=0\n"
          "  [9] pattern=48 len=10 res=0: 62=0\n"},
+        {"G27 carries the selector G25 leaves out",
+         {"M100", "G01 X3. Y4.", "G27 X-7.", "G25 X2.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=3000 329=4000 336=0\n"
+         "  [3] pattern=312 len=34 res=0: 307=3000 308=4000 322=-7000 363=1 336=0\n"
+         "  [4] pattern=312 len=28 res=0: 307=3000 308=4000 322=2000 336=0\n"
+         "  [5] pattern=48 len=10 res=0: 62=0\n"},
         {"G115-G137 leave no line of their own",
          {"M100", "G01 X1.", "G115 X2. I90.", "G126 I5.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"

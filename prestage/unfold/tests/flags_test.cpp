@@ -85,14 +85,16 @@ TEST_F(Flags, Lines) {
          "  [1] pattern=2 len=34 res=0: 1=1000 2=0 15=0 37=101 211=201326592\n"
          "  [2] pattern=2 len=34 res=0: 1=2000 2=0 15=0 37=101 211=201326592\n"
          "  [3] pattern=28 len=4 res=0:\n"},
-        {"contour mode: M00 marks the pending line's field (1), the next line's bit 1",
+        {"contour mode: M00 marks the pending line's field (1), the next line's bit 1 (the "
+         "beam off: the controller stops on M00 while it is on)",
          false,
-         {"M100", "G01 X1.", "M00", "G01 X2.", "G01 X3.", "M101"},
+         {"M100", "G01 X1.", "M104", "M00", "G00 X1.", "M103", "G01 X2.", "G01 X3.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
          "  [2] pattern=301 len=34 res=0: 307=0 308=0 328=1000 329=0 336=1073741824\n"
-         "  [3] pattern=301 len=34 res=0: 307=1000 308=0 328=2000 329=0 336=-2147483648\n"
-         "  [4] pattern=301 len=34 res=0: 307=2000 308=0 328=3000 329=0 336=0\n"
-         "  [5] pattern=48 len=10 res=0: 62=0\n"},
+         "  [3] pattern=300 len=16 res=0: 307=1000 336=-2147483648\n"
+         "  [4] pattern=301 len=34 res=0: 307=1000 308=0 328=2000 329=0 336=0\n"
+         "  [5] pattern=301 len=34 res=0: 307=2000 308=0 328=3000 329=0 336=0\n"
+         "  [6] pattern=48 len=10 res=0: 62=0\n"},
         {"contour mode: M80 and M81 in the M80 field",
          false,
          {"M100", "G01 X1.", "M80", "G01 X2.", "M81", "G01 X3.", "G01 X4.", "M101"},

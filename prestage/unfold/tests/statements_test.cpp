@@ -631,4 +631,33 @@ TEST_F(Statements, QxSkipsTheLeadingM0Blocks) {
                           "  [3] pattern=28 len=4 res=0:\n");
 }
 
+// Another family's controller stops on M00 and M01 while its beam is on (334), in either
+// section: M100, M103, M134, M135 and G31 with P switch it on, M104, M101 and G31 P0 off. An FS
+// controller runs them.
+TEST_F(Statements, StopsWhileTheBeamIsOn) {
+    struct Case {
+        const char* what;
+        bool fs;
+        std::vector<std::string> program;
+        int error;
+    } cases[] = {
+        {"M00 after M103", false, {"X1. T101", "M103", "M00", "X2.", "G50"}, 334},
+        {"M01 after M134", false, {"X1. T101", "M134", "X2.", "M01", "G50"}, 334},
+        {"M00 after M135 and M104", false, {"X1. T101", "M135", "M104", "M00", "X2.", "G50"}, 0},
+        {"M00 after M100 and M101", false, {"X1. T101", "M100", "M101", "M00", "X2.", "G50"}, 0},
+        {"M00 at the start", false, {"M00", "X1. T101", "G50"}, 0},
+        {"M00 after G31 P0", false, {"M100", "G31 P0 Q1", "M00", "M101", "G50"}, 0},
+        {"M01 after G31 P1", false, {"M100", "G31 P0 Q1", "G31 P1 Q1", "M01", "M101", "G50"}, 334},
+        {"an FS controller", true, {"X1. T101", "M103", "M00", "X2.", "G50"}, 0},
+    };
+    for (const Case& c : cases) {
+        start();
+        Unfold().setup.fs = c.fs;
+        EXPECT_EQ(program(c.program), c.error != 0 ? 1 : 0) << c.what;
+        if (c.error != 0) {
+            EXPECT_EQ(Unfold().record.error, c.error) << c.what;
+        }
+    }
+}
+
 } // namespace
