@@ -420,7 +420,7 @@ std::vector<std::string> Writer::punched() {
         out.push_back("G27 X" + number(-clampsMoved_ * step_));
         clampsMoved_ = 0;
     }
-    if (forms_.countLimits && r_.oneIn(5))
+    if (forms_.countLimits && r_.oneIn(4))
         countAtLimit(out, tool);
     return out;
 }

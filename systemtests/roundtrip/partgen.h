@@ -97,7 +97,7 @@ struct Forms {
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
-constexpr std::uint64_t kFixedSeeds = 100;
+constexpr std::uint64_t kFixedSeeds = 120;
 
 // The part program of a seed as a row of the round trip: its roads, unit, place and lines.
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms = {});
