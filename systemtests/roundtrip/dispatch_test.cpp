@@ -173,9 +173,6 @@ const std::vector<NotGeneratedYet> kNotGeneratedYet = {
     {Section::Punch, "W",
      "no form yet: a list called on a block of its own (the punched forms replay lists only at a "
      "pattern's holes)"},
-    {Section::Punch, "G16",
-     "no form: TurretGen writes the converter's offset clamp as G34, which the controller reads as "
-     "a move to the last end (open row)"},
     {Section::Punch, "G73", "no form yet: a mirrored recall of a punched macro"},
     {Section::Punch, "G77", "no form yet: a rotated recall of a punched macro"},
     {Section::Punch, "G91", "no form yet: incremental hits"},
