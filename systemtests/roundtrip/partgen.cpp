@@ -1552,10 +1552,12 @@ void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
 }
 
 // G16: a hit of the tool in hand with the offset clamp; without Y where the head stands on the
-// part (the controller keeps its Y).
+// part at a point of its own (the controller keeps its Y). Not after a pattern: the controller's
+// head stands at the pattern's end worked out past its resolution, which the generated program's
+// Y cannot hold.
 void Writer::offsetClampHit(std::vector<std::string>& out) {
     const int x = mAt(60, 740);
-    if (headOnPart() && m_->oneIn(3)) {
+    if (headOnPart() && !lastIsPattern_ && !afterReplay_ && m_->oneIn(3)) {
         out.push_back("G16 X" + number(x * step_));
         head(x, hy_);
         return;
