@@ -1551,13 +1551,15 @@ void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
     wordsGiven();
 }
 
-// G16: a hit of the tool in hand with the offset clamp; without Y where the head stands on the
-// part at a point of its own (the controller keeps its Y). Not after a pattern: the controller's
-// head stands at the pattern's end worked out past its resolution, which the generated program's
-// Y cannot hold.
+// G16: a hit of the tool in hand with the offset clamp; without Y right after a hit (the
+// controller keeps its Y). Not after a pattern: the controller's head stands at the pattern's end
+// worked out past its resolution, which the generated program's Y cannot hold.
 void Writer::offsetClampHit(std::vector<std::string>& out) {
     const int x = mAt(60, 740);
-    if (headOnPart() && !lastIsPattern_ && !afterReplay_ && m_->oneIn(3)) {
+    const bool afterHit = !out.empty() && (out.back().rfind("X", 0) == 0 ||
+                                           out.back().rfind("G90 X", 0) == 0 ||
+                                           out.back().rfind("G16 X", 0) == 0);
+    if (afterHit && headOnPart() && m_->oneIn(2)) {
         out.push_back("G16 X" + number(x * step_));
         head(x, hy_);
         return;
