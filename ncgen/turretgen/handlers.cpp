@@ -1,6 +1,7 @@
-// The statements only TurretGen has: pattern 5's "G34", the plasma statements and the M-code
+// The statements only TurretGen has: pattern 5's bare "G34", the plasma statements and the M-code
 // statement with the plasma states.
 #include "ncgen/core/frame.h"
+#include "ncgen/core/handlers.h"
 #include "ncgen/core/job.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
@@ -12,9 +13,13 @@
 
 namespace {
 
-// Pattern 5: "G34" between the M-codes, then the feed of item 102.
+// Pattern 5: the converter's G16 (a line with a position) is written as the combination machine
+// writes it, since the controller clamps off the hit there; a bare pattern 5 is "G34" between
+// the M-codes, then the feed of item 102.
 void pt05_g34() {
     GenJob& job = gen_job();
+    if (src_item(1).found || src_item(2).found)
+        return pt05_g16();
     const PunchFrame f = frame_items();
     frame_mcodes(f);
     put_code_block("G34");

@@ -6,6 +6,7 @@
 #include "datalib/nssource.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,17 @@ bool aboveLargestPitch(double pitch) {
 
 void storeReal(std::int32_t* slots, double value) {
     std::memcpy(slots, &value, sizeof value);
+}
+
+// P and Q are the sizes of the tool (either way round, for a tool turned a quarter); a tool the
+// files do not hold is taken as written.
+bool toolsOwnSizes(int tool, double p, double q) {
+    const _tools* t = UnfoldToolRecord(tool);
+    if (t == nullptr)
+        return true;
+    const std::int32_t a = t->size_x, b = t->size_y != 0 ? t->size_y : t->size_x;
+    const std::int32_t lp = std::abs(UnfoldLibraryLength(p)), lq = std::abs(UnfoldLibraryLength(q));
+    return (lp == a && lq == b) || (lp == b && lq == a);
 }
 
 } // namespace
@@ -117,6 +129,13 @@ void UnfoldOverlapRectangle() {
         (aboveLargestPitch(sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0)) ||
          aboveLargestPitch(sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0)))) {
         UnfoldNumberedError(147);
+        return;
+    }
+    // The controller steps the ring by P and Q as written; the generators nibble with the tool's
+    // own sizes, so a ring for other sizes would be punched elsewhere.
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && !toolsOwnSizes(s.tool, s.toolP, s.toolQ)) {
+        UnfoldRefuseLine("G67 with P and Q other than the tool's sizes cannot be carried: the "
+                         "generated program nibbles with the tool's own.");
         return;
     }
     // The mirror turns the sides for good.

@@ -168,12 +168,8 @@ struct NotGeneratedYet {
 
 // The statements the fixed seeds do not write yet, though the controller reads them in that
 // section: each with what stands in the way. A statement the generator comes to write leaves
-// the list (the test says so).
-const std::vector<NotGeneratedYet> kNotGeneratedYet = {
-    {Section::Punch, "G16",
-     "no form: TurretGen writes the converter's offset clamp as G34, which the controller reads as "
-     "a move to the last end (open row)"},
-};
+// the list (the test says so). None is left: every statement is written or refused.
+const std::vector<NotGeneratedYet> kNotGeneratedYet = {};
 
 // The interpreter's statements are found and named: a table that lost its entries would leave
 // the tests below nothing to ask.

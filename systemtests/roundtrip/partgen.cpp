@@ -221,6 +221,7 @@ class Writer {
     void machineMove(std::vector<std::string>& out, int& tool);
     void shearProofLine(std::vector<std::string>& out, int& tool);
     void squareNibble(std::vector<std::string>& out, int& tool);
+    void offsetClampHit(std::vector<std::string>& out);
     Random* m_ = nullptr;
     int clampsMoved_ = 0; // steps the clamps stand moved by a G25 or G27 not taken back yet
 
@@ -1524,12 +1525,12 @@ bool Writer::wholePitch(int lengthSteps, int toolSteps) const {
     return (e * (inch_ ? 20 : 50)) % n == 0;
 }
 
-// Before a punched statement now and then: a shear-proof line, a nibbled square, or the clamps
-// moved (G25 or G27) and later taken back.
+// Before a punched statement now and then: a shear-proof line, a nibbled square, the clamps
+// moved (G25 or G27) and later taken back, or a hit with the offset clamp.
 void Writer::machineMove(std::vector<std::string>& out, int& tool) {
     if (!m_ || !moves(3))
         return;
-    switch (m_->in(0, 2)) {
+    switch (m_->in(0, 3)) {
     case 0:
         if (forms_.shearProof)
             shearProofLine(out, tool);
@@ -1537,6 +1538,10 @@ void Writer::machineMove(std::vector<std::string>& out, int& tool) {
     case 1:
         if (forms_.squareNibble)
             squareNibble(out, tool);
+        return;
+    case 3:
+        if (forms_.offsetClamp)
+            offsetClampHit(out);
         return;
     default:
         if (!forms_.repositions)
@@ -1627,6 +1632,24 @@ void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
     // The head stays at the hit.
     head(x, y);
     wordsGiven();
+}
+
+// G16: a hit of the tool in hand with the offset clamp; without Y right after a hit (the
+// controller keeps its Y). Not after a pattern: the controller's head stands at the pattern's end
+// worked out past its resolution, which the generated program's Y cannot hold.
+void Writer::offsetClampHit(std::vector<std::string>& out) {
+    const int x = mAt(60, 740);
+    const bool afterHit = !out.empty() && (out.back().rfind("X", 0) == 0 ||
+                                           out.back().rfind("G90 X", 0) == 0 ||
+                                           out.back().rfind("G16 X", 0) == 0);
+    if (afterHit && headOnPart() && m_->oneIn(2)) {
+        out.push_back("G16 X" + number(x * step_));
+        head(x, hy_);
+        return;
+    }
+    const int y = m_->in(60, 540);
+    out.push_back("G16 " + at(x, y));
+    head(x, y);
 }
 
 // The program's end as a section's last statement, or nothing.

@@ -72,6 +72,7 @@ struct Forms {
     bool squareNibble = true; // G67 from a hit of the round or the square tool, its own sizes
     bool repositions = true;  // G25 and G27 between punched hits: the clamps there and back
     bool programEnds = true;  // G10, G50, M02 or M30 as the last statement of either section
+    bool offsetClamp = true;  // G16: a hit with the offset clamp, X and Y or X alone
 
     // ---- punched statements
     bool punchedIncremental = true; // G91 hits, on the G91 block and after it, then G90

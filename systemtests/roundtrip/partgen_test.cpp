@@ -216,6 +216,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_EQ(roads.size(), 3u);
     for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;
+    // The offset clamp (X alone, rarer, is the rows' and the fuzz's).
+    EXPECT_TRUE(std::regex_search(punched, std::regex(R"(\nG16 X\S+ Y)"))) << "punched G16";
     for (const char* end : {"G10", "G50", "M02", "M30"}) {
         EXPECT_TRUE(punchedEnds.count(end)) << "punched " << end;
         EXPECT_TRUE(laserEnds.count(end)) << end;

@@ -248,12 +248,14 @@ TEST_F(TurretLayer, MCodesThatDifferFromTheCombinationMachine) {
 
 namespace {
 
-// The one table of 44 patterns: the patterns without a row write nothing; pattern 5 is "G34"
-// between the M-codes, then the feed of item 102.
+// The one table of 44 patterns: the patterns without a row write nothing; pattern 5 with a
+// position is the converter's G16, without one "G34" between the M-codes, then the feed of item
+// 102.
 TEST_F(TurretLayer, PatternTable) {
     struct Case {
         const char* line;
         const char* expected;
+        int lastKind = 0; // 0: not asked
     };
     const Case cases[] = {
         {"pattern=12:", ""},
@@ -264,8 +266,9 @@ TEST_F(TurretLayer, PatternTable) {
         {"pattern=204:", ""},
         {"pattern=301:", ""},
         {"pattern=1:", ""},
-        {"pattern=5: 101=1073741825 102=3", "M08|M83|G34|F3"},
-        {"pattern=5:", "G34"},
+        {"pattern=5: 101=1073741825 102=3", "M08|M83|G34|F3", 90},
+        {"pattern=5:", "G34", 90},
+        {"pattern=5: 1=100000 2=50000 3=20000 31=30", "G16X100.Y50.I20.M30", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -274,8 +277,8 @@ TEST_F(TurretLayer, PatternTable) {
         setLine(c.line);
         pat_dispatch();
         EXPECT_EQ(joined(blocks()), c.expected);
-        if (std::string(c.line).rfind("pattern=5:", 0) == 0) {
-            EXPECT_EQ(job().lastKind, 90);
+        if (c.lastKind != 0) {
+            EXPECT_EQ(job().lastKind, c.lastKind);
         }
     }
 }
