@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,35 @@ void replayAtHoles(int code) {
         UnfoldReplayAtHoles(code, slot);
 }
 
+// The controller works a hole of the circle out from its record at its resolution and rounds it
+// by truncating the value plus a half: a hole left of or below the zero point comes up towards
+// it (-0.4545 is recorded -0.44), where the circle written at its place on the sheet would round
+// it to -0.45. Such a circle is punched hole by hole where the controller records each hole; a
+// tie, which the controller rounds either way, does not count.
+bool holesRoundUpBelowZero(std::vector<std::pair<double, double>>& holes) {
+    const UnfoldState& s = Unfold();
+    const double unit = s.setup.inch ? 1000.0 : 100.0;
+    const double cx = std::round(s.currentX * unit), cy = std::round(s.currentY * unit);
+    const double radius = std::round(s.circleRadius * unit);
+    const long long start = std::llround(s.circleStart * 100.0), step = 36000 / s.holeCount;
+    const int count = std::abs(int{s.holeCount});
+    bool differs = false;
+    const auto recorded = [&](double v) {
+        const double half = v + 0.5;
+        if (half < 0 && std::fabs(half - std::round(half)) > 1e-4)
+            differs = true;
+        return std::trunc(half) / unit;
+    };
+    holes.clear();
+    for (int i = 0; i < count; ++i) {
+        const double a = double(start + i * step) * kPiHoles / 18000.0;
+        const double x = recorded(cx + radius * std::cos(a));
+        const double y = recorded(cy + radius * std::sin(a));
+        holes.emplace_back(x, y);
+    }
+    return differs;
+}
+
 } // namespace
 
 void UnfoldCircleOfHoles() {
@@ -76,6 +108,18 @@ void UnfoldCircleOfHoles() {
     const double step = 360.0 / s.holeCount;
     if (circleStepRefused(s.circleRadius, step, step))
         return;
+    std::vector<std::pair<double, double>> holes;
+    if (!s.mirror && !s.rotation && !s.writingMacros && s.cState == 0 &&
+        holesRoundUpBelowZero(holes)) {
+        for (const auto& [x, y] : holes) {
+            s.pendingX = x;
+            s.pendingY = y;
+            s.record.kind = 1001;
+            if (UnfoldEmit() != 0)
+                return;
+        }
+        return;
+    }
     // The mirrored start angle stays.
     s.circleStart = UnfoldMirrorAngle(s.circleStart);
     UnfoldMirrorToolAngle();

@@ -352,7 +352,9 @@ TEST_F(Statements, BuilderEncodings) {
         UnfoldState& s = Unfold();
         s.rotation = c.rotation != 0.0;
         s.rotationAngle = c.rotation;
-        program({"T101", std::string("G26 I10. K4 ") + c.word});
+        // Centred on the sheet: a circle about the zero point has holes the controller rounds
+        // up below it, punched hole by hole.
+        program({"X50. Y50. T101", std::string("G26 I10. K4 ") + c.word});
         EXPECT_NE(end().find(c.item12), std::string::npos) << c.word << " " << c.rotation;
     }
 }
