@@ -139,6 +139,24 @@ bool lineMemory(const std::string& whole, int lineNo) {
     return true;
 }
 
+// The tool of the next hits, named by a T or an S word. M12 mode keeps one tool once it has
+// punched (144): false then. `changed` says whether the tool is another.
+bool takeTool(UnfoldState& s, const UnfoldWord& word, bool& changed) {
+    const std::int16_t tool = static_cast<std::int16_t>(UnfoldIntegerValue(word));
+    if (tool != s.tool) {
+        if (s.m12 && s.m12Count > 0) {
+            UnfoldNumberedError(144);
+            return false;
+        }
+        s.previousTool = s.tool;
+        s.tool = tool;
+        changed = true;
+    }
+    if (std::find(s.usedTools.begin(), s.usedTools.end(), tool) == s.usedTools.end())
+        s.usedTools.push_back(tool);
+    return true;
+}
+
 // T and C words: the current tool, and the C state and angle of an index tool.
 void toolAndC(bool take) {
     UnfoldState& s = Unfold();
@@ -151,36 +169,12 @@ void toolAndC(bool take) {
     if (!t && !c && s.words.command == 'S') {
         // An S word names the tool of the next hits without a tool change: the controller
         // keeps the index state as it stood.
-        if (const UnfoldWord* sw = UnfoldPresent('S')) {
-            const std::int16_t tool = static_cast<std::int16_t>(UnfoldIntegerValue(*sw));
-            if (tool != s.tool) {
-                if (s.m12 && s.m12Count > 0) {
-                    UnfoldNumberedError(144);
-                    return;
-                }
-                s.previousTool = s.tool;
-                s.tool = tool;
-            }
-            if (std::find(s.usedTools.begin(), s.usedTools.end(), tool) == s.usedTools.end())
-                s.usedTools.push_back(tool);
-        }
+        if (const UnfoldWord* sw = UnfoldPresent('S'))
+            takeTool(s, *sw, changed);
         return;
     }
-    if (t) {
-        const std::int16_t tool = static_cast<std::int16_t>(UnfoldIntegerValue(*t));
-        if (tool != s.tool) {
-            // M12 mode keeps one tool once it has punched.
-            if (s.m12 && s.m12Count > 0) {
-                UnfoldNumberedError(144);
-                return;
-            }
-            s.previousTool = s.tool;
-            s.tool = tool;
-            changed = true;
-        }
-        if (std::find(s.usedTools.begin(), s.usedTools.end(), tool) == s.usedTools.end())
-            s.usedTools.push_back(tool);
-    }
+    if (t && !takeTool(s, *t, changed))
+        return;
     const UnfoldSetup& setup = s.setup;
     // A T word in a block without a C anywhere turns an index tool back to 0, the same tool too.
     if (t && !s.words.cInText)
