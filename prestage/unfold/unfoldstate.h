@@ -357,15 +357,6 @@ struct UnfoldState {
     int fileErrno = 0; // the system error of the last file failure, for its message
     std::uint16_t lineCount[100] = {};
     bool kind5SecondBlock = false; // kind 5: a pattern-23 line was written
-    // The run of circle hits at one centre.
-    int runLength = 0;
-    int runBlock = 0;
-    long runPos = 0;
-    std::int32_t runX = 0, runY = 0;
-    bool mergePending = false;
-    std::int32_t mergeSide = 0, mergeDiameter = 0, mergeStep = 0, mergeTool = 0;
-    std::int32_t mergeItems[5] = {}; // items 101, 102, 103, 104, 211 of the line
-    double edgeLimit = 0.0;
     // How the writer turns the record into the pending line (the line builder; tests may drive
     // the writer with a builder of their own).
     void (*buildLine)() = nullptr;

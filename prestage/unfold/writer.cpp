@@ -1,25 +1,17 @@
 // Emit, numbered errors and the block writer: one source line stays pending until the next record
-// arrives; runs of round-tool circle hits at one centre become one pattern-30 line; the head is
-// written last.
+// arrives; the head is written last. Circle hits at one centre stay lines of their own, even where
+// touching holes go the whole way round: as a round hole they would be roughed out and nibbled
+// round, other hits than the part's, and cut as wide as the holes' outer edges where the holes
+// leave scallops between them.
 #include "prestage/unfold/hitlist.h"
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 namespace {
-
-std::int32_t item(const unsigned char* line, int code) {
-    const int at = sFindSourceItem(line, code);
-    return at < 0 ? 0 : nssource::itemValue(line, at);
-}
-
-bool hasItem(const unsigned char* line, int code) {
-    return sFindSourceItem(line, code) >= 0;
-}
 
 // A write or seek failure: nothing more is written.
 void writeFailed() {
@@ -70,92 +62,6 @@ FlagItems flagItems(const UnfoldFlags& f) {
     return out;
 }
 
-// What the run test finds of a line: whether it is a run candidate and, for the circle and arc
-// patterns, the tool's size, the span of its hits and the edge.
-struct RunTest {
-    bool candidate = false;
-    bool circle = false; // pattern 13 or 19
-    double t = 0.0;
-    double span = 0.0;
-    double step = 0.0;
-    double edge = 0.0;
-};
-
-RunTest runTest(const unsigned char* line) {
-    RunTest r;
-    const int pattern = nssource::patternCode(line);
-    if (pattern != 2 && pattern != 6 && pattern != 13 && pattern != 19)
-        return r;
-    if (!hasItem(line, 37))
-        return r;
-    const NsToolEntry* tool = UnfoldToolEntry(item(line, 37));
-    if (!tool || tool->shape != 1)
-        return r;
-    r.candidate = true;
-    if (pattern != 13 && pattern != 19)
-        return r;
-    // A short arc of hits (a G29 of a few steps, a G68 of a few degrees) is no round hole even
-    // when the tool covers its span: only hits that go round the centre make one, the gap
-    // between a nibbled arc's ends within the tool (the angles count thousandths of a degree).
-    const double sweep = std::fabs(item(line, 14) * 0.001);
-    if (pattern == 19 ? item(line, 16) * sweep < 360.0 - 1e-9 : sweep <= 180.0)
-        return r;
-    r.circle = true;
-    r.t = tool->size_x;
-    const double cx = item(line, 1) * 0.001, cy = item(line, 2) * 0.001;
-    const double a = item(line, 12) * 0.001, s = item(line, 14) * 0.001;
-    double rad = item(line, 9) * 0.001;
-    double x0, y0, x1, y1;
-    if (pattern == 13) {
-        if (item(line, 8) == 'I')
-            rad -= r.t / 2.0;
-        else if (item(line, 8) == 'O')
-            rad += r.t / 2.0;
-        UnfoldPolar(x0, y0, rad, a, cx, cy);
-        UnfoldPolar(x1, y1, rad, a + s, cx, cy);
-        r.span = UnfoldHypotenuse(x1 - x0, y1 - y0);
-    } else {
-        UnfoldPolar(x0, y0, rad, a, cx, cy);
-        UnfoldPolar(x1, y1, rad, a + s, cx, cy);
-        r.step = UnfoldHypotenuse(x1 - x0, y1 - y0);
-        UnfoldPolar(x1, y1, rad, a + item(line, 16) * s, cx, cy);
-        r.span = UnfoldHypotenuse(x1 - x0, y1 - y0);
-        // Hits that leave material between them punch holes, not a round hole: they stay.
-        if (r.step > r.t + 1e-9) {
-            r.circle = false;
-            return r;
-        }
-    }
-    r.edge = rad - r.t / 2.0;
-    return r;
-}
-
-// Rewrites an open run that merges as one pattern-30 line over its first line.
-void endRun() {
-    UnfoldState& s = Unfold();
-    if (s.mergePending && s.runLength > 1) {
-        unsigned char line[kUnfoldLineRoom] = {};
-        int length = kNsSourceLineMin;
-        nssource::setPatternCode(line, 30);
-        addItem(line, length, 1, s.runX);
-        addItem(line, length, 2, s.runY);
-        addItem(line, length, 8, s.mergeSide);
-        addItem(line, length, 10, s.mergeDiameter);
-        addItem(line, length, 19, s.mergeStep);
-        addItem(line, length, 37, s.mergeTool);
-        static const int kFlagCodes[5] = {101, 102, 103, 104, 211};
-        for (int i = 0; i < 5; ++i)
-            if (s.mergeItems[i] != 0)
-                addItem(line, length, kFlagCodes[i], s.mergeItems[i]);
-        line[0] = static_cast<unsigned char>(length);
-        if (writeAt(s.runPos, line, length))
-            s.lineCount[s.runBlock] =
-                static_cast<std::uint16_t>(s.lineCount[s.runBlock] + 1 - s.runLength);
-    }
-    s.mergePending = false;
-    s.runLength = 0;
-}
-
 // Writes the pending line at the current position of the file.
 void writePending() {
     UnfoldState& s = Unfold();
@@ -163,10 +69,8 @@ void writePending() {
     if (pending.length < kNsSourceLineMin)
         return; // a statement that builds no line
     const int pattern = nssource::patternCode(pending.bytes);
-    if (pattern == 28 && !s.programEnd) {
-        endRun();
+    if (pattern == 28 && !s.programEnd)
         return;
-    }
     const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
     if (hitList)
         UnfoldHitListLineItems(pending, true);
@@ -211,17 +115,6 @@ void writePending() {
 
     // A machine of kind 5 writes every line after its first layout line into block 1.
     const int block = s.setup.kind == 5 && s.kind5SecondBlock ? 1 : pending.block;
-    const RunTest test = runTest(line);
-    if (s.runLength > 0) {
-        const bool continues =
-            test.candidate && block == s.runBlock && item(line, 1) == s.runX &&
-            item(line, 2) == s.runY &&
-            (!s.mergePending || (test.circle && test.t >= test.span && test.edge <= s.edgeLimit));
-        if (!continues)
-            endRun();
-        if (s.headWritten)
-            return;
-    }
     // The head counts a block's lines in 16 bits: a line beyond that would be lost to every
     // reader, so the source ends here as a file that cannot grow.
     if (s.lineCount[block] == UINT16_MAX) {
@@ -229,32 +122,11 @@ void writePending() {
         writeFailed();
         return;
     }
-    const long position = s.source ? std::ftell(s.source) : -1;
     if (!writeAt(-1, line, line[0]))
         return;
     ++s.lineCount[block];
     if (s.setup.kind == 5 && pattern == 23)
         s.kind5SecondBlock = true;
-
-    if (!test.candidate)
-        return;
-    if (++s.runLength == 1) {
-        s.runBlock = block;
-        s.runPos = position;
-        s.runX = item(line, 1);
-        s.runY = item(line, 2);
-    }
-    if (test.circle && test.t >= test.span) {
-        s.mergePending = true;
-        s.mergeSide = pattern == 13 ? item(line, 8) : 'C';
-        s.mergeDiameter = static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(item(line, 9)));
-        s.mergeStep = pattern == 13 ? item(line, 19) : UnfoldCoordinate(test.step);
-        s.mergeTool = item(line, 37);
-        static const int kFlagCodes[5] = {101, 102, 103, 104, 211};
-        for (int i = 0; i < 5; ++i)
-            s.mergeItems[i] = item(line, kFlagCodes[i]);
-        s.edgeLimit = test.t + test.edge;
-    }
 }
 
 // The program end: the last pending line and the head.
@@ -264,7 +136,7 @@ void writeEnd() {
         UnfoldWriteMacroBlocks();
     if (s.headWritten)
         return;
-    // Kind 5 leaves the end line and an open run as they are.
+    // Kind 5 leaves the end line out.
     if (s.setup.kind != 5)
         writePending();
     if (s.headWritten)

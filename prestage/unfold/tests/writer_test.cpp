@@ -1,6 +1,6 @@
 // Tests of emit, numbered errors and the block writer, driven with pattern records: a builder of
 // the test turns each record into the line written in its readable form, so that the writer's own
-// work (one line pending, merges, runs of circle hits, flag items, the ZRN shift, the head) shows.
+// work (one line pending, merges, circle hits kept, flag items, the ZRN shift, the head) shows.
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
@@ -146,9 +146,9 @@ TEST_F(BlockWriter, MergeRequestReplacesThePendingHit) {
                       "after 0\n");
 }
 
-// Runs of circle hits at one centre with a round tool not smaller than their chord become one
-// pattern-30 line; every other case keeps the lines.
-TEST_F(BlockWriter, RunsOfCircleHits) {
+// Circle hits at one centre stay the part's lines, whatever the tool, the sweep or the step: a
+// round hole made of them would be punched with other hits than the part's.
+TEST_F(BlockWriter, CircleHitsAtOneCentreStayLines) {
     // Pattern 13 around (50, 50), radius 20, arcs of 340 degrees (the gap's chord 6.95): t = 10
     // covers it.
     const std::string first = "pattern=13: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 ";
@@ -161,13 +161,15 @@ TEST_F(BlockWriter, RunsOfCircleHits) {
         const char* expected;
         bool g50 = true;
     } cases[] = {
-        {"round tool: one pattern-30 line",
+        {"round tool covering the gap: both stay",
          {first + "37=1", second + "37=1"},
          0,
-         "blocks 1\nlines 0=2\nblock 0\n"
-         "  [1] pattern=30 len=40 res=0: 1=50000 2=50000 8=67 10=40000 19=7000 37=1\n"
-         "  [2] pattern=28 len=4 res=0:\n"
-         "after 60\n"},
+         "blocks 1\nlines 0=3\nblock 0\n"
+         "  [1] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=0 14=340000 19=7000 37=1\n"
+         "  [2] pattern=13 len=52 res=0: 1=50000 2=50000 8=67 9=20000 12=20000 14=340000 "
+         "19=7000 37=1\n"
+         "  [3] pattern=28 len=4 res=0:\n"
+         "after 0\n"},
         {"square tool: both stay",
          {first + "37=2", second + "37=2"},
          0,
@@ -215,15 +217,26 @@ TEST_F(BlockWriter, RunsOfCircleHits) {
          "  [2] pattern=19 len=46 res=0: 1=0 2=0 9=10000 12=30000 14=10000 16=3 37=1\n"
          "  [3] pattern=28 len=4 res=0:\n"
          "after 0\n"},
-        // 36 hits of 10 degrees go round: the step 1.743 is the pattern-30 line's value.
-        {"pattern 19 going round: one pattern-30 line with the step as its value",
+        // 36 touching hits of 10 degrees (1.743 apart) go round: still the part's hits.
+        {"pattern 19 going round: both stay",
          {"pattern=19: 1=0 2=0 9=10000 12=0 14=10000 16=36 37=1",
           "pattern=19: 1=0 2=0 9=10000 12=5000 14=10000 16=36 37=1"},
          0,
-         "blocks 1\nlines 0=2\nblock 0\n"
-         "  [1] pattern=30 len=40 res=0: 1=0 2=0 8=67 10=20000 19=1743 37=1\n"
-         "  [2] pattern=28 len=4 res=0:\n"
-         "after 48\n"},
+         "blocks 1\nlines 0=3\nblock 0\n"
+         "  [1] pattern=19 len=46 res=0: 1=0 2=0 9=10000 12=0 14=10000 16=36 37=1\n"
+         "  [2] pattern=19 len=46 res=0: 1=0 2=0 9=10000 12=5000 14=10000 16=36 37=1\n"
+         "  [3] pattern=28 len=4 res=0:\n"
+         "after 0\n"},
+        // A hit and 8 touching holes of 45 degrees about it (7.65 apart with a 10 mm tool).
+        {"a hit and touching holes the whole way round it: both stay",
+         {"pattern=2: 1=240000 2=192500 37=1",
+          "pattern=19: 1=240000 2=192500 9=10000 12=0 14=45000 16=8 37=1"},
+         0,
+         "blocks 1\nlines 0=3\nblock 0\n"
+         "  [1] pattern=2 len=22 res=0: 1=240000 2=192500 37=1\n"
+         "  [2] pattern=19 len=46 res=0: 1=240000 2=192500 9=10000 12=0 14=45000 16=8 37=1\n"
+         "  [3] pattern=28 len=4 res=0:\n"
+         "after 0\n"},
         // 8 hits of 45 degrees on radius 14 go round, but 10.71 apart with a 10 mm tool: holes
         // with material between them, no round hole.
         {"pattern 19 going round with gaps between its hits: both stay",
@@ -311,8 +324,7 @@ TEST_F(BlockWriter, ZrnOffsetShiftsTheMainProgram) {
                       "after 0\n");
 }
 
-// Machine kind 5: no end line, an open run left as single lines, and after the first layout line
-// (pattern 23) every line in block 1.
+// Machine kind 5: no end line, and after the first layout line (pattern 23) every line in block 1.
 TEST_F(BlockWriter, MachineKindFive) {
     Unfold().setup.kind = 5;
     record("pattern=2: 1=0 2=0 37=1");
