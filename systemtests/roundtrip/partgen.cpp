@@ -492,14 +492,17 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         endX += holes * spacing * std::cos(angle * kRadians);
         endY += holes * spacing * std::sin(angle * kRadians);
     } else if (code == 29) {
-        const int i = r_.in(20, 80), j = r_.in(0, 72) * 5, p = r_.in(-12, 12) * 5, kk = r_.in(1, 5);
+        int i = r_.in(20, 80), j = r_.in(0, 72) * 5, p = r_.in(-12, 12) * 5, kk = r_.in(1, 5);
+        // Now and then (a radius drawn on a multiple of 6 steps) 8 holes of 45 degrees the whole
+        // way round the hit at the centre, on a radius whose chord the round tool's 20 steps
+        // cover: touching holes.
+        if (i % 6 == 0)
+            i = 14 + i % 13, p = p < 0 ? -45 : 45, kk = 8;
         const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
         const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
         const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
-        // A count of 8 from a circle of holes would take an arc of 45 degrees the whole way
-        // round, touching holes on a short radius (an open row shows what the generators make
-        // of those about a hit at the centre).
-        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 5);
+        // A count of up to 8 kept from a circle of holes may take the arc the whole way round too.
+        const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * step) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
     } else {
@@ -582,15 +585,13 @@ void Writer::countAtLimit(std::vector<std::string>& out, int& tool) {
         out.push_back("G26 I" + len(r_.in(10, 60)) + " J0 K" + (beyond ? "32768" : "32767"));
         break;
     case 1: {
-        // 32767 holes go round many times about the hit at the centre: on a radius and a step
-        // that leave material between the holes (a chord beyond the tool's 20 steps), as
-        // touching holes round a centre hit stand as an open row.
+        // 32767 holes go round many times about the hit at the centre, touching or with
+        // material between them.
         const char* counts[] = {"-32768", "32768", "-32768", "-32769"};
-        const bool wide = !beyond;
-        const int i = wide ? r_.in(40, 60) : r_.in(10, 60);
+        const int i = r_.in(10, 60);
         const int j = r_.in(0, 72) * 5;
-        const int p = (wide ? r_.in(7, 12) : r_.in(1, 12)) * 5;
-        const std::string k = wide ? "32767" : counts[r_.in(0, 3)];
+        const int p = r_.in(1, 12) * 5;
+        const std::string k = beyond ? counts[r_.in(0, 3)] : "32767";
         out.push_back("G29 I" + len(i) + " J" + deg(j) + " P" + deg(p) + " K" + k);
         break;
     }

@@ -168,7 +168,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // The punched statements: G91 alone and with a hit, a G92 before hits of both axes and of
     // one, memories of a hit in G91 and of a pattern, S, a list called alone, one that holds a
     // pattern, sub-programs called more than once and not at all, G73 and G77 with and without a
-    // centre.
+    // centre, holes of an arc the whole way round the hit at its centre.
     const std::vector<std::pair<std::string, std::regex>> punchedForms = {
         {"G91 alone", std::regex("\nG91\n[XY]")},
         {"G91 with a hit", std::regex("\nG91 [XY]")},
@@ -185,6 +185,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         {"mirrored", std::regex("\nG73 Q[2-4][^\n]* W3\n")},
         {"rotated about the origin", std::regex("\nG77 J[0-9.]+ W3\n")},
         {"rotated about a centre", std::regex("\nG77 J[0-9.]+ X[^\n]* W3\n")},
+        {"an arc the whole way round a hit",
+         std::regex("\nX[^\n]*\nG29 [^\n]*P-?(45\\.|4500) K8[ \n]")},
     };
     for (const auto& [name, form] : punchedForms)
         EXPECT_TRUE(std::regex_search(punched, form)) << "punched: " << name;
