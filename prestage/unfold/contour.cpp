@@ -374,11 +374,14 @@ void g24() {
 }
 
 // G25, G27: X is a length; the position does not move. The laser build runs them in any mode.
+// The point is where the controller holds the head, as a line's end is: after a line from where
+// a pattern left the head (75.1925, the line's end 75.19) the generators would move to 75.193 and
+// pierce again for the cut that runs on.
 void g25() {
     if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode)
         return;
     record().p[1] = lengthWord('X');
-    write(mirroredCurrent());
+    write(atResolution(mirroredCurrent()));
 }
 
 void g30() {

@@ -2123,10 +2123,8 @@ void Writer::mcodesLaser(std::vector<std::string>& out) {
             out.push_back((mc_->oneIn(2) ? "T" : "S") + std::to_string(mc_->in(1, 4)));
         return;
     default:
-        // Only where the head stands plainly on the grid: ComboGen pierces again for a cut that
-        // runs on past a hold-down move from where a pattern left the head (an open row shows
-        // it).
-        if (!forms_.holdDown || !known_)
+        // Wherever the head stands, also where a pattern or a shape left it.
+        if (!forms_.holdDown)
             return;
         // The clamps move under the head, which stays where it stands; the block is a record of
         // its own, which a shape's repeat would take for the shape before.

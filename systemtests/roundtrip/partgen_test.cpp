@@ -234,6 +234,10 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     for (const char* form : {"\nM100\n", "\nM134\n", "\nM135\n", "\nM111\n", "\nT4\n", "\nS1\n",
                              "\nG25 X", "\nG27 X-", "\nM101\nG00 ", "\nM101\nG01 "})
         EXPECT_NE(laserLines.find(form), std::string::npos) << "laser" << form;
+    // A hold-down move where the head does not stand plainly: where a pattern of shapes left it.
+    EXPECT_TRUE(std::regex_search(laserLines,
+                                  std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
+        << "hold-down move after a pattern";
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }

@@ -89,6 +89,15 @@ TEST_F(Contour, Lines) {
          "  [3] pattern=312 len=34 res=0: 307=3000 308=4000 322=-7000 363=1 336=0\n"
          "  [4] pattern=312 len=28 res=0: 307=3000 308=4000 322=2000 336=0\n"
          "  [5] pattern=48 len=10 res=0: 62=0\n"},
+        {"G25 after a line from where a pattern left the head (9.1925) stands at the line's end",
+         {"M100", "G112 I3.", "G128 X0 Y0 I12. J50. K1", "G01 X20.", "G25 X7.", "M101"},
+         "  [1] pattern=48 len=10 res=0: 62=1\n"
+         "  [2] pattern=331 len=22 res=0: 352=0 354=1 355=1\n"
+         "  [3] pattern=304 len=46 res=0: 307=0 308=0 309=3000 311=0 312=0 349=-1 336=0\n"
+         "  [4] pattern=331 len=28 res=0: 352=0 353=0 354=0 355=0\n"
+         "  [5] pattern=301 len=34 res=0: 307=7710 308=9190 328=20000 329=9190 336=0\n"
+         "  [6] pattern=312 len=28 res=0: 307=20000 308=9190 322=7000 336=0\n"
+         "  [7] pattern=48 len=10 res=0: 62=0\n"},
         {"G115-G137 leave no line of their own",
          {"M100", "G01 X1.", "G115 X2. I90.", "G126 I5.", "M101"},
          "  [1] pattern=48 len=10 res=0: 62=1\n"
