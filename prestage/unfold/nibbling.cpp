@@ -105,8 +105,9 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     UnfoldRotatePoint(rx, ry);
     const double x0 = std::round(UnfoldAsRecorded(rx) * unit);
     const double y0 = std::round(UnfoldAsRecorded(ry) * unit);
-    const double pa = (s.nibLength < 0.0 ? -alongX.pitch : alongX.pitch) * unit;
-    const double pb = (s.nibSecond < 0.0 ? -alongY.pitch : alongY.pitch) * unit;
+    // A pitch takes the direction of its side (a side shorter than the tool too).
+    const double pa = std::copysign(std::fabs(alongX.pitch), s.nibLength < 0.0 ? -1.0 : 1.0) * unit;
+    const double pb = std::copysign(std::fabs(alongY.pitch), s.nibSecond < 0.0 ? -1.0 : 1.0) * unit;
     constexpr double kDegree = 0.017453292522222223;
     const double g = double{s.rotation ? static_cast<float>(s.rotationAngle) : 0.0f} * kDegree;
     double u[2] = {pa * std::cos(g), pa * std::sin(g)};
