@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,104 @@ bool toolsOwnSizes(int tool, double p, double q) {
     const std::int32_t a = t->size_x, b = t->size_y != 0 ? t->size_y : t->size_x;
     const std::int32_t lp = std::abs(UnfoldLibraryLength(p)), lq = std::abs(UnfoldLibraryLength(q));
     return (lp == a && lq == b) || (lp == b && lq == a);
+}
+
+// A side of the controller's ring: its steps and its pitch, by the controller's overlap rule for
+// the tool size `size` (not negative).
+struct RingSide {
+    int steps = 0;
+    double pitch = 0.0;
+};
+
+RingSide controllerSide(double length, double size) {
+    RingSide side;
+    const double e = length - size;
+    const double f = e / (0.95 * size);
+    const double thousandths = std::floor(1000.0 * f);
+    if (!(std::fabs(thousandths) < 1e9))
+        return RingSide{-1, 0.0};
+    if (static_cast<long long>(thousandths) % 1000 != 0) {
+        side.steps = std::abs(static_cast<int>(std::ceil(f)));
+        side.pitch = side.steps == 0 ? size : e / side.steps;
+    } else {
+        side.steps = std::abs(static_cast<int>(std::floor(f)));
+        side.pitch = 0.95 * size;
+    }
+    return side;
+}
+
+// The controller walks the ring from its first hit in floating point and records each hit by
+// truncating it plus a half; the step along Y is worked out from an angle a hair above 90
+// degrees, so that X drifts a hair off the exact places as the walk goes on. A hit whose exact
+// place lies on a rounding tie (35 mm in 8 steps is 4.375 mm) thus rounds by the way round the
+// ring is walked and by the sums on the way. The ring's hits as the controller punches them, each
+// place once; true when one of them lies on a tie. `dx` and `dy` lead from the position to the
+// first hit; the hits come in millimetres or inches.
+bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hits) {
+    const UnfoldState& s = Unfold();
+    const double unit = s.setup.inch ? 1000.0 : 100.0;
+    const double p = std::fabs(s.toolP), q = std::fabs(s.toolQ);
+    if (!(p > 0.0) || !(q > 0.0))
+        return false;
+    const RingSide alongX = controllerSide(std::fabs(s.nibLength), p);
+    const RingSide alongY = controllerSide(std::fabs(s.nibSecond), q);
+    // The controller appends no ring for counts beyond what its record holds.
+    if (alongX.steps < 0 || alongY.steps < 0 || alongX.steps >= 32767 || alongY.steps >= 32767)
+        return false;
+    // The first hit as the controller records it, in single precision.
+    double cx = s.currentX, cy = s.currentY;
+    UnfoldMirrorPoint(cx, cy);
+    float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
+    fx += static_cast<float>(dx);
+    fy += static_cast<float>(dy);
+    // A rotated call turns the first hit about its centre and the walk by its angle.
+    double rx = fx, ry = fy;
+    UnfoldRotatePoint(rx, ry);
+    const double x0 = std::round(UnfoldAsRecorded(rx) * unit);
+    const double y0 = std::round(UnfoldAsRecorded(ry) * unit);
+    // A pitch takes the direction of its side (a side shorter than the tool too).
+    const double pa = std::copysign(std::fabs(alongX.pitch), s.nibLength < 0.0 ? -1.0 : 1.0) * unit;
+    const double pb = std::copysign(std::fabs(alongY.pitch), s.nibSecond < 0.0 ? -1.0 : 1.0) * unit;
+    constexpr double kDegree = 0.017453292522222223;
+    const double g = double{s.rotation ? static_cast<float>(s.rotationAngle) : 0.0f} * kDegree;
+    double u[2] = {pa * std::cos(g), pa * std::sin(g)};
+    double v[2] = {pb * std::cos(g + 90 * kDegree), pb * std::sin(g + 90 * kDegree)};
+    const int nx = alongX.steps + 1, ny = alongY.steps + 1;
+    // The walk starts along the longer side; along Y when both are as long.
+    const bool xFirst = std::fabs(pa) * nx > std::fabs(pb) * ny;
+    if (!xFirst)
+        std::swap(u, v);
+    const int m1 = xFirst ? nx : ny, m2 = xFirst ? ny : nx;
+    double ax = x0 - u[0] + 0.5, ay = y0 - u[1] + 0.5;
+    bool tie = false;
+    hits.clear();
+    std::set<std::pair<double, double>> punched;
+    const auto hit = [&]() {
+        // Away from a tie a hit stands a step's fraction from the half, far above the drift.
+        tie = tie || std::fabs(ax - std::round(ax)) < 1e-4 || std::fabs(ay - std::round(ay)) < 1e-4;
+        // The walk comes back to the first hit (on a side of one hit, over the whole side): a
+        // place punched already punches nothing more.
+        const std::pair<double, double> at{std::trunc(ax) / unit, std::trunc(ay) / unit};
+        if (punched.insert(at).second)
+            hits.push_back(at);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < m1 - pass; ++i) {
+            ax += u[0];
+            ay += u[1];
+            hit();
+        }
+        for (int i = 0; i < m2 - 1; ++i) {
+            ax += v[0];
+            ay += v[1];
+            hit();
+        }
+        for (double* w : {u, v}) {
+            w[0] = -w[0];
+            w[1] = -w[1];
+        }
+    }
+    return tie;
 }
 
 } // namespace
@@ -153,6 +254,28 @@ void UnfoldOverlapRectangle() {
     if (!(s.nibSecond > 0.0)) {
         dy = -dy;
         s.toolQ = -s.toolQ;
+    }
+    std::vector<std::pair<double, double>> ring;
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && ringOnTie(dx, dy, ring)) {
+        // A rotated call turns the walk, whose drift no written ring carries; a macro written as
+        // blocks runs its sums on the numbers of each place.
+        if (s.rotation || s.writingMacros) {
+            UnfoldRefuseLine("G67 with a hit on a rounding tie cannot be carried in a rotated "
+                             "call or a macro: the generated program rounds the tie another way.");
+            return;
+        }
+        // The generators walk the ring from the corner with the largest coordinates, the part's
+        // own only when I is negative; else it is punched hit by hit.
+        if (s.nibLength > 0.0) {
+            for (const auto& [x, y] : ring) {
+                s.pendingX = x;
+                s.pendingY = y;
+                s.record.kind = 1001;
+                if (UnfoldEmit() != 0)
+                    return;
+            }
+            return;
+        }
     }
     const double pitchX = sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0);
     const double pitchY = sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0);

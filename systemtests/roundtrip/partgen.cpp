@@ -217,6 +217,7 @@ class Writer {
     // An X of the part as xAt() draws it, from these numbers.
     int mAt(int lo, int hi) const { return m_->in(lo * xMax_ / 800, hi * xMax_ / 800); }
     bool wholePitch(int lengthSteps, int toolSteps) const;
+    bool steppedSide(int lengthSteps, int toolSteps) const;
     void wordsGiven();
     void machineMove(std::vector<std::string>& out, int& tool);
     void shearProofLine(std::vector<std::string>& out, int& tool);
@@ -1514,9 +1515,9 @@ void Writer::otherLaser(std::vector<std::string>& out) {
 // ---- machine moves and program ends
 // ---------------------------------------------------------------------
 
-// A nibbled length whose pitch, by the controller's overlap rule, is a whole number of the
-// interpreter's steps: walked from either end (the generators start a square at its far corner)
-// the hits then round alike. An exact quotient takes another rule: left out.
+// A shear-proof length whose pitch, by the controller's overlap rule, is a whole number of the
+// interpreter's steps: walked from either end the hits then round alike. An exact quotient takes
+// another rule: left out.
 bool Writer::wholePitch(int lengthSteps, int toolSteps) const {
     const int e = lengthSteps - toolSteps;
     const double f = e / (0.95 * toolSteps);
@@ -1524,6 +1525,14 @@ bool Writer::wholePitch(int lengthSteps, int toolSteps) const {
         return false;
     const int n = static_cast<int>(std::ceil(f));
     return (e * (inch_ ? 20 : 50)) % n == 0;
+}
+
+// A side of a nibbled square, on a rounding tie or not, that the overlap rule steps by more than
+// one tool; an exact quotient takes another rule: left out.
+bool Writer::steppedSide(int lengthSteps, int toolSteps) const {
+    const int e = lengthSteps - toolSteps;
+    const double f = e / (0.95 * toolSteps);
+    return e > 0 && std::fabs(f - std::round(f)) >= 1e-3;
 }
 
 // Before a punched statement now and then: a shear-proof line, a nibbled square, the clamps
@@ -1614,9 +1623,9 @@ void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
     int a = 0, b = 0;
     for (int tries = 0; tries < 20 && (a == 0 || b == 0); ++tries) {
         const int l = m_->in(2 * size, 160);
-        if (a == 0 && wholePitch(l, size))
+        if (a == 0 && steppedSide(l, size))
             a = l;
-        else if (b == 0 && wholePitch(l, size))
+        else if (b == 0 && steppedSide(l, size))
             b = l;
     }
     if (a == 0 || b == 0)
