@@ -1135,7 +1135,7 @@ int UnfoldHitListEmit() {
     UnfoldState& s = Unfold();
     UnfoldHitListState& h = UnfoldHitList();
     UnfoldRecord& r = s.record;
-    if (s.m12 && s.m12Count > 0 && s.status == 0 && s.setup.maxPitch > 0) {
+    if (s.m12 && s.m12Count > 0 && s.status == 0) {
         const double dx = s.pendingX - h.previousEndX, dy = s.pendingY - h.previousEndY;
         const double d = UnfoldHypotenuse(dx, dy);
         const double a = d == 0.0 ? 0.0 : UnfoldDirection(dx, dy) * kPiHitlist / 180.0;

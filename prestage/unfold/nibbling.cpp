@@ -19,11 +19,12 @@ bool mirrorsOneAxis() {
     return s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
 }
 
-// The pitch check of G68 and G69 (always) and of G78 and G79 (in M12 mode): a pitch that is not
-// positive, or a step longer than the largest M12 pitch, is error 147 outside the KALDER list.
+// The pitch check of G68 and G69 (always, on every machine) and of G78 and G79 (in M12 mode,
+// which checks nothing on the KALDER list): a pitch that is not positive, or a step longer than
+// the largest M12 pitch, is error 147.
 bool pitchRefused(bool always, double pitch, double degrees) {
     const UnfoldState& s = Unfold();
-    if (!(always || s.m12) || s.setup.kalder)
+    if (!always && (!s.m12 || s.setup.kalder))
         return false;
     if (pitch > 0.0 && !UnfoldStepTooLong(pitch, degrees))
         return false;
@@ -31,10 +32,10 @@ bool pitchRefused(bool always, double pitch, double degrees) {
     return true;
 }
 
-// A pitch above the largest M12 pitch of the machine (none without a value).
+// A pitch above the largest M12 pitch of the machine (0 where its file gives none).
 bool aboveLargestPitch(double pitch) {
     const UnfoldSetup& setup = Unfold().setup;
-    return setup.maxPitch > 0 && std::fabs(pitch) > setup.maxPitch * 0.001;
+    return std::fabs(pitch) > setup.maxPitch * 0.001;
 }
 
 void storeReal(std::int32_t* slots, double value) {

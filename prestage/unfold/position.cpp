@@ -89,9 +89,8 @@ void UnfoldRotatePoint(double& x, double& y) {
 
 bool UnfoldStepTooLong(double d, double degrees) {
     const UnfoldSetup& setup = Unfold().setup;
-    // A machine file without a largest pitch sets no limit.
-    if (setup.maxPitch <= 0)
-        return false;
+    // A machine file without a largest pitch gives 0, which the controller checks against as it
+    // stands: any step is then too long.
     const double a = degrees * kPiPosition / 180.0;
     const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
     return along > setup.maxPitch * 0.001;

@@ -2186,7 +2186,12 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         // The turret punch runs the punched lines alone: a refusal of the laser head's section
         // would not be its own.
         own.rotated = false;
-        row.gmt.push_back(row.inch ? "nibble 0.3 10" : "nibble 8 10");
+        // Now and then a machine whose file gives no largest pitch, from numbers of its own
+        // (the programs stay those of the seed): the controller then refuses G68, G69 and the
+        // nibbling under M12, and the roads must refuse them too.
+        Random pitch(seed ^ 0x0F0F0F0FF0F0F0F0ull);
+        if (!forms.noLargestPitch || !pitch.oneIn(8))
+            row.gmt.push_back(row.inch ? "nibble 0.3 10" : "nibble 8 10");
         if (forms.autoIndex && r.oneIn(3)) {
             // Tool 5 turns under C: a rectangle, a square or a triangle, whose symmetry the
             // comparison takes.

@@ -95,6 +95,11 @@ struct Forms {
     bool headClosed = true;   // M101 ends the laser head's section early (a rapid move after it,
                               // or a cut the controller refuses); M100 ... M101 among punched
                               // hits (combination road only)
+
+    // ---- nibbling without a largest pitch
+    bool noLargestPitch = true; // now and then a punched program on a machine whose file gives
+                                // no largest pitch: the controller refuses G68, G69 and the
+                                // nibbling under M12 there (147)
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -88,6 +88,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
 
     std::set<std::string> punchedSubprogramEnds;
     bool zeroTwins = false;
+    // Nibbling the controller checks (G68, G69, M12) on a machine without a largest pitch.
+    bool nibblingWithoutPitch = false;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         for (const char* end : {"G10", "G50", "M02", "M30"}) {
@@ -110,6 +112,13 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             if (l != "M12" && l != "M13")
                 afterPattern = words != nullptr;
         }
+        bool pitch = false;
+        for (const std::string& l : row.gmt)
+            pitch = pitch || l.compare(0, 7, "nibble ") == 0;
+        for (const std::string& l : row.punch)
+            nibblingWithoutPitch = nibblingWithoutPitch ||
+                                   (!pitch && (l == "M12" || l.compare(0, 4, "G68 ") == 0 ||
+                                               l.compare(0, 4, "G69 ") == 0));
         bool g91 = false, storing = false;
         for (const std::string& text : row.laser) {
             const std::string l = text.substr(0, text.find(" (")); // without its comment
@@ -215,6 +224,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(copies);
     EXPECT_TRUE(tableAWithBeamOff);
     EXPECT_TRUE(refusedByTheRoad);
+    EXPECT_TRUE(nibblingWithoutPitch);
     EXPECT_EQ(roads.size(), 3u);
     for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;

@@ -169,7 +169,8 @@ TEST_F(Statements, Nibbling) {
          0,
          0,
          0},
-        {"G69 Q0 on a KALDER machine", true, {"T101", "G69 I50. J0 P10. Q0"}, 0, 0, 5, 50, 0},
+        // G69 is checked on every machine: M12 alone checks nothing on the KALDER list.
+        {"G69 Q0 on a KALDER machine", true, {"T101", "G69 I50. J0 P10. Q0"}, 1, 0, 0, 0, 0},
         {"G79 Q0 outside M12", false, {"T101", "G79 I50. J0 P10. Q0"}, 0, 0, 5, 50, 0},
         {"G69 pitch above the largest M12 pitch",
          false,
@@ -267,7 +268,7 @@ TEST_F(Statements, HandlerErrors) {
          {"T305 M12", "G78 I1. J0 K-180. P0 Q4."},
          148},
         {"G26 K0", false, {"T101", "G26 I50. J0 K0"}, 3},
-        {"G68 pitch 0 on a KALDER machine", true, {"T101", "G68 I20. J0 K90. P0 Q0"}, 3},
+        {"G68 pitch 0 on a KALDER machine", true, {"T101", "G68 I20. J0 K90. P0 Q0"}, 147},
         {"G78 pitch 0 outside M12 mode", false, {"T101", "G78 I20. J0 K90. P0 Q0"}, 3},
         {"G68 radius 0", false, {"T101", "G68 I0 J0 K90. P0 Q4."}, 3},
         {"G78 with I + P/2 = 0", false, {"T101", "G78 I-5. J0 K90. P10. Q4."}, 3},
