@@ -110,30 +110,72 @@ struct RecordedHoles {
     bool differs = false;
 };
 
-// Holes may be worked out hole by hole where no mirror, rotation, index tool or macro written as
-// blocks moves or turns them after the converter.
+// Holes may be worked out hole by hole where no rotation, index tool or macro written as blocks
+// moves or turns them after the converter.
 bool holesAtTheirPlace() {
     const UnfoldState& s = Unfold();
-    return !s.mirror && !s.rotation && !s.writingMacros && s.cState == 0;
+    return !s.rotation && !s.writingMacros && s.cState == 0;
+}
+
+// The point a pattern's record is about, exactly and in single precision as the controller holds
+// it: the position, turned by a running mirror.
+struct HeldPoint {
+    double x, y;
+    float heldX, heldY;
+};
+
+HeldPoint mirroredPosition() {
+    const UnfoldState& s = Unfold();
+    HeldPoint p{s.currentX, s.currentY, static_cast<float>(s.currentX),
+                static_cast<float>(s.currentY)};
+    UnfoldMirrorPoint(p.x, p.y);
+    if (!s.mirror)
+        return p;
+    const float axisX = static_cast<float>(s.originX) + static_cast<float>(s.mirrorWidth) / 2;
+    const float axisY = static_cast<float>(s.originY) + static_cast<float>(s.mirrorHeight) / 2;
+    if (s.mirrorType == 2 || s.mirrorType == 4)
+        p.heldX = 2 * axisX - p.heldX;
+    if (s.mirrorType == 3 || s.mirrorType == 4)
+        p.heldY = 2 * axisY - p.heldY;
+    return p;
+}
+
+// An angle turned by a running mirror, in single precision as the controller turns it.
+double mirroredAngle(double degrees) {
+    const UnfoldState& s = Unfold();
+    if (!s.mirror)
+        return degrees;
+    const float d = static_cast<float>(degrees);
+    switch (s.mirrorType) {
+    case 2:
+        return 180 - d;
+    case 3:
+        return -d;
+    case 4:
+        return d + 180;
+    default:
+        return d;
+    }
 }
 
 // The holes of a circle (each from the centre's record, `bolt` rounding by truncating the value
-// plus a half) or an arc (the centre's record plus the rounded offset). A circle's hole left of or
-// below the zero point comes up towards it (-0.4545 is recorded -0.44), where the circle written
-// at its place on the sheet would round it to -0.45; a hole on a tie there, which the controller
-// rounds either way, does not count.
+// plus a half) or an arc (the centre's record plus the rounded offset), the start and step angles
+// in the record's hundredths. A circle's hole left of or below the zero point comes up towards it
+// (-0.4545 is recorded -0.44), where the circle written at its place on the sheet would round it
+// to -0.45; a hole on a tie there, which the controller rounds either way, does not count.
 RecordedHoles holesAroundCentre(long long startCenti, long long stepCenti, int count, bool bolt) {
     const UnfoldState& s = Unfold();
     const double unit = s.setup.inch ? 1000.0 : 100.0;
+    const HeldPoint centre = mirroredPosition();
     RecordedHoles h;
-    h.differs = nearTie(s.currentX, unit) || nearTie(s.currentY, unit);
-    const double cx = double(recordUnits(static_cast<float>(s.currentX), unit));
-    const double cy = double(recordUnits(static_cast<float>(s.currentY), unit));
+    h.differs = nearTie(centre.x, unit) || nearTie(centre.y, unit);
+    const double cx = double(recordUnits(centre.heldX, unit));
+    const double cy = double(recordUnits(centre.heldY, unit));
     const double radius = double(recordUnits(s.circleRadius, unit));
-    const auto recorded = [&](double centre, double offset) {
+    const auto recorded = [&](double c, double offset) {
         if (!bolt)
-            return centre + std::floor(offset + 0.5);
-        const double half = centre + offset + 0.5;
+            return c + std::floor(offset + 0.5);
+        const double half = c + offset + 0.5;
         if (half < 0 && std::fabs(half - std::round(half)) > 1e-4)
             h.differs = true;
         return std::trunc(half);
@@ -151,18 +193,20 @@ RecordedHoles holesAroundCentre(long long startCenti, long long stepCenti, int c
 RecordedHoles holesAlongLine(double spacing, double angle, int count) {
     const UnfoldState& s = Unfold();
     const double unit = s.setup.inch ? 1000.0 : 100.0;
-    const double dx = spacing * std::cos(angle * kControllerRadians);
-    const double dy = spacing * std::sin(angle * kControllerRadians);
+    const HeldPoint from = mirroredPosition();
+    const double turned = mirroredAngle(angle);
+    const double dx = spacing * std::cos(turned * kControllerRadians);
+    const double dy = spacing * std::sin(turned * kControllerRadians);
     RecordedHoles h;
-    h.differs = nearTie(s.currentX + dx, unit) || nearTie(s.currentY + dy, unit);
-    long long x = recordUnits(static_cast<float>(s.currentX) + static_cast<float>(dx), unit);
-    long long y = recordUnits(static_cast<float>(s.currentY) + static_cast<float>(dy), unit);
+    h.differs = nearTie(from.x + dx, unit) || nearTie(from.y + dy, unit);
+    long long x = recordUnits(from.heldX + static_cast<float>(dx), unit);
+    long long y = recordUnits(from.heldY + static_cast<float>(dy), unit);
     long long length = recordUnits(spacing, unit), scale = 1;
     while (length > 131071) {
         length >>= 3;
         scale *= 8;
     }
-    const long long a = recordUnits(angle, 100.0) % 36000;
+    const long long a = recordUnits(turned, 100.0) % 36000;
     const long long stepX = length * tableCos(a) / 16384 * scale;
     const long long stepY = length * tableCos(9000 - a) / 16384 * scale;
     for (int i = 0; i < count; ++i, x += stepX, y += stepY)
@@ -210,11 +254,12 @@ void UnfoldCircleOfHoles() {
     const double step = 360.0 / s.holeCount;
     if (circleStepRefused(s.circleRadius, step, step))
         return;
-    if (holesAtTheirPlace() &&
-        punchedHoleByHole(holesAroundCentre(recordUnits(s.circleStart, 100.0) % 36000,
-                                            36000 / s.holeCount, std::abs(int{s.holeCount}),
-                                            true)))
+    if (holesAtTheirPlace() && punchedHoleByHole(holesAroundCentre(
+                                   recordUnits(mirroredAngle(s.circleStart), 100.0) % 36000,
+                                   36000 / s.holeCount, std::abs(int{s.holeCount}), true))) {
+        s.circleStart = UnfoldMirrorAngle(s.circleStart);
         return;
+    }
     // The mirrored start angle stays.
     s.circleStart = UnfoldMirrorAngle(s.circleStart);
     UnfoldMirrorToolAngle();
@@ -296,8 +341,10 @@ void UnfoldArcOfHoles() {
     // No holes or a negative count still punches the hole at the start angle.
     const int holes = std::max<int>(s.holeCount, 1);
     if (holesAtTheirPlace() &&
-        punchedHoleByHole(holesAroundCentre(recordUnits(start, 100.0) % 36000,
-                                            recordUnits(step, 100.0), holes, false))) {
+        punchedHoleByHole(holesAroundCentre(
+            recordUnits(mirroredAngle(start), 100.0) % 36000,
+            recordUnits(s.mirror && (s.mirrorType == 2 || s.mirrorType == 3) ? -step : step, 100.0),
+            holes, false))) {
         const double total = (s.holeCount - 1) * step;
         s.currentX += s.circleRadius * UnfoldCos(start + total);
         s.currentY += s.circleRadius * UnfoldSin(start + total);
