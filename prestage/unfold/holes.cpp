@@ -55,33 +55,179 @@ void replayAtHoles(int code) {
         UnfoldReplayAtHoles(code, slot);
 }
 
-// The controller works a hole of the circle out from its record at its resolution and rounds it
-// by truncating the value plus a half: a hole left of or below the zero point comes up towards
-// it (-0.4545 is recorded -0.44), where the circle written at its place on the sheet would round
-// it to -0.45. Such a circle is punched hole by hole where the controller records each hole; a
-// tie, which the controller rounds either way, does not count.
-bool holesRoundUpBelowZero(std::vector<std::pair<double, double>>& holes) {
+// The controller's degree in radians (its pi is a hair off), with which it works a pattern's first
+// hole and a circle's holes out.
+constexpr double kControllerRadians = 0.017453292522222223;
+constexpr double kControllerRadiansPerHundredth = 0.00017453292522222222;
+
+// Record units of a length: a tenth of the resolution cut off, the last digit rounded half away
+// from zero.
+long long recordUnits(double v, double unit) {
+    const double tenths = std::trunc(v * unit * 10);
+    if (!(std::fabs(tenths) < 1e15))
+        return 0;
+    const auto whole = static_cast<long long>(tenths);
+    long long q = whole / 10;
+    if (whole % 10 >= 5)
+        ++q;
+    else if (whole % 10 <= -5)
+        --q;
+    return q;
+}
+
+// The controller's cosine table: cos times 16384, rounded, for each hundredth of a degree.
+long long tableCos(long long a) {
+    a %= 36000;
+    if (a < 0)
+        a += 36000;
+    const auto entry = [](long long i) {
+        return std::llround(std::cos(double(i) * 0.01 * kPiHoles / 180.0) * 16384);
+    };
+    if (a <= 9000)
+        return entry(a);
+    if (a <= 18000)
+        return -entry(18000 - a);
+    if (a <= 27000)
+        return -entry(a - 18000);
+    return entry(36000 - a);
+}
+
+// The controller holds the point a pattern's record is about in single precision: a point that
+// close to a rounding tie rounds one way at the part's zero point and may round the other where the
+// pattern is written at its place on the sheet (farther from the zero point, where single precision
+// is coarser: up to 0.012 of a step on a sheet of 4 m, 0.008 on one of 250 inches). A wider margin
+// would take lines that merely pass near a tie off the pattern, and a pattern that goes on from
+// where they leave the head could then only start at a point the generators round.
+bool nearTie(double exact, double unit) {
+    const double v = exact * unit;
+    return std::fabs(v - std::floor(v) - 0.5) < 0.015;
+}
+
+// A pattern's holes as the controller records each one at the part's zero point, in the unit.
+struct RecordedHoles {
+    std::vector<std::pair<double, double>> at;
+    // Whether the pattern written at its place on the sheet may record a hole elsewhere.
+    bool differs = false;
+};
+
+// Holes may be worked out hole by hole where no rotation, index tool or macro written as blocks
+// moves or turns them after the converter.
+bool holesAtTheirPlace() {
+    const UnfoldState& s = Unfold();
+    return !s.rotation && !s.writingMacros && s.cState == 0;
+}
+
+// The point a pattern's record is about, exactly and in single precision as the controller holds
+// it: the position, turned by a running mirror.
+struct HeldPoint {
+    double x, y;
+    float heldX, heldY;
+};
+
+HeldPoint mirroredPosition() {
+    const UnfoldState& s = Unfold();
+    HeldPoint p{s.currentX, s.currentY, static_cast<float>(s.currentX),
+                static_cast<float>(s.currentY)};
+    UnfoldMirrorPoint(p.x, p.y);
+    if (!s.mirror)
+        return p;
+    const float axisX = static_cast<float>(s.originX) + static_cast<float>(s.mirrorWidth) / 2;
+    const float axisY = static_cast<float>(s.originY) + static_cast<float>(s.mirrorHeight) / 2;
+    if (s.mirrorType == 2 || s.mirrorType == 4)
+        p.heldX = 2 * axisX - p.heldX;
+    if (s.mirrorType == 3 || s.mirrorType == 4)
+        p.heldY = 2 * axisY - p.heldY;
+    return p;
+}
+
+// An angle turned by a running mirror, in single precision as the controller turns it.
+double mirroredAngle(double degrees) {
+    const UnfoldState& s = Unfold();
+    if (!s.mirror)
+        return degrees;
+    const float d = static_cast<float>(degrees);
+    switch (s.mirrorType) {
+    case 2:
+        return 180 - d;
+    case 3:
+        return -d;
+    case 4:
+        return d + 180;
+    default:
+        return d;
+    }
+}
+
+// The holes of a circle (each from the centre's record, `bolt` rounding by truncating the value
+// plus a half) or an arc (the centre's record plus the rounded offset), the start and step angles
+// in the record's hundredths. A circle's hole left of or below the zero point comes up towards it
+// (-0.4545 is recorded -0.44), where the circle written at its place on the sheet would round it
+// to -0.45; a hole on a tie there, which the controller rounds either way, does not count.
+RecordedHoles holesAroundCentre(long long startCenti, long long stepCenti, int count, bool bolt) {
     const UnfoldState& s = Unfold();
     const double unit = s.setup.inch ? 1000.0 : 100.0;
-    const double cx = std::round(s.currentX * unit), cy = std::round(s.currentY * unit);
-    const double radius = std::round(s.circleRadius * unit);
-    const long long start = std::llround(s.circleStart * 100.0), step = 36000 / s.holeCount;
-    const int count = std::abs(int{s.holeCount});
-    bool differs = false;
-    const auto recorded = [&](double v) {
-        const double half = v + 0.5;
+    const HeldPoint centre = mirroredPosition();
+    RecordedHoles h;
+    h.differs = nearTie(centre.x, unit) || nearTie(centre.y, unit);
+    const double cx = double(recordUnits(centre.heldX, unit));
+    const double cy = double(recordUnits(centre.heldY, unit));
+    const double radius = double(recordUnits(s.circleRadius, unit));
+    const auto recorded = [&](double c, double offset) {
+        if (!bolt)
+            return c + std::floor(offset + 0.5);
+        const double half = c + offset + 0.5;
         if (half < 0 && std::fabs(half - std::round(half)) > 1e-4)
-            differs = true;
-        return std::trunc(half) / unit;
+            h.differs = true;
+        return std::trunc(half);
     };
-    holes.clear();
     for (int i = 0; i < count; ++i) {
-        const double a = double(start + i * step) * kPiHoles / 18000.0;
-        const double x = recorded(cx + radius * std::cos(a));
-        const double y = recorded(cy + radius * std::sin(a));
-        holes.emplace_back(x, y);
+        const double a = double(startCenti + i * stepCenti) * kControllerRadiansPerHundredth;
+        h.at.emplace_back(recorded(cx, radius * std::cos(a)) / unit,
+                          recorded(cy, radius * std::sin(a)) / unit);
     }
-    return differs;
+    return h;
+}
+
+// The holes of a line: the first one spacing from the position, worked out in single precision,
+// then each one step of the cosine table from the one before.
+RecordedHoles holesAlongLine(double spacing, double angle, int count) {
+    const UnfoldState& s = Unfold();
+    const double unit = s.setup.inch ? 1000.0 : 100.0;
+    const HeldPoint from = mirroredPosition();
+    const double turned = mirroredAngle(angle);
+    const double dx = spacing * std::cos(turned * kControllerRadians);
+    const double dy = spacing * std::sin(turned * kControllerRadians);
+    RecordedHoles h;
+    h.differs = nearTie(from.x + dx, unit) || nearTie(from.y + dy, unit);
+    long long x = recordUnits(from.heldX + static_cast<float>(dx), unit);
+    long long y = recordUnits(from.heldY + static_cast<float>(dy), unit);
+    long long length = recordUnits(spacing, unit), scale = 1;
+    while (length > 131071) {
+        length >>= 3;
+        scale *= 8;
+    }
+    const long long a = recordUnits(turned, 100.0) % 36000;
+    const long long stepX = length * tableCos(a) / 16384 * scale;
+    const long long stepY = length * tableCos(9000 - a) / 16384 * scale;
+    for (int i = 0; i < count; ++i, x += stepX, y += stepY)
+        h.at.emplace_back(double(x) / unit, double(y) / unit);
+    return h;
+}
+
+// A pattern the controller would record otherwise than the pattern written at its place on the
+// sheet is punched hole by hole where the controller records each hole.
+bool punchedHoleByHole(const RecordedHoles& holes) {
+    if (!holes.differs)
+        return false;
+    UnfoldState& s = Unfold();
+    for (const auto& [x, y] : holes.at) {
+        s.pendingX = x;
+        s.pendingY = y;
+        s.record.kind = 1001;
+        if (UnfoldEmit() != 0)
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -108,16 +254,10 @@ void UnfoldCircleOfHoles() {
     const double step = 360.0 / s.holeCount;
     if (circleStepRefused(s.circleRadius, step, step))
         return;
-    std::vector<std::pair<double, double>> holes;
-    if (!s.mirror && !s.rotation && !s.writingMacros && s.cState == 0 &&
-        holesRoundUpBelowZero(holes)) {
-        for (const auto& [x, y] : holes) {
-            s.pendingX = x;
-            s.pendingY = y;
-            s.record.kind = 1001;
-            if (UnfoldEmit() != 0)
-                return;
-        }
+    if (holesAtTheirPlace() && punchedHoleByHole(holesAroundCentre(
+                                   recordUnits(mirroredAngle(s.circleStart), 100.0) % 36000,
+                                   36000 / s.holeCount, std::abs(int{s.holeCount}), true))) {
+        s.circleStart = UnfoldMirrorAngle(s.circleStart);
         return;
     }
     // The mirrored start angle stays.
@@ -156,6 +296,12 @@ void UnfoldLineOfHoles() {
         return;
     const double angle = s.lineAngle;
     const std::int16_t count = s.holeCount;
+    if (count > 0 && holesAtTheirPlace() &&
+        punchedHoleByHole(holesAlongLine(s.linePitch, angle, count))) {
+        s.currentX += count * s.linePitch * UnfoldCos(angle);
+        s.currentY += count * s.linePitch * UnfoldSin(angle);
+        return;
+    }
     s.lineAngle = UnfoldMirrorAngle(angle);
     UnfoldMirrorToolAngle();
     if (!UnfoldCombineOffer(28)) {
@@ -192,6 +338,18 @@ void UnfoldArcOfHoles() {
     if (countRefused('K', 0))
         return;
     const double start = s.circleStart, step = s.arcStep;
+    // No holes or a negative count still punches the hole at the start angle.
+    const int holes = std::max<int>(s.holeCount, 1);
+    if (holesAtTheirPlace() &&
+        punchedHoleByHole(holesAroundCentre(
+            recordUnits(mirroredAngle(start), 100.0) % 36000,
+            recordUnits(s.mirror && (s.mirrorType == 2 || s.mirrorType == 3) ? -step : step, 100.0),
+            holes, false))) {
+        const double total = (s.holeCount - 1) * step;
+        s.currentX += s.circleRadius * UnfoldCos(start + total);
+        s.currentY += s.circleRadius * UnfoldSin(start + total);
+        return;
+    }
     s.circleStart = UnfoldMirrorAngle(start);
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 3))
         s.arcStep = -step;

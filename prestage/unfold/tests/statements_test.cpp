@@ -393,15 +393,13 @@ TEST_F(Statements, LineOfHolesMerge) {
          "15=0 "
          "37=103 "
          "211=0\n"},
-        // Hits are kept in thousandths, the test compares hundredths: 40.005 never merges.
+        // Hits are kept in thousandths, the test compares hundredths: 40.005 never merges. The
+        // line's hole (60.005) lies on a tie: it is punched where the controller records it.
         {"off the 0.01 grid",
          {"X40.005 Y60. T103", "G28 I20. J0 K1"},
          0,
          "  [1] pattern=2 len=34 res=0: 1=40005 2=60000 15=0 37=103 211=0\n"
-         "  [2] pattern=18 len=70 res=0: 1=40005 2=60000 3=60005 4=60000 16=1 30=78 11=0 5=20000 "
-         "15=0 "
-         "37=103 "
-         "211=0\n"},
+         "  [2] pattern=2 len=34 res=0: 1=60010 2=60000 15=0 37=103 211=0\n"},
     };
     for (const Case& c : cases) {
         start();
