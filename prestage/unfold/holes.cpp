@@ -294,6 +294,10 @@ void UnfoldLineOfHoles() {
     }
     if (countRefused('K', 0))
         return;
+    // The controller's first hole is one pitch on, whether or not the line starts at a hit.
+    if (UnfoldRoundsApartFromHead(s.linePitch * UnfoldCos(s.lineAngle),
+                                  s.linePitch * UnfoldSin(s.lineAngle)))
+        return;
     const double angle = s.lineAngle;
     const std::int16_t count = s.holeCount;
     if (count > 0 && holesAtTheirPlace() &&

@@ -73,6 +73,7 @@ void toOrigin() {
     UnfoldState& s = Unfold();
     s.currentX = s.originX;
     s.currentY = s.originY;
+    s.headOffX = s.headOffY = 0.0;
 }
 
 void layoutOrigin() {
@@ -343,7 +344,8 @@ void UnfoldReplayAtHoles(int code, int slot) {
     constexpr double kRadians = 0.017453292522222223;
     const UnfoldPatternWords& w = s.patternWords;
     std::vector<std::pair<float, float>> holes;
-    const float x0 = static_cast<float>(s.currentX), y0 = static_cast<float>(s.currentY);
+    const float x0 = static_cast<float>(s.currentX + s.headOffX);
+    const float y0 = static_cast<float>(s.currentY + s.headOffY);
     if (code == 26 || code == 29) {
         // Hole i of a circle or an arc at the centre + radius along start + i step.
         const double step = code == 29 ? w.step : w.count == 0 ? 0.0 : 360.0 / w.count;
@@ -408,4 +410,6 @@ void UnfoldReplayAtHoles(int code, int slot) {
     s.originX = originX;
     s.originY = originY;
     s.originAtHole = atHole;
+    // The generated program's hits leave its head where the last one is recorded.
+    UnfoldHeadAtResolution();
 }

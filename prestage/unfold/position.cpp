@@ -35,11 +35,28 @@ void UnfoldUpdatePosition() {
     if (const UnfoldWord* x = UnfoldPresent('X')) {
         const double v = UnfoldLengthValue(*x);
         s.currentX = s.words.xIncremental ? s.currentX + v : s.originX + v;
+        if (!s.words.xIncremental)
+            s.headOffX = 0.0;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
         const double v = UnfoldLengthValue(*y);
         s.currentY = s.words.yIncremental ? s.currentY + v : s.originY + v;
+        if (!s.words.yIncremental)
+            s.headOffY = 0.0;
     }
+}
+
+void UnfoldHeadAtResolution() {
+    UnfoldState& s = Unfold();
+    // Float noise about a point at the resolution is no offset.
+    const double least = s.setup.inch ? 0.00001 : 0.0001;
+    const auto split = [least](double& head, double& off) {
+        const double x = static_cast<float>(head + off);
+        head = UnfoldAsRecorded(x);
+        off = std::fabs(x - head) < least ? 0.0 : x - head;
+    };
+    split(s.currentX, s.headOffX);
+    split(s.currentY, s.headOffY);
 }
 
 void UnfoldMirrorPoint(double& x, double& y) {
@@ -144,8 +161,26 @@ bool UnfoldMergesWithPendingHit() {
            static_cast<std::int32_t>(static_cast<std::uint32_t>(angle) * 10u);
 }
 
+bool UnfoldRoundsApartFromHead(double dx, double dy) {
+    UnfoldState& s = Unfold();
+    if (s.headOffX == 0.0 && s.headOffY == 0.0)
+        return false;
+    const auto apart = [](double head, double off, double d) {
+        return UnfoldAsRecorded(head + d) != UnfoldAsRecorded(head + off + d);
+    };
+    if (!apart(s.currentX, s.headOffX, dx) && !apart(s.currentY, s.headOffY, dy))
+        return false;
+    UnfoldRefuseLine("a pattern whose first hole stands beside where a list replayed at holes "
+                     "(W) left the head: the controller works the head out past its resolution "
+                     "and rounds the hole to another hundredth than a program written from the "
+                     "head's place can.");
+    return true;
+}
+
 int UnfoldEmitMirrored(double dx, double dy) {
     UnfoldState& s = Unfold();
+    if (UnfoldRoundsApartFromHead(dx, dy))
+        return s.status;
     const MirroredPosition saved;
     s.pendingX = s.currentX + dx;
     s.pendingY = s.currentY + dy;
@@ -155,6 +190,9 @@ int UnfoldEmitMirrored(double dx, double dy) {
 void UnfoldPlainHit() {
     UnfoldState& s = Unfold();
     UnfoldUpdatePosition();
+    // From a head the controller holds past its resolution (G91): the hit where it records it.
+    if (s.headOffX != 0.0 || s.headOffY != 0.0)
+        UnfoldHeadAtResolution();
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
     if (s.originAtHole) {
@@ -199,6 +237,7 @@ void UnfoldCoordinateReference() {
     // The laser build cuts from the reference point as its zero.
     if (UnfoldCurrentBuild().g92ToZero)
         s.currentX = s.currentY = 0.0;
+    s.headOffX = s.headOffY = 0.0;
     s.originX = s.originY = 0.0;
     s.layoutX = s.layoutY = 0.0;
     s.offsetX = s.offsetY = 0.0;
@@ -216,11 +255,13 @@ void UnfoldOriginOffset() {
         const double v = UnfoldLengthValue(*x);
         s.offsetX = s.words.xIncremental ? s.offsetX + v : v;
         s.currentX = s.originX = s.layoutX + s.offsetX;
+        s.headOffX = 0.0;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
         const double v = UnfoldLengthValue(*y);
         s.offsetY = s.words.yIncremental ? s.offsetY + v : v;
         s.currentY = s.originY = s.layoutY + s.offsetY;
+        s.headOffY = 0.0;
     }
 }
 
@@ -244,6 +285,7 @@ void UnfoldEndOfProgramStatement() {
     UnfoldState& s = Unfold();
     s.currentX = s.referenceX;
     s.currentY = s.referenceY;
+    s.headOffX = s.headOffY = 0.0;
     s.originX = s.originY = 0.0;
     s.offsetX = s.offsetY = 0.0;
     s.layoutX = s.layoutY = 0.0;

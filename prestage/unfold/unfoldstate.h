@@ -246,6 +246,11 @@ struct UnfoldState {
     // The origin is a hole the controller worked out (a list replayed at a pattern's holes): a
     // hit there stands where the controller's record rounds it.
     bool originAtHole = false;
+    // How far the controller's head stands from `currentX` (`currentY`) after a list replayed at
+    // holes: it works the list's end out about a hole past its resolution, where the hits a
+    // generated program writes leave its head at the resolution (`currentX` holds that place).
+    // 0 again once a position of its own is given.
+    double headOffX = 0.0, headOffY = 0.0;
     double layoutX = 0.0, layoutY = 0.0;       // layout origin: the current part of a G98 layout
     double offsetX = 0.0, offsetY = 0.0;       // sum of the G93 offsets since the last G92
     double referenceX = 0.0, referenceY = 0.0; // the last G92

@@ -195,6 +195,13 @@ bool UnfoldMergesWithPendingHit();
 // builder reads it), the pending start `dx`, `dy` from it (an offset already in mirrored
 // directions), then the position put back.
 int UnfoldEmitMirrored(double dx = 0.0, double dy = 0.0);
+// The head put at the resolution where the controller records it, the rest kept in headOffX
+// and headOffY (after a list replayed at holes, and a hit from there in G91).
+void UnfoldHeadAtResolution();
+// A pattern's first hole (dx, dy from the head) beside a head the controller holds past its
+// resolution: the generated program works it out from the head at the resolution, and where the
+// two round apart no block of it punches the controller's hole. Refuses the line then.
+bool UnfoldRoundsApartFromHead(double dx, double dy);
 
 void UnfoldPlainHit();              // X or Y without a G word
 void UnfoldPositionOnly();          // G70, G74

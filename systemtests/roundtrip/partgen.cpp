@@ -351,11 +351,7 @@ std::vector<std::string> Writer::punched() {
         if (mcode(5))
             mcodesPunched(out);
         // A pattern may start where the one before left the head.
-        // Not after a list replayed at holes: the controller's head stands at the list's end
-        // about a hole it worked out past its resolution, which a generated program's hits
-        // cannot hold (an open row shows it).
-        const bool chain =
-            forms_.punchedChains && lastIsPattern_ && !afterReplay_ && headOnPart() && r_.oneIn(3);
+        bool chain = forms_.punchedChains && lastIsPattern_ && headOnPart() && r_.oneIn(3);
         const int x = xAt(60, 740), y = r_.in(60, 540);
         const std::string at = point(x, y);
         int next = tool;
@@ -363,6 +359,12 @@ std::vector<std::string> Writer::punched() {
             next = r_.in(1, tools);
         const std::string t = next != tool ? " T" + std::to_string(next) : "";
         const int kind = r_.in(0, forms_.nibbling ? 8 : 5);
+        // After a list replayed at holes the controller's head stands past its resolution: a
+        // line of holes or a nibbled line from it has its first hole beside the head, which
+        // often rounds apart from any generated program's (a refused row shows it); the
+        // patterns about the head are carried.
+        if (afterReplay_ && (kind == 2 || kind == 6))
+            chain = false;
         // The hit before a pattern, unless the pattern runs on from the head.
         auto hitThere = [&]() {
             if (chain)
@@ -529,7 +531,8 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     }
     const bool replay = forms_.punchedLists && listStored_ && r_.oneIn(3);
     std::string text = "G" + std::to_string(code) + xy + w;
-    afterReplay_ = replay;
+    // A pattern from the head leaves it past the resolution where it stood so.
+    afterReplay_ = afterReplay_ || replay;
     if (replay) {
         text += " W2";
         tool = listTool_;
