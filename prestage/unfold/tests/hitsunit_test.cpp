@@ -177,6 +177,9 @@ class SingleHits : public datalibtest::DataLibTest {
         UnfoldUseBuild(UnfoldHitListBuild());
         UnfoldResetAll();
         UnfoldHitList() = UnfoldHitListState{};
+        // A machine with a largest nibbling pitch (8 mm): without one the controller refuses
+        // every nibbling under M12, which the patterns here are wrapped in.
+        Unfold().setup.maxPitch = 8000;
         file_ = std::tmpfile();
         ASSERT_NE(file_, nullptr);
         Unfold().source = file_;
@@ -355,6 +358,20 @@ TEST_F(SingleHits, AHitOverTheM12PitchStopsTheRule) {
     EXPECT_EQ(Unfold().status, 1);
     EXPECT_EQ(Unfold().record.error, 147);
     // The first hit was within reach, the second was not and nothing followed it.
+    EXPECT_EQ(hits().size(), 2u);
+}
+
+// A machine whose file gives no largest pitch: the controller checks against 0, so the second
+// hit under M12 is already too far.
+TEST_F(SingleHits, WithoutALargestPitchTheSecondHitUnderM12StopsTheRule) {
+    Unfold().setup.maxPitch = 0;
+    Unfold().m12 = true;
+    Unfold().m12Count = 1;
+    UnfoldHitList().previousEndX = 0.0;
+    MakeSingleHits(record(28, 0, 0, 0, 0, {5000, 0, UnfoldHalves(3, 0)}));
+    EXPECT_EQ(Unfold().status, 1);
+    EXPECT_EQ(Unfold().record.error, 147);
+    // As above: the hit that stops the rule is the last.
     EXPECT_EQ(hits().size(), 2u);
 }
 
