@@ -60,19 +60,11 @@ void replayAtHoles(int code) {
 constexpr double kControllerRadians = 0.017453292522222223;
 constexpr double kControllerRadiansPerHundredth = 0.00017453292522222222;
 
-// Record units of a length: a tenth of the resolution cut off, the last digit rounded half away
-// from zero.
+// Record units of a value (0 when out of range).
 long long recordUnits(double v, double unit) {
-    const double tenths = std::trunc(v * unit * 10);
-    if (!(std::fabs(tenths) < 1e15))
-        return 0;
-    const auto whole = static_cast<long long>(tenths);
-    long long q = whole / 10;
-    if (whole % 10 >= 5)
-        ++q;
-    else if (whole % 10 <= -5)
-        --q;
-    return q;
+    long long units = 0;
+    UnfoldRecordUnits(v, unit, units);
+    return units;
 }
 
 // The controller's cosine table: cos times 16384, rounded, for each hundredth of a degree.

@@ -48,18 +48,25 @@ double UnfoldAtResolution(double value) {
     return std::round(value * unit) / unit;
 }
 
+bool UnfoldRecordUnits(double value, double unit, long long& units) {
+    const double tenths = std::trunc(value * unit * 10);
+    if (!(std::fabs(tenths) < 1e15))
+        return false;
+    const auto whole = static_cast<long long>(tenths);
+    units = whole / 10;
+    if (whole % 10 >= 5)
+        ++units;
+    else if (whole % 10 <= -5)
+        --units;
+    return true;
+}
+
 double UnfoldAsRecorded(double value) {
     const double unit = Unfold().setup.inch ? 1000.0 : 100.0;
-    const double tenths = std::trunc(static_cast<double>(static_cast<float>(value)) * unit * 10);
-    if (!(std::fabs(tenths) < 1e15))
+    long long units = 0;
+    if (!UnfoldRecordUnits(static_cast<double>(static_cast<float>(value)), unit, units))
         return value;
-    const auto whole = static_cast<long long>(tenths);
-    long long q = whole / 10;
-    if (whole % 10 >= 5)
-        ++q;
-    else if (whole % 10 <= -5)
-        --q;
-    return static_cast<double>(q) / unit;
+    return static_cast<double>(units) / unit;
 }
 
 double UnfoldDirection(double a, double b) {

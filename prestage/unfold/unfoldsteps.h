@@ -323,6 +323,9 @@ std::int32_t UnfoldLibraryLength(double value);
 // A length at the controller's resolution (0.01 mm, 0.001 inch), where the controller stands after
 // working a point out itself: the library's rounding and then a generator's would round it twice.
 double UnfoldAtResolution(double value);
+// A value in the controller's record units (`unit` of them to the millimetre, inch or degree): cut
+// to a tenth of a unit, the last digit rounded half away from zero; false when out of range.
+bool UnfoldRecordUnits(double value, double unit, long long& units);
 // A position as the controller's record holds it: its single-precision value cut to a tenth of
 // the resolution, the last digit rounded half up.
 double UnfoldAsRecorded(double value);
