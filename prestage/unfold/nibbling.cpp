@@ -265,18 +265,17 @@ void UnfoldOverlapRectangle() {
                              "call or a macro: the generated program rounds the tie another way.");
             return;
         }
-        // The generators walk the ring from the corner with the largest coordinates, the part's
-        // own only when I is negative; else it is punched hit by hit.
-        if (s.nibLength > 0.0) {
-            for (const auto& [x, y] : ring) {
-                s.pendingX = x;
-                s.pendingY = y;
-                s.record.kind = 1001;
-                if (UnfoldEmit() != 0)
-                    return;
-            }
-            return;
+        // The generators walk the ring from the corner with the largest coordinates, and even
+        // from the part's own corner (I negative) at its place on the sheet the walk's sums run on
+        // other numbers (seeds 352, 3694, 28301): the ring is punched hit by hit.
+        for (const auto& [x, y] : ring) {
+            s.pendingX = x;
+            s.pendingY = y;
+            s.record.kind = 1001;
+            if (UnfoldEmit() != 0)
+                return;
         }
+        return;
     }
     const double pitchX = sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0);
     const double pitchY = sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0);
