@@ -104,6 +104,26 @@ bool UnfoldM12Check(double d, double degrees) {
     return true;
 }
 
+bool UnfoldM12MoveRefused(double x, double y) {
+    UnfoldState& s = Unfold();
+    if (s.m12 && !s.setup.kalder && s.m12Records > 0 && s.headEndKnown) {
+        // The controller holds both points in single precision.
+        const double dx = double{static_cast<float>(x)} - static_cast<float>(s.headEndX);
+        const double dy = double{static_cast<float>(y)} - static_cast<float>(s.headEndY);
+        const double d = std::hypot(dx, dy);
+        if (d > 0.0 && UnfoldStepTooLong(d, std::atan2(dy, dx) * 180.0 / kPiPosition)) {
+            UnfoldNumberedError(147);
+            return true;
+        }
+    }
+    s.headEndKnown = true;
+    s.headEndX = s.currentX;
+    s.headEndY = s.currentY;
+    if (s.m12)
+        ++s.m12Records;
+    return false;
+}
+
 bool UnfoldMergesWithPendingHit() {
     const UnfoldState& s = Unfold();
     const UnfoldLine& line = s.pending;
@@ -157,6 +177,8 @@ void UnfoldPlainHit() {
     UnfoldUpdatePosition();
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
+    if (UnfoldM12MoveRefused(x, y))
+        return;
     if (s.originAtHole) {
         // Kept to the library's thousandths, a generator would round the point a second time.
         x = UnfoldAsRecorded(x);
@@ -173,10 +195,13 @@ void UnfoldPlainHit() {
 void UnfoldPositionOnly() {
     UnfoldState& s = Unfold();
     UnfoldUpdatePosition();
-    if (!s.contour)
-        return; // a move without output
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
+    // The controller keeps a record of the move, which its M12 check measures.
+    if (!s.contour && UnfoldM12MoveRefused(x, y))
+        return;
+    if (!s.contour)
+        return; // a move without output
     s.pendingX = x;
     s.pendingY = y;
     UnfoldEmit();
@@ -237,6 +262,12 @@ void UnfoldPositionWithValues() {
                                  : UnfoldIntegerValue(*w);
     }
     UnfoldUpdatePosition();
+    if (UnfoldPresent('X') || UnfoldPresent('Y')) {
+        double x = s.currentX, y = s.currentY;
+        UnfoldMirrorPoint(x, y);
+        if (UnfoldM12MoveRefused(x, y))
+            return;
+    }
     UnfoldEmitMirrored();
 }
 
