@@ -107,11 +107,24 @@ bool UnfoldM12Check(double d, double degrees) {
 bool UnfoldM12MoveRefused(double x, double y) {
     UnfoldState& s = Unfold();
     if (s.m12 && !s.setup.kalder && s.m12Records > 0 && s.headEndKnown) {
-        // The controller holds both points in single precision.
+        // The controller holds both points in single precision and goes through the move's
+        // direction in degrees with its own radians factor: a move of exactly the pitch on an
+        // axis, but not along it, is refused or not by that rounding, so it is done the same way.
+        constexpr double kControllerRadians = 0.017453292522222223;
         const double dx = double{static_cast<float>(x)} - static_cast<float>(s.headEndX);
         const double dy = double{static_cast<float>(y)} - static_cast<float>(s.headEndY);
-        const double d = std::hypot(dx, dy);
-        if (d > 0.0 && UnfoldStepTooLong(d, std::atan2(dy, dx) * 180.0 / kPiPosition)) {
+        double degrees = dy < 0 ? 270.0 : 90.0;
+        if (std::fabs(dx) >= 1e-30) {
+            degrees = std::atan2(dy, dx) / kControllerRadians;
+            if (degrees < 0)
+                degrees += 360.0;
+            if (degrees >= 360.0)
+                degrees -= 360.0;
+        }
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const double a = degrees * kControllerRadians;
+        const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
+        if (along > static_cast<float>(s.setup.maxPitch * 0.001)) {
             UnfoldNumberedError(147);
             return true;
         }
