@@ -174,8 +174,8 @@ void noteControllerRecord(int code, bool firstG05) {
     case H::ClampPositions:
         if (leaves || g.record == NcGRecord::OwnUnlessW) {
             s.headEndKnown = true;
-            s.headEndX = s.currentX;
-            s.headEndY = s.currentY;
+            s.headEndX = static_cast<float>(s.currentX);
+            s.headEndY = static_cast<float>(s.currentY);
         }
         break;
     case H::MirroredReplay:

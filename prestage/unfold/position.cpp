@@ -28,17 +28,32 @@ struct MirroredPosition {
     }
 };
 
+// A coordinate as the controller holds it (single precision).
+float singleOf(double v, float single, double of) {
+    return v == of ? single : static_cast<float>(v);
+}
+
 } // namespace
 
 void UnfoldUpdatePosition() {
     UnfoldState& s = Unfold();
+    // The controller sums the word and the position (or origin) in single precision: a move of
+    // exactly the M12 pitch is measured between those sums.
     if (const UnfoldWord* x = UnfoldPresent('X')) {
         const double v = UnfoldLengthValue(*x);
+        const float from = s.words.xIncremental ? singleOf(s.currentX, s.singleX, s.singleOfX)
+                                                : static_cast<float>(s.originX);
         s.currentX = s.words.xIncremental ? s.currentX + v : s.originX + v;
+        s.singleX = static_cast<float>(v) + from;
+        s.singleOfX = s.currentX;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
         const double v = UnfoldLengthValue(*y);
+        const float from = s.words.yIncremental ? singleOf(s.currentY, s.singleY, s.singleOfY)
+                                                : static_cast<float>(s.originY);
         s.currentY = s.words.yIncremental ? s.currentY + v : s.originY + v;
+        s.singleY = static_cast<float>(v) + from;
+        s.singleOfY = s.currentY;
     }
 }
 
@@ -111,8 +126,10 @@ bool UnfoldM12MoveRefused(double x, double y) {
         // direction in degrees with its own radians factor: a move of exactly the pitch on an
         // axis, but not along it, is refused or not by that rounding, so it is done the same way.
         constexpr double kControllerRadians = 0.017453292522222223;
-        const double dx = double{static_cast<float>(x)} - static_cast<float>(s.headEndX);
-        const double dy = double{static_cast<float>(y)} - static_cast<float>(s.headEndY);
+        const float fx = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
+        const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+        const double dx = double{fx} - s.headEndX;
+        const double dy = double{fy} - s.headEndY;
         double degrees = dy < 0 ? 270.0 : 90.0;
         if (std::fabs(dx) >= 1e-30) {
             degrees = std::atan2(dy, dx) / kControllerRadians;
@@ -130,8 +147,8 @@ bool UnfoldM12MoveRefused(double x, double y) {
         }
     }
     s.headEndKnown = true;
-    s.headEndX = s.currentX;
-    s.headEndY = s.currentY;
+    s.headEndX = singleOf(s.currentX, s.singleX, s.singleOfX);
+    s.headEndY = singleOf(s.currentY, s.singleY, s.singleOfY);
     if (s.m12)
         ++s.m12Records;
     return false;

@@ -240,6 +240,10 @@ struct UnfoldState {
     int m12Records = 0;
     bool headEndKnown = false;
     double headEndX = 0.0, headEndY = 0.0;
+    // The current position as the controller holds it, in single precision summed word by word,
+    // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
+    float singleX = 0.0f, singleY = 0.0f;
+    double singleOfX = 0.0, singleOfY = 0.0;
     int feedIndex = 0;                   // the F word (1-4)
 
     // Position model (program units). Absolute X and Y words refer to the origin = layout origin

@@ -2149,10 +2149,9 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
 }
 
 // ---- a hit's move under M12
-// Hits under M12 after the punched section's last statement, before its end: the first from where
-// the head stands (not measured), then moves within the largest pitch (now and then exactly
-// the pitch on an axis) and, seldom, one beyond it, which the controller refuses (147). In G91,
-// so that the hits stand near the part's last ones.
+// Hits under M12 after the punched section's last statement, before its end: the first at a
+// point of the part in G90 (not measured), then moves in G91 within the largest pitch (now and
+// then exactly it on an axis) and, seldom, one beyond it, which the controller refuses (147).
 void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
     std::size_t at = punch.size();
     while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" ||
@@ -2160,11 +2159,23 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
         --at;
     if (at == 0)
         return;
-    // After a hit, a pattern that replays no list, the nibbling check's end or a clamp move: the
-    // head stands where the part program put it.
-    const std::string& last = punch[at - 1];
+    // After a hit, a pattern, the nibbling check's end or a clamp move (no marking tool on, the
+    // laser head closed), with the part's own zero point in force.
     static const std::regex kFrom("^([XY]|G(2[5-9]|3[67]|6[6-9]|7[89]) |M13$).*");
-    if (!std::regex_match(last, kFrom) || last.find(" W") != std::string::npos)
+    if (!std::regex_match(punch[at - 1], kFrom))
+        return;
+    std::string origin = "G93 X0 Y0";
+    for (std::size_t i = 0; i < at; ++i) {
+        if (punch[i].compare(0, 3, "G92") == 0)
+            return;
+        if (punch[i].compare(0, 3, "G93") == 0)
+            origin = punch[i];
+        if (punch[i].compare(0, 3, "M11") == 0 && punch[i].size() == 4 && punch[i] != "M110")
+            origin.clear();
+        if (punch[i] == "M110")
+            origin = origin.empty() ? "G93 X0 Y0" : origin;
+    }
+    if (origin != "G93 X0 Y0")
         return;
     // Steps of 0.1 mm or 0.001 inch; the pitch is 8 mm or 0.3 inch.
     const int pitch = inch ? 300 : 80;
@@ -2175,12 +2186,15 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
         return std::string(text);
     };
     auto move = [&](int x, int y) { return word('X', x) + " " + word('Y', y); };
-    std::vector<std::string> lines = {"M12", "G91 " + move(r.in(-pitch, pitch), r.in(1, pitch))};
+    std::vector<std::string> lines = {
+        "M12", "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
+                              : move(r.in(200, 3600), r.in(200, 2400)))};
     for (int n = r.in(1, 3); n > 0; --n) {
         int x = r.in(-pitch, pitch), y = r.in(-pitch, pitch);
         if (r.oneIn(4))
             x = r.oneIn(2) ? pitch : -pitch;
-        lines.push_back(move(x, y == 0 && x == 0 ? 1 : y));
+        lines.push_back((lines.size() == 2 ? "G91 " : "") +
+                        move(x, y == 0 && x == 0 ? 1 : y));
     }
     if (r.oneIn(3)) {
         const int beyond = pitch + r.in(1, pitch / 2);

@@ -91,7 +91,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     bool zeroTwins = false;
     // Nibbling the controller checks (G68, G69, M12) on a machine without a largest pitch.
     bool nibblingWithoutPitch = false;
-    // Hits under M12 moving within the largest pitch, and one moving beyond it.
+    // Hits under M12 moving within the largest pitch, and one moving beyond it (the moves after
+    // the first hit, which is not measured).
     bool m12Within = false, m12Beyond = false;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
@@ -126,7 +127,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         for (std::size_t i = 0; i < row.punch.size(); ++i) {
             const std::string& l = row.punch[i];
             underM12 = (l == "M12" && i + 1 < row.punch.size() &&
-                        row.punch[i + 1].compare(0, 5, "G91 X") == 0) ||
+                        row.punch[i + 1].compare(0, 5, "G90 X") == 0) ||
                        (underM12 && l != "M13");
             if (!underM12 || !pitch || (l[0] != 'X' && l.compare(0, 5, "G91 X") != 0))
                 continue;
