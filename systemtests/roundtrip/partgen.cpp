@@ -2150,8 +2150,8 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
 
 // ---- a hit's move under M12
 // Hits under M12 after the punched section's last statement, before its end: the first at a
-// point of the part in G90 (not measured), then moves in G91 within the largest pitch (now and
-// then exactly it on an axis) and, seldom, one beyond it, which the controller refuses (147).
+// point of the part in G90 (not measured), then moves in G91 within the largest pitch and,
+// seldom, one beyond it, which the controller refuses (147).
 void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
     std::size_t at = punch.size();
     while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" ||
@@ -2189,10 +2189,11 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
     std::vector<std::string> lines = {
         "M12", "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
                               : move(r.in(200, 3600), r.in(200, 2400)))};
+    // A move of exactly the pitch is left out: the controller's single-precision rounding decides
+    // it, and that changes with the part's place on the sheet.
+    const int within = pitch - 1;
     for (int n = r.in(1, 3); n > 0; --n) {
-        int x = r.in(-pitch, pitch), y = r.in(-pitch, pitch);
-        if (r.oneIn(4))
-            x = r.oneIn(2) ? pitch : -pitch;
+        const int x = r.in(-within, within), y = r.in(-within, within);
         lines.push_back((lines.size() == 2 ? "G91 " : "") +
                         move(x, y == 0 && x == 0 ? 1 : y));
     }
