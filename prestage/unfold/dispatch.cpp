@@ -158,6 +158,36 @@ void noteControllerRecord(int code, bool firstG05) {
     }
     if (leaves)
         s.controllerRecord = g.command;
+    // Where the head is left for the M12 check of the next move (the hits, G70, G74 and G16 note
+    // their own): a pattern and G05 leave it where they end; the replays' own lines noted theirs,
+    // and what the replay leaves after them is not followed.
+    using H = NcGHandler;
+    switch (g.handler) {
+    case H::BoltCircle:
+    case H::HoleLine:
+    case H::HoleArc:
+    case H::Grid:
+    case H::LinePattern:
+    case H::ArcPattern:
+    case H::ShearProof:
+    case H::SquareNibble:
+    case H::ClampPositions:
+        if (leaves || g.record == NcGRecord::OwnUnlessW) {
+            s.headEndKnown = true;
+            s.headEndX = static_cast<float>(s.currentX);
+            s.headEndY = static_cast<float>(s.currentY);
+        }
+        break;
+    case H::MirroredReplay:
+    case H::LayoutReplay:
+    case H::RotatedReplay:
+        s.headEndKnown = false;
+        break;
+    default:
+        break;
+    }
+    if (leaves && s.m12 && g.handler != H::PositionMark && g.handler != H::OffsetClamp)
+        ++s.m12Records;
 }
 
 } // namespace

@@ -252,6 +252,7 @@ void mWord(int statement) {
     if (code == 12) {
         s.m12 = true;
         s.m12Count = 0;
+        s.m12Records = 0;
     }
     // The controller reads an M code as the block's command only.
     if ((code == 110 || (code >= 111 && code <= 118)) && s.words.command == 'M')
@@ -366,8 +367,11 @@ void statementStep(int statement, bool hasG) {
         return;
     }
     // The controller keeps a record of every tool change.
-    if (UnfoldPresent('T'))
+    if (UnfoldPresent('T')) {
         s.controllerRecord = 102;
+        if (s.m12 && s.words.command == 'T')
+            ++s.m12Records;
+    }
     if (s.words.compCode != 0) {
         UnfoldCompensationSetUp(s.words.compCode, s.words.compD);
         if (s.status != 0)

@@ -28,21 +28,36 @@ struct MirroredPosition {
     }
 };
 
+// A coordinate as the controller holds it (single precision).
+float singleOf(double v, float single, double of) {
+    return v == of ? single : static_cast<float>(v);
+}
+
 } // namespace
 
 void UnfoldUpdatePosition() {
     UnfoldState& s = Unfold();
+    // The controller sums the word and the position (or origin) in single precision: a move of
+    // exactly the M12 pitch is measured between those sums.
     if (const UnfoldWord* x = UnfoldPresent('X')) {
         const double v = UnfoldLengthValue(*x);
+        const float from = s.words.xIncremental ? singleOf(s.currentX, s.singleX, s.singleOfX)
+                                                : static_cast<float>(s.originX);
         s.currentX = s.words.xIncremental ? s.currentX + v : s.originX + v;
         if (!s.words.xIncremental)
             s.headOffX = 0.0;
+        s.singleX = static_cast<float>(v) + from;
+        s.singleOfX = s.currentX;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
         const double v = UnfoldLengthValue(*y);
+        const float from = s.words.yIncremental ? singleOf(s.currentY, s.singleY, s.singleOfY)
+                                                : static_cast<float>(s.originY);
         s.currentY = s.words.yIncremental ? s.currentY + v : s.originY + v;
         if (!s.words.yIncremental)
             s.headOffY = 0.0;
+        s.singleY = static_cast<float>(v) + from;
+        s.singleOfY = s.currentY;
     }
 }
 
@@ -121,6 +136,41 @@ bool UnfoldM12Check(double d, double degrees) {
     return true;
 }
 
+bool UnfoldM12MoveRefused(double x, double y) {
+    UnfoldState& s = Unfold();
+    if (s.m12 && !s.setup.kalder && s.m12Records > 0 && s.headEndKnown) {
+        // The controller holds both points in single precision and goes through the move's
+        // direction in degrees with its own radians factor: a move of exactly the pitch on an
+        // axis, but not along it, is refused or not by that rounding, so it is done the same way.
+        constexpr double kControllerRadians = 0.017453292522222223;
+        const float fx = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
+        const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+        const double dx = double{fx} - s.headEndX;
+        const double dy = double{fy} - s.headEndY;
+        double degrees = dy < 0 ? 270.0 : 90.0;
+        if (std::fabs(dx) >= 1e-30) {
+            degrees = std::atan2(dy, dx) / kControllerRadians;
+            if (degrees < 0)
+                degrees += 360.0;
+            if (degrees >= 360.0)
+                degrees -= 360.0;
+        }
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const double a = degrees * kControllerRadians;
+        const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
+        if (along > static_cast<float>(s.setup.maxPitch * 0.001)) {
+            UnfoldNumberedError(147);
+            return true;
+        }
+    }
+    s.headEndKnown = true;
+    s.headEndX = singleOf(s.currentX, s.singleX, s.singleOfX);
+    s.headEndY = singleOf(s.currentY, s.singleY, s.singleOfY);
+    if (s.m12)
+        ++s.m12Records;
+    return false;
+}
+
 bool UnfoldMergesWithPendingHit() {
     const UnfoldState& s = Unfold();
     const UnfoldLine& line = s.pending;
@@ -195,6 +245,8 @@ void UnfoldPlainHit() {
         UnfoldHeadAtResolution();
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
+    if (UnfoldM12MoveRefused(x, y))
+        return;
     if (s.originAtHole) {
         // Kept to the library's thousandths, a generator would round the point a second time.
         x = UnfoldAsRecorded(x);
@@ -211,10 +263,13 @@ void UnfoldPlainHit() {
 void UnfoldPositionOnly() {
     UnfoldState& s = Unfold();
     UnfoldUpdatePosition();
-    if (!s.contour)
-        return; // a move without output
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
+    // The controller keeps a record of the move, which its M12 check measures.
+    if (!s.contour && UnfoldM12MoveRefused(x, y))
+        return;
+    if (!s.contour)
+        return; // a move without output
     s.pendingX = x;
     s.pendingY = y;
     UnfoldEmit();
@@ -278,6 +333,12 @@ void UnfoldPositionWithValues() {
                                  : UnfoldIntegerValue(*w);
     }
     UnfoldUpdatePosition();
+    if (UnfoldPresent('X') || UnfoldPresent('Y')) {
+        double x = s.currentX, y = s.currentY;
+        UnfoldMirrorPoint(x, y);
+        if (UnfoldM12MoveRefused(x, y))
+            return;
+    }
     UnfoldEmitMirrored();
 }
 

@@ -234,6 +234,16 @@ struct UnfoldState {
     bool marking = false;                // M111-M118 on, M110 off: plain hits mark
     bool wheelTool = false;              // a wheel tool is on (G00/G01 move it)
     int m12Count = 0;                    // records emitted in M12 mode
+    // The controller's M12 check of a move: the records it has left since M12 (the first is not
+    // checked), and where its last hit or pattern left the head (unmirrored, unrotated), which it
+    // measures the next record's point from; not known after a replay.
+    int m12Records = 0;
+    bool headEndKnown = false;
+    double headEndX = 0.0, headEndY = 0.0;
+    // The current position as the controller holds it, in single precision summed word by word,
+    // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
+    float singleX = 0.0f, singleY = 0.0f;
+    double singleOfX = 0.0, singleOfY = 0.0;
     int feedIndex = 0;                   // the F word (1-4)
 
     // Position model (program units). Absolute X and Y words refer to the origin = layout origin

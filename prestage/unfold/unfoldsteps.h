@@ -188,6 +188,11 @@ bool UnfoldStepTooLong(double d, double degrees);
 // The M12 pitch check of the pattern statements: in M12 mode and on a machine outside the KALDER
 // list, a step that is too long is numbered error 147. True when it was raised.
 bool UnfoldM12Check(double d, double degrees);
+// The M12 check of a record at the current position (a hit, G70, G74, G16), `x`, `y` mirrored:
+// from the second record after M12 on, the move from where the last hit or pattern left the head
+// may not exceed the largest pitch on either axis (147; true when raised). The current position
+// then becomes where the head was left.
+bool UnfoldM12MoveRefused(double x, double y);
 // Whether the pending line is a single hit at the current position with the current tool (the
 // pattern that starts there may replace it).
 bool UnfoldMergesWithPendingHit();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -2158,6 +2159,65 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
         out.push_back("G01 X" + number(mc_->in(0, 800) * xMax_ / 800 * step_));
 }
 
+// ---- a hit's move under M12
+// Hits under M12 after the punched section's last statement, before its end: the first at a
+// point of the part in G90 (not measured), then moves in G91 within the largest pitch and,
+// seldom, one beyond it, which the controller refuses (147).
+void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
+    std::size_t at = punch.size();
+    while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" ||
+                      punch[at - 1] == "M02" || punch[at - 1] == "M30"))
+        --at;
+    if (at == 0)
+        return;
+    // After a hit, a pattern, the nibbling check's end or a clamp move (no marking tool on, the
+    // laser head closed), with the part's own zero point in force.
+    static const std::regex kFrom("^([XY]|G(2[5-9]|3[67]|6[6-9]|7[89]) |M13$).*");
+    if (!std::regex_match(punch[at - 1], kFrom))
+        return;
+    std::string origin = "G93 X0 Y0";
+    for (std::size_t i = 0; i < at; ++i) {
+        if (punch[i].compare(0, 3, "G92") == 0)
+            return;
+        if (punch[i].compare(0, 3, "G93") == 0)
+            origin = punch[i];
+        if (punch[i].compare(0, 3, "M11") == 0 && punch[i].size() == 4 && punch[i] != "M110")
+            origin.clear();
+        if (punch[i] == "M110")
+            origin = origin.empty() ? "G93 X0 Y0" : origin;
+    }
+    if (origin != "G93 X0 Y0")
+        return;
+    // Steps of 0.1 mm or 0.001 inch; the pitch is 8 mm or 0.3 inch.
+    const int pitch = inch ? 300 : 80;
+    const double step = inch ? 0.001 : 0.1;
+    auto word = [&](char axis, int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, inch ? "%c%.3f" : "%c%.1f", axis, n * step);
+        return std::string(text);
+    };
+    auto move = [&](int x, int y) { return word('X', x) + " " + word('Y', y); };
+    std::vector<std::string> lines = {
+        "M12", "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
+                              : move(r.in(200, 3600), r.in(200, 2400)))};
+    // A move of exactly the pitch is left out: the controller's single-precision rounding decides
+    // it, and that changes with the part's place on the sheet.
+    const int within = pitch - 1;
+    for (int n = r.in(1, 3); n > 0; --n) {
+        const int x = r.in(-within, within), y = r.in(-within, within);
+        lines.push_back((lines.size() == 2 ? "G91 " : "") +
+                        move(x, y == 0 && x == 0 ? 1 : y));
+    }
+    if (r.oneIn(3)) {
+        const int beyond = pitch + r.in(1, pitch / 2);
+        lines.push_back(r.oneIn(2) ? move(r.in(-pitch, pitch), r.oneIn(2) ? beyond : -beyond)
+                                   : move(r.oneIn(2) ? beyond : -beyond, r.in(-pitch, pitch)));
+    }
+    lines.push_back("G90");
+    lines.push_back("M13");
+    punch.insert(punch.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
+}
+
 } // namespace
 
 roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
@@ -2213,6 +2273,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
                 row.punch.push_back(l.substr(from, at - from));
             row.punch.push_back(l.substr(from));
         }
+        Random hitsM12(seed ^ 0x1212121221212121ull);
+        if (forms.m12Hits && hitsM12.oneIn(4))
+            m12Hits(row.punch, row.inch, hitsM12);
         if (writer.combinationOnly())
             row.roads = {roundtrip::Road::Combination};
     } else if (forms.tableA && r.oneIn(8)) {

@@ -100,6 +100,10 @@ struct Forms {
     bool noLargestPitch = true; // now and then a punched program on a machine whose file gives
                                 // no largest pitch: the controller refuses G68, G69 and the
                                 // nibbling under M12 there (147)
+
+    // ---- a hit's move under M12
+    bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
+                         // largest pitch and now and then beyond it (147)
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -90,6 +91,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     bool zeroTwins = false;
     // Nibbling the controller checks (G68, G69, M12) on a machine without a largest pitch.
     bool nibblingWithoutPitch = false;
+    // Hits under M12 moving within the largest pitch, and one moving beyond it (the moves after
+    // the first hit, which is not measured).
+    bool m12Within = false, m12Beyond = false;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         for (const char* end : {"G10", "G50", "M02", "M30"}) {
@@ -119,6 +123,20 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             nibblingWithoutPitch = nibblingWithoutPitch ||
                                    (!pitch && (l == "M12" || l.compare(0, 4, "G68 ") == 0 ||
                                                l.compare(0, 4, "G69 ") == 0));
+        bool underM12 = false;
+        for (std::size_t i = 0; i < row.punch.size(); ++i) {
+            const std::string& l = row.punch[i];
+            underM12 = (l == "M12" && i + 1 < row.punch.size() &&
+                        row.punch[i + 1].compare(0, 5, "G90 X") == 0) ||
+                       (underM12 && l != "M13");
+            if (!underM12 || !pitch || (l[0] != 'X' && l.compare(0, 5, "G91 X") != 0))
+                continue;
+            m12Within = true;
+            const double limit = row.inch ? 0.3 : 8.0;
+            for (const char axis : {'X', 'Y'})
+                m12Beyond = m12Beyond ||
+                            std::fabs(std::atof(l.c_str() + l.find(axis) + 1)) > limit + 1e-9;
+        }
         bool g91 = false, storing = false;
         for (const std::string& text : row.laser) {
             const std::string l = text.substr(0, text.find(" (")); // without its comment
@@ -225,6 +243,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(tableAWithBeamOff);
     EXPECT_TRUE(refusedByTheRoad);
     EXPECT_TRUE(nibblingWithoutPitch);
+    EXPECT_TRUE(m12Within);
+    EXPECT_TRUE(m12Beyond);
     EXPECT_EQ(roads.size(), 3u);
     for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;
