@@ -247,8 +247,10 @@ void UnfoldPlainHit() {
     UnfoldMirrorPoint(x, y);
     if (UnfoldM12MoveRefused(x, y))
         return;
-    if (s.originAtHole) {
-        // Kept to the library's thousandths, a generator would round the point a second time.
+    if (s.originAtHole || s.words.xIncremental || s.words.yIncremental) {
+        // Kept to the library's thousandths, a generator would round the point a second time (a
+        // G91 hit from where an arc of holes left the head, 234.8646 + 4.3, is 239.16 to the
+        // controller, 239.165 to the library and 239.17 to a generator).
         x = UnfoldAsRecorded(x);
         y = UnfoldAsRecorded(y);
     }
