@@ -349,30 +349,23 @@ TEST_F(SingleHits, NibblingWithAPitchIsWrappedInM12UnlessInM12Mode) {
     EXPECT_TRUE(Unfold().m12);
 }
 
+// A hit under M12 farther than the largest pitch stops the rule (147): 3 mm, or a machine whose
+// file gives none, which the controller checks against 0. The hit that stops it is the last.
 TEST_F(SingleHits, AHitOverTheM12PitchStopsTheRule) {
-    Unfold().setup.maxPitch = 3000;
-    Unfold().m12 = true;
-    Unfold().m12Count = 1;
-    UnfoldHitList().previousEndX = 0.0;
-    MakeSingleHits(record(28, 0, 0, 0, 0, {5000, 0, UnfoldHalves(3, 0)}));
-    EXPECT_EQ(Unfold().status, 1);
-    EXPECT_EQ(Unfold().record.error, 147);
-    // The first hit was within reach, the second was not and nothing followed it.
-    EXPECT_EQ(hits().size(), 2u);
-}
-
-// A machine whose file gives no largest pitch: the controller checks against 0, so the second
-// hit under M12 is already too far.
-TEST_F(SingleHits, WithoutALargestPitchTheSecondHitUnderM12StopsTheRule) {
-    Unfold().setup.maxPitch = 0;
-    Unfold().m12 = true;
-    Unfold().m12Count = 1;
-    UnfoldHitList().previousEndX = 0.0;
-    MakeSingleHits(record(28, 0, 0, 0, 0, {5000, 0, UnfoldHalves(3, 0)}));
-    EXPECT_EQ(Unfold().status, 1);
-    EXPECT_EQ(Unfold().record.error, 147);
-    // As above: the hit that stops the rule is the last.
-    EXPECT_EQ(hits().size(), 2u);
+    for (const std::int32_t maxPitch : {3000, 0}) {
+        SCOPED_TRACE(maxPitch);
+        UnfoldHitList() = UnfoldHitListState{};
+        Unfold().status = 0;
+        Unfold().record.error = 0;
+        Unfold().setup.maxPitch = maxPitch;
+        Unfold().m12 = true;
+        Unfold().m12Count = 1;
+        UnfoldHitList().previousEndX = 0.0;
+        MakeSingleHits(record(28, 0, 0, 0, 0, {5000, 0, UnfoldHalves(3, 0)}));
+        EXPECT_EQ(Unfold().status, 1);
+        EXPECT_EQ(Unfold().record.error, 147);
+        EXPECT_EQ(hits().size(), 2u);
+    }
 }
 
 // ---- names, NonAiToAi, error texts -------------------------------------------------------------
