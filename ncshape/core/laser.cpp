@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kBlockLimitLaser = 128;
-constexpr double kRadiansLaser = 0.017453292522222223;
+constexpr double kRadiansLaser = kNcRadiansPerDegree;
 // The cut state before a cycle of the FS head switched its beam on (G114 to G116 give it back).
 int gCutStateBeforeCycleLaser = 0;
 

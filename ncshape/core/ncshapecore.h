@@ -7,6 +7,7 @@
 
 #include "ncshape/core/blockresult.h"
 #include "ncshape/core/commandrecord.h"
+#include "ncshape/core/ncarith.h"
 #include "ncshape/core/ncstate.h"
 
 #include <cstdint>
@@ -129,9 +130,13 @@ int NcMarkingHit(const CommandRecord& record, const ToolState& tool, int check);
 int NcHalfToolSize(CommandRecord& record);
 // ---- pattern generators ------------------------------------------------------------------
 // scaleT: r times a table value / 16384, r brought below 2^17 by shifts of 3 first.
-std::int64_t scaleT(std::int64_t r, int t);
+inline std::int64_t scaleT(std::int64_t r, int t) {
+    return NcTableScale(r, t);
+}
 // sign(v) * floor(|v| + 0.55)
-double round055(double v);
+inline double round055(double v) {
+    return NcRound055(v);
+}
 int NcBoltCircleHits(const CommandRecord& record, const ToolState& tool, int check);
 int NcHoleArcHits(const CommandRecord& record, const ToolState& tool, int check);
 int NcArcHits(const CommandRecord& record, const ToolState& tool, int check);
@@ -226,9 +231,6 @@ double NcLeg(double hypotenuse, double leg);
 double NcVectorAngle(double x, double y);
 // The point at a radius and an angle in degrees.
 void NcCirclePoint(double radius, double degrees, double& x, double& y);
-// v times `factor` (1000 or 10000) as an integer whose last digit is dropped, rounding half away
-// from zero; held to the int range.
-std::int32_t NcScaleRound(double v, double factor);
 // Integer division by 10 (towards zero).
 std::int32_t NcDiv10(std::int32_t v);
 // A program length in record units, an angle (degrees) in 0.01 degree.

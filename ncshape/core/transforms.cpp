@@ -30,9 +30,6 @@ float NcMirrorAngle(float degrees) {
 
 void NcRotateRecordPosition() {
     NcRunState& s = gNc;
-    const double a = s.rotationAngle * 0.017453292522222223;
-    const double dx = double{s.recordX} - s.originX;
-    const double dy = double{s.recordY} - s.originY;
-    s.recordX = static_cast<float>(s.centreX + dx * std::cos(a) - dy * std::sin(a));
-    s.recordY = static_cast<float>(s.centreY + dx * std::sin(a) + dy * std::cos(a));
+    NcHeldRotation(s.recordX, s.recordY, s.originX, s.originY, s.centreX, s.centreY,
+                   s.rotationAngle);
 }
