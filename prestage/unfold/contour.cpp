@@ -7,6 +7,8 @@
 #include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cmath>
 #include <cstdio>
@@ -550,10 +552,11 @@ void circle() {
         return;
     const bool arc = record().kind == 129;
     std::int32_t* p = record().p;
-    p[1] = UnfoldCoordinate(w.radius);
-    p[2] = milliAngle(arc ? w.startAngle : w.angle);
+    // The words as the controller records them, which a generator writes as they stand.
+    p[1] = UnfoldRecordedCoordinate(w.radius);
+    p[2] = UnfoldRecordedAngleCode(arc ? w.startAngle : w.angle);
     if (arc) {
-        p[3] = milliAngle(w.step);
+        p[3] = 10 * NcRecordAngle(NcHeld(w.step));
         p[4] = UnfoldHalves(w.count, 0);
     } else {
         p[3] = UnfoldHalves(w.count, 0);
@@ -578,8 +581,8 @@ void g128() {
     if (!countHolds(w.count))
         return;
     std::int32_t* p = record().p;
-    p[1] = UnfoldCoordinate(w.pitch);
-    p[2] = milliAngle(w.angle);
+    p[1] = UnfoldRecordedCoordinate(w.pitch);
+    p[2] = UnfoldRecordedAngleCode(w.angle);
     p[3] = w.count + 1;
     write(mirrored(w.first, w.second));
     s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
@@ -605,8 +608,8 @@ void g136() {
         return;
     }
     std::int32_t* p = record().p;
-    p[2] = UnfoldCoordinate(w.first);
-    p[4] = UnfoldCoordinate(w.second);
+    p[2] = UnfoldRecordedCoordinate(w.first);
+    p[4] = UnfoldRecordedCoordinate(w.second);
     const float q = static_cast<float>(milliAngle(w.gridAngle));
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
     p[3] = UnfoldHalves(w.columns + 1, 0);

@@ -1,12 +1,17 @@
 // Hole patterns: a circle (G26), a line (G28), an arc (G29) and a grid (G36 rows along X, G37
-// columns along Y) of holes punched with the current tool from one block.
+// columns along Y) of holes punched with the current tool from one block. Each is read as the
+// controller reads it (ncarith.h): its words as held and recorded, its point where the controller
+// holds the head. The line carries the recorded words, which a generator writes as they stand; a
+// pattern whose holes the written words would still put elsewhere goes out hole by hole.
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -55,52 +60,46 @@ void replayAtHoles(int code) {
         UnfoldReplayAtHoles(code, slot);
 }
 
-// The controller's degree in radians (its pi is a hair off), with which it works a pattern's first
-// hole and a circle's holes out.
-constexpr double kControllerRadians = 0.017453292522222223;
-constexpr double kControllerRadiansPerHundredth = 0.00017453292522222222;
-
-// Record units of a value (0 when out of range).
-long long recordUnits(double v, double unit) {
-    long long units = 0;
-    UnfoldRecordUnits(v, unit, units);
-    return units;
+bool metricHoles() {
+    return !Unfold().setup.inch;
 }
 
-// The controller's cosine table: cos times 16384, rounded, for each hundredth of a degree.
-long long tableCos(long long a) {
-    a %= 36000;
-    if (a < 0)
-        a += 36000;
-    const auto entry = [](long long i) {
-        return std::llround(std::cos(double(i) * 0.01 * kPiHoles / 180.0) * 16384);
-    };
-    if (a <= 9000)
-        return entry(a);
-    if (a <= 18000)
-        return -entry(18000 - a);
-    if (a <= 27000)
-        return -entry(a - 18000);
-    return entry(36000 - a);
+// A recorded length as the line holds a library length (hundredths times 10 in millimetres).
+std::int32_t libraryOf(std::int32_t units) {
+    return metricHoles() ? 10 * units : units;
 }
 
-// The controller holds the point a pattern's record is about in single precision: a point that
-// close to a rounding tie rounds one way at the part's zero point and may round the other where the
-// pattern is written at its place on the sheet (farther from the zero point, where single precision
-// is coarser: up to 0.012 of a step on a sheet of 4 m, 0.008 on one of 250 inches). A wider margin
-// would take lines that merely pass near a tie off the pattern, and a pattern that goes on from
-// where they leave the head could then only start at a point the generators round.
-bool nearTie(double exact, double unit) {
-    const double v = exact * unit;
-    return std::fabs(v - std::floor(v) - 0.5) < 0.015;
-}
-
-// A pattern's holes as the controller records each one at the part's zero point, in the unit.
-struct RecordedHoles {
+// The pattern's holes as the controller punches them at the part's own zero point (program
+// units), and whether the pattern written at its place on the sheet may punch one elsewhere.
+struct Holes {
     std::vector<std::pair<double, double>> at;
-    // Whether the pattern written at its place on the sheet may record a hole elsewhere.
     bool differs = false;
 };
+
+// The holes a record gives from its point (record units), `points` running the record's points
+// into a sink. A hole worked out off the record's point by a rounding that depends on where the
+// point lies (a circle's hole left of or below the zero point comes up towards it: -0.4545 is
+// recorded -0.44, where the circle at its place on the sheet rounds it to -0.45) differs: the
+// points are worked out again about the point moved far up and right, as a place on the sheet
+// moves it, and compared.
+template <class Points> Holes holesOf(std::int64_t x, std::int64_t y, Points points) {
+    constexpr std::int64_t kFar = 10000000;
+    const double unit = metricHoles() ? 100.0 : 1000.0;
+    Holes h;
+    points(x, y, [&](std::int64_t px, std::int64_t py, std::int64_t) {
+        h.at.emplace_back(double(px) / unit, double(py) / unit);
+        return true;
+    });
+    std::size_t i = 0;
+    points(x + kFar, y + kFar, [&](std::int64_t px, std::int64_t py, std::int64_t) {
+        if (i >= h.at.size() || double(px - kFar) / unit != h.at[i].first ||
+            double(py - kFar) / unit != h.at[i].second)
+            h.differs = true;
+        ++i;
+        return true;
+    });
+    return h;
+}
 
 // Holes may be worked out hole by hole where no rotation, index tool or macro written as blocks
 // moves or turns them after the converter.
@@ -109,110 +108,17 @@ bool holesAtTheirPlace() {
     return !s.rotation && !s.writingMacros && s.cState == 0;
 }
 
-// The point a pattern's record is about, exactly and in single precision as the controller holds
-// it: the position, turned by a running mirror.
-struct HeldPoint {
-    double x, y;
-    float heldX, heldY;
-};
-
-HeldPoint mirroredPosition() {
-    const UnfoldState& s = Unfold();
-    HeldPoint p{s.currentX, s.currentY, static_cast<float>(s.currentX),
-                static_cast<float>(s.currentY)};
-    UnfoldMirrorPoint(p.x, p.y);
-    if (!s.mirror)
-        return p;
-    const float axisX = static_cast<float>(s.originX) + static_cast<float>(s.mirrorWidth) / 2;
-    const float axisY = static_cast<float>(s.originY) + static_cast<float>(s.mirrorHeight) / 2;
-    if (s.mirrorType == 2 || s.mirrorType == 4)
-        p.heldX = 2 * axisX - p.heldX;
-    if (s.mirrorType == 3 || s.mirrorType == 4)
-        p.heldY = 2 * axisY - p.heldY;
-    return p;
-}
-
-// An angle turned by a running mirror, in single precision as the controller turns it.
-double mirroredAngle(double degrees) {
-    const UnfoldState& s = Unfold();
-    if (!s.mirror)
-        return degrees;
-    const float d = static_cast<float>(degrees);
-    switch (s.mirrorType) {
-    case 2:
-        return 180 - d;
-    case 3:
-        return -d;
-    case 4:
-        return d + 180;
-    default:
-        return d;
-    }
-}
-
-// The holes of a circle (each from the centre's record, `bolt` rounding by truncating the value
-// plus a half) or an arc (the centre's record plus the rounded offset), the start and step angles
-// in the record's hundredths. A circle's hole left of or below the zero point comes up towards it
-// (-0.4545 is recorded -0.44), where the circle written at its place on the sheet would round it
-// to -0.45; a hole on a tie there, which the controller rounds either way, does not count.
-RecordedHoles holesAroundCentre(long long startCenti, long long stepCenti, int count, bool bolt) {
-    const UnfoldState& s = Unfold();
-    const double unit = s.setup.inch ? 1000.0 : 100.0;
-    const HeldPoint centre = mirroredPosition();
-    RecordedHoles h;
-    h.differs = nearTie(centre.x, unit) || nearTie(centre.y, unit);
-    const double cx = double(recordUnits(centre.heldX, unit));
-    const double cy = double(recordUnits(centre.heldY, unit));
-    const double radius = double(recordUnits(s.circleRadius, unit));
-    const auto recorded = [&](double c, double offset) {
-        if (!bolt)
-            return c + std::floor(offset + 0.5);
-        const double half = c + offset + 0.5;
-        if (half < 0 && std::fabs(half - std::round(half)) > 1e-4)
-            h.differs = true;
-        return std::trunc(half);
-    };
-    for (int i = 0; i < count; ++i) {
-        const double a = double(startCenti + i * stepCenti) * kControllerRadiansPerHundredth;
-        h.at.emplace_back(recorded(cx, radius * std::cos(a)) / unit,
-                          recorded(cy, radius * std::sin(a)) / unit);
-    }
-    return h;
-}
-
-// The holes of a line: the first one spacing from the position, worked out in single precision,
-// then each one step of the cosine table from the one before.
-RecordedHoles holesAlongLine(double spacing, double angle, int count) {
-    const UnfoldState& s = Unfold();
-    const double unit = s.setup.inch ? 1000.0 : 100.0;
-    const HeldPoint from = mirroredPosition();
-    const double turned = mirroredAngle(angle);
-    const double dx = spacing * std::cos(turned * kControllerRadians);
-    const double dy = spacing * std::sin(turned * kControllerRadians);
-    RecordedHoles h;
-    h.differs = nearTie(from.x + dx, unit) || nearTie(from.y + dy, unit);
-    long long x = recordUnits(from.heldX + static_cast<float>(dx), unit);
-    long long y = recordUnits(from.heldY + static_cast<float>(dy), unit);
-    long long length = recordUnits(spacing, unit), scale = 1;
-    while (length > 131071) {
-        length >>= 3;
-        scale *= 8;
-    }
-    const long long a = recordUnits(turned, 100.0) % 36000;
-    const long long stepX = length * tableCos(a) / 16384 * scale;
-    const long long stepY = length * tableCos(9000 - a) / 16384 * scale;
-    for (int i = 0; i < count; ++i, x += stepX, y += stepY)
-        h.at.emplace_back(double(x) / unit, double(y) / unit);
-    return h;
-}
-
 // A pattern the controller would record otherwise than the pattern written at its place on the
-// sheet is punched hole by hole where the controller records each hole.
-bool punchedHoleByHole(const RecordedHoles& holes) {
+// sheet is punched hole by hole where the controller records each hole. A place the pattern
+// punches again is one hole of it, as the controller's record of the pattern punches it.
+bool punchedHoleByHole(const Holes& holes) {
     if (!holes.differs)
         return false;
     UnfoldState& s = Unfold();
+    std::set<std::pair<double, double>> punched;
     for (const auto& [x, y] : holes.at) {
+        if (!punched.insert({x, y}).second)
+            continue;
         s.pendingX = x;
         s.pendingY = y;
         s.record.kind = 1001;
@@ -220,6 +126,19 @@ bool punchedHoleByHole(const RecordedHoles& holes) {
             break;
     }
     return true;
+}
+
+// The point the controller records a pattern at the head by (mirrored), in record units, and
+// whether its exact place lies so near a rounding tie that a place on the sheet may round it
+// otherwise.
+struct RecordPoint {
+    std::int64_t x, y;
+    bool nearTie;
+};
+
+RecordPoint recordAt(float x, float y) {
+    return {NcRecordLength(x, metricHoles()), NcRecordLength(y, metricHoles()),
+            UnfoldNearTie(x) || UnfoldNearTie(y)};
 }
 
 } // namespace
@@ -246,19 +165,29 @@ void UnfoldCircleOfHoles() {
     const double step = 360.0 / s.holeCount;
     if (circleStepRefused(s.circleRadius, step, step))
         return;
-    if (holesAtTheirPlace() && punchedHoleByHole(holesAroundCentre(
-                                   recordUnits(mirroredAngle(s.circleStart), 100.0) % 36000,
-                                   36000 / s.holeCount, std::abs(int{s.holeCount}), true))) {
-        s.circleStart = UnfoldMirrorAngle(s.circleStart);
-        return;
+    const double start = s.circleStart;
+    float cx, cy;
+    UnfoldHeldMirroredHead(cx, cy);
+    const BoltCircleParams p = NcBoltCircleRecord(
+        NcHeld(s.circleRadius), UnfoldHeldMirrorAngle(start), s.holeCount, metricHoles());
+    const RecordPoint centre = recordAt(cx, cy);
+    if (holesAtTheirPlace()) {
+        Holes holes = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
+            return NcBoltCirclePoints(x, y, p, at);
+        });
+        holes.differs = holes.differs || centre.nearTie;
+        if (punchedHoleByHole(holes)) {
+            s.circleStart = UnfoldMirrorAngle(s.circleStart);
+            return;
+        }
     }
     // The mirrored start angle stays.
     s.circleStart = UnfoldMirrorAngle(s.circleStart);
     UnfoldMirrorToolAngle();
     UnfoldRecord& r = s.record;
     r.kind = 26;
-    r.p[1] = UnfoldLibraryLength(s.circleRadius);
-    r.p[2] = sRealToCenti(s.circleStart);
+    r.p[1] = libraryOf(p.radius);
+    r.p[2] = NcRecordAngle(UnfoldHeldMirrorAngle(start));
     r.p[3] = UnfoldHalves(s.holeCount, 0);
     UnfoldEmitMirrored();
     // The circle's division turns the index tool but is no arc step: a G29 after it that leaves
@@ -292,11 +221,31 @@ void UnfoldLineOfHoles() {
         return;
     const double angle = s.lineAngle;
     const std::int16_t count = s.holeCount;
-    if (count > 0 && holesAtTheirPlace() &&
-        punchedHoleByHole(holesAlongLine(s.linePitch, angle, count))) {
-        s.currentX += count * s.linePitch * UnfoldCos(angle);
-        s.currentY += count * s.linePitch * UnfoldSin(angle);
-        return;
+    const float spacing = NcHeld(s.linePitch);
+    const double turned = UnfoldHeldMirrorAngle(angle);
+    const HoleLineParams p = NcHoleLineRecord(spacing, turned, count, metricHoles());
+    if (count > 0 && holesAtTheirPlace()) {
+        // The first hole one spacing from the head as the controller holds both, and as the
+        // generated program works it out from the head it writes with the recorded words.
+        float x, y;
+        UnfoldHeldMirroredHead(x, y);
+        double headX = s.currentX, headY = s.currentY;
+        UnfoldMirrorPoint(headX, headY);
+        float wx = NcHeld(UnfoldWrittenLength(headX)), wy = NcHeld(UnfoldWrittenLength(headY));
+        NcHeldStep(x, y, spacing, turned);
+        NcHeldStep(wx, wy, double(p.spacing) / (metricHoles() ? 100.0 : 1000.0),
+                   double(p.angle) * 0.01);
+        const RecordPoint first = recordAt(x, y);
+        Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
+            return NcHoleLinePoints(hx, hy, p, NcStandardCosTable(), at);
+        });
+        holes.differs = holes.differs || first.nearTie ||
+                        NcRecordLength(wx, metricHoles()) != first.x ||
+                        NcRecordLength(wy, metricHoles()) != first.y;
+        if (punchedHoleByHole(holes)) {
+            UnfoldPunchedPatternMove(28);
+            return;
+        }
     }
     s.lineAngle = UnfoldMirrorAngle(angle);
     UnfoldMirrorToolAngle();
@@ -308,15 +257,14 @@ void UnfoldLineOfHoles() {
         s.mergeRequest = merge;
         UnfoldRecord& r = s.record;
         r.kind = 28;
-        r.p[1] = UnfoldLibraryLength(s.linePitch);
-        r.p[2] = sRealToCenti(s.lineAngle);
+        r.p[1] = libraryOf(p.spacing);
+        r.p[2] = NcRecordAngle(turned);
         r.p[3] = UnfoldHalves(count, 0);
         UnfoldEmitMirrored(step * UnfoldCos(s.lineAngle), step * UnfoldSin(s.lineAngle));
     }
     s.lineAngle = angle;
     s.holeCount = count;
-    s.currentX += count * s.linePitch * UnfoldCos(angle);
-    s.currentY += count * s.linePitch * UnfoldSin(angle);
+    UnfoldPunchedPatternMove(28);
 }
 
 void UnfoldArcOfHoles() {
@@ -334,38 +282,42 @@ void UnfoldArcOfHoles() {
     if (countRefused('K', 0))
         return;
     const double start = s.circleStart, step = s.arcStep;
+    const bool flips = s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
     // No holes or a negative count still punches the hole at the start angle.
     const int holes = std::max<int>(s.holeCount, 1);
-    if (holesAtTheirPlace() &&
-        punchedHoleByHole(holesAroundCentre(
-            recordUnits(mirroredAngle(start), 100.0) % 36000,
-            recordUnits(s.mirror && (s.mirrorType == 2 || s.mirrorType == 3) ? -step : step, 100.0),
-            holes, false))) {
-        const double total = (s.holeCount - 1) * step;
-        s.currentX += s.circleRadius * UnfoldCos(start + total);
-        s.currentY += s.circleRadius * UnfoldSin(start + total);
-        return;
+    const HoleArcParams p =
+        NcHoleArcRecord(NcHeld(s.circleRadius), UnfoldHeldMirrorAngle(start),
+                        flips ? -double{NcHeld(step)} : double{NcHeld(step)}, holes, metricHoles());
+    if (holesAtTheirPlace()) {
+        float cx, cy;
+        UnfoldHeldMirroredHead(cx, cy);
+        const RecordPoint centre = recordAt(cx, cy);
+        Holes h = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
+            return NcHoleArcPoints(x, y, p, at);
+        });
+        h.differs = h.differs || centre.nearTie;
+        if (punchedHoleByHole(h)) {
+            UnfoldPunchedPatternMove(29);
+            return;
+        }
     }
     s.circleStart = UnfoldMirrorAngle(start);
-    if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 3))
+    if (flips)
         s.arcStep = -step;
     UnfoldMirrorToolAngle();
     UnfoldRecord& r = s.record;
     r.kind = 29;
-    r.p[1] = UnfoldLibraryLength(s.circleRadius);
-    r.p[2] = sRealToCenti(s.circleStart);
-    r.p[3] = sRealToCenti(s.arcStep);
-    // No holes or a negative count still punches the hole at the start angle.
-    r.p[4] = UnfoldHalves(std::max<std::int16_t>(s.holeCount, 1), 0);
+    r.p[1] = libraryOf(p.radius);
+    r.p[2] = NcRecordAngle(UnfoldHeldMirrorAngle(start));
+    r.p[3] = p.angleStep;
+    r.p[4] = UnfoldHalves(holes, 0);
     UnfoldEmitMirrored();
     s.circleStart = start;
     s.arcStep = step;
     // The position ends on the last hole.
-    const double total = (s.holeCount - 1) * step;
     if (s.cState == 1)
-        s.cValue += total;
-    s.currentX += s.circleRadius * UnfoldCos(start + total);
-    s.currentY += s.circleRadius * UnfoldSin(start + total);
+        s.cValue += (s.holeCount - 1) * step;
+    UnfoldPunchedPatternMove(29);
 }
 
 void UnfoldGridOfHoles() {
@@ -403,23 +355,37 @@ void UnfoldGridOfHoles() {
     } else {
         s.mergeRequest = UnfoldMergesWithPendingHit();
     }
+    // A pitch the controller records as 0 punches its holes again where they stand, which a
+    // generator leaves out of the grid it writes: such a grid goes out hole by hole.
+    const std::int32_t unitsX = UnfoldHeldUnits(s.gridPitchX),
+                       unitsY = UnfoldHeldUnits(s.gridPitchY);
+    if (((unitsX == 0 && s.gridCountX > 0) || (unitsY == 0 && s.gridCountY > 0)) &&
+        holesAtTheirPlace() && !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
+        float x, y;
+        UnfoldHeldMirroredHead(x, y);
+        const RecordPoint first = recordAt(x, y);
+        Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
+            return NcGridPoints(rows, hx, hy,
+                                NcGridRecord(0, s.gridPitchX, s.gridCountX, s.gridPitchY,
+                                             s.gridCountY, metricHoles()),
+                                at);
+        });
+        holes.differs = true;
+        s.gridPitchX = pitchX;
+        s.gridPitchY = pitchY;
+        s.mergeRequest = false;
+        punchedHoleByHole(holes);
+        UnfoldPunchedPatternMove(s.statement);
+        return;
+    }
     UnfoldRecord& r = s.record;
     r.kind = static_cast<std::int16_t>(rows ? 36 : 37);
-    r.p[1] = UnfoldLibraryLength(s.gridPitchX);
+    r.p[1] = UnfoldRecordedLength(s.gridPitchX);
     r.p[2] = UnfoldHalves(s.gridCountX + 1, 0);
-    r.p[3] = UnfoldLibraryLength(s.gridPitchY);
+    r.p[3] = UnfoldRecordedLength(s.gridPitchY);
     r.p[4] = UnfoldHalves(s.gridCountY + 1, 0);
     UnfoldEmitMirrored(startX, startY);
     s.gridPitchX = pitchX;
     s.gridPitchY = pitchY;
-    // The grid is walked in serpentine order.
-    if (rows) {
-        if (s.gridCountY % 2 == 0)
-            s.currentX += s.gridCountX * pitchX;
-        s.currentY += s.gridCountY * pitchY;
-    } else {
-        if (s.gridCountX % 2 == 0)
-            s.currentY += s.gridCountY * pitchY;
-        s.currentX += s.gridCountX * pitchX;
-    }
+    UnfoldPunchedPatternMove(s.statement);
 }

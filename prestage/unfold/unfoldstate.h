@@ -244,7 +244,7 @@ struct UnfoldState {
     // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
     float singleX = 0.0f, singleY = 0.0f;
     double singleOfX = 0.0, singleOfY = 0.0;
-    int feedIndex = 0;                   // the F word (1-4)
+    int feedIndex = 0; // the F word (1-4)
 
     // Position model (program units). Absolute X and Y words refer to the origin = layout origin
     // + origin offset.
@@ -253,8 +253,8 @@ struct UnfoldState {
     double pendingX = 0.0; // the start point the next emitted record takes
     double pendingY = 0.0;
     double originX = 0.0, originY = 0.0;
-    // The origin is a hole the controller worked out (a list replayed at a pattern's holes): a
-    // hit there stands where the controller's record rounds it.
+    // The origin is a point the controller worked out (a hole of a pattern that replays a list, a
+    // part of a multiple-part layout): a hit there stands where the controller's record rounds it.
     bool originAtHole = false;
     // How far the controller's head stands from `currentX` (`currentY`) after a list replayed at
     // holes: it works the list's end out about a hole past its resolution, where the hits a

@@ -216,6 +216,22 @@ void UnfoldOriginOffset();          // G93
 void UnfoldPositionWithValues();    // G16
 void UnfoldEndOfProgramStatement(); // G50
 
+// ---- the head as the controller holds it (heldhead.cpp) ---------------------------------------
+
+// The controller's head, unmirrored and unrotated, in single precision.
+void UnfoldHeldHead(float& x, float& y);
+// The same under a running mirror, mirrored as the controller mirrors a record's point.
+void UnfoldHeldMirroredHead(float& x, float& y);
+// An angle turned by a running mirror as the controller turns it (in single precision); without
+// a mirror as it stands.
+double UnfoldHeldMirrorAngle(double degrees);
+// Whether a point the controller holds lies so near a rounding tie of its record units that the
+// part written at its place on the sheet may record it otherwise.
+bool UnfoldNearTie(double v);
+// The value a generator writes for a coordinate or length of the line (its thousandths rounded to
+// 0.01 mm, or as they stand in inches).
+double UnfoldWrittenLength(double v);
+
 // ---- hole patterns (holes.cpp) ----------------------------------------------------------------
 
 void UnfoldCircleOfHoles(); // G26
@@ -328,12 +344,16 @@ std::int32_t UnfoldLibraryLength(double value);
 // A length at the controller's resolution (0.01 mm, 0.001 inch), where the controller stands after
 // working a point out itself: the library's rounding and then a generator's would round it twice.
 double UnfoldAtResolution(double value);
-// A value in the controller's record units (`unit` of them to the millimetre, inch or degree): cut
-// to a tenth of a unit, the last digit rounded half away from zero; false when out of range.
-bool UnfoldRecordUnits(double value, double unit, long long& units);
-// A position as the controller's record holds it: its single-precision value cut to a tenth of
-// the resolution, the last digit rounded half up.
+// A length as the controller's record holds it (ncarith.h): its single-precision value in record
+// units (0.01 mm, 0.001 inch), in program units, and as a library length value (which a generator
+// then writes as it stands).
+std::int32_t UnfoldHeldUnits(double value);
 double UnfoldAsRecorded(double value);
+std::int32_t UnfoldRecordedLength(double value);
+// The same as a coordinate value of the line (UnfoldCoordinate's unit), and an angle word as the
+// record holds it (0.01 degree within one turn) in thousandths of a degree.
+std::int32_t UnfoldRecordedCoordinate(double value);
+std::int32_t UnfoldRecordedAngleCode(double degrees);
 // Direction of the vector (a, b) in degrees 0 to 360.
 double UnfoldDirection(double a, double b);
 // (r cos(angle) + x0, r sin(angle) + y0), the angle in degrees.

@@ -115,8 +115,9 @@ TEST_F(Statements, HolePatternPositions) {
     for (const Case& c : cases) {
         start();
         EXPECT_EQ(program(c.program), 0) << c.what;
-        expectNear(Unfold().currentX, c.x, c.what);
-        expectNear(Unfold().currentY, c.y, c.what);
+        // Where the controller holds the head: in single precision.
+        expectNear(Unfold().currentX, static_cast<float>(c.x), c.what);
+        expectNear(Unfold().currentY, static_cast<float>(c.y), c.what);
     }
     start();
     program({"T101", "G28 I-10. J30. K3"});

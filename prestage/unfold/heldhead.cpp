@@ -1,0 +1,66 @@
+// The head as the controller holds it beside the converter's position model, read through the
+// controller's arithmetic (ncarith.h): its point in single precision, a running mirror turning it
+// as the controller turns it, and what a generator writes for a point of the source.
+#include "prestage/unfold/unfoldsteps.h"
+
+#include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
+
+#include <cmath>
+
+void UnfoldHeldHead(float& x, float& y) {
+    const UnfoldState& s = Unfold();
+    // The single-precision sums hold while the position is what they were summed to; a head
+    // worked out past the resolution stands its offset from the position.
+    x = s.singleOfX == s.currentX ? s.singleX : NcHeld(s.currentX + s.headOffX);
+    y = s.singleOfY == s.currentY ? s.singleY : NcHeld(s.currentY + s.headOffY);
+}
+
+void UnfoldHeldMirroredHead(float& x, float& y) {
+    UnfoldHeldHead(x, y);
+    const UnfoldState& s = Unfold();
+    if (!s.mirror)
+        return;
+    const float axisX = NcHeld(s.originX) + NcHeld(s.mirrorWidth) / 2;
+    const float axisY = NcHeld(s.originY) + NcHeld(s.mirrorHeight) / 2;
+    if (s.mirrorType == 2 || s.mirrorType == 4)
+        x = 2 * axisX - x;
+    if (s.mirrorType == 3 || s.mirrorType == 4)
+        y = 2 * axisY - y;
+}
+
+double UnfoldHeldMirrorAngle(double degrees) {
+    const UnfoldState& s = Unfold();
+    if (!s.mirror)
+        return degrees;
+    const float d = NcHeld(degrees);
+    switch (s.mirrorType) {
+    case 2:
+        return 180 - d;
+    case 3:
+        return -d;
+    case 4:
+        return d + 180;
+    default:
+        return d;
+    }
+}
+
+// The controller holds a point in single precision: a point that close to a rounding tie rounds
+// one way at the part's zero point and may round the other where the part is written at its
+// place on the sheet (farther from the zero point, where single precision is coarser: up to 0.012
+// of a step on a sheet of 4 m, 0.008 on one of 250 inches). A wider margin would take lines that
+// merely pass near a tie off the pattern, and a pattern that goes on from where they leave the
+// head could then only start at a point the generators round.
+bool UnfoldNearTie(double v) {
+    const double units = v * (Unfold().setup.inch ? 1000.0 : 100.0);
+    return std::fabs(units - std::floor(units) - 0.5) < 0.015;
+}
+
+double UnfoldWrittenLength(double v) {
+    // The line holds thousandths; a generator writes them to 0.01 mm (0.001 inch), half away.
+    const double thousandths = sRealToMilli(v);
+    if (!Unfold().setup.inch)
+        return std::trunc((thousandths + (thousandths < 0 ? -5.0 : 5.0)) / 10.0) / 100.0;
+    return thousandths / 1000.0;
+}
