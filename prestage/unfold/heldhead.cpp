@@ -29,6 +29,26 @@ void UnfoldHeldMirroredHead(float& x, float& y) {
         y = 2 * axisY - y;
 }
 
+void UnfoldHeldRotation(float& x, float& y) {
+    const UnfoldState& s = Unfold();
+    if (!s.rotation)
+        return;
+    NcHeldRotation(x, y, NcHeld(s.rotationOriginX), NcHeld(s.rotationOriginY),
+                   NcHeld(s.rotationCentreX), NcHeld(s.rotationCentreY), NcHeld(s.rotationAngle));
+}
+
+double UnfoldHeldTurn(double degrees) {
+    const UnfoldState& s = Unfold();
+    return s.rotation ? degrees + NcHeld(s.rotationAngle) : degrees;
+}
+
+std::int32_t UnfoldTurnedAngleItem(double degrees) {
+    const UnfoldState& s = Unfold();
+    // The line builder adds the call's turn to the angle items.
+    return NcRecordAngle(UnfoldHeldTurn(degrees)) -
+           (s.rotation ? UnfoldAngleCode(s.rotationAngle) : 0);
+}
+
 double UnfoldHeldMirrorAngle(double degrees) {
     const UnfoldState& s = Unfold();
     if (!s.mirror)
@@ -55,6 +75,21 @@ double UnfoldHeldMirrorAngle(double degrees) {
 bool UnfoldNearTie(double v) {
     const double units = v * (Unfold().setup.inch ? 1000.0 : 100.0);
     return std::fabs(units - std::floor(units) - 0.5) < 0.015;
+}
+
+void UnfoldHeadReference(double& x, double& y) {
+    const UnfoldState& s = Unfold();
+    double cx = s.currentX, cy = s.currentY;
+    UnfoldMirrorPoint(cx, cy);
+    if (!s.chainable) {
+        // A generated program puts its head there itself: where the controller records it.
+        float hx, hy;
+        UnfoldHeldMirroredHead(hx, hy);
+        cx = UnfoldAsRecorded(hx);
+        cy = UnfoldAsRecorded(hy);
+    }
+    x = cx;
+    y = cy;
 }
 
 double UnfoldWrittenLength(double v) {

@@ -101,11 +101,11 @@ template <class Points> Holes holesOf(std::int64_t x, std::int64_t y, Points poi
     return h;
 }
 
-// Holes may be worked out hole by hole where no rotation, index tool or macro written as blocks
-// moves or turns them after the converter.
+// Holes may be worked out hole by hole where no index tool turns with them and no macro written
+// as blocks moves them after the converter.
 bool holesAtTheirPlace() {
     const UnfoldState& s = Unfold();
-    return !s.rotation && !s.writingMacros && s.cState == 0;
+    return !s.writingMacros && s.cState == 0;
 }
 
 // A pattern the controller would record otherwise than the pattern written at its place on the
@@ -121,8 +121,11 @@ bool punchedHoleByHole(const Holes& holes) {
             continue;
         s.pendingX = x;
         s.pendingY = y;
+        s.pendingPlaced = true;
         s.record.kind = 1001;
-        if (UnfoldEmit() != 0)
+        const int status = UnfoldEmit();
+        s.pendingPlaced = false;
+        if (status != 0)
             break;
     }
     return true;
@@ -136,7 +139,9 @@ struct RecordPoint {
     bool nearTie;
 };
 
+// The point held, turned by a running rotated call as the controller turns a record's point.
 RecordPoint recordAt(float x, float y) {
+    UnfoldHeldRotation(x, y);
     return {NcRecordLength(x, metricHoles()), NcRecordLength(y, metricHoles()),
             UnfoldNearTie(x) || UnfoldNearTie(y)};
 }
@@ -168,8 +173,9 @@ void UnfoldCircleOfHoles() {
     const double start = s.circleStart;
     float cx, cy;
     UnfoldHeldMirroredHead(cx, cy);
-    const BoltCircleParams p = NcBoltCircleRecord(
-        NcHeld(s.circleRadius), UnfoldHeldMirrorAngle(start), s.holeCount, metricHoles());
+    const BoltCircleParams p =
+        NcBoltCircleRecord(NcHeld(s.circleRadius), UnfoldHeldTurn(UnfoldHeldMirrorAngle(start)),
+                           s.holeCount, metricHoles());
     const RecordPoint centre = recordAt(cx, cy);
     if (holesAtTheirPlace()) {
         Holes holes = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
@@ -187,7 +193,7 @@ void UnfoldCircleOfHoles() {
     UnfoldRecord& r = s.record;
     r.kind = 26;
     r.p[1] = libraryOf(p.radius);
-    r.p[2] = NcRecordAngle(UnfoldHeldMirrorAngle(start));
+    r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
     r.p[3] = UnfoldHalves(s.holeCount, 0);
     UnfoldEmitMirrored();
     // The circle's division turns the index tool but is no arc step: a G29 after it that leaves
@@ -223,14 +229,21 @@ void UnfoldLineOfHoles() {
     const std::int16_t count = s.holeCount;
     const float spacing = NcHeld(s.linePitch);
     const double turned = UnfoldHeldMirrorAngle(angle);
-    const HoleLineParams p = NcHoleLineRecord(spacing, turned, count, metricHoles());
+    const HoleLineParams p =
+        NcHoleLineRecord(spacing, UnfoldHeldTurn(turned), count, metricHoles());
     if (count > 0 && holesAtTheirPlace()) {
-        // The first hole one spacing from the head as the controller holds both, and as the
-        // generated program works it out from the head it writes with the recorded words.
+        // The first hole one spacing from the head as the controller holds both (the record's
+        // point turned by a running rotated call), and as the generated program works it out
+        // from the head the line gives with the recorded words.
         float x, y;
         UnfoldHeldMirroredHead(x, y);
-        double headX = s.currentX, headY = s.currentY;
-        UnfoldMirrorPoint(headX, headY);
+        double headX, headY;
+        UnfoldHeadReference(headX, headY);
+        UnfoldRotatePoint(headX, headY);
+        if (s.rotation) {
+            headX = UnfoldAsRecorded(headX);
+            headY = UnfoldAsRecorded(headY);
+        }
         float wx = NcHeld(UnfoldWrittenLength(headX)), wy = NcHeld(UnfoldWrittenLength(headY));
         NcHeldStep(x, y, spacing, turned);
         NcHeldStep(wx, wy, double(p.spacing) / (metricHoles() ? 100.0 : 1000.0),
@@ -258,7 +271,7 @@ void UnfoldLineOfHoles() {
         UnfoldRecord& r = s.record;
         r.kind = 28;
         r.p[1] = libraryOf(p.spacing);
-        r.p[2] = NcRecordAngle(turned);
+        r.p[2] = UnfoldTurnedAngleItem(turned);
         r.p[3] = UnfoldHalves(count, 0);
         UnfoldEmitMirrored(step * UnfoldCos(s.lineAngle), step * UnfoldSin(s.lineAngle));
     }
@@ -286,7 +299,7 @@ void UnfoldArcOfHoles() {
     // No holes or a negative count still punches the hole at the start angle.
     const int holes = std::max<int>(s.holeCount, 1);
     const HoleArcParams p =
-        NcHoleArcRecord(NcHeld(s.circleRadius), UnfoldHeldMirrorAngle(start),
+        NcHoleArcRecord(NcHeld(s.circleRadius), UnfoldHeldTurn(UnfoldHeldMirrorAngle(start)),
                         flips ? -double{NcHeld(step)} : double{NcHeld(step)}, holes, metricHoles());
     if (holesAtTheirPlace()) {
         float cx, cy;
@@ -308,7 +321,7 @@ void UnfoldArcOfHoles() {
     UnfoldRecord& r = s.record;
     r.kind = 29;
     r.p[1] = libraryOf(p.radius);
-    r.p[2] = NcRecordAngle(UnfoldHeldMirrorAngle(start));
+    r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
     r.p[3] = p.angleStep;
     r.p[4] = UnfoldHalves(holes, 0);
     UnfoldEmitMirrored();
@@ -355,20 +368,31 @@ void UnfoldGridOfHoles() {
     } else {
         s.mergeRequest = UnfoldMergesWithPendingHit();
     }
-    // A pitch the controller records as 0 punches its holes again where they stand, which a
-    // generator leaves out of the grid it writes: such a grid goes out hole by hole.
-    const std::int32_t unitsX = UnfoldHeldUnits(s.gridPitchX),
-                       unitsY = UnfoldHeldUnits(s.gridPitchY);
-    if (((unitsX == 0 && s.gridCountX > 0) || (unitsY == 0 && s.gridCountY > 0)) &&
-        holesAtTheirPlace() && !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
+    // The controller turns the grid by its Q and a running rotated call; a pitch it records as 0
+    // punches its holes again where they stand, which a generator leaves out of the grid it
+    // writes. Such a grid goes out hole by hole, where the controller records each hole.
+    // (A mirror turns the grid's angle and, but for one of both axes, its second pitch.)
+    double q = 0.0;
+    UnfoldReadAngle('Q', q);
+    double pitchJ = pitchY;
+    if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
+        q = UnfoldHeldMirrorAngle(q);
+        if (s.mirrorType != 4)
+            pitchJ = -pitchY;
+    }
+    const float gridAngle = NcHeld(UnfoldHeldTurn(q));
+    const std::int32_t unitsX = UnfoldHeldUnits(pitchX), unitsY = UnfoldHeldUnits(pitchY);
+    const bool turned = gridAngle != 0.0f;
+    const bool again = (unitsX == 0 && s.gridCountX > 0) || (unitsY == 0 && s.gridCountY > 0);
+    if ((turned || again) && holesAtTheirPlace() &&
+        !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
         float x, y;
         UnfoldHeldMirroredHead(x, y);
         const RecordPoint first = recordAt(x, y);
+        const GridParams p = NcGridRecord(gridAngle, NcHeld(pitchX), s.gridCountX, NcHeld(pitchJ),
+                                          s.gridCountY, metricHoles());
         Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
-            return NcGridPoints(rows, hx, hy,
-                                NcGridRecord(0, s.gridPitchX, s.gridCountX, s.gridPitchY,
-                                             s.gridCountY, metricHoles()),
-                                at);
+            return NcGridPoints(rows, hx, hy, p, at);
         });
         holes.differs = true;
         s.gridPitchX = pitchX;
@@ -376,6 +400,11 @@ void UnfoldGridOfHoles() {
         s.mergeRequest = false;
         punchedHoleByHole(holes);
         UnfoldPunchedPatternMove(s.statement);
+        return;
+    }
+    if (turned) {
+        UnfoldRefuseLine("a grid of holes turned by Q or a rotated call with an index tool: the "
+                         "generated grid would not turn its holes as the controller does.");
         return;
     }
     UnfoldRecord& r = s.record;

@@ -282,8 +282,12 @@ void UnfoldRotatedCall() {
 // direction. What it cuts is no turned copy of the lines, and no line of the source can ask for
 // it: the part is refused rather than cut otherwise.
 void UnfoldLaserRotatedCall() {
-    if (!Unfold().contour)
+    // Outside the laser head's section the list's punched statements still leave the controller's
+    // pattern words (a pattern of shapes after them takes a word it leaves out from there).
+    if (!Unfold().contour) {
+        UnfoldRotatedCall();
         return;
+    }
     UnfoldRefuseLine("a rotated replay (G77) of laser statements: the controller turns each "
                      "statement's point but not a line's end, an arc's centre or a polygon's "
                      "angle.");

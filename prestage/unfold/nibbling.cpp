@@ -235,7 +235,8 @@ void UnfoldOverlapRectangle() {
     }
     // The controller steps the ring by P and Q as written; the generators nibble with the tool's
     // own sizes, so a ring for other sizes would be punched elsewhere.
-    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && !toolsOwnSizes(s.tool, s.toolP, s.toolQ)) {
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList &&
+        !toolsOwnSizes(s.tool, s.toolP, s.toolQ)) {
         UnfoldRefuseLine("G67 with P and Q other than the tool's sizes cannot be carried: the "
                          "generated program nibbles with the tool's own.");
         return;

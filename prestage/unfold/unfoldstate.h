@@ -252,6 +252,11 @@ struct UnfoldState {
     double currentY = 0.0;
     double pendingX = 0.0; // the start point the next emitted record takes
     double pendingY = 0.0;
+    bool pendingPlaced = false; // it stands where a running rotated call places it already
+    // The last record written is a pattern a generator starts the next pattern from where its own
+    // head was left, when that lies within 0.002 of the next one's point (a circle, a line, an
+    // arc or a grid of holes, a nibbling line or arc); after any other it writes that point.
+    bool chainable = false;
     double originX = 0.0, originY = 0.0;
     // The origin is a point the controller worked out (a hole of a pattern that replays a list, a
     // part of a multiple-part layout): a hit there stands where the controller's record rounds it.

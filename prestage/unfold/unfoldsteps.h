@@ -131,8 +131,8 @@ void UnfoldMirroredCall(); // G73
 void UnfoldLayout();       // G98
 void UnfoldLayoutCall();   // G75, G76
 void UnfoldRotatedCall();  // G77
-// The laser build's G77: refused in the laser head's section (see macrocalls.cpp), passed over
-// outside it.
+// The laser build's G77: refused in the laser head's section (see macrocalls.cpp), replayed as
+// the punch build replays it outside it.
 void UnfoldLaserRotatedCall();
 // The W word of a punched pattern, checked as the controller's pattern scanner checks it: 0 without
 // W, -1 after a numbered error (186, 199, 122), else the slot of the list it calls.
@@ -225,9 +225,21 @@ void UnfoldHeldMirroredHead(float& x, float& y);
 // An angle turned by a running mirror as the controller turns it (in single precision); without
 // a mirror as it stands.
 double UnfoldHeldMirrorAngle(double degrees);
+// A held point turned by a running rotated call as the controller turns a record's point, and an
+// angle with the call's turn added, as a record holds it.
+void UnfoldHeldRotation(float& x, float& y);
+double UnfoldHeldTurn(double degrees);
+// The angle item (0.01 degree) that gives the record's angle of `degrees` (mirrored) once the line
+// builder has added a running call's turn to it.
+std::int32_t UnfoldTurnedAngleItem(double degrees);
 // Whether a point the controller holds lies so near a rounding tie of its record units that the
 // part written at its place on the sheet may record it otherwise.
 bool UnfoldNearTie(double v);
+// The head as the line of a pattern that starts from it gives it (mirrored): after a pattern a
+// generator chains from, the head as the converter follows it (a generator starts from where its
+// own pattern left the head, past the resolution); else where the controller records the head,
+// which a generator's G72 or hit puts its head at.
+void UnfoldHeadReference(double& x, double& y);
 // The value a generator writes for a coordinate or length of the line (its thousandths rounded to
 // 0.01 mm, or as they stand in inches).
 double UnfoldWrittenLength(double v);
