@@ -10,6 +10,25 @@ namespace {
 
 // A spacing above this would overflow the fixed-point product with the cosine table.
 constexpr std::int64_t kFixedPointLimitArith = 131071;
+// The arc rules' pi, to nine places.
+constexpr double kPiOfTheArcRules = 3.141592654;
+
+// The hundredths (thousandths) of a count that does not divide evenly. Wider than the 16 bits
+// the count would otherwise wrap at, so that a long line still reaches its end.
+bool hasFraction(double n, double scale) {
+    const double v = std::floor(scale * n);
+    if (!(std::fabs(v) < 1e15))
+        return false;
+    return static_cast<long long>(v) % static_cast<long long>(scale) != 0;
+}
+
+// A count of steps as an int; counts far beyond what a record holds (or not a number) are held
+// to a value that the record's 16-bit field then refuses.
+int steps(double n) {
+    if (!(n == n))
+        return 1 << 30;
+    return static_cast<int>(std::clamp(n, -1e9, 1e9));
+}
 
 double cosOfHundredths(double angle) {
     return std::cos(angle * kNcRadiansPerHundredth);
@@ -137,6 +156,82 @@ std::int64_t NcTableScale(std::int64_t r, int t) {
         shift += 3;
     }
     return r * t / 16384 * (std::int64_t{1} << shift);
+}
+
+NcPitchSteps NcLineRule(double length, double pitch) {
+    const double n = length / pitch;
+    NcPitchSteps r;
+    if (hasFraction(n, 100)) {
+        r.steps = steps(std::ceil(n));
+        // Less than one step back: no step, and the pitch as given.
+        r.pitch = r.steps == 0 ? pitch : length / r.steps;
+    } else {
+        r.steps = steps(std::floor(n));
+        r.pitch = pitch;
+    }
+    r.steps = std::abs(r.steps);
+    return r;
+}
+
+NcPitchSteps NcOverlapRule(double length, double tool, double runOut) {
+    const double e = 2 * runOut + length - std::fabs(tool);
+    const double f = e / (0.95 * std::fabs(tool));
+    NcPitchSteps r;
+    if (hasFraction(f, 1000)) {
+        r.steps = std::abs(steps(std::ceil(f)));
+        r.pitch = r.steps == 0 ? tool : std::copysign(e / r.steps, tool);
+    } else {
+        r.steps = std::abs(steps(std::floor(f)));
+        r.pitch = 0.95 * tool;
+    }
+    return r;
+}
+
+NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ,
+                               double maxPitch) {
+    const double s = radius * std::fabs(arc) * kNcRadiansPerDegree;
+    NcPitchSteps r;
+    r.steps = std::max(1, steps(std::ceil(s / pitchQ)));
+    const double m = radius + toolWidth / 2;
+    if (toolWidth < 0 || maxPitch >= s * (m / radius) / r.steps) {
+        r.pitch = s / r.steps / (radius * kPiOfTheArcRules) * 180;
+    } else {
+        const double t = std::fabs(arc) * m * kNcRadiansPerDegree;
+        const double n = t / maxPitch;
+        r.steps = steps(std::trunc(n)) + (hasFraction(n, 100) ? 1 : 0);
+        r.pitch = r.steps == 0 ? 0 : t / r.steps / (m * kPiOfTheArcRules) * 180;
+    }
+    r.pitch = std::copysign(r.pitch, arc);
+    return r;
+}
+
+NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ) {
+    const double s = radius * std::fabs(arc) * kNcRadiansPerDegree;
+    NcPitchSteps r;
+    r.steps = steps(std::ceil(s / pitchQ));
+    // An arc of no length has no step.
+    r.pitch =
+        r.steps == 0 ? 0 : std::copysign(s / r.steps / (radius * kPiOfTheArcRules) * 180, arc);
+    return r;
+}
+
+double NcUnitsWithFraction(double v, bool metric) {
+    return v * (metric ? 100.0 : 1000.0);
+}
+
+LineHitsParams NcLineHitsRecord(const NcPitchSteps& rule, double degrees, bool metric) {
+    return LineHitsParams{NcUnitsWithFraction(rule.pitch, metric), NcRecordAngle(degrees) % 36000,
+                          static_cast<std::int16_t>(rule.steps + 1)};
+}
+
+ArcNibbleParams NcArcHitsRecord(float radius, float toolWidth, double startDegrees,
+                                const NcPitchSteps& rule, bool metric) {
+    ArcNibbleParams p{};
+    p.radius = NcRecordLength(radius + toolWidth / 2, metric);
+    p.startAngle = NcRecordAngle(startDegrees) % 36000;
+    p.angleStep = rule.pitch * 100;
+    p.steps = static_cast<std::int16_t>(rule.steps + 1);
+    return p;
 }
 
 void NcHeldStep(float& x, float& y, double length, double degrees) {

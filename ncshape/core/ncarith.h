@@ -67,6 +67,31 @@ void NcHeldSum(float& x, float& y, double length, double degrees);
 void NcHeldRotation(float& x, float& y, float originX, float originY, float centreX, float centreY,
                     float degrees);
 
+// The nibbling and punching paths' division: a count of steps and the pitch that goes with it.
+struct NcPitchSteps {
+    double pitch = 0;
+    int steps = 0;
+};
+// The line rule: `length` cut into steps of at most `pitch` (pitch kept when it divides the
+// length to the hundredth). The caller makes sure the pitch is not 0.
+NcPitchSteps NcLineRule(double length, double pitch);
+// The overlap rule of a rectangular tool of size `tool` over `length` with run-out `runOut`
+// (the pitch 0.95 of the tool when it divides to the thousandth). The tool is not 0.
+NcPitchSteps NcOverlapRule(double length, double tool, double runOut);
+// The arc rules of G68 (the machine's largest pitch `maxPitch`) and G78: `pitch` is the angle
+// step in degrees, with the sign of the arc angle `arc` (degrees); radius and pitch Q are not 0.
+NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ,
+                               double maxPitch);
+NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ);
+// A pitch kept with its fraction in record units.
+double NcUnitsWithFraction(double v, bool metric);
+// G22, G69, G79: the pitch and the direction (within a turn) of the rule's steps.
+LineHitsParams NcLineHitsRecord(const NcPitchSteps& rule, double degrees, bool metric);
+// G68, G78: the radius of the tool's centre (the radius and half the width, summed held), the
+// start angle and the rule's step.
+ArcNibbleParams NcArcHitsRecord(float radius, float toolWidth, double startDegrees,
+                                const NcPitchSteps& rule, bool metric);
+
 // G26 and G126 about the point: radius, start angle, holes.
 BoltCircleParams NcBoltCircleRecord(double radius, double startDegrees, int holes, bool metric);
 // G28 and G128: spacing, direction, holes.

@@ -343,21 +343,8 @@ int NcLayoutReplay(int code);
 
 // ---- punch patterns ------------------------------------------------------------------------
 
-// A count of steps and the pitch that goes with it.
-struct NcPitchSteps {
-    double pitch = 0;
-    int steps = 0;
-};
-// The line rule: `length` cut into steps of at most `pitch` (pitch kept when it divides the
-// length to the hundredth). The caller makes sure the pitch is not 0.
-NcPitchSteps NcLineRule(double length, double pitch);
-// The overlap rule of a rectangular tool of size `tool` over `length` with run-out `runOut`
-// (the pitch 0.95 of the tool when it divides to the thousandth). The tool is not 0.
-NcPitchSteps NcOverlapRule(double length, double tool, double runOut);
-// The arc rules of G68 and G78: `pitch` is the angle step in degrees, with the sign of the arc
-// angle `arc` (degrees); radius and pitch Q are not 0.
+// G68's arc rule (ncarith.h) with the machine's largest pitch.
 NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ);
-NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ);
 
 // The handlers: G22 and G79 and G69 (lines), G28 (holes along a line), G26 (bolt-hole circle),
 // G29 (holes along an arc), G36 and G37 (grids), G66 (shear proof), G67 (square nibbling), G68

@@ -11,25 +11,7 @@
 namespace {
 
 constexpr double kRadians = kNcRadiansPerDegree;
-constexpr double kPi = 3.141592654;
 constexpr double kSlack = 0.00001;
-// The hundredths (thousandths) of a count that does not divide evenly. Wider than the 16 bits
-// the count would otherwise wrap at, so that a long line still reaches its end.
-bool hasFraction(double n, double scale) {
-    const double v = std::floor(scale * n);
-    if (!(std::fabs(v) < 1e15))
-        return false;
-    return static_cast<long long>(v) % static_cast<long long>(scale) != 0;
-}
-
-// A count of steps as an int; counts far beyond what a record holds (or not a number) are held
-// to a value that the record's 16-bit field then refuses.
-int steps(double n) {
-    if (!(n == n))
-        return 1 << 30;
-    return static_cast<int>(std::clamp(n, -1e9, 1e9));
-}
-
 // The larger of a vector's X and Y parts, its length `v` along `degrees`.
 double largerPart(double v, double degrees) {
     return std::max(std::fabs(v * std::cos(degrees * kRadians)),
@@ -42,7 +24,7 @@ bool aboveMaxPitch(double v, double degrees) {
 
 // A length kept with its fraction in record units.
 double unitsWithFraction(double v) {
-    return v * (gNc.metric ? 100.0 : 1000.0);
+    return NcUnitsWithFraction(v, gNc.metric);
 }
 
 // A direction or start angle with the running rotation added.
@@ -137,59 +119,8 @@ void closeCall(int depth) {
 
 } // namespace
 
-NcPitchSteps NcLineRule(double length, double pitch) {
-    const double n = length / pitch;
-    NcPitchSteps r;
-    if (hasFraction(n, 100)) {
-        r.steps = steps(std::ceil(n));
-        // Less than one step back: no step, and the pitch as given.
-        r.pitch = r.steps == 0 ? pitch : length / r.steps;
-    } else {
-        r.steps = steps(std::floor(n));
-        r.pitch = pitch;
-    }
-    r.steps = std::abs(r.steps);
-    return r;
-}
-
-NcPitchSteps NcOverlapRule(double length, double tool, double runOut) {
-    const double e = 2 * runOut + length - std::fabs(tool);
-    const double f = e / (0.95 * std::fabs(tool));
-    NcPitchSteps r;
-    if (hasFraction(f, 1000)) {
-        r.steps = std::abs(steps(std::ceil(f)));
-        r.pitch = r.steps == 0 ? tool : std::copysign(e / r.steps, tool);
-    } else {
-        r.steps = std::abs(steps(std::floor(f)));
-        r.pitch = 0.95 * tool;
-    }
-    return r;
-}
-
 NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ) {
-    const double s = radius * std::fabs(arc) * kRadians;
-    NcPitchSteps r;
-    r.steps = std::max(1, steps(std::ceil(s / pitchQ)));
-    const double m = radius + toolWidth / 2;
-    if (toolWidth < 0 || gNc.maxPitch >= s * (m / radius) / r.steps) {
-        r.pitch = s / r.steps / (radius * kPi) * 180;
-    } else {
-        const double t = std::fabs(arc) * m * kRadians;
-        const double n = t / gNc.maxPitch;
-        r.steps = steps(std::trunc(n)) + (hasFraction(n, 100) ? 1 : 0);
-        r.pitch = r.steps == 0 ? 0 : t / r.steps / (m * kPi) * 180;
-    }
-    r.pitch = std::copysign(r.pitch, arc);
-    return r;
-}
-
-NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ) {
-    const double s = radius * std::fabs(arc) * kRadians;
-    NcPitchSteps r;
-    r.steps = steps(std::ceil(s / pitchQ));
-    // An arc of no length has no step.
-    r.pitch = r.steps == 0 ? 0 : std::copysign(s / r.steps / (radius * kPi) * 180, arc);
-    return r;
+    return NcArcRuleNibbling(radius, arc, toolWidth, pitchQ, gNc.maxPitch);
 }
 
 int NcLinePattern(int code) {
@@ -236,8 +167,7 @@ int NcLinePattern(int code) {
     mirroredPosition(x, y);
     NcHeldStep(x, y, std::fabs(width) / 2, width >= 0 ? mAngle + 90 : mAngle - 90);
     if (CommandRecord* r = append(x, y))
-        setParams(*r, LineHitsParams{unitsWithFraction(rule.pitch), recordAngle(mAngle),
-                                     static_cast<std::int16_t>(rule.steps + 1)});
+        setParams(*r, NcLineHitsRecord(rule, turned(mAngle), s.metric));
     if (s.error)
         return 0;
     NcHeldStep(s.curX, s.curY, length, angle);
@@ -608,14 +538,8 @@ int NcArcPattern(int code) {
     mirrorCAngle();
     float x, y;
     mirroredPosition(x, y);
-    if (CommandRecord* r = append(x, y)) {
-        ArcNibbleParams params{};
-        params.radius = NcLengthUnits(w.radius + w.toolWidth / 2);
-        params.startAngle = recordAngle(start);
-        params.angleStep = rule.pitch * 100;
-        params.steps = static_cast<std::int16_t>(rule.steps + 1);
-        setParams(*r, params);
-    }
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, NcArcHitsRecord(w.radius, w.toolWidth, turned(start), rule, s.metric));
     if (s.error)
         return 0;
     if (s.cState == 1)

@@ -4,6 +4,7 @@
 #include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -149,6 +150,113 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
         }
     }
     return tie;
+}
+
+// Whether the controller reads a word as the value a generator writes for it (to 0.01 mm, 0.001
+// inch or 0.01 degree).
+bool written(double v, double unit) {
+    return NcHeld(v) == NcHeld(std::round(v / unit) * unit);
+}
+
+bool writtenLength(double v) {
+    return written(v, Unfold().setup.inch ? 0.001 : 0.01);
+}
+
+// A length and an angle as the line carries them and a generator writes them.
+double lineLength(double v) {
+    return UnfoldLibraryLength(v) / 1000.0;
+}
+
+double lineAngle(double degrees) {
+    return sRealToCenti(degrees) / 100.0;
+}
+
+// The hits a path's record gives (record units), each place once as the controller's record
+// punches it; `points` runs the record from its point.
+using PathHits = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+template <class Points> PathHits pathHits(float x, float y, Points points) {
+    UnfoldHeldRotation(x, y);
+    const bool metric = !Unfold().setup.inch;
+    PathHits hits;
+    std::set<std::pair<std::int64_t, std::int64_t>> punched;
+    points(NcRecordLength(x, metric), NcRecordLength(y, metric),
+           [&](std::int64_t hx, std::int64_t hy, std::int64_t) {
+               if (punched.insert({hx, hy}).second)
+                   hits.emplace_back(hx, hy);
+               return true;
+           });
+    return hits;
+}
+
+// A path whose words divide or step it otherwise than the words written for it (a word past the
+// resolution a generated program writes) is punched hit by hit where the controller records each
+// hit; where no hit may stand at its place (an index tool turning with it, a macro written as
+// blocks) it is refused. True when the path went so.
+bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
+    if (controller == writtenWords)
+        return false;
+    UnfoldState& s = Unfold();
+    if (s.cState != 0 || s.writingMacros) {
+        UnfoldRefuseLine("a nibbling path whose words a generated program writes step it "
+                         "otherwise, with an index tool or in a macro written as blocks: its hits "
+                         "cannot be written where the controller punches them.");
+        return true;
+    }
+    const double unit = s.setup.inch ? 1000.0 : 100.0;
+    for (const auto& [x, y] : controller) {
+        s.pendingX = double(x) / unit;
+        s.pendingY = double(y) / unit;
+        s.pendingPlaced = true;
+        s.record.kind = 1001;
+        const int status = UnfoldEmit();
+        s.pendingPlaced = false;
+        if (status != 0)
+            break;
+    }
+    return true;
+}
+
+// The hits of a line path (G69, G79) from the head, of its length, direction, tool width and
+// pitch (NcArith): half the tool width beside the line, steps of the line rule.
+PathHits linePath(double length, double along, double width, double pitch) {
+    const UnfoldState& s = Unfold();
+    if (length < 0) {
+        along += 180;
+        length = -length;
+    }
+    const double turned = UnfoldHeldMirrorAngle(along);
+    if (mirrorsOneAxis())
+        width = -width;
+    float x, y;
+    UnfoldHeldMirroredHead(x, y);
+    NcHeldStep(x, y, std::fabs(width) / 2, width >= 0 ? turned + 90 : turned - 90);
+    const LineHitsParams p =
+        NcLineHitsRecord(NcLineRule(length, pitch), UnfoldHeldTurn(turned), !s.setup.inch);
+    return pathHits(x, y, [&](std::int64_t hx, std::int64_t hy, NcPointSink at) {
+        return NcLineHitPoints(hx, hy, p, at);
+    });
+}
+
+// The hits of an arc path (G68 nibbling, G78 punching) about the head.
+PathHits arcPath(bool nibbling, float radius, double start, double sweep, float width,
+                 float pitch) {
+    const UnfoldState& s = Unfold();
+    if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
+        start = UnfoldHeldMirrorAngle(start);
+        if (s.mirrorType != 4)
+            sweep = -sweep;
+    }
+    const double largest = NcHeld(s.setup.machine.max_pitch * (s.setup.inch ? 0.001 : 0.01));
+    const NcPitchSteps rule = nibbling ? NcArcRuleNibbling(radius, sweep, width, pitch, largest)
+                                       : NcArcRulePunching(radius, sweep, pitch);
+    const ArcNibbleParams p =
+        NcArcHitsRecord(radius, width, UnfoldHeldTurn(start), rule, !s.setup.inch);
+    float x, y;
+    UnfoldHeldMirroredHead(x, y);
+    return pathHits(x, y, [&](std::int64_t hx, std::int64_t hy, NcPointSink at) {
+        return NcArcHitPoints(hx, hy, p, at);
+    });
 }
 
 } // namespace
@@ -307,6 +415,15 @@ void UnfoldNibbleLine() {
     UnfoldReadLength('D', s.nibD);
     if (pitchRefused(g69, s.nibPitch, s.lineAngle))
         return;
+    // The controller's hits from the words as held, and from the words the line carries.
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch != 0.0 &&
+        hitByHit(
+            linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP), NcHeld(s.nibPitch)),
+            linePath(NcHeld(lineLength(s.nibLength)), lineAngle(s.lineAngle),
+                     NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch))))) {
+        UnfoldPunchedPatternMove(s.statement);
+        return;
+    }
     const double angle = s.lineAngle;
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis())
@@ -366,6 +483,27 @@ void UnfoldNibbleArc() {
         std::fabs(steps.step) > s.setup.maxAngleStep * 0.001) {
         UnfoldNumberedError(148);
         return;
+    }
+    // The controller's hits from the words as held, and from the words a generator writes: a
+    // punched arc's as the line carries them; a nibbled one's it works out itself, so those must
+    // be at the resolution.
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch > 0.0 &&
+        s.circleRadius > 0.0) {
+        const PathHits controller =
+            arcPath(g68, NcHeld(s.circleRadius), NcHeld(s.circleStart), NcHeld(s.arcAngle),
+                    NcHeld(s.toolP), NcHeld(s.nibPitch));
+        const bool atResolution = writtenLength(s.circleRadius) && written(s.circleStart, 0.01) &&
+                                  written(s.arcAngle, 0.01) && writtenLength(s.toolP) &&
+                                  writtenLength(s.nibPitch);
+        const PathHits writtenWords =
+            g68 ? (atResolution ? controller : PathHits{})
+                : arcPath(false, NcHeld(lineLength(s.circleRadius)), lineAngle(s.circleStart),
+                          lineAngle(s.arcAngle), NcHeld(lineLength(s.toolP)),
+                          NcHeld(lineLength(s.nibPitch)));
+        if (hitByHit(controller, writtenWords)) {
+            UnfoldPunchedPatternMove(s.statement);
+            return;
+        }
     }
     const double start = s.circleStart, arcAngle = s.arcAngle;
     s.circleStart = UnfoldMirrorAngle(start);
