@@ -292,6 +292,20 @@ class Writer {
     Random* mc_ = nullptr;
     bool combinationOnly_ = false;
 
+    // ---- pattern words on a rounding tie
+  public:
+    // Drawn from numbers of their own, as the other statements are.
+    void tieRandom(Random* random) { t_ = random; }
+
+  private:
+    // A pattern's length or angle word as written (len, plen, deg), now and then moved onto a tie
+    // of the record's units (0.005 mm, 0.0005 inch, 0.005 degree), just below or just above it
+    // (a word with a point only; the head and the kept words go on with the word as drawn).
+    std::string tied(const std::string& text, double unit) const;
+    std::string tieLen(const std::string& text) const { return tied(text, inch_ ? 0.001 : 0.01); }
+    std::string tieDeg(const std::string& text) const { return tied(text, 0.01); }
+    Random* t_ = nullptr;
+
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
@@ -322,6 +336,22 @@ class Writer {
     std::vector<Subprogram> subprograms_;
     std::string refusal_;
 };
+
+// ---- pattern words on a rounding tie
+// ---------------------------------------------------------------------
+
+std::string Writer::tied(const std::string& text, double unit) const {
+    if (!forms_.ties || !t_ || !t_->oneIn(4) || text.find('.') == std::string::npos)
+        return text;
+    // Half a unit, a hair below or above it, either way.
+    static const double kHalves[] = {0.5, 0.49, 0.51};
+    const double offset = kHalves[t_->in(0, 2)] * unit * (t_->oneIn(2) ? 1 : -1);
+    char number[32];
+    std::snprintf(number, sizeof number, "%.6f", std::atof(text.c_str()) + offset);
+    std::string tiedText = number;
+    tiedText.erase(tiedText.find_last_not_of('0') + 1);
+    return tiedText;
+}
 
 // ---- the punched section
 // ---------------------------------------------------------------------
@@ -483,15 +513,15 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     // The values are drawn first, in a fixed order, then written or left out.
     if (code == 26) {
         const int i = r_.in(10, 60), j = r_.in(0, 36) * 5, kk = r_.in(1, 8);
-        const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
-        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
+        const double radius = punchWord(w, k.radius, "I", i, tieLen(len(i)), 10, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, tieDeg(deg(j)), -360, 360);
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * 360 / holes) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
     } else if (code == 28) {
         const int i = r_.in(20, 60), j = r_.in(0, 72) * 5, kk = r_.in(1, 4);
-        const double spacing = punchWord(w, k.spacing, "I", i, len(i), 10, 60);
-        const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
+        const double spacing = punchWord(w, k.spacing, "I", i, tieLen(len(i)), 10, 60);
+        const double angle = punchWord(w, k.angle, "J", j, tieDeg(deg(j)), -360, 360);
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 4);
         endX += holes * spacing * std::cos(angle * kRadians);
         endY += holes * spacing * std::sin(angle * kRadians);
@@ -500,20 +530,23 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         // Now and then (a radius drawn on a multiple of 6 steps) 8 holes of 45 degrees the whole
         // way round the hit at the centre, on a radius whose chord the round tool's 20 steps
         // cover: touching holes.
-        if (i % 6 == 0)
+        const bool round = i % 6 == 0;
+        if (round)
             i = 14 + i % 13, p = p < 0 ? -45 : 45, kk = 8;
-        const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
-        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
-        const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
+        const double radius = punchWord(w, k.radius, "I", i, tieLen(len(i)), 10, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, tieDeg(deg(j)), -360, 360);
+        // (The whole way round: its step stays 45 degrees.)
+        const double step =
+            punchWord(w, k.angleStep, "P", p, round ? deg(p) : tieDeg(deg(p)), -60, 60);
         // A count of up to 8 kept from a circle of holes may take the arc the whole way round too.
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * step) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
     } else {
         const int i = r_.in(20, 50), p = r_.in(1, 4), j = r_.in(20, 50), kk = r_.in(1, 3);
-        const double pitchI = punchWord(w, k.gridI, "I", i, len(i), 10, 50);
+        const double pitchI = punchWord(w, k.gridI, "I", i, tieLen(len(i)), 10, 50);
         const double columns = punchWord(w, k.pCount, "P", p, std::to_string(p), 1, 4);
-        const double pitchJ = punchWord(w, k.gridJ, "J", j, len(j), 10, 50);
+        const double pitchJ = punchWord(w, k.gridJ, "J", j, tieLen(len(j)), 10, 50);
         const double rows = punchWord(w, k.kCount, "K", kk, std::to_string(kk), 1, 3);
         // The zigzag ends at the far row; along the rows only after an odd number of them.
         const bool byRows = code == 36;
@@ -558,21 +591,21 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     if (kind == 6) {
         code = r_.oneIn(3) ? "G79" : "G69";
         const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
-        const double length = punchWord(w, k.length, "I", i, len(i), -201, 201);
-        const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
+        const double length = punchWord(w, k.length, "I", i, tieLen(len(i)), -201, 201);
+        const double angle = punchWord(w, k.angle, "J", j, tieDeg(deg(j)), -360, 360);
         hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
     } else {
         code = r_.oneIn(2) ? "G78" : "G68";
         const int i = r_.in(20, 80), j = r_.in(0, 72) * 5;
         const int kk = r_.in(-36, 36) * 5 + (r_.oneIn(2) ? 0 : 2);
-        const double radius = punchWord(w, k.radius, "I", i, len(i), 20, 80);
-        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
-        const double arc = punchWord(w, k.arcAngle, "K", kk, deg(kk), -180, 182);
+        const double radius = punchWord(w, k.radius, "I", i, tieLen(len(i)), 20, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, tieDeg(deg(j)), -360, 360);
+        const double arc = punchWord(w, k.arcAngle, "K", kk, tieDeg(deg(kk)), -180, 182);
         hx_ += radius * std::cos((start + arc) * kRadians);
         hy_ += radius * std::sin((start + arc) * kRadians);
     }
     punchWord(w, k.toolWidth, "P", width, len(width), width, width);
-    punchWord(w, k.pitch, "Q", q, len(q), 4, 14);
+    punchWord(w, k.pitch, "Q", q, tieLen(len(q)), 4, 14);
     out.push_back(code + w);
     lastIsPattern_ = true;
 }
@@ -752,8 +785,8 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
         std::string k = count(1, 8);
         if (forms_.oddCounts && r_.oneIn(4))
             k = r_.oneIn(3) ? "0" : r_.oneIn(2) ? "7" : "11";
-        text = "G126" + text + word("I" + len(r_.in(10, 80))) +
-               word("J" + deg(r_.in(-36, 36) * 5)) + word("K" + k);
+        text = "G126" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
+               word("J" + tieDeg(deg(r_.in(-36, 36) * 5))) + word("K" + k);
         break;
     }
     case 1: { // a line
@@ -761,8 +794,8 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
             const std::string w = word(k);
             return w.empty() && countAtLimit_ ? " " + k : w;
         };
-        text = "G128" + text + word("I" + len(r_.in(10, 40))) + word("J" + deg(r_.in(0, 72) * 5)) +
-               countWord("K" + count(1, 5));
+        text = "G128" + text + word("I" + tieLen(len(r_.in(10, 40)))) +
+               word("J" + tieDeg(deg(r_.in(0, 72) * 5))) + countWord("K" + count(1, 5));
         break;
     }
     case 2: { // an arc
@@ -773,15 +806,17 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
             else
                 k = -k, p = -std::abs(p);
         }
-        text = "G129" + text + word("I" + len(r_.in(10, 80))) + word("J" + deg(r_.in(0, 72) * 5)) +
-               word("P" + deg(p)) + word("K" + std::to_string(k));
+        text = "G129" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
+               word("J" + tieDeg(deg(r_.in(0, 72) * 5))) + word("P" + tieDeg(deg(p))) +
+               word("K" + std::to_string(k));
         break;
     }
     default: { // a grid
-        text = std::string(kind == 3 ? "G136" : "G137") + text + word("I" + len(r_.in(10, 40))) +
-               word("J" + len(r_.in(10, 40))) + word("P" + count(1, 4)) + word("K" + count(1, 3));
+        text = std::string(kind == 3 ? "G136" : "G137") + text +
+               word("I" + tieLen(len(r_.in(10, 40)))) + word("J" + tieLen(len(r_.in(10, 40)))) +
+               word("P" + count(1, 4)) + word("K" + count(1, 3));
         if (r_.oneIn(3))
-            text += " Q" + deg(r_.in(-18, 18) * 5);
+            text += " Q" + tieDeg(deg(r_.in(-18, 18) * 5));
         break;
     }
     }
@@ -1241,8 +1276,9 @@ void Writer::layout(std::vector<std::string>& out) {
     const int p = r_.in(rows ? 1 : 0, 3), k = r_.in(rows ? 0 : 1, 2);
     // The first part's place: the part's zero point moves with it for the rest of the program.
     const std::string at = r_.oneIn(3) ? point(r_.in(0, 40), r_.in(0, 40)) : "X0 Y0";
-    out.push_back("G98 " + at + " I" + len(r_.in(40, 300)) + " J" + len(r_.in(40, 300)) + " P" +
-                  std::to_string(p) + " K" + std::to_string(k));
+    out.push_back("G98 " + at + " I" + tieLen(len(r_.in(40, 300))) + " J" +
+                  tieLen(len(r_.in(40, 300))) + " P" + std::to_string(p) + " K" +
+                  std::to_string(k));
     out.push_back((rows ? "G75 W" : "G76 W") + list);
     afterReplay(shapeDefined);
 }
@@ -1653,9 +1689,9 @@ void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
 // worked out past its resolution, which the generated program's Y cannot hold.
 void Writer::offsetClampHit(std::vector<std::string>& out) {
     const int x = mAt(60, 740);
-    const bool afterHit = !out.empty() && (out.back().rfind("X", 0) == 0 ||
-                                           out.back().rfind("G90 X", 0) == 0 ||
-                                           out.back().rfind("G16 X", 0) == 0);
+    const bool afterHit =
+        !out.empty() && (out.back().rfind("X", 0) == 0 || out.back().rfind("G90 X", 0) == 0 ||
+                         out.back().rfind("G16 X", 0) == 0);
     if (afterHit && headOnPart() && m_->oneIn(2)) {
         out.push_back("G16 X" + number(x * step_));
         head(x, hy_);
@@ -1896,10 +1932,10 @@ void Writer::storeOwnList(std::vector<std::string>& out, int& tool) {
             // as the replays leave them, so the next pattern gives all of its own.
             const bool line = p_->oneIn(2);
             const std::string count = std::to_string(p_->in(line ? 1 : 2, line ? 2 : 6));
-            out.push_back(line ? "G28 I" + plen(p_->in(12, 14)) + " J" + number(p_->in(0, 72) * 5) +
-                                     " K" + count
-                               : "G26 I" + plen(p_->in(8, 12)) + " J" + number(p_->in(0, 72) * 5) +
-                                     " K" + count);
+            out.push_back(line ? "G28 I" + tieLen(plen(p_->in(12, 14))) + " J" +
+                                     tieDeg(number(p_->in(0, 72) * 5)) + " K" + count
+                               : "G26 I" + tieLen(plen(p_->in(8, 12))) + " J" +
+                                     tieDeg(number(p_->in(0, 72) * 5)) + " K" + count);
             keptPunch_ = KeptPunchWords{};
         }
     }
@@ -2165,8 +2201,8 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
 // seldom, one beyond it, which the controller refuses (147).
 void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
     std::size_t at = punch.size();
-    while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" ||
-                      punch[at - 1] == "M02" || punch[at - 1] == "M30"))
+    while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" || punch[at - 1] == "M02" ||
+                      punch[at - 1] == "M30"))
         --at;
     if (at == 0)
         return;
@@ -2197,16 +2233,15 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
         return std::string(text);
     };
     auto move = [&](int x, int y) { return word('X', x) + " " + word('Y', y); };
-    std::vector<std::string> lines = {
-        "M12", "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
-                              : move(r.in(200, 3600), r.in(200, 2400)))};
+    std::vector<std::string> lines = {"M12",
+                                      "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
+                                                     : move(r.in(200, 3600), r.in(200, 2400)))};
     // A move of exactly the pitch is left out: the controller's single-precision rounding decides
     // it, and that changes with the part's place on the sheet.
     const int within = pitch - 1;
     for (int n = r.in(1, 3); n > 0; --n) {
         const int x = r.in(-within, within), y = r.in(-within, within);
-        lines.push_back((lines.size() == 2 ? "G91 " : "") +
-                        move(x, y == 0 && x == 0 ? 1 : y));
+        lines.push_back((lines.size() == 2 ? "G91 " : "") + move(x, y == 0 && x == 0 ? 1 : y));
     }
     if (r.oneIn(3)) {
         const int beyond = pitch + r.in(1, pitch / 2);
@@ -2241,6 +2276,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
 
     Random mcodes(seed ^ 0x6969696996969696ull);
     writer.mcodeRandom(&mcodes);
+    Random ties(seed ^ 0x7E7E7E7EE7E7E7E7ull);
+    writer.tieRandom(&ties);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));

@@ -104,6 +104,12 @@ struct Forms {
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)
+
+    // ---- pattern words on a rounding tie
+    bool ties = true; // the lengths and angles of patterns (pitch, radius, angle, start angle,
+                      // step, layout pitch), punched and cut, in stored lists too, now and then
+                      // on a tie of the record's units (0.005 mm, 0.0005 inch, 0.005 degree),
+                      // just below it or just above it
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
