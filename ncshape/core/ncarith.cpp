@@ -598,15 +598,17 @@ bool NcShapeArcPoints(std::int64_t x, std::int64_t y, const HoleArcParams& p,
     return true;
 }
 
-bool NcShapeGridPoints(bool rows, std::int64_t x, std::int64_t y, const GridParams& p,
-                       NcPointSink at) {
+NcGridSteps NcShapeGridSteps(const GridParams& p) {
     const double g = static_cast<double>(p.angle) * kNcRadiansPerDegree;
     const double g90 = g + 90 * kNcRadiansPerDegree;
-    const std::int64_t xStepX = truncatedArith(p.pitchX * std::cos(g));
-    const std::int64_t xStepY = truncatedArith(p.pitchX * std::sin(g));
-    const std::int64_t yStepX = truncatedArith(p.pitchY * std::cos(g90));
-    const std::int64_t yStepY = truncatedArith(p.pitchY * std::sin(g90));
+    return {truncatedArith(p.pitchX * std::cos(g)), truncatedArith(p.pitchX * std::sin(g)),
+            truncatedArith(p.pitchY * std::cos(g90)), truncatedArith(p.pitchY * std::sin(g90))};
+}
+
+bool NcShapeGridPoints(bool rows, std::int64_t x, std::int64_t y, const GridParams& p,
+                       NcPointSink at) {
+    const NcGridSteps s = NcShapeGridSteps(p);
     if (rows)
-        return zigzag(x, y, p.countP, p.countK, 0, xStepX, xStepY, yStepX, yStepY, at);
-    return zigzag(x, y, p.countK, p.countP, 0, yStepX, yStepY, xStepX, xStepY, at);
+        return zigzag(x, y, p.countP, p.countK, 0, s.alongX, s.alongY, s.acrossX, s.acrossY, at);
+    return zigzag(x, y, p.countK, p.countP, 0, s.acrossX, s.acrossY, s.alongX, s.alongY, at);
 }

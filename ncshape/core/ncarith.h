@@ -201,5 +201,10 @@ bool NcShapeLinePoints(std::int64_t x, std::int64_t y, const HoleLineParams& p, 
 bool NcShapeArcPoints(std::int64_t x, std::int64_t y, const HoleArcParams& p,
                       const NcCosTable& table, NcPointSink at);
 // G136 (rows), G137: every position, zigzag, the steps truncated.
+struct NcGridSteps {
+    std::int64_t alongX, alongY, acrossX, acrossY; // along the grid's angle and across it
+    bool operator==(const NcGridSteps&) const = default;
+};
+NcGridSteps NcShapeGridSteps(const GridParams& p);
 bool NcShapeGridPoints(bool rows, std::int64_t x, std::int64_t y, const GridParams& p,
                        NcPointSink at);

@@ -31,13 +31,15 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
-// A point of a move or a cut at the controller's resolution, where the controller holds it: one
-// rounding for every point, so that a cut starts where the one before it ended (a lead-in ending
-// at 74.47 and its hole's arc starting at 74.467 would be joined by a rapid move, a second pierce
-// on the hole's edge), and where a pattern of shapes left the head between two of its steps
-// (495.2745 written 495.28 where the controller stands at 495.27).
+// A point of a move, a cut, a shape or a pattern of shapes where the controller's record holds it
+// (in single precision, at its resolution): one rounding for every point, so that a cut starts
+// where the one before it ended (a lead-in ending at 74.47 and its hole's arc starting at 74.467
+// would be joined by a rapid move, a second pierce on the hole's edge), where a pattern of shapes
+// left the head between two of its steps (495.2745 written 495.28 where the controller stands at
+// 495.27), and where a layout's part stands by its pitches summed as held (355.7549 written
+// 355.755 by a generator, which the controller reads as 355.76 where it holds 355.75).
 Point atResolution(Point p) {
-    return {UnfoldAtResolution(p.x), UnfoldAtResolution(p.y)};
+    return {UnfoldAsRecorded(p.x), UnfoldAsRecorded(p.y)};
 }
 
 UnfoldRecord& record() {
@@ -128,7 +130,7 @@ void rapid() {
     readZ();
     record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
     if (record().kind != 0) {
-        write(mirroredCurrent());
+        write(atResolution(mirroredCurrent()));
         return;
     }
     s.lastContour = 0;
@@ -485,7 +487,7 @@ void frameWordSet(bool repeat) {
     p[12] = integerWordContour('D', 0);
     laserShapeSlots();
     readZ();
-    write(shapePoint(code, repeat));
+    write(atResolution(shapePoint(code, repeat)));
 }
 
 // The arc angle of an arc slot: its I word, read as a length as the controller reads it, taken as
@@ -508,7 +510,7 @@ void g115(bool repeat) {
     p[6] = lengthWord('Q');
     p[7] = integerWordContour('A', -1);
     laserShapeSlots();
-    write(shapePoint(code, repeat));
+    write(atResolution(shapePoint(code, repeat)));
 }
 
 // G126-G137 act in contour mode only. Every word comes from the controller's pattern words
@@ -561,7 +563,7 @@ void circle() {
     } else {
         p[3] = UnfoldHalves(w.count, 0);
     }
-    write(arc ? mirrored(w.first, w.second) : Point{w.first, w.second});
+    write(atResolution(arc ? mirrored(w.first, w.second) : Point{w.first, w.second}));
     if (!arc)
         return;
     const double last = (w.count - 1) * w.step + w.startAngle;
@@ -584,7 +586,7 @@ void g128() {
     p[1] = UnfoldRecordedCoordinate(w.pitch);
     p[2] = UnfoldRecordedAngleCode(w.angle);
     p[3] = w.count + 1;
-    write(mirrored(w.first, w.second));
+    write(atResolution(mirrored(w.first, w.second)));
     s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
     s.currentY += w.count * w.pitch * UnfoldSin(w.angle);
 }
@@ -607,6 +609,18 @@ void g136() {
         UnfoldRefuseLine(text);
         return;
     }
+    // The controller turns the grid's steps by its angle as held; the line carries the angle to
+    // 0.01 degree, as the generators write it. Where that turns a step elsewhere, no line can
+    // give the grid: it is refused.
+    const auto steps = [&](float degrees) {
+        return NcShapeGridSteps(
+            NcGridRecord(degrees, w.first, w.columns, w.second, w.rows, !Unfold().setup.inch));
+    };
+    if (!(steps(NcHeld(w.gridAngle)) == steps(NcHeld(sRealToCenti(w.gridAngle) / 100.0)))) {
+        UnfoldRefuseLine("a grid of shapes turned by an angle past 0.01 degree, which a generated "
+                         "program writes to 0.01 degree: its shapes would stand elsewhere.");
+        return;
+    }
     std::int32_t* p = record().p;
     p[2] = UnfoldRecordedCoordinate(w.first);
     p[4] = UnfoldRecordedCoordinate(w.second);
@@ -614,7 +628,7 @@ void g136() {
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
-    write(mirrored(w.gridX, w.gridY));
+    write(atResolution(mirrored(w.gridX, w.gridY)));
     s.currentX = w.gridX + w.columns * w.first * UnfoldCos(w.gridAngle);
     s.currentY = w.gridY + w.rows * w.second * UnfoldSin(w.gridAngle + 90.0);
 }

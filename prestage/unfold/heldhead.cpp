@@ -6,6 +6,7 @@
 #include "datalib/nssource.h"
 #include "ncshape/core/ncarith.h"
 
+#include <algorithm>
 #include <cmath>
 
 void UnfoldHeldHead(float& x, float& y) {
@@ -90,6 +91,49 @@ void UnfoldHeadReference(double& x, double& y) {
     }
     x = cx;
     y = cy;
+}
+
+void UnfoldWrittenHead(float& x, float& y) {
+    const UnfoldState& s = Unfold();
+    double rx, ry;
+    UnfoldHeadReference(rx, ry);
+    if (s.chainable) {
+        // A generator starts from where its own pattern left the head when that lies within
+        // 0.002 of the line's point.
+        float gx, gy;
+        if (s.writtenHeadKnown) {
+            gx = s.writtenHeadX;
+            gy = s.writtenHeadY;
+        } else {
+            UnfoldHeldMirroredHead(gx, gy);
+        }
+        if (std::fabs(gx - rx) <= 0.002 && std::fabs(gy - ry) <= 0.002) {
+            x = gx;
+            y = gy;
+            return;
+        }
+    }
+    x = NcHeld(UnfoldWrittenLength(rx));
+    y = NcHeld(UnfoldWrittenLength(ry));
+}
+
+bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits) {
+    const UnfoldState& s = Unfold();
+    if (!s.m12 || s.setup.kalder)
+        return false;
+    // From where the last hit or pattern left the head (from the second record after M12 on),
+    // then from hit to hit, on either axis.
+    const double largest = s.setup.maxPitch * 0.001;
+    bool measured = s.m12Records > 0 && s.headEndKnown;
+    double x = s.headEndX, y = s.headEndY;
+    for (const auto& [hx, hy] : hits) {
+        if (measured && std::max(std::fabs(hx - x), std::fabs(hy - y)) > largest)
+            return true;
+        measured = true;
+        x = hx;
+        y = hy;
+    }
+    return false;
 }
 
 double UnfoldWrittenLength(double v) {

@@ -60,6 +60,9 @@ void replayAtHoles(int code) {
         UnfoldReplayAtHoles(code, slot);
 }
 
+// A pattern goes out hole by hole up to this many holes.
+constexpr long long kMostHolesOneByOne = 100000;
+
 bool metricHoles() {
     return !Unfold().setup.inch;
 }
@@ -101,11 +104,12 @@ template <class Points> Holes holesOf(std::int64_t x, std::int64_t y, Points poi
     return h;
 }
 
-// Holes may be worked out hole by hole where no index tool turns with them and no macro written
-// as blocks moves them after the converter.
-bool holesAtTheirPlace() {
+// Holes may be worked out hole by hole where no index tool turns with them (a circle's and an
+// arc's holes turn it; a line's and a grid's hit at its angle) and no macro written as blocks
+// moves them after the converter.
+bool holesAtTheirPlace(bool turning = true) {
     const UnfoldState& s = Unfold();
-    return !s.writingMacros && s.cState == 0;
+    return !s.writingMacros && (s.cState == 0 || !turning);
 }
 
 // A pattern the controller would record otherwise than the pattern written at its place on the
@@ -115,6 +119,12 @@ bool punchedHoleByHole(const Holes& holes) {
     if (!holes.differs)
         return false;
     UnfoldState& s = Unfold();
+    if (UnfoldHitsMoveTooFar(holes.at)) {
+        UnfoldRefuseLine("a pattern under M12 whose words a generated program writes put a hole "
+                         "elsewhere: its holes one by one would move farther than the largest "
+                         "pitch, which the controller refuses.");
+        return true;
+    }
     std::set<std::pair<double, double>> punched;
     for (const auto& [x, y] : holes.at) {
         if (!punched.insert({x, y}).second)
@@ -144,6 +154,27 @@ RecordPoint recordAt(float x, float y) {
     UnfoldHeldRotation(x, y);
     return {NcRecordLength(x, metricHoles()), NcRecordLength(y, metricHoles()),
             UnfoldNearTie(x) || UnfoldNearTie(y)};
+}
+
+// Where the generated program's head stands before a pattern from the head (unrotated), and
+// whether the controller records the pattern's point elsewhere from there than from its own head.
+bool writtenApart(const RecordPoint& point, float& wx, float& wy, double dx = 0, double dy = 0) {
+    if (Unfold().rotation)
+        return false;
+    UnfoldWrittenHead(wx, wy);
+    const float x = wx + static_cast<float>(dx), y = wy + static_cast<float>(dy);
+    return NcRecordLength(x, metricHoles()) != point.x ||
+           NcRecordLength(y, metricHoles()) != point.y;
+}
+
+// After a pattern written as one: where the generated program's head stands.
+void writtenHeadAt(float x, float y) {
+    UnfoldState& s = Unfold();
+    if (s.rotation)
+        return;
+    s.writtenHeadKnown = true;
+    s.writtenHeadX = x;
+    s.writtenHeadY = y;
 }
 
 } // namespace
@@ -177,11 +208,13 @@ void UnfoldCircleOfHoles() {
         NcBoltCircleRecord(NcHeld(s.circleRadius), UnfoldHeldTurn(UnfoldHeldMirrorAngle(start)),
                            s.holeCount, metricHoles());
     const RecordPoint centre = recordAt(cx, cy);
+    float wx = cx, wy = cy;
+    const bool apart = writtenApart(centre, wx, wy);
     if (holesAtTheirPlace()) {
         Holes holes = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
             return NcBoltCirclePoints(x, y, p, at);
         });
-        holes.differs = holes.differs || centre.nearTie;
+        holes.differs = holes.differs || centre.nearTie || apart;
         if (punchedHoleByHole(holes)) {
             s.circleStart = UnfoldMirrorAngle(s.circleStart);
             return;
@@ -196,6 +229,7 @@ void UnfoldCircleOfHoles() {
     r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
     r.p[3] = UnfoldHalves(s.holeCount, 0);
     UnfoldEmitMirrored();
+    writtenHeadAt(wx, wy);
     // The circle's division turns the index tool but is no arc step: a G29 after it that leaves
     // P out steps by the P the controller keeps.
     if (s.cState == 1)
@@ -231,20 +265,22 @@ void UnfoldLineOfHoles() {
     const double turned = UnfoldHeldMirrorAngle(angle);
     const HoleLineParams p =
         NcHoleLineRecord(spacing, UnfoldHeldTurn(turned), count, metricHoles());
-    if (count > 0 && holesAtTheirPlace()) {
+    if (count > 0 && holesAtTheirPlace(false)) {
         // The first hole one spacing from the head as the controller holds both (the record's
         // point turned by a running rotated call), and as the generated program works it out
         // from the head the line gives with the recorded words.
         float x, y;
         UnfoldHeldMirroredHead(x, y);
-        double headX, headY;
-        UnfoldHeadReference(headX, headY);
-        UnfoldRotatePoint(headX, headY);
+        float wx, wy;
         if (s.rotation) {
-            headX = UnfoldAsRecorded(headX);
-            headY = UnfoldAsRecorded(headY);
+            double headX, headY;
+            UnfoldHeadReference(headX, headY);
+            UnfoldRotatePoint(headX, headY);
+            wx = NcHeld(UnfoldAsRecorded(headX));
+            wy = NcHeld(UnfoldAsRecorded(headY));
+        } else {
+            UnfoldWrittenHead(wx, wy);
         }
-        float wx = NcHeld(UnfoldWrittenLength(headX)), wy = NcHeld(UnfoldWrittenLength(headY));
         NcHeldStep(x, y, spacing, turned);
         NcHeldStep(wx, wy, double(p.spacing) / (metricHoles() ? 100.0 : 1000.0),
                    double(p.angle) * 0.01);
@@ -255,6 +291,9 @@ void UnfoldLineOfHoles() {
         holes.differs = holes.differs || first.nearTie ||
                         NcRecordLength(wx, metricHoles()) != first.x ||
                         NcRecordLength(wy, metricHoles()) != first.y;
+        // An index tool punches them at its angle, turned by a running mirror.
+        if (holes.differs)
+            UnfoldMirrorToolAngle();
         if (punchedHoleByHole(holes)) {
             UnfoldPunchedPatternMove(28);
             return;
@@ -273,7 +312,15 @@ void UnfoldLineOfHoles() {
         r.p[1] = libraryOf(p.spacing);
         r.p[2] = UnfoldTurnedAngleItem(turned);
         r.p[3] = UnfoldHalves(count, 0);
+        float wx, wy;
+        if (!s.rotation)
+            UnfoldWrittenHead(wx, wy);
         UnfoldEmitMirrored(step * UnfoldCos(s.lineAngle), step * UnfoldSin(s.lineAngle));
+        if (!s.rotation) {
+            NcHoleLineEnd(wx, wy, NcHeld(p.spacing / (metricHoles() ? 100.0 : 1000.0)),
+                          NcHeld(r.p[2] * 0.01), count);
+            writtenHeadAt(wx, wy);
+        }
     }
     s.lineAngle = angle;
     s.holeCount = count;
@@ -305,10 +352,12 @@ void UnfoldArcOfHoles() {
         float cx, cy;
         UnfoldHeldMirroredHead(cx, cy);
         const RecordPoint centre = recordAt(cx, cy);
+        float wx, wy;
+        const bool apart = writtenApart(centre, wx, wy);
         Holes h = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
             return NcHoleArcPoints(x, y, p, at);
         });
-        h.differs = h.differs || centre.nearTie;
+        h.differs = h.differs || centre.nearTie || apart;
         if (punchedHoleByHole(h)) {
             UnfoldPunchedPatternMove(29);
             return;
@@ -324,7 +373,15 @@ void UnfoldArcOfHoles() {
     r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
     r.p[3] = p.angleStep;
     r.p[4] = UnfoldHalves(holes, 0);
+    float wx, wy;
+    if (!s.rotation)
+        UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored();
+    if (!s.rotation) {
+        NcHeldStep(wx, wy, NcHeld(p.radius / (metricHoles() ? 100.0 : 1000.0)),
+                   NcHeld(r.p[2] * 0.01) + (s.holeCount - 1) * double{NcHeld(r.p[3] * 0.01)});
+        writtenHeadAt(wx, wy);
+    }
     s.circleStart = start;
     s.arcStep = step;
     // The position ends on the last hole.
@@ -384,7 +441,14 @@ void UnfoldGridOfHoles() {
     const std::int32_t unitsX = UnfoldHeldUnits(pitchX), unitsY = UnfoldHeldUnits(pitchY);
     const bool turned = gridAngle != 0.0f;
     const bool again = (unitsX == 0 && s.gridCountX > 0) || (unitsY == 0 && s.gridCountY > 0);
-    if ((turned || again) && holesAtTheirPlace() &&
+    // (A grid of more holes than a program would write one by one is refused.)
+    const long long holeCount = (s.gridCountX + 1LL) * (s.gridCountY + 1LL);
+    if ((turned || again) && holesAtTheirPlace(false) && holeCount > kMostHolesOneByOne) {
+        UnfoldRefuseLine("a grid of holes turned or punching its holes again, of more holes than "
+                         "are written one by one.");
+        return;
+    }
+    if ((turned || again) && holesAtTheirPlace(false) &&
         !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
         float x, y;
         UnfoldHeldMirroredHead(x, y);
@@ -403,9 +467,33 @@ void UnfoldGridOfHoles() {
         return;
     }
     if (turned) {
-        UnfoldRefuseLine("a grid of holes turned by Q or a rotated call with an index tool: the "
-                         "generated grid would not turn its holes as the controller does.");
+        UnfoldRefuseLine("a grid of holes turned by Q, a mirror or a rotated call in a macro "
+                         "written as blocks: the generated grid would not turn its holes as the "
+                         "controller does.");
         return;
+    }
+    // From where the generated program's head stands: where the controller records it as its
+    // own, or hole by hole.
+    if (holesAtTheirPlace(false) &&
+        !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
+        float x, y;
+        UnfoldHeldMirroredHead(x, y);
+        const RecordPoint first = recordAt(x, y);
+        float wx, wy;
+        if (writtenApart(first, wx, wy) && holeCount <= kMostHolesOneByOne) {
+            const GridParams p = NcGridRecord(gridAngle, NcHeld(pitchX), s.gridCountX,
+                                              NcHeld(pitchJ), s.gridCountY, metricHoles());
+            Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
+                return NcGridPoints(rows, hx, hy, p, at);
+            });
+            holes.differs = true;
+            s.gridPitchX = pitchX;
+            s.gridPitchY = pitchY;
+            s.mergeRequest = false;
+            punchedHoleByHole(holes);
+            UnfoldPunchedPatternMove(s.statement);
+            return;
+        }
     }
     UnfoldRecord& r = s.record;
     r.kind = static_cast<std::int16_t>(rows ? 36 : 37);
@@ -413,7 +501,16 @@ void UnfoldGridOfHoles() {
     r.p[2] = UnfoldHalves(s.gridCountX + 1, 0);
     r.p[3] = UnfoldRecordedLength(s.gridPitchY);
     r.p[4] = UnfoldHalves(s.gridCountY + 1, 0);
+    float wx, wy;
+    if (!s.rotation)
+        UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored(startX, startY);
+    if (!s.rotation) {
+        // (Library lengths: thousandths of the unit.)
+        NcGridEnd(rows, wx, wy, NcHeld(r.p[1] / 1000.0), s.gridCountX, NcHeld(r.p[3] / 1000.0),
+                  s.gridCountY);
+        writtenHeadAt(wx, wy);
+    }
     s.gridPitchX = pitchX;
     s.gridPitchY = pitchY;
     UnfoldPunchedPatternMove(s.statement);

@@ -162,7 +162,8 @@ bool writtenLength(double v) {
     return written(v, Unfold().setup.inch ? 0.001 : 0.01);
 }
 
-// A length and an angle as the line carries them and a generator writes them.
+// A length and an angle as the line carries them and a generator writes them (the controller
+// then holds the written word in single precision).
 double lineLength(double v) {
     return UnfoldLibraryLength(v) / 1000.0;
 }
@@ -204,6 +205,15 @@ bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
         return true;
     }
     const double unit = s.setup.inch ? 1000.0 : 100.0;
+    std::vector<std::pair<double, double>> at;
+    for (const auto& [x, y] : controller)
+        at.emplace_back(double(x) / unit, double(y) / unit);
+    if (UnfoldHitsMoveTooFar(at)) {
+        UnfoldRefuseLine("a nibbling path under M12 whose words a generated program writes step "
+                         "it otherwise: its hits one by one would move farther than the largest "
+                         "pitch, which the controller refuses.");
+        return true;
+    }
     for (const auto& [x, y] : controller) {
         s.pendingX = double(x) / unit;
         s.pendingY = double(y) / unit;
@@ -217,9 +227,17 @@ bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
     return true;
 }
 
+// The head a path starts from: the controller's, or where the generated program's stands.
+void headOf(bool written, float& x, float& y) {
+    if (written && !Unfold().rotation)
+        UnfoldWrittenHead(x, y);
+    else
+        UnfoldHeldMirroredHead(x, y);
+}
+
 // The hits of a line path (G69, G79) from the head, of its length, direction, tool width and
 // pitch (NcArith): half the tool width beside the line, steps of the line rule.
-PathHits linePath(double length, double along, double width, double pitch) {
+PathHits linePath(double length, double along, double width, double pitch, bool written) {
     const UnfoldState& s = Unfold();
     if (length < 0) {
         along += 180;
@@ -229,7 +247,7 @@ PathHits linePath(double length, double along, double width, double pitch) {
     if (mirrorsOneAxis())
         width = -width;
     float x, y;
-    UnfoldHeldMirroredHead(x, y);
+    headOf(written, x, y);
     NcHeldStep(x, y, std::fabs(width) / 2, width >= 0 ? turned + 90 : turned - 90);
     const LineHitsParams p =
         NcLineHitsRecord(NcLineRule(length, pitch), UnfoldHeldTurn(turned), !s.setup.inch);
@@ -239,8 +257,8 @@ PathHits linePath(double length, double along, double width, double pitch) {
 }
 
 // The hits of an arc path (G68 nibbling, G78 punching) about the head.
-PathHits arcPath(bool nibbling, float radius, double start, double sweep, float width,
-                 float pitch) {
+PathHits arcPath(bool nibbling, float radius, double start, double sweep, float width, float pitch,
+                 bool written) {
     const UnfoldState& s = Unfold();
     if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
         start = UnfoldHeldMirrorAngle(start);
@@ -253,7 +271,7 @@ PathHits arcPath(bool nibbling, float radius, double start, double sweep, float 
     const ArcNibbleParams p =
         NcArcHitsRecord(radius, width, UnfoldHeldTurn(start), rule, !s.setup.inch);
     float x, y;
-    UnfoldHeldMirroredHead(x, y);
+    headOf(written, x, y);
     return pathHits(x, y, [&](std::int64_t hx, std::int64_t hy, NcPointSink at) {
         return NcArcHitPoints(hx, hy, p, at);
     });
@@ -417,10 +435,10 @@ void UnfoldNibbleLine() {
         return;
     // The controller's hits from the words as held, and from the words the line carries.
     if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch != 0.0 &&
-        hitByHit(
-            linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP), NcHeld(s.nibPitch)),
-            linePath(NcHeld(lineLength(s.nibLength)), lineAngle(s.lineAngle),
-                     NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch))))) {
+        hitByHit(linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP),
+                          NcHeld(s.nibPitch), false),
+                 linePath(NcHeld(lineLength(s.nibLength)), NcHeld(lineAngle(s.lineAngle)),
+                          NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), true))) {
         UnfoldPunchedPatternMove(s.statement);
         return;
     }
@@ -491,15 +509,18 @@ void UnfoldNibbleArc() {
         s.circleRadius > 0.0) {
         const PathHits controller =
             arcPath(g68, NcHeld(s.circleRadius), NcHeld(s.circleStart), NcHeld(s.arcAngle),
-                    NcHeld(s.toolP), NcHeld(s.nibPitch));
+                    NcHeld(s.toolP), NcHeld(s.nibPitch), false);
         const bool atResolution = writtenLength(s.circleRadius) && written(s.circleStart, 0.01) &&
                                   written(s.arcAngle, 0.01) && writtenLength(s.toolP) &&
                                   writtenLength(s.nibPitch);
         const PathHits writtenWords =
-            g68 ? (atResolution ? controller : PathHits{})
-                : arcPath(false, NcHeld(lineLength(s.circleRadius)), lineAngle(s.circleStart),
-                          lineAngle(s.arcAngle), NcHeld(lineLength(s.toolP)),
-                          NcHeld(lineLength(s.nibPitch)));
+            g68 ? (atResolution
+                       ? arcPath(true, NcHeld(s.circleRadius), NcHeld(s.circleStart),
+                                 NcHeld(s.arcAngle), NcHeld(s.toolP), NcHeld(s.nibPitch), true)
+                       : PathHits{})
+                : arcPath(false, NcHeld(lineLength(s.circleRadius)),
+                          NcHeld(lineAngle(s.circleStart)), NcHeld(lineAngle(s.arcAngle)),
+                          NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), true);
         if (hitByHit(controller, writtenWords)) {
             UnfoldPunchedPatternMove(s.statement);
             return;

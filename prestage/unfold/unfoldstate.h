@@ -257,6 +257,11 @@ struct UnfoldState {
     // head was left, when that lies within 0.002 of the next one's point (a circle, a line, an
     // arc or a grid of holes, a nibbling line or arc); after any other it writes that point.
     bool chainable = false;
+    // Where the generated program's head stands after that pattern (held, as the line gives the
+    // pattern, mirrored), where its words are past the resolution the line gives them to; not
+    // known: where the converter follows the head.
+    bool writtenHeadKnown = false;
+    float writtenHeadX = 0.0f, writtenHeadY = 0.0f;
     double originX = 0.0, originY = 0.0;
     // The origin is a point the controller worked out (a hole of a pattern that replays a list, a
     // part of a multiple-part layout): a hit there stands where the controller's record rounds it.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // ---- reader (reader.cpp) ----------------------------------------------------------------------
@@ -240,6 +241,14 @@ bool UnfoldNearTie(double v);
 // own pattern left the head, past the resolution); else where the controller records the head,
 // which a generator's G72 or hit puts its head at.
 void UnfoldHeadReference(double& x, double& y);
+// Where the generated program's head stands before a pattern that starts from the head (held,
+// mirrored, unrotated): where a generator's own pattern left it, when it chains from there, or
+// where the line's head is written.
+void UnfoldWrittenHead(float& x, float& y);
+// Under M12, whether hits a pattern would be punched as, one by one, move farther than the
+// largest pitch (from where the last hit or pattern left the head, and from hit to hit), which
+// the controller refuses of hits where it takes the pattern itself.
+bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits);
 // The value a generator writes for a coordinate or length of the line (its thousandths rounded to
 // 0.01 mm, or as they stand in inches).
 double UnfoldWrittenLength(double v);

@@ -257,6 +257,7 @@ int UnfoldEmit() {
         s.chainable = false;
         break;
     }
+    s.writtenHeadKnown = false;
     if (s.m12)
         ++s.m12Count;
     return s.status;

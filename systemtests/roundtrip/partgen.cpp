@@ -305,6 +305,7 @@ class Writer {
     std::string tieLen(const std::string& text) const { return tied(text, inch_ ? 0.001 : 0.01); }
     std::string tieDeg(const std::string& text) const { return tied(text, 0.01); }
     Random* t_ = nullptr;
+    bool untied_ = false; // the words are written as drawn
 
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
@@ -341,7 +342,7 @@ class Writer {
 // ---------------------------------------------------------------------
 
 std::string Writer::tied(const std::string& text, double unit) const {
-    if (!forms_.ties || !t_ || !t_->oneIn(4) || text.find('.') == std::string::npos)
+    if (!forms_.ties || !t_ || untied_ || !t_->oneIn(4) || text.find('.') == std::string::npos)
         return text;
     // Half a unit, a hair below or above it, either way.
     static const double kHalves[] = {0.5, 0.49, 0.51};
@@ -446,7 +447,12 @@ std::vector<std::string> Writer::punched() {
             const bool check = r_.oneIn(2);
             if (check)
                 out.push_back("M12");
+            // (Under M12 its words stay at the resolution: a path whose written words step it
+            // otherwise goes hit by hit, which the road refuses under M12 where the hits move
+            // farther than the largest pitch; a refused row shows it.)
+            untied_ = check;
             nibblePattern(out, kind, width[1]);
+            untied_ = false;
             if (check)
                 out.push_back("M13");
         }
@@ -815,8 +821,10 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
         text = std::string(kind == 3 ? "G136" : "G137") + text +
                word("I" + tieLen(len(r_.in(10, 40)))) + word("J" + tieLen(len(r_.in(10, 40)))) +
                word("P" + count(1, 4)) + word("K" + count(1, 3));
+        // (Not its angle: the generators write it to 0.01 degree, and the road refuses a grid
+        // that an angle past it turns otherwise; a refused row shows it.)
         if (r_.oneIn(3))
-            text += " Q" + tieDeg(deg(r_.in(-18, 18) * 5));
+            text += " Q" + deg(r_.in(-18, 18) * 5);
         break;
     }
     }

@@ -109,7 +109,8 @@ struct Forms {
     bool ties = true; // the lengths and angles of patterns (pitch, radius, angle, start angle,
                       // step, layout pitch), punched and cut, in stored lists too, now and then
                       // on a tie of the record's units (0.005 mm, 0.0005 inch, 0.005 degree),
-                      // just below it or just above it
+                      // just below it or just above it (not a grid of shapes' angle Q, which the
+                      // road refuses where it turns the grid otherwise)
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
