@@ -31,6 +31,17 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
+// The position as the controller holds it (its words summed in single precision), mirrored as
+// it mirrors a record's point, or not.
+Point heldCurrent(bool mirror = true) {
+    float x, y;
+    if (mirror)
+        UnfoldHeldMirroredHead(x, y);
+    else
+        UnfoldHeldHead(x, y);
+    return {x, y};
+}
+
 // A point of a move, a cut, a shape or a pattern of shapes where the controller's record holds it
 // (in single precision, at its resolution): one rounding for every point, so that a cut starts
 // where the one before it ended (a lead-in ending at 74.47 and its hole's arc starting at 74.467
@@ -130,11 +141,11 @@ void rapid() {
     readZ();
     record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
     if (record().kind != 0) {
-        write(atResolution(mirroredCurrent()));
+        write(atResolution(heldCurrent()));
         return;
     }
     s.lastContour = 0;
-    write(atResolution(mirroredCurrent()));
+    write(atResolution(heldCurrent()));
 }
 
 // A controller of another family than FS refuses a cut while its beam is off (330).
@@ -169,10 +180,10 @@ void linear() {
     UnfoldState& s = Unfold();
     if (!s.contour || cutRefusedWithBeamOff() || cutRefusedAfterStandingSwitch())
         return;
-    const Point start = atResolution(mirroredCurrent());
+    const Point start = atResolution(heldCurrent());
     UnfoldUpdatePosition();
     readZ();
-    const Point end = atResolution(mirroredCurrent());
+    const Point end = atResolution(heldCurrent());
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(end.x);
     p[2] = UnfoldCoordinate(end.y);
@@ -385,7 +396,7 @@ void g25() {
     if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode)
         return;
     record().p[1] = lengthWord('X');
-    write(atResolution(mirroredCurrent()));
+    write(atResolution(heldCurrent()));
 }
 
 void g30() {
@@ -453,7 +464,7 @@ std::int32_t cornerWord() {
 // as 0); G114 to G116 stand at their own point, turned by their own K. A repeat (no I) stands at
 // the mirrored point and copies the record before it, K as it is there.
 Point shapePoint(int code, bool repeat) {
-    return code <= 113 || repeat ? mirroredCurrent() : Point{Unfold().currentX, Unfold().currentY};
+    return heldCurrent(code <= 113 || repeat);
 }
 
 std::int32_t shapeAngle(int code, bool repeat) {
@@ -553,6 +564,14 @@ void circle() {
     if (!countHolds(w.count))
         return;
     const bool arc = record().kind == 129;
+    // An arc's step the controller records as 0 from a word that is none (P-0.005 is -0.00499)
+    // puts its shapes on one another; a step written 0 is the whole turn shared to it.
+    if (arc && w.step != 0.0 && NcRecordAngle(NcHeld(w.step)) == 0) {
+        UnfoldRefuseLine("an arc of shapes of a step below 0.005 degree, which the controller "
+                         "records as 0 and a generated program can write only as P0, the whole "
+                         "turn shared.");
+        return;
+    }
     std::int32_t* p = record().p;
     // The words as the controller records them, which a generator writes as they stand.
     p[1] = UnfoldRecordedCoordinate(w.radius);
@@ -566,9 +585,12 @@ void circle() {
     write(atResolution(arc ? mirrored(w.first, w.second) : Point{w.first, w.second}));
     if (!arc)
         return;
-    const double last = (w.count - 1) * w.step + w.startAngle;
-    s.currentX += w.radius * UnfoldCos(last);
-    s.currentY += w.radius * UnfoldSin(last);
+    // The head as the controller holds it (NcArith).
+    float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
+    NcHeldSum(x, y, NcHeld(w.radius),
+              (static_cast<double>(w.count) - 1) * NcHeld(w.step) + NcHeld(w.startAngle));
+    s.currentX = x;
+    s.currentY = y;
     w.step = 0.0;
     w.startAngle = 0.0;
 }
@@ -587,8 +609,10 @@ void g128() {
     p[2] = UnfoldRecordedAngleCode(w.angle);
     p[3] = w.count + 1;
     write(atResolution(mirrored(w.first, w.second)));
-    s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
-    s.currentY += w.count * w.pitch * UnfoldSin(w.angle);
+    float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
+    NcHeldSum(x, y, static_cast<double>(w.count) * NcHeld(w.pitch), NcHeld(w.angle));
+    s.currentX = x;
+    s.currentY = y;
 }
 
 // G136, G137: a grid of shapes; the controller stands P pitches along the grid's angle and K
@@ -629,8 +653,11 @@ void g136() {
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
     write(atResolution(mirrored(w.gridX, w.gridY)));
-    s.currentX = w.gridX + w.columns * w.first * UnfoldCos(w.gridAngle);
-    s.currentY = w.gridY + w.rows * w.second * UnfoldSin(w.gridAngle + 90.0);
+    float x, y;
+    NcShapeGridEnd(x, y, NcHeld(w.gridX), NcHeld(w.gridY), NcHeld(w.first), w.columns,
+                   NcHeld(w.second), w.rows, NcHeld(w.gridAngle));
+    s.currentX = x;
+    s.currentY = y;
 }
 
 // The laser build's cut frame: a length in thousandths (ten-thousandths of an inch), truncated.

@@ -50,6 +50,24 @@ std::int32_t UnfoldTurnedAngleItem(double degrees) {
            (s.rotation ? UnfoldAngleCode(s.rotationAngle) : 0);
 }
 
+namespace {
+
+// After a pattern a generator writes as one, it starts the next pattern from where its own
+// pattern left its head (`gx`, `gy`) when that lies within 0.002 of the line's point (`x`, `y`,
+// where the converter follows the head).
+bool chainsFrom(double x, double y, float& gx, float& gy) {
+    const UnfoldState& s = Unfold();
+    if (s.writtenHeadKnown) {
+        gx = s.writtenHeadX;
+        gy = s.writtenHeadY;
+    } else {
+        UnfoldHeldMirroredHead(gx, gy);
+    }
+    return std::fabs(gx - x) <= 0.002 && std::fabs(gy - y) <= 0.002;
+}
+
+} // namespace
+
 double UnfoldHeldMirrorAngle(double degrees) {
     const UnfoldState& s = Unfold();
     if (!s.mirror)
@@ -82,7 +100,8 @@ void UnfoldHeadReference(double& x, double& y) {
     const UnfoldState& s = Unfold();
     double cx = s.currentX, cy = s.currentY;
     UnfoldMirrorPoint(cx, cy);
-    if (!s.chainable) {
+    float gx = 0.0f, gy = 0.0f;
+    if (!s.chainable || !chainsFrom(cx, cy, gx, gy)) {
         // A generated program puts its head there itself: where the controller records it.
         float hx, hy;
         UnfoldHeldMirroredHead(hx, hy);
@@ -97,24 +116,19 @@ void UnfoldWrittenHead(float& x, float& y) {
     const UnfoldState& s = Unfold();
     double rx, ry;
     UnfoldHeadReference(rx, ry);
-    if (s.chainable) {
-        // A generator starts from where its own pattern left the head when that lies within
-        // 0.002 of the line's point.
-        float gx, gy;
-        if (s.writtenHeadKnown) {
-            gx = s.writtenHeadX;
-            gy = s.writtenHeadY;
-        } else {
-            UnfoldHeldMirroredHead(gx, gy);
-        }
-        if (std::fabs(gx - rx) <= 0.002 && std::fabs(gy - ry) <= 0.002) {
-            x = gx;
-            y = gy;
-            return;
-        }
-    }
+    if (s.chainable && chainsFrom(rx, ry, x, y))
+        return;
     x = NcHeld(UnfoldWrittenLength(rx));
     y = NcHeld(UnfoldWrittenLength(ry));
+}
+
+void UnfoldWrittenHeadAfter(float x, float y) {
+    UnfoldState& s = Unfold();
+    if (s.rotation)
+        return;
+    s.writtenHeadKnown = true;
+    s.writtenHeadX = x;
+    s.writtenHeadY = y;
 }
 
 bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits) {

@@ -125,6 +125,8 @@ bool punchedHoleByHole(const Holes& holes) {
                          "pitch, which the controller refuses.");
         return true;
     }
+    // What the hit combining holds is punched before them.
+    UnfoldCombineFlush();
     std::set<std::pair<double, double>> punched;
     for (const auto& [x, y] : holes.at) {
         if (!punched.insert({x, y}).second)
@@ -163,18 +165,8 @@ bool writtenApart(const RecordPoint& point, float& wx, float& wy, double dx = 0,
         return false;
     UnfoldWrittenHead(wx, wy);
     const float x = wx + static_cast<float>(dx), y = wy + static_cast<float>(dy);
-    return NcRecordLength(x, metricHoles()) != point.x ||
+    return UnfoldNearTie(x) || UnfoldNearTie(y) || NcRecordLength(x, metricHoles()) != point.x ||
            NcRecordLength(y, metricHoles()) != point.y;
-}
-
-// After a pattern written as one: where the generated program's head stands.
-void writtenHeadAt(float x, float y) {
-    UnfoldState& s = Unfold();
-    if (s.rotation)
-        return;
-    s.writtenHeadKnown = true;
-    s.writtenHeadX = x;
-    s.writtenHeadY = y;
 }
 
 } // namespace
@@ -229,7 +221,7 @@ void UnfoldCircleOfHoles() {
     r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
     r.p[3] = UnfoldHalves(s.holeCount, 0);
     UnfoldEmitMirrored();
-    writtenHeadAt(wx, wy);
+    UnfoldWrittenHeadAfter(wx, wy);
     // The circle's division turns the index tool but is no arc step: a G29 after it that leaves
     // P out steps by the P the controller keeps.
     if (s.cState == 1)
@@ -288,7 +280,9 @@ void UnfoldLineOfHoles() {
         Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
             return NcHoleLinePoints(hx, hy, p, NcStandardCosTable(), at);
         });
-        holes.differs = holes.differs || first.nearTie ||
+        // (A first hole the generated program works out near a tie may round elsewhere where
+        // the program stands at its place on the sheet.)
+        holes.differs = holes.differs || first.nearTie || UnfoldNearTie(wx) || UnfoldNearTie(wy) ||
                         NcRecordLength(wx, metricHoles()) != first.x ||
                         NcRecordLength(wy, metricHoles()) != first.y;
         // An index tool punches them at its angle, turned by a running mirror.
@@ -319,7 +313,7 @@ void UnfoldLineOfHoles() {
         if (!s.rotation) {
             NcHoleLineEnd(wx, wy, NcHeld(p.spacing / (metricHoles() ? 100.0 : 1000.0)),
                           NcHeld(r.p[2] * 0.01), count);
-            writtenHeadAt(wx, wy);
+            UnfoldWrittenHeadAfter(wx, wy);
         }
     }
     s.lineAngle = angle;
@@ -380,7 +374,7 @@ void UnfoldArcOfHoles() {
     if (!s.rotation) {
         NcHeldStep(wx, wy, NcHeld(p.radius / (metricHoles() ? 100.0 : 1000.0)),
                    NcHeld(r.p[2] * 0.01) + (s.holeCount - 1) * double{NcHeld(r.p[3] * 0.01)});
-        writtenHeadAt(wx, wy);
+        UnfoldWrittenHeadAfter(wx, wy);
     }
     s.circleStart = start;
     s.arcStep = step;
@@ -509,7 +503,7 @@ void UnfoldGridOfHoles() {
         // (Library lengths: thousandths of the unit.)
         NcGridEnd(rows, wx, wy, NcHeld(r.p[1] / 1000.0), s.gridCountX, NcHeld(r.p[3] / 1000.0),
                   s.gridCountY);
-        writtenHeadAt(wx, wy);
+        UnfoldWrittenHeadAfter(wx, wy);
     }
     s.gridPitchX = pitchX;
     s.gridPitchY = pitchY;

@@ -214,6 +214,7 @@ bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
                          "pitch, which the controller refuses.");
         return true;
     }
+    UnfoldCombineFlush();
     for (const auto& [x, y] : controller) {
         s.pendingX = double(x) / unit;
         s.pendingY = double(y) / unit;
@@ -265,7 +266,8 @@ PathHits arcPath(bool nibbling, float radius, double start, double sweep, float 
         if (s.mirrorType != 4)
             sweep = -sweep;
     }
-    const double largest = NcHeld(s.setup.machine.max_pitch * (s.setup.inch ? 0.001 : 0.01));
+    // The machine's largest pitch as the converter's M12 checks take it (the controller's).
+    const double largest = NcHeld(s.setup.maxPitch * 0.001);
     const NcPitchSteps rule = nibbling ? NcArcRuleNibbling(radius, sweep, width, pitch, largest)
                                        : NcArcRulePunching(radius, sweep, pitch);
     const ArcNibbleParams p =
@@ -338,8 +340,7 @@ void UnfoldOverlapLine() {
                        along * UnfoldSin(a) + across * UnfoldCos(a));
     s.holeCount = keptCount;
     s.lineAngle = angle;
-    s.currentX += s.nibLength * UnfoldCos(angle);
-    s.currentY += s.nibLength * UnfoldSin(angle);
+    UnfoldPunchedPatternMove(s.statement);
 }
 
 void UnfoldOverlapRectangle() {
@@ -459,11 +460,20 @@ void UnfoldNibbleLine() {
     r.kind = static_cast<std::int16_t>(g69 ? 69 : 79);
     r.p[3] = sRealToCenti(a);
     r.p[4] = UnfoldHalves(n + 1, 0);
+    float wx, wy;
+    UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored(half * UnfoldCos(side), half * UnfoldSin(side));
+    // The generated program's head after it: its length along its direction as written.
+    double length = NcHeld(lineLength(s.nibLength)), along = NcHeld(lineAngle(s.lineAngle));
+    if (length < 0) {
+        along += 180;
+        length = -length;
+    }
+    NcHeldStep(wx, wy, length, along);
+    UnfoldWrittenHeadAfter(wx, wy);
     s.holeCount = keptCount;
     s.lineAngle = angle;
-    s.currentX += s.nibLength * UnfoldCos(angle);
-    s.currentY += s.nibLength * UnfoldSin(angle);
+    UnfoldPunchedPatternMove(s.statement);
 }
 
 void UnfoldNibbleArc() {
@@ -541,12 +551,21 @@ void UnfoldNibbleArc() {
     r.p[1] = UnfoldLibraryLength(s.circleRadius + s.toolP / 2.0);
     r.p[2] = sRealToCenti(s.circleStart);
     r.p[5] = UnfoldHalves(steps.count + 1, 0);
+    float wx, wy;
+    UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored();
+    // A punched arc's head after it in the generated program: its radius along the end of its
+    // words as written (a nibbled one a generator writes words of its own for).
+    if (!g68) {
+        NcHeldStep(wx, wy, NcHeld(lineLength(s.circleRadius)),
+                   NcHeld(sRealToCenti(s.circleStart) / 100.0) +
+                       NcHeld(sRealToCenti(s.arcAngle) / 100.0));
+        UnfoldWrittenHeadAfter(wx, wy);
+    }
     s.holeCount = keptCount;
     s.circleStart = start;
     s.arcAngle = arcAngle;
     if (s.cState == 1)
         s.cValue += steps.count * steps.step;
-    s.currentX += s.circleRadius * UnfoldCos(start + arcAngle);
-    s.currentY += s.circleRadius * UnfoldSin(start + arcAngle);
+    UnfoldPunchedPatternMove(s.statement);
 }

@@ -66,13 +66,13 @@ void punched(int code) {
         count('P', w.columns);
 }
 
-// The point of a pattern of shapes: from the local origin, in either mode.
+// The point of a pattern of shapes: from the local origin, in either mode, summed as held.
 void point(double& x, double& y) {
     const UnfoldState& s = Unfold();
     if (length('X', x))
-        x += s.originX;
+        x = NcHeld(x) + NcHeld(s.originX);
     if (length('Y', y))
-        y += s.originY;
+        y = NcHeld(y) + NcHeld(s.originY);
 }
 
 // The punch build keeps the same controller words in registers of its own: after a pattern of

@@ -245,6 +245,9 @@ void UnfoldHeadReference(double& x, double& y);
 // mirrored, unrotated): where a generator's own pattern left it, when it chains from there, or
 // where the line's head is written.
 void UnfoldWrittenHead(float& x, float& y);
+// After a pattern written as one: where the generated program's head stands (not in a rotated
+// call, where the line builder turns the pattern).
+void UnfoldWrittenHeadAfter(float x, float y);
 // Under M12, whether hits a pattern would be punched as, one by one, move farther than the
 // largest pitch (from where the last hit or pattern left the head, and from hit to hit), which
 // the controller refuses of hits where it takes the pattern itself.

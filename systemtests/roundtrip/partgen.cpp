@@ -813,8 +813,8 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
                 k = -k, p = -std::abs(p);
         }
         text = "G129" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
-               word("J" + tieDeg(deg(r_.in(0, 72) * 5))) + word("P" + tieDeg(deg(p))) +
-               word("K" + std::to_string(k));
+               word("J" + tieDeg(deg(r_.in(0, 72) * 5))) +
+               word("P" + (p != 0 ? tieDeg(deg(p)) : deg(p))) + word("K" + std::to_string(k));
         break;
     }
     default: { // a grid
