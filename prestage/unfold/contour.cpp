@@ -206,10 +206,11 @@ void arc() {
     if (!s.contour || cutRefusedWithBeamOff() || cutRefusedAfterStandingSwitch())
         return;
     const bool clockwise = record().kind == 2;
-    const Point start{s.currentX, s.currentY};
+    // Its start, end and centre as the controller works them out from the head it holds.
+    const Point start = heldCurrent(false);
     UnfoldUpdatePosition();
     readZ();
-    const Point end{s.currentX, s.currentY};
+    const Point end = heldCurrent(false);
     Point centre = start;
     if (const UnfoldWord* rw = UnfoldPresent('R')) {
         const double r = UnfoldLengthValue(*rw);
@@ -227,9 +228,9 @@ void arc() {
         centre = {m.x + d * UnfoldCos(u), m.y + d * UnfoldSin(u)};
     } else {
         if (const UnfoldWord* i = UnfoldPresent('I'))
-            centre.x += UnfoldLengthValue(*i);
+            centre.x += NcHeld(UnfoldLengthValue(*i));
         if (const UnfoldWord* j = UnfoldPresent('J'))
-            centre.y += UnfoldLengthValue(*j);
+            centre.y += NcHeld(UnfoldLengthValue(*j));
     }
     const Point ms = atResolution(mirrored(start.x, start.y));
     const Point me = atResolution(mirrored(end.x, end.y));

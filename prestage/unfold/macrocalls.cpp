@@ -200,12 +200,25 @@ void UnfoldLayoutCall() {
         NcHeld(s.layoutPitchX), NcHeld(s.layoutPitchY), kind == 2);
     const bool atHole = s.originAtHole;
     s.originAtHole = true;
+    // The head starts at the layout's origin and moves with it; each part's lines go on from
+    // where the part before left it.
     const float fromX = NcHeld(s.offsetX + s.layoutX), fromY = NcHeld(s.offsetY + s.layoutY);
+    const auto moveHead = [&s](float dx, float dy) {
+        float x, y;
+        UnfoldHeldHead(x, y);
+        s.currentX = x + dx;
+        s.currentY = y + dy;
+        s.headOffX = s.headOffY = 0.0;
+    };
     for (int member : UnfoldMacroMembers(slot)) {
         float originX = fromX, originY = fromY;
+        s.currentX = fromX;
+        s.currentY = fromY;
+        s.headOffX = s.headOffY = 0.0;
         const auto move = [&](float dx, float dy) {
             originX += dx;
             originY += dy;
+            moveHead(dx, dy);
         };
         NcLayoutStart(walk, move);
         NcWalkLayout(walk, move, [&] {
@@ -213,12 +226,13 @@ void UnfoldLayoutCall() {
             s.layoutY = originY - s.offsetY;
             s.originX = originX;
             s.originY = originY;
-            toOrigin();
             s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
             UnfoldReplayMacroLines(member);
             return s.status == 0;
         });
     }
+    // The walk steps across once more than it has rows; the head steps back.
+    moveHead(-walk.acrossX, -walk.acrossY);
     --s.callDepth;
     s.originAtHole = atHole;
     s.layoutX = savedX;

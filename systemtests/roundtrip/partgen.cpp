@@ -174,6 +174,7 @@ class Writer {
         bool set = false;
         double value = 0;
         bool stale = false; // a shear-proof line or a square gave the controller other words
+        bool tied = false;  // written on a tie (the form of words on a tie moved it)
     };
     struct KeptPunchWords {
         Kept radius, startAngle, count, spacing, angle, angleStep, gridI, gridJ, pCount, kCount,
@@ -305,7 +306,8 @@ class Writer {
     std::string tieLen(const std::string& text) const { return tied(text, inch_ ? 0.001 : 0.01); }
     std::string tieDeg(const std::string& text) const { return tied(text, 0.01); }
     Random* t_ = nullptr;
-    bool untied_ = false; // the words are written as drawn
+    bool untied_ = false;           // the words are written as drawn
+    mutable bool lastTied_ = false; // the last word was moved onto a tie
 
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
@@ -347,6 +349,7 @@ std::string Writer::tied(const std::string& text, double unit) const {
     // Half a unit, a hair below or above it, either way.
     static const double kHalves[] = {0.5, 0.49, 0.51};
     const double offset = kHalves[t_->in(0, 2)] * unit * (t_->oneIn(2) ? 1 : -1);
+    lastTied_ = true;
     char number[32];
     std::snprintf(number, sizeof number, "%.6f", std::atof(text.c_str()) + offset);
     std::string tiedText = number;
@@ -480,11 +483,14 @@ std::string Writer::turnWord(int tool) {
 // statement (within lo and hi): the value the controller takes.
 double Writer::punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
                          const std::string& text, double lo, double hi) {
+    // (The words written as drawn take no word the controller keeps from a tie.)
+    const bool tied = lastTied_;
+    lastTied_ = false;
     const bool suits = kept.set && kept.value >= lo && kept.value <= hi;
-    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale)
+    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale && !(untied_ && kept.tied))
         return kept.value;
     words += " " + letter + text;
-    kept = {true, value, false};
+    kept = {true, value, false, tied};
     return value;
 }
 
