@@ -244,6 +244,26 @@ void NcHeldSum(float& x, float& y, double length, double degrees) {
     y = static_cast<float>(y + length * std::sin(degrees * kNcRadiansPerDegree));
 }
 
+void NcHeldMirror(int type, float axisX, float axisY, float& x, float& y) {
+    if (type == 2 || type == 4)
+        x = 2 * axisX - x;
+    if (type == 3 || type == 4)
+        y = 2 * axisY - y;
+}
+
+float NcHeldMirrorAngle(int type, float degrees) {
+    switch (type) {
+    case 2:
+        return 180 - degrees;
+    case 3:
+        return -degrees;
+    case 4:
+        return degrees + 180;
+    default:
+        return degrees;
+    }
+}
+
 void NcHeldRotation(float& x, float& y, float originX, float originY, float centreX, float centreY,
                     float degrees) {
     const double a = degrees * kNcRadiansPerDegree;

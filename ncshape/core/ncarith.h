@@ -62,6 +62,10 @@ std::int64_t NcTableScale(std::int64_t r, int t);
 void NcHeldStep(float& x, float& y, double length, double degrees);
 // The same summed in double precision and then held (the patterns of shapes).
 void NcHeldSum(float& x, float& y, double length, double degrees);
+// A held point and an angle turned by a mirrored replay (type 2 about the axis along Y at
+// `axisX`, 3 about the axis along X at `axisY`, 4 both; 1 none), in single precision.
+void NcHeldMirror(int type, float axisX, float axisY, float& x, float& y);
+float NcHeldMirrorAngle(int type, float degrees);
 // A held point turned about a rotated replay's centre: its offset from the replay's origin turned
 // by `degrees`, from the centre.
 void NcHeldRotation(float& x, float& y, float originX, float originY, float centreX, float centreY,

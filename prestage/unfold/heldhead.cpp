@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 void UnfoldHeldHead(float& x, float& y) {
     const UnfoldState& s = Unfold();
@@ -22,12 +23,8 @@ void UnfoldHeldMirroredHead(float& x, float& y) {
     const UnfoldState& s = Unfold();
     if (!s.mirror)
         return;
-    const float axisX = NcHeld(s.originX) + NcHeld(s.mirrorWidth) / 2;
-    const float axisY = NcHeld(s.originY) + NcHeld(s.mirrorHeight) / 2;
-    if (s.mirrorType == 2 || s.mirrorType == 4)
-        x = 2 * axisX - x;
-    if (s.mirrorType == 3 || s.mirrorType == 4)
-        y = 2 * axisY - y;
+    NcHeldMirror(s.mirrorType, NcHeld(s.originX) + NcHeld(s.mirrorWidth) / 2,
+                 NcHeld(s.originY) + NcHeld(s.mirrorHeight) / 2, x, y);
 }
 
 void UnfoldHeldRotation(float& x, float& y) {
@@ -70,19 +67,7 @@ bool chainsFrom(double x, double y, float& gx, float& gy) {
 
 double UnfoldHeldMirrorAngle(double degrees) {
     const UnfoldState& s = Unfold();
-    if (!s.mirror)
-        return degrees;
-    const float d = NcHeld(degrees);
-    switch (s.mirrorType) {
-    case 2:
-        return 180 - d;
-    case 3:
-        return -d;
-    case 4:
-        return d + 180;
-    default:
-        return d;
-    }
+    return s.mirror ? NcHeldMirrorAngle(s.mirrorType, NcHeld(degrees)) : degrees;
 }
 
 // The controller holds a point in single precision: a point that close to a rounding tie rounds
@@ -148,6 +133,29 @@ bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits) {
         y = hy;
     }
     return false;
+}
+
+void UnfoldHitsOneByOne(const std::vector<std::pair<double, double>>& hits, const char* why) {
+    if (UnfoldHitsMoveTooFar(hits)) {
+        UnfoldRefuseLine(why);
+        return;
+    }
+    // What the hit combining holds is punched before them.
+    UnfoldCombineFlush();
+    UnfoldState& s = Unfold();
+    std::set<std::pair<double, double>> punched;
+    for (const auto& [x, y] : hits) {
+        if (!punched.insert({x, y}).second)
+            continue;
+        s.pendingX = x;
+        s.pendingY = y;
+        s.pendingPlaced = true;
+        s.record.kind = 1001;
+        const int status = UnfoldEmit();
+        s.pendingPlaced = false;
+        if (status != 0)
+            break;
+    }
 }
 
 double UnfoldWrittenLength(double v) {

@@ -118,28 +118,9 @@ bool holesAtTheirPlace(bool turning = true) {
 bool punchedHoleByHole(const Holes& holes) {
     if (!holes.differs)
         return false;
-    UnfoldState& s = Unfold();
-    if (UnfoldHitsMoveTooFar(holes.at)) {
-        UnfoldRefuseLine("a pattern under M12 whose words a generated program writes put a hole "
-                         "elsewhere: its holes one by one would move farther than the largest "
-                         "pitch, which the controller refuses.");
-        return true;
-    }
-    // What the hit combining holds is punched before them.
-    UnfoldCombineFlush();
-    std::set<std::pair<double, double>> punched;
-    for (const auto& [x, y] : holes.at) {
-        if (!punched.insert({x, y}).second)
-            continue;
-        s.pendingX = x;
-        s.pendingY = y;
-        s.pendingPlaced = true;
-        s.record.kind = 1001;
-        const int status = UnfoldEmit();
-        s.pendingPlaced = false;
-        if (status != 0)
-            break;
-    }
+    UnfoldHitsOneByOne(holes.at, "a pattern under M12 whose words a generated program writes put "
+                                 "a hole elsewhere: its holes one by one would move farther than "
+                                 "the largest pitch, which the controller refuses.");
     return true;
 }
 
@@ -442,11 +423,12 @@ void UnfoldGridOfHoles() {
                          "are written one by one.");
         return;
     }
-    if ((turned || again) && holesAtTheirPlace(false) &&
-        !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
-        float x, y;
-        UnfoldHeldMirroredHead(x, y);
-        const RecordPoint first = recordAt(x, y);
+    const bool oneByOne =
+        holesAtTheirPlace(false) && !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37));
+    float headX, headY;
+    UnfoldHeldMirroredHead(headX, headY);
+    const RecordPoint first = recordAt(headX, headY);
+    const auto holeByHole = [&] {
         const GridParams p = NcGridRecord(gridAngle, NcHeld(pitchX), s.gridCountX, NcHeld(pitchJ),
                                           s.gridCountY, metricHoles());
         Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
@@ -458,6 +440,9 @@ void UnfoldGridOfHoles() {
         s.mergeRequest = false;
         punchedHoleByHole(holes);
         UnfoldPunchedPatternMove(s.statement);
+    };
+    if ((turned || again) && oneByOne) {
+        holeByHole();
         return;
     }
     if (turned) {
@@ -468,26 +453,10 @@ void UnfoldGridOfHoles() {
     }
     // From where the generated program's head stands: where the controller records it as its
     // own, or hole by hole.
-    if (holesAtTheirPlace(false) &&
-        !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37))) {
-        float x, y;
-        UnfoldHeldMirroredHead(x, y);
-        const RecordPoint first = recordAt(x, y);
-        float wx, wy;
-        if (writtenApart(first, wx, wy) && holeCount <= kMostHolesOneByOne) {
-            const GridParams p = NcGridRecord(gridAngle, NcHeld(pitchX), s.gridCountX,
-                                              NcHeld(pitchJ), s.gridCountY, metricHoles());
-            Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
-                return NcGridPoints(rows, hx, hy, p, at);
-            });
-            holes.differs = true;
-            s.gridPitchX = pitchX;
-            s.gridPitchY = pitchY;
-            s.mergeRequest = false;
-            punchedHoleByHole(holes);
-            UnfoldPunchedPatternMove(s.statement);
-            return;
-        }
+    float writtenX, writtenY;
+    if (oneByOne && writtenApart(first, writtenX, writtenY) && holeCount <= kMostHolesOneByOne) {
+        holeByHole();
+        return;
     }
     UnfoldRecord& r = s.record;
     r.kind = static_cast<std::int16_t>(rows ? 36 : 37);

@@ -208,23 +208,9 @@ bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
     std::vector<std::pair<double, double>> at;
     for (const auto& [x, y] : controller)
         at.emplace_back(double(x) / unit, double(y) / unit);
-    if (UnfoldHitsMoveTooFar(at)) {
-        UnfoldRefuseLine("a nibbling path under M12 whose words a generated program writes step "
-                         "it otherwise: its hits one by one would move farther than the largest "
-                         "pitch, which the controller refuses.");
-        return true;
-    }
-    UnfoldCombineFlush();
-    for (const auto& [x, y] : controller) {
-        s.pendingX = double(x) / unit;
-        s.pendingY = double(y) / unit;
-        s.pendingPlaced = true;
-        s.record.kind = 1001;
-        const int status = UnfoldEmit();
-        s.pendingPlaced = false;
-        if (status != 0)
-            break;
-    }
+    UnfoldHitsOneByOne(at, "a nibbling path under M12 whose words a generated program writes "
+                           "step it otherwise: its hits one by one would move farther than the "
+                           "largest pitch, which the controller refuses.");
     return true;
 }
 

@@ -252,6 +252,11 @@ void UnfoldWrittenHeadAfter(float x, float y);
 // largest pitch (from where the last hit or pattern left the head, and from hit to hit), which
 // the controller refuses of hits where it takes the pattern itself.
 bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits);
+// A pattern's holes or hits punched one by one where the controller records each (program units,
+// in place: a running rotated call turns them no more), each place once, after what the hit
+// combining holds; under M12, where they would move farther than the largest pitch, the line is
+// refused with `why` instead.
+void UnfoldHitsOneByOne(const std::vector<std::pair<double, double>>& hits, const char* why);
 // The value a generator writes for a coordinate or length of the line (its thousandths rounded to
 // 0.01 mm, or as they stand in inches).
 double UnfoldWrittenLength(double v);
