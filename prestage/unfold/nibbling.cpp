@@ -54,30 +54,6 @@ bool toolsOwnSizes(int tool, double p, double q) {
     return (lp == a && lq == b) || (lp == b && lq == a);
 }
 
-// A side of the controller's ring: its steps and its pitch, by the controller's overlap rule for
-// the tool size `size` (not negative).
-struct RingSide {
-    int steps = 0;
-    double pitch = 0.0;
-};
-
-RingSide controllerSide(double length, double size) {
-    RingSide side;
-    const double e = length - size;
-    const double f = e / (0.95 * size);
-    const double thousandths = std::floor(1000.0 * f);
-    if (!(std::fabs(thousandths) < 1e9))
-        return RingSide{-1, 0.0};
-    if (static_cast<long long>(thousandths) % 1000 != 0) {
-        side.steps = std::abs(static_cast<int>(std::ceil(f)));
-        side.pitch = side.steps == 0 ? size : e / side.steps;
-    } else {
-        side.steps = std::abs(static_cast<int>(std::floor(f)));
-        side.pitch = 0.95 * size;
-    }
-    return side;
-}
-
 // The controller walks the ring from its first hit in floating point and records each hit by
 // truncating it plus a half; the step along Y is worked out from an angle a hair above 90
 // degrees, so that X drifts a hair off the exact places as the walk goes on. A hit whose exact
@@ -91,10 +67,11 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     const double p = std::fabs(s.toolP), q = std::fabs(s.toolQ);
     if (!(p > 0.0) || !(q > 0.0))
         return false;
-    const RingSide alongX = controllerSide(std::fabs(s.nibLength), p);
-    const RingSide alongY = controllerSide(std::fabs(s.nibSecond), q);
+    // Each side by the controller's overlap rule for the tool size (NcArith).
+    const NcPitchSteps alongX = NcOverlapRule(std::fabs(s.nibLength), p, 0);
+    const NcPitchSteps alongY = NcOverlapRule(std::fabs(s.nibSecond), q, 0);
     // The controller appends no ring for counts beyond what its record holds.
-    if (alongX.steps < 0 || alongY.steps < 0 || alongX.steps >= 32767 || alongY.steps >= 32767)
+    if (alongX.steps >= 32767 || alongY.steps >= 32767)
         return false;
     // The first hit as the controller records it, in single precision.
     double cx = s.currentX, cy = s.currentY;
@@ -110,10 +87,11 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     // A pitch takes the direction of its side (a side shorter than the tool too).
     const double pa = std::copysign(std::fabs(alongX.pitch), s.nibLength < 0.0 ? -1.0 : 1.0) * unit;
     const double pb = std::copysign(std::fabs(alongY.pitch), s.nibSecond < 0.0 ? -1.0 : 1.0) * unit;
-    constexpr double kDegree = 0.017453292522222223;
-    const double g = double{s.rotation ? static_cast<float>(s.rotationAngle) : 0.0f} * kDegree;
+    const double g =
+        double{s.rotation ? static_cast<float>(s.rotationAngle) : 0.0f} * kNcRadiansPerDegree;
     double u[2] = {pa * std::cos(g), pa * std::sin(g)};
-    double v[2] = {pb * std::cos(g + 90 * kDegree), pb * std::sin(g + 90 * kDegree)};
+    double v[2] = {pb * std::cos(g + 90 * kNcRadiansPerDegree),
+                   pb * std::sin(g + 90 * kNcRadiansPerDegree)};
     const int nx = alongX.steps + 1, ny = alongY.steps + 1;
     // The walk starts along the longer side; along Y when both are as long.
     const bool xFirst = std::fabs(pa) * nx > std::fabs(pb) * ny;
