@@ -120,6 +120,40 @@ std::int64_t NcWhole(double v) {
     return heldWhole(v);
 }
 
+double NcHypot(double a, double b) {
+    return std::sqrt(a * a + b * b);
+}
+
+double NcVectorAngle(double x, double y) {
+    if (std::fabs(x) < 1e-30)
+        return y < 0 ? 270.0 : 90.0;
+    double a = std::atan2(y, x) / kNcRadiansPerDegree;
+    if (a < 0)
+        a += 360.0;
+    if (a >= 360.0)
+        a -= 360.0;
+    return a;
+}
+
+bool NcArcCentre(double sx, double sy, double ex, double ey, double r, bool clockwise, bool metric,
+                 double& cx, double& cy) {
+    const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
+    double h = NcHypot(sx - mx, sy - my);
+    const double radius = std::fabs(r);
+    if (std::fabs(radius - h) < 0.001)
+        h = radius;
+    const std::int32_t radiusUnits = NcRecordLength(radius, metric);
+    const std::int32_t halfChord = NcRecordLength(h, metric);
+    if (radiusUnits < halfChord)
+        return false;
+    const double t = radiusUnits == halfChord ? 0.0 : std::sqrt(radius * radius - h * h);
+    const bool left = (r < 0 && clockwise) || (r > 0 && !clockwise);
+    const double direction = NcVectorAngle(ex - mx, ey - my) + (left ? 90.0 : -90.0);
+    cx = mx + t * std::cos(direction * kNcRadiansPerDegree);
+    cy = my + t * std::sin(direction * kNcRadiansPerDegree);
+    return true;
+}
+
 const NcCosTable& NcStandardCosTable() {
     static const NcCosTable table = [] {
         NcCosTable t{};

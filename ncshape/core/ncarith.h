@@ -39,6 +39,15 @@ double NcRound055(double v);
 // not-a-number 0, held to the int range.
 std::int64_t NcWhole(double v);
 
+// The length of a vector, and its direction in degrees (0 up to 360; 90 or 270 when |x| < 1e-30).
+double NcHypot(double a, double b);
+double NcVectorAngle(double x, double y);
+// An arc by its radius (G02 clockwise or G03 with R, a negative R the longer way round): the
+// centre the controller works out from its start and end as held; false where R is shorter than
+// half the chord (331).
+bool NcArcCentre(double sx, double sy, double ex, double ey, double r, bool clockwise, bool metric,
+                 double& cx, double& cy);
+
 // ---- the cosine table ---------------------------------------------------------------------------
 
 // cos(a) x 16384 for a = 0 to 90 degrees in 0.01 degree.

@@ -24,23 +24,8 @@ double nearest(double v) {
     return NcNearest(v);
 }
 
-double NcHypot(double a, double b) {
-    return std::sqrt(a * a + b * b);
-}
-
 double NcLeg(double hypotenuse, double leg) {
     return std::sqrt(hypotenuse * hypotenuse - leg * leg);
-}
-
-double NcVectorAngle(double x, double y) {
-    if (std::fabs(x) < 1e-30)
-        return y < 0 ? 270.0 : 90.0;
-    double a = std::atan2(y, x) / kNcRadiansPerDegree;
-    if (a < 0)
-        a += 360.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return a;
 }
 
 void NcCirclePoint(double radius, double degrees, double& x, double& y) {

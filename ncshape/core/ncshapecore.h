@@ -224,11 +224,8 @@ double cosF(double angle);
 double sinF(double angle);
 // floor(v + 0.5)
 double nearest(double v);
-double NcHypot(double a, double b);
 // The other leg of a right triangle from its hypotenuse and one leg.
 double NcLeg(double hypotenuse, double leg);
-// The direction of a vector in degrees, 0 up to 360; 90 or 270 when |x| < 1e-30.
-double NcVectorAngle(double x, double y);
 // The point at a radius and an angle in degrees.
 void NcCirclePoint(double radius, double degrees, double& x, double& y);
 // Integer division by 10 (towards zero).
