@@ -57,6 +57,17 @@ UnfoldRecord& record() {
     return Unfold().record;
 }
 
+// How far apart an arc's ends lie from its centre, in the line's coordinate values.
+double radiiApart(const Point& start, const Point& end, const Point& centre) {
+    const double cx = UnfoldCoordinate(centre.x), cy = UnfoldCoordinate(centre.y);
+    return std::fabs(std::hypot(UnfoldCoordinate(start.x) - cx, UnfoldCoordinate(start.y) - cy) -
+                     std::hypot(UnfoldCoordinate(end.x) - cx, UnfoldCoordinate(end.y) - cy));
+}
+
+// How far apart a generator takes an arc's radii to be, in the line's coordinate values (0.01 mm,
+// 0.001 inch): the most it writes as one arc.
+constexpr double kRadiiReach = 10.0;
+
 void clearSlots() {
     for (std::int32_t& p : record().p)
         p = 0;
@@ -235,6 +246,19 @@ void arc() {
     const Point ms = atResolution(mirrored(start.x, start.y));
     const Point me = atResolution(mirrored(end.x, end.y));
     const Point mc = atResolution(mirrored(centre.x, centre.y));
+    // The controller records the start, the end and the centre each at its resolution, which may
+    // leave the ends of an arc that lie at one radius farther apart from its recorded centre than
+    // a generated arc may lie (0.2006 and 0.1994 inch, an arc of 0.2 in a layout of a pitch past
+    // the resolution): no program gives that record. (A source's own arc of two radii is the
+    // generator's to refuse.)
+    if (radiiApart(ms, me, mc) > kRadiiReach &&
+        radiiApart(mirrored(start.x, start.y), mirrored(end.x, end.y),
+                   mirrored(centre.x, centre.y)) <= kRadiiReach) {
+        UnfoldRefuseLine("an arc whose start and end the controller records at two radii from "
+                         "its centre farther apart than a generated arc's may be (0.01 mm, "
+                         "0.001 inch).");
+        return;
+    }
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(me.x);
     p[2] = UnfoldCoordinate(me.y);

@@ -49,18 +49,66 @@ std::int32_t UnfoldTurnedAngleItem(double degrees) {
 
 namespace {
 
-// After a pattern a generator writes as one, it starts the next pattern from where its own
-// pattern left its head (`gx`, `gy`) when that lies within 0.002 of the line's point (`x`, `y`,
-// where the converter follows the head).
-bool chainsFrom(double x, double y, float& gx, float& gy) {
+// Where the line gives the head of a pattern that starts from it, and where the generated
+// program's head may stand then: after a pattern a generator writes as one, it starts the next
+// pattern from where its own pattern left its head when that lies within 0.002 of the line's point
+// (read at its thousandths); else it writes a G72 there. Near that margin either may be.
+struct WrittenHeads {
+    double lineX = 0, lineY = 0; // the line's point (mirrored)
+    int count = 0;
+    float x[2] = {}, y[2] = {};
+};
+
+WrittenHeads writtenHeads() {
     const UnfoldState& s = Unfold();
+    WrittenHeads w;
+    double exactX = s.currentX, exactY = s.currentY;
+    UnfoldMirrorPoint(exactX, exactY);
+    float hx, hy;
+    UnfoldHeldMirroredHead(hx, hy);
+    const double recordedX = UnfoldAsRecorded(hx), recordedY = UnfoldAsRecorded(hy);
+    // The written head when a G72 puts it at the line's point.
+    const auto atLine = [&w](double x, double y) {
+        w.lineX = x;
+        w.lineY = y;
+        w.x[w.count] = NcHeld(UnfoldWrittenLength(x));
+        w.y[w.count] = NcHeld(UnfoldWrittenLength(y));
+        ++w.count;
+    };
+    if (!s.chainable) {
+        atLine(recordedX, recordedY);
+        return w;
+    }
+    float gx = hx, gy = hy;
     if (s.writtenHeadKnown) {
         gx = s.writtenHeadX;
         gy = s.writtenHeadY;
-    } else {
-        UnfoldHeldMirroredHead(gx, gy);
     }
-    return std::fabs(gx - x) <= 0.002 && std::fabs(gy - y) <= 0.002;
+    // How far the generator's head stands from a point of the line on either axis, against its
+    // margin, to within what its own arithmetic may differ by.
+    constexpr double kMargin = 0.002, kDoubt = 0.0001;
+    const auto apart = [&](double x, double y) {
+        return std::max(std::fabs(gx - sRealToMilli(x) / 1000.0),
+                        std::fabs(gy - sRealToMilli(y) / 1000.0));
+    };
+    const auto chainFrom = [&](double x, double y) {
+        w.lineX = x;
+        w.lineY = y;
+        w.x[w.count] = gx;
+        w.y[w.count] = gy;
+        ++w.count;
+    };
+    // Where it surely chains, the line keeps the head past the resolution.
+    if (apart(exactX, exactY) <= kMargin - kDoubt) {
+        chainFrom(exactX, exactY);
+        return w;
+    }
+    const double d = apart(recordedX, recordedY);
+    if (d <= kMargin + kDoubt)
+        chainFrom(recordedX, recordedY);
+    if (d > kMargin - kDoubt)
+        atLine(recordedX, recordedY);
+    return w;
 }
 
 } // namespace
@@ -82,29 +130,25 @@ bool UnfoldNearTie(double v) {
 }
 
 void UnfoldHeadReference(double& x, double& y) {
-    const UnfoldState& s = Unfold();
-    double cx = s.currentX, cy = s.currentY;
-    UnfoldMirrorPoint(cx, cy);
-    float gx = 0.0f, gy = 0.0f;
-    if (!s.chainable || !chainsFrom(cx, cy, gx, gy)) {
-        // A generated program puts its head there itself: where the controller records it.
-        float hx, hy;
-        UnfoldHeldMirroredHead(hx, hy);
-        cx = UnfoldAsRecorded(hx);
-        cy = UnfoldAsRecorded(hy);
+    const WrittenHeads w = writtenHeads();
+    x = w.lineX;
+    y = w.lineY;
+}
+
+int UnfoldWrittenHeads(float x[2], float y[2]) {
+    const WrittenHeads w = writtenHeads();
+    for (int i = 0; i < w.count; ++i) {
+        x[i] = w.x[i];
+        y[i] = w.y[i];
     }
-    x = cx;
-    y = cy;
+    return w.count;
 }
 
 void UnfoldWrittenHead(float& x, float& y) {
-    const UnfoldState& s = Unfold();
-    double rx, ry;
-    UnfoldHeadReference(rx, ry);
-    if (s.chainable && chainsFrom(rx, ry, x, y))
-        return;
-    x = NcHeld(UnfoldWrittenLength(rx));
-    y = NcHeld(UnfoldWrittenLength(ry));
+    float xs[2], ys[2];
+    UnfoldWrittenHeads(xs, ys);
+    x = xs[0];
+    y = ys[0];
 }
 
 void UnfoldWrittenHeadAfter(float x, float y) {

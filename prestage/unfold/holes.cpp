@@ -139,15 +139,35 @@ RecordPoint recordAt(float x, float y) {
             UnfoldNearTie(x) || UnfoldNearTie(y)};
 }
 
+// Whether a point the generated program works out from its head (`x`, `y`) may be recorded
+// elsewhere than the controller's.
+bool recordsApart(float x, float y, const RecordPoint& point) {
+    return UnfoldNearTie(x) || UnfoldNearTie(y) || NcRecordLength(x, metricHoles()) != point.x ||
+           NcRecordLength(y, metricHoles()) != point.y;
+}
+
 // Where the generated program's head stands before a pattern from the head (unrotated), and
-// whether the controller records the pattern's point elsewhere from there than from its own head.
+// whether the controller records the pattern's point elsewhere from there, or from another head
+// the program may stand at, than from its own head.
 bool writtenApart(const RecordPoint& point, float& wx, float& wy, double dx = 0, double dy = 0) {
     if (Unfold().rotation)
         return false;
-    UnfoldWrittenHead(wx, wy);
-    const float x = wx + static_cast<float>(dx), y = wy + static_cast<float>(dy);
-    return UnfoldNearTie(x) || UnfoldNearTie(y) || NcRecordLength(x, metricHoles()) != point.x ||
-           NcRecordLength(y, metricHoles()) != point.y;
+    float x[2], y[2];
+    const int heads = UnfoldWrittenHeads(x, y);
+    wx = x[0];
+    wy = y[0];
+    for (int i = 0; i < heads; ++i)
+        if (recordsApart(x[i] + static_cast<float>(dx), y[i] + static_cast<float>(dy), point))
+            return true;
+    return false;
+}
+
+// A circle or an arc of holes whose index tool turns with them cannot go hole by hole: from a
+// head the generated program records elsewhere than the controller, it is refused.
+void refuseTurningFromHead() {
+    UnfoldRefuseLine("a circle or an arc of holes of an index tool from where a pattern of words "
+                     "past the resolution left the head: the generated program starts it from "
+                     "another hundredth than the controller, and its holes turn the tool.");
 }
 
 } // namespace
@@ -192,6 +212,9 @@ void UnfoldCircleOfHoles() {
             s.circleStart = UnfoldMirrorAngle(s.circleStart);
             return;
         }
+    } else if (apart) {
+        refuseTurningFromHead();
+        return;
     }
     // The mirrored start angle stays.
     s.circleStart = UnfoldMirrorAngle(s.circleStart);
@@ -244,28 +267,30 @@ void UnfoldLineOfHoles() {
         // from the head the line gives with the recorded words.
         float x, y;
         UnfoldHeldMirroredHead(x, y);
-        float wx, wy;
+        float wx[2], wy[2];
+        int heads = 1;
         if (s.rotation) {
             double headX, headY;
             UnfoldHeadReference(headX, headY);
             UnfoldRotatePoint(headX, headY);
-            wx = NcHeld(UnfoldAsRecorded(headX));
-            wy = NcHeld(UnfoldAsRecorded(headY));
+            wx[0] = NcHeld(UnfoldAsRecorded(headX));
+            wy[0] = NcHeld(UnfoldAsRecorded(headY));
         } else {
-            UnfoldWrittenHead(wx, wy);
+            heads = UnfoldWrittenHeads(wx, wy);
         }
         NcHeldStep(x, y, spacing, turned);
-        NcHeldStep(wx, wy, double(p.spacing) / (metricHoles() ? 100.0 : 1000.0),
-                   double(p.angle) * 0.01);
         const RecordPoint first = recordAt(x, y);
         Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
             return NcHoleLinePoints(hx, hy, p, NcStandardCosTable(), at);
         });
         // (A first hole the generated program works out near a tie may round elsewhere where
         // the program stands at its place on the sheet.)
-        holes.differs = holes.differs || first.nearTie || UnfoldNearTie(wx) || UnfoldNearTie(wy) ||
-                        NcRecordLength(wx, metricHoles()) != first.x ||
-                        NcRecordLength(wy, metricHoles()) != first.y;
+        holes.differs = holes.differs || first.nearTie;
+        for (int i = 0; i < heads; ++i) {
+            NcHeldStep(wx[i], wy[i], double(p.spacing) / (metricHoles() ? 100.0 : 1000.0),
+                       double(p.angle) * 0.01);
+            holes.differs = holes.differs || recordsApart(wx[i], wy[i], first);
+        }
         // An index tool punches them at its angle, turned by a running mirror.
         if (holes.differs)
             UnfoldMirrorToolAngle();
@@ -323,10 +348,15 @@ void UnfoldArcOfHoles() {
     const HoleArcParams p =
         NcHoleArcRecord(NcHeld(s.circleRadius), UnfoldHeldTurn(UnfoldHeldMirrorAngle(start)),
                         flips ? -double{NcHeld(step)} : double{NcHeld(step)}, holes, metricHoles());
+    float cx, cy;
+    UnfoldHeldMirroredHead(cx, cy);
+    const RecordPoint centre = recordAt(cx, cy);
+    float apartX, apartY;
+    if (!holesAtTheirPlace() && writtenApart(centre, apartX, apartY)) {
+        refuseTurningFromHead();
+        return;
+    }
     if (holesAtTheirPlace()) {
-        float cx, cy;
-        UnfoldHeldMirroredHead(cx, cy);
-        const RecordPoint centre = recordAt(cx, cy);
         float wx, wy;
         const bool apart = writtenApart(centre, wx, wy);
         Holes h = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {

@@ -168,12 +168,35 @@ template <class Points> PathHits pathHits(float x, float y, Points points) {
     return hits;
 }
 
+// A path from the controller's head by the words as held, and from each head the generated
+// program's may stand at by the words written for it (in a rotated call, the controller's head,
+// which the line builder turns); `path(x, y, written)` gives the hits. The written path is the
+// first that steps otherwise than the controller's, else the controller's own.
+struct Paths {
+    PathHits controller, written;
+};
+
+template <class Path> Paths pathsFromHeads(Path path) {
+    Paths p;
+    float x[2], y[2];
+    UnfoldHeldMirroredHead(x[0], y[0]);
+    p.controller = path(x[0], y[0], false);
+    const int heads = Unfold().rotation ? 1 : UnfoldWrittenHeads(x, y);
+    for (int i = 0; i < heads; ++i) {
+        p.written = path(x[i], y[i], true);
+        if (p.written != p.controller)
+            break;
+    }
+    return p;
+}
+
 // A path whose words divide or step it otherwise than the words written for it (a word past the
 // resolution a generated program writes) is punched hit by hit where the controller records each
 // hit; where no hit may stand at its place (an index tool turning with it, a macro written as
 // blocks) it is refused. True when the path went so.
-bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
-    if (controller == writtenWords)
+bool hitByHit(const Paths& paths) {
+    const PathHits& controller = paths.controller;
+    if (controller == paths.written)
         return false;
     UnfoldState& s = Unfold();
     if (s.cState != 0 || s.writingMacros) {
@@ -192,17 +215,9 @@ bool hitByHit(const PathHits& controller, const PathHits& writtenWords) {
     return true;
 }
 
-// The head a path starts from: the controller's, or where the generated program's stands.
-void headOf(bool written, float& x, float& y) {
-    if (written && !Unfold().rotation)
-        UnfoldWrittenHead(x, y);
-    else
-        UnfoldHeldMirroredHead(x, y);
-}
-
 // The hits of a line path (G69, G79) from the head, of its length, direction, tool width and
 // pitch (NcArith): half the tool width beside the line, steps of the line rule.
-PathHits linePath(double length, double along, double width, double pitch, bool written) {
+PathHits linePath(double length, double along, double width, double pitch, float x, float y) {
     const UnfoldState& s = Unfold();
     if (length < 0) {
         along += 180;
@@ -211,8 +226,6 @@ PathHits linePath(double length, double along, double width, double pitch, bool 
     const double turned = UnfoldHeldMirrorAngle(along);
     if (mirrorsOneAxis())
         width = -width;
-    float x, y;
-    headOf(written, x, y);
     NcHeldStep(x, y, std::fabs(width) / 2, width >= 0 ? turned + 90 : turned - 90);
     const LineHitsParams p =
         NcLineHitsRecord(NcLineRule(length, pitch), UnfoldHeldTurn(turned), !s.setup.inch);
@@ -223,7 +236,7 @@ PathHits linePath(double length, double along, double width, double pitch, bool 
 
 // The hits of an arc path (G68 nibbling, G78 punching) about the head.
 PathHits arcPath(bool nibbling, float radius, double start, double sweep, float width, float pitch,
-                 bool written) {
+                 float x, float y) {
     const UnfoldState& s = Unfold();
     if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
         start = UnfoldHeldMirrorAngle(start);
@@ -236,8 +249,6 @@ PathHits arcPath(bool nibbling, float radius, double start, double sweep, float 
                                        : NcArcRulePunching(radius, sweep, pitch);
     const ArcNibbleParams p =
         NcArcHitsRecord(radius, width, UnfoldHeldTurn(start), rule, !s.setup.inch);
-    float x, y;
-    headOf(written, x, y);
     return pathHits(x, y, [&](std::int64_t hx, std::int64_t hy, NcPointSink at) {
         return NcArcHitPoints(hx, hy, p, at);
     });
@@ -400,10 +411,13 @@ void UnfoldNibbleLine() {
         return;
     // The controller's hits from the words as held, and from the words the line carries.
     if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch != 0.0 &&
-        hitByHit(linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP),
-                          NcHeld(s.nibPitch), false),
-                 linePath(NcHeld(lineLength(s.nibLength)), NcHeld(lineAngle(s.lineAngle)),
-                          NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), true))) {
+        hitByHit(pathsFromHeads([&](float x, float y, bool written) {
+            return written
+                       ? linePath(NcHeld(lineLength(s.nibLength)), NcHeld(lineAngle(s.lineAngle)),
+                                  NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), x, y)
+                       : linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP),
+                                  NcHeld(s.nibPitch), x, y);
+        }))) {
         UnfoldPunchedPatternMove(s.statement);
         return;
     }
@@ -481,21 +495,20 @@ void UnfoldNibbleArc() {
     // be at the resolution.
     if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch > 0.0 &&
         s.circleRadius > 0.0) {
-        const PathHits controller =
-            arcPath(g68, NcHeld(s.circleRadius), NcHeld(s.circleStart), NcHeld(s.arcAngle),
-                    NcHeld(s.toolP), NcHeld(s.nibPitch), false);
         const bool atResolution = writtenLength(s.circleRadius) && written(s.circleStart, 0.01) &&
                                   written(s.arcAngle, 0.01) && writtenLength(s.toolP) &&
                                   writtenLength(s.nibPitch);
-        const PathHits writtenWords =
-            g68 ? (atResolution
-                       ? arcPath(true, NcHeld(s.circleRadius), NcHeld(s.circleStart),
-                                 NcHeld(s.arcAngle), NcHeld(s.toolP), NcHeld(s.nibPitch), true)
-                       : PathHits{})
-                : arcPath(false, NcHeld(lineLength(s.circleRadius)),
-                          NcHeld(lineAngle(s.circleStart)), NcHeld(lineAngle(s.arcAngle)),
-                          NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), true);
-        if (hitByHit(controller, writtenWords)) {
+        const Paths paths = pathsFromHeads([&](float x, float y, bool writtenWords) {
+            if (!writtenWords || (g68 && atResolution))
+                return arcPath(g68, NcHeld(s.circleRadius), NcHeld(s.circleStart),
+                               NcHeld(s.arcAngle), NcHeld(s.toolP), NcHeld(s.nibPitch), x, y);
+            if (g68)
+                return PathHits{};
+            return arcPath(false, NcHeld(lineLength(s.circleRadius)),
+                           NcHeld(lineAngle(s.circleStart)), NcHeld(lineAngle(s.arcAngle)),
+                           NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), x, y);
+        });
+        if (hitByHit(paths)) {
             UnfoldPunchedPatternMove(s.statement);
             return;
         }
@@ -518,14 +531,11 @@ void UnfoldNibbleArc() {
     float wx, wy;
     UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored();
-    // A punched arc's head after it in the generated program: its radius along the end of its
-    // words as written (a nibbled one a generator writes words of its own for).
-    if (!g68) {
-        NcHeldStep(wx, wy, NcHeld(lineLength(s.circleRadius)),
-                   NcHeld(sRealToCenti(s.circleStart) / 100.0) +
-                       NcHeld(sRealToCenti(s.arcAngle) / 100.0));
-        UnfoldWrittenHeadAfter(wx, wy);
-    }
+    // The generated program's head after it: its radius along the end of its words as written.
+    NcHeldStep(wx, wy, NcHeld(lineLength(s.circleRadius)),
+               NcHeld(sRealToCenti(s.circleStart) / 100.0) +
+                   NcHeld(sRealToCenti(s.arcAngle) / 100.0));
+    UnfoldWrittenHeadAfter(wx, wy);
     s.holeCount = keptCount;
     s.circleStart = start;
     s.arcAngle = arcAngle;

@@ -245,6 +245,9 @@ void UnfoldHeadReference(double& x, double& y);
 // mirrored, unrotated): where a generator's own pattern left it, when it chains from there, or
 // where the line's head is written.
 void UnfoldWrittenHead(float& x, float& y);
+// The same where a generator may chain or not (its head near the margin of its choice): both
+// heads, the first one's as above; their count.
+int UnfoldWrittenHeads(float x[2], float y[2]);
 // After a pattern written as one: where the generated program's head stands (not in a rotated
 // call, where the line builder turns the pattern).
 void UnfoldWrittenHeadAfter(float x, float y);

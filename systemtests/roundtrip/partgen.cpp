@@ -308,6 +308,8 @@ class Writer {
     Random* t_ = nullptr;
     bool untied_ = false;           // the words are written as drawn
     mutable bool lastTied_ = false; // the last word was moved onto a tie
+    bool patternTied_ = false;      // the last punched pattern holds a word on a tie
+    int arcs_ = 0;                  // the laser arcs written
 
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
@@ -400,6 +402,11 @@ std::vector<std::string> Writer::punched() {
         // patterns about the head are carried.
         if (afterReplay_ && (kind == 2 || kind == 6))
             chain = false;
+        // A circle or an arc of the index tool from where a pattern of words on a tie left the
+        // head: the generated program may start it elsewhere, and it cannot go hole by hole (a
+        // refused row shows it).
+        if (patternTied_ && tool == 5 && indexShape_ != 0 && (kind == 1 || kind == 3))
+            chain = false;
         // The hit before a pattern, unless the pattern runs on from the head.
         auto hitThere = [&]() {
             if (chain)
@@ -487,10 +494,13 @@ double Writer::punchWord(std::string& words, Kept& kept, const std::string& lett
     const bool tied = lastTied_;
     lastTied_ = false;
     const bool suits = kept.set && kept.value >= lo && kept.value <= hi;
-    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale && !(untied_ && kept.tied))
+    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale && !(untied_ && kept.tied)) {
+        patternTied_ = patternTied_ || kept.tied;
         return kept.value;
+    }
     words += " " + letter + text;
     kept = {true, value, false, tied};
+    patternTied_ = patternTied_ || tied;
     return value;
 }
 
@@ -522,6 +532,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     std::string w;
     constexpr double kRadians = M_PI / 180;
     double endX = hx_, endY = hy_;
+    patternTied_ = false;
     // The values are drawn first, in a fixed order, then written or left out.
     if (code == 26) {
         const int i = r_.in(10, 60), j = r_.in(0, 36) * 5, kk = r_.in(1, 8);
@@ -596,6 +607,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
 // G69 or G79 along a line, G68 or G78 along an arc, with the round tool: its width as P.
 void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     KeptPunchWords& k = keptPunch_;
+    patternTied_ = false;
     constexpr double kRadians = M_PI / 180;
     std::string w;
     const int q = r_.in(4, 14);
@@ -711,6 +723,7 @@ void Writer::arc(std::vector<std::string>& out) {
         text += " I" + len(cx - x_) + " J" + len(cy - y_);
     }
     out.push_back(text + feed());
+    ++arcs_;
     x_ = ex, y_ = ey;
     lastIsShape_ = false;
 }
@@ -1284,7 +1297,16 @@ void Writer::rotatedReplay(std::vector<std::string>& out) {
 void Writer::layout(std::vector<std::string>& out) {
     const bool shapeDefined = shapeDefined_;
     const std::string list = std::to_string(r_.in(2, 5));
+    const int arcs = arcs_;
+    const std::size_t from = out.size();
     storedList(out, std::stoi(list));
+    // An arc replayed at a pitch past the resolution may be recorded with its ends at two radii
+    // farther apart than a generated arc's may be (a refused row shows it): the pitches of a
+    // layout of arcs, or of a sub-program's lines, are written as drawn.
+    const bool untied = untied_;
+    untied_ = untied_ || arcs_ != arcs ||
+              std::any_of(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                          [](const std::string& l) { return l.rfind("M98", 0) == 0; });
     const bool rows = r_.oneIn(2);
     // A layout of no part along its rows is refused (196).
     const int p = r_.in(rows ? 1 : 0, 3), k = r_.in(rows ? 0 : 1, 2);
@@ -1293,6 +1315,7 @@ void Writer::layout(std::vector<std::string>& out) {
     out.push_back("G98 " + at + " I" + tieLen(len(r_.in(40, 300))) + " J" +
                   tieLen(len(r_.in(40, 300))) + " P" + std::to_string(p) + " K" +
                   std::to_string(k));
+    untied_ = untied;
     out.push_back((rows ? "G75 W" : "G76 W") + list);
     afterReplay(shapeDefined);
 }
