@@ -448,13 +448,15 @@ std::vector<std::string> Writer::punched() {
         } else {
             // Nibbling with the round tool, its width as P, a pitch the machine takes (8 mm at
             // most, checked under M12).
-            if (!chain || tool != 1) {
+            const bool check = r_.oneIn(2);
+            // (Under M12 not from where a pattern of words on a tie left the head, which a
+            // generated program may record elsewhere: the path would go hit by hit.)
+            if (!chain || tool != 1 || (check && patternTied_)) {
                 out.push_back(at + (tool != 1 ? " T1" : ""));
                 head(x, y);
                 afterReplay_ = false;
             }
             tool = 1;
-            const bool check = r_.oneIn(2);
             if (check)
                 out.push_back("M12");
             // (Under M12 its words stay at the resolution: a path whose written words step it
