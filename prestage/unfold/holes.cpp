@@ -139,17 +139,18 @@ RecordPoint recordAt(float x, float y) {
             UnfoldNearTie(x) || UnfoldNearTie(y)};
 }
 
-// Whether a point the generated program works out from its head (`x`, `y`) may be recorded
-// elsewhere than the controller's.
-bool recordsApart(float x, float y, const RecordPoint& point) {
-    return UnfoldNearTie(x) || UnfoldNearTie(y) || NcRecordLength(x, metricHoles()) != point.x ||
+// Whether a point the generated program works out from its head (`x`, `y`) is recorded elsewhere
+// than the controller's, or may be (near a tie) where `nearTies`.
+bool recordsApart(float x, float y, const RecordPoint& point, bool nearTies = true) {
+    return (nearTies && (UnfoldNearTie(x) || UnfoldNearTie(y))) ||
+           NcRecordLength(x, metricHoles()) != point.x ||
            NcRecordLength(y, metricHoles()) != point.y;
 }
 
 // Where the generated program's head stands before a pattern from the head (unrotated), and
 // whether the controller records the pattern's point elsewhere from there, or from another head
-// the program may stand at, than from its own head.
-bool writtenApart(const RecordPoint& point, float& wx, float& wy, double dx = 0, double dy = 0) {
+// the program may stand at, than from its own head (or may, near a tie, where `nearTies`).
+bool writtenApart(const RecordPoint& point, float& wx, float& wy, bool nearTies = true) {
     if (Unfold().rotation)
         return false;
     float x[2], y[2];
@@ -157,17 +158,22 @@ bool writtenApart(const RecordPoint& point, float& wx, float& wy, double dx = 0,
     wx = x[0];
     wy = y[0];
     for (int i = 0; i < heads; ++i)
-        if (recordsApart(x[i] + static_cast<float>(dx), y[i] + static_cast<float>(dy), point))
+        if (recordsApart(x[i], y[i], point, nearTies))
             return true;
     return false;
 }
 
 // A circle or an arc of holes whose index tool turns with them cannot go hole by hole: from a
-// head the generated program records elsewhere than the controller, it is refused.
-void refuseTurningFromHead() {
+// head the generated program records elsewhere than the controller it is refused. (Near a tie,
+// where it may only, it goes as written.) True when refused.
+bool refusedTurningFromHead(const RecordPoint& centre) {
+    float wx, wy;
+    if (!writtenApart(centre, wx, wy, false))
+        return false;
     UnfoldRefuseLine("a circle or an arc of holes of an index tool from where a pattern of words "
                      "past the resolution left the head: the generated program starts it from "
                      "another hundredth than the controller, and its holes turn the tool.");
+    return true;
 }
 
 } // namespace
@@ -212,8 +218,7 @@ void UnfoldCircleOfHoles() {
             s.circleStart = UnfoldMirrorAngle(s.circleStart);
             return;
         }
-    } else if (apart) {
-        refuseTurningFromHead();
+    } else if (refusedTurningFromHead(centre)) {
         return;
     }
     // The mirrored start angle stays.
@@ -351,11 +356,8 @@ void UnfoldArcOfHoles() {
     float cx, cy;
     UnfoldHeldMirroredHead(cx, cy);
     const RecordPoint centre = recordAt(cx, cy);
-    float apartX, apartY;
-    if (!holesAtTheirPlace() && writtenApart(centre, apartX, apartY)) {
-        refuseTurningFromHead();
+    if (!holesAtTheirPlace() && refusedTurningFromHead(centre))
         return;
-    }
     if (holesAtTheirPlace()) {
         float wx, wy;
         const bool apart = writtenApart(centre, wx, wy);

@@ -184,6 +184,15 @@ class Writer {
     double punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
                      const std::string& text, double lo, double hi);
     void head(double x, double y) { hx_ = x, hy_ = y, headKnown_ = true; }
+    // The head stands so near a tie of the record's units (within 0.02 of a unit) that the
+    // controller may record it either way where the program stands at its place on the sheet.
+    bool headNearTie() const {
+        const double units = inch_ ? 1000.0 : 100.0;
+        for (const double v : {hx_ * step_ * units, hy_ * step_ * units})
+            if (std::fabs(v - std::floor(v) - 0.5) < 0.02)
+                return true;
+        return false;
+    }
     bool headOnPart() const {
         return headKnown_ && hx_ >= 0 && hx_ <= 800 && hy_ >= 0 && hy_ <= 600;
     }
@@ -403,9 +412,10 @@ std::vector<std::string> Writer::punched() {
         if (afterReplay_ && (kind == 2 || kind == 6))
             chain = false;
         // A circle or an arc of the index tool from where a pattern of words on a tie left the
-        // head: the generated program may start it elsewhere, and it cannot go hole by hole (a
-        // refused row shows it).
-        if (patternTied_ && tool == 5 && indexShape_ != 0 && (kind == 1 || kind == 3))
+        // head, or from a head near a tie: the generated program may start it elsewhere, and it
+        // cannot go hole by hole (a refused row shows it).
+        if ((patternTied_ || headNearTie()) && tool == 5 && indexShape_ != 0 &&
+            (kind == 1 || kind == 3))
             chain = false;
         // The hit before a pattern, unless the pattern runs on from the head.
         auto hitThere = [&]() {
