@@ -222,7 +222,8 @@ struct UnfoldState {
     bool writingMacros = false;    // machine kind 6: the macros are being written as blocks
     // Sub-programs (M96).
     int subprogramDepth = 0;
-    bool subprogramEnded = false; // M97 was read
+    std::vector<std::string> subprogramPaths; // the sub-programs being run, outermost first
+    bool subprogramEnded = false;             // M97 was read
 
     // Tool state.
     std::int16_t tool = 0;
