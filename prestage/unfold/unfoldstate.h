@@ -122,6 +122,8 @@ struct UnfoldLine {
     bool requestA = false; // append items 101-104 and 211
     bool requestB = false; // append item 336
     int block = 0;         // the block current when it was built
+    int programLine = 0;   // the part program's line it was built for (the calling line in a
+                           // replay)
 };
 
 // ---- the controller's pattern words -----------------------------------------------------------
