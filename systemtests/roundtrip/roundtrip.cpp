@@ -585,35 +585,21 @@ class OtherRoundings {
 
 } // namespace
 
-namespace {
-
-// The sub-programs of a row in the input folder, where the converter and the interpreter look for
-// them, for the life of the object.
-class SubprogramFiles {
-  public:
-    SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
-        for (const auto& [number, lines] : row.subprograms) {
-            std::string text;
-            for (const std::string& l : lines)
-                text += l + "\n";
-            paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
-            inst_.writeFile(paths_.back(), text);
-        }
+SubprogramFiles::SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
+    for (const auto& [number, lines] : row.subprograms) {
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\n";
+        paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
+        inst_.writeFile(paths_.back(), text);
     }
-    ~SubprogramFiles() {
-        std::error_code ignored;
-        for (const std::string& p : paths_)
-            std::filesystem::remove(inst_.host(p), ignored);
-    }
-    SubprogramFiles(const SubprogramFiles&) = delete;
-    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
+}
 
-  private:
-    testsupport::Installation& inst_;
-    std::vector<std::string> paths_;
-};
-
-} // namespace
+SubprogramFiles::~SubprogramFiles() {
+    std::error_code ignored;
+    for (const std::string& p : paths_)
+        std::filesystem::remove(inst_.host(p), ignored);
+}
 
 // The part program of a row; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road) {
