@@ -334,6 +334,7 @@ class Writer {
     double hx_ = 0, hy_ = 0;
     bool lastIsPattern_ = false;
     bool afterReplay_ = false; // the head stands where a list replayed at holes left it
+    bool replayedLast_ = false; // the last pattern replayed the list at its holes
     bool listStored_ = false;
     int listTool_ = 0;
     int listEndX_ = 0, listEndY_ = 0;
@@ -400,8 +401,9 @@ std::vector<std::string> Writer::punched() {
         // After a list replayed at holes the controller's head stands past its resolution: a
         // line of holes or a nibbled line from it has its first hole beside the head, which
         // often rounds apart from any generated program's (a refused row shows it); the
-        // patterns about the head are carried.
-        if (afterReplay_ && (kind == 2 || kind == 6))
+        // patterns about the head are carried, right after the replay: once a pattern has moved
+        // the head on from there, the hole it stands at rounds apart as well (seed 319964).
+        if (afterReplay_ && (kind == 2 || kind == 6 || !replayedLast_))
             chain = false;
         // The hit before a pattern, unless the pattern runs on from the head.
         auto hitThere = [&]() {
@@ -572,6 +574,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     std::string text = "G" + std::to_string(code) + xy + w;
     // A pattern from the head leaves it past the resolution where it stood so.
     afterReplay_ = afterReplay_ || replay;
+    replayedLast_ = replay;
     if (replay) {
         text += " W2";
         tool = listTool_;
@@ -613,6 +616,7 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     punchWord(w, k.pitch, "Q", q, len(q), 4, 14);
     out.push_back(code + w);
     lastIsPattern_ = true;
+    replayedLast_ = false;
 }
 
 // A count at the 16-bit limit of the controller's records, which it takes, or just beyond it,
