@@ -351,24 +351,35 @@ bool writtenSince(const std::string& path, const winpath::FileTime& start) {
                  (t->seconds == start.seconds && t->nanoseconds >= start.nanoseconds));
 }
 
+// The programs of the output list, and how many of them this run wrote.
+struct OutputCount {
+    int listed = 0;
+    int written = 0;
+};
+
 // Each entry of RealOutput.dat and whether this run wrote its NC program.
-void printOutputs(std::FILE* out, const winpath::FileTime& start) {
+OutputCount printOutputs(std::FILE* out, const winpath::FileTime& start) {
+    OutputCount count;
     std::string list;
     NsMakeTempPath("RealOutput.dat", list);
     if (!winpath::exists(list)) {
         std::fprintf(out, "no output list (RealOutput.dat)\n");
-        return;
+        return count;
     }
     std::fprintf(out, "outputs\n");
     std::string folder, name;
     for (int order = 1; NsFindRealOutputByOrder(order, &folder, name); ++order) {
         std::string program;
         NsJoinPath(program, folder, name + ProgramExtension());
-        const char* state = writtenSince(program, start) ? "written"
-                            : winpath::exists(program)   ? "not written (an earlier run's)"
-                                                         : "missing";
+        const bool written = writtenSince(program, start);
+        const char* state = written                    ? "written"
+                            : winpath::exists(program) ? "not written (an earlier run's)"
+                                                       : "missing";
         std::fprintf(out, "  %3d  %-40s %s\n", order, program.c_str(), state);
+        ++count.listed;
+        count.written += written ? 1 : 0;
     }
+    return count;
 }
 
 // The regular parts as the run left them (re-read from NSTPARTS.DAT at its end).
@@ -495,7 +506,8 @@ void PrintNestRunUsage(std::FILE* out) {
         "Other questions are answered from the installation's \"Answers\".\n"
         "The installation's run lock is held for the whole run: a second nestrun, or the\n"
         "Nesting program, is refused meanwhile (exit code 1).\n"
-        "Exit code: 0 the run reached its last step, 1 it stopped, 2 usage or set-up error.\n",
+        "Exit code: 0 the run reached its last step, 1 it stopped (or wrote no program of its\n"
+        "output list), 2 usage or set-up error.\n",
         out);
 }
 
@@ -666,11 +678,15 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     SetChainHost(&host);
     ResetChain();
 
-    const int code = runChain(
+    int code = runChain(
         host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
     if (code != 0)
         sayMachineOfJob(out);
-    printOutputs(out, start);
+    const OutputCount outputs = printOutputs(out, start);
+    if (code == 0 && outputs.listed > 0 && outputs.written == 0) {
+        std::fprintf(out, "no program of the output list was written by this run\n");
+        code = 1;
+    }
     printParts(out);
     if (NestedOfRegularLines() != nestedBefore)
         keepNestedInJob(job, out);

@@ -23,12 +23,16 @@
 #include "testsupport/processrunner.h"
 #include "testsupport/recordingsink.h"
 #include "testsupport/recordingstub.h"
+#include "testsupport/runstop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <regex>
@@ -56,6 +60,19 @@ class NestRunTest : public ::testing::Test {
         testsupport::linkStub(*inst, "FnFinish", {1});
         testsupport::linkStub(*inst, "NstPlan", {1});
         testsupport::setStubFiles(*inst, "FnPlace", engineResult());
+        testsupport::setStubFiles(*inst, "FnFinish", programs());
+    }
+
+    // What the post-processor leaves: the NC program of each of the three patterns under its
+    // output name, in the output folder of either nesting mode.
+    static std::vector<testsupport::StubFile> programs() {
+        std::vector<testsupport::StubFile> files;
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = "NCTDAT0" + std::to_string(i);
+            files.push_back({"C:\\KTV9R\\OUT\\" + name + ".GCD", "%\nG50\n%\n"});
+            files.push_back({"C:\\KTV9R\\LASER\\OUT\\" + name + ".LCD", "%\nG50\n%\n"});
+        }
+        return files;
     }
 
     // What the engine leaves for the pattern choice: three patterns named after the nest, and
@@ -74,6 +91,45 @@ class NestRunTest : public ::testing::Test {
         part.programName = "C:~SYS\\~N001";
         return {{data + "NSTPTRN.DAT", fixtures::countedFile(records)},
                 {data + "NSTTMP.DAT", fixtures::tmpBytes(fixtures::tmpRecords({part}))}};
+    }
+
+    // The engine's result with every part of the sample job nested.
+    std::vector<testsupport::StubFile> nestedEngineResult() const {
+        const std::string data = inst->folder("FMS_DATA");
+        std::string parts = inst->readFile(data + "NSTPARTS.DAT");
+        std::int32_t count = 0;
+        std::memcpy(&count, parts.data(), 4);
+        EXPECT_GT(count, 0);
+        for (std::int32_t i = 0; i < count; ++i) {
+            NsPartsRecord r;
+            char* at = parts.data() + 4 + sizeof r * static_cast<std::size_t>(i);
+            std::memcpy(&r, at, sizeof r);
+            r.nested = r.quantity;
+            std::memcpy(at, &r, sizeof r);
+        }
+        std::vector<testsupport::StubFile> result = engineResult();
+        result.push_back({data + "NSTPARTS.DAT", parts});
+        return result;
+    }
+
+    // nestrun on a job (as its command line names it), with these environment entries added.
+    static testsupport::RunResult runJob(const std::string& job,
+                                         const std::map<std::string, std::string>& env = {}) {
+        testsupport::RunOptions run;
+        run.args = {job};
+        run.env = env;
+        run.timeoutSeconds = 240;
+        testsupport::RunResult result =
+            testsupport::runProgram(testsupport::builtProgram("nestrun"), run);
+        EXPECT_TRUE(result.clean()) << result.err << result.sanitizerLog;
+        return result;
+    }
+
+    // nestrun on a job, its run held at the slow step until the test lets it go.
+    static std::future<testsupport::RunResult> startHeld(const testsupport::SlowStep& slow,
+                                                         const std::string& job = "JOB1.mrp") {
+        return std::async(std::launch::async,
+                          [&slow, job] { return runJob(job, {slow.variable()}); });
     }
 
     // `install` names the installation another way (a symlinked path) when given.
@@ -143,20 +199,7 @@ TEST_F(NestRunTest, TheMainRoadRunsEveryStepOnce) {
     winpath::setModificationTime(data + "STOCKENROLL.DAT", {946684800, 0});
 
     // The engine's result: every part nested.
-    std::string parts = inst->readFile(data + "NSTPARTS.DAT");
-    std::int32_t count = 0;
-    std::memcpy(&count, parts.data(), 4);
-    ASSERT_GT(count, 0);
-    for (std::int32_t i = 0; i < count; ++i) {
-        NsPartsRecord r;
-        char* at = parts.data() + 4 + sizeof r * static_cast<std::size_t>(i);
-        std::memcpy(&r, at, sizeof r);
-        r.nested = r.quantity;
-        std::memcpy(at, &r, sizeof r);
-    }
-    std::vector<testsupport::StubFile> result = engineResult();
-    result.push_back({data + "NSTPARTS.DAT", parts});
-    testsupport::setStubFiles(*inst, "FnPlace", result);
+    testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
 
     const testsupport::RunResult run = nestrun({});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -457,6 +500,92 @@ TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
         << run.err;
     EXPECT_EQ(run.err.find("Parts Does Not Exist"), std::string::npos) << run.err;
     EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+}
+
+// A run that wrote none of the programs of its output list has not ended well, whatever its steps
+// answered.
+TEST_F(NestRunTest, ARunThatWroteNoProgramDoesNotEndWell) {
+    const std::string earlier = "C:\\KTV9R\\OUT\\NCTDAT02.GCD";
+    struct Case {
+        const char* what;
+        bool earlierProgram;
+    } cases[] = {{"every program missing", false}, {"only an earlier run's program", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        testsupport::setStubFiles(*inst, "FnFinish", {});
+        if (c.earlierProgram) {
+            inst->writeFile(earlier, "%\nG50\n%\n");
+            winpath::setModificationTime(earlier, {946684800, 0});
+        }
+        const testsupport::RunResult run = nestrun({});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(steps(run.out).size(), 6u) << run.out;
+        EXPECT_NE(run.out.find("no program of the output list was written by this run"),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
+namespace {
+
+// The files under a folder written since `before`, but the run log a message goes to.
+std::vector<std::string> writtenBesidesTheLog(const testsupport::FileStates& before,
+                                              const std::string& root) {
+    std::vector<std::string> written;
+    for (const std::string& path : testsupport::filesWrittenSince(before, root))
+        if (std::filesystem::path(path).filename() != "run.log")
+            written.push_back(path);
+    return written;
+}
+
+} // namespace
+
+// The installation moved away while a step of the run works, and a copy of it restored at its
+// path, where a second run works: the first run, let go, starts no further step, neither writes
+// into the copy nor reads its parts back as its own (it is no longer the folder it locked), says
+// so and does not end well.
+TEST_F(NestRunTest, AnInstallationReplacedUnderTheRunStopsIt) {
+    testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
+    const std::string root = inst->root();
+    const std::string jobFile = "C:\\KTV9R\\INP\\JOB1.mrp";
+    testsupport::SlowStep slow(*inst, "FnStage", "");
+    std::future<testsupport::RunResult> first = startHeld(slow);
+    int step = 0, group = 0;
+    const bool working = slow.started(step, group);
+    // Only EXPECTs until the held run is let go: it must end before this test does.
+    testsupport::FileStates before;
+    std::vector<std::string> calls;
+    std::string job;
+    if (working) {
+        std::filesystem::rename(root, root + "-moved");
+        std::filesystem::copy(root + "-moved", root,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::copy_symlinks);
+        // The copy is an installation of its own, whose run lock nobody holds.
+        testsupport::linkStub(*inst, "FnStage", {0});
+        const testsupport::RunResult second = nestrun({});
+        EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+        before = testsupport::fileStates(root);
+        calls = testsupport::stubLines(*inst);
+        job = inst->readFile(jobFile);
+    }
+    slow.release();
+    const testsupport::RunResult run = first.get();
+    ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("The installation " + root +
+                           " is no longer the folder this run locked: it was moved away or "
+                           "replaced while the run worked."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(steps(run.out), std::vector<std::string>{"10 FnStage 0"}) << run.out;
+    // Nor does it take the other run's parts files for its own: it recorded nothing.
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+40\s+0\n)"))) << run.out;
+    EXPECT_EQ(run.err.find("nested quantities of this run"), std::string::npos) << run.err;
+    EXPECT_EQ(testsupport::stubLines(*inst), calls);
+    EXPECT_EQ(inst->readFile(jobFile), job);
+    EXPECT_EQ(writtenBesidesTheLog(before, root), std::vector<std::string>{});
 }
 
 // A batch of three copies of the sample job: the preprocessor finds nothing to nest in the
