@@ -392,21 +392,21 @@ void printParts(std::FILE* out) {
 }
 
 // The nested quantities the run recorded, kept in the job's file as the workbench's Save keeps
-// them: a second run of the job nests only what is left.
-void keepNestedInJob(const std::string& job, std::FILE* out) {
-    switch (SaveJobWithoutWindow(job)) {
+// them: a second run of the job nests only what is left. False when they could not be kept.
+bool keepNestedInJob(const std::string& job, std::FILE* out) {
+    switch (KeepJobOfRun(job)) {
     case 1:
         std::fprintf(out, "the nested quantities are kept in %s\n", job.c_str());
-        break;
+        return true;
     case 0:
         std::fprintf(out,
                      "the nested quantities are not kept in %s: a parts-entry file keeps no "
                      "filler line\n",
                      job.c_str());
-        break;
+        return true;
     default:
         std::fprintf(out, "the nested quantities could not be kept in %s\n", job.c_str());
-        break;
+        return false;
     }
 }
 
@@ -506,8 +506,9 @@ void PrintNestRunUsage(std::FILE* out) {
         "Other questions are answered from the installation's \"Answers\".\n"
         "The installation's run lock is held for the whole run: a second nestrun, or the\n"
         "Nesting program, is refused meanwhile (exit code 1).\n"
+        "Nothing is made whose nested quantities could not be kept in the job (exit code 2).\n"
         "Exit code: 0 the run reached its last step, 1 it stopped (or wrote no program of its\n"
-        "output list), 2 usage or set-up error.\n",
+        "output list, or could not keep its nested quantities), 2 usage or set-up error.\n",
         out);
 }
 
@@ -671,6 +672,9 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     std::fflush(out);
     if (!OpenJobWithoutWindow(job))
         return 2;
+    // Nothing is made whose nested quantities could not be kept afterwards.
+    if (CheckJobCanBeSaved(job) < 0)
+        return 2;
     const long nestedBefore = NestedOfRegularLines();
     UnloadingRunControl runControl;
     HeadlessHost host(options, out);
@@ -688,8 +692,8 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
         code = 1;
     }
     printParts(out);
-    if (NestedOfRegularLines() != nestedBefore)
-        keepNestedInJob(job, out);
+    if (NestedOfRegularLines() != nestedBefore && !keepNestedInJob(job, out))
+        code = 1;
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

@@ -32,7 +32,8 @@ void PrintNestRunUsage(std::FILE* out);
 // The run; the process exit code: 0 when the mode reached its last step, 1 when it stopped (or
 // the Nesting command refused the job, or the installation's run lock is held: the Nesting
 // program or another nestrun works in it; or the run wrote none of the programs of its output
-// list), 2 on a set-up error. Steps, outputs (each marked
+// list; or its nested quantities could not be kept in the job), 2 on a set-up error (also a job
+// whose nested quantities could not be kept: checked before anything starts). Steps, outputs (each marked
 // "written" only when this run wrote it) and parts are printed on `out`. The run lock is held for
 // the whole run, the batch run's too.
 int RunNestRun(const NestRunOptions& options, std::FILE* out);

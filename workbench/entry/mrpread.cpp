@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,27 @@ class LineReader {
 
 // The line of the last reading's format error; 0 without one.
 int gFormatErrorLine = 0;
+// The file line of each entry of the current table (by index) the last reading appended.
+std::vector<int> gEntryLines;
+
+// Takes the entry just read into the table. A nested count beyond the quantity is kept as the
+// file says, but the Nesting command takes such a part as done: a note says which line it is.
+void appendEntry(PartsTable& table, const LineReader& reader, std::string_view path) {
+    const PartsData& rec = table[table.count];
+    if (gEntryLines.size() <= static_cast<std::size_t>(table.count))
+        gEntryLines.resize(static_cast<std::size_t>(table.count) + 1, 0);
+    gEntryLines[static_cast<std::size_t>(table.count)] = reader.number();
+    if (rec.record.nested > rec.record.quantity) {
+        std::string name = nsfield::str(rec.record.part_name);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        notice::note("Line " + std::to_string(reader.number()) + " of the job file " +
+                     std::string(path) + ": " + name + " nested " +
+                     std::to_string(rec.record.nested) + " of " +
+                     std::to_string(rec.record.quantity) + "; the part is taken as done.");
+    }
+    ++table.count;
+}
 
 // The common rules: blank-led and empty lines are skipped, and so is a comment from a line that
 // begins with "(" to the first line that ends with ")".
@@ -219,7 +241,7 @@ PartsData* nextRecord(PartsTable& table, int limit) {
 }
 
 // The fixed-column reader; -1 at the part limit (after its message), else 0.
-int readFixed(LineReader& reader, const std::string& version) {
+int readFixed(LineReader& reader, const std::string& version, std::string_view path) {
     const FixedLayout layout = fixedLayout(version);
     PartsTable& table = CurrentParts();
     const int limit = GetPartsLimit();
@@ -232,7 +254,7 @@ int readFixed(LineReader& reader, const std::string& version) {
             return -1;
         readFixedLine(line, layout, *rec);
         checkMixedMaterial(table, *rec);
-        ++table.count;
+        appendEntry(table, reader, path);
         if (table.count >= limit) {
             ShowPartsLimit();
             return -1;
@@ -304,7 +326,8 @@ std::string padCut(std::string_view text, std::size_t width) {
 
 // The comma-separated reader; 0 at the end or after a format error, -1 at the part limit or on a
 // read error.
-int readComma(LineReader& reader, const std::string& version, int countBefore) {
+int readComma(LineReader& reader, const std::string& version, int countBefore,
+              std::string_view path) {
     const bool v50 = version.compare(0, 3, "5.0") == 0;
     const bool v52 = version.compare(0, 3, "5.2") == 0;
     PartsTable& table = CurrentParts();
@@ -425,7 +448,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 }
             }
         }
-        ++table.count;
+        appendEntry(table, reader, path);
     }
     return reader.error() ? -1 : 0;
 }
@@ -441,8 +464,15 @@ int MrpFormatErrorLine() {
     return gFormatErrorLine;
 }
 
+int MrpLineOfEntry(int entry) {
+    return entry >= 0 && static_cast<std::size_t>(entry) < gEntryLines.size()
+               ? gEntryLines[static_cast<std::size_t>(entry)]
+               : 0;
+}
+
 int ReadMrpFile(std::string_view path) {
     gFormatErrorLine = 0;
+    gEntryLines.clear();
     FILE* stream = textfile::open(path, "r");
     if (!stream) {
         entry::showPathError(path, errno);
@@ -468,7 +498,7 @@ int ReadMrpFile(std::string_view path) {
                            (version.compare(0, 3, "5.0") == 0 ||
                             version.compare(0, 3, "5.1") == 0 || version.compare(0, 3, "5.2") == 0);
         if (comma) {
-            result = readComma(reader, version, countBefore);
+            result = readComma(reader, version, countBefore, path);
             const int err = reader.error();
             const bool closed = std::fclose(stream) == 0;
             // A read error is shown like one of the fixed-column reader.
@@ -478,7 +508,7 @@ int ReadMrpFile(std::string_view path) {
             }
             return result;
         }
-        result = readFixed(reader, version);
+        result = readFixed(reader, version, path);
         if (result < 0) {
             std::fclose(stream);
             return -1;

@@ -502,6 +502,87 @@ TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
     EXPECT_TRUE(testsupport::stubLines(*inst).empty());
 }
 
+// A job whose nested quantities could not be kept afterwards is not run: a line the writer would
+// not write as it stands (a CR inside a field; a line the run's counts would make too long for the
+// reader), a file that cannot be replaced (its name leaves no room for the writer's temporary
+// name). The refusal names the line and why, before anything is made.
+TEST_F(NestRunTest, AJobWhoseCountsCouldNotBeKeptIsNotRun) {
+    const std::string jobFile = "C:\\KTV9R\\INP\\JOB1.mrp";
+    const std::string job = inst->readFile(jobFile);
+    ASSERT_NE(job.find("\r\nC:\\ktv9r\\inp\\panel-b,PANEL-B,12,0,YES,SPCC,"), std::string::npos)
+        << job;
+    const std::string plate = "C:\\ktv9r\\inp\\plate-a,PLATE-A,40,0,YES,SPCC,1.600,M1,0,0,N,P, "
+                              "0,1,0,GCD";
+    ASSERT_NE(job.find(plate), std::string::npos) << job;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = job;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // 255 characters with the nested count 0, 256 with 40.
+    const std::string longPath =
+        "C:\\ktv9r\\inp\\" + std::string(255 - plate.size(), 'x') + "plate-a";
+    const std::string longName = std::string(250, 'J') + ".mrp";
+    struct Case {
+        const char* what;
+        std::string file; // the job's file name in the input folder
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"a CR inside the material of line 3", "JOB1.mrp",
+         replaced("PANEL-B,12,0,YES,SPCC,", "PANEL-B,12,0,YES,SP\rCC,"),
+         "Line 3 of the job file C:\\KTV9R\\INP\\JOB1.mrp (PANEL-B) cannot be kept with the "
+         "nested quantities: its material holds a line break. The job is not run."},
+        {"a CR inside the part path of line 2", "JOB1.mrp",
+         replaced("inp\\plate-a,", "inp\\plate\r-a,"),
+         "Line 2 of the job file C:\\KTV9R\\INP\\JOB1.mrp (PLATE-A) cannot be kept with the "
+         "nested quantities: its part path holds a line break."},
+        {"a line the nested count would make longer than the reader's", "JOB1.mrp",
+         replaced("C:\\ktv9r\\inp\\plate-a,", longPath + ","),
+         "Line 2 of the job file C:\\KTV9R\\INP\\JOB1.mrp (PLATE-A) cannot be kept with the "
+         "nested quantities: it would be longer than 255 characters."},
+        {"a file name that leaves no room for the writer's temporary file", longName, job,
+         "The job file C:\\KTV9R\\INP\\" + longName +
+             " cannot be written, so the nested quantities cannot be kept in it: File name too "
+             "long. The job is not run."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
+        const std::string path = "C:\\KTV9R\\INP\\" + c.file;
+        inst->writeFile(path, c.bytes);
+        const testsupport::RunResult run = runJob(c.file);
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(steps(run.out), std::vector<std::string>{}) << run.out;
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+        EXPECT_EQ(inst->readFile(path), c.bytes);
+    }
+}
+
+// A nested count above the quantity (a file edited by hand, or an older program's) is taken as
+// done: a note says so, naming the line and the part.
+TEST_F(NestRunTest, ANestedCountAboveTheQuantityIsNoted) {
+    const std::string jobFile = "C:\\KTV9R\\INP\\JOB1.mrp";
+    std::string job = inst->readFile(jobFile);
+    const std::string plate = "PLATE-A,40,0,YES,SPCC,1.600,M1,0,0,";
+    const std::string cover = "COVER-F,10,0,YES,SPCC,1.600,M1,0,0,";
+    ASSERT_NE(job.find(plate), std::string::npos) << job;
+    ASSERT_NE(job.find(cover), std::string::npos) << job;
+    job.replace(job.find(plate), plate.size(), "PLATE-A,40,0,YES,SPCC,1.600,M1,0,50,");
+    job.replace(job.find(cover), cover.size(), "COVER-F,10,0,YES,SPCC,1.600,M1,0,10,");
+    inst->writeFile(jobFile, job);
+    const testsupport::RunResult run = nestrun({});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Line 2 of the job file C:\\KTV9R\\INP\\JOB1.mrp: PLATE-A nested 50 of "
+                           "40; the part is taken as done."),
+              std::string::npos)
+        << run.err;
+    // A part nested exactly is no news.
+    EXPECT_EQ(run.err.find("COVER-F nested"), std::string::npos) << run.err;
+}
+
 // A run that wrote none of the programs of its output list has not ended well, whatever its steps
 // answered.
 TEST_F(NestRunTest, ARunThatWroteNoProgramDoesNotEndWell) {
