@@ -279,13 +279,25 @@ std::string trimmedName(const PartsData& line) {
 
 } // namespace
 
-int KeepJobOfRun(std::string_view mrpPath) {
+int KeepJobOfRun(std::string_view mrpPath, const instance::FileHold& hold) {
     if (FillerParts().count > 0)
         return 0;
     const std::string path(mrpPath);
     const char* why = nullptr;
-    if (!CheckRunFolder())
+    if (!CheckRunFolder()) {
         why = "the installation was moved away or replaced while the run worked";
+    } else {
+        switch (hold.state()) {
+        case instance::FileHold::State::Unchanged:
+            break;
+        case instance::FileHold::State::Changed:
+            why = "the file was changed while the run worked";
+            break;
+        case instance::FileHold::State::Replaced:
+            why = "the file was replaced or removed while the run worked";
+            break;
+        }
+    }
     if (!why) {
         const int saved = SaveJobWithoutWindow(mrpPath);
         if (saved >= 0)

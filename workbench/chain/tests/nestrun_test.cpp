@@ -669,6 +669,115 @@ TEST_F(NestRunTest, AnInstallationReplacedUnderTheRunStopsIt) {
     EXPECT_EQ(writtenBesidesTheLog(before, root), std::vector<std::string>{});
 }
 
+// The job file changed while the run works (a quantity raised, a line added by an editor that
+// renames its new file over the old one, the file removed): the run's nested quantities are not
+// written over the change, the run names them and does not end well. Unchanged, they are kept.
+TEST_F(NestRunTest, AJobChangedWhileTheRunWorksKeepsTheChange) {
+    const std::string jobFile = "C:\\KTV9R\\INP\\JOB1.mrp";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& host, const std::string& job)> change;
+        const char* why; // empty: the counts are kept
+    } cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}, ""},
+        {"a quantity raised in place",
+         [](const std::string& host, const std::string& job) {
+             std::string text = job;
+             text.replace(text.find("PLATE-A,40,"), 11, "PLATE-A,48,");
+             std::ofstream(host, std::ios::binary) << text;
+         },
+         "the file was changed while the run worked"},
+        {"a line added, the new file renamed over the old",
+         [](const std::string& host, const std::string& job) {
+             std::ofstream(host + ".new", std::ios::binary)
+                 << job
+                 << "C:\\ktv9r\\inp\\plate-a,PLATE-A,8,0,YES,SPCC,1.600,M1,0,0,N,P, 0,1,0,"
+                    "GCD\r\n";
+             std::filesystem::rename(host + ".new", host);
+         },
+         "the file was replaced or removed while the run worked"},
+        {"the file removed",
+         [](const std::string& host, const std::string&) { std::filesystem::remove(host); },
+         "the file was replaced or removed while the run worked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
+        const std::string host = inst->host(jobFile);
+        const std::string job = inst->readFile(jobFile);
+        testsupport::SlowStep slow(*inst, "FnStage", "");
+        std::future<testsupport::RunResult> held = startHeld(slow);
+        int step = 0, group = 0;
+        const bool working = slow.started(step, group);
+        if (working)
+            c.change(host, job);
+        const std::string changed =
+            std::filesystem::exists(host) ? sampletest::readBytes(host) : "(removed)";
+        slow.release();
+        const testsupport::RunResult run = held.get();
+        ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+        EXPECT_EQ(steps(run.out).size(), 6u) << run.out;
+        if (std::string(c.why).empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_NE(sampletest::readBytes(host).find(
+                          "PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,N,P, 0,1,0,GCD\r\n"),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("The nested quantities of this run are not kept in the job file "
+                               "C:\\KTV9R\\INP\\JOB1.mrp: " +
+                               std::string(c.why) +
+                               ". A later run of the job would make these parts again:\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("PLATE-A nested 40 of 40\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("COVER-F nested 10 of 10"), std::string::npos) << run.err;
+        EXPECT_EQ(std::filesystem::exists(host) ? sampletest::readBytes(host) : "(removed)",
+                  changed);
+    }
+}
+
+// One job file given by its host path to two installations: the second run is refused while the
+// first holds the file, and the job runs once; afterwards the second finds it nested.
+TEST_F(NestRunTest, OneJobFileIsRunByOneRunAtATime) {
+    testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
+    testsupport::TempFolder shared;
+    const std::string job = shared.path() + "/JOB1.mrp";
+    std::ofstream(job, std::ios::binary) << inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    // The other installation: a copy of this one.
+    const std::string other = shared.path() + "/other";
+    std::filesystem::copy(inst->root(), other,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::copy_symlinks);
+    testsupport::SlowStep slow(*inst, "FnStage", "");
+    std::future<testsupport::RunResult> first = startHeld(slow, job);
+    int step = 0, group = 0;
+    const bool working = slow.started(step, group);
+    testsupport::RunResult second;
+    if (working)
+        second = runJob(job, {{"NST_INSTALL", other}});
+    slow.release();
+    const testsupport::RunResult run = first.get();
+    ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(sampletest::readBytes(job).find("PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,"),
+              std::string::npos);
+
+    EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
+    EXPECT_NE(second.err.find("JOB1.mrp is in use by another nesting run (of this installation or "
+                              "another): the run is refused."),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.out.find("the run was refused"), std::string::npos) << second.out;
+    EXPECT_EQ(steps(second.out), std::vector<std::string>{}) << second.out;
+
+    const testsupport::RunResult again = runJob(job, {{"NST_INSTALL", other}});
+    EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
+    EXPECT_NE(again.err.find("No parts to nest !"), std::string::npos) << again.err;
+}
+
 // A batch of three copies of the sample job: the preprocessor finds nothing to nest in the
 // second; every file gets its reports from the real ListMake, and nestrun prints them.
 TEST_F(NestRunTest, ABatchOfThreeFiles) {

@@ -515,12 +515,14 @@ TEST_F(MrpFileTest, AFaultBeforeAWriteNamesTheLineOfTheFile) {
     EXPECT_TRUE(sink.records().empty());
 }
 
-// After a run without a person its nested counts go into its job file; not written (a full disk),
-// the file keeps what it holds, and the message names the job and every line's count.
+// After a run without a person its nested counts go only into the job file it read and held, as
+// it read it: changed, replaced or removed meanwhile, or not written (a full disk), the file keeps
+// what it holds, and the message names the job and every line's count.
 TEST_F(MrpFileTest, ARunKeepsItsCountsOnlyInTheFileItRead) {
     const std::string job = mrp("job.mrp");
     const std::string old = "5.20\r\nC:\\p1,P1,3,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n"
                             "C:\\p2,P2,5,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
+    const std::string other = "5.20\r\nC:\\p1,P1,7,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
     struct Case {
         const char* what;
         std::function<void(const std::string& host)> change;
@@ -528,6 +530,17 @@ TEST_F(MrpFileTest, ARunKeepsItsCountsOnlyInTheFileItRead) {
         const char* why; // nullptr: kept
     } cases[] = {
         {"nothing", [](const std::string&) {}, false, nullptr},
+        {"changed in place",
+         [&](const std::string& host) { std::ofstream(host, std::ios::binary) << other; }, false,
+         "the file was changed while the run worked"},
+        {"replaced by a rename",
+         [&](const std::string& host) {
+             std::ofstream(host + ".new", std::ios::binary) << other;
+             std::filesystem::rename(host + ".new", host);
+         },
+         false, "the file was replaced or removed while the run worked"},
+        {"removed", [](const std::string& host) { std::filesystem::remove(host); }, false,
+         "the file was replaced or removed while the run worked"},
         {"not written, as on a full disk", [](const std::string&) {}, true,
          "the file could not be written"},
     };
@@ -535,6 +548,8 @@ TEST_F(MrpFileTest, ARunKeepsItsCountsOnlyInTheFileItRead) {
         SCOPED_TRACE(c.what);
         inst.writeFile(job, old);
         const std::string host = inst.host(job);
+        instance::FileHold hold;
+        ASSERT_EQ(hold.take(host), instance::Lock::Result::Acquired);
         ClearPartsTable();
         ASSERT_EQ(ReadMrpFile(job), 0);
         ASSERT_EQ(CurrentParts().count, 2);
@@ -554,11 +569,11 @@ TEST_F(MrpFileTest, ARunKeepsItsCountsOnlyInTheFileItRead) {
             struct rlimit small = saved;
             small.rlim_cur = 16;
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-            kept = KeepJobOfRun(job);
+            kept = KeepJobOfRun(job, hold);
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous);
         } else {
-            kept = KeepJobOfRun(job);
+            kept = KeepJobOfRun(job, hold);
         }
 
         if (!c.why) {
