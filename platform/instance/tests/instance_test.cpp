@@ -337,6 +337,32 @@ TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
 
 namespace {
 
+// A child process that takes a lock (`take`: true when it got it) and holds it until it is
+// killed: its process id, or -1 (the child reaped) when it did not get it.
+pid_t childHolding(const std::function<bool()>& take) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const char c = take() ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    const bool told = pid > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (told && c == 'y')
+        return pid;
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return -1;
+}
+
 // The run lock of an installation: a lock on its root folder, its takers meeting at a file there.
 // Every path to the folder and every user who can read it meets the one lock, which goes with its
 // holder however it ends.
@@ -380,26 +406,16 @@ TEST_F(ProbeFolder, AFolderLockIsTheFoldersWhicheverPathOrUserReachesIt) {
     second.release();
 
     // A holder killed while it holds the lock leaves it free.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        Lock held;
-        const char c = held.holdFolder(path, "run.lock") == Lock::Result::Acquired ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    const pid_t pid = childHolding([&] {
+        static Lock held;
+        return held.holdFolder(path, "run.lock") == Lock::Result::Acquired;
+    });
+    ASSERT_GT(pid, 0);
     EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Held);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Acquired);
     second.release();
-    ::close(ready[0]);
-    ::close(ready[1]);
 
     // A gate file that is a link is refused rather than followed; a FIFO, which would block an
     // open until a writer came, and a folder are refused at once.
@@ -506,26 +522,16 @@ TEST_F(ProbeFolder, AFileHoldIsTheFilesAndKnowsWhatBecameOfIt) {
     again.release();
 
     // A holder killed while it holds the file leaves it free.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        FileHold held;
-        const char c = held.take(job.string()) == Lock::Result::Acquired ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    const pid_t pid = childHolding([&] {
+        static FileHold held;
+        return held.take(job.string()) == Lock::Result::Acquired;
+    });
+    ASSERT_GT(pid, 0);
     EXPECT_EQ(again.take(job.string()), Lock::Result::Held);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_EQ(again.take(job.string()), Lock::Result::Acquired);
     again.release();
-    ::close(ready[0]);
-    ::close(ready[1]);
 
     // What becomes of the file while it is held.
     struct Case {
