@@ -404,9 +404,12 @@ bool holdJob(const std::string& job, instance::FileHold& hold, std::FILE* out, i
     case instance::Lock::Result::Failed:
         if (errno == ENOENT)
             return true;
-        disp_error(
-            ("The job file " + job + " cannot be held for the run: " + std::strerror(errno) + ".")
-                .c_str());
+        // A FIFO would hang the reader until a writer came.
+        disp_error(("The job file " + job + " cannot be held for the run: " +
+                    (errno == EINVAL || errno == EISDIR ? std::string("it is no regular file")
+                                                        : std::string(std::strerror(errno))) +
+                    ".")
+                       .c_str());
         code = 2;
         break;
     default:

@@ -38,6 +38,8 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using testsupport::StubAnswer;
@@ -957,6 +959,19 @@ TEST_F(NestRunTest, AJobThatCannotRunSaysWhatItNeeds) {
                            "was on M1"),
               std::string::npos)
         << run.out;
+
+    // What is no regular file in the job's place refuses the run at once: a FIFO would hang the
+    // reader until a writer came.
+    ASSERT_EQ(::mkfifo(inst->host("C:\\KTV9R\\INP\\JOB9.mrp").c_str(), 0644), 0);
+    options.args = {"JOB9.mrp"};
+    options.timeoutSeconds = 60;
+    run = testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
+    ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("The job file C:\\KTV9R\\INP\\JOB9.mrp cannot be held for the run: it "
+                           "is no regular file."),
+              std::string::npos)
+        << run.err;
 }
 
 // Text without the blanks that pad it.
