@@ -319,21 +319,6 @@ bool enterModeOfJob(const std::string& job, std::FILE* out) {
     return changed;
 }
 
-// After a run that stopped: the machine the job's lines name when the run was not on it (the
-// installation has no parameter file of it, so the current machine stayed).
-void sayMachineOfJob(std::FILE* out) {
-    const PartsTable& parts = CurrentParts();
-    if (parts.count == 0)
-        return;
-    const std::string machine = nsfield::str(parts[0].record.machine);
-    const std::string current = NsCurMachineName();
-    if (machine.empty() || results::equalsNoCase(machine, current))
-        return;
-    std::fprintf(out,
-                 "the job is for machine %s, which has no parameter file here; the run was on %s\n",
-                 machine.c_str(), current.c_str());
-}
-
 // The time a run started, on the clock the file system stamps files with (its coarse tick), so a
 // file this run writes is never older than the start.
 winpath::FileTime runStartTime() {
@@ -728,8 +713,6 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
 
     int code = runChain(
         host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
-    if (code != 0)
-        sayMachineOfJob(out);
     const OutputCount outputs = printOutputs(out, start);
     if (code == 0 && outputs.listed > 0 && outputs.written == 0) {
         std::fprintf(out, "no program of the output list was written by this run\n");

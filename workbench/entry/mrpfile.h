@@ -9,17 +9,20 @@
 
 // Appends the entry lines of the file to the current table. 0 after the whole file was read or
 // after a reported format error (the lines read before it stay); -1 when the file cannot be opened
-// or read, or the part limit is reached (after its message).
+// or read, or the part limit is reached (after its message). A format error names its line and
+// what is wrong with it: in the message of a value no field holds, else beside the system's
+// message for the person at the console. A version no workbench writes is named, and its lines
+// are read in the fixed columns.
 int ReadMrpFile(std::string_view path);
 // The line of the file (counted from 1, comment lines included) whose format error the last
 // ReadMrpFile reported; 0 when it reported none. The window keeps the lines read before it; a run
 // without a person must not nest a job that lost its later lines.
 int MrpFormatErrorLine();
-// Names the file and the line of the last format error for a run that stops on it.
+// The line of the file (counted from 1) that table line `index` of the current table was read
+// from by the last ReadMrpFile; 0 for a line it did not append.
+int MrpEntryLine(int index);
+// Says that the job is not run, for a run that stops on the last format error.
 void ShowMrpFormatErrorLine(std::string_view path);
-// The line of the file (counted from 1, comment lines included) the last ReadMrpFile read the
-// entry of the current table from (from 0); 0 for an entry it did not read.
-int MrpLineOfEntry(int entry);
 // Writes the current table in the 5.20 form, replacing the file; 0, or -1 after the path with the
 // system's error text.
 int WriteMrpFile(std::string_view path);

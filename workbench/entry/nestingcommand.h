@@ -63,11 +63,12 @@ bool CanNest();
 // installation opened, the configuration and the current machine read, the parts-entry state and
 // the work folders cleared, the file read and its filler lines moved to the filler table. The
 // parts are programs of the settings' nesting mode; the machine the file's first line names
-// becomes the current machine (with its stored configuration) when the installation has its
-// parameter file, as the file loader's machine question answered Yes makes it (a run line in the
-// run log says so). A format error in a line of the file stops the opening (naming the line):
-// nothing of the file is nested. 1, or 0 after the message of what failed. The caller installs its
-// run control afterwards.
+// becomes the current machine (with its stored configuration), as the file loader's machine
+// question answered Yes makes it (a run line in the run log says so). A format error in a line of
+// the file, a line naming a machine the installation has no parameter file of, and a file without
+// a regular part line stop the opening (naming the line or the file): nothing of the file is
+// nested. 1, or 0 after the message of what failed. The caller installs its run control
+// afterwards.
 int OpenJobWithoutWindow(std::string_view mrpPath);
 // The sum of the nested quantities of the regular lines.
 long NestedOfRegularLines();

@@ -461,32 +461,42 @@ TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
     };
     const std::size_t quantity = field(2);
     const std::size_t quantityEnd = line.find(',', quantity);
+    // The system's own message names a field and no line; a value its checks let through and
+    // this reader refuses gets no such message, only the line that names it.
     struct Case {
         const char* name;
         std::string damaged;
+        std::string cause;
+        bool systemMessage;
     } cases[] = {
-        {"negative quantity", line.substr(0, quantity) + "-12" + line.substr(quantityEnd)},
-        {"quantity 2^31-1", line.substr(0, quantity) + "2147483647" + line.substr(quantityEnd)},
-        {"cut after the machine", line.substr(0, field(8) - 1)},
+        {"negative quantity", line.substr(0, quantity) + "-12" + line.substr(quantityEnd),
+         "its quantity \"-12\" is no count from 0 to 999999.", false},
+        {"quantity 2^31-1", line.substr(0, quantity) + "2147483647" + line.substr(quantityEnd),
+         "its quantity \"2147483647\" is no count from 0 to 999999.", false},
+        {"cut after the machine", line.substr(0, field(8) - 1),
+         "it ends in its field 8 (machine), where field 9 (priority) must follow.", true},
         // Read as 0, a nested count that is no number made the job's finished parts again.
-        {"nested abc", line.substr(0, field(9)) + "abc" + line.substr(line.find(',', field(9)))},
+        {"nested abc", line.substr(0, field(9)) + "abc" + line.substr(line.find(',', field(9))),
+         "its nested count \"abc\" is no whole number from 0 to 2147483647.", false},
     };
     const std::string expected = "Line " + std::to_string(lineNumber) +
-                                 " of the job file C:\\KTV9R\\INP\\JOB1.mrp cannot be read";
+                                 " of the job file C:\\KTV9R\\INP\\JOB1.mrp cannot be read: ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         inst->writeFile("C:\\KTV9R\\INP\\JOB1.mrp",
                         job.substr(0, start) + c.damaged + job.substr(end));
         const testsupport::RunResult run = nestrun({});
         EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
-        EXPECT_NE(run.err.find(",MRP version 5 file read error"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(",MRP version 5 file read error") != std::string::npos,
+                  c.systemMessage)
+            << run.err;
+        EXPECT_NE(run.err.find(expected + c.cause), std::string::npos) << run.err;
         EXPECT_TRUE(testsupport::stubLines(*inst).empty());
         EXPECT_EQ(steps(run.out), std::vector<std::string>{}) << run.out;
 
         const testsupport::RunResult batch = nestrun({"--batch"});
         EXPECT_EQ(batch.exitCode, 1) << batch.out << batch.err;
-        EXPECT_NE(batch.err.find(expected), std::string::npos) << batch.err;
+        EXPECT_NE(batch.err.find(expected + c.cause), std::string::npos) << batch.err;
         EXPECT_TRUE(testsupport::stubLines(*inst).empty());
     }
 
@@ -497,7 +507,8 @@ TEST_F(NestRunTest, ADamagedJobLineStopsTheRunNamingTheLine) {
     EXPECT_NE(run.err.find("The job file C:\\KTV9R\\INP\\JOB1.mrp has no version line"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("Line 1 of the job file C:\\KTV9R\\INP\\JOB1.mrp cannot be read"),
+    EXPECT_NE(run.err.find("The job file C:\\KTV9R\\INP\\JOB1.mrp is not run: its line 1 cannot "
+                           "be read."),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("Parts Does Not Exist"), std::string::npos) << run.err;
@@ -780,6 +791,87 @@ TEST_F(NestRunTest, OneJobFileIsRunByOneRunAtATime) {
     EXPECT_NE(again.err.find("No parts to nest !"), std::string::npos) << again.err;
 }
 
+// Jobs that stop before any step, each with the message that names what to look at beside the
+// system's own: a line naming a machine the installation lacks, an empty job, a version no
+// workbench writes, a first thickness below zero and a part entered twice (where nobody answers
+// the question).
+TEST_F(NestRunTest, JobsThatCannotRunNameWhatToLookAt) {
+    const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    const std::string file = "the job file C:\\KTV9R\\INP\\JOB1.mrp";
+    const std::size_t second = job.find('\n') + 1;
+    const std::string firstPart = job.substr(second, job.find('\n', second) + 1 - second);
+    auto replaced = [&](const std::string& from, const std::string& to, std::size_t at = 0) {
+        std::string text = job;
+        return text.replace(text.find(from, at), from.size(), to);
+    };
+    const std::string twice = "C:\\ktv9r\\inp\\plate-a \n\n2 duplicate parts entered.  \n"
+                              "Accept anyway ?\n";
+    inst->answer(twice, "No");
+    struct Case {
+        const char* name;
+        std::string text;
+        int exitCode;
+        std::vector<std::string> messages; // the system's text (when one is shown), then ours
+    } cases[] = {
+        {"a part line twice",
+         job + firstPart,
+         1,
+         {twice, "Entries 001, 007 name the same part C:\\ktv9r\\inp\\plate-a; with the question "
+                 "answered No the Nesting command stops."}},
+        {"an empty job file",
+         "",
+         2,
+         {"The job file C:\\KTV9R\\INP\\JOB1.mrp holds no part line: there is nothing to nest."}},
+        {"only its version line",
+         "5.20\n",
+         2,
+         {"The job file C:\\KTV9R\\INP\\JOB1.mrp holds no part line: there is nothing to nest."}},
+        // Read in fixed columns, the part's path comes out garbled, with a comma that no job
+        // file could keep: the run refuses before the Nesting command looks for the part.
+        {"version 9.99",
+         "9.99\n" + firstPart,
+         2,
+         {"Line 1 of " + file +
+              ": 9.99 is no version of a job file (1.00, 3.00, 4.00, 5.0, 5.1 and 5.2 are); its "
+              "lines are read in the fixed columns of the old versions.",
+          "Line 2 of " + file +
+              " (TE-A,40,0,YES,SPCC,1) cannot be kept with the nested quantities: its part path "
+              "holds a comma. The job is not run."}},
+        {"a thickness of -1.6",
+         replaced("1.600", "-1.6"),
+         1,
+         {"Error \n Thickness is zero", "Entry 001 (C:\\ktv9r\\inp\\plate-a) has the thickness "
+                                        "-1.600: the first entry's thickness is the sheet's, and "
+                                        "it must be above 0."}},
+        {"a machine without its parameter file",
+         replaced(",M1,", ",M9,", job.find("bracket-l")),
+         2,
+         {"Line 4 of " + file +
+          " names the machine M9, which has no parameter file here (C:\\KTV9R\\PERM\\M9.PAR): the "
+          "job is not run."}},
+        {"the first line's machine without its parameter file",
+         replaced(",M1,", ",M9,"),
+         2,
+         {"Line 2 of " + file +
+          " names the machine M9, which has no parameter file here (C:\\KTV9R\\PERM\\M9.PAR): the "
+          "job is not run."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst->writeFile("C:\\KTV9R\\INP\\JOB1.mrp", c.text);
+        const testsupport::RunResult run = nestrun({});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        std::size_t at = 0;
+        for (const std::string& message : c.messages) {
+            const std::size_t found = run.err.find(message, at);
+            EXPECT_NE(found, std::string::npos) << message << "\nnot shown in its place:\n"
+                                                << run.err;
+            at = found == std::string::npos ? at : found + message.size();
+        }
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+    }
+}
+
 // A batch of three copies of the sample job: the preprocessor finds nothing to nest in the
 // second; every file gets its reports from the real ListMake, and nestrun prints them.
 TEST_F(NestRunTest, ABatchOfThreeFiles) {
@@ -917,8 +1009,8 @@ INSTANTIATE_TEST_SUITE_P(SampleJobs, NestRunJobFormsTest,
 
 // A job that cannot run says what it needs: a laser job in an installation whose laser files
 // are missing names the laser mode and the file it lacks, and changes nothing; a job whose machine
-// has no parameter file runs on the current machine, and a stop names the machine the job is for.
-// A job on a drive the installation does not map is named as given.
+// has no parameter file is not run, naming the line and the file it lacks. A job on a drive the
+// installation does not map is named as given.
 TEST_F(NestRunTest, AJobThatCannotRunSaysWhatItNeeds) {
     testsupport::RunOptions options;
     options.args = {"Q:\\x\\JOB1.mrp"};
@@ -954,11 +1046,13 @@ TEST_F(NestRunTest, AJobThatCannotRunSaysWhatItNeeds) {
     options.args = {"--cancel-stock", "JOB3.mrp"};
     run = testsupport::runProgram(testsupport::builtProgram("nestrun"), options);
     ASSERT_TRUE(run.clean()) << run.err << run.sanitizerLog;
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("the job is for machine M3, which has no parameter file here; the run "
-                           "was on M1"),
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("Line 2 of the job file C:\\KTV9R\\INP\\JOB3.mrp names the machine M3, "
+                           "which has no parameter file here (C:\\KTV9R\\PERM\\M3.PAR): the job is "
+                           "not run."),
               std::string::npos)
-        << run.out;
+        << run.err;
+    EXPECT_TRUE(testsupport::stubLines(*inst).empty());
 
     // What is no regular file in the job's place refuses the run at once: a FIFO would hang the
     // reader until a writer came.
