@@ -3,6 +3,7 @@
 // "5.1", "5.2") and appends the lines to the current table; the writer writes version "5.20".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,19 @@ void ShowMrpFormatErrorLine(std::string_view path);
 // Writes the current table in the 5.20 form, replacing the file; 0, or -1 after the path with the
 // system's error text.
 int WriteMrpFile(std::string_view path);
+
+// What keeps WriteMrpFile from writing the current table: the entry (from 0) whose line would not
+// read back as it stands, or -1 for the machine name every line carries, and why.
+struct MrpKeepFault {
+    int entry = -1;
+    std::string what; // "its material holds a line break"
+};
+// The first fault WriteMrpFile would refuse the table for, as it stands and as it stands once
+// every nested count has reached its quantity (as a run records it); nullopt when none would.
+std::optional<MrpKeepFault> FindMrpKeepFault();
+// Whether WriteMrpFile could put a new file in the place of `path`: a temporary file is made
+// beside it and dropped again. 0, or the system's error number.
+int CheckMrpFileReplaceable(std::string_view path);
 
 // Set by ReadMrpFile when an appended line's material or thickness differs from line 0's; the
 // Load command clears it first and shows "Incompatible material type / thickness " for it.

@@ -68,8 +68,20 @@ std::string gFormatErrorCause;
 int gFirstEntry = 0;
 std::vector<int> gEntryLines;
 
-void countEntry(PartsTable& table, const LineReader& reader) {
+// Takes the entry just read into the table. A nested count beyond the quantity is kept as the
+// file says, but the Nesting command takes such a part as done: a note says which line it is.
+void countEntry(PartsTable& table, const LineReader& reader, std::string_view path) {
     gEntryLines.push_back(reader.number());
+    const PartsData& rec = table[table.count];
+    if (rec.record.nested > rec.record.quantity) {
+        std::string name = nsfield::str(rec.record.part_name);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        notice::note("Line " + std::to_string(reader.number()) + " of the job file " +
+                     std::string(path) + ": " + name + " nested " +
+                     std::to_string(rec.record.nested) + " of " +
+                     std::to_string(rec.record.quantity) + "; the part is taken as done.");
+    }
     ++table.count;
 }
 
@@ -231,7 +243,7 @@ PartsData* nextRecord(PartsTable& table, int limit) {
 }
 
 // The fixed-column reader; -1 at the part limit (after its message), else 0.
-int readFixed(LineReader& reader, const std::string& version) {
+int readFixed(LineReader& reader, const std::string& version, std::string_view path) {
     const FixedLayout layout = fixedLayout(version);
     PartsTable& table = CurrentParts();
     const int limit = GetPartsLimit();
@@ -244,7 +256,7 @@ int readFixed(LineReader& reader, const std::string& version) {
             return -1;
         readFixedLine(line, layout, *rec);
         checkMixedMaterial(table, *rec);
-        countEntry(table, reader);
+        countEntry(table, reader, path);
         if (table.count >= limit) {
             ShowPartsLimit();
             return -1;
@@ -493,7 +505,7 @@ int readComma(LineReader& reader, std::string_view path, const std::string& vers
                 }
             }
         }
-        countEntry(table, reader);
+        countEntry(table, reader, path);
     }
     return reader.error() ? -1 : 0;
 }
@@ -562,7 +574,7 @@ int ReadMrpFile(std::string_view path) {
             }
             return result;
         }
-        result = readFixed(reader, version);
+        result = readFixed(reader, version, path);
         if (result < 0) {
             std::fclose(stream);
             return -1;

@@ -294,3 +294,77 @@ int SaveJobWithoutWindow(std::string_view mrpPath) {
     RegularTableScope regular;
     return WriteMrpFile(mrpPath) == 0 ? 1 : -1;
 }
+
+namespace {
+
+std::string trimmedName(const PartsData& line) {
+    std::string name = nsfield::str(line.record.part_name);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+} // namespace
+
+int KeepJobOfRun(std::string_view mrpPath, const instance::FileHold& hold) {
+    if (FillerParts().count > 0)
+        return 0;
+    const std::string path(mrpPath);
+    const char* why = nullptr;
+    if (!CheckRunFolder()) {
+        why = "the installation was moved away or replaced while the run worked";
+    } else {
+        switch (hold.state()) {
+        case instance::FileHold::State::Unchanged:
+            break;
+        case instance::FileHold::State::Changed:
+            why = "the file was changed while the run worked";
+            break;
+        case instance::FileHold::State::Replaced:
+            why = "the file was replaced or removed while the run worked";
+            break;
+        }
+    }
+    if (!why) {
+        const int saved = SaveJobWithoutWindow(mrpPath);
+        if (saved >= 0)
+            return saved;
+        why = "the file could not be written";
+    }
+    std::string text = "The nested quantities of this run are not kept in the job file " + path +
+                       ": " + why + ". A later run of the job would make these parts again:";
+    const PartsTable& parts = RegularParts();
+    for (int i = 0; i < parts.count; ++i)
+        text += "\n" + trimmedName(parts[i]) + " nested " + std::to_string(parts[i].record.nested) +
+                " of " + std::to_string(parts[i].record.quantity);
+    disp_error(text.c_str());
+    return -1;
+}
+
+int CheckJobCanBeSaved(std::string_view mrpPath) {
+    if (FillerParts().count > 0)
+        return 0;
+    RegularTableScope regular;
+    const std::string path(mrpPath);
+    if (const std::optional<MrpKeepFault> fault = FindMrpKeepFault()) {
+        if (fault->entry < 0) {
+            entry::messagef("The nested quantities cannot be kept in the job file %s: %s. The "
+                            "job is not run.",
+                            path.c_str(), fault->what.c_str());
+        } else {
+            const std::string name = trimmedName(CurrentParts()[fault->entry]);
+            entry::messagef("Line %d of the job file %s (%s) cannot be kept with the nested "
+                            "quantities: %s. The job is not run.",
+                            MrpEntryLine(fault->entry), path.c_str(), name.c_str(),
+                            fault->what.c_str());
+        }
+        return -1;
+    }
+    if (const int err = CheckMrpFileReplaceable(mrpPath)) {
+        entry::messagef("The job file %s cannot be written, so the nested quantities cannot be "
+                        "kept in it: %s. The job is not run.",
+                        path.c_str(), std::strerror(err));
+        return -1;
+    }
+    return 1;
+}

@@ -3,11 +3,18 @@
 #include "workbench/entry/tests/fixture.h"
 
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/nestingcommand.h"
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
+
+#include <sys/resource.h>
 
 using entrytest::addLines;
 using entrytest::EntryTest;
@@ -511,6 +518,123 @@ TEST_F(MrpFileTest, LinesThatWouldReadBackDifferentlyAreNeverWritten) {
         ASSERT_EQ(sink.texts().size(), 1u) << row.what;
         EXPECT_EQ(sink.texts()[0].rfind("Line 2 cannot be kept in a parts-entry file\n", 0), 0u)
             << row.what << ": " << sink.texts()[0];
+    }
+}
+
+// What keeps a table from being written names the entry and, through the reader, the line of the
+// file it came from, comment and blank lines counted; a line that only the run's nested counts
+// would make too long is found before the run.
+TEST_F(MrpFileTest, AFaultBeforeAWriteNamesTheLineOfTheFile) {
+    ASSERT_EQ(read("5.20\n"
+                   "(an old comment\n"
+                   " over two lines)\n"
+                   "\n"
+                   "C:\\A,A,4,0,YES,SPC,1.000,M1,0,0,N,P, 0,0,0,\n"
+                   " C:\\SKIPPED\n"
+                   "C:\\B,B,4,0,YES,SP\rC,1.000,M1,0,0,N,P, 0,0,0,\n"),
+              0);
+    ASSERT_EQ(CurrentParts().count, 2);
+    EXPECT_EQ(MrpEntryLine(0), 5);
+    EXPECT_EQ(MrpEntryLine(1), 7);
+    EXPECT_EQ(MrpEntryLine(2), 0);
+    std::optional<MrpKeepFault> fault = FindMrpKeepFault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->entry, 1);
+    EXPECT_EQ(fault->what, "its material holds a line break");
+
+    // 255 characters with the nested count 0 fit the reader; the quantity's 2 digits do not.
+    ClearPartsTable();
+    const std::string tail = ",P,10,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,";
+    const std::string path = "C:\\" + std::string(255 - 3 - tail.size(), 'p');
+    ASSERT_EQ(read("5.20\n" + path + tail + "\n"), 0);
+    ASSERT_EQ(CurrentParts().count, 1);
+    fault = FindMrpKeepFault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->entry, 0);
+    EXPECT_EQ(fault->what, "it would be longer than 255 characters");
+    CurrentParts()[0].record.quantity = 9;
+    EXPECT_FALSE(FindMrpKeepFault());
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// After a run without a person its nested counts go only into the job file it read and held, as
+// it read it: changed, replaced or removed meanwhile, or not written (a full disk), the file keeps
+// what it holds, and the message names the job and every line's count.
+TEST_F(MrpFileTest, ARunKeepsItsCountsOnlyInTheFileItRead) {
+    const std::string job = mrp("job.mrp");
+    const std::string old = "5.20\r\nC:\\p1,P1,3,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n"
+                            "C:\\p2,P2,5,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
+    const std::string other = "5.20\r\nC:\\p1,P1,7,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& host)> change;
+        bool fullDisk;
+        const char* why; // nullptr: kept
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, false, nullptr},
+        {"changed in place",
+         [&](const std::string& host) { std::ofstream(host, std::ios::binary) << other; }, false,
+         "the file was changed while the run worked"},
+        {"replaced by a rename",
+         [&](const std::string& host) {
+             std::ofstream(host + ".new", std::ios::binary) << other;
+             std::filesystem::rename(host + ".new", host);
+         },
+         false, "the file was replaced or removed while the run worked"},
+        {"removed", [](const std::string& host) { std::filesystem::remove(host); }, false,
+         "the file was replaced or removed while the run worked"},
+        {"not written, as on a full disk", [](const std::string&) {}, true,
+         "the file could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst.writeFile(job, old);
+        const std::string host = inst.host(job);
+        instance::FileHold hold;
+        ASSERT_EQ(hold.take(host), instance::Lock::Result::Acquired);
+        ClearPartsTable();
+        ASSERT_EQ(ReadMrpFile(job), 0);
+        ASSERT_EQ(CurrentParts().count, 2);
+        CurrentParts()[0].record.nested = 3;
+        CurrentParts()[1].record.nested = 2;
+        sink.clear();
+        c.change(host);
+        const std::string before =
+            std::filesystem::exists(host) ? inst.readFile(job) : std::string("(removed)");
+
+        int kept = 0;
+        if (c.fullDisk) {
+            // Files of this process may not grow beyond a few bytes for a moment.
+            struct rlimit saved {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 16;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            kept = KeepJobOfRun(job, hold);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        } else {
+            kept = KeepJobOfRun(job, hold);
+        }
+
+        if (!c.why) {
+            EXPECT_EQ(kept, 1);
+            EXPECT_EQ(inst.readFile(job),
+                      "5.20\r\nC:\\p1,P1,3,0,YES,SPC,1.000,CURMACH,0,3,N,P, 0,0,0,\r\n"
+                      "C:\\p2,P2,5,0,YES,SPC,1.000,CURMACH,0,2,N,P, 0,0,0,\r\n");
+            EXPECT_TRUE(sink.records().empty());
+            continue;
+        }
+        EXPECT_EQ(kept, -1);
+        EXPECT_EQ(std::filesystem::exists(host) ? inst.readFile(job) : std::string("(removed)"),
+                  before);
+        ASSERT_FALSE(sink.texts().empty());
+        EXPECT_EQ(sink.texts().back(),
+                  "The nested quantities of this run are not kept in the job file " + job + ": " +
+                      c.why +
+                      ". A later run of the job would make these parts again:\nP1 nested 3 of "
+                      "3\nP2 nested 2 of 5");
     }
 }
 
