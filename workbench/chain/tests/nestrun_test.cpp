@@ -792,9 +792,9 @@ TEST_F(NestRunTest, OneJobFileIsRunByOneRunAtATime) {
 }
 
 // Jobs that stop before any step, each with the message that names what to look at beside the
-// system's own: a line naming a machine the installation lacks, an empty job, a version no
-// workbench writes, a first thickness below zero and a part entered twice (where nobody answers
-// the question).
+// system's own: a line naming a machine the installation lacks or another machine than the job's,
+// an empty job, a version no workbench writes, a first thickness below zero and a part entered
+// twice (where nobody answers the question).
 TEST_F(NestRunTest, JobsThatCannotRunNameWhatToLookAt) {
     const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
     const std::string file = "the job file C:\\KTV9R\\INP\\JOB1.mrp";
@@ -855,6 +855,13 @@ TEST_F(NestRunTest, JobsThatCannotRunNameWhatToLookAt) {
          {"Line 2 of " + file +
           " names the machine M9, which has no parameter file here (C:\\KTV9R\\PERM\\M9.PAR): the "
           "job is not run."}},
+        // The installation has M3, but the job runs on M1: the part would be made on M1.
+        {"a line naming another machine than the first line's",
+         replaced(",M1,", ",M3,", job.find("bracket-l")),
+         2,
+         {"Line 4 of " + file +
+          " names the machine M3, and line 2 the machine M1: the parts of one job are made on one "
+          "machine. The job is not run."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
