@@ -636,26 +636,40 @@ TEST_F(NestRunTest, ANestedCountAboveTheQuantityIsNoted) {
 }
 
 // A run that wrote none of the programs of its output list has not ended well, whatever its steps
-// answered.
+// answered; nor has a batch one of whose jobs wrote none (it goes on to its next job).
 TEST_F(NestRunTest, ARunThatWroteNoProgramDoesNotEndWell) {
-    const std::string earlier = "C:\\KTV9R\\OUT\\NCTDAT02.GCD";
     struct Case {
         const char* what;
+        bool batch; // the second job of a batch writes none
         bool earlierProgram;
-    } cases[] = {{"every program missing", false}, {"only an earlier run's program", true}};
+    } cases[] = {{"every program missing", false, false},
+                 {"only an earlier run's program", false, true},
+                 {"every program of a batch job missing", true, false},
+                 {"only an earlier run's program of a batch job", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshInstallation();
-        testsupport::setStubFiles(*inst, "FnFinish", {});
+        std::string earlier = "C:\\KTV9R\\OUT\\NCTDAT02.GCD";
+        if (c.batch) {
+            batchStubs({"JOB1"});
+            inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
+            earlier = "C:\\KTV9R\\OUT\\JOB202.GCD";
+        } else {
+            testsupport::setStubFiles(*inst, "FnFinish", {});
+        }
         if (c.earlierProgram) {
             inst->writeFile(earlier, "%\nG50\n%\n");
             winpath::setModificationTime(earlier, {946684800, 0});
         }
-        const testsupport::RunResult run = nestrun({});
+        const testsupport::RunResult run =
+            c.batch ? runBatch({"JOB1.mrp", "JOB2.mrp"}) : nestrun({});
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-        EXPECT_EQ(steps(run.out).size(), 6u) << run.out;
-        EXPECT_NE(run.out.find("no program of the output list was written by this run"),
-                  std::string::npos)
+        EXPECT_EQ(steps(run.out).size(), c.batch ? 11u : 6u) << run.out;
+        const std::string said = c.batch ? "no program of the output list of "
+                                           "C:\\KTV9R\\INP\\JOB2.mrp was written by this batch"
+                                         : "no program of the output list was written by this run";
+        EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("output list of C:\\KTV9R\\INP\\JOB1.mrp was"), std::string::npos)
             << run.out;
     }
 }
@@ -791,43 +805,71 @@ TEST_F(NestRunTest, AJobChangedWhileTheRunWorksKeepsTheChange) {
     }
 }
 
-// One job file given by its host path to two installations: the second run is refused while the
-// first holds the file, and the job runs once; afterwards the second finds it nested.
+// One job file given by its host path to two installations, a single run or a batch in each: the
+// second is refused while the first holds the file, and the job runs once; afterwards a run of the
+// second finds it nested.
 TEST_F(NestRunTest, OneJobFileIsRunByOneRunAtATime) {
-    testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
-    testsupport::TempFolder shared;
-    const std::string job = shared.path() + "/JOB1.mrp";
-    std::ofstream(job, std::ios::binary) << inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
-    // The other installation: a copy of this one.
-    const std::string other = shared.path() + "/other";
-    std::filesystem::copy(inst->root(), other,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks);
-    testsupport::SlowStep slow(*inst, "FnStage", "");
-    std::future<testsupport::RunResult> first = startHeld(slow, job);
-    int step = 0, group = 0;
-    const bool working = slow.started(step, group);
-    testsupport::RunResult second;
-    if (working)
-        second = runJob(job, {{"NST_INSTALL", other}});
-    slow.release();
-    const testsupport::RunResult run = first.get();
-    ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(sampletest::readBytes(job).find("PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,"),
-              std::string::npos);
+    struct Case {
+        const char* what;
+        bool firstBatch;
+        bool secondBatch;
+    } cases[] = {
+        {"a run while a run works", false, false},
+        {"a batch while a run works", false, true},
+        {"a run while a batch works", true, false},
+        {"a batch while a batch works", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        batchStubs({"JOB1"});
+        // The engine's and the post-processor's answers to whichever runs first.
+        testsupport::linkStub(*inst, "FnPlace", {c.firstBatch ? 5 : 1});
+        testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult(c.firstBatch));
+        std::vector<testsupport::StubFile> written = programs();
+        for (const testsupport::StubFile& f : batchPrograms({"JOB1"}))
+            written.push_back(f);
+        testsupport::setStubFiles(*inst, "FnFinish", written);
+        testsupport::TempFolder shared;
+        const std::string job = shared.path() + "/JOB1.mrp";
+        std::ofstream(job, std::ios::binary) << inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+        // The other installation: a copy of this one.
+        const std::string other = shared.path() + "/other";
+        std::filesystem::copy(inst->root(), other,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::copy_symlinks);
+        testsupport::SlowStep slow(*inst, "FnStage", "");
+        auto start = [&](bool batch, const std::map<std::string, std::string>& env) {
+            return batch ? runBatch({job}, env) : runJob(job, env);
+        };
+        std::future<testsupport::RunResult> first =
+            std::async(std::launch::async, [&] { return start(c.firstBatch, {slow.variable()}); });
+        int step = 0, group = 0;
+        const bool working = slow.started(step, group);
+        testsupport::RunResult second;
+        if (working)
+            second = start(c.secondBatch, {{"NST_INSTALL", other}});
+        slow.release();
+        const testsupport::RunResult run = first.get();
+        ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(sampletest::readBytes(job).find("PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,"),
+                  std::string::npos);
 
-    EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
-    EXPECT_NE(second.err.find("JOB1.mrp is in use by another nesting run (of this installation or "
-                              "another): the run is refused."),
-              std::string::npos)
-        << second.err;
-    EXPECT_NE(second.out.find("the run was refused"), std::string::npos) << second.out;
-    EXPECT_EQ(steps(second.out), std::vector<std::string>{}) << second.out;
+        EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
+        EXPECT_NE(second.err.find("JOB1.mrp is in use by another nesting run (of this "
+                                  "installation or another): the run is refused."),
+                  std::string::npos)
+            << second.err;
+        EXPECT_NE(second.out.find(c.secondBatch ? "the batch was refused" : "the run was refused"),
+                  std::string::npos)
+            << second.out;
+        EXPECT_EQ(steps(second.out), std::vector<std::string>{}) << second.out;
 
-    const testsupport::RunResult again = runJob(job, {{"NST_INSTALL", other}});
-    EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
-    EXPECT_NE(again.err.find("No parts to nest !"), std::string::npos) << again.err;
+        const testsupport::RunResult again = runJob(job, {{"NST_INSTALL", other}});
+        EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
+        EXPECT_NE(again.err.find("No parts to nest !"), std::string::npos) << again.err;
+    }
 }
 
 // Jobs that stop before any step, each with the message that names what to look at beside the
@@ -1048,63 +1090,6 @@ TEST_F(NestRunTest, ABatchJobThatIsNoRegularFileRefusesTheBatch) {
     }
 }
 
-// One job file given by its host path to two installations, a single run or a batch in each: the
-// second is refused while the first holds the file, and the job runs once.
-TEST_F(NestRunTest, OneJobFileIsRunByOneRunOrBatchAtATime) {
-    struct Case {
-        const char* what;
-        bool firstBatch;
-        bool secondBatch;
-    } cases[] = {
-        {"a batch while a run works", false, true},
-        {"a run while a batch works", true, false},
-        {"a batch while a batch works", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        freshInstallation();
-        batchStubs({"JOB1"});
-        // The engine's and the post-processor's answers to whichever runs first.
-        testsupport::linkStub(*inst, "FnPlace", {c.firstBatch ? 5 : 1});
-        testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult(c.firstBatch));
-        std::vector<testsupport::StubFile> written = programs();
-        for (const testsupport::StubFile& f : batchPrograms({"JOB1"}))
-            written.push_back(f);
-        testsupport::setStubFiles(*inst, "FnFinish", written);
-        testsupport::TempFolder shared;
-        const std::string job = shared.path() + "/JOB1.mrp";
-        std::ofstream(job, std::ios::binary) << inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
-        const std::string other = shared.path() + "/other";
-        std::filesystem::copy(inst->root(), other,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::copy_symlinks);
-        testsupport::SlowStep slow(*inst, "FnStage", "");
-        auto start = [&](bool batch, const std::map<std::string, std::string>& env) {
-            return batch ? runBatch({job}, env) : runJob(job, env);
-        };
-        std::future<testsupport::RunResult> first =
-            std::async(std::launch::async, [&] { return start(c.firstBatch, {slow.variable()}); });
-        int step = 0, group = 0;
-        const bool working = slow.started(step, group);
-        testsupport::RunResult second;
-        if (working)
-            second = start(c.secondBatch, {{"NST_INSTALL", other}});
-        slow.release();
-        const testsupport::RunResult run = first.get();
-        ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(sampletest::readBytes(job).find("PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,"),
-                  std::string::npos);
-
-        EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
-        EXPECT_NE(second.err.find("JOB1.mrp is in use by another nesting run (of this "
-                                  "installation or another): the run is refused."),
-                  std::string::npos)
-            << second.err;
-        EXPECT_EQ(steps(second.out), std::vector<std::string>{}) << second.out;
-    }
-}
-
 // A batch keeps each job's nested quantities in its file, only in the file it checked and as it
 // checked it: a job changed while its own cycle works keeps the change, and the batch names the
 // quantities it could not keep; a job changed before its cycle is not run, and the batch stops
@@ -1206,35 +1191,6 @@ TEST_F(NestRunTest, ABatchKeepsEachJobsCountsOnlyInTheFileItChecked) {
         }
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    }
-}
-
-// A job of a batch whose post-processing wrote none of the programs of its output list has not
-// run to its end, whatever its steps answered: the batch goes on and does not end well.
-TEST_F(NestRunTest, ABatchJobThatWroteNoProgramDoesNotEndWell) {
-    const std::string earlier = "C:\\KTV9R\\OUT\\JOB202.GCD";
-    struct Case {
-        const char* what;
-        bool earlierProgram;
-    } cases[] = {{"every program missing", false}, {"only an earlier run's program", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        freshInstallation();
-        batchStubs({"JOB1"});
-        inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
-        if (c.earlierProgram) {
-            inst->writeFile(earlier, "%\nG50\n%\n");
-            winpath::setModificationTime(earlier, {946684800, 0});
-        }
-        const testsupport::RunResult run = runBatch({"JOB1.mrp", "JOB2.mrp"});
-        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-        EXPECT_EQ(steps(run.out).size(), 11u) << run.out;
-        EXPECT_NE(run.out.find("no program of the output list of C:\\KTV9R\\INP\\JOB2.mrp was "
-                               "written by this batch"),
-                  std::string::npos)
-            << run.out;
-        EXPECT_EQ(run.out.find("output list of C:\\KTV9R\\INP\\JOB1.mrp was"), std::string::npos)
-            << run.out;
     }
 }
 
