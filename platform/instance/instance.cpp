@@ -331,6 +331,14 @@ FileHold::~FileHold() {
 }
 
 Lock::Result FileHold::take(const std::string& hostPath) {
+    return openFile(hostPath, true);
+}
+
+Lock::Result FileHold::watch(const std::string& hostPath) {
+    return openFile(hostPath, false);
+}
+
+Lock::Result FileHold::openFile(const std::string& hostPath, bool lock) {
     release();
     // Without blocking: a FIFO in the file's place would hang the open until a writer came.
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -343,10 +351,12 @@ Lock::Result FileHold::take(const std::string& hostPath) {
     } else if (!S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     } else {
-        int rc;
-        do {
-            rc = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
+        int rc = 0;
+        if (lock) {
+            do {
+                rc = ::flock(fd, LOCK_EX | LOCK_NB);
+            } while (rc != 0 && errno == EINTR);
+        }
         if (rc != 0)
             error = errno;
         else if (!readWhole(fd, bytes_))

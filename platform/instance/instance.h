@@ -86,16 +86,23 @@ class NST_EXPORT FileHold {
     // Acquired, Held while another holds the file, or Failed (errno set: it cannot be opened
     // or read; EISDIR, EINVAL for what is no regular file, which is never waited on).
     Lock::Result take(const std::string& hostPath);
+    // The file opened and its bytes kept as take keeps them, without the lock: state() tells the
+    // same, and no other taker is kept out (a window that has read a job it may write back much
+    // later, while runs come and go). Acquired or Failed, as for take.
+    Lock::Result watch(const std::string& hostPath);
 
     // What became of the file since it was taken: the same file with the same bytes, the same
     // file with other bytes, or its path names another file or none.
     enum class State { Unchanged, Changed, Replaced };
     State state() const;
 
+    // Taken or watched.
     bool held() const { return fd_ >= 0; }
     void release();
 
   private:
+    Lock::Result openFile(const std::string& hostPath, bool lock);
+
     int fd_ = -1;
     std::string path_;
     std::string bytes_;

@@ -35,11 +35,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <thread>
 #include <time.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -84,6 +87,44 @@ int selectStoredSheets() {
     list.applySelection(checked);
     return list.write(stockpick::kCaption) ? 1 : 0;
 }
+
+// The jobs of a batch as nestrun runs them, each as a single run runs its job: the job file held
+// for the whole batch and checked before anything starts (its lines, its machines, whether its
+// nested quantities can be kept), loaded for its cycle only as it was checked, and its nested
+// quantities kept in it after its cycle. A job that could not run or keep its quantities, or
+// whose post-processing wrote none of its programs, makes the batch end other than 0.
+class BatchJobs {
+  public:
+    BatchJobs(ChainHost& host, std::FILE* out) : host_(host), out_(out) {}
+
+    // Holds and checks the file of every entry of the batch list; false after the refusal.
+    bool takeAll();
+    // Phase 10 of a cycle: the next file loaded when it is still the one checked
+    // (PrepareNextBatchFile's result; -2 when it is not).
+    int prepareNext();
+    // The post-processor works on the file of this cycle.
+    void postProcessing() { postProcessed_ = true; }
+    // The file of this cycle post-processed, before the list program records it (its .RES is
+    // then no older than the job file), or the chain stopped in its cycle: the programs it wrote
+    // and its nested quantities kept in its job file.
+    void finish();
+    bool failed() const { return failed_; }
+
+  private:
+    struct Job {
+        std::string path; // the entry's file, as Windows text
+        instance::FileHold hold;
+    };
+
+    ChainHost& host_;
+    std::FILE* out_;
+    std::deque<Job> jobs_; // one per entry of the list
+    int current_ = -1;     // the job whose cycle runs
+    winpath::FileTime start_{};
+    long nestedBefore_ = 0;
+    bool postProcessed_ = false;
+    bool failed_ = false;
+};
 
 class HeadlessHost : public ChainHost {
   public:
@@ -151,12 +192,21 @@ class HeadlessHost : public ChainHost {
     // the output names of a batch file, as the window host does them.
     void ReloadPatternData() override { NsPslInit(); }
     void RestoreLayoutFile() override { ::RestoreLayoutFile(); }
-    int WriteBatchOutputNames() override { return ::WriteBatchOutputNames(); }
+    int WriteBatchOutputNames() override {
+        if (batch_)
+            batch_->postProcessing();
+        return ::WriteBatchOutputNames();
+    }
 
     int PrepareNextBatchFile() override {
         stepStart_ = Clock::now();
-        return ::PrepareNextBatchFile();
+        return batch_ ? batch_->prepareNext() : ::PrepareNextBatchFile();
     }
+    void BatchFileNested() override {
+        if (batch_)
+            batch_->finish();
+    }
+    void setBatch(BatchJobs* batch) { batch_ = batch; }
     int PrepareBlankNesting(CKWBView* view) override {
         stepStart_ = Clock::now();
         return ChainHost::PrepareBlankNesting(view);
@@ -175,6 +225,7 @@ class HeadlessHost : public ChainHost {
     std::map<int, Clock::time_point> timers_;
     Clock::time_point stepStart_ = Clock::now();
     int patternVisits_ = 0;
+    BatchJobs* batch_ = nullptr;
 };
 
 // The input folder of a nesting mode's folder set (1 punch, 2 laser), as the mode change makes it
@@ -342,8 +393,9 @@ struct OutputCount {
     int written = 0;
 };
 
-// Each entry of RealOutput.dat and whether this run wrote its NC program.
-OutputCount printOutputs(std::FILE* out, const winpath::FileTime& start) {
+// Each entry of RealOutput.dat and whether this run wrote its NC program, under `title`.
+OutputCount printOutputs(std::FILE* out, const winpath::FileTime& start,
+                         const std::string& title = "outputs") {
     OutputCount count;
     std::string list;
     NsMakeTempPath("RealOutput.dat", list);
@@ -351,7 +403,7 @@ OutputCount printOutputs(std::FILE* out, const winpath::FileTime& start) {
         std::fprintf(out, "no output list (RealOutput.dat)\n");
         return count;
     }
-    std::fprintf(out, "outputs\n");
+    std::fprintf(out, "%s\n", title.c_str());
     std::string folder, name;
     for (int order = 1; NsFindRealOutputByOrder(order, &folder, name); ++order) {
         std::string program;
@@ -377,9 +429,11 @@ void printParts(std::FILE* out) {
 }
 
 // The job file held for the whole run, so that no other run (of this installation or another
-// reaching the file by its host path) runs it meanwhile. False after the refusal (`code` the exit
-// code); a file that is not there is left to the reader, which says where it looked.
-bool holdJob(const std::string& job, instance::FileHold& hold, std::FILE* out, int& code) {
+// reaching the file by its host path) runs it meanwhile. False after the refusal and the line
+// `refused` (`code` the exit code); a file that is not there is left to the reader, which says
+// where it looked.
+bool holdJob(const std::string& job, instance::FileHold& hold, std::FILE* out, int& code,
+             const char* refused = "the run was refused") {
     const std::optional<std::string> host = winpath::toHost(job);
     if (!host)
         return true;
@@ -405,7 +459,7 @@ bool holdJob(const std::string& job, instance::FileHold& hold, std::FILE* out, i
         code = 1;
         break;
     }
-    std::fprintf(out, "the run was refused\n");
+    std::fprintf(out, "%s\n", refused);
     return false;
 }
 
@@ -445,7 +499,7 @@ void printBatchOutcomes(std::FILE* out, const winpath::FileTime& start) {
     std::fprintf(out, "batch results\n");
     for (const std::string& entry : Batch().list) {
         const std::size_t cut = entry.rfind('\\');
-        const std::string name = cut == std::string::npos ? entry : entry.substr(cut + 1);
+        const std::string name = BatchEntryName(entry);
         WorkbenchEntrySettings().inputFolder = cut == std::string::npos ? "" : entry.substr(0, cut);
         std::string ber, res;
         NsMakeBatchPath((name + ".BER").c_str(), ber);
@@ -470,6 +524,95 @@ void printBatchOutcomes(std::FILE* out, const winpath::FileTime& start) {
                          p.quantity, p.ratio / 1000.0);
     }
     ClearResTables();
+}
+
+// Room for a held file per entry of a long batch list beside what the run opens itself.
+void allowOpenFiles(std::size_t files) {
+    rlimit limit{};
+    const rlim_t wanted = static_cast<rlim_t>(files) + 256;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+bool BatchJobs::takeAll() {
+    const std::vector<std::string>& list = Batch().list;
+    allowOpenFiles(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Job& job = jobs_.emplace_back();
+        job.path = list[i] + ".mrp";
+        // A name the list holds twice is Run's to refuse ("Duiplicate Name"): held once.
+        const bool twice = std::any_of(
+            list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), [&](const std::string& e) {
+                return results::equalsNoCase(BatchEntryName(e), BatchEntryName(list[i]));
+            });
+        if (twice)
+            continue;
+        int code = 0;
+        const char* refused = "the batch was refused";
+        if (!holdJob(job.path, job.hold, out_, code, refused))
+            return false;
+        // As a single run opens its job: its lines, its machines, something to nest.
+        const bool opened = OpenJobWithoutWindow(job.path) != 0;
+        if (opened && !job.hold.held() && !holdJob(job.path, job.hold, out_, code, refused))
+            return false;
+        if (!opened || CheckJobCanBeSaved(job.path) < 0) {
+            std::fprintf(out_, "%s\n", refused);
+            return false;
+        }
+    }
+    return true;
+}
+
+int BatchJobs::prepareNext() {
+    current_ = -1;
+    const int next = Batch().nextFile;
+    if (next >= 0 && next < Batch().fileCount() && next < static_cast<int>(jobs_.size())) {
+        const Job& job = jobs_[static_cast<std::size_t>(next)];
+        const instance::FileHold::State state =
+            job.hold.held() ? job.hold.state() : instance::FileHold::State::Unchanged;
+        if (state != instance::FileHold::State::Unchanged) {
+            disp_error(
+                ("The job file " + job.path + " was " +
+                 (state == instance::FileHold::State::Changed ? "changed" : "replaced or removed") +
+                 " after the batch checked it: it is not run, and the batch stops.")
+                    .c_str());
+            failed_ = true;
+            return -2;
+        }
+    }
+    start_ = runStartTime();
+    const int prepared = ::PrepareNextBatchFile();
+    if (prepared == 1) {
+        current_ = next;
+        nestedBefore_ = NestedOfRegularLines();
+        postProcessed_ = false;
+    }
+    return prepared;
+}
+
+void BatchJobs::finish() {
+    // Only the post-processor records nested copies.
+    if (current_ < 0 || !postProcessed_)
+        return;
+    const Job& job = jobs_[static_cast<std::size_t>(current_)];
+    current_ = -1;
+    // The installation's path names another folder now: nothing is read back from there.
+    if (!CheckRunFolder(false))
+        return;
+    const OutputCount outputs = printOutputs(out_, start_, "outputs of " + job.path);
+    if (outputs.listed > 0 && outputs.written == 0) {
+        std::fprintf(out_, "no program of the output list of %s was written by this batch\n",
+                     job.path.c_str());
+        failed_ = true;
+    }
+    // The parts as the post-processor left them, read back as the end of a single run reads them.
+    host_.LoadRegularParts();
+    host_.ResolveLongFileNames();
+    host_.LoadFillerParts();
+    if (NestedOfRegularLines() != nestedBefore_ && !keepNestedInJob(job.path, job.hold, out_))
+        failed_ = true;
 }
 
 // Starts a run through `start` (false: it refused, after `refused` is printed) and runs the clock
@@ -515,7 +658,13 @@ void PrintNestRunUsage(std::FILE* out) {
         "all nested is refused by the Nesting command (\"No parts to nest !\", exit code 1).\n"
         "       nestrun --batch A.mrp B.mrp ...\n"
         "Runs the files as a batch: Run's pre-check, then one nesting cycle per file without the\n"
-        "pattern choice; prints each file's outcome from its .BER and .RES in the batch folder.\n"
+        "pattern choice, on the machine the file's first line names; prints each file's outcome\n"
+        "from its .BER and .RES in the batch folder. Each file is held and checked as a single\n"
+        "run holds and checks its job (one that cannot run refuses the batch, exit code 1), and\n"
+        "keeps its nested quantities as a single run keeps them; a file changed after its check\n"
+        "stops the batch before its cycle. Exit code 0 when every file ran to its end, 1 when the\n"
+        "batch was refused or stopped, or a file wrote no program of its output list or could\n"
+        "not keep its nested quantities.\n"
         "       nestrun --tool MODE [ARG]\n"
         "Runs one tool mode of the workbench as its command starts it: 101 blank-sheet\n"
         "registration, 102 nesting data manager, 103 G-code manager, 104 machine parameter\n"
@@ -731,8 +880,6 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     if (const int refused = startConfiguredRun(runLock, out))
         return refused;
     const winpath::FileTime start = runStartTime();
-    ResetWorkbenchEntryState();
-    CleanWorkFoldersAtStart();
     ResetBatch();
     for (const std::string& file : options.batchFiles)
         Batch().list.push_back(batchEntry(file));
@@ -742,17 +889,28 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
         std::fprintf(out, "  %s\n", entry.c_str());
     std::fflush(out);
 
-    UnloadingRunControl runControl;
     HeadlessHost host(options, out);
+    BatchJobs jobs(host, out);
+    if (!jobs.takeAll())
+        return 1;
+    ResetWorkbenchEntryState();
+    CleanWorkFoldersAtStart();
+    UnloadingRunControl runControl;
+    host.setBatch(&jobs);
     SetRunControl(&runControl);
     SetChainHost(&host);
     ResetChain();
     // The pre-check writes a failing file's reports as it does with the dialog open.
     Batch().dialogOpen = true;
-    const int code = runChain(
+    int code = runChain(
         host, [] { return OnBatchRun(nullptr) != 0; }, "Run refused the batch", "batch", out);
     Batch().dialogOpen = false;
+    jobs.finish();
     printBatchOutcomes(out, start);
+    if (code == 0 && jobs.failed()) {
+        std::fprintf(out, "not every job of the batch ran to its end\n");
+        code = 1;
+    }
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

@@ -191,24 +191,44 @@ int OnNesting(CKWBView* view) {
 
 namespace {
 
-// Every machine the job's lines name must be one the installation has the parameter file of: a
-// part written for a machine that is not here would be made on another one. False after the
-// message that names the first line that names such a machine.
+// Every machine the job's lines name must be one the installation has the parameter file of, and
+// the one the job runs on (its first line's, else the current machine): a part written for a
+// machine that is not here, or for another machine than the job's, would be made on the wrong one.
+// False after the message that names the first line that names such a machine.
 bool jobMachinesHere(std::string_view mrpPath) {
     const PartsTable& table = CurrentParts();
+    const std::string path(mrpPath);
     const std::string current = NsCurMachineName();
+    const std::string first = table.count > 0 ? nsfield::str(table[0].record.machine) : "";
+    const std::string jobMachine = first.empty() ? current : first;
     for (int i = 0; i < table.count; ++i) {
         const std::string machine = nsfield::str(table[i].record.machine);
-        if (machine.empty() || entry::equalsNoCase(machine, current))
+        if (machine.empty())
             continue;
-        std::string parPath;
-        NsMakePermPath(machine + ".PAR", parPath);
-        if (entry::isReadable(parPath))
+        if (!entry::equalsNoCase(machine, current)) {
+            std::string parPath;
+            NsMakePermPath(machine + ".PAR", parPath);
+            if (!entry::isReadable(parPath)) {
+                entry::messagef("Line %d of the job file %s names the machine %s, which has no "
+                                "parameter file here (%s): the job is not run.",
+                                MrpEntryLine(i), path.c_str(), machine.c_str(), parPath.c_str());
+                return false;
+            }
+        }
+        if (entry::equalsNoCase(machine, jobMachine))
             continue;
-        entry::messagef("Line %d of the job file %s names the machine %s, which has no parameter "
-                        "file here (%s): the job is not run.",
-                        MrpEntryLine(i), std::string(mrpPath).c_str(), machine.c_str(),
-                        parPath.c_str());
+        if (first.empty())
+            entry::messagef("Line %d of the job file %s names the machine %s, and the job runs on "
+                            "the current machine %s (line %d names none): the parts of one job "
+                            "are made on one machine. The job is not run.",
+                            MrpEntryLine(i), path.c_str(), machine.c_str(), current.c_str(),
+                            MrpEntryLine(0));
+        else
+            entry::messagef("Line %d of the job file %s names the machine %s, and line %d the "
+                            "machine %s: the parts of one job are made on one machine. The job is "
+                            "not run.",
+                            MrpEntryLine(i), path.c_str(), machine.c_str(), MrpEntryLine(0),
+                            first.c_str());
         return false;
     }
     return true;

@@ -65,10 +65,10 @@ bool CanNest();
 // parts are programs of the settings' nesting mode; the machine the file's first line names
 // becomes the current machine (with its stored configuration), as the file loader's machine
 // question answered Yes makes it (a run line in the run log says so). A format error in a line of
-// the file, a line naming a machine the installation has no parameter file of, and a file without
-// a regular part line stop the opening (naming the line or the file): nothing of the file is
-// nested. 1, or 0 after the message of what failed. The caller installs its run control
-// afterwards.
+// the file, a line naming a machine the installation has no parameter file of or another machine
+// than the first line's, and a file without a regular part line stop the opening (naming the line
+// or the file): nothing of the file is nested. 1, or 0 after the message of what failed. The caller
+// installs its run control afterwards.
 int OpenJobWithoutWindow(std::string_view mrpPath);
 // The sum of the nested quantities of the regular lines.
 long NestedOfRegularLines();

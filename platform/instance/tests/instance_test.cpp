@@ -498,7 +498,8 @@ TEST_F(ProbeFolder, APathNamesTheOpenFolderUntilItIsMovedAway) {
 }
 
 // The hold of a job file: a second taker meets it by any path to the file, a released or killed
-// holder leaves it free, and the holder learns whether the file still holds what it read.
+// holder leaves it free, and the holder learns whether the file still holds what it read; so does
+// the one who only watches the file, and keeps nobody out.
 TEST_F(ProbeFolder, AFileHoldIsTheFilesAndKnowsWhatBecameOfIt) {
     using instance::FileHold;
     const fs::path job = folder_ / "JOB1.mrp";
@@ -556,16 +557,27 @@ TEST_F(ProbeFolder, AFileHoldIsTheFilesAndKnowsWhatBecameOfIt) {
          FileHold::State::Replaced},
         {"removed", [&] { fs::remove(job); }, FileHold::State::Replaced},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        std::error_code ec;
-        fs::remove(job, ec);
-        std::ofstream(job, std::ios::binary) << bytes;
-        FileHold hold;
-        ASSERT_EQ(hold.take(job.string()), Lock::Result::Acquired);
-        k.change();
-        EXPECT_EQ(hold.state(), k.state);
-    }
+    // A watch (the file's bytes kept without the lock) knows it as a hold does.
+    for (const bool locked : {true, false})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(locked ? "held, " : "watched, ") + k.what);
+            std::error_code ec;
+            fs::remove(job, ec);
+            std::ofstream(job, std::ios::binary) << bytes;
+            FileHold hold;
+            ASSERT_EQ(locked ? hold.take(job.string()) : hold.watch(job.string()),
+                      Lock::Result::Acquired);
+            k.change();
+            EXPECT_EQ(hold.state(), k.state);
+        }
+
+    // A watch keeps no taker out, nor is it kept out by a hold.
+    std::ofstream(job, std::ios::binary) << bytes;
+    FileHold watched, taker, watcher;
+    ASSERT_EQ(watched.watch(job.string()), Lock::Result::Acquired);
+    EXPECT_TRUE(watched.held());
+    EXPECT_EQ(taker.take(job.string()), Lock::Result::Acquired);
+    EXPECT_EQ(watcher.watch(job.string()), Lock::Result::Acquired);
 
     // What is no regular file is refused at once, a FIFO without waiting for a writer; a file
     // that is not there is no hold.

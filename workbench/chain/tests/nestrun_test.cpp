@@ -77,6 +77,17 @@ class NestRunTest : public ::testing::Test {
         return files;
     }
 
+    // What the post-processor of a batch leaves: the NC program of each of the three patterns of
+    // each file under its output name, which the batch makes of the file's name.
+    static std::vector<testsupport::StubFile> batchPrograms(const std::vector<std::string>& names) {
+        std::vector<testsupport::StubFile> files;
+        for (const std::string& name : names)
+            for (int i = 1; i <= 3; ++i)
+                files.push_back(
+                    {"C:\\KTV9R\\OUT\\" + name + "0" + std::to_string(i) + ".GCD", "%\nG50\n%\n"});
+        return files;
+    }
+
     // What the engine leaves for the pattern choice: three patterns named after the nest, and
     // the run's parts. In a batch the engine marks the patterns it accepts for output.
     std::vector<testsupport::StubFile> engineResult(bool batch = false) const {
@@ -96,7 +107,7 @@ class NestRunTest : public ::testing::Test {
     }
 
     // The engine's result with every part of the sample job nested.
-    std::vector<testsupport::StubFile> nestedEngineResult() const {
+    std::vector<testsupport::StubFile> nestedEngineResult(bool batch = false) const {
         const std::string data = inst->folder("FMS_DATA");
         std::string parts = inst->readFile(data + "NSTPARTS.DAT");
         std::int32_t count = 0;
@@ -109,7 +120,7 @@ class NestRunTest : public ::testing::Test {
             r.nested = r.quantity;
             std::memcpy(at, &r, sizeof r);
         }
-        std::vector<testsupport::StubFile> result = engineResult();
+        std::vector<testsupport::StubFile> result = engineResult(batch);
         result.push_back({data + "NSTPARTS.DAT", parts});
         return result;
     }
@@ -125,6 +136,34 @@ class NestRunTest : public ::testing::Test {
             testsupport::runProgram(testsupport::builtProgram("nestrun"), run);
         EXPECT_TRUE(result.clean()) << result.err << result.sanitizerLog;
         return result;
+    }
+
+    // nestrun --batch on the jobs (as its command line names them), with these environment
+    // entries added.
+    static testsupport::RunResult runBatch(const std::vector<std::string>& jobs,
+                                           const std::map<std::string, std::string>& env = {},
+                                           int timeoutSeconds = 240) {
+        testsupport::RunOptions run;
+        run.args = {"--batch"};
+        run.args.insert(run.args.end(), jobs.begin(), jobs.end());
+        run.env = env;
+        run.timeoutSeconds = timeoutSeconds;
+        testsupport::RunResult result =
+            testsupport::runProgram(testsupport::builtProgram("nestrun"), run);
+        EXPECT_TRUE(result.clean()) << result.err << result.sanitizerLog;
+        return result;
+    }
+
+    // A batch's steps as its stubs answer: FnStage ends well, the engine accepts the patterns
+    // of each file with every part nested, FnFinish writes the programs of the files named.
+    void batchStubs(const std::vector<std::string>& files) {
+        inst->linkAllPrograms();
+        testsupport::linkStub(*inst, "FnStage", {0});
+        testsupport::linkStub(*inst, "FnPlace", {5});
+        testsupport::linkStub(*inst, "FnFinish", {1});
+        testsupport::linkStub(*inst, "NstPlan", {1});
+        testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult(true));
+        testsupport::setStubFiles(*inst, "FnFinish", batchPrograms(files));
     }
 
     // nestrun on a job, its run held at the slow step until the test lets it go.
@@ -597,26 +636,40 @@ TEST_F(NestRunTest, ANestedCountAboveTheQuantityIsNoted) {
 }
 
 // A run that wrote none of the programs of its output list has not ended well, whatever its steps
-// answered.
+// answered; nor has a batch one of whose jobs wrote none (it goes on to its next job).
 TEST_F(NestRunTest, ARunThatWroteNoProgramDoesNotEndWell) {
-    const std::string earlier = "C:\\KTV9R\\OUT\\NCTDAT02.GCD";
     struct Case {
         const char* what;
+        bool batch; // the second job of a batch writes none
         bool earlierProgram;
-    } cases[] = {{"every program missing", false}, {"only an earlier run's program", true}};
+    } cases[] = {{"every program missing", false, false},
+                 {"only an earlier run's program", false, true},
+                 {"every program of a batch job missing", true, false},
+                 {"only an earlier run's program of a batch job", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshInstallation();
-        testsupport::setStubFiles(*inst, "FnFinish", {});
+        std::string earlier = "C:\\KTV9R\\OUT\\NCTDAT02.GCD";
+        if (c.batch) {
+            batchStubs({"JOB1"});
+            inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"));
+            earlier = "C:\\KTV9R\\OUT\\JOB202.GCD";
+        } else {
+            testsupport::setStubFiles(*inst, "FnFinish", {});
+        }
         if (c.earlierProgram) {
             inst->writeFile(earlier, "%\nG50\n%\n");
             winpath::setModificationTime(earlier, {946684800, 0});
         }
-        const testsupport::RunResult run = nestrun({});
+        const testsupport::RunResult run =
+            c.batch ? runBatch({"JOB1.mrp", "JOB2.mrp"}) : nestrun({});
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-        EXPECT_EQ(steps(run.out).size(), 6u) << run.out;
-        EXPECT_NE(run.out.find("no program of the output list was written by this run"),
-                  std::string::npos)
+        EXPECT_EQ(steps(run.out).size(), c.batch ? 11u : 6u) << run.out;
+        const std::string said = c.batch ? "no program of the output list of "
+                                           "C:\\KTV9R\\INP\\JOB2.mrp was written by this batch"
+                                         : "no program of the output list was written by this run";
+        EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("output list of C:\\KTV9R\\INP\\JOB1.mrp was"), std::string::npos)
             << run.out;
     }
 }
@@ -752,49 +805,77 @@ TEST_F(NestRunTest, AJobChangedWhileTheRunWorksKeepsTheChange) {
     }
 }
 
-// One job file given by its host path to two installations: the second run is refused while the
-// first holds the file, and the job runs once; afterwards the second finds it nested.
+// One job file given by its host path to two installations, a single run or a batch in each: the
+// second is refused while the first holds the file, and the job runs once; afterwards a run of the
+// second finds it nested.
 TEST_F(NestRunTest, OneJobFileIsRunByOneRunAtATime) {
-    testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult());
-    testsupport::TempFolder shared;
-    const std::string job = shared.path() + "/JOB1.mrp";
-    std::ofstream(job, std::ios::binary) << inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
-    // The other installation: a copy of this one.
-    const std::string other = shared.path() + "/other";
-    std::filesystem::copy(inst->root(), other,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks);
-    testsupport::SlowStep slow(*inst, "FnStage", "");
-    std::future<testsupport::RunResult> first = startHeld(slow, job);
-    int step = 0, group = 0;
-    const bool working = slow.started(step, group);
-    testsupport::RunResult second;
-    if (working)
-        second = runJob(job, {{"NST_INSTALL", other}});
-    slow.release();
-    const testsupport::RunResult run = first.get();
-    ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(sampletest::readBytes(job).find("PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,"),
-              std::string::npos);
+    struct Case {
+        const char* what;
+        bool firstBatch;
+        bool secondBatch;
+    } cases[] = {
+        {"a run while a run works", false, false},
+        {"a batch while a run works", false, true},
+        {"a run while a batch works", true, false},
+        {"a batch while a batch works", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        batchStubs({"JOB1"});
+        // The engine's and the post-processor's answers to whichever runs first.
+        testsupport::linkStub(*inst, "FnPlace", {c.firstBatch ? 5 : 1});
+        testsupport::setStubFiles(*inst, "FnPlace", nestedEngineResult(c.firstBatch));
+        std::vector<testsupport::StubFile> written = programs();
+        for (const testsupport::StubFile& f : batchPrograms({"JOB1"}))
+            written.push_back(f);
+        testsupport::setStubFiles(*inst, "FnFinish", written);
+        testsupport::TempFolder shared;
+        const std::string job = shared.path() + "/JOB1.mrp";
+        std::ofstream(job, std::ios::binary) << inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+        // The other installation: a copy of this one.
+        const std::string other = shared.path() + "/other";
+        std::filesystem::copy(inst->root(), other,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::copy_symlinks);
+        testsupport::SlowStep slow(*inst, "FnStage", "");
+        auto start = [&](bool batch, const std::map<std::string, std::string>& env) {
+            return batch ? runBatch({job}, env) : runJob(job, env);
+        };
+        std::future<testsupport::RunResult> first =
+            std::async(std::launch::async, [&] { return start(c.firstBatch, {slow.variable()}); });
+        int step = 0, group = 0;
+        const bool working = slow.started(step, group);
+        testsupport::RunResult second;
+        if (working)
+            second = start(c.secondBatch, {{"NST_INSTALL", other}});
+        slow.release();
+        const testsupport::RunResult run = first.get();
+        ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(sampletest::readBytes(job).find("PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,"),
+                  std::string::npos);
 
-    EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
-    EXPECT_NE(second.err.find("JOB1.mrp is in use by another nesting run (of this installation or "
-                              "another): the run is refused."),
-              std::string::npos)
-        << second.err;
-    EXPECT_NE(second.out.find("the run was refused"), std::string::npos) << second.out;
-    EXPECT_EQ(steps(second.out), std::vector<std::string>{}) << second.out;
+        EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
+        EXPECT_NE(second.err.find("JOB1.mrp is in use by another nesting run (of this "
+                                  "installation or another): the run is refused."),
+                  std::string::npos)
+            << second.err;
+        EXPECT_NE(second.out.find(c.secondBatch ? "the batch was refused" : "the run was refused"),
+                  std::string::npos)
+            << second.out;
+        EXPECT_EQ(steps(second.out), std::vector<std::string>{}) << second.out;
 
-    const testsupport::RunResult again = runJob(job, {{"NST_INSTALL", other}});
-    EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
-    EXPECT_NE(again.err.find("No parts to nest !"), std::string::npos) << again.err;
+        const testsupport::RunResult again = runJob(job, {{"NST_INSTALL", other}});
+        EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
+        EXPECT_NE(again.err.find("No parts to nest !"), std::string::npos) << again.err;
+    }
 }
 
 // Jobs that stop before any step, each with the message that names what to look at beside the
-// system's own: a line naming a machine the installation lacks, an empty job, a version no
-// workbench writes, a first thickness below zero and a part entered twice (where nobody answers
-// the question).
+// system's own: a line naming a machine the installation lacks or another machine than the job's,
+// an empty job, a version no workbench writes, a first thickness below zero and a part entered
+// twice (where nobody answers the question).
 TEST_F(NestRunTest, JobsThatCannotRunNameWhatToLookAt) {
     const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
     const std::string file = "the job file C:\\KTV9R\\INP\\JOB1.mrp";
@@ -855,6 +936,13 @@ TEST_F(NestRunTest, JobsThatCannotRunNameWhatToLookAt) {
          {"Line 2 of " + file +
           " names the machine M9, which has no parameter file here (C:\\KTV9R\\PERM\\M9.PAR): the "
           "job is not run."}},
+        // The installation has M3, but the job runs on M1: the part would be made on M1.
+        {"a line naming another machine than the first line's",
+         replaced(",M1,", ",M3,", job.find("bracket-l")),
+         2,
+         {"Line 4 of " + file +
+          " names the machine M3, and line 2 the machine M1: the parts of one job are made on one "
+          "machine. The job is not run."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -880,6 +968,7 @@ TEST_F(NestRunTest, ABatchOfThreeFiles) {
     testsupport::linkStub(*inst, "FnPlace", {5});
     testsupport::linkStub(*inst, "FnFinish", {1});
     testsupport::setStubFiles(*inst, "FnPlace", engineResult(true));
+    testsupport::setStubFiles(*inst, "FnFinish", batchPrograms({"JOB1", "JOB2", "JOB3"}));
     const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
     inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", job);
     inst->writeFile("C:\\KTV9R\\INP\\JOB3.mrp", job);
@@ -911,6 +1000,198 @@ TEST_F(NestRunTest, ABatchOfThreeFiles) {
         << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(plate-a\s+required\s+40\s+nested)")))
         << run.out;
+}
+
+// Each job of a batch is checked before anything starts as a single run checks its job: a job
+// without part lines, a line naming a machine the installation lacks or another machine than the
+// job's, a line whose nested quantities could not be kept. The batch is refused naming the job
+// and the line; nothing of it runs, the first job's neither.
+TEST_F(NestRunTest, EachJobOfABatchIsCheckedAsASingleRunChecksItsJob) {
+    const std::string job = inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp");
+    const std::string file = "the job file C:\\KTV9R\\INP\\JOB2.mrp";
+    auto replaced = [&](const std::string& from, const std::string& to, std::size_t at = 0) {
+        std::string text = job;
+        return text.replace(text.find(from, at), from.size(), to);
+    };
+    const std::string plate = "C:\\ktv9r\\inp\\plate-a,PLATE-A,40,0,YES,SPCC,1.600,M1,0,0,N,P, "
+                              "0,1,0,GCD";
+    ASSERT_NE(job.find(plate), std::string::npos) << job;
+    // 255 characters with the nested count 0, 256 with 40.
+    const std::string longPath =
+        "C:\\ktv9r\\inp\\" + std::string(255 - plate.size(), 'x') + "plate-a";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"an empty job file", "",
+         "The job file C:\\KTV9R\\INP\\JOB2.mrp holds no part line: there is nothing to nest."},
+        {"only its version line", "5.20\r\n",
+         "The job file C:\\KTV9R\\INP\\JOB2.mrp holds no part line: there is nothing to nest."},
+        {"a line naming a machine without its parameter file",
+         replaced(",M1,", ",M9,", job.find("bracket-l")),
+         "Line 4 of " + file +
+             " names the machine M9, which has no parameter file here (C:\\KTV9R\\PERM\\M9.PAR): "
+             "the job is not run."},
+        {"a line naming another machine than the first line's",
+         replaced(",M1,", ",M3,", job.find("bracket-l")),
+         "Line 4 of " + file +
+             " names the machine M3, and line 2 the machine M1: the parts of one job are made on "
+             "one machine. The job is not run."},
+        {"a CR inside the material of line 3",
+         replaced("PANEL-B,12,0,YES,SPCC,", "PANEL-B,12,0,YES,SP\rCC,"),
+         "Line 3 of " + file +
+             " (PANEL-B) cannot be kept with the nested quantities: its material holds a line "
+             "break. The job is not run."},
+        {"a line the nested count would make longer than the reader's",
+         replaced("C:\\ktv9r\\inp\\plate-a,", longPath + ","),
+         "Line 2 of " + file +
+             " (PLATE-A) cannot be kept with the nested quantities: it would be longer than 255 "
+             "characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        batchStubs({"JOB1", "JOB2"});
+        inst->writeFile("C:\\KTV9R\\INP\\JOB2.mrp", c.text);
+        const testsupport::RunResult run = runBatch({"JOB1.mrp", "JOB2.mrp"});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("the batch was refused\n"), std::string::npos) << run.out;
+        EXPECT_EQ(steps(run.out), std::vector<std::string>{}) << run.out;
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+        EXPECT_EQ(inst->readFile("C:\\KTV9R\\INP\\JOB1.mrp"), job);
+        EXPECT_EQ(inst->readFile("C:\\KTV9R\\INP\\JOB2.mrp"), c.text);
+    }
+}
+
+// What is no regular file in the place of a batch's job refuses the batch at once, naming the
+// file: a FIFO would hang the reader until a writer came.
+TEST_F(NestRunTest, ABatchJobThatIsNoRegularFileRefusesTheBatch) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& host)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& host) { ASSERT_EQ(::mkfifo(host.c_str(), 0644), 0); }},
+        {"a folder", [](const std::string& host) { std::filesystem::create_directory(host); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        batchStubs({"JOB1", "JOB9"});
+        c.make(inst->host("C:\\KTV9R\\INP\\JOB9.mrp"));
+        const testsupport::RunResult run = runBatch({"JOB1.mrp", "JOB9.mrp"}, {}, 60);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("The job file C:\\KTV9R\\INP\\JOB9.mrp cannot be held for the run: "
+                               "it is no regular file."),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(testsupport::stubLines(*inst).empty());
+    }
+}
+
+// A batch keeps each job's nested quantities in its file, only in the file it checked and as it
+// checked it: a job changed while its own cycle works keeps the change, and the batch names the
+// quantities it could not keep; a job changed before its cycle is not run, and the batch stops
+// there. Either way the batch does not end well. The first job's cycle is held at its
+// preprocessor while the change is made.
+TEST_F(NestRunTest, ABatchKeepsEachJobsCountsOnlyInTheFileItChecked) {
+    const std::string job1 = "C:\\KTV9R\\INP\\JOB1.mrp";
+    const std::string job2 = "C:\\KTV9R\\INP\\JOB2.mrp";
+    const std::string kept = "PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,N,P, 0,1,0,GCD\r\n";
+    auto raised = [](const std::string& host) {
+        std::string text = sampletest::readBytes(host);
+        text.replace(text.find("PLATE-A,40,"), 11, "PLATE-A,48,");
+        std::ofstream(host, std::ios::binary) << text;
+    };
+    auto lineAdded = [](const std::string& host) {
+        std::ofstream(host + ".new", std::ios::binary)
+            << sampletest::readBytes(host)
+            << "C:\\ktv9r\\inp\\plate-a,PLATE-A,8,0,YES,SPCC,1.600,M1,0,0,N,P, 0,1,0,GCD\r\n";
+        std::filesystem::rename(host + ".new", host);
+    };
+    auto removed = [](const std::string& host) { std::filesystem::remove(host); };
+    struct Case {
+        const char* what;
+        std::string changed; // the job changed while the first job's cycle works, if any
+        std::function<void(const std::string& host)> change;
+        std::vector<std::string> steps;
+        std::string message; // empty: both jobs are kept
+    } cases[] = {
+        {"nothing changed", "", nullptr, {}, ""},
+        {"the working job's quantity raised in place",
+         job1,
+         raised,
+         {},
+         "The nested quantities of this run are not kept in the job file C:\\KTV9R\\INP\\JOB1.mrp: "
+         "the file was changed while the run worked. A later run of the job would make these "
+         "parts again:\nPLATE-A nested 40 of 40\n"},
+        {"the waiting job's quantity raised in place",
+         job2,
+         raised,
+         {"10 PrepareNextBatchFile -2"},
+         "The job file C:\\KTV9R\\INP\\JOB2.mrp was changed after the batch checked it: it is not "
+         "run, and the batch stops."},
+        {"a line added to the waiting job, the new file renamed over the old",
+         job2,
+         lineAdded,
+         {"10 PrepareNextBatchFile -2"},
+         "The job file C:\\KTV9R\\INP\\JOB2.mrp was replaced or removed after the batch checked "
+         "it: it is not run, and the batch stops."},
+        {"the waiting job removed",
+         job2,
+         removed,
+         {"10 PrepareNextBatchFile -2"},
+         "The job file C:\\KTV9R\\INP\\JOB2.mrp was replaced or removed after the batch checked "
+         "it: it is not run, and the batch stops."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        batchStubs({"JOB1", "JOB2"});
+        inst->writeFile(job2, inst->readFile(job1));
+        testsupport::SlowStep slow(*inst, "FnStage", "");
+        std::future<testsupport::RunResult> held = std::async(std::launch::async, [&] {
+            return runBatch({"JOB1.mrp", "JOB2.mrp"}, {slow.variable()});
+        });
+        int step = 0, group = 0;
+        const bool working = slow.started(step, group);
+        const std::string host = c.changed.empty() ? "" : inst->host(c.changed);
+        if (working && c.change)
+            c.change(host);
+        const std::string changed = host.empty() || !std::filesystem::exists(host)
+                                        ? "(removed)"
+                                        : sampletest::readBytes(host);
+        slow.release();
+        const testsupport::RunResult run = held.get();
+        ASSERT_TRUE(working) << "the slow step never started\n" << run.out << run.err;
+        // The slow step in FnStage's place is no stub: its lines are not recorded.
+        std::vector<std::string> expected = {"10 PrepareNextBatchFile 1", "20 FnStage 0",
+                                             "30 FnPlace 5", "40 FnFinish 1", "50 ListMake 1"};
+        if (c.steps.empty()) {
+            expected.insert(expected.end(),
+                            {"10 PrepareNextBatchFile 1", "20 FnStage 0", "30 FnPlace 5",
+                             "40 FnFinish 1", "50 ListMake 1", "10 PrepareNextBatchFile -1"});
+        } else {
+            expected.insert(expected.end(), c.steps.begin(), c.steps.end());
+        }
+        EXPECT_EQ(steps(run.out), expected) << run.out;
+        for (const std::string& file : {job1, job2}) {
+            SCOPED_TRACE(file);
+            if (file == c.changed) {
+                EXPECT_EQ(std::filesystem::exists(host) ? sampletest::readBytes(host) : "(removed)",
+                          changed);
+            } else if (file == job1 || c.steps.empty()) {
+                EXPECT_NE(inst->readFile(file).find(kept), std::string::npos);
+            }
+        }
+        if (c.message.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
 }
 
 // The forms a job is named by: a bare name, a host path from the program folder, an absolute
