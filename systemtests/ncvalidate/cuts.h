@@ -58,6 +58,7 @@ struct Cut {
     double slack = 0.0;     // an expected shape of a pattern: how far beyond the tolerance the
                             // interpreter's rounding of the pattern's steps may place it
     int line = 0;           // its line in the source or the program
+    int order = -1; // read through the interpreter: its place among the program's hits and cuts
     std::string copy;       // an expected cut: the copy it belongs to, for the messages
     int copyIndex = -1;     // an expected cut: its copy among the pattern's, -1 when unknown
     PassedWords passed;

@@ -19,6 +19,8 @@ struct Hit {
     double angle = 0.0; // the tool's turn for this hit (item 15, with the hole's own turn on a
                         // circle whose tool turns), degrees
     int line = 0;       // the line's number in block 0, from 1
+    int order = -1;     // read through the interpreter: its place among the program's hits and
+                        // cuts, from 0, in the order made
 };
 
 // Tool number -> the compact tool entry of the file's machine/tool file.

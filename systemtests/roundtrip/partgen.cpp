@@ -89,6 +89,8 @@ class Writer {
     using Subprogram = std::pair<std::string, std::vector<std::string>>;
     const std::vector<Subprogram>& subprograms() const { return subprograms_; }
     const std::string& refusal() const { return refusal_; }
+    // The refusal of a punched statement: the roads meet it before the laser head's section.
+    const std::string& punchedRefusal() const { return punchedRefusal_; }
 
   private:
     // The laser head's statements.
@@ -321,7 +323,20 @@ class Writer {
     std::vector<SubprogramRun> runs_;
     std::vector<Subprogram> subprograms_;
     std::string refusal_;
+    std::string punchedRefusal_;
+    void repositioned(std::vector<std::string>& out, int steps, bool either);
 };
+
+// A repositioning among the punched hits, which the roads refuse.
+constexpr char kPunchedReposition[] = "among the punched hits cannot be carried";
+
+// The clamps moved by a G25 or G27 (`either`; else G27) among the punched hits: the roads refuse
+// it (every copy of the part on a sheet would move them again).
+void Writer::repositioned(std::vector<std::string>& out, int steps, bool either) {
+    out.push_back(std::string(either ? "G25" : "G27") + " X" + number(steps * step_));
+    if (punchedRefusal_.empty())
+        punchedRefusal_ = kPunchedReposition;
+}
 
 // ---- the punched section
 // ---------------------------------------------------------------------
@@ -422,7 +437,7 @@ std::vector<std::string> Writer::punched() {
         }
     }
     if (clampsMoved_ != 0) {
-        out.push_back("G27 X" + number(-clampsMoved_ * step_));
+        repositioned(out, -clampsMoved_, false);
         clampsMoved_ = 0;
     }
     if (forms_.countLimits && r_.oneIn(4))
@@ -810,6 +825,8 @@ void Writer::passedOver(std::vector<std::string>& out) {
         return;
     case 4:
         // A mark leaves a record of its own.
+        if (inch_ && !forms_.inchLaserMarks)
+            return;
         out.push_back("G70 " + point(xAt(0, 800), r_.in(0, 600)));
         known_ = false;
         lastIsShape_ = false;
@@ -1509,7 +1526,8 @@ void Writer::otherBeforeHit(std::vector<std::string>& out, int& dx, int& dy) {
 // Between the laser head's statements. A mark leaves a record of its own: only where no shape
 // may be repeated and the head is not known anyway.
 void Writer::otherLaser(std::vector<std::string>& out) {
-    if (forms_.marks && !known_ && !lastIsShape_ && o_->oneIn(3)) {
+    if (forms_.marks && (!inch_ || forms_.inchLaserMarks) && !known_ && !lastIsShape_ &&
+        o_->oneIn(3)) {
         out.push_back("G74 " + at(o_->in(40, 760) * xMax_ / 800, o_->in(40, 560)));
         return;
     }
@@ -1562,11 +1580,9 @@ void Writer::machineMove(std::vector<std::string>& out, int& tool) {
             return;
         if (clampsMoved_ == 0) {
             clampsMoved_ = m_->in(20, 200) * (m_->oneIn(2) ? 1 : -1);
-            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
-                          number(clampsMoved_ * step_));
+            repositioned(out, clampsMoved_, m_->oneIn(2));
         } else {
-            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
-                          number(-clampsMoved_ * step_));
+            repositioned(out, -clampsMoved_, m_->oneIn(2));
             clampsMoved_ = 0;
         }
         return;
@@ -2298,6 +2314,7 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.subprograms.push_back(subprogram);
     if (!writer.refusal().empty())
         row.refused = writer.refusal();
+    const std::string punchedRefusal = writer.punchedRefusal();
     // The program's end as the last statement of its section. The controller reads nothing
     // after it: after a punched end the laser head's section is none of the part's (the roads
     // stop there too), and one the road would refuse is left out.
@@ -2313,6 +2330,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
             row.laser.push_back(end);
         }
     }
+    // The punched lines come first: their refusal is the road's.
+    if (!row.punch.empty() && !punchedRefusal.empty())
+        row.refused = punchedRefusal;
     return row;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -359,6 +360,70 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
         EXPECT_NE(check.err.find(patterns.front().name + ": "), std::string::npos) << check.err;
         EXPECT_NE(check.err.find(" at ("), std::string::npos) << check.err;
         EXPECT_NE(check.err.find("part program line"), std::string::npos) << check.err;
+    }
+    run.inst->writeFile(program, original);
+}
+
+// A combination program spoiled after the run where nothing cuts or punches differently: the
+// sheet sent by G70 where no part goes in the laser head's section before a rapid move, the clamps
+// moved by G25 between two punched hits. ncvalidate names each and ends with 1.
+TEST(LaserRoads, ASpoiledCombinationProgramIsNamedWhereNoCutOrHitMoves) {
+    RoadRun& run = combinationRun();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
+    ASSERT_FALSE(patterns.empty());
+    const std::string program = patterns.front().base + ".GCD";
+    const std::string original = run.inst->readFile(program);
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(original);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+    }
+    const auto laser = std::find(lines.begin(), lines.end(), "M100");
+    ASSERT_NE(laser, lines.end()) << original;
+    // Before the first rapid move that follows a cut in the laser head's section.
+    auto rapid = laser;
+    while (rapid != lines.end() &&
+           !(rapid->rfind("G00X", 0) == 0 && std::prev(rapid)->rfind("G01", 0) == 0))
+        ++rapid;
+    ASSERT_NE(rapid, lines.end()) << original;
+    // Between the first two hits of one tool.
+    auto hit = lines.begin();
+    while (hit != laser && !(hit->rfind("X", 0) == 0 && std::prev(hit)->rfind("X", 0) == 0))
+        ++hit;
+    ASSERT_NE(hit, laser) << original;
+    auto with = [&](std::vector<std::string>::const_iterator at, const std::string& line,
+                    bool instead) {
+        std::string text;
+        for (auto l = lines.cbegin(); l != lines.cend(); ++l) {
+            if (l == at)
+                text += line + "\r\n";
+            if (l != at || !instead)
+                text += *l + "\r\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"a G70 where no part goes", with(rapid, "G70X1900.Y950.", false),
+         "G70 to (1900.000, 950.000) (program line"},
+        {"a G25 between two hits", with(hit, "G25X-35.", false), "G25 X-35.000 at ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.inst->writeFile(program, c.text);
+        const testsupport::RunResult check = runTool(*run.inst, "ncvalidate");
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        EXPECT_NE(check.err.find(patterns.front().name + ": "), std::string::npos) << check.err;
+        EXPECT_NE(check.err.find(c.fault), std::string::npos) << check.err;
     }
     run.inst->writeFile(program, original);
 }
