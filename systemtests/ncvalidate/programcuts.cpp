@@ -131,6 +131,7 @@ struct PassedReading {
     double lastA = PassedWords::kNone;     // a repeated shape's A
     bool firstMet = false;                 // the first laser statement was met
     bool beamOff = false;                  // a block ended with the beam off since the last record
+    bool conditionWritten = false;         // an E word since the last laser record run
     int given = 0;                         // records given their words
     std::vector<BlockState> byRecord;
 };
@@ -168,6 +169,10 @@ void readPassedWords(const NcBlockSeen& block) {
     }
     if (gNc.cuttingCondition != 0)
         p.now.condition = gNc.cuttingCondition;
+    // The E of G11 to G13 is their lead, no condition.
+    if (block.ran && gNc.laserHead && wordOf(words, 'E') && !hasGCode(words, 11) &&
+        !hasGCode(words, 12) && !hasGCode(words, 13))
+        p.conditionWritten = true;
     const int end = gNc.store.size();
     for (int i = p.given; i < end; ++i) {
         const int cls = gNc.store.at(i).cls;
@@ -182,6 +187,11 @@ void readPassedWords(const NcBlockSeen& block) {
             w = p.now;
             w.known = true;
             w.first = !p.firstMet;
+            w.conditionWritten = p.conditionWritten;
+            // A shape without a point only defines the shape of the patterns after it: the
+            // execution loop passes over its record, and the E before it is the pattern's too.
+            if (gNc.store.at(i).skip != 1)
+                p.conditionWritten = false;
             p.firstMet = true;
             p.now.dwells.clear();
             if (isShapeRecord(cls)) {

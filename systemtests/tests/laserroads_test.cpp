@@ -366,7 +366,8 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
 
 // A combination program spoiled after the run where nothing cuts or punches differently: the
 // sheet sent by G70 where no part goes in the laser head's section before a rapid move, the clamps
-// moved by G25 between two punched hits. ncvalidate names each and ends with 1.
+// moved by G25 between two punched hits, and the E3 written for a hole D3 and the pattern of holes
+// after it made E1. ncvalidate names each and ends with 1.
 TEST(LaserRoads, ASpoiledCombinationProgramIsNamedWhereNoCutOrHitMoves) {
     RoadRun& run = combinationRun();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
@@ -397,6 +398,9 @@ TEST(LaserRoads, ASpoiledCombinationProgramIsNamedWhereNoCutOrHitMoves) {
     while (hit != laser && !(hit->rfind("X", 0) == 0 && std::prev(hit)->rfind("X", 0) == 0))
         ++hit;
     ASSERT_NE(hit, laser) << original;
+    const auto e3 = std::find(lines.begin(), lines.end(), "E3");
+    ASSERT_NE(e3, lines.end()) << original;
+    ASSERT_TRUE(std::next(e3, 2) < lines.end() && *std::next(e3, 2) == "G112I3.") << original;
     auto with = [&](std::vector<std::string>::const_iterator at, const std::string& line,
                     bool instead) {
         std::string text;
@@ -416,6 +420,9 @@ TEST(LaserRoads, ASpoiledCombinationProgramIsNamedWhereNoCutOrHitMoves) {
         {"a G70 where no part goes", with(rapid, "G70X1900.Y950.", false),
          "G70 to (1900.000, 950.000) (program line"},
         {"a G25 between two hits", with(hit, "G25X-35.", false), "G25 X-35.000 at ("},
+        {"the E3 of a hole and its pattern made E1", with(e3, "E1", true),
+         "is cut under E1 where the machine's table gives its size 3.000 in row 0 the "
+         "condition E3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
