@@ -169,11 +169,13 @@ const std::vector<RecordField>& RecordFields() {
         NC_FIELD(ArcNibbleParams, angleStep, Compared, kPositions),
         NC_FIELD(ArcNibbleParams, steps, Compared, kPositions),
 
-        NC_FIELD(LayoutParams, pitchX, Compared,
-                 "through the cuts and hits of every part laid out"),
-        NC_FIELD(LayoutParams, countP, Compared, "as pitchX"),
-        NC_FIELD(LayoutParams, pitchY, Compared, "as pitchX"),
-        NC_FIELD(LayoutParams, countK, Compared, "as pitchX"),
+        NC_FIELD(LayoutParams, pitchX, LeftOut,
+                 "the execution loop draws the layout's frame from it, no cut or hit: the parts "
+                 "it lays out are replayed by the reading pass at their places, whose cuts and "
+                 "hits are compared where they stand"),
+        NC_FIELD(LayoutParams, countP, LeftOut, "as pitchX"),
+        NC_FIELD(LayoutParams, pitchY, LeftOut, "as pitchX"),
+        NC_FIELD(LayoutParams, countK, LeftOut, "as pitchX"),
 
         NC_FIELD(MarkingParams, reserved_0, LeftOut, "holds nothing"),
         NC_FIELD(MarkingParams, mode, LeftOut,
@@ -206,7 +208,7 @@ const std::vector<RecordClass>& RecordClasses() {
          "beside it (CompareCuts, ConditionFaults)"},
         {"16 22 26 28 29 36 37 66 67 68 69 78 79 101", Section::Any, U::Compared,
          "each hit once, with its tool's whole state and its turn"},
-        {"98", Section::Any, U::Compared, "through the cuts and hits of every part laid out"},
+        {"98", Section::Any, U::LeftOut, "the layout's frame (LayoutParams)"},
         {"25 27", Section::Any, U::Compared,
          "a repositioning moves the clamps along the sheet (G25 also lowers their zones): where "
          "they hold the sheet at every hit after it follows from it"},

@@ -693,6 +693,10 @@ testsupport::Installation& Runner::installation(Road road, bool inch) {
     return machine(road, inch, {}, {}).job.installation();
 }
 
+testsupport::Installation& Runner::installation(const Row& row, Road road) {
+    return machine(road, row.inch, row.gmt, row.settings).job.installation();
+}
+
 Verdict Runner::run(const Row& row, Road road) {
     Verdict verdict;
     runInto(row, road, verdict);

@@ -99,6 +99,9 @@ class Runner {
     Verdict run(const Row& row, Road road);
     // The installation of a road's machine (without a row's own lines), as the last run left it.
     testsupport::Installation& installation(Road road, bool inch);
+    // The installation a row runs in on a road (its machine with the row's own lines): its
+    // generated program stands there as the row's last run left it (the job's .LCD or .GCD).
+    testsupport::Installation& installation(const Row& row, Road road);
 
   private:
     void runInto(const Row& row, Road road, Verdict& verdict);
