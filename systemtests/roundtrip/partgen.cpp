@@ -229,6 +229,18 @@ class Writer {
     Random* m_ = nullptr;
     int clampsMoved_ = 0; // steps the clamps stand moved by a G25 or G27 not taken back yet
 
+    // ---- positioning and repositioning
+  public:
+    // From numbers of their own: the programs of a seed keep the other forms' statements.
+    void positioningRandom(Random* random) { ps_ = random; }
+
+  private:
+    bool positioning(int n) const { return ps_ && forms_.positioning && ps_->oneIn(n); }
+    std::string positionWords(int x, int y, int fromX, int fromY, bool incremental);
+    void positionPunched(std::vector<std::string>& out);
+    void positionLaser(std::vector<std::string>& out);
+    Random* ps_ = nullptr;
+
     // ---- punched statements
   public:
     // Drawn from numbers of their own, as the other statements are.
@@ -360,6 +372,8 @@ std::vector<std::string> Writer::punched() {
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
         machineMove(out, tool);
+        if (positioning(4))
+            positionPunched(out);
 
         if (p_ && punchedForms() && p_->oneIn(2))
             punchedStatement(out, tool);
@@ -952,6 +966,8 @@ std::vector<std::string> Writer::laser() {
             otherLaser(out);
         if (mcode(5))
             mcodesLaser(out);
+        if (positioning(5))
+            positionLaser(out);
         if (replays() && r_.oneIn(7))
             replay(out);
         else
@@ -1532,6 +1548,69 @@ void Writer::otherLaser(std::vector<std::string>& out) {
         return;
     }
     otherPassed(out);
+}
+
+// ---- positioning and repositioning
+// -----------------------------------------------------------------
+
+// The words of a positioning to (x, y) in steps: both axes or one (the other where the head
+// stands), absolute or from (fromX, fromY) in G91.
+std::string Writer::positionWords(int x, int y, int fromX, int fromY, bool incremental) {
+    const int axes = ps_->in(0, 3);
+    const int dx = incremental ? x - fromX : x, dy = incremental ? y - fromY : y;
+    if (axes == 1 && y == fromY)
+        return "X" + number(dx * step_);
+    if (axes == 2 && x == fromX)
+        return "Y" + number(dy * step_);
+    return "X" + number(dx * step_) + " Y" + number(dy * step_);
+}
+
+// Between punched hits: the sheet brought by G70 or G74 to a point of the part and back where
+// the head stood, now and then in G91; the hits and patterns after it start where they did.
+void Writer::positionPunched(std::vector<std::string>& out) {
+    if (!headKnown_ || hx_ != std::floor(hx_) || hy_ != std::floor(hy_))
+        return;
+    const int hx = static_cast<int>(hx_), hy = static_cast<int>(hy_);
+    const int x = ps_->oneIn(3) ? hx : ps_->in(40, 760) * xMax_ / 800;
+    const int y = ps_->oneIn(3) && x != hx ? hy : ps_->in(40, 560);
+    const bool incremental = ps_->oneIn(3);
+    const std::string code = ps_->oneIn(3) ? "G74 " : "G70 ";
+    if (incremental)
+        out.push_back("G91");
+    out.push_back(code + positionWords(x, y, hx, hy, incremental));
+    out.push_back("G70 " + positionWords(hx, hy, x, y, incremental));
+    if (incremental)
+        out.push_back("G90");
+}
+
+// Between the laser head's statements, where no shape may be repeated: the head sent by G70 or
+// G74 to a point (in G91 now and then), then a hold-down move where it stands now and then, and a
+// rapid move back where it stood. In an inch part G70 and G74 wait for their fault's mend.
+void Writer::positionLaser(std::vector<std::string>& out) {
+    if (lastIsShape_)
+        return;
+    const int x = ps_->in(40, 760) * xMax_ / 800, y = ps_->in(40, 560);
+    const bool marks = !inch_ || forms_.inchLaserMarks;
+    if (marks) {
+        const bool incremental = known_ && ps_->oneIn(3);
+        const std::string code = ps_->oneIn(3) ? "G74 " : "G70 ";
+        if (incremental)
+            out.push_back("G91");
+        out.push_back(code + positionWords(x, y, known_ ? x_ : x, known_ ? y_ : y, incremental));
+        if (incremental)
+            out.push_back("G90");
+    }
+    if (ps_->oneIn(3)) {
+        const int steps = ps_->in(-200, 200);
+        out.push_back(std::string(ps_->oneIn(2) ? "G25" : "G27") + " X" + number(steps * step_));
+    }
+    // The G00 back is the move the head makes to where it stood (or on to a point of its own).
+    if (!marks && !known_)
+        return;
+    out.push_back("G00 " + (known_ ? point(x_, y_) : point(x, y)));
+    if (!known_)
+        x_ = x, y_ = y, known_ = true;
+    modal_ = 0;
 }
 
 // ---- machine moves and program ends
@@ -2251,6 +2330,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     writer.otherRandom(&other);
     Random moves(seed ^ 0x5A5A5A5A00FF00FFull);
     writer.movesRandom(&moves);
+    Random positions(seed ^ 0x7070707025252727ull);
+    writer.positioningRandom(&positions);
 
     Random punchedOnes(seed ^ 0x3C3C3C3C3C3C3C3Cull);
     writer.punchedRandom(&punchedOnes);

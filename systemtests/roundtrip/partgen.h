@@ -107,6 +107,11 @@ struct Forms {
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)
+
+    // ---- positioning and repositioning
+    bool positioning = true; // G70 and G74 (one axis or both, also in G91) between the punched
+                             // hits and the laser head's statements, the head brought back;
+                             // G25 and G27 where such a move left the head; both units
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.
