@@ -26,6 +26,10 @@ struct Hit {
 // Tool number -> the compact tool entry of the file's machine/tool file.
 using ToolTable = std::map<int, NsToolEntry>;
 
+// The turn (degrees) that leaves the outline of tool `t` as it was: 0 for a round tool (any turn),
+// 90 for a square, 180 for a rectangle or an obround, 360 for any other tool.
+double TurnPeriod(const NsToolEntry& t);
+
 // Whether turns `a` and `b` (degrees) of tool `t` punch the same outline, within `within`: a
 // round tool at any turn, a square's a quarter turn apart, a rectangle's or an obround's a half
 // turn apart, any other tool's a whole turn apart.

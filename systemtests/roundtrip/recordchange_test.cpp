@@ -130,22 +130,7 @@ std::string cutKey(const Cut& c) {
 // A hit: its place, the tool's whole state and its turn within the tool's symmetry.
 std::string hitKey(const Hit& h, const InterpretedProgram& p) {
     const ToolState& t = p.toolStates.at(h.tool);
-    double period = 360.0;
-    switch (p.tools.at(h.tool).shape) {
-    case 1:
-    case 8:
-        period = 0.0;
-        break;
-    case 2:
-        period = 90.0;
-        break;
-    case 3:
-    case 4:
-        period = 180.0;
-        break;
-    default:
-        break;
-    }
+    const double period = ncvalidate::TurnPeriod(p.tools.at(h.tool));
     const double turn = period == 0.0 ? 0.0 : std::fabs(std::remainder(h.angle, period));
     std::ostringstream k;
     k << fixed(h.x) << " " << fixed(h.y) << " " << t.shape << " " << t.station << " " << t.dim1
