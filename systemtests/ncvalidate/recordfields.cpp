@@ -69,7 +69,9 @@ const std::vector<RecordField>& RecordFields() {
                  "the T number is each program's own name for a tool: the tool state it selects "
                  "is compared"),
         NC_FIELD(CommandRecord, index, Compared,
-                 "the auto-index state, through the turn it gives the tool at every hit"),
+                 "the auto-index state, through the turn it gives the tool at every hit (its bit "
+                 "15, the offset clamp of the hits after G16, moves only the travel check's "
+                 "rectangle: no hit)"),
         NC_FIELD(CommandRecord, cAngle, Compared,
                  "the C angle, through the turn it gives the tool at every hit"),
         NC_FIELD(CommandRecord, errorNo, LeftOut,
