@@ -309,6 +309,9 @@ struct UnfoldState {
     // Contour mode (read by the line builder; set by the contour statements).
     bool contour = false;
     int lastContour = 0; // the statement a contour block without a G word repeats
+    // A pattern of shapes left the head where the controller puts it, which a reader of the
+    // pattern's line does not know: the rapid move after it gives both its words.
+    bool headLeftByPattern = false;
     double contourZ = 0.0;
     double dwell = 0.0;
     // FS machines: the beam switched off by M104 and not on again (M103, M134, M135, M100).

@@ -102,6 +102,8 @@ class Writer {
     using Subprogram = std::pair<std::string, std::vector<std::string>>;
     const std::vector<Subprogram>& subprograms() const { return subprograms_; }
     const std::string& refusal() const { return refusal_; }
+    // The refusal of a punched statement: the roads meet it before the laser head's section.
+    const std::string& punchedRefusal() const { return punchedRefusal_; }
 
   private:
     // The laser head's statements.
@@ -264,6 +266,18 @@ class Writer {
     bool longLeads_ = true;            // a table-A shape's lead-in longer than half of its I
     bool g24WhileOff_ = true;          // G24 without L (or L0) while the beam is off
 
+    // ---- positioning and repositioning
+  public:
+    // From numbers of their own: the programs of a seed keep the other forms' statements.
+    void positioningRandom(Random* random) { ps_ = random; }
+
+  private:
+    bool positioning(int n) const { return ps_ && forms_.positioning && ps_->oneIn(n); }
+    std::string positionWords(int x, int y, int fromX, int fromY, bool incremental);
+    void positionPunched(std::vector<std::string>& out);
+    void positionLaser(std::vector<std::string>& out);
+    Random* ps_ = nullptr;
+
     // ---- punched statements
   public:
     // Drawn from numbers of their own, as the other statements are.
@@ -359,7 +373,20 @@ class Writer {
     std::vector<SubprogramRun> runs_;
     std::vector<Subprogram> subprograms_;
     std::string refusal_;
+    std::string punchedRefusal_;
+    void repositioned(std::vector<std::string>& out, int steps, bool either);
 };
+
+// A repositioning among the punched hits, which the roads refuse.
+constexpr char kPunchedReposition[] = "among the punched hits cannot be carried";
+
+// The clamps moved by a G25 or G27 (`either`; else G27) among the punched hits: the roads refuse
+// it (every copy of the part on a sheet would move them again).
+void Writer::repositioned(std::vector<std::string>& out, int steps, bool either) {
+    out.push_back(std::string(either ? "G25" : "G27") + " X" + number(steps * step_));
+    if (punchedRefusal_.empty())
+        punchedRefusal_ = kPunchedReposition;
+}
 
 // ---- the punched section
 // ---------------------------------------------------------------------
@@ -383,6 +410,8 @@ std::vector<std::string> Writer::punched() {
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
         machineMove(out, tool);
+        if (positioning(4))
+            positionPunched(out);
 
         if (p_ && punchedForms() && p_->oneIn(2))
             punchedStatement(out, tool);
@@ -461,7 +490,7 @@ std::vector<std::string> Writer::punched() {
         }
     }
     if (clampsMoved_ != 0) {
-        out.push_back("G27 X" + number(-clampsMoved_ * step_));
+        repositioned(out, -clampsMoved_, false);
         clampsMoved_ = 0;
     }
     // Mostly refused, and 32767 hits where not: seldom.
@@ -852,6 +881,8 @@ void Writer::passedOver(std::vector<std::string>& out) {
         return;
     case 4:
         // A mark leaves a record of its own.
+        if (inch_ && !forms_.inchLaserMarks)
+            return;
         out.push_back("G70 " + point(xAt(0, 800), r_.in(0, 600)));
         known_ = false;
         lastIsShape_ = false;
@@ -981,6 +1012,8 @@ std::vector<std::string> Writer::laser() {
             otherLaser(out);
         if (mcode(5))
             mcodesLaser(out);
+        if (positioning(5))
+            positionLaser(out);
         if (replays() && r_.oneIn(7))
             replay(out);
         else
@@ -1567,11 +1600,75 @@ void Writer::otherBeforeHit(std::vector<std::string>& out, int& dx, int& dy) {
 // Between the laser head's statements. A mark leaves a record of its own: only where no shape
 // may be repeated and the head is not known anyway.
 void Writer::otherLaser(std::vector<std::string>& out) {
-    if (forms_.marks && !known_ && !lastIsShape_ && o_->oneIn(3)) {
+    if (forms_.marks && (!inch_ || forms_.inchLaserMarks) && !known_ && !lastIsShape_ &&
+        o_->oneIn(3)) {
         out.push_back("G74 " + at(o_->in(40, 760) * xMax_ / 800, o_->in(40, 560)));
         return;
     }
     otherPassed(out);
+}
+
+// ---- positioning and repositioning
+// -----------------------------------------------------------------
+
+// The words of a positioning to (x, y) in steps: both axes or one (the other where the head
+// stands), absolute or from (fromX, fromY) in G91.
+std::string Writer::positionWords(int x, int y, int fromX, int fromY, bool incremental) {
+    const int axes = ps_->in(0, 3);
+    const int dx = incremental ? x - fromX : x, dy = incremental ? y - fromY : y;
+    if (axes == 1 && y == fromY)
+        return "X" + number(dx * step_);
+    if (axes == 2 && x == fromX)
+        return "Y" + number(dy * step_);
+    return "X" + number(dx * step_) + " Y" + number(dy * step_);
+}
+
+// Between punched hits: the sheet brought by G70 or G74 to a point of the part and back where
+// the head stood, now and then in G91; the hits and patterns after it start where they did.
+void Writer::positionPunched(std::vector<std::string>& out) {
+    if (!headKnown_ || hx_ != std::floor(hx_) || hy_ != std::floor(hy_))
+        return;
+    const int hx = static_cast<int>(hx_), hy = static_cast<int>(hy_);
+    const int x = ps_->oneIn(3) ? hx : ps_->in(40, 760) * xMax_ / 800;
+    const int y = ps_->oneIn(3) && x != hx ? hy : ps_->in(40, 560);
+    const bool incremental = ps_->oneIn(3);
+    const std::string code = ps_->oneIn(3) ? "G74 " : "G70 ";
+    if (incremental)
+        out.push_back("G91");
+    out.push_back(code + positionWords(x, y, hx, hy, incremental));
+    out.push_back("G70 " + positionWords(hx, hy, x, y, incremental));
+    if (incremental)
+        out.push_back("G90");
+}
+
+// Between the laser head's statements, where no shape may be repeated: the head sent by G70 or
+// G74 to a point (in G91 now and then), then a hold-down move where it stands now and then, and a
+// rapid move back where it stood. In an inch part G70 and G74 wait for their fault's mend.
+void Writer::positionLaser(std::vector<std::string>& out) {
+    if (lastIsShape_)
+        return;
+    const int x = ps_->in(40, 760) * xMax_ / 800, y = ps_->in(40, 560);
+    const bool marks = !inch_ || forms_.inchLaserMarks;
+    if (marks) {
+        const bool incremental = known_ && ps_->oneIn(3);
+        const std::string code = ps_->oneIn(3) ? "G74 " : "G70 ";
+        if (incremental)
+            out.push_back("G91");
+        out.push_back(code + positionWords(x, y, known_ ? x_ : x, known_ ? y_ : y, incremental));
+        if (incremental)
+            out.push_back("G90");
+    }
+    if (ps_->oneIn(3)) {
+        const int steps = ps_->in(-200, 200);
+        out.push_back(std::string(ps_->oneIn(2) ? "G25" : "G27") + " X" + number(steps * step_));
+    }
+    // The G00 back is the move the head makes to where it stood (or on to a point of its own).
+    if (!marks && !known_)
+        return;
+    out.push_back("G00 " + (known_ ? point(x_, y_) : point(x, y)));
+    if (!known_)
+        x_ = x, y_ = y, known_ = true;
+    modal_ = 0;
 }
 
 // ---- machine moves and program ends
@@ -1620,11 +1717,9 @@ void Writer::machineMove(std::vector<std::string>& out, int& tool) {
             return;
         if (clampsMoved_ == 0) {
             clampsMoved_ = m_->in(20, 200) * (m_->oneIn(2) ? 1 : -1);
-            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
-                          number(clampsMoved_ * step_));
+            repositioned(out, clampsMoved_, m_->oneIn(2));
         } else {
-            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
-                          number(-clampsMoved_ * step_));
+            repositioned(out, -clampsMoved_, m_->oneIn(2));
             clampsMoved_ = 0;
         }
         return;
@@ -2293,6 +2388,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     writer.otherRandom(&other);
     Random moves(seed ^ 0x5A5A5A5A00FF00FFull);
     writer.movesRandom(&moves);
+    Random positions(seed ^ 0x7070707025252727ull);
+    writer.positioningRandom(&positions);
 
     Random punchedOnes(seed ^ 0x3C3C3C3C3C3C3C3Cull);
     writer.punchedRandom(&punchedOnes);
@@ -2364,6 +2461,7 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.subprograms.push_back(subprogram);
     if (!writer.refusal().empty())
         row.refused = writer.refusal();
+    const std::string punchedRefusal = writer.punchedRefusal();
     // The program's end as the last statement of its section. The controller reads nothing
     // after it: after a punched end the laser head's section is none of the part's (the roads
     // stop there too), and one the road would refuse is left out.
@@ -2379,6 +2477,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
             row.laser.push_back(end);
         }
     }
+    // The punched lines come first: their refusal is the road's.
+    if (!row.punch.empty() && !punchedRefusal.empty())
+        row.refused = punchedRefusal;
     return row;
 }
 
