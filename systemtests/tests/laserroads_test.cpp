@@ -154,8 +154,12 @@ PatternBlocks patternBlocks(const std::string& program) {
 
 // The run ends; every chosen pattern has its .LCD and .LMT (and its .SCH) in the laser output
 // folder and no punch program; nestvalidate and ncvalidate find no fault.
+// Each of the two tests below runs its job once more at its end (a second run nests nothing), and
+// a run clears the first run's work copies of the part programs, without which ncvalidate cannot
+// judge its programs: they make runs of their own, so that the shared runs stay judgeable for
+// the tests that read them in whatever order the tests run.
 TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
-    RoadRun& run = laserRun();
+    RoadRun run = runRoad("JOB2.mrp");
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     OPEN_ROAD_INSTALLATION(run);
@@ -184,7 +188,7 @@ TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
 // The combination's programs punch and cut: each holds tool calls and the laser head's cuts;
 // nestvalidate and ncvalidate (hits and cuts) find no fault.
 TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
-    RoadRun& run = combinationRun();
+    RoadRun run = runRoad("JOB3.mrp");
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     OPEN_ROAD_INSTALLATION(run);
