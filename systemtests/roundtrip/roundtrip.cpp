@@ -274,14 +274,16 @@ Line lineOf(int pattern, const std::vector<std::pair<int, std::int32_t>>& items)
     return line;
 }
 
-// A line moved to the place as the layout post-processor moves a part's lines (the laser items
-// of an inch source count ten-thousandths).
-Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch) {
+// A line moved to the place as the layout post-processor moves a part's lines: every length of
+// an inch laser source counts ten-thousandths, its punching lines' (a G70 or G74 of the laser
+// head) as its laser items'.
+Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch, bool laserSource) {
     auto* bytes = reinterpret_cast<unsigned char*>(line.data());
+    const std::int32_t scale = inch && laserSource ? 10 : 1;
     if (patternOf(line) >= 300)
-        sShiftSourceCodeExt(bytes, inch ? 10 * dx : dx, inch ? 10 * dy : dy);
+        sShiftSourceCodeExt(bytes, scale * dx, scale * dy);
     else
-        sShiftSourceCode(bytes, dx, dy);
+        sShiftSourceCode(bytes, scale * dx, scale * dy);
     return line;
 }
 
@@ -326,7 +328,7 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
         for (const auto& [x, y] : places)
             for (const Line& l : partLines(*punch))
                 if (patternOf(l) < 300 && patternOf(l) != 15)
-                    main.push_back(placed(l, thousandths(x), thousandths(y), inch));
+                    main.push_back(placed(l, thousandths(x), thousandths(y), inch, false));
         if (road == Road::Punch) {
             main.push_back(lineOf(28, {}));
             return sourceBytes(out);
@@ -343,7 +345,7 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
     } else {
         for (const Line& l : lines)
             main.push_back(
-                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch));
+                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch, true));
     }
     if (road == Road::Combination)
         main.push_back(lineOf(48, {{62, 0}}));
