@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,12 @@ std::string subprogramPath() {
     return path;
 }
 
+// The paths of the sub-programs running, the innermost last.
+std::vector<std::string>& openSubprograms() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 // Whether a line after the sub-program's end holds a word: the controller runs its lines to the
 // last one.
 bool codeFollows(UnfoldLineReader& reader, int& lineNo) {
@@ -117,6 +125,17 @@ int UnfoldSubprogram() {
         UnfoldNumberedError(78);
         return s.status;
     }
+    // A damaged sub-program is refused as a damaged program is, before any of its lines runs.
+    std::string why;
+    if (const int line = reader.damagedLine(why); line != 0 && !reader.failed()) {
+        std::string caller;
+        if (s.subprogramDepth > 0)
+            caller = ", called on line " + std::to_string(s.replayLineNo) + " of " +
+                     openSubprograms().back();
+        UnfoldRefuseLine("line " + std::to_string(line) + " of the sub-program " + path + caller +
+                         ": " + why);
+        return s.status;
+    }
     const bool openComment = s.openComment;
     // The controller offers every line a sub-program runs to the list being stored, as it offers
     // the program's own (they are no replay of a list): a list that runs while it is stored keeps
@@ -125,6 +144,7 @@ int UnfoldSubprogram() {
         s.defining != 0 && s.callDepth == 0 && UnfoldCurrentBuild().build != UnfoldBuild::HitList;
     const int callingLine = s.lineNo;
     ++s.subprogramDepth;
+    openSubprograms().push_back(path);
     long long replayed = 0;
     for (int run = 0; run < repeat && s.status == 0; ++run) {
         s.openComment = false;
@@ -163,6 +183,7 @@ int UnfoldSubprogram() {
                              std::to_string(lineNo) + ".");
     }
     --s.subprogramDepth;
+    openSubprograms().pop_back();
     s.openComment = openComment;
     return s.status;
 }

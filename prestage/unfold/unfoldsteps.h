@@ -29,9 +29,10 @@ class UnfoldLineReader {
     int error() const { return error_; } // the system error of a failed read
     void rewind() { at_ = 0; }
     // What the interpreter could not read as this reader does: a line longer than the
-    // interpreter's block (126 characters before its line end), or a control character other than
-    // tab and carriage return (a NUL above all); end-of-file marks (Ctrl-Z) after the last line
-    // are left alone. 0 when the text is whole, else the line number with `why` set.
+    // interpreter's block (126 characters before its line end), a control character other than
+    // tab and carriage return (a NUL above all), or a carriage return with more of the line after
+    // it; end-of-file marks (Ctrl-Z) after the last line are left alone. 0 when the text is whole,
+    // else the line number with `why` set.
     int damagedLine(std::string& why) const;
 
   private:
