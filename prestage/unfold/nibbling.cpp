@@ -307,6 +307,9 @@ void UnfoldNibbleLine() {
     if (pitchRefused(g69, s.nibPitch, s.lineAngle))
         return;
     const double angle = s.lineAngle;
+    // The width takes the mirrored side for this line; the controller keeps the word as written
+    // for a line that leaves it out.
+    const double width = s.toolP;
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis())
         s.toolP = -s.toolP;
@@ -326,6 +329,7 @@ void UnfoldNibbleLine() {
     UnfoldEmitMirrored(half * UnfoldCos(side), half * UnfoldSin(side));
     s.holeCount = keptCount;
     s.lineAngle = angle;
+    s.toolP = width;
     s.currentX += s.nibLength * UnfoldCos(angle);
     s.currentY += s.nibLength * UnfoldSin(angle);
 }
