@@ -39,6 +39,15 @@ void programEnd() {
     UnfoldEndOfProgramStatement();
 }
 
+// G92: in contour mode where the head stands, reached without a cut; otherwise the sheet
+// reference.
+void reference() {
+    if (Unfold().contour)
+        UnfoldContourReference();
+    else
+        UnfoldCoordinateReference();
+}
+
 // G72: in contour mode a rapid move of its own pattern; otherwise an origin move without output.
 void originOrRapid() {
     if (!Unfold().contour) {
@@ -93,7 +102,7 @@ struct PunchTable {
         handler[69] = handler[79] = UnfoldNibbleLine;
         handler[70] = handler[74] = UnfoldPositionOnly;
         handler[72] = originOrRapid;
-        handler[92] = UnfoldCoordinateReference;
+        handler[92] = reference;
         handler[93] = UnfoldOriginOffset;
     }
 };
@@ -118,7 +127,7 @@ struct LaserTable {
         handler[73] = UnfoldMirroredCall;
         handler[75] = handler[76] = UnfoldLayoutCall;
         handler[81] = UnfoldLaserMarking;
-        handler[92] = UnfoldCoordinateReference;
+        handler[92] = reference;
         for (int code : {5, 6, 10, 15, 16, 20, 170, 171, 172})
             handler[code] = noEffect;
         for (int code : {26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79})

@@ -346,9 +346,9 @@ void statementStep(int statement, bool hasG) {
             UnfoldNumberedError(359);
             return;
         }
-        // The generators keep one sheet reference and no clamp offset in the laser head's
-        // section: the cuts after them would stand elsewhere.
-        if (s.contour && (statement == 16 || statement == 92)) {
+        // The generators keep no clamp offset in the laser head's section: the cuts after it
+        // would stand elsewhere.
+        if (s.contour && statement == 16) {
             UnfoldRefuseLine("G" + std::to_string(statement) +
                              " in the laser head's section cannot be carried.");
             return;

@@ -239,6 +239,8 @@ void UnfoldNibbleLine();       // G69, G79
 void UnfoldContourStatement();
 // G111-G116: the cut frame before and after, the statement between in contour mode only.
 void UnfoldFramedStatement();
+// G92 in contour mode: where the head stands, reached by a move without a cut (kind 72).
+void UnfoldContourReference();
 // The cut-frame line (kind 31): a 1 for the frame of a statement, 0 for M103/M104; b 1 switches
 // on (the B word, the A word's condition), 0 off (the Z word, c the angle value or -1).
 void UnfoldCutFrame(int a, int b, int c);

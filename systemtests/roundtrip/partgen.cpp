@@ -281,6 +281,9 @@ class Writer {
   public:
     // Drawn from numbers of their own, as the other statements are.
     void mcodeRandom(Random* random) { mc_ = random; }
+    // A sheet reference between the laser head's statements, from numbers of its own.
+    void referenceRandom(Random* random) { ref_ = random; }
+    void laserReference(std::vector<std::string>& out);
     // A laser head opened among the punched hits: the turret punch has none.
     bool combinationOnly() const { return combinationOnly_; }
     void mcodesLaserEnd(std::vector<std::string>& out);
@@ -290,6 +293,7 @@ class Writer {
     void mcodesPunched(std::vector<std::string>& out);
     void mcodesLaser(std::vector<std::string>& out);
     Random* mc_ = nullptr;
+    Random* ref_ = nullptr;
     bool combinationOnly_ = false;
 
     KeptPunchWords keptPunch_;
@@ -939,6 +943,7 @@ std::vector<std::string> Writer::laser() {
             replay(out);
         else
             statement(out, false);
+        laserReference(out);
     }
     // Every program cuts: the last statement is a line with the beam on.
     if (beamOff_)
@@ -947,6 +952,23 @@ std::vector<std::string> Writer::laser() {
     line(out);
     comments(out);
     return out;
+}
+
+// G92 now and then: the controller takes its X and Y as where the head stands and clears the
+// local origin; a cut from the head starts there.
+void Writer::laserReference(std::vector<std::string>& out) {
+    if (!forms_.laserReference || !ref_ || !ref_->oneIn(10))
+        return;
+    const int x = ref_->in(0, 800) * xMax_ / 800, y = ref_->in(0, 600);
+    if (ref_->oneIn(4)) {
+        out.push_back("G92 X" + number(x * step_));
+        x_ = x;
+        known_ = false;
+    } else {
+        out.push_back("G92 " + at(x, y));
+        // A shape's repeat may still follow, which moves the head without telling.
+        x_ = x, y_ = y, known_ = !lastIsShape_;
+    }
 }
 
 // ---- the laser head's plain forms
@@ -2241,6 +2263,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
 
     Random mcodes(seed ^ 0x6969696996969696ull);
     writer.mcodeRandom(&mcodes);
+    Random references(seed ^ 0x9292929229292929ull);
+    writer.referenceRandom(&references);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));

@@ -101,6 +101,9 @@ struct Forms {
                                 // no largest pitch: the controller refuses G68, G69 and the
                                 // nibbling under M12 there (147)
 
+    // ---- sheet references
+    bool laserReference = true; // G92 between the laser head's statements: where the head stands
+
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)

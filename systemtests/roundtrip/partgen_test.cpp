@@ -268,6 +268,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(std::regex_search(laserLines,
                                   std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
         << "hold-down move after a pattern";
+    // A sheet reference in the laser head's section, of both axes and of X alone.
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG92 X[-0-9.]+ Y"))) << "laser G92";
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG92 X[-0-9.]+\n"))) << "laser G92 X";
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }
