@@ -71,6 +71,15 @@ void punchedPattern() {
         UnfoldPunchedPatternMove(code);
 }
 
+// G22 in the laser build: punched, it moves the head as a punched pattern does; in the laser
+// head's section it is refused as in the punch build.
+void lineToPoint() {
+    if (Unfold().contour)
+        UnfoldLineToPointPattern();
+    else
+        punchedPattern();
+}
+
 // The punch build's statement table: one handler per code, none for the codes it refuses.
 struct PunchTable {
     UnfoldHandler handler[kUnfoldStatementCodes] = {};
@@ -100,6 +109,7 @@ struct PunchTable {
         handler[67] = UnfoldOverlapRectangle;
         handler[68] = handler[78] = UnfoldNibbleArc;
         handler[69] = handler[79] = UnfoldNibbleLine;
+        handler[22] = UnfoldLineToPointPattern;
         handler[70] = handler[74] = UnfoldPositionOnly;
         handler[72] = originOrRapid;
         handler[92] = reference;
@@ -132,6 +142,7 @@ struct LaserTable {
             handler[code] = noEffect;
         for (int code : {26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79})
             handler[code] = punchedPattern;
+        handler[22] = lineToPoint;
         handler[77] = UnfoldLaserRotatedCall;
         handler[31] = UnfoldPiercingStatement;
     }

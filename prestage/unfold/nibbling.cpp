@@ -293,17 +293,11 @@ void UnfoldOverlapRectangle() {
     s.holeCount = keptCount;
 }
 
-void UnfoldNibbleLine() {
+namespace {
+
+// The line of G69 or G79 (G22's too) from its words in the state: length, angle, width, pitch.
+void nibbledLine(bool g69) {
     UnfoldState& s = Unfold();
-    // A W word calls a list, which must be there; the pattern punches itself.
-    if (UnfoldPatternList() < 0)
-        return;
-    const bool g69 = s.statement == 69;
-    UnfoldReadLength('I', s.nibLength);
-    UnfoldReadAngle('J', s.lineAngle);
-    UnfoldReadLength('P', s.toolP);
-    UnfoldReadLength('Q', s.nibPitch);
-    UnfoldReadLength('D', s.nibD);
     if (pitchRefused(g69, s.nibPitch, s.lineAngle))
         return;
     const double angle = s.lineAngle;
@@ -332,6 +326,61 @@ void UnfoldNibbleLine() {
     s.toolP = width;
     s.currentX += s.nibLength * UnfoldCos(angle);
     s.currentY += s.nibLength * UnfoldSin(angle);
+}
+
+// A whole number of `step` within float noise.
+bool onStep(double value, double step) {
+    const double n = value / step;
+    return std::fabs(n - std::round(n)) < 1e-3;
+}
+
+} // namespace
+
+void UnfoldNibbleLine() {
+    UnfoldState& s = Unfold();
+    // A W word calls a list, which must be there; the pattern punches itself.
+    if (UnfoldPatternList() < 0)
+        return;
+    UnfoldReadLength('I', s.nibLength);
+    UnfoldReadAngle('J', s.lineAngle);
+    UnfoldReadLength('P', s.toolP);
+    UnfoldReadLength('Q', s.nibPitch);
+    UnfoldReadLength('D', s.nibD);
+    nibbledLine(s.statement == 69);
+}
+
+void UnfoldLineToPointPattern() {
+    UnfoldState& s = Unfold();
+    // In the laser head's section the controller punches the line, which a generated laser
+    // section cannot (a punching statement there stops it, 359).
+    if (s.contour) {
+        UnfoldRefuseLine("G22 in the laser head's section cannot be carried: the controller "
+                         "punches its line there, which a generated program does outside it.");
+        return;
+    }
+    if (UnfoldPatternList() < 0)
+        return;
+    UnfoldReadLength('P', s.toolP);
+    UnfoldReadLength('Q', s.nibPitch);
+    double length = 0.0, degrees = 0.0;
+    UnfoldLineToPoint(length, degrees);
+    // It goes out as the G79 of its length and direction, which the controller punches alike
+    // where the written words are the controller's own: a length on the records' step and a
+    // direction on the thousandths of a degree a line holds.
+    if (!onStep(length, s.setup.inch ? 0.001 : 0.01) || !onStep(degrees, 0.001)) {
+        UnfoldRefuseLine("G22 cannot be carried: its line from where the head stands to its point "
+                         "is not a whole step of the controller's records long, or its direction "
+                         "no whole thousandth of a degree, and a G79 written for it would punch "
+                         "elsewhere.");
+        return;
+    }
+    // The controller's G22 keeps the G79's own length and direction words.
+    const double keptLength = s.nibLength, keptAngle = s.lineAngle;
+    s.nibLength = length;
+    s.lineAngle = degrees;
+    nibbledLine(false);
+    s.nibLength = keptLength;
+    s.lineAngle = keptAngle;
 }
 
 void UnfoldNibbleArc() {

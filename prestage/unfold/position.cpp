@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kPiPosition = 3.14159265358979323846;
+// The controller turns its degrees into radians with this factor, a hair above pi / 180.
+constexpr double kControllerRadiansPosition = 0.017453292522222223;
 
 // The current position mirrored in place for an emit, and put back afterwards.
 struct MirroredPosition {
@@ -119,6 +121,17 @@ void UnfoldRotatePoint(double& x, double& y) {
     y = s.rotationCentreY + dx * std::sin(a) + dy * std::cos(a);
 }
 
+double UnfoldControllerDirection(double dx, double dy) {
+    if (std::fabs(dx) < 1e-30)
+        return dy < 0 ? 270.0 : 90.0;
+    double degrees = std::atan2(dy, dx) / kControllerRadiansPosition;
+    if (degrees < 0)
+        degrees += 360.0;
+    if (degrees >= 360.0)
+        degrees -= 360.0;
+    return degrees;
+}
+
 bool UnfoldStepTooLong(double d, double degrees) {
     const UnfoldSetup& setup = Unfold().setup;
     // A machine file without a largest pitch gives 0, which the controller checks against as it
@@ -142,21 +155,12 @@ bool UnfoldM12MoveRefused(double x, double y) {
         // The controller holds both points in single precision and goes through the move's
         // direction in degrees with its own radians factor: a move of exactly the pitch on an
         // axis, but not along it, is refused or not by that rounding, so it is done the same way.
-        constexpr double kControllerRadians = 0.017453292522222223;
         const float fx = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
         const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
         const double dx = double{fx} - s.headEndX;
         const double dy = double{fy} - s.headEndY;
-        double degrees = dy < 0 ? 270.0 : 90.0;
-        if (std::fabs(dx) >= 1e-30) {
-            degrees = std::atan2(dy, dx) / kControllerRadians;
-            if (degrees < 0)
-                degrees += 360.0;
-            if (degrees >= 360.0)
-                degrees -= 360.0;
-        }
         const double d = std::sqrt(dx * dx + dy * dy);
-        const double a = degrees * kControllerRadians;
+        const double a = UnfoldControllerDirection(dx, dy) * kControllerRadiansPosition;
         const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
         if (along > static_cast<float>(s.setup.maxPitch * 0.001)) {
             UnfoldNumberedError(147);

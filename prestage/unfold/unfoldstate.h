@@ -144,6 +144,7 @@ struct UnfoldPatternWords {
     double step = 0.0;                // P of G29, G129 (0 after G129)
     double length = 0.0;              // I of G66, G67, G69, G79
     double arcAngle = 0.0;            // K of G68, G78 (-360 to 360)
+    double endDistance = 0.0;         // J of G22, D of G66 (0 without it)
     double gridX = 0.0, gridY = 0.0;  // X, Y of G136, G137
     double gridAngle = 0.0;           // Q of G136, G137 as the statement took it
     // The pitches of the last grid as the controller's records hold them: a grid without Q right

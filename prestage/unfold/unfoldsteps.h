@@ -183,6 +183,9 @@ double UnfoldMirrorAngle(double degrees);
 void UnfoldMirrorToolAngle();
 // Inside a rotated macro call: a point placed about the call's centre.
 void UnfoldRotatePoint(double& x, double& y);
+// The direction of a move as the controller works it out (degrees from 0 to below 360, through its
+// own radians factor; 90 or 270 for a move along Y).
+double UnfoldControllerDirection(double dx, double dy);
 // Whether a step of length d in direction `degrees` is longer than the machine's largest M12
 // pitch on either axis (a machine without a value has no limit).
 bool UnfoldStepTooLong(double d, double degrees);
@@ -226,10 +229,11 @@ void UnfoldGridOfHoles();   // G36, G37
 
 // ---- nibbling (nibbling.cpp) ------------------------------------------------------------------
 
-void UnfoldOverlapLine();      // G66
-void UnfoldOverlapRectangle(); // G67
-void UnfoldNibbleArc();        // G68, G78
-void UnfoldNibbleLine();       // G69, G79
+void UnfoldOverlapLine();        // G66
+void UnfoldOverlapRectangle();   // G67
+void UnfoldNibbleArc();          // G68, G78
+void UnfoldNibbleLine();         // G69, G79
+void UnfoldLineToPointPattern(); // G22: written as the G79 it punches
 
 // ---- contour statements (contour.cpp) -----------------------------------------------------------
 
@@ -287,6 +291,10 @@ UnfoldWords UnfoldModalShapeWords(int code);
 // The words of a pattern statement's block into the controller's pattern words (every statement
 // runs it before its handler; the others only end a run of grids).
 void UnfoldReadPatternWords(int code);
+// G22's line as the controller works it out from its pattern words: from where the head stands to
+// X and Y (not from the local origin; in G91 from the head), short of the point by J; its length
+// (negative when J is the longer) and its direction in the controller's degrees.
+void UnfoldLineToPoint(double& length, double& degrees);
 // The current position moved to where the controller's head stands after the punched pattern
 // `code` of the block, from its pattern words (the laser build, which writes no punched line, so
 // that its laser section starts there).
