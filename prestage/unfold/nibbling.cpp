@@ -151,6 +151,33 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     return tie;
 }
 
+// G66's record as the controller places it: D back from the head along the line, then the tool's
+// centre half its sizes on (at the corner's direction when it has a cross size).
+bool overlapLineRecordRefused() {
+    const UnfoldState& s = Unfold();
+    constexpr double kRadiansNibbling = 0.017453292522222223;
+    double angle = s.lineAngle, p = s.toolP, q = s.toolQ;
+    if (s.nibLength < 0.0) {
+        angle += 180.0;
+        p = -p;
+        q = -q;
+    }
+    const double a = UnfoldMirrorAngle(angle);
+    if (mirrorsOneAxis()) {
+        p = -p;
+        q = -q;
+    }
+    double h = std::fabs(p) / 2.0, t = a;
+    if (q != 0.0) {
+        h = std::sqrt(p * p + q * q) / 2.0;
+        t = p > 0.0 ? a + UnfoldControllerDirection(p / 2.0, q / 2.0)
+                    : a - UnfoldControllerDirection(-p / 2.0, -q / 2.0);
+    }
+    return UnfoldM12PatternRecordRefused(
+        -s.d66 * std::cos(a * kRadiansNibbling) + h * std::cos(t * kRadiansNibbling),
+        -s.d66 * std::sin(a * kRadiansNibbling) + h * std::sin(t * kRadiansNibbling));
+}
+
 } // namespace
 
 void UnfoldOverlapLine() {
@@ -177,6 +204,8 @@ void UnfoldOverlapLine() {
             return;
         }
     }
+    if (overlapLineRecordRefused())
+        return;
     const double angle = s.lineAngle;
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis()) {
@@ -245,6 +274,12 @@ void UnfoldOverlapRectangle() {
         s.nibLength = -s.nibLength;
     if (s.mirror && (s.mirrorType == 3 || s.mirrorType == 4))
         s.nibSecond = -s.nibSecond;
+    // The controller's record is the first hit, half the tool in from the corner (I or J of 0
+    // counting as positive).
+    if (UnfoldM12PatternRecordRefused(
+            (s.nibLength < 0.0 ? -std::fabs(s.toolP) : std::fabs(s.toolP)) / 2.0,
+            (s.nibSecond < 0.0 ? -std::fabs(s.toolQ) : std::fabs(s.toolQ)) / 2.0))
+        return;
     UnfoldMirrorToolAngle();
     // The first hit sits half a tool inside the corner; the tool sizes take the sides' signs.
     double dx = s.toolP / 2.0, dy = s.toolQ / 2.0;
@@ -312,6 +347,11 @@ void nibbledLine(bool g69) {
     // The first hit sits half a tool width beside the line, on the side the width's sign gives.
     const double side = a + (s.toolP >= 0.0 ? 90.0 : -90.0);
     const double half = std::fabs(s.toolP) / 2.0;
+    if (UnfoldM12PatternRecordRefused(half * UnfoldCos(side), half * UnfoldSin(side))) {
+        s.lineAngle = angle;
+        s.toolP = width;
+        return;
+    }
     int n = 0;
     sPitchAdjustNum(n, std::fabs(s.nibLength), s.nibPitch);
     const std::int16_t keptCount = s.holeCount;
@@ -419,6 +459,9 @@ void UnfoldNibbleArc() {
         UnfoldNumberedError(148);
         return;
     }
+    // The controller's record stands at the centre.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
+        return;
     const double start = s.circleStart, arcAngle = s.arcAngle;
     s.circleStart = UnfoldMirrorAngle(start);
     if (mirrorsOneAxis()) {

@@ -237,10 +237,13 @@ struct UnfoldState {
     int m12Count = 0;                    // records emitted in M12 mode
     // The controller's M12 check of a move: the records it has left since M12 (the first is not
     // checked), and where its last hit or pattern left the head (unmirrored, unrotated), which it
-    // measures the next record's point from; not known after a replay.
+    // measures the next record's point from; not known after a replay the converter does not
+    // expand. `headEndSlack`: how far the generated program's head may stand from there (its
+    // words at the records' step where the controller's head is not).
     int m12Records = 0;
     bool headEndKnown = false;
     double headEndX = 0.0, headEndY = 0.0;
+    double headEndSlack = 0.0;
     // The current position as the controller holds it, in single precision summed word by word,
     // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
     float singleX = 0.0f, singleY = 0.0f;

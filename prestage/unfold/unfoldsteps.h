@@ -192,11 +192,22 @@ bool UnfoldStepTooLong(double d, double degrees);
 // The M12 pitch check of the pattern statements: in M12 mode and on a machine outside the KALDER
 // list, a step that is too long is numbered error 147. True when it was raised.
 bool UnfoldM12Check(double d, double degrees);
-// The M12 check of a record at the current position (a hit, G70, G74, G16), `x`, `y` mirrored:
-// from the second record after M12 on, the move from where the last hit or pattern left the head
-// may not exceed the largest pitch on either axis (147; true when raised). The current position
-// then becomes where the head was left.
+// The M12 check of a record at (`x`, `y`), as the controller records it (mirrored where it
+// mirrors it): from the second record after M12 on, the move from where the last hit or pattern
+// left the head may not exceed the largest pitch on either axis (147), and one so close to it
+// that the generated program's place and words decide is refused naming the line. True when
+// refused. The head stays where it was (a pattern's first record, a tool change's, G25, G27,
+// G98).
+bool UnfoldM12RecordRefused(double x, double y);
+// The same for a record that leaves the head at the current position (a hit, G70, G74, G16,
+// G05).
 bool UnfoldM12MoveRefused(double x, double y);
+// The check of a pattern's own record, (`dx`, `dy`) from the current position mirrored (the
+// controller's first hit or corner, in mirrored directions).
+bool UnfoldM12PatternRecordRefused(double dx, double dy);
+// Where a pattern left the controller's head for the M12 check of the next record; `steps` of
+// its words whose rounding moves the generated program's head.
+void UnfoldM12HeadAt(double x, double y, int steps);
 // Whether the pending line is a single hit at the current position with the current tool (the
 // pattern that starts there may replace it).
 bool UnfoldMergesWithPendingHit();
