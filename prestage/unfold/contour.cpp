@@ -788,10 +788,12 @@ void UnfoldContourReference() {
         s.singleY = static_cast<float>(s.currentY);
         s.singleOfY = s.currentY;
     }
-    // A layout's sheet offset (G98) stays: a later G93 is measured from it again.
+    // A layout's sheet offset (G98) stays in the controller's reckoning: a later G93 is measured
+    // from it again, and a later G98 moves the origin by the difference of the two offsets.
     s.headOffX = s.headOffY = 0.0;
     s.originX = s.originY = 0.0;
-    s.offsetX = s.offsetY = 0.0;
+    s.offsetX = -s.layoutX;
+    s.offsetY = -s.layoutY;
     if (!x && !y)
         return;
     s.otherRunsOn = false;
