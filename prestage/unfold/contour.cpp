@@ -307,10 +307,13 @@ void wordSet() {
         s.status = 1;
         return;
     }
-    // The controller refuses a lead E longer than half the shape (350).
+    // The controller refuses a lead E longer than half the shape (350), both read in its single
+    // precision: a lead of exactly half (E0.6 of I1200, 1.2 inches) is cut.
     const UnfoldWord* e = UnfoldPresent('E');
     const UnfoldWord* i = UnfoldPresent('I');
-    if (e && i && std::fabs(UnfoldLengthValue(*e)) > std::fabs(UnfoldLengthValue(*i)) / 2.0) {
+    if (e && i &&
+        std::fabs(static_cast<float>(UnfoldLengthValue(*e))) >
+            std::fabs(static_cast<float>(UnfoldLengthValue(*i))) / 2.0f) {
         UnfoldNumberedError(350);
         return;
     }

@@ -122,6 +122,8 @@ struct UnfoldLine {
     bool requestA = false; // append items 101-104 and 211
     bool requestB = false; // append item 336
     int block = 0;         // the block current when it was built
+    int programLine = 0;   // the part program's line it was built for (the calling line in a
+                           // replay)
 };
 
 // ---- the controller's pattern words -----------------------------------------------------------
@@ -223,7 +225,8 @@ struct UnfoldState {
     bool writingMacros = false;    // machine kind 6: the macros are being written as blocks
     // Sub-programs (M96).
     int subprogramDepth = 0;
-    bool subprogramEnded = false; // M97 was read
+    std::vector<std::string> subprogramPaths; // the sub-programs being run, outermost first
+    bool subprogramEnded = false;             // M97 was read
 
     // Tool state.
     std::int16_t tool = 0;

@@ -107,6 +107,13 @@ struct Forms {
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)
+
+    // ---- the controller's refusals
+    // Beyond the fixed seeds a statement the controller refuses is written once in several times
+    // its form comes up (the accepted form of the statement, or none, the other times), so that
+    // few runs end at a refusal and the statements the controller carries get them. The fixed
+    // seeds write each every time: together they hold every refusal form.
+    bool seldomRefusals = true;
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

@@ -449,15 +449,58 @@ std::string programHead(const Row& row) {
     return row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
 }
 
+// A length word of a block as the controller reads it: with a point in the unit, without one in
+// the unit's last digits (hundredths of a millimetre, thousandths of an inch).
+double lengthOf(const std::string& word, bool inch) {
+    const double v = std::strtod(word.c_str(), nullptr);
+    return word.find('.') != std::string::npos ? v : v / (inch ? 1000.0 : 100.0);
+}
+
+// The part's own layouts (G98) moved by (dx, dy): the sheet offset a G98 gives is where its
+// parts stand on the sheet, not a move from the part's zero point, so that a part placed by a
+// sheet offset of its own keeps its place only with its G98's X and Y moved too (a word left
+// out keeps the place the offset before it gave). Comments are passed over.
+std::string layoutsMoved(const std::string& text, double dx, double dy, bool inch) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+        const std::string code = l.substr(0, l.find_first_of(" (", 0));
+        if (code == "G98") {
+            std::string moved;
+            bool comment = false;
+            for (std::size_t i = 0; i < l.size();) {
+                const char c = l[i];
+                comment = c == '(' || (comment && c != ')');
+                if (comment || (c != 'X' && c != 'Y')) {
+                    moved += l[i++];
+                    continue;
+                }
+                const std::size_t end = l.find_first_not_of("+-.0123456789", i + 1);
+                const std::string word = l.substr(i + 1, end - i - 1);
+                std::ostringstream value;
+                value << std::fixed << std::setprecision(6)
+                      << lengthOf(word, inch) + (c == 'X' ? dx : dy);
+                moved += c + value.str();
+                i = end == std::string::npos ? l.size() : end;
+            }
+            l = moved;
+        }
+        out += l + "\n";
+    }
+    return out;
+}
+
 // The part program read where each copy stands, moved on by `shift` in X and Y: a G98 sheet
-// offset at the place moves its zero point there. Nothing for a row with layouts of its own or one
-// the controller refuses so.
+// offset at the place moves its zero point there, and the part's own layouts move with it.
+// Nothing for a row the controller refuses so.
 std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& inst, Machine& m,
                                                     const Row& row, Road road, double shift) {
     const std::string text = PartProgram(row, road);
-    for (const char* layout : {"G98", "G75", "G76"})
-        if (text.find(layout) != std::string::npos)
-            return std::nullopt;
+    // The sub-programs' lines are read from their own files, unmoved.
+    for (const auto& subprogram : row.subprograms)
+        for (const std::string& l : subprogram.second)
+            if (l.compare(0, 3, "G98") == 0)
+                return std::nullopt;
     const std::string header = programHead(row);
     const std::size_t at = text.find(header);
     if (at == std::string::npos)
@@ -469,7 +512,7 @@ std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& i
         std::ostringstream offset;
         offset << std::fixed << std::setprecision(6) << "G98 X" << x + shift << " Y" << y + shift
                << "\n";
-        std::string placed = text;
+        std::string placed = layoutsMoved(text, x + shift, y + shift, row.inch);
         placed.insert(at + header.size(), offset.str());
         inst.writeFile(path + m.program(), placed);
         InterpretedProgram one;
@@ -544,35 +587,21 @@ class OtherRoundings {
 
 } // namespace
 
-namespace {
-
-// The sub-programs of a row in the input folder, where the converter and the interpreter look for
-// them, for the life of the object.
-class SubprogramFiles {
-  public:
-    SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
-        for (const auto& [number, lines] : row.subprograms) {
-            std::string text;
-            for (const std::string& l : lines)
-                text += l + "\n";
-            paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
-            inst_.writeFile(paths_.back(), text);
-        }
+SubprogramFiles::SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
+    for (const auto& [number, lines] : row.subprograms) {
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\n";
+        paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
+        inst_.writeFile(paths_.back(), text);
     }
-    ~SubprogramFiles() {
-        std::error_code ignored;
-        for (const std::string& p : paths_)
-            std::filesystem::remove(inst_.host(p), ignored);
-    }
-    SubprogramFiles(const SubprogramFiles&) = delete;
-    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
+}
 
-  private:
-    testsupport::Installation& inst_;
-    std::vector<std::string> paths_;
-};
-
-} // namespace
+SubprogramFiles::~SubprogramFiles() {
+    std::error_code ignored;
+    for (const std::string& p : paths_)
+        std::filesystem::remove(inst_.host(p), ignored);
+}
 
 // The part program of a row; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road) {

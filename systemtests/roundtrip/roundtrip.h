@@ -56,6 +56,21 @@ std::vector<Row> ReadTable(std::istream& in, const std::string& where);
 // The part program of a row on a road; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road);
 
+// The sub-programs of a row in the input folder, where the converter and the interpreter look for
+// them, for the life of the object (a run removes them when it ends: a reading of the part after
+// it needs its own). The installation's drive map must be the process's.
+class SubprogramFiles {
+  public:
+    SubprogramFiles(testsupport::Installation& inst, const Row& row);
+    ~SubprogramFiles();
+    SubprogramFiles(const SubprogramFiles&) = delete;
+    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
+
+  private:
+    testsupport::Installation& inst_;
+    std::vector<std::string> paths_;
+};
+
 // What a row's run on one road came to.
 struct Verdict {
     // The interpreter refuses the part program (its error), and so did the road: nothing to

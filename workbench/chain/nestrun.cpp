@@ -319,21 +319,6 @@ bool enterModeOfJob(const std::string& job, std::FILE* out) {
     return changed;
 }
 
-// After a run that stopped: the machine the job's lines name when the run was not on it (the
-// installation has no parameter file of it, so the current machine stayed).
-void sayMachineOfJob(std::FILE* out) {
-    const PartsTable& parts = CurrentParts();
-    if (parts.count == 0)
-        return;
-    const std::string machine = nsfield::str(parts[0].record.machine);
-    const std::string current = NsCurMachineName();
-    if (machine.empty() || results::equalsNoCase(machine, current))
-        return;
-    std::fprintf(out,
-                 "the job is for machine %s, which has no parameter file here; the run was on %s\n",
-                 machine.c_str(), current.c_str());
-}
-
 // The time a run started, on the clock the file system stamps files with (its coarse tick), so a
 // file this run writes is never older than the start.
 winpath::FileTime runStartTime() {
@@ -351,24 +336,35 @@ bool writtenSince(const std::string& path, const winpath::FileTime& start) {
                  (t->seconds == start.seconds && t->nanoseconds >= start.nanoseconds));
 }
 
+// The programs of the output list, and how many of them this run wrote.
+struct OutputCount {
+    int listed = 0;
+    int written = 0;
+};
+
 // Each entry of RealOutput.dat and whether this run wrote its NC program.
-void printOutputs(std::FILE* out, const winpath::FileTime& start) {
+OutputCount printOutputs(std::FILE* out, const winpath::FileTime& start) {
+    OutputCount count;
     std::string list;
     NsMakeTempPath("RealOutput.dat", list);
     if (!winpath::exists(list)) {
         std::fprintf(out, "no output list (RealOutput.dat)\n");
-        return;
+        return count;
     }
     std::fprintf(out, "outputs\n");
     std::string folder, name;
     for (int order = 1; NsFindRealOutputByOrder(order, &folder, name); ++order) {
         std::string program;
         NsJoinPath(program, folder, name + ProgramExtension());
-        const char* state = writtenSince(program, start) ? "written"
-                            : winpath::exists(program)   ? "not written (an earlier run's)"
-                                                         : "missing";
+        const bool written = writtenSince(program, start);
+        const char* state = written                    ? "written"
+                            : winpath::exists(program) ? "not written (an earlier run's)"
+                                                       : "missing";
         std::fprintf(out, "  %3d  %-40s %s\n", order, program.c_str(), state);
+        ++count.listed;
+        count.written += written ? 1 : 0;
     }
+    return count;
 }
 
 // The regular parts as the run left them (re-read from NSTPARTS.DAT at its end).
@@ -380,22 +376,56 @@ void printParts(std::FILE* out) {
                      parts[i].record.quantity, parts[i].record.nested);
 }
 
+// The job file held for the whole run, so that no other run (of this installation or another
+// reaching the file by its host path) runs it meanwhile. False after the refusal (`code` the exit
+// code); a file that is not there is left to the reader, which says where it looked.
+bool holdJob(const std::string& job, instance::FileHold& hold, std::FILE* out, int& code) {
+    const std::optional<std::string> host = winpath::toHost(job);
+    if (!host)
+        return true;
+    switch (hold.take(*host)) {
+    case instance::Lock::Result::Acquired:
+        return true;
+    case instance::Lock::Result::Failed:
+        if (errno == ENOENT)
+            return true;
+        // A FIFO would hang the reader until a writer came.
+        disp_error(("The job file " + job + " cannot be held for the run: " +
+                    (errno == EINVAL || errno == EISDIR ? std::string("it is no regular file")
+                                                        : std::string(std::strerror(errno))) +
+                    ".")
+                       .c_str());
+        code = 2;
+        break;
+    default:
+        disp_error(("The job file " + job +
+                    " is in use by another nesting run (of this installation or another): the "
+                    "run is refused.")
+                       .c_str());
+        code = 1;
+        break;
+    }
+    std::fprintf(out, "the run was refused\n");
+    return false;
+}
+
 // The nested quantities the run recorded, kept in the job's file as the workbench's Save keeps
-// them: a second run of the job nests only what is left.
-void keepNestedInJob(const std::string& job, std::FILE* out) {
-    switch (SaveJobWithoutWindow(job)) {
+// them (only into the file the run read and held, as it read it): a second run of the job nests
+// only what is left. False when they could not be kept.
+bool keepNestedInJob(const std::string& job, const instance::FileHold& hold, std::FILE* out) {
+    switch (KeepJobOfRun(job, hold)) {
     case 1:
         std::fprintf(out, "the nested quantities are kept in %s\n", job.c_str());
-        break;
+        return true;
     case 0:
         std::fprintf(out,
                      "the nested quantities are not kept in %s: a parts-entry file keeps no "
                      "filler line\n",
                      job.c_str());
-        break;
+        return true;
     default:
         std::fprintf(out, "the nested quantities could not be kept in %s\n", job.c_str());
-        break;
+        return false;
     }
 }
 
@@ -495,7 +525,12 @@ void PrintNestRunUsage(std::FILE* out) {
         "Other questions are answered from the installation's \"Answers\".\n"
         "The installation's run lock is held for the whole run: a second nestrun, or the\n"
         "Nesting program, is refused meanwhile (exit code 1).\n"
-        "Exit code: 0 the run reached its last step, 1 it stopped, 2 usage or set-up error.\n",
+        "The job file is held for the whole run: a second run of it, from this installation\n"
+        "or another, is refused meanwhile (exit code 1); nothing is made whose nested\n"
+        "quantities could not be kept in it (exit code 2), and a file changed meanwhile keeps\n"
+        "its new lines (the run names the quantities it could not keep, exit code 1).\n"
+        "Exit code: 0 the run reached its last step, 1 it stopped (or wrote no program of its\n"
+        "output list, or could not keep its nested quantities), 2 usage or set-up error.\n",
         out);
 }
 
@@ -653,11 +688,21 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
         return 1;
     const winpath::FileTime start = runStartTime();
     const std::string job = jobPath(options.job);
+    instance::FileHold jobHold;
+    int refused = 0;
+    if (!holdJob(job, jobHold, out, refused))
+        return refused;
     if (!enterModeOfJob(job, out))
         return 2;
     std::fprintf(out, "nestrun %s\n", job.c_str());
     std::fflush(out);
     if (!OpenJobWithoutWindow(job))
+        return 2;
+    // A file that appeared after the hold was tried is held now, or the run does not start.
+    if (!jobHold.held() && !holdJob(job, jobHold, out, refused))
+        return refused;
+    // Nothing is made whose nested quantities could not be kept afterwards.
+    if (CheckJobCanBeSaved(job) < 0)
         return 2;
     const long nestedBefore = NestedOfRegularLines();
     UnloadingRunControl runControl;
@@ -666,14 +711,16 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     SetChainHost(&host);
     ResetChain();
 
-    const int code = runChain(
+    int code = runChain(
         host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
-    if (code != 0)
-        sayMachineOfJob(out);
-    printOutputs(out, start);
+    const OutputCount outputs = printOutputs(out, start);
+    if (code == 0 && outputs.listed > 0 && outputs.written == 0) {
+        std::fprintf(out, "no program of the output list was written by this run\n");
+        code = 1;
+    }
     printParts(out);
-    if (NestedOfRegularLines() != nestedBefore)
-        keepNestedInJob(job, out);
+    if (NestedOfRegularLines() != nestedBefore && !keepNestedInJob(job, jobHold, out))
+        code = 1;
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

@@ -31,9 +31,12 @@ void PrintNestRunUsage(std::FILE* out);
 
 // The run; the process exit code: 0 when the mode reached its last step, 1 when it stopped (or
 // the Nesting command refused the job, or the installation's run lock is held: the Nesting
-// program or another nestrun works in it), 2 on a set-up error. Steps, outputs (each marked
-// "written" only when this run wrote it) and parts are printed on `out`. The run lock is held for
-// the whole run, the batch run's too.
+// program or another nestrun works in it; or the job file is held by another run; or the run
+// wrote none of the programs of its output list; or its nested quantities could not be kept in
+// the job), 2 on a set-up error (also a job whose nested quantities could not be kept: checked
+// before anything starts). Steps, outputs (each marked "written" only when this run wrote it) and
+// parts are printed on `out`. The run lock is held for the whole run, the batch run's too, and
+// the job file's hold for the single run's.
 int RunNestRun(const NestRunOptions& options, std::FILE* out);
 // The batch run of options.batchFiles: Run with its pre-check, then the chain's batch mode until
 // no file is left; then each file's outcome from its .BER and .RES. 0 when the chain ran to the
