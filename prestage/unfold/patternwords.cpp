@@ -197,12 +197,14 @@ void UnfoldReadPatternWords(int code) {
             s.holeCount = static_cast<std::int16_t>(w.count);
         }
         break;
+    case 36:
+    case 37:
+        punched(code);
+        break;
     case 22:
     case 26:
     case 28:
     case 29:
-    case 36:
-    case 37:
     case 66:
     case 67:
     case 68:
@@ -210,6 +212,12 @@ void UnfoldReadPatternWords(int code) {
     case 78:
     case 79:
         punched(code);
+        // Their X and Y are the grids' I and J the controller keeps for a grid that leaves them
+        // out.
+        if (UnfoldPresent('X'))
+            s.gridPitchX = w.first;
+        if (UnfoldPresent('Y'))
+            s.gridPitchY = w.second;
         break;
     case 126:
     case 129:
