@@ -320,6 +320,8 @@ class Writer {
     void mcodeRandom(Random* random) { mc_ = random; }
     // A sheet reference between the laser head's statements, from numbers of its own.
     void referenceRandom(Random* random) { ref_ = random; }
+    // A G22 in place of a nibbled line, from numbers of its own.
+    void lineToPointRandom(Random* random) { g22_ = random; }
     void laserReference(std::vector<std::string>& out);
     // A laser head opened among the punched hits: the turret punch has none.
     bool combinationOnly() const { return combinationOnly_; }
@@ -331,6 +333,7 @@ class Writer {
     void mcodesLaser(std::vector<std::string>& out);
     Random* mc_ = nullptr;
     Random* ref_ = nullptr;
+    Random* g22_ = nullptr;
     bool combinationOnly_ = false;
 
     KeptPunchWords keptPunch_;
@@ -603,9 +606,30 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     if (kind == 6) {
         code = r_.oneIn(3) ? "G79" : "G69";
         const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
+        const Kept keptLength = k.length, keptAngle = k.angle;
         const double length = punchWord(w, k.length, "I", i, len(i), -201, 201);
         const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
-        hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+        // Now and then a G22 of that length from the hit before it along an axis, short of its
+        // point by J: the controller's G79 of the line, whose own words it leaves as they were.
+        // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
+        const bool onGrid =
+            std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
+        if (forms_.lineToPoint && g22_ && onGrid && g22_->oneIn(4)) {
+            const int axis = g22_->in(0, 3), reach = std::abs(i);
+            const int short_ = g22_->oneIn(2) ? 0 : g22_->in(1, reach - 1);
+            const int ux = axis == 0 ? 1 : (axis == 2 ? -1 : 0);
+            const int uy = axis == 1 ? 1 : (axis == 3 ? -1 : 0);
+            const double px = hx_ + ux * reach, py = hy_ + uy * reach;
+            code = "G22";
+            w = " X" + len(static_cast<int>(px)) + " Y" + len(static_cast<int>(py)) + " J" +
+                len(short_);
+            k.length = keptLength;
+            k.angle = keptAngle;
+            k.gridI = {true, px, false}, k.gridJ = {true, py, false};
+            hx_ = px - ux * short_, hy_ = py - uy * short_;
+        } else {
+            hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+        }
     } else {
         code = r_.oneIn(2) ? "G78" : "G68";
         const int i = r_.in(20, 80), j = r_.in(0, 72) * 5;
@@ -2323,6 +2347,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     writer.mcodeRandom(&mcodes);
     Random references(seed ^ 0x9292929229292929ull);
     writer.referenceRandom(&references);
+    Random linesToPoints(seed ^ 0x2222222222222222ull);
+    writer.lineToPointRandom(&linesToPoints);
     Random refusalNumbers(seed ^ 0x7E7E7E7EE7E7E7E7ull);
     const Refusals refusals(forms.seldomRefusals && seed > kFixedSeeds ? &refusalNumbers : nullptr);
     writer.refusals(refusals);

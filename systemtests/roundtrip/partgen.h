@@ -84,6 +84,8 @@ struct Forms {
                                     // numbers apart only in their leading zeros
     bool punchedMirrored = true;    // G73 of a stored punched list under a shifted origin
     bool punchedRotated = true;     // G77 of a stored punched list, about the origin or a centre
+    bool lineToPoint = true;        // G22 along an axis from the hit before it, in place of a
+                                    // nibbled line (from numbers of its own)
 
     // ---- M codes and the laser head's tool words
     bool beamSwitches = true; // M134, M135 and M100 turn the beam on in the laser head's section;
