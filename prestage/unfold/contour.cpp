@@ -783,6 +783,43 @@ void UnfoldContourStatement() {
     }
 }
 
+void UnfoldContourReference() {
+    UnfoldState& s = Unfold();
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    // The controller takes X and Y as where the head stands, clears the local origin and leaves
+    // no record. The generated program keeps its one sheet reference: the head goes there by a
+    // move without a cut (G72, no record either), so that a cut from the head starts there.
+    const UnfoldWord* x = UnfoldPresent('X');
+    const UnfoldWord* y = UnfoldPresent('Y');
+    if (x) {
+        s.referenceX = s.currentX = UnfoldLengthValue(*x);
+        s.singleX = static_cast<float>(s.currentX);
+        s.singleOfX = s.currentX;
+    }
+    if (y) {
+        s.referenceY = s.currentY = UnfoldLengthValue(*y);
+        s.singleY = static_cast<float>(s.currentY);
+        s.singleOfY = s.currentY;
+    }
+    // A layout's sheet offset (G98) stays in the controller's reckoning: a later G93 is measured
+    // from it again, and a later G98 moves the origin by the difference of the two offsets.
+    s.headOffX = s.headOffY = 0.0;
+    s.originX = s.originY = 0.0;
+    s.offsetX = -s.layoutX;
+    s.offsetY = -s.layoutY;
+    if (!x && !y)
+        return;
+    s.otherRunsOn = false;
+    s.contourZ = 0.0;
+    clearSlots();
+    record().kind = 72;
+    record().p[1] = UnfoldHalves(x != nullptr, y != nullptr);
+    write(mirroredCurrent());
+}
+
 void UnfoldFramedStatement() {
     UnfoldState& s = Unfold();
     const std::int16_t code = record().kind;

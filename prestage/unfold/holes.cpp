@@ -212,6 +212,14 @@ bool punchedHoleByHole(const RecordedHoles& holes) {
     if (!holes.differs)
         return false;
     UnfoldState& s = Unfold();
+    // Under M12 the controller would measure each hole's move, where it measures the pattern's
+    // one record: the generated program's moves are not the part's.
+    if (s.m12 && !s.setup.kalder) {
+        UnfoldRefuseLine("a pattern whose holes are punched one by one under M12 cannot be "
+                         "carried: the controller measures each hole's move against the largest "
+                         "nibbling pitch, where it measures the pattern's one record.");
+        return true;
+    }
     for (const auto& [x, y] : holes.at) {
         s.pendingX = x;
         s.pendingY = y;
@@ -245,6 +253,9 @@ void UnfoldCircleOfHoles() {
     }
     const double step = 360.0 / s.holeCount;
     if (circleStepRefused(s.circleRadius, step, step))
+        return;
+    // The controller's record stands at the centre.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
         return;
     if (holesAtTheirPlace() && punchedHoleByHole(holesAroundCentre(
                                    recordUnits(mirroredAngle(s.circleStart), 100.0) % 36000,
@@ -285,6 +296,11 @@ void UnfoldLineOfHoles() {
         return;
     }
     if (countRefused('K', 0))
+        return;
+    // The controller's record is its first hole, one pitch on.
+    const double recordAngle = UnfoldMirrorAngle(s.lineAngle);
+    if (UnfoldM12PatternRecordRefused(s.linePitch * UnfoldCos(recordAngle),
+                                      s.linePitch * UnfoldSin(recordAngle)))
         return;
     // The controller's first hole is one pitch on, whether or not the line starts at a hit.
     if (UnfoldRoundsApartFromHead(s.linePitch * UnfoldCos(s.lineAngle),
@@ -332,6 +348,9 @@ void UnfoldArcOfHoles() {
         return;
     }
     if (countRefused('K', 0))
+        return;
+    // The controller's record stands at the centre.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
         return;
     const double start = s.circleStart, step = s.arcStep;
     // No holes or a negative count still punches the hole at the start angle.
@@ -387,6 +406,9 @@ void UnfoldGridOfHoles() {
         replayAtHoles(s.statement);
         return;
     }
+    // The controller's record stands at the grid's first hole, where the head stands.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
+        return;
     const double pitchX = s.gridPitchX, pitchY = s.gridPitchY;
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 4))
         s.gridPitchX = -pitchX;

@@ -312,8 +312,12 @@ void UnfoldRotatedCall() {
 // direction. What it cuts is no turned copy of the lines, and no line of the source can ask for
 // it: the part is refused rather than cut otherwise.
 void UnfoldLaserRotatedCall() {
-    if (!Unfold().contour)
+    // A punched list replayed rotated runs its statements, whose pattern words the controller
+    // keeps (a later pattern of shapes takes them) and which leave the head at the origin.
+    if (!Unfold().contour) {
+        UnfoldRotatedCall();
         return;
+    }
     UnfoldRefuseLine("a rotated replay (G77) of laser statements: the controller turns each "
                      "statement's point but not a line's end, an arc's centre or a polygon's "
                      "angle.");

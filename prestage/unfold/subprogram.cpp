@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,17 @@ int UnfoldSubprogram() {
     UnfoldLineReader reader;
     if (path.empty() || !reader.open(path)) {
         UnfoldNumberedError(78);
+        return s.status;
+    }
+    // A damaged sub-program is refused as a damaged program is, before any of its lines runs.
+    std::string why;
+    if (const int line = reader.damagedLine(why); line != 0 && !reader.failed()) {
+        std::string caller;
+        if (s.subprogramDepth > 0)
+            caller = ", called on line " + std::to_string(s.replayLineNo) + " of " +
+                     s.subprogramPaths.back();
+        UnfoldRefuseLine("line " + std::to_string(line) + " of the sub-program " + path + caller +
+                         ": " + why);
         return s.status;
     }
     const bool openComment = s.openComment;

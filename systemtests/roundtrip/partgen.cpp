@@ -332,6 +332,11 @@ class Writer {
   public:
     // Drawn from numbers of their own, as the other statements are.
     void mcodeRandom(Random* random) { mc_ = random; }
+    // A sheet reference between the laser head's statements, from numbers of its own.
+    void referenceRandom(Random* random) { ref_ = random; }
+    // A G22 in place of a nibbled line, from numbers of its own.
+    void lineToPointRandom(Random* random) { g22_ = random; }
+    void laserReference(std::vector<std::string>& out);
     // A laser head opened among the punched hits: the turret punch has none.
     bool combinationOnly() const { return combinationOnly_; }
     void mcodesLaserEnd(std::vector<std::string>& out);
@@ -341,6 +346,8 @@ class Writer {
     void mcodesPunched(std::vector<std::string>& out);
     void mcodesLaser(std::vector<std::string>& out);
     Random* mc_ = nullptr;
+    Random* ref_ = nullptr;
+    Random* g22_ = nullptr;
     bool combinationOnly_ = false;
 
     KeptPunchWords keptPunch_;
@@ -628,9 +635,30 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     if (kind == 6) {
         code = r_.oneIn(3) ? "G79" : "G69";
         const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
+        const Kept keptLength = k.length, keptAngle = k.angle;
         const double length = punchWord(w, k.length, "I", i, len(i), -201, 201);
         const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
-        hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+        // Now and then a G22 of that length from the hit before it along an axis, short of its
+        // point by J: the controller's G79 of the line, whose own words it leaves as they were.
+        // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
+        const bool onGrid =
+            std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
+        if (forms_.lineToPoint && g22_ && onGrid && g22_->oneIn(4)) {
+            const int axis = g22_->in(0, 3), reach = std::abs(i);
+            const int short_ = g22_->oneIn(2) ? 0 : g22_->in(1, reach - 1);
+            const int ux = axis == 0 ? 1 : (axis == 2 ? -1 : 0);
+            const int uy = axis == 1 ? 1 : (axis == 3 ? -1 : 0);
+            const double px = hx_ + ux * reach, py = hy_ + uy * reach;
+            code = "G22";
+            w = " X" + len(static_cast<int>(px)) + " Y" + len(static_cast<int>(py)) + " J" +
+                len(short_);
+            k.length = keptLength;
+            k.angle = keptAngle;
+            k.gridI = {true, px, false}, k.gridJ = {true, py, false};
+            hx_ = px - ux * short_, hy_ = py - uy * short_;
+        } else {
+            hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+        }
     } else {
         code = r_.oneIn(2) ? "G78" : "G68";
         const int i = r_.in(20, 80), j = r_.in(0, 72) * 5;
@@ -1018,6 +1046,7 @@ std::vector<std::string> Writer::laser() {
             replay(out);
         else
             statement(out, false);
+        laserReference(out);
     }
     // Every program cuts: the last statement is a line with the beam on.
     if (beamOff_)
@@ -1026,6 +1055,23 @@ std::vector<std::string> Writer::laser() {
     line(out);
     comments(out);
     return out;
+}
+
+// G92 now and then: the controller takes its X and Y as where the head stands and clears the
+// local origin; a cut from the head starts there.
+void Writer::laserReference(std::vector<std::string>& out) {
+    if (!forms_.laserReference || !ref_ || !ref_->oneIn(10))
+        return;
+    const int x = ref_->in(0, 800) * xMax_ / 800, y = ref_->in(0, 600);
+    if (ref_->oneIn(4)) {
+        out.push_back("G92 X" + number(x * step_));
+        x_ = x;
+        known_ = false;
+    } else {
+        out.push_back("G92 " + at(x, y));
+        // A shape's repeat may still follow, which moves the head without telling.
+        x_ = x, y_ = y, known_ = !lastIsShape_;
+    }
 }
 
 // ---- the laser head's plain forms
@@ -2396,6 +2442,10 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
 
     Random mcodes(seed ^ 0x6969696996969696ull);
     writer.mcodeRandom(&mcodes);
+    Random references(seed ^ 0x9292929229292929ull);
+    writer.referenceRandom(&references);
+    Random linesToPoints(seed ^ 0x2222222222222222ull);
+    writer.lineToPointRandom(&linesToPoints);
     Random refusalNumbers(seed ^ 0x7E7E7E7EE7E7E7E7ull);
     const Refusals refusals(forms.seldomRefusals && seed > kFixedSeeds ? &refusalNumbers : nullptr);
     writer.refusals(refusals);

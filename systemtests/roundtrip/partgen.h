@@ -65,9 +65,7 @@ struct Forms {
     bool stops = true;    // M00 and M01 between statements of both sections
     bool passedBy = true; // G21 (metric parts), G05 with its words and G32 L in both sections
     bool marks = true;    // G74 in both sections; G70, G72 and G93 before a punched hit
-    bool inchLaserMarks = false; // G70 and G74 in an inch part's laser head's section: the
-                                 // combination generator writes them at ten times their words
-                                 // (open row)
+    bool inchLaserMarks = true;  // G70 and G74 in an inch part's laser head's section
     bool toolAlone = true;       // a punched tool change on a block of its own
 
     // ---- machine moves and program ends
@@ -87,6 +85,8 @@ struct Forms {
                                     // numbers apart only in their leading zeros
     bool punchedMirrored = true;    // G73 of a stored punched list under a shifted origin
     bool punchedRotated = true;     // G77 of a stored punched list, about the origin or a centre
+    bool lineToPoint = true;        // G22 along an axis from the hit before it, in place of a
+                                    // nibbled line (from numbers of its own)
 
     // ---- M codes and the laser head's tool words
     bool beamSwitches = true; // M134, M135 and M100 turn the beam on in the laser head's section;
@@ -103,6 +103,9 @@ struct Forms {
     bool noLargestPitch = true; // now and then a punched program on a machine whose file gives
                                 // no largest pitch: the controller refuses G68, G69 and the
                                 // nibbling under M12 there (147)
+
+    // ---- sheet references
+    bool laserReference = true; // G92 between the laser head's statements: where the head stands
 
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the

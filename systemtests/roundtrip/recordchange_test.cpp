@@ -406,7 +406,7 @@ std::vector<ResultChange> resultChangesOf(const InterpretedProgram& p) {
 // Generator seeds whose programs on their roads hold every record class the comparison asks for
 // (one with an auto-index tool turned by C), and rows of statements.txt that hold what no
 // generated program holds yet; a class none holds any more fails the test, named.
-const std::uint64_t kSeeds[] = {44, 69, 79, 85, 104, 111, 343};
+const std::uint64_t kSeeds[] = {44, 69, 79, 85, 97, 104, 111, 343};
 const char* const kRows[] = {"a shear-proof line with its width across",
                              "a single D by a negative J, and a pattern of it"};
 

@@ -275,14 +275,16 @@ Line lineOf(int pattern, const std::vector<std::pair<int, std::int32_t>>& items)
     return line;
 }
 
-// A line moved to the place as the layout post-processor moves a part's lines (the laser items
-// of an inch source count ten-thousandths).
-Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch) {
+// A line moved to the place as the layout post-processor moves a part's lines: every length of
+// an inch laser source counts ten-thousandths, its punching lines' (a G70 or G74 of the laser
+// head) as its laser items'.
+Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch, bool laserSource) {
     auto* bytes = reinterpret_cast<unsigned char*>(line.data());
+    const std::int32_t scale = inch && laserSource ? 10 : 1;
     if (patternOf(line) >= 300)
-        sShiftSourceCodeExt(bytes, inch ? 10 * dx : dx, inch ? 10 * dy : dy);
+        sShiftSourceCodeExt(bytes, scale * dx, scale * dy);
     else
-        sShiftSourceCode(bytes, dx, dy);
+        sShiftSourceCode(bytes, scale * dx, scale * dy);
     return line;
 }
 
@@ -327,7 +329,7 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
         for (const auto& [x, y] : places)
             for (const Line& l : partLines(*punch))
                 if (patternOf(l) < 300 && patternOf(l) != 15)
-                    main.push_back(placed(l, thousandths(x), thousandths(y), inch));
+                    main.push_back(placed(l, thousandths(x), thousandths(y), inch, false));
         if (road == Road::Punch) {
             main.push_back(lineOf(28, {}));
             return sourceBytes(out);
@@ -344,7 +346,7 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
     } else {
         for (const Line& l : lines)
             main.push_back(
-                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch));
+                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch, true));
     }
     if (road == Road::Combination)
         main.push_back(lineOf(48, {{62, 0}}));
@@ -770,6 +772,8 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
         // A statement the road cannot carry may be refused by the converter already, with a
         // message; the generator then has no source to write from.
         if (!converted) {
+            if (std::getenv("ROUNDTRIP_SHOW"))
+                std::printf("%s: the converter refused it\n%s", row.name.c_str(), messages.c_str());
             if (!row.refused.empty() && messages.find(row.refused) != std::string::npos)
                 verdict.refused = true;
             else if (!interpreted)
@@ -793,7 +797,8 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
         }
     }
     if (std::getenv("ROUNDTRIP_SHOW"))
-        std::printf("%s: the %s source\n%s", row.name.c_str(),
+        std::printf("%s: the part program\n%s%s: the %s source\n%s", row.name.c_str(),
+                    PartProgram(row, road).c_str(), row.name.c_str(),
                     road == Road::Punch ? "punch" : "laser",
                     fixtures::sourceText(road == Road::Punch ? punchBytes : laserBytes).c_str());
     Source laser, punch;

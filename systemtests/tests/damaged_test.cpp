@@ -181,6 +181,40 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
     expectStopsOrSoundPrograms(edits);
 }
 
+// PANEL-B calls a sub-program before its contour (by M98 or M96), and the sub-program is damaged:
+// a control character inside a line, or lines ended by a carriage return alone. The run stops
+// naming the part, the calling line, the sub-program and its line, as for the part's own lines.
+TEST(DamagedPrograms, ADamagedSubprogramStopsTheRunNamingItsLine) {
+    const std::string sub = kInp + "SUBPROGS\\O1234.GCD";
+    const auto calledBy = [&](const std::string& call, const std::string& text) {
+        return [=](testsupport::Installation& inst) {
+            replaceLine("PANEL-B", "(CONTOUR)", call + "\n(CONTOUR)")(inst);
+            inst.writeFile(sub, text);
+        };
+    };
+    const std::string nul("X50. Y50. T105\nX60.\0 Y90.\nM97\n", 29);
+    const std::string at = "C:~SYS\\~N002 (PANEL-B)\nLine 16: line ";
+    const std::string of =
+        " of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds "
+        "the control character ";
+    const std::vector<std::string> texts = {at + "2" + of + "0x00.", at + "2" + of + "0x01.",
+                                            at + "2" + of + "0x1A.", at + "2" + of + "0x7F.",
+                                            at + "1" + of + "0x0D"};
+    const std::vector<ProgramEdit> edits = {
+        {"a NUL, called by M98", calledBy("M98 P1234", nul), {texts[0].c_str()}},
+        {"a NUL, called by M96", calledBy("M96 P1234", nul), {texts[0].c_str()}},
+        {"0x01", calledBy("M98 P1234", "X50. Y50. T105\nX60.\x01 Y90.\nM97\n"), {texts[1].c_str()}},
+        {"a Ctrl-Z inside a line",
+         calledBy("M98 P1234", "X50. Y50. T105\nX60.\x1a Y90.\nM97\n"),
+         {texts[2].c_str()}},
+        {"DEL", calledBy("M96 P1234", "X50. Y50. T105\nX60.\x7f Y90.\nM97\n"), {texts[3].c_str()}},
+        {"lines ended by a carriage return alone",
+         calledBy("M98 P1234", "X50. Y50. T105\rX60. Y90.\rM97\r"),
+         {texts[4].c_str()}},
+    };
+    expectStopsOrSoundPrograms(edits);
+}
+
 const std::string kLaserInp = "C:\\KTV9R\\LASER\\INP\\";
 
 // The laser job (JOB2, PLATE-A.LCD) and the combination job (JOB3, FLANGE-C-CB.GCD) from damaged
