@@ -154,8 +154,7 @@ void StoppedRuns::stop(int sig, const Start& start) {
     EXPECT_TRUE(processEnded(step)) << "the step outlived its run";
     // A step between the run and the held one (FnStage) ends with its parent too, but only once
     // the kernel has delivered the parent's death to it; until then it holds the run's lock.
-    if (working)
-        EXPECT_TRUE(groupEnded(run)) << "a step of the stopped run outlived it";
+    EXPECT_TRUE(groupEnded(run)) << "a step of the stopped run outlived it";
 }
 
 void StoppedRuns::expectNothingWorksOn(const FileStates& afterTheNextRun) {
