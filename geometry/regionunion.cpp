@@ -64,6 +64,7 @@ bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
 }
 
 bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d);
+bool WindingStep(const IntPoint& a, const IntPoint& b, const IntPoint& p, int& winding);
 bool RegionHolds(const ClipRegion& region, const IntPoint& p);
 
 // Sets of indices joined by union.
@@ -296,23 +297,26 @@ bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const
            (o3 == 0 && OnSegment(c, d, a)) || (o4 == 0 && OnSegment(c, d, b));
 }
 
+// The edge a-b's share of the winding number round p, added to `winding`; true when p lies on it.
+bool WindingStep(const IntPoint& a, const IntPoint& b, const IntPoint& p, int& winding) {
+    const int side = Sign(Cross(a, b, p));
+    if (side == 0 && OnSegment(a, b, p))
+        return true;
+    if (a.Y <= p.Y) {
+        if (b.Y > p.Y && side > 0)
+            ++winding;
+    } else if (b.Y <= p.Y && side < 0) {
+        --winding;
+    }
+    return false;
+}
+
 bool RegionHolds(const ClipRegion& region, const IntPoint& p) {
     int winding = 0;
-    for (const ClipPath& path : region) {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % path.size()];
-            const int side = Sign(Cross(a, b, p));
-            if (side == 0 && OnSegment(a, b, p))
+    for (const ClipPath& path : region)
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (WindingStep(path[i], path[(i + 1) % path.size()], p, winding))
                 return true;
-            if (a.Y <= p.Y) {
-                if (b.Y > p.Y && side > 0)
-                    ++winding;
-            } else if (b.Y <= p.Y && side < 0) {
-                --winding;
-            }
-        }
-    }
     return winding != 0;
 }
 
@@ -507,17 +511,9 @@ class BandedRegion {
         if (p.Y < y0_ || Band(p.Y) >= bands_.size())
             return false;
         int winding = 0;
-        for (const auto& [a, b] : bands_[Band(p.Y)]) {
-            const int side = Sign(Cross(a, b, p));
-            if (side == 0 && OnSegment(a, b, p))
+        for (const auto& [a, b] : bands_[Band(p.Y)])
+            if (WindingStep(a, b, p, winding))
                 return true;
-            if (a.Y <= p.Y) {
-                if (b.Y > p.Y && side > 0)
-                    ++winding;
-            } else if (b.Y <= p.Y && side < 0) {
-                --winding;
-            }
-        }
         return winding != 0;
     }
 

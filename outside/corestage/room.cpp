@@ -139,15 +139,21 @@ std::vector<Ring> clippedTo(const std::vector<Ring>& rings, const Box& box) {
     return rings2;
 }
 
-// What the piece's holes (even-odd) leave free of the footprints (non-zero) in one sweep.
+// One sweep of the piece's rings (even-odd) with the footprints' union (non-zero).
+template <class Result>
+void sweep(ClipperLib::ClipType type, const ClipperLib::Paths& rings,
+           const ClipperLib::Paths& printed, Result& result) {
+    NoteSweep(rings, printed);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(rings, ClipperLib::ptSubject, true);
+    clipper.AddPaths(printed, ClipperLib::ptClip, true);
+    clipper.Execute(type, result, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+}
+
+// What the piece's holes leave free of the footprints.
 ClipperLib::Paths holesLeft(const ClipperLib::Paths& holes, std::vector<ClipRegion> prints) {
-    const ClipperLib::Paths printed = UniteRegions(std::move(prints));
-    NoteSweep(holes, printed);
-    ClipperLib::Clipper apart;
-    apart.AddPaths(holes, ClipperLib::ptSubject, true);
-    apart.AddPaths(printed, ClipperLib::ptClip, true);
     ClipperLib::Paths left;
-    apart.Execute(ClipperLib::ctDifference, left, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    sweep(ClipperLib::ctDifference, holes, UniteRegions(std::move(prints)), left);
     return left;
 }
 
@@ -198,12 +204,8 @@ ClipperLib::Paths holesLeftByTiles(const ClipperLib::Paths& holes, std::vector<C
         printed.insert(printed.end(), std::make_move_iterator(united.begin()),
                        std::make_move_iterator(united.end()));
     }
-    NoteSweep(holes, printed);
-    ClipperLib::Clipper apart;
-    apart.AddPaths(holes, ClipperLib::ptSubject, true);
-    apart.AddPaths(printed, ClipperLib::ptClip, true);
     ClipperLib::Paths left;
-    apart.Execute(ClipperLib::ctDifference, left, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    sweep(ClipperLib::ctDifference, holes, printed, left);
     return left;
 }
 // An offset of more vertices than this goes in batches.
@@ -470,13 +472,8 @@ Outline PartRoom(const Outline& piece, std::vector<Ring> footprints) {
     }
     if (!apartHoles.empty())
         settleApart();
-    const ClipperLib::Paths printed = UniteRegions(std::move(prints));
-    NoteSweep(material, printed);
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(material, ClipperLib::ptSubject, true);
-    clipper.AddPaths(printed, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    sweep(ClipperLib::ctUnion, material, UniteRegions(std::move(prints)), tree);
 
     Outline room;
     const ClipperLib::PolyNodes& regions = tree.Childs;

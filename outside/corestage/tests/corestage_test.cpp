@@ -652,6 +652,14 @@ class CoreStageLaserJob : public CoreStageJob {
     std::string source(const std::string& name) const {
         return fixtures::sourceText(inst.readFile("C:\\KTV9R\\FMS\\TEMP\\" + name));
     }
+    // A job of one laser part of 100 x 50 with the program `text`, through the final pass.
+    testsupport::RunResult runLaserPart(const std::string& text) {
+        JobPartDesc p = part(0, false, 1, 100, 50, 0);
+        p.program = false;
+        writeParts({p}, false);
+        writeProgram(p, text, ".lcd", ".lmt");
+        return run("040");
+    }
     fixtures::MachineDesc machine;
 };
 
@@ -854,11 +862,7 @@ TEST_F(CoreStageLaserJob, ContoursLeftOpenWiderThanAWireJointStopTheRun) {
         NsFnConfRecord conf = fixtures::fnConfRecord(1000);
         conf.wire_joint_max = c.joint;
         fixtures::writeFnConf(inst, conf);
-        JobPartDesc p = part(0, false, 1, 100, 50, 0);
-        p.program = false;
-        writeParts({p}, false);
-        writeProgram(p, c.text, ".lcd", ".lmt");
-        const testsupport::RunResult r = run("040");
+        const testsupport::RunResult r = runLaserPart(c.text);
         ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
         EXPECT_EQ(r.exitCode, c.stop.empty() ? 0 : -2) << r.err;
         EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;

@@ -59,6 +59,17 @@ struct RoomCase {
     double area;               // the outer ring's area, mm^2
 };
 
+// The areas of a room's holes, largest first, each within `relative` of the one expected.
+void expectHoleAreas(const Outline& room, const std::vector<double>& expected, double relative) {
+    std::vector<double> holes;
+    for (const Ring& h : room.holes)
+        holes.push_back(mm2(h));
+    std::sort(holes.rbegin(), holes.rend());
+    ASSERT_EQ(holes.size(), expected.size());
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        EXPECT_NEAR(holes[i], expected[i], expected[i] * relative) << i;
+}
+
 void expectRoom(const RoomCase& c) {
     SCOPED_TRACE(c.what);
     const Outline room = corestage::PartRoom(c.piece, c.footprints);
@@ -69,13 +80,7 @@ void expectRoom(const RoomCase& c) {
     EXPECT_NEAR(b.x1, c.box.x1 * kMmRoom, 10);
     EXPECT_NEAR(b.y1, c.box.y1 * kMmRoom, 10);
     EXPECT_NEAR(mm2(room.outer), c.area, c.area * 1e-4);
-    std::vector<double> holes;
-    for (const Ring& h : room.holes)
-        holes.push_back(mm2(h));
-    std::sort(holes.rbegin(), holes.rend());
-    ASSERT_EQ(holes.size(), c.holes.size());
-    for (std::size_t i = 0; i < holes.size(); ++i)
-        EXPECT_NEAR(holes[i], c.holes[i], c.holes[i] * 0.02) << i;
+    expectHoleAreas(room, c.holes, 0.02);
 }
 
 // A 40 x 30 part at (20, 20) with a 10 x 10 window at (30, 30).
@@ -319,6 +324,13 @@ OneSweep oneSweep(const Outline& piece, const std::vector<Ring>& footprints) {
     return out;
 }
 
+// A room against what one sweep gives: the outer ring's area, and the holes' areas, largest
+// first, each within `relative` of its own.
+void expectOneSweep(const Outline& room, const OneSweep& expected, double relative) {
+    EXPECT_NEAR(mm2(room.outer), expected.area, expected.area * 1e-9);
+    expectHoleAreas(room, expected.holes, relative);
+}
+
 // A perforated plate whose holes its hits punch, settled hole by hole, makes the room one sweep of
 // it all makes: holes filled by their hits, a hole its hit leaves a crescent of, a hit alone in a
 // hole (the hole is filled), a hole nibbled round its slug, a hole whose hit reaches out of the
@@ -447,15 +459,7 @@ TEST(PartRoom, AFieldOfFootprintsUnitedByTilesGivesTheRoomOfOneSweep) {
     ASSERT_GT(vertices, std::size_t{1} << 18);
     const OneSweep expected = oneSweep(plate, footprints);
     ASSERT_EQ(expected.holes.size(), 625u);
-    const Outline room = corestage::PartRoom(plate, footprints);
-    EXPECT_NEAR(mm2(room.outer), expected.area, expected.area * 1e-9);
-    std::vector<double> holes;
-    for (const Ring& h : room.holes)
-        holes.push_back(mm2(h));
-    std::sort(holes.rbegin(), holes.rend());
-    ASSERT_EQ(holes.size(), expected.holes.size());
-    for (std::size_t i = 0; i < holes.size(); ++i)
-        EXPECT_NEAR(holes[i], expected.holes[i], expected.holes[i] * 1e-4) << i;
+    expectOneSweep(corestage::PartRoom(plate, footprints), expected, 1e-4);
 }
 
 TEST(PartRoom, ConvexHullOfPoints) {
