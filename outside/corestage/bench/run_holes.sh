@@ -16,6 +16,8 @@
 #   overlap-2500   G112 I1. and G136 X60. Y40. I0.5 J0.5 P49 K49: each hole over its neighbours
 #   overlap-10000  the same, 100 x 100 from X60. Y30.
 #   overlap-40000  G112 I1. and G136 X60. Y20. I0.4 J0.4 P199 K199
+#   cap-248000     G112 I0.1 and G136 X6. Y4. I0.38 J0.22 P499 K495: 500 x 496 holes D0.1 apart,
+#                  with the plate's own 26 shapes close below the 250,000 a part may have
 #   ring-70        G112 I3. and G126 X40. Y35. I5. J0 K70: 70 holes D3 on a circle of R5
 #   grid-10x10     G112 I3. and G136 X40. Y35. I1. J1. P9 K9: 100 holes D3 at 1 mm pitch
 #   stack-2000     G112 I3. and G136 X60. Y30. I0.001 J0.001 P0 K1999: 2,000 holes D3 on one
@@ -45,6 +47,7 @@ pattern() {
   apart-2500) printf 'G112 I1.\nG136 X6. Y4. I3.8 J2.3 P49 K49\n' ;;
   apart-10000) printf 'G112 I1.\nG136 X6. Y4. I1.9 J1.15 P99 K99\n' ;;
   apart-40000) printf 'G112 I0.4\nG136 X5. Y4. I0.95 J0.575 P199 K199\n' ;;
+  cap-248000) printf 'G112 I0.1\nG136 X6. Y4. I0.38 J0.22 P499 K495\n' ;;
   overlap-2500) printf 'G112 I1.\nG136 X60. Y40. I0.5 J0.5 P49 K49\n' ;;
   overlap-10000) printf 'G112 I1.\nG136 X60. Y30. I0.5 J0.5 P99 K99\n' ;;
   overlap-40000) printf 'G112 I1.\nG136 X60. Y20. I0.4 J0.4 P199 K199\n' ;;
