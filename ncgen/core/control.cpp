@@ -209,6 +209,12 @@ void pt15_move() {
     const float y = item_length(f.y, job.curY);
     tool_select(f.station.found, f.station.value);
     frame_position(f, x, y, f.itemAngle());
+    // A pattern of shapes left the controller's head elsewhere than its point, where the
+    // generator counts it: both words go out.
+    if (job.laser.headAfterPattern) {
+        job.laser.headAfterPattern = false;
+        job.lastKind = 0;
+    }
     if (vesk74(mode)) {
         put_g74(x, y);
     } else {

@@ -124,7 +124,10 @@ void rapid() {
     s.otherRunsOn = false;
     UnfoldUpdatePosition();
     readZ();
-    record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
+    const bool both = s.headLeftByPattern;
+    s.headLeftByPattern = false;
+    record().p[1] =
+        UnfoldHalves(both || UnfoldPresent('X') != nullptr, both || UnfoldPresent('Y') != nullptr);
     if (record().kind != 0) {
         write(mirroredCurrent());
         return;
@@ -307,10 +310,13 @@ void wordSet() {
         s.status = 1;
         return;
     }
-    // The controller refuses a lead E longer than half the shape (350).
+    // The controller refuses a lead E longer than half the shape (350), both read in its single
+    // precision: a lead of exactly half (E0.6 of I1200, 1.2 inches) is cut.
     const UnfoldWord* e = UnfoldPresent('E');
     const UnfoldWord* i = UnfoldPresent('I');
-    if (e && i && std::fabs(UnfoldLengthValue(*e)) > std::fabs(UnfoldLengthValue(*i)) / 2.0) {
+    if (e && i &&
+        std::fabs(static_cast<float>(UnfoldLengthValue(*e))) >
+            std::fabs(static_cast<float>(UnfoldLengthValue(*i))) / 2.0f) {
         UnfoldNumberedError(350);
         return;
     }
@@ -378,8 +384,15 @@ void g24() {
 // a pattern left the head (75.1925, the line's end 75.19) the generators would move to 75.193 and
 // pierce again for the cut that runs on.
 void g25() {
-    if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode)
+    // Among the punched hits a repositioning moves the clamps between two hits, where every copy
+    // of the part on a sheet would move them again: the punch build refuses it rather than
+    // leave it out (the laser build, which reads the punched lines too, leaves them to it).
+    if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode) {
+        UnfoldRefuseLine("G" + std::to_string(record().kind) +
+                         " among the punched hits cannot be carried: every copy of the part on a "
+                         "sheet would move the clamps again.");
         return;
+    }
     record().p[1] = lengthWord('X');
     write(atResolution(mirroredCurrent()));
 }
@@ -559,6 +572,7 @@ void circle() {
         p[3] = UnfoldHalves(w.count, 0);
     }
     write(arc ? mirrored(w.first, w.second) : Point{w.first, w.second});
+    s.headLeftByPattern = true;
     if (!arc)
         return;
     const double last = (w.count - 1) * w.step + w.startAngle;
@@ -582,6 +596,7 @@ void g128() {
     p[2] = milliAngle(w.angle);
     p[3] = w.count + 1;
     write(mirrored(w.first, w.second));
+    s.headLeftByPattern = true;
     s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
     s.currentY += w.count * w.pitch * UnfoldSin(w.angle);
 }
@@ -612,6 +627,7 @@ void g136() {
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
     write(mirrored(w.gridX, w.gridY));
+    s.headLeftByPattern = true;
     s.currentX = w.gridX + w.columns * w.first * UnfoldCos(w.gridAngle);
     s.currentY = w.gridY + w.rows * w.second * UnfoldSin(w.gridAngle + 90.0);
 }

@@ -272,8 +272,11 @@ void UnfoldPositionOnly() {
         return;
     if (!s.contour)
         return; // a move without output
-    s.pendingX = x;
-    s.pendingY = y;
+    // Where the controller holds the head, as a move's point is (after a pattern of shapes that
+    // left it between two of its steps, 205.105 for the controller's 205.10: the generators
+    // would write 205.11).
+    s.pendingX = UnfoldAtResolution(x);
+    s.pendingY = UnfoldAtResolution(y);
     UnfoldEmit();
 }
 

@@ -122,6 +122,8 @@ struct UnfoldLine {
     bool requestA = false; // append items 101-104 and 211
     bool requestB = false; // append item 336
     int block = 0;         // the block current when it was built
+    int programLine = 0;   // the part program's line it was built for (the calling line in a
+                           // replay)
 };
 
 // ---- the controller's pattern words -----------------------------------------------------------
@@ -222,7 +224,8 @@ struct UnfoldState {
     bool writingMacros = false;    // machine kind 6: the macros are being written as blocks
     // Sub-programs (M96).
     int subprogramDepth = 0;
-    bool subprogramEnded = false; // M97 was read
+    std::vector<std::string> subprogramPaths; // the sub-programs being run, outermost first
+    bool subprogramEnded = false;             // M97 was read
 
     // Tool state.
     std::int16_t tool = 0;
@@ -306,6 +309,9 @@ struct UnfoldState {
     // Contour mode (read by the line builder; set by the contour statements).
     bool contour = false;
     int lastContour = 0; // the statement a contour block without a G word repeats
+    // A pattern of shapes left the head where the controller puts it, which a reader of the
+    // pattern's line does not know: the rapid move after it gives both its words.
+    bool headLeftByPattern = false;
     double contourZ = 0.0;
     double dwell = 0.0;
     // FS machines: the beam switched off by M104 and not on again (M103, M134, M135, M100).

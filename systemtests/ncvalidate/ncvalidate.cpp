@@ -3,6 +3,7 @@
 
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/moves.h"
 #include "systemtests/ncvalidate/recordfields.h"
 
 #include "datalib/nsdata.h"
@@ -22,6 +23,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -114,9 +116,25 @@ struct PartHits {
     std::vector<Hit> hits;
     ToolTable tools;
     std::map<int, ToolState> toolStates;
+    std::vector<Move> moves;
     std::string label;
     std::shared_ptr<const PieceRings> piece; // rings, the program's frame
 };
+
+} // namespace
+
+namespace {
+
+// Whether a block repositions the clamps (G25, G27): its first G word, after a block number.
+bool repositionBlock(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (line[i] == ' ' || line[i] == 'N' || std::isdigit(static_cast<unsigned char>(line[i]))))
+        ++i;
+    if (line.substr(i, 3) != "G25" && line.substr(i, 3) != "G27")
+        return false;
+    return i + 3 >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i + 3]));
+}
 
 } // namespace
 
@@ -126,9 +144,41 @@ bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
         error = UnfoldToolFilePath(program) + ": the machine/tool file cannot be read";
         return false;
     }
+    // The converter reads part programs, whose repositioning among the punched hits it refuses:
+    // an NC program's repositioning between its hits is the sheet's, and moves no hit, so the
+    // program goes to it without those blocks (a copy and its tool file in FMS_TEMP).
+    std::string text, gmtBytes, copy;
+    if (!textfile::readAll(program, text) ||
+        !textfile::readAll(UnfoldToolFilePath(program), gmtBytes)) {
+        error = program + ": the program cannot be read";
+        return false;
+    }
+    std::string kept;
+    bool laserHead = false;
+    for (const std::string_view line : textfile::splitLines(text)) {
+        laserHead = line.rfind("M100", 0) == 0 || (laserHead && line.rfind("M101", 0) != 0);
+        if (laserHead || !repositionBlock(line)) {
+            kept.append(line);
+            kept += "\r\n";
+        }
+    }
+    NsMakeTempPath("NCVALID.GCD", copy);
+    {
+        textfile::Replacement out;
+        const bool written = out.begin(copy, "wb") &&
+                             std::fwrite(kept.data(), 1, kept.size(), out.file()) == kept.size() &&
+                             out.commit();
+        textfile::Replacement gmt;
+        if (!written || !gmt.begin(UnfoldToolFilePath(copy), "wb") ||
+            std::fwrite(gmtBytes.data(), 1, gmtBytes.size(), gmt.file()) != gmtBytes.size() ||
+            !gmt.commit()) {
+            error = copy + ": the program's copy cannot be written";
+            return false;
+        }
+    }
     std::string source;
     NsMakeTempPath("NCVALID.SRC", source);
-    if (UnfoldConvert(program, source, -1) != 1) {
+    if (UnfoldConvert(copy, source, -1) != 1) {
         error = program + ": the converter cannot read it";
         return false;
     }
@@ -178,6 +228,7 @@ bool copyMaterial(const std::string& program, const std::string& toolFile, Rings
 // machine), and the material of a copy, in the program's frame.
 struct PartCuts {
     std::vector<Cut> cuts;
+    std::vector<Move> moves; // their next cuts count in `cuts`
     std::string label;
     std::shared_ptr<const Rings> piece;
 };
@@ -187,8 +238,11 @@ std::optional<PartCuts> partCuts(int index, const char* extension, std::string& 
     std::string base;
     NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
     part.label = partLabel(index);
-    if (!ProgramCuts(base + extension, part.cuts, error))
+    InterpretedProgram program;
+    if (!InterpretProgram(base + extension, program, error))
         return std::nullopt;
+    part.cuts = std::move(program.cuts);
+    part.moves = std::move(program.moves);
     const bool laser = std::string_view(extension) == ".LCD";
     Rings piece;
     if (!copyMaterial(base + extension, base + (laser ? ".LMT" : ".gmt"), piece, error))
@@ -253,6 +307,7 @@ std::optional<PartHits> partHits(int index, std::string& error) {
     part.hits = std::move(program.hits);
     part.tools = std::move(program.tools);
     part.toolStates = std::move(program.toolStates);
+    part.moves = std::move(program.moves);
     // The material the copy takes: the outline the program cuts free, or the blank, as the
     // preprocessor reads it (not its room: the footprints may reach beyond the material).
     corestage::JobPart job;
@@ -304,6 +359,80 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
         e.copyIndex = copyIndex;
         out.push_back(e);
     }
+}
+
+// The moves of one copy, turned and moved as its hits and cuts; `cutsBefore` the expected cuts
+// of the copies before it, where the copy's next cuts count from.
+void addMoveCopy(const std::vector<Move>& moves, const std::string& label, const aShape& shape,
+                 double boxX, double boxY, int copyIndex, int cutsBefore, std::vector<Move>& out) {
+    const double turn = sRadToDegRounded(shape.value3);
+    const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
+    const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
+    const std::string copy = NsFormat("%s at (%.3f, %.3f)", label.c_str(), boxX, boxY);
+    auto place = [&](double& x, double& y) {
+        const double px = x * c - y * s + ox, py = x * s + y * c + oy;
+        x = px;
+        y = py;
+    };
+    for (Move m : moves) {
+        place(m.x, m.y);
+        place(m.nextX, m.nextY);
+        if (m.nextCut >= 0)
+            m.nextCut += cutsBefore;
+        m.copy = NsFormat("%s, part program line %d", copy.c_str(), m.line);
+        m.copyIndex = copyIndex;
+        out.push_back(std::move(m));
+    }
+}
+
+// The repositioning the zone division put into the pattern's source (pattern 8, on a laser
+// machine the hold-down move 312) beside the pattern's program: the sheet's own, which no part
+// asks for. None when the source is gone.
+std::vector<Move> divisionMoves(const std::string& patternName, bool laser, bool inch) {
+    std::vector<Move> out;
+    const NsSetupRecord& setup = NsConfiguration();
+    std::string folder;
+    if (setup.output_drive != 0)
+        folder += setup.output_drive, folder += ':';
+    folder += nsfield::text(setup.output_dir);
+    std::string base, work;
+    NsJoinPath(base, folder, patternName);
+    if (laser)
+        NsMakeLaserOutPath(base, work);
+    else
+        NsMakeOutPath(base, work);
+    std::string bytes;
+    NsSourceHead head{};
+    if (!textfile::readAll(work + (laser ? ".LRC" : ".SRC"), bytes) || bytes.size() < sizeof head)
+        return out;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    std::size_t at = sizeof head;
+    for (int n = 0; n < head.line_count[0] && at < bytes.size(); ++n) {
+        const auto* line = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const std::size_t length = line[0];
+        if (length < static_cast<std::size_t>(kNsSourceLineMin) || at + length > bytes.size())
+            break;
+        const int pattern = nssource::patternCode(line);
+        if (pattern == 8 || pattern == 312) {
+            unsigned char copy[kNsSourceLineMax + 1] = {};
+            std::memcpy(copy, line, length);
+            sDivideSrcLong(copy);
+            const NsSourceItemTable& items = NsSourceItems();
+            Move m;
+            m.sheetOwn = true;
+            if (pattern == 8) {
+                m.cls = items.present[85] != 0 && items.value[85] == 'Y' ? 27 : 25;
+                m.first = items.value[26] / 1000.0;
+            } else {
+                m.cls = items.present[363] != 0 && items.value[363] != 0 ? 27 : 25;
+                m.first = items.value[322] / (inch ? 10000.0 : 1000.0);
+            }
+            m.copy = "the zone division";
+            out.push_back(m);
+        }
+        at += length;
+    }
+    return out;
 }
 
 } // namespace
@@ -866,6 +995,7 @@ Report ValidateRunPrograms() {
         std::vector<ExpectedHit> expected;
         std::vector<CopyPiece> copies, cutCopies;
         std::vector<Cut> expectedCuts;
+        std::vector<Move> expectedMoves;
         // The copies whose cuts are asked for: their cuts are made once the program's are read,
         // so that a sheet of many copies of a part of many cuts does not hold both lists while
         // the interpreter runs the program as well.
@@ -917,6 +1047,7 @@ Report ValidateRunPrograms() {
                                                      partLabel(index).c_str()));
                     return;
                 }
+                const int cutsBefore = static_cast<int>(madeCuts);
                 if (cached != parts.end())
                     addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
                 if (cut != partsCut.end()) {
@@ -924,6 +1055,12 @@ Report ValidateRunPrograms() {
                     askedCuts += CutCount(cut->second->cuts);
                     madeCuts += cut->second->cuts.size();
                 }
+                // The laser head's reading holds the moves where it is read (its cuts count them).
+                const bool cutMoves = cut != partsCut.end();
+                addMoveCopy(cutMoves ? cut->second->moves : cached->second->moves, partLabel(index),
+                            part.shape(shape), x, y,
+                            static_cast<int>(cutMoves ? cutCopiesAt.size() : copies.size()) - 1,
+                            cutsBefore, expectedMoves);
             };
             const double x = f.x / 1000.0, y = f.y / 1000.0;
             if (f.entry.type == 0) {
@@ -939,60 +1076,68 @@ Report ValidateRunPrograms() {
         }
 
         // What is asked of the program bounds its reading: a program that makes far more stops
-        // being read there (once: the combination's hits are not read again).
+        // being read there. One reading gives its cuts, hits and moves; the cuts asked for are
+        // made after it.
         const Asked asked{askedCuts, expected.size()};
-        bool readWhole = true;
-        if (laserOnly || combination) {
-            std::vector<Cut> actualCuts;
-            std::string error;
-            bool inch = false;
-            const bool read = ProgramCuts(result.program, actualCuts, error, &inch, &asked);
-            expectedCuts.reserve(madeCuts);
-            for (const CutCopyAt& c : cutCopiesAt)
-                addCutCopy(*c.part, *c.shape, c.x, c.y, expectedCuts, cutCopies);
-            if (!read) {
-                result.faults.push_back(error);
-                readWhole = NcRunStopped() ? false : readWhole;
-            } else {
-                const bool tables = MachineConditionsFromTables(inch);
-                if (tables)
-                    ConditionsFromTables(expectedCuts);
-                std::vector<int> matched;
-                const std::vector<std::string> faults =
-                    CompareCuts(expectedCuts, actualCuts, inch ? 0.001 : 0.01, result.sheetX,
-                                result.sheetY, &matched);
-                result.faults.insert(result.faults.end(), faults.begin(), faults.end());
-                if (tables) {
-                    const std::vector<std::string> conditions = ConditionFaults(
-                        actualCuts, ReadConditionRule(result.program), &expectedCuts, &matched);
-                    result.faults.insert(result.faults.end(), conditions.begin(), conditions.end());
-                }
-                const std::vector<std::string> into =
-                    CutsIntoOtherCopies(cutCopies, expectedCuts, actualCuts, matched);
-                result.faults.insert(result.faults.end(), into.begin(), into.end());
-            }
-            result.expectedCuts = CutCount(expectedCuts);
-            result.actualCuts = CutCount(actualCuts);
-        }
-        ToolTable tools;
-        std::vector<Hit> actual;
+        InterpretedProgram program;
         std::string error;
-        if (laserOnly || !readWhole) {
-            // A laser program punches nothing.
-        } else if (InterpretedProgram program;
-                   !InterpretProgram(result.program, program, error, &asked)) {
+        const bool read = InterpretProgram(result.program, program, error, &asked);
+        expectedCuts.reserve(madeCuts);
+        for (const CutCopyAt& c : cutCopiesAt)
+            addCutCopy(*c.part, *c.shape, c.x, c.y, expectedCuts, cutCopies);
+        if (!read)
             result.faults.push_back(error);
-        } else {
-            actual = std::move(program.hits);
-            tools = std::move(program.tools);
-            std::vector<int> matched;
+        Pairing pairing;
+        if (read && (laserOnly || combination)) {
+            const bool inch = program.inch;
+            const bool tables = MachineConditionsFromTables(inch);
+            if (tables)
+                ConditionsFromTables(expectedCuts);
             const std::vector<std::string> faults =
-                CompareHits(expected, actual, tools, result.sheetX, result.sheetY, &matched,
-                            &program.toolStates);
+                CompareCuts(expectedCuts, program.cuts, inch ? 0.001 : 0.01, result.sheetX,
+                            result.sheetY, &pairing.cuts);
+            result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+            if (tables) {
+                const std::vector<std::string> conditions = ConditionFaults(
+                    program.cuts, ReadConditionRule(result.program), &expectedCuts, &pairing.cuts);
+                result.faults.insert(result.faults.end(), conditions.begin(), conditions.end());
+            }
+            const std::vector<std::string> into =
+                CutsIntoOtherCopies(cutCopies, expectedCuts, program.cuts, pairing.cuts);
+            result.faults.insert(result.faults.end(), into.begin(), into.end());
+        }
+        if (laserOnly || combination) {
+            result.expectedCuts = CutCount(expectedCuts);
+            result.actualCuts = CutCount(program.cuts);
+        }
+        std::vector<Hit> actual;
+        if (read && !laserOnly) {
+            actual = program.hits;
+            const std::vector<std::string> faults =
+                CompareHits(expected, actual, program.tools, result.sheetX, result.sheetY,
+                            &pairing.hits, &program.toolStates);
             result.faults.insert(result.faults.end(), faults.begin(), faults.end());
             const std::vector<std::string> into =
-                HitsIntoOtherCopies(copies, expected, actual, tools, matched);
+                HitsIntoOtherCopies(copies, expected, actual, program.tools, pairing.hits);
             result.faults.insert(result.faults.end(), into.begin(), into.end());
+        }
+        if (read) {
+            // The repositioning of the zone division stands in the pattern's source beside it.
+            for (Move& m : divisionMoves(result.name, laserOnly, program.inch))
+                expectedMoves.push_back(std::move(m));
+            std::vector<Hit> expectedHits;
+            ExpectedMoves askedMoves;
+            for (const ExpectedHit& e : expected) {
+                expectedHits.push_back(e.hit);
+                askedMoves.hitCopies.push_back(e.copyIndex);
+            }
+            askedMoves.moves = &expectedMoves;
+            askedMoves.cuts = &expectedCuts;
+            askedMoves.hits = &expectedHits;
+            const std::vector<std::string> faults =
+                CompareMoves(askedMoves, program.moves, program.cuts, program.hits, pairing,
+                             program.inch ? 0.001 : 0.01);
+            result.faults.insert(result.faults.end(), faults.begin(), faults.end());
         }
         result.expected = expected.size();
         result.actual = actual.size();

@@ -62,10 +62,13 @@ struct Forms {
                              // lines it runs where the list runs while it is stored
 
     // ---- other statements
-    bool stops = true;     // M00 and M01 between statements of both sections
-    bool passedBy = true;  // G21 (metric parts), G05 with its words and G32 L in both sections
-    bool marks = true;     // G74 in both sections; G70, G72 and G93 before a punched hit
-    bool toolAlone = true; // a punched tool change on a block of its own
+    bool stops = true;    // M00 and M01 between statements of both sections
+    bool passedBy = true; // G21 (metric parts), G05 with its words and G32 L in both sections
+    bool marks = true;    // G74 in both sections; G70, G72 and G93 before a punched hit
+    bool inchLaserMarks = false; // G70 and G74 in an inch part's laser head's section: the
+                                 // combination generator writes them at ten times their words
+                                 // (open row)
+    bool toolAlone = true;       // a punched tool change on a block of its own
 
     // ---- machine moves and program ends
     bool shearProof = true;   // G66 along an axis from a hit, the tool's sizes as P and Q
@@ -104,6 +107,18 @@ struct Forms {
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)
+
+    // ---- the controller's refusals
+    // Beyond the fixed seeds a statement the controller refuses is written once in several times
+    // its form comes up (the accepted form of the statement, or none, the other times), so that
+    // few runs end at a refusal and the statements the controller carries get them. The fixed
+    // seeds write each every time: together they hold every refusal form.
+    bool seldomRefusals = true;
+
+    // ---- positioning and repositioning
+    bool positioning = true; // G70 and G74 (one axis or both, also in G91) between the punched
+                             // hits and the laser head's statements, the head brought back;
+                             // G25 and G27 where such a move left the head; both units
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

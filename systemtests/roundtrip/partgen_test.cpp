@@ -268,6 +268,15 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(std::regex_search(laserLines,
                                   std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
         << "hold-down move after a pattern";
+    // Positioning and repositioning: the sheet sent by G70 and G74 between punched hits, in G91
+    // too, and back; in the laser head's section too, and a hold-down move where such a move left
+    // the head.
+    for (const char* form : {"\nG70 X", "\nG74 X", "\nG91\nG70 ", "\nG91\nG74 "})
+        EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG91\nG7[04] [^\n]*\nG90\n")))
+        << "laser G70 or G74 in G91";
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG7[04] [^\n]*\nG2[57] X")))
+        << "laser hold-down move where a positioning left the head";
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }
