@@ -27,6 +27,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <optional>
 
@@ -117,7 +118,7 @@ struct PartHits {
     std::map<int, ToolState> toolStates;
     std::vector<Move> moves;
     std::string label;
-    std::vector<std::vector<std::pair<double, double>>> piece; // rings, the program's frame
+    std::shared_ptr<const PieceRings> piece; // rings, the program's frame
 };
 
 } // namespace
@@ -195,7 +196,7 @@ std::string partLabel(int index) {
     return name.empty() || name == copy ? copy : name + " [" + copy + "]";
 }
 
-using Rings = std::vector<std::vector<std::pair<double, double>>>;
+using Rings = PieceRings;
 
 // The material a copy of a part takes, as the preprocessor reads it: the outline its program cuts
 // free, or its blank (not its room: the cuts may reach beyond the material). Its rings in the
@@ -229,7 +230,7 @@ struct PartCuts {
     std::vector<Cut> cuts;
     std::vector<Move> moves; // their next cuts count in `cuts`
     std::string label;
-    Rings piece;
+    std::shared_ptr<const Rings> piece;
 };
 
 std::optional<PartCuts> partCuts(int index, const char* extension, std::string& error) {
@@ -243,22 +244,24 @@ std::optional<PartCuts> partCuts(int index, const char* extension, std::string& 
     part.cuts = std::move(program.cuts);
     part.moves = std::move(program.moves);
     const bool laser = std::string_view(extension) == ".LCD";
-    if (!copyMaterial(base + extension, base + (laser ? ".LMT" : ".gmt"), part.piece, error))
+    Rings piece;
+    if (!copyMaterial(base + extension, base + (laser ? ".LMT" : ".gmt"), piece, error))
         return std::nullopt;
+    part.piece = std::make_shared<const Rings>(std::move(piece));
     return part;
 }
 
-// The material of a copy on the sheet: its part's rings turned and moved as its hits and cuts.
-CopyPiece placedMaterial(const std::string& copy, const Rings& piece, double c, double s, double ox,
-                         double oy) {
+// The material of a copy on the sheet: its part's rings, turned and moved as its hits and cuts
+// when they are asked for.
+CopyPiece placedMaterial(const std::string& copy, const std::shared_ptr<const Rings>& piece,
+                         double c, double s, double ox, double oy) {
     CopyPiece material;
     material.copy = copy;
-    for (const auto& ring : piece) {
-        std::vector<std::pair<double, double>> placed;
-        for (const auto& [x, y] : ring)
-            placed.emplace_back(x * c - y * s + ox, x * s + y * c + oy);
-        material.rings.push_back(std::move(placed));
-    }
+    material.part = piece;
+    material.cosine = c;
+    material.sine = s;
+    material.dx = ox;
+    material.dy = oy;
     return material;
 }
 
@@ -322,9 +325,10 @@ std::optional<PartHits> partHits(int index, std::string& error) {
             out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
         return out;
     };
-    part.piece.push_back(unitRing(piece.outer));
+    Rings rings{unitRing(piece.outer)};
     for (const corestage::Ring& h : piece.holes)
-        part.piece.push_back(unitRing(h));
+        rings.push_back(unitRing(h));
+    part.piece = std::make_shared<const Rings>(std::move(rings));
     return part;
 }
 
@@ -336,15 +340,7 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
     const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
     const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
     const std::string copy = NsFormat("%s at (%.3f, %.3f)", part.label.c_str(), boxX, boxY);
-    CopyPiece material;
-    material.copy = copy;
-    for (const auto& ring : part.piece) {
-        std::vector<std::pair<double, double>> placed;
-        for (const auto& [x, y] : ring)
-            placed.emplace_back(x * c - y * s + ox, x * s + y * c + oy);
-        material.rings.push_back(std::move(placed));
-    }
-    copies.push_back(std::move(material));
+    copies.push_back(placedMaterial(copy, part.piece, c, s, ox, oy));
     const int copyIndex = static_cast<int>(copies.size()) - 1;
     for (const Hit& h : part.hits) {
         ExpectedHit e;
@@ -611,7 +607,8 @@ ClipperLib::Path footprintOf(const NsToolEntry& t, double x, double y, double de
 }
 
 struct PieceArea {
-    ClipperLib::Paths material; // shrunk by the tolerance
+    ClipperLib::Paths material;             // shrunk by the tolerance
+    std::vector<ClipperLib::IntRect> boxes; // of each of its paths
     ClipperLib::IntRect box{};
 };
 
@@ -632,9 +629,10 @@ bool boxesApart(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b) {
 
 PieceArea shrunkPiece(const CopyPiece& copy) {
     ClipperLib::Paths rings;
-    for (std::size_t i = 0; i < copy.rings.size(); ++i) {
+    const PieceRings placed = copy.Placed();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
         ClipperLib::Path path;
-        for (const auto& [x, y] : copy.rings[i])
+        for (const auto& [x, y] : placed[i])
             path.push_back(scaled(x, y));
         // The outer ring counter-clockwise, the holes clockwise, as the offset wants them.
         if (ClipperLib::Orientation(path) != (i == 0))
@@ -646,21 +644,88 @@ PieceArea shrunkPiece(const CopyPiece& copy) {
     shrink.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     shrink.Execute(out.material, -kTolerance * kScale);
     out.box = kEmptyBox;
-    for (const ClipperLib::Path& p : out.material)
+    for (const ClipperLib::Path& p : out.material) {
+        out.boxes.push_back(kEmptyBox);
+        growBox(out.boxes.back(), p);
         growBox(out.box, p);
+    }
     return out;
 }
 
+// The shrunk material of the copies of a pattern, made for a copy when a footprint or a cut first
+// comes near it, and kept for the few copies looked at last: the program goes copy by copy, and
+// a copy of a quarter of a million holes takes some 70 MB shrunk.
+class CopyAreas {
+  public:
+    explicit CopyAreas(const std::vector<CopyPiece>& copies) : copies_(copies) {
+        // A copy's material lies within its outer ring, placed.
+        for (const CopyPiece& c : copies) {
+            ClipperLib::IntRect bound = kEmptyBox;
+            const PieceRings& rings = c.part ? *c.part : c.rings;
+            if (!rings.empty())
+                for (const auto& [x, y] : rings.front())
+                    growBox(bound, {c.part ? scaled(x * c.cosine - y * c.sine + c.dx,
+                                                    x * c.sine + y * c.cosine + c.dy)
+                                           : scaled(x, y)});
+            bounds_.push_back(bound);
+        }
+    }
+    // The copy's shrunk material when its box meets `box`, else null; valid until the next call.
+    const PieceArea* Near(std::size_t k, const ClipperLib::IntRect& box) {
+        if (boxesApart(box, bounds_[k]))
+            return nullptr;
+        auto it = std::find_if(kept_.begin(), kept_.end(),
+                               [k](const auto& entry) { return entry.first == k; });
+        if (it == kept_.end()) {
+            kept_.emplace_front(k, shrunkPiece(copies_[k]));
+            if (kept_.size() > kKept)
+                kept_.pop_back();
+            it = kept_.begin();
+        } else if (it != kept_.begin()) {
+            kept_.splice(kept_.begin(), kept_, it);
+            it = kept_.begin();
+        }
+        return boxesApart(box, it->second.box) ? nullptr : &it->second;
+    }
+    // The paths of a copy's material whose boxes meet `box` into the clip: the others add nothing
+    // to the winding there.
+    static void AddNear(ClipperLib::Clipper& clipper, const PieceArea& area,
+                        const ClipperLib::IntRect& box) {
+        for (std::size_t r = 0; r < area.material.size(); ++r)
+            if (!boxesApart(box, area.boxes[r]))
+                clipper.AddPath(area.material[r], ClipperLib::ptClip, true);
+    }
+
+  private:
+    static constexpr std::size_t kKept = 4;
+    const std::vector<CopyPiece>& copies_;
+    std::vector<ClipperLib::IntRect> bounds_;
+    std::list<std::pair<std::size_t, PieceArea>> kept_;
+};
+
 } // namespace
+
+PieceRings CopyPiece::Placed() const {
+    if (!part)
+        return rings;
+    PieceRings placed;
+    placed.reserve(part->size());
+    for (const auto& ring : *part) {
+        std::vector<std::pair<double, double>> one;
+        one.reserve(ring.size());
+        for (const auto& [x, y] : ring)
+            one.emplace_back(x * cosine - y * sine + dx, x * sine + y * cosine + dy);
+        placed.push_back(std::move(one));
+    }
+    return placed;
+}
 
 std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copies,
                                              const std::vector<ExpectedHit>& expected,
                                              const std::vector<Hit>& actual, const ToolTable& tools,
                                              const std::vector<int>& matched) {
     std::vector<std::string> faults;
-    std::vector<PieceArea> pieces;
-    for (const CopyPiece& c : copies)
-        pieces.push_back(shrunkPiece(c));
+    CopyAreas areas(copies);
     for (std::size_t i = 0; i < actual.size() && i < matched.size(); ++i) {
         if (matched[i] < 0)
             continue;
@@ -673,13 +738,15 @@ std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copie
             footprintOf(tool->second, h.x, h.y, tool->second.angle + h.angle);
         ClipperLib::IntRect box = kEmptyBox;
         growBox(box, footprint);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const PieceArea& p = pieces[k];
-            if (static_cast<int>(k) == e.copyIndex || boxesApart(box, p.box))
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            if (static_cast<int>(k) == e.copyIndex)
+                continue;
+            const PieceArea* p = areas.Near(k, box);
+            if (p == nullptr)
                 continue;
             ClipperLib::Clipper clipper;
             clipper.AddPath(footprint, ClipperLib::ptSubject, true);
-            clipper.AddPaths(p.material, ClipperLib::ptClip, true);
+            CopyAreas::AddNear(clipper, *p, box);
             ClipperLib::Paths inside;
             clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftNonZero,
                             ClipperLib::pftNonZero);
@@ -732,9 +799,7 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
                                              const std::vector<Cut>& actual,
                                              const std::vector<int>& matched) {
     std::vector<std::string> faults;
-    std::vector<PieceArea> pieces;
-    for (const CopyPiece& c : copies)
-        pieces.push_back(shrunkPiece(c));
+    CopyAreas areas(copies);
     for (std::size_t i = 0; i < actual.size(); ++i) {
         const Cut& a = actual[i];
         if (!a.beamOn || a.kind == CutKind::Shape)
@@ -744,13 +809,15 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
         const ClipperLib::Path path = cutPath(a);
         ClipperLib::IntRect box = kEmptyBox;
         growBox(box, path);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const PieceArea& p = pieces[k];
-            if ((e != nullptr && static_cast<int>(k) == e->copyIndex) || boxesApart(box, p.box))
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            if (e != nullptr && static_cast<int>(k) == e->copyIndex)
+                continue;
+            const PieceArea* p = areas.Near(k, box);
+            if (p == nullptr)
                 continue;
             ClipperLib::Clipper clipper;
             clipper.AddPath(path, ClipperLib::ptSubject, false);
-            clipper.AddPaths(p.material, ClipperLib::ptClip, true);
+            CopyAreas::AddNear(clipper, *p, box);
             ClipperLib::PolyTree tree;
             clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
                             ClipperLib::pftNonZero);
@@ -929,6 +996,16 @@ Report ValidateRunPrograms() {
         std::vector<CopyPiece> copies, cutCopies;
         std::vector<Cut> expectedCuts;
         std::vector<Move> expectedMoves;
+        // The copies whose cuts are asked for: their cuts are made once the program's are read,
+        // so that a sheet of many copies of a part of many cuts does not hold both lists while
+        // the interpreter runs the program as well.
+        struct CutCopyAt {
+            const PartCuts* part;
+            const aShape* shape;
+            double x, y;
+        };
+        std::vector<CutCopyAt> cutCopiesAt;
+        std::size_t askedCuts = 0, madeCuts = 0;
         for (const FnlocEntry& f : fnloc) {
             if (f.pattern != result.number)
                 continue;
@@ -970,16 +1047,19 @@ Report ValidateRunPrograms() {
                                                      partLabel(index).c_str()));
                     return;
                 }
-                const int cutsBefore = static_cast<int>(expectedCuts.size());
+                const int cutsBefore = static_cast<int>(madeCuts);
                 if (cached != parts.end())
                     addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
-                if (cut != partsCut.end())
-                    addCutCopy(*cut->second, part.shape(shape), x, y, expectedCuts, cutCopies);
+                if (cut != partsCut.end()) {
+                    cutCopiesAt.push_back({&*cut->second, &part.shape(shape), x, y});
+                    askedCuts += CutCount(cut->second->cuts);
+                    madeCuts += cut->second->cuts.size();
+                }
                 // The laser head's reading holds the moves where it is read (its cuts count them).
                 const bool cutMoves = cut != partsCut.end();
                 addMoveCopy(cutMoves ? cut->second->moves : cached->second->moves, partLabel(index),
                             part.shape(shape), x, y,
-                            static_cast<int>((cutMoves ? cutCopies : copies).size()) - 1,
+                            static_cast<int>(cutMoves ? cutCopiesAt.size() : copies.size()) - 1,
                             cutsBefore, expectedMoves);
             };
             const double x = f.x / 1000.0, y = f.y / 1000.0;
@@ -996,11 +1076,15 @@ Report ValidateRunPrograms() {
         }
 
         // What is asked of the program bounds its reading: a program that makes far more stops
-        // being read there. One reading gives its cuts, hits and moves.
-        const Asked asked{CutCount(expectedCuts), expected.size()};
+        // being read there. One reading gives its cuts, hits and moves; the cuts asked for are
+        // made after it.
+        const Asked asked{askedCuts, expected.size()};
         InterpretedProgram program;
         std::string error;
         const bool read = InterpretProgram(result.program, program, error, &asked);
+        expectedCuts.reserve(madeCuts);
+        for (const CutCopyAt& c : cutCopiesAt)
+            addCutCopy(*c.part, *c.shape, c.x, c.y, expectedCuts, cutCopies);
         if (!read)
             result.faults.push_back(error);
         Pairing pairing;
