@@ -64,6 +64,7 @@ bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
 }
 
 bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d);
+bool WindingStep(const IntPoint& a, const IntPoint& b, const IntPoint& p, int& winding);
 bool RegionHolds(const ClipRegion& region, const IntPoint& p);
 
 // Sets of indices joined by union.
@@ -296,23 +297,26 @@ bool SegmentsMeet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const
            (o3 == 0 && OnSegment(c, d, a)) || (o4 == 0 && OnSegment(c, d, b));
 }
 
+// The edge a-b's share of the winding number round p, added to `winding`; true when p lies on it.
+bool WindingStep(const IntPoint& a, const IntPoint& b, const IntPoint& p, int& winding) {
+    const int side = Sign(Cross(a, b, p));
+    if (side == 0 && OnSegment(a, b, p))
+        return true;
+    if (a.Y <= p.Y) {
+        if (b.Y > p.Y && side > 0)
+            ++winding;
+    } else if (b.Y <= p.Y && side < 0) {
+        --winding;
+    }
+    return false;
+}
+
 bool RegionHolds(const ClipRegion& region, const IntPoint& p) {
     int winding = 0;
-    for (const ClipPath& path : region) {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % path.size()];
-            const int side = Sign(Cross(a, b, p));
-            if (side == 0 && OnSegment(a, b, p))
+    for (const ClipPath& path : region)
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (WindingStep(path[i], path[(i + 1) % path.size()], p, winding))
                 return true;
-            if (a.Y <= p.Y) {
-                if (b.Y > p.Y && side > 0)
-                    ++winding;
-            } else if (b.Y <= p.Y && side < 0) {
-                --winding;
-            }
-        }
-    }
     return winding != 0;
 }
 
@@ -479,6 +483,49 @@ std::vector<std::vector<std::size_t>> BoxGroups(const std::vector<ClipRegion>& r
     return Grouped(regions, false);
 }
 
+// The edges of a region filed by the bands of y they span, so that the point test looks only at
+// the edges a point's horizontal line crosses: a region of many paths (a field of holes with
+// thousands of islands) that many points are tested against costs its vertices once, not once a
+// point. The test is RegionHolds' own, on the same edges.
+class BandedRegion {
+  public:
+    explicit BandedRegion(const ClipRegion& region) {
+        const Box box = BoxOf(region);
+        std::size_t vertices = 0;
+        for (const ClipPath& path : region)
+            vertices += path.size();
+        y0_ = box.y0;
+        const std::size_t bands = std::clamp<std::size_t>(vertices / 8, 1, 1 << 16);
+        height_ = std::max<cInt>((box.y1 - box.y0) / cInt(bands) + 1, 1);
+        bands_.resize(static_cast<std::size_t>((box.y1 - box.y0) / height_ + 1));
+        for (const ClipPath& path : region) {
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const IntPoint& a = path[i];
+                const IntPoint& b = path[(i + 1) % path.size()];
+                for (std::size_t k = Band(std::min(a.Y, b.Y)); k <= Band(std::max(a.Y, b.Y)); ++k)
+                    bands_[k].push_back({a, b});
+            }
+        }
+    }
+    bool Holds(const IntPoint& p) const {
+        if (p.Y < y0_ || Band(p.Y) >= bands_.size())
+            return false;
+        int winding = 0;
+        for (const auto& [a, b] : bands_[Band(p.Y)])
+            if (WindingStep(a, b, p, winding))
+                return true;
+        return winding != 0;
+    }
+
+  private:
+    std::size_t Band(cInt y) const { return static_cast<std::size_t>((y - y0_) / height_); }
+    cInt y0_ = 0, height_ = 1;
+    std::vector<std::vector<std::pair<IntPoint, IntPoint>>> bands_;
+};
+
+// A region of fewer vertices is tested edge by edge.
+constexpr std::size_t kBandedVertices = 256;
+
 std::vector<std::size_t> NestingDepths(const std::vector<ClipRegion>& regions) {
     const std::size_t n = regions.size();
     std::vector<Box> boxes(n);
@@ -496,14 +543,26 @@ std::vector<std::size_t> NestingDepths(const std::vector<ClipRegion>& regions) {
             grid.Each(boxes[i], [&](const CellKey& key) { cells[key].push_back(i); });
     }
     std::vector<std::size_t> depths(n, 0);
+    std::vector<std::size_t> vertices(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (const ClipPath& path : regions[i])
+            vertices[i] += path.size();
+    std::unordered_map<std::size_t, BandedRegion> banded;
+    auto holds = [&](std::size_t g, const IntPoint& p) {
+        if (vertices[g] < kBandedVertices)
+            return RegionHolds(regions[g], p);
+        auto it = banded.find(g);
+        if (it == banded.end())
+            it = banded.emplace(g, BandedRegion(regions[g])).first;
+        return it->second.Holds(p);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (!boxes[i].Valid())
             continue;
         const IntPoint p = FirstPoint(regions[i]);
         auto count = [&](std::size_t g) {
             const Box& b = boxes[g];
-            if (g != i && b.x0 <= p.X && p.X <= b.x1 && b.y0 <= p.Y && p.Y <= b.y1 &&
-                RegionHolds(regions[g], p))
+            if (g != i && b.x0 <= p.X && p.X <= b.x1 && b.y0 <= p.Y && p.Y <= b.y1 && holds(g, p))
                 ++depths[i];
         };
         if (const auto cell = cells.find(grid.At(p)); cell != cells.end())

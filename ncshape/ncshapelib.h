@@ -173,6 +173,9 @@ class NST_EXPORT GCode {
     double angle;
     double x, y;
     std::list<GCodePrims*> shapes;
+    // A laser line or arc (classes 1 to 3) the head ran along with the beam off: a move that
+    // cuts nothing, though it has its shape like a cut.
+    bool beamOff;
 
   private:
     friend class NcShapeLib;

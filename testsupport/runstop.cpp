@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include <poll.h>
@@ -72,6 +73,35 @@ bool processEnded(int pid, int seconds) {
     return rc > 0;
 }
 
+bool groupEnded(int group, int seconds) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        bool working = false;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::end(it) && !working;
+             it.increment(ec)) {
+            std::ifstream in(it->path() / "stat");
+            std::string stat;
+            if (!std::getline(in, stat))
+                continue;
+            // pid (comm) state ppid pgrp ...: the name may hold blanks and parentheses.
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 1));
+            char state = 0;
+            int parent = 0, pgrp = 0;
+            if (rest >> state >> parent >> pgrp)
+                working = pgrp == group && state != 'Z' && state != 'X';
+        }
+        if (!working)
+            return true;
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 FileStates fileStates(const std::string& folder) {
     FileStates states;
     std::error_code ec;
@@ -122,6 +152,9 @@ void StoppedRuns::stop(int sig, const Start& start) {
     EXPECT_EQ(result.signal, sig) << result.out << result.err;
     EXPECT_FALSE(result.sanitizerReport) << result.sanitizerLog;
     EXPECT_TRUE(processEnded(step)) << "the step outlived its run";
+    // A step between the run and the held one (FnStage) ends with its parent too, but only once
+    // the kernel has delivered the parent's death to it; until then it holds the run's lock.
+    EXPECT_TRUE(groupEnded(run)) << "a step of the stopped run outlived it";
 }
 
 void StoppedRuns::expectNothingWorksOn(const FileStates& afterTheNextRun) {

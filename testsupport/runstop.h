@@ -44,6 +44,9 @@ class SlowStep {
 
 // Waits until the process has ended (`seconds` only bounds a failure); true once it has.
 bool processEnded(int pid, int seconds = 60);
+// Waits until no live process of the process group is left (zombies waiting to be reaped hold
+// nothing); true once none is.
+bool groupEnded(int group, int seconds = 60);
 
 // Every file under a host folder with its size and modification time, to tell whether any was
 // written between two looks.

@@ -175,8 +175,10 @@ CheckPart CheckPartOf(const corestage::BuiltPart& built) {
 bool ProgramCheckJob(const corestage::StageCode& code, CheckJob& job, std::string& error) {
     job = CheckJob{};
     corestage::GridSpec grid;
+    corestage::WireJoint joint;
     std::vector<corestage::JobPart> parts;
-    if (!corestage::ReadRunGrid(grid) || !corestage::ListJobParts(code, parts)) {
+    if (!corestage::ReadRunGrid(grid) || !corestage::ReadWireJoint(joint) ||
+        !corestage::ListJobParts(code, parts)) {
         error = "the staged job cannot be read";
         return false;
     }
@@ -199,7 +201,7 @@ bool ProgramCheckJob(const corestage::StageCode& code, CheckJob& job, std::strin
         corestage::PartSpec desc = corestage::JobPartSpec(parts[i], i);
         desc.shape_count = shapeCounts[i];
         corestage::BuiltPart built;
-        if (!corestage::PartOutline(parts[i], desc.outline, error) ||
+        if (!corestage::PartOutline(parts[i], joint, desc.outline, error) ||
             !corestage::BuildPart(desc, grid, built, error))
             return false;
         job.parts.push_back(CheckPartOf(built));

@@ -210,4 +210,45 @@ TEST(NestingDepths, CountTheRegionsThatHoldARegion) {
     EXPECT_EQ(NestingDepths(regions), (std::vector<std::size_t>{0, 1, 2, 0, 0}));
 }
 
+// Regions of many vertices that many others lie in (a field of holes round a centre, each ring
+// round the last) are tested by the edges near each point: the depths are those the point test
+// gives region by region, for points in the material, in the holes, on an edge and on a vertex.
+TEST(NestingDepths, OfRegionsOfManyVerticesAreThoseOfThePointTest) {
+    std::vector<ClipRegion> regions;
+    for (int k = 0; k < 6; ++k) { // rings about (0, 0), each with 40 holes round it
+        ClipRegion ring = Annulus(0, 0, 100000 + 30000 * k, 90000 + 30000 * k);
+        for (int h = 0; h < 40; ++h) {
+            Path hole = Disc((95000 + 30000 * k) * std::cos(h * M_PI / 20),
+                             (95000 + 30000 * k) * std::sin(h * M_PI / 20), 3000, 24);
+            ClipperLib::ReversePath(hole);
+            ring.push_back(hole);
+        }
+        regions.push_back(ring);
+    }
+    const std::size_t rings = regions.size();
+    const Path& firstRing = regions.front().front();
+    for (int k = 0; k < 400; ++k) { // small squares everywhere: material, holes, between the rings
+        const double a = k * 0.37, r = 20000 + 500 * k;
+        const cInt x = std::llround(r * std::cos(a)), y = std::llround(r * std::sin(a));
+        regions.push_back({Rect(x, y, x + 200, y + 200)});
+    }
+    regions.push_back({Rect(firstRing[7].X, firstRing[7].Y, firstRing[7].X + 10, // on a vertex
+                            firstRing[7].Y + 10)});
+    const cInt midX = (firstRing[3].X + firstRing[4].X) / 2,
+               midY = (firstRing[3].Y + firstRing[4].Y) / 2;
+    regions.push_back({Rect(midX, midY, midX + 10, midY + 10)}); // on or beside an edge
+    const std::vector<std::size_t> depths = NestingDepths(regions);
+    ASSERT_EQ(depths.size(), regions.size());
+    std::size_t held = 0;
+    for (std::size_t i = rings; i < regions.size(); ++i) {
+        std::size_t expected = 0;
+        for (std::size_t g = 0; g < rings; ++g)
+            expected += RegionHolds(regions[g], regions[i].front().front()) ? 1 : 0;
+        EXPECT_EQ(depths[i], expected) << i;
+        held += expected;
+    }
+    EXPECT_GT(held, 50u); // both kinds are there
+    EXPECT_LT(held, 350u);
+}
+
 } // namespace regionunion_test

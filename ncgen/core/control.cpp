@@ -5,6 +5,7 @@
 #include "ncgen/core/handlers.h"
 #include "ncgen/core/headers.h"
 #include "ncgen/core/job.h"
+#include "ncgen/core/laserhead.h"
 #include "ncgen/core/mcodes.h"
 #include "ncgen/core/ncwords.h"
 #include "ncgen/core/positioning.h"
@@ -205,10 +206,22 @@ void pt15_move() {
     GenJob& job = gen_job();
     const PunchFrame f = shortFrameStart();
     const SrcItem mode = src_item(44);
-    const float x = item_length(f.x, job.curX);
-    const float y = item_length(f.y, job.curY);
+    // In the laser head's section the point is the laser build's length.
+    const auto length = [&job](const SrcItem& item, float fallback) {
+        if (!job.laserSection)
+            return item_length(item, fallback);
+        return item.found ? static_cast<float>(src_to_units(item.value)) : fallback;
+    };
+    const float x = length(f.x, job.curX);
+    const float y = length(f.y, job.curY);
     tool_select(f.station.found, f.station.value);
     frame_position(f, x, y, f.itemAngle());
+    // A pattern of shapes left the controller's head elsewhere than its point, where the
+    // generator counts it: both words go out.
+    if (job.laser.headAfterPattern) {
+        job.laser.headAfterPattern = false;
+        job.lastKind = 0;
+    }
     if (vesk74(mode)) {
         put_g74(x, y);
     } else {

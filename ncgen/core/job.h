@@ -446,7 +446,10 @@ struct GenJob {
     bool pattern90 = false; // a pattern 90 line, or the Kalder start block was written
     char macroPhase = 'W';
     int previousPattern = 0;
-    bool laserTable = false;   // the laser head is selected on an FS controller
+    bool laserTable = false; // the laser head is selected on an FS controller
+    // The laser head is selected (on any controller): the source's lines are the laser build's,
+    // whose lengths an inch job holds in ten-thousandths, its punching lines' (G70, G74) too.
+    bool laserSection = false;
     bool multiplePart = false; // a multiple-part layout is open (pattern 23)
     bool g98Written = false;   // a "G98" block was written (storage mode 4 stores only then)
     // The layout as last written with "G98" (thousandths): origin, pitches, counts; and the

@@ -331,6 +331,7 @@ void pt48_head_select() {
     if (!head.found || head.value > 1)
         return;
     if (head.value == 1) {
+        job.laserSection = true;
         laser_part_begins();
         if (job.laserTable)
             return;
@@ -351,6 +352,7 @@ void pt48_head_select() {
     l.pendingMark = false;
     if (head.value < 0)
         return;
+    job.laserSection = false;
     if (job.laserTable && !job.laserShutterPending) {
         laser_code_block("M104");
         job.laserShutterPending = true;

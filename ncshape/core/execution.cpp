@@ -381,6 +381,8 @@ int RunCommands() {
 int ExecuteProgram() {
     if (!NcReadingPass())
         return -1;
+    if (gNcKeep.storeHook)
+        gNcKeep.storeHook();
     NcBuildCheckTables();
     const int result = RunCommands();
     if (gNcKeep.afterRun)
@@ -396,6 +398,10 @@ void NcFreeRunBuffers() {
 
 void NcSetAfterRunHook(void (*hook)()) {
     gNcKeep.afterRun = hook;
+}
+
+void NcSetStoreHook(void (*hook)()) {
+    gNcKeep.storeHook = hook;
 }
 
 void NcSetRecordHook(NcRecordHook hook) {

@@ -386,6 +386,10 @@ void NcSetStoreCapacity(int records);
 void NcSetReplayLimit(int lines);
 // Tests: a function run after the execution loop, before the results are read (null: none).
 void NcSetAfterRunHook(void (*hook)());
+// Tests: a function run once the reading pass has filled the command store, before the check
+// tables are built and the execution loop runs it: it may change gNc.store (a record's fields,
+// records added or passed over), as a test of what reads the loop's results (null: none).
+void NcSetStoreHook(void (*hook)());
 // A function run for every record the execution loop dispatches, before the record's groups are
 // filed under its line: the record (its line is the calling line of a replayed block), the tool it
 // was executed with (shape -1 for a laser cut) and its first group (null when it drew nothing).

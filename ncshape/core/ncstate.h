@@ -304,6 +304,8 @@ struct NcKeptState {
     int storeCapacity = CommandStore::kDefaultCapacity;
     int replayLimit = 0; // 0: the default (see NcReplayLimit)
     void (*afterRun)() = nullptr;
+    // Run between the reading pass and the execution loop (see NcSetStoreHook).
+    void (*storeHook)() = nullptr;
     // Run for each record the execution loop has dispatched (see NcSetRecordHook).
     void (*recordHook)(const CommandRecord& record, const ToolState& tool,
                        const PrimNode* groups) = nullptr;

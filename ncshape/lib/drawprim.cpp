@@ -172,7 +172,7 @@ void GCode::operator delete(void* p, std::size_t size) {
 
 // The text comes from the same storage, by its length.
 GCode::GCode(const char* blockText)
-    : patternType(-1), text(nullptr), tool(nullptr), angle(0), x(0), y(0) {
+    : patternType(-1), text(nullptr), tool(nullptr), angle(0), x(0), y(0), beamOff(false) {
     const std::size_t size = std::strlen(blockText) + 1;
     text = static_cast<char*>(NcModelAllocate(size));
     std::memcpy(text, blockText, size);

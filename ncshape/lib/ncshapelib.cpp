@@ -196,6 +196,10 @@ int NcShapeLib::GCode2Geometry(const char* path) {
             continue;
         block->patternType = r.cls;
         block->angle = r.cAngle * 0.01;
+        if (r.cls == 1)
+            block->beamOff = paramsOf<LaserMoveParams>(r).cutState == 0;
+        else if (r.cls == 2 || r.cls == 3)
+            block->beamOff = paramsOf<LaserArcParams>(r).cutState == 0;
         // The punching position in the record's units scaled; for the other classes the
         // position before the block in the program's own unit, as the callers read it.
         if (r.cls == 101) {

@@ -327,6 +327,32 @@ TEST_F(Analysis, LaserCutsAndTheLaserEnd) {
     EXPECT_EQ(lib.LaserEnd(), 0); // the last block with a shape is a punch hit
 }
 
+// A line or arc run with the beam off (M104 on an FS controller) keeps its shape, and says so:
+// it is a move, not a cut.
+TEST_F(Analysis, LinesAndArcsWithTheBeamOffAreMarked) {
+    std::memcpy(machine.model, "FS3015\0\0", 8);
+    std::memset(machine.controller, 0, 8);
+    std::memcpy(machine.controller, "FS", 2);
+    NcShapeLib lib;
+    ASSERT_EQ(lib.AnalyzeGCode(write("E1\nM100\nG01X10.\nM104\nG01X20.\nG03X30.R5.\nM103\n"
+                                     "G02X40.R5.\nG01X50.\nM101\nG50\n",
+                                     "PART.LCD")
+                                   .c_str()),
+              1);
+    const auto b = blocks(lib);
+    ASSERT_EQ(b.size(), 11u);
+    const struct {
+        int block; // 0-based
+        bool beamOff;
+    } rows[] = {{2, false}, {4, true}, {5, true}, {7, false}, {8, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(b[row.block]->GetGCodesString());
+        EXPECT_EQ(b[row.block]->IsLaserCut(), 1);
+        EXPECT_EQ(b[row.block]->beamOff, row.beamOff);
+    }
+    EXPECT_FALSE(b[3]->beamOff); // M104 itself has no shape
+}
+
 TEST_F(Analysis, FailuresShowTheirTextAndKeepThePreviousResult) {
     NcShapeLib lib;
     const std::string good = write("X1.Y1.T101\nG50\n", "GOOD.GCD");

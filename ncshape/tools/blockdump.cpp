@@ -62,9 +62,9 @@ std::string NcBlocksText(const NcShapeLib& lib) {
         lib.metric, lib.sheetWidth, lib.sheetHeight);
     int n = 0;
     for (const GCode* block : lib.GetGCodeList()) {
-        add(out, "block %d pattern %d angle %.4f at %.4f %.4f \"%s\"\n", ++n,
+        add(out, "block %d pattern %d angle %.4f at %.4f %.4f \"%s\"%s\n", ++n,
             block->GetPatternType(), block->Angle(), block->x, block->y,
-            oneLine(block->GetGCodesString()).c_str());
+            oneLine(block->GetGCodesString()).c_str(), block->beamOff ? " beam off" : "");
         if (const Tool* t = block->tool)
             add(out, "  tool type %d dims %.4f %.4f angle %.4f station %d ai %d\n",
                 static_cast<int>(t->Type()), t->dim1, t->dim2, t->Angle(), t->StationNo(),

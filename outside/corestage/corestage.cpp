@@ -119,6 +119,17 @@ bool ReadRunGrid(GridSpec& grid) {
     return true;
 }
 
+bool ReadWireJoint(WireJoint& joint) {
+    NsFnConfRecord conf{};
+    if (!Read_FNCONF(conf))
+        return false;
+    joint.inch = NsCurMachineRecord().unit[0] == 'E';
+    joint.largest = conf.wire_joint_max > 0
+                        ? static_cast<Length>(conf.wire_joint_max) * kLengthPerThousandth
+                        : 0;
+    return true;
+}
+
 // Whether a path resolves to a file below the input folder, where the workbench stages the parts;
 // work names are ours, and one that climbs out ("C:..\\..\\x") or names another drive ("Z:~SYS\\x")
 // names no file of the job.
@@ -398,7 +409,8 @@ bool WritePartSources(const JobPart& job, const FnPart& built, const PartSource&
 
 int RunCoreStage(const StageCode& code) {
     GridSpec grid;
-    if (!ReadRunGrid(grid))
+    WireJoint joint;
+    if (!ReadRunGrid(grid) || !ReadWireJoint(joint))
         return kStageStopped;
     std::vector<JobPart> parts;
     if (!ListJobParts(code, parts))
@@ -432,7 +444,7 @@ int RunCoreStage(const StageCode& code) {
             show(error);
             return kStageStopped;
         }
-        if (!PartOutline(job, desc.outline, error)) {
+        if (!PartOutline(job, joint, desc.outline, error)) {
             if (!error.empty())
                 show(error);
             return kStageStopped;

@@ -11,6 +11,7 @@
 // (partfiles.h).
 #pragma once
 
+#include "outside/corestage/contours.h"
 #include "outside/corestage/partfiles.h"
 #include "outside/corestage/raster.h"
 #include "outside/corestage/shapes.h"
@@ -78,6 +79,14 @@ struct Footprint {
     bool laserCut = false; // a cut of the laser (a path as wide as the beam's kerf)
 };
 
+// A laser contour of a part program that its cuts do not close: the block of its first cut (as
+// footprints count them, with its text) and its gap.
+struct OpenContour {
+    int block = 0;
+    std::string text;
+    ContourGap gap;
+};
+
 // What the interpreter reads of a part program.
 struct ProgramReading {
     ProgramOutlineResult result = ProgramOutlineResult::Broken;
@@ -85,11 +94,12 @@ struct ProgramReading {
     std::string reason;                // why the part is not cut free (result NotCutFree)
     std::vector<Footprint> footprints; // of every shape the punching or cutting simulation takes
     std::vector<int> stations;         // the tool stations that punch or cut, in order of use
-    bool blocks = false;               // a block more than a comment
-    bool metric = true;                // the program's unit is the millimetre, else the inch
-    int boundLine = 0;                 // result PastBound: the program line of the statement
-    std::string boundText;             // and its text
-    bool boundByCount = false;         // the count was passed, not the sheet
+    std::vector<OpenContour> openContours; // every laser contour with a gap, in program order
+    bool blocks = false;                   // a block more than a comment
+    bool metric = true;                    // the program's unit is the millimetre, else the inch
+    int boundLine = 0;                     // result PastBound: the program line of the statement
+    std::string boundText;                 // and its text
+    bool boundByCount = false;             // the count was passed, not the sheet
 };
 // The true outline of a part program in its own frame and unit (ten-thousandths): the contour the
 // punching or the cutting cuts free, its holes the outlines cut inside it; and the footprints,
@@ -109,6 +119,15 @@ ProgramOutlineResult ReadProgramOutline(const std::string& program, Outline& out
 bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piece,
                std::string& error);
 
+// The configuration's largest wire joint (FNCONF.DAT `wire_joint_max`): the widest gap a laser
+// contour may leave, which a tab bridges, in the current machine's unit.
+struct WireJoint {
+    Length largest = 0;
+    bool inch = false; // the machine's unit is the inch, else the millimetre
+};
+// Reads it; the configuration and the current machine must be loaded. False after a message.
+bool ReadWireJoint(WireJoint& joint);
+
 // The room a part is nested by (room.h): its piece united with every footprint of its program,
 // with one line in the run log naming the part and the reason when the blank stands in for the
 // piece. False with `error` (empty: the interpreter has shown its text) for a program the
@@ -118,7 +137,10 @@ bool PartPiece(const JobPart& part, const ProgramReading& reading, Outline& piec
 // the part may turn): the error names the part and the line. A statement whose positions (hits,
 // or the shapes of a pattern) spread wider than that sheet, or that takes the part past
 // kMostPositions hits and shapes, is refused from those positions before its shapes are made.
-bool PartOutline(const JobPart& part, Outline& outline, std::string& error);
+// A laser contour whose gap is wider than the largest wire joint (and than the programs' least
+// input, 0.01 mm or 0.001 inch) is refused too, naming the line of its first cut and the gap: it
+// would cut nothing free.
+bool PartOutline(const JobPart& part, const WireJoint& joint, Outline& outline, std::string& error);
 
 // The most hits and pattern shapes a part may have: a perforated panel holds up to about a
 // quarter of a million. The reading and the piece check take some 4 to 13 kB for each (laser

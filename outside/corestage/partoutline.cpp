@@ -138,19 +138,75 @@ Ring primitiveBox(const GCodePrims& shape, double thousandthsPerUnit) {
     return {lo, Point{hi.x, lo.y}, hi, Point{lo.x, hi.y}};
 }
 
+// A block's text without its line end and trailing blanks.
+std::string blockText(const char* text) {
+    std::string s = text;
+    s.erase(s.find_last_not_of(" \t\r\n") + 1);
+    return s;
+}
+
+// The lines and arcs a block cuts with the beam (a laser line or arc, classes 1 to 3), appended
+// to `steps` with the block's number; false for any other block with a shape, which ends the run
+// of cuts before it.
+bool appendCutSteps(const GCode& block, int number, double thousandthsPerUnit, bool runsOn,
+                    std::vector<CutStep>& steps, std::vector<int>& blocks) {
+    const int cls = block.GetPatternType();
+    if (cls < 1 || cls > 3 || block.beamOff)
+        return false;
+    for (const GCodePrims* shape : block.GetShapes()) {
+        for (drawPrim::Prim* prim : shape->GetPrimList()) {
+            CutStep step;
+            if (prim->Type() == drawPrim::LINE) {
+                // The line kind is not exported: its four coordinates follow the base, in member
+                // order (start, end).
+                double c[4];
+                std::memcpy(c, reinterpret_cast<const char*>(prim) + sizeof(drawPrim::Prim),
+                            sizeof c);
+                step.from = lengthOf(c[0], c[1], thousandthsPerUnit);
+                step.to = lengthOf(c[2], c[3], thousandthsPerUnit);
+            } else if (prim->Type() == drawPrim::ARC) {
+                // Counter-clockwise from its start to its end: a G02 is stored reversed.
+                const auto* arc = static_cast<const drawPrim::CircArc*>(prim);
+                const Point s = lengthOf(arc->sx, arc->sy, thousandthsPerUnit);
+                const Point e = lengthOf(arc->ex, arc->ey, thousandthsPerUnit);
+                step.arc = true;
+                step.clockwise = cls == 2;
+                step.from = step.clockwise ? e : s;
+                step.to = step.clockwise ? s : e;
+                step.centre = lengthOf(arc->cx, arc->cy, thousandthsPerUnit);
+            } else {
+                return false;
+            }
+            step.runsOn = runsOn;
+            runsOn = true;
+            steps.push_back(step);
+            blocks.push_back(number);
+        }
+    }
+    return true;
+}
+
 // What the reading of a program finds beside its outline: the footprint of every punched or cut
 // shape (the shapes the part geometry simulates: all but a special tool's drawing), the stations
-// of the blocks that punch or cut, and whether any block is more than a comment.
+// of the blocks that punch or cut, whether any block is more than a comment, and the laser
+// contours its cuts leave open.
 void readBlocks(const NcShapeLib& interpreter, double thousandthsPerUnit, ProgramReading& out) {
     int number = 0;
+    std::vector<CutStep> steps;
+    std::vector<int> stepBlocks;
+    std::vector<const char*> texts; // of the blocks, by number - 1
+    bool cutBefore = false;
     for (GCode* block : interpreter.GetGCodeList()) {
         ++number;
         const char* text = block->GetGCodesString() ? block->GetGCodesString() : "";
+        texts.push_back(text);
         const char* first = text + std::strspn(text, " \t\r\n");
         if (*first != '\0' && *first != '(')
             out.blocks = true;
         if (!block->HasShape())
             continue;
+        cutBefore =
+            appendCutSteps(*block, number, thousandthsPerUnit, cutBefore, steps, stepBlocks);
         const bool laserCut = block->IsLaserCut() != 0;
         const bool special = block->tool != nullptr && block->tool->type == Tool::SP;
         if (block->tool != nullptr && block->tool->station != 0 &&
@@ -164,8 +220,7 @@ void readBlocks(const NcShapeLib& interpreter, double thousandthsPerUnit, Progra
             Footprint footprint;
             footprint.block = number;
             footprint.laserCut = laserCut;
-            footprint.text = text;
-            footprint.text.erase(footprint.text.find_last_not_of(" \t\r\n") + 1);
+            footprint.text = blockText(text);
             if (BuildShapeElement(*shape, laserCut, element) == 1 && element != nullptr) {
                 std::unique_ptr<Element> owned(element);
                 footprint.ring = footprintOf(*owned, laserCut, thousandthsPerUnit);
@@ -175,6 +230,11 @@ void readBlocks(const NcShapeLib& interpreter, double thousandthsPerUnit, Progra
             if (footprint.ring.size() >= 3)
                 out.footprints.push_back(std::move(footprint));
         }
+    }
+    for (const ContourGap& gap : ContourGaps(steps)) {
+        const int block = stepBlocks[gap.first];
+        out.openContours.push_back(
+            OpenContour{block, blockText(texts[static_cast<size_t>(block - 1)]), gap});
     }
 }
 
@@ -434,9 +494,27 @@ const Footprint* cutApartFromPiece(const Outline& piece, const std::vector<Footp
     return widest;
 }
 
+// The first laser contour whose gap is wider than the largest wire joint and than the least
+// input of the program's unit (0.01 mm, 0.001 inch), or null. The joint is converted into the
+// program's unit when the machine's differs.
+const OpenContour* openPastJoint(const ProgramReading& reading, const WireJoint& joint) {
+    double largest = static_cast<double>(joint.largest);
+    if (joint.inch && reading.metric)
+        largest *= 25.4;
+    else if (!joint.inch && !reading.metric)
+        largest /= 25.4;
+    const Length leastInput = (reading.metric ? 10 : 1) * kLengthPerThousandth;
+    const double allowed = std::max(largest, static_cast<double>(leastInput));
+    for (const OpenContour& open : reading.openContours)
+        if (static_cast<double>(open.gap.width) > allowed)
+            return &open;
+    return nullptr;
+}
+
 } // namespace
 
-bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
+bool PartOutline(const JobPart& part, const WireJoint& joint, Outline& outline,
+                 std::string& error) {
     // No statement may spread its hits or shapes wider than the largest sheet the machine takes
     // (its table, turned a quarter when the part may turn: the room could not fit either), nor
     // make more than a part may have; the interpreter stops before their shapes are made.
@@ -481,9 +559,6 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
     Outline piece;
     if (!PartPiece(part, reading, piece, error))
         return false;
-    if (reading.result == ProgramOutlineResult::NotCutFree)
-        notice::note("CoreStage: " + JobPartLabel(part) + ": " + reading.reason +
-                     "; nested as its blank.");
     // A laser cut counts where it reaches beyond the piece (a lead-in, a cut gone astray); along
     // the piece's edge its kerf would only widen the room by half its width.
     const double unitsPerMillimetre = reading.metric ? 1.0 : 1.0 / 25.4;
@@ -502,6 +577,21 @@ bool PartOutline(const JobPart& part, Outline& outline, std::string& error) {
             return false;
         }
     }
+    // A gap wider than a wire joint is no tab: the piece it would bridge (the part, a hole's
+    // slug) is never cut free, whatever the simulation made of the cuts.
+    if (const OpenContour* open = openPastJoint(reading, joint)) {
+        const ContourGap& gap = open->gap;
+        error = JobPartLabel(part) + ": the contour cut from line " + std::to_string(open->block) +
+                " \"" + open->text + "\" is left open: its end at " + millimetres(gap.end.x) +
+                ", " + millimetres(gap.end.y) + " stands " + millimetres(gap.width) + " from " +
+                millimetres(gap.start.x) + ", " + millimetres(gap.start.y) +
+                ", wider than the largest wire joint (" + millimetres(joint.largest) +
+                (joint.inch ? " inch" : " mm") + "), so what it cuts would never come free.";
+        return false;
+    }
+    if (reading.result == ProgramOutlineResult::NotCutFree)
+        notice::note("CoreStage: " + JobPartLabel(part) + ": " + reading.reason +
+                     "; nested as its blank.");
     // The rings go into the room; the footprints keep their lines for the message.
     std::vector<Ring> rings;
     std::vector<CountedFootprint> counted;

@@ -139,6 +139,126 @@ std::vector<Ring> clippedTo(const std::vector<Ring>& rings, const Box& box) {
     return rings2;
 }
 
+// One sweep of the piece's rings (even-odd) with the footprints' union (non-zero).
+template <class Result>
+void sweep(ClipperLib::ClipType type, const ClipperLib::Paths& rings,
+           const ClipperLib::Paths& printed, Result& result) {
+    NoteSweep(rings, printed);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(rings, ClipperLib::ptSubject, true);
+    clipper.AddPaths(printed, ClipperLib::ptClip, true);
+    clipper.Execute(type, result, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+}
+
+// What the piece's holes leave free of the footprints.
+ClipperLib::Paths holesLeft(const ClipperLib::Paths& holes, std::vector<ClipRegion> prints) {
+    ClipperLib::Paths left;
+    sweep(ClipperLib::ctDifference, holes, UniteRegions(std::move(prints)), left);
+    return left;
+}
+
+Box pathsBox(const ClipperLib::Paths& paths) {
+    Box b{std::numeric_limits<Length>::max(), std::numeric_limits<Length>::max(),
+          std::numeric_limits<Length>::min(), std::numeric_limits<Length>::min()};
+    for (const ClipperLib::Path& path : paths)
+        for (const ClipperLib::IntPoint& p : path)
+            b = Box{std::min<Length>(b.x0, p.X), std::min<Length>(b.y0, p.Y),
+                    std::max<Length>(b.x1, p.X), std::max<Length>(b.y1, p.Y)};
+    return b;
+}
+
+// A settlement of more footprint vertices than this unites them tile by tile.
+constexpr std::size_t kTiledVertices = 1 << 18;
+// About as many footprint vertices as a tile's union takes.
+constexpr std::size_t kTiledUnionVertices = 1 << 16;
+
+// The same as holesLeft for a field of many footprints: the footprints are united tile by tile of
+// the holes' box (each in the tile of its box's centre), and the tiles' unions, which overlap only
+// where footprints cross a tile's edge, go into the sweep as they are (its non-zero winding is
+// their union). United whole, the footprints of a field of rings of shapes, each over its
+// neighbours, make one polygon of some hundred thousand vertices, which the clipping library
+// rescans at every join: minutes.
+ClipperLib::Paths holesLeftByTiles(const ClipperLib::Paths& holes, std::vector<ClipRegion> prints) {
+    const Box all = pathsBox(holes);
+    std::size_t vertices = 0;
+    for (const ClipRegion& r : prints)
+        for (const ClipperLib::Path& path : r)
+            vertices += path.size();
+    const auto tiles = static_cast<Length>(
+        std::ceil(std::sqrt(static_cast<double>(vertices) / kTiledUnionVertices)));
+    const Length side = std::max<Length>(std::max(all.x1 - all.x0, all.y1 - all.y0) / tiles + 1, 1);
+    const auto tileOf = [&](Length v, Length from) {
+        return static_cast<std::size_t>(std::clamp<Length>((v - from) / side, 0, tiles - 1));
+    };
+    std::vector<std::vector<ClipRegion>> byTile(static_cast<std::size_t>(tiles * tiles));
+    for (ClipRegion& r : prints) {
+        const Box b = pathsBox(r);
+        byTile[tileOf(b.y0 / 2 + b.y1 / 2, all.y0) * static_cast<std::size_t>(tiles) +
+               tileOf(b.x0 / 2 + b.x1 / 2, all.x0)]
+            .push_back(std::move(r));
+    }
+    std::vector<ClipRegion>().swap(prints);
+    ClipperLib::Paths printed;
+    for (std::vector<ClipRegion>& tile : byTile) {
+        ClipperLib::Paths united = UniteRegions(std::move(tile));
+        printed.insert(printed.end(), std::make_move_iterator(united.begin()),
+                       std::make_move_iterator(united.end()));
+    }
+    ClipperLib::Paths left;
+    sweep(ClipperLib::ctDifference, holes, printed, left);
+    return left;
+}
+// An offset of more vertices than this goes in batches.
+constexpr std::size_t kOffsetVertices = 1 << 14;
+
+// The material's rings (the outer one first, counter-clockwise; the holes clockwise) offset by
+// `delta`. A material of many holes (a field of shapes cut apart) is offset in batches of holes
+// taken across the part from left to right, each with the outer ring: one sweep of all would take
+// every hole a line crosses at each step. The rings of the material do not meet, and each ring's
+// offset stays on its own side of its edge, so each batch gives the rings a sweep of all would;
+// the outer ring's is taken once.
+ClipperLib::Paths grownRings(const ClipperLib::Paths& rings, double delta) {
+    std::size_t vertices = 0;
+    for (const ClipperLib::Path& r : rings)
+        vertices += r.size();
+    ClipperLib::Paths grown;
+    if (vertices <= kOffsetVertices || rings.size() < 3) {
+        ClipperLib::ClipperOffset grow;
+        grow.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        grow.Execute(grown, delta);
+        return grown;
+    }
+    std::vector<std::pair<Length, std::size_t>> holes;
+    for (std::size_t i = 1; i < rings.size(); ++i) {
+        Length left = std::numeric_limits<Length>::max();
+        for (const ClipperLib::IntPoint& p : rings[i])
+            left = std::min<Length>(left, p.X);
+        holes.emplace_back(left, i);
+    }
+    std::sort(holes.begin(), holes.end());
+    bool outerTaken = false;
+    for (std::size_t k = 0; k < holes.size();) {
+        ClipperLib::ClipperOffset grow;
+        grow.AddPath(rings.front(), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        for (std::size_t batch = 0; k < holes.size() && batch < kOffsetVertices; ++k) {
+            const ClipperLib::Path& hole = rings[holes[k].second];
+            grow.AddPath(hole, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            batch += hole.size();
+        }
+        ClipperLib::Paths out;
+        grow.Execute(out, delta);
+        for (ClipperLib::Path& p : out) {
+            if (ClipperLib::Orientation(p)) {
+                if (outerTaken)
+                    continue;
+                outerTaken = true;
+            }
+            grown.push_back(std::move(p));
+        }
+    }
+    return grown;
+}
+
 } // namespace
 
 GrownPiece::GrownPiece(const Outline& piece, Length margin) {
@@ -152,10 +272,7 @@ GrownPiece::GrownPiece(const Outline& piece, Length margin) {
     for (std::size_t i = 0; i < rings.size(); ++i)
         if (ClipperLib::Orientation(rings[i]) != (i == 0))
             ClipperLib::ReversePath(rings[i]);
-    ClipperLib::ClipperOffset grow;
-    grow.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths grown;
-    grow.Execute(grown, static_cast<double>(margin));
+    ClipperLib::Paths grown = grownRings(rings, static_cast<double>(margin));
     std::vector<Ring> material;
     for (const ClipperLib::Path& p : grown)
         if (p.size() >= 3)
@@ -313,14 +430,9 @@ Outline PartRoom(const Outline& piece, std::vector<Ring> footprints) {
     std::vector<ClipRegion> apartPrints;
     std::size_t apartVertices = 0;
     auto settleApart = [&] {
-        const ClipperLib::Paths apartPrinted = UniteRegions(std::move(apartPrints));
-        NoteSweep(apartHoles, apartPrinted);
-        ClipperLib::Clipper apart;
-        apart.AddPaths(apartHoles, ClipperLib::ptSubject, true);
-        apart.AddPaths(apartPrinted, ClipperLib::ptClip, true);
-        ClipperLib::Paths left;
-        apart.Execute(ClipperLib::ctDifference, left, ClipperLib::pftEvenOdd,
-                      ClipperLib::pftNonZero);
+        ClipperLib::Paths left = apartVertices > kTiledVertices
+                                     ? holesLeftByTiles(apartHoles, std::move(apartPrints))
+                                     : holesLeft(apartHoles, std::move(apartPrints));
         material.insert(material.end(), std::make_move_iterator(left.begin()),
                         std::make_move_iterator(left.end()));
         apartHoles.clear();
@@ -360,13 +472,8 @@ Outline PartRoom(const Outline& piece, std::vector<Ring> footprints) {
     }
     if (!apartHoles.empty())
         settleApart();
-    const ClipperLib::Paths printed = UniteRegions(std::move(prints));
-    NoteSweep(material, printed);
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(material, ClipperLib::ptSubject, true);
-    clipper.AddPaths(printed, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    sweep(ClipperLib::ctUnion, material, UniteRegions(std::move(prints)), tree);
 
     Outline room;
     const ClipperLib::PolyNodes& regions = tree.Childs;

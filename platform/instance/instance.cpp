@@ -295,4 +295,100 @@ void Lock::release() {
     }
 }
 
+bool namesOpenFile(const std::string& hostPath, int fd) {
+    struct stat open;
+    struct stat named;
+    if (fd < 0 || ::fstat(fd, &open) != 0 || ::stat(hostPath.c_str(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+namespace {
+
+// The whole content of an open file, read from its start whatever its offset; false with errno
+// set.
+bool readWhole(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+} // namespace
+
+FileHold::~FileHold() {
+    release();
+}
+
+Lock::Result FileHold::take(const std::string& hostPath) {
+    return openFile(hostPath, true);
+}
+
+Lock::Result FileHold::watch(const std::string& hostPath) {
+    return openFile(hostPath, false);
+}
+
+Lock::Result FileHold::openFile(const std::string& hostPath, bool lock) {
+    release();
+    // Without blocking: a FIFO in the file's place would hang the open until a writer came.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Lock::Result::Failed;
+    struct stat st;
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+        int rc = 0;
+        if (lock) {
+            do {
+                rc = ::flock(fd, LOCK_EX | LOCK_NB);
+            } while (rc != 0 && errno == EINTR);
+        }
+        if (rc != 0)
+            error = errno;
+        else if (!readWhole(fd, bytes_))
+            error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        bytes_.clear();
+        errno = error;
+        return error == EWOULDBLOCK ? Lock::Result::Held : Lock::Result::Failed;
+    }
+    fd_ = fd;
+    path_ = hostPath;
+    return Lock::Result::Acquired;
+}
+
+FileHold::State FileHold::state() const {
+    if (fd_ < 0 || !namesOpenFile(path_, fd_))
+        return State::Replaced;
+    std::string now;
+    if (!readWhole(fd_, now) || now != bytes_)
+        return State::Changed;
+    return State::Unchanged;
+}
+
+void FileHold::release() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_.clear();
+    bytes_.clear();
+}
+
 } // namespace instance

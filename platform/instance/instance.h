@@ -65,4 +65,47 @@ class NST_EXPORT Lock {
     int outerRunLock_ = -1; // the run lock before (a step's inherited one), back at release
 };
 
+// Whether the host path names the file or folder open on `fd` (the same device and inode), as a
+// run checks that the installation it locked is still the one its path names. False when the
+// path names nothing or either cannot be looked at.
+NST_EXPORT bool namesOpenFile(const std::string& hostPath, int fd);
+
+// The hold of a file that a piece of work reads at its start and writes back at its end (a
+// nesting run's job file), beside the run lock of its installation: an exclusive flock on the
+// open file, which every later taker meets whatever path, installation or user reaches the file,
+// let go when the holder ends however it ends (the descriptor passes to no program it starts).
+// The bytes the file held when taken are kept, so that the work writes back only into the file
+// it read and only as it read it.
+class NST_EXPORT FileHold {
+  public:
+    FileHold() = default;
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+
+    // Acquired, Held while another holds the file, or Failed (errno set: it cannot be opened
+    // or read; EISDIR, EINVAL for what is no regular file, which is never waited on).
+    Lock::Result take(const std::string& hostPath);
+    // The file opened and its bytes kept as take keeps them, without the lock: state() tells the
+    // same, and no other taker is kept out (a window that has read a job it may write back much
+    // later, while runs come and go). Acquired or Failed, as for take.
+    Lock::Result watch(const std::string& hostPath);
+
+    // What became of the file since it was taken: the same file with the same bytes, the same
+    // file with other bytes, or its path names another file or none.
+    enum class State { Unchanged, Changed, Replaced };
+    State state() const;
+
+    // Taken or watched.
+    bool held() const { return fd_ >= 0; }
+    void release();
+
+  private:
+    Lock::Result openFile(const std::string& hostPath, bool lock);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string bytes_;
+};
+
 } // namespace instance

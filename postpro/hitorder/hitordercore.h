@@ -100,7 +100,8 @@ struct State {
     // machine) and closed by 0x500, B opened by bit 26 and closed by bit 27.
     bool blockA = false;
     bool blockB = false;
-    // The current tool's runs and hits.
+    // The current tool, its runs and hits.
+    std::int16_t tool = 0;
     std::vector<Run> runs;
     std::vector<Hit> hits;
     std::vector<Vertex> vertices;
@@ -118,8 +119,9 @@ State& state();
 // Clears the state (tables reserved again, settings to their defaults).
 void resetState();
 
-// Shows the text with the name (a blank by default) and ends the process with exit code 3.
-[[noreturn]] void fatal(const char* text, const char* name = " ");
+// Shows the text with the name (a blank by default), then the note for the person at the console
+// when one is given, and ends the process with exit code 3.
+[[noreturn]] void fatal(const char* text, const char* name = " ", const std::string& note = {});
 
 // ---- source lines ---------------------------------------------------------------------------
 
@@ -170,7 +172,8 @@ bool isTwoEndedPattern(int pattern);
 int addRun(std::vector<unsigned char> bytes);
 // Registers run `r`: a grid with 'N' that is a single line is split into two new runs, every
 // other run gets its entry point and, unless a block flag is on, the exit point of a two-ended
-// pattern. "pattern size over limit" (fatal) when the hit table is full.
+// pattern. "pattern size over limit" (fatal, with a note naming the tool and the limit) when the
+// hit table is full.
 void registerRun(int r);
 // Rewrites the run's first line so that it is punched from its exit point back to its entry.
 void reverseRun(Run& run);

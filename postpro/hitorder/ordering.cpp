@@ -168,8 +168,10 @@ void resetState() {
     s.vertices.reserve(kHitTableSize);
 }
 
-void fatal(const char* text, const char* name) {
+void fatal(const char* text, const char* name, const std::string& note) {
     wfcermsg(text, name);
+    if (!note.empty())
+        notice::note(note);
     State& s = state();
     s.hits = {};
     s.vertices = {};

@@ -204,7 +204,11 @@ void pushHit(int r, MilliPoint p) {
     // The last index must stay below 32767: checked before every insert, so that one run's four
     // hits never reach past the table.
     if (static_cast<int>(s.hits.size()) >= kHitLimit)
-        fatal("pattern size over limit");
+        fatal("pattern size over limit", " ",
+              "HitOrder: the sheet has more than " + std::to_string(kHitLimit) + " hits of tool " +
+                  std::to_string(s.tool) +
+                  " to order at once, the most the path sort takes for one tool: the parts "
+                  "punched with it need fewer copies on one sheet, or fewer single hits of it.");
     Run& run = s.runs[r];
     if (run.hits == 0)
         run.firstHit = static_cast<int>(s.hits.size());

@@ -276,6 +276,7 @@ void orderGroup() {
         }
         order.bandMode = (s.settings.sortFlags & kLinearParting) &&
                          (order.hvs == kHvsVertical || order.hvs == kHvsHorizontal);
+        s.tool = tool;
         s.runs.clear();
         s.hits.clear();
         auto run = std::lower_bound(byTool.begin(), byTool.end(), tool,

@@ -93,14 +93,13 @@ void markLine(unsigned char* line, bool last) {
     nssource::setItemValue(line, at, v);
 }
 
-// Writes one line into an open step file, counting it; false at the line limit (after its
-// message) or on a write error.
-bool writeCounted(FILE* f, StepFileCount& count, const unsigned char* line, bool& limit) {
-    limit = false;
+// Writes one line into an open step file, counting it; false on a write error. The line limit
+// ends the run at once after its message, as the close and the sorted source do: every store
+// above would otherwise add a write error of its own with a system error text that means nothing.
+bool writeCounted(FILE* f, StepFileCount& count, const unsigned char* line) {
     if (count.lineCount >= kLineLimit) {
         disp_error(kLineLimitText);
-        limit = true;
-        return false;
+        fnExit(kExitError);
     }
     if (!sWriteSourceCode(line, f))
         return false;
@@ -591,27 +590,23 @@ int sOutputPrevSrc() {
         decideStartCode(held.line, step, codes);
         decideEndCode(held.line, step, codes);
     }
-    bool limit = false;
     if (bracketed && codes.start) {
         unsigned char code[16];
         mcodeLine(step, codes.startParameter, code);
-        if (!writeCounted(file, *slot.count, code, limit)) {
-            if (!limit)
-                disp_error("sOutputPrevSrc : M-code write error 1");
+        if (!writeCounted(file, *slot.count, code)) {
+            disp_error("sOutputPrevSrc : M-code write error 1");
             return -4;
         }
     }
-    if (!writeCounted(file, *slot.count, held.line, limit)) {
-        if (!limit)
-            disp_error("sOutputPrevSrc : previous-source write error");
+    if (!writeCounted(file, *slot.count, held.line)) {
+        disp_error("sOutputPrevSrc : previous-source write error");
         return -5;
     }
     if (bracketed && codes.end) {
         unsigned char code[16];
         mcodeLine(step, codes.endParameter, code);
-        if (!writeCounted(file, *slot.count, code, limit)) {
-            if (!limit)
-                disp_error("sOutputPrevSrc : M-code write error 2");
+        if (!writeCounted(file, *slot.count, code)) {
+            disp_error("sOutputPrevSrc : M-code write error 2");
             return -6;
         }
     }

@@ -150,7 +150,10 @@ void rapid() {
     s.otherRunsOn = false;
     UnfoldUpdatePosition();
     readZ();
-    record().p[1] = UnfoldHalves(UnfoldPresent('X') != nullptr, UnfoldPresent('Y') != nullptr);
+    const bool both = s.headLeftByPattern;
+    s.headLeftByPattern = false;
+    record().p[1] =
+        UnfoldHalves(both || UnfoldPresent('X') != nullptr, both || UnfoldPresent('Y') != nullptr);
     if (record().kind != 0) {
         write(atResolution(heldCurrent()));
         return;
@@ -347,10 +350,13 @@ void wordSet() {
         s.status = 1;
         return;
     }
-    // The controller refuses a lead E longer than half the shape (350).
+    // The controller refuses a lead E longer than half the shape (350), both read in its single
+    // precision: a lead of exactly half (E0.6 of I1200, 1.2 inches) is cut.
     const UnfoldWord* e = UnfoldPresent('E');
     const UnfoldWord* i = UnfoldPresent('I');
-    if (e && i && std::fabs(UnfoldLengthValue(*e)) > std::fabs(UnfoldLengthValue(*i)) / 2.0) {
+    if (e && i &&
+        std::fabs(static_cast<float>(UnfoldLengthValue(*e))) >
+            std::fabs(static_cast<float>(UnfoldLengthValue(*i))) / 2.0f) {
         UnfoldNumberedError(350);
         return;
     }
@@ -418,8 +424,15 @@ void g24() {
 // a pattern left the head (75.1925, the line's end 75.19) the generators would move to 75.193 and
 // pierce again for the cut that runs on.
 void g25() {
-    if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode)
+    // Among the punched hits a repositioning moves the clamps between two hits, where every copy
+    // of the part on a sheet would move them again: the punch build refuses it rather than
+    // leave it out (the laser build, which reads the punched lines too, leaves them to it).
+    if (!Unfold().contour && !UnfoldCurrentBuild().g25AnyMode) {
+        UnfoldRefuseLine("G" + std::to_string(record().kind) +
+                         " among the punched hits cannot be carried: every copy of the part on a "
+                         "sheet would move the clamps again.");
         return;
+    }
     record().p[1] = lengthWord('X');
     write(atResolution(heldCurrent()));
 }
@@ -608,6 +621,7 @@ void circle() {
         p[3] = UnfoldHalves(w.count, 0);
     }
     write(atResolution(arc ? mirrored(w.first, w.second) : Point{w.first, w.second}));
+    s.headLeftByPattern = true;
     if (!arc)
         return;
     // The head as the controller holds it (NcArith).
@@ -634,6 +648,7 @@ void g128() {
     p[2] = UnfoldRecordedAngleCode(w.angle);
     p[3] = w.count + 1;
     write(atResolution(mirrored(w.first, w.second)));
+    s.headLeftByPattern = true;
     float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
     NcHeldSum(x, y, static_cast<double>(w.count) * NcHeld(w.pitch), NcHeld(w.angle));
     s.currentX = x;
@@ -678,6 +693,7 @@ void g136() {
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
     write(atResolution(mirrored(w.gridX, w.gridY)));
+    s.headLeftByPattern = true;
     float x, y;
     NcShapeGridEnd(x, y, NcHeld(w.gridX), NcHeld(w.gridY), NcHeld(w.first), w.columns,
                    NcHeld(w.second), w.rows, NcHeld(w.gridAngle));
@@ -834,6 +850,43 @@ void UnfoldContourStatement() {
     default:
         break;
     }
+}
+
+void UnfoldContourReference() {
+    UnfoldState& s = Unfold();
+    if (s.rotation) {
+        UnfoldNumberedError(10);
+        return;
+    }
+    // The controller takes X and Y as where the head stands, clears the local origin and leaves
+    // no record. The generated program keeps its one sheet reference: the head goes there by a
+    // move without a cut (G72, no record either), so that a cut from the head starts there.
+    const UnfoldWord* x = UnfoldPresent('X');
+    const UnfoldWord* y = UnfoldPresent('Y');
+    if (x) {
+        s.referenceX = s.currentX = UnfoldLengthValue(*x);
+        s.singleX = static_cast<float>(s.currentX);
+        s.singleOfX = s.currentX;
+    }
+    if (y) {
+        s.referenceY = s.currentY = UnfoldLengthValue(*y);
+        s.singleY = static_cast<float>(s.currentY);
+        s.singleOfY = s.currentY;
+    }
+    // A layout's sheet offset (G98) stays in the controller's reckoning: a later G93 is measured
+    // from it again, and a later G98 moves the origin by the difference of the two offsets.
+    s.headOffX = s.headOffY = 0.0;
+    s.originX = s.originY = 0.0;
+    s.offsetX = -s.layoutX;
+    s.offsetY = -s.layoutY;
+    if (!x && !y)
+        return;
+    s.otherRunsOn = false;
+    s.contourZ = 0.0;
+    clearSlots();
+    record().kind = 72;
+    record().p[1] = UnfoldHalves(x != nullptr, y != nullptr);
+    write(mirroredCurrent());
 }
 
 void UnfoldFramedStatement() {

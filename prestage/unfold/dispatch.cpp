@@ -39,6 +39,15 @@ void programEnd() {
     UnfoldEndOfProgramStatement();
 }
 
+// G92: in contour mode where the head stands, reached without a cut; otherwise the sheet
+// reference.
+void reference() {
+    if (Unfold().contour)
+        UnfoldContourReference();
+    else
+        UnfoldCoordinateReference();
+}
+
 // G72: in contour mode a rapid move of its own pattern; otherwise an origin move without output.
 void originOrRapid() {
     if (!Unfold().contour) {
@@ -60,6 +69,15 @@ void punchedPattern() {
         UnfoldReplayAtHoles(code, slot);
     else
         UnfoldPunchedPatternMove(code);
+}
+
+// G22 in the laser build: punched, it moves the head as a punched pattern does; in the laser
+// head's section it is refused as in the punch build.
+void lineToPoint() {
+    if (Unfold().contour)
+        UnfoldLineToPointPattern();
+    else
+        punchedPattern();
 }
 
 // The punch build's statement table: one handler per code, none for the codes it refuses.
@@ -91,9 +109,10 @@ struct PunchTable {
         handler[67] = UnfoldOverlapRectangle;
         handler[68] = handler[78] = UnfoldNibbleArc;
         handler[69] = handler[79] = UnfoldNibbleLine;
+        handler[22] = UnfoldLineToPointPattern;
         handler[70] = handler[74] = UnfoldPositionOnly;
         handler[72] = originOrRapid;
-        handler[92] = UnfoldCoordinateReference;
+        handler[92] = reference;
         handler[93] = UnfoldOriginOffset;
     }
 };
@@ -118,11 +137,12 @@ struct LaserTable {
         handler[73] = UnfoldMirroredCall;
         handler[75] = handler[76] = UnfoldLayoutCall;
         handler[81] = UnfoldLaserMarking;
-        handler[92] = UnfoldCoordinateReference;
+        handler[92] = reference;
         for (int code : {5, 6, 10, 15, 16, 20, 170, 171, 172})
             handler[code] = noEffect;
         for (int code : {26, 28, 29, 36, 37, 66, 67, 68, 69, 78, 79})
             handler[code] = punchedPattern;
+        handler[22] = lineToPoint;
         handler[77] = UnfoldLaserRotatedCall;
         handler[31] = UnfoldPiercingStatement;
     }
@@ -158,30 +178,48 @@ void noteControllerRecord(int code, bool firstG05) {
     }
     if (leaves)
         s.controllerRecord = g.command;
-    // Where the head is left for the M12 check of the next move (the hits, G70, G74 and G16 note
-    // their own): a pattern and G05 leave it where they end; the replays' own lines noted theirs,
-    // and what the replay leaves after them is not followed.
+    // The M12 check of the records the handlers do not measure themselves (the hits, G70, G74,
+    // G16 and the patterns' own records do), and where the head is left for the next one: a
+    // pattern leaves it where it ends (the generated program's head there within its words'
+    // rounding: a step for each pitch or count), G05 records where the head stands and leaves it
+    // there, G25, G27 and G98 record where the head (the layout's origin) stands and leave it
+    // where it was. The replays' own lines noted theirs; a replay the converter does not expand
+    // (machine kind 6) leaves it unknown.
     using H = NcGHandler;
+    const UnfoldPatternWords& w = s.patternWords;
     switch (g.handler) {
-    case H::BoltCircle:
     case H::HoleLine:
-    case H::HoleArc:
+        if (leaves || g.record == NcGRecord::OwnUnlessW)
+            UnfoldM12HeadAt(s.currentX, s.currentY, std::abs(w.count));
+        break;
     case H::Grid:
+        if (leaves || g.record == NcGRecord::OwnUnlessW)
+            UnfoldM12HeadAt(s.currentX, s.currentY, std::abs(w.rows) + std::abs(w.columns));
+        break;
+    case H::BoltCircle:
+    case H::HoleArc:
     case H::LinePattern:
     case H::ArcPattern:
     case H::ShearProof:
     case H::SquareNibble:
-    case H::ClampPositions:
-        if (leaves || g.record == NcGRecord::OwnUnlessW) {
-            s.headEndKnown = true;
-            s.headEndX = static_cast<float>(s.currentX);
-            s.headEndY = static_cast<float>(s.currentY);
-        }
+        if (leaves || g.record == NcGRecord::OwnUnlessW)
+            UnfoldM12HeadAt(s.currentX, s.currentY, 1);
         break;
+    case H::ClampPositions:
+        if (leaves)
+            UnfoldM12MoveRefused(s.currentX, s.currentY);
+        return;
+    case H::Reposition:
+        UnfoldM12RecordRefused(s.currentX, s.currentY);
+        return;
+    case H::Layout:
+        UnfoldM12RecordRefused(s.originX, s.originY);
+        return;
     case H::MirroredReplay:
     case H::LayoutReplay:
     case H::RotatedReplay:
-        s.headEndKnown = false;
+        if (s.setup.kind == 6)
+            s.headEndKnown = false;
         break;
     default:
         break;

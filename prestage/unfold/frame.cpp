@@ -346,9 +346,9 @@ void statementStep(int statement, bool hasG) {
             UnfoldNumberedError(359);
             return;
         }
-        // The generators keep one sheet reference and no clamp offset in the laser head's
-        // section: the cuts after them would stand elsewhere.
-        if (s.contour && (statement == 16 || statement == 92)) {
+        // The generators keep no clamp offset in the laser head's section: the cuts after it
+        // would stand elsewhere.
+        if (s.contour && statement == 16) {
             UnfoldRefuseLine("G" + std::to_string(statement) +
                              " in the laser head's section cannot be carried.");
             return;
@@ -367,11 +367,8 @@ void statementStep(int statement, bool hasG) {
         return;
     }
     // The controller keeps a record of every tool change.
-    if (UnfoldPresent('T')) {
+    if (UnfoldPresent('T'))
         s.controllerRecord = 102;
-        if (s.m12 && s.words.command == 'T')
-            ++s.m12Records;
-    }
     if (s.words.compCode != 0) {
         UnfoldCompensationSetUp(s.words.compCode, s.words.compD);
         if (s.status != 0)
@@ -382,6 +379,10 @@ void statementStep(int statement, bool hasG) {
         if (s.status != 0)
             return;
     }
+    // A tool change alone is a record where the head stands, which M12 measures (the head stays
+    // where the last hit or pattern left it).
+    if (!s.contour && s.words.command == 'T' && UnfoldM12RecordRefused(s.currentX, s.currentY))
+        return;
     mWord(statement);
     if (s.status != 0)
         return;

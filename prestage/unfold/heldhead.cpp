@@ -180,10 +180,13 @@ bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits) {
 }
 
 void UnfoldHitsOneByOne(const std::vector<std::pair<double, double>>& hits, const char* why) {
-    if (UnfoldHitsMoveTooFar(hits)) {
+    if (UnfoldHitsMoveTooFar(hits))
         UnfoldRefuseLine(why);
-        return;
-    }
+    else
+        UnfoldPunchOneByOne(hits);
+}
+
+void UnfoldPunchOneByOne(const std::vector<std::pair<double, double>>& hits) {
     // What the hit combining holds is punched before them.
     UnfoldCombineFlush();
     UnfoldState& s = Unfold();

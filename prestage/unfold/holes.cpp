@@ -118,9 +118,16 @@ bool holesAtTheirPlace(bool turning = true) {
 bool punchedHoleByHole(const Holes& holes) {
     if (!holes.differs)
         return false;
-    UnfoldHitsOneByOne(holes.at, "a pattern under M12 whose words a generated program writes put "
-                                 "a hole elsewhere: its holes one by one would move farther than "
-                                 "the largest pitch, which the controller refuses.");
+    // Under M12 the controller would measure each hole's move, where it measures the pattern's
+    // one record: the generated program's moves are not the part's.
+    const UnfoldState& s = Unfold();
+    if (s.m12 && !s.setup.kalder) {
+        UnfoldRefuseLine("a pattern whose holes are punched one by one under M12 cannot be "
+                         "carried: the controller measures each hole's move against the largest "
+                         "nibbling pitch, where it measures the pattern's one record.");
+        return true;
+    }
+    UnfoldPunchOneByOne(holes.at);
     return true;
 }
 
@@ -200,6 +207,9 @@ void UnfoldCircleOfHoles() {
     const double step = 360.0 / s.holeCount;
     if (circleStepRefused(s.circleRadius, step, step))
         return;
+    // The controller's record stands at the centre.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
+        return;
     const double start = s.circleStart;
     float cx, cy;
     UnfoldHeldMirroredHead(cx, cy);
@@ -255,6 +265,11 @@ void UnfoldLineOfHoles() {
         return;
     }
     if (countRefused('K', 0))
+        return;
+    // The controller's record is its first hole, one pitch on.
+    const double recordAngle = UnfoldMirrorAngle(s.lineAngle);
+    if (UnfoldM12PatternRecordRefused(s.linePitch * UnfoldCos(recordAngle),
+                                      s.linePitch * UnfoldSin(recordAngle)))
         return;
     // The controller's first hole is one pitch on, whether or not the line starts at a hit.
     if (UnfoldRoundsApartFromHead(s.linePitch * UnfoldCos(s.lineAngle),
@@ -346,6 +361,9 @@ void UnfoldArcOfHoles() {
     }
     if (countRefused('K', 0))
         return;
+    // The controller's record stands at the centre.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
+        return;
     const double start = s.circleStart, step = s.arcStep;
     const bool flips = s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
     // No holes or a negative count still punches the hole at the start angle.
@@ -416,6 +434,9 @@ void UnfoldGridOfHoles() {
         replayAtHoles(s.statement);
         return;
     }
+    // The controller's record stands at the grid's first hole, where the head stands.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
+        return;
     const double pitchX = s.gridPitchX, pitchY = s.gridPitchY;
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 4))
         s.gridPitchX = -pitchX;

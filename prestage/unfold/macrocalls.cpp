@@ -296,8 +296,8 @@ void UnfoldRotatedCall() {
 // direction. What it cuts is no turned copy of the lines, and no line of the source can ask for
 // it: the part is refused rather than cut otherwise.
 void UnfoldLaserRotatedCall() {
-    // Outside the laser head's section the list's punched statements still leave the controller's
-    // pattern words (a pattern of shapes after them takes a word it leaves out from there).
+    // A punched list replayed rotated runs its statements, whose pattern words the controller
+    // keeps (a later pattern of shapes takes them) and which leave the head at the origin.
     if (!Unfold().contour) {
         UnfoldRotatedCall();
         return;

@@ -254,6 +254,33 @@ PathHits arcPath(bool nibbling, float radius, double start, double sweep, float 
     });
 }
 
+// G66's record as the controller places it: D back from the head along the line, then the tool's
+// centre half its sizes on (at the corner's direction when it has a cross size).
+bool overlapLineRecordRefused() {
+    const UnfoldState& s = Unfold();
+    constexpr double kRadiansNibbling = 0.017453292522222223;
+    double angle = s.lineAngle, p = s.toolP, q = s.toolQ;
+    if (s.nibLength < 0.0) {
+        angle += 180.0;
+        p = -p;
+        q = -q;
+    }
+    const double a = UnfoldMirrorAngle(angle);
+    if (mirrorsOneAxis()) {
+        p = -p;
+        q = -q;
+    }
+    double h = std::fabs(p) / 2.0, t = a;
+    if (q != 0.0) {
+        h = std::sqrt(p * p + q * q) / 2.0;
+        t = p > 0.0 ? a + UnfoldControllerDirection(p / 2.0, q / 2.0)
+                    : a - UnfoldControllerDirection(-p / 2.0, -q / 2.0);
+    }
+    return UnfoldM12PatternRecordRefused(
+        -s.d66 * std::cos(a * kRadiansNibbling) + h * std::cos(t * kRadiansNibbling),
+        -s.d66 * std::sin(a * kRadiansNibbling) + h * std::sin(t * kRadiansNibbling));
+}
+
 } // namespace
 
 void UnfoldOverlapLine() {
@@ -280,6 +307,8 @@ void UnfoldOverlapLine() {
             return;
         }
     }
+    if (overlapLineRecordRefused())
+        return;
     const double angle = s.lineAngle;
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis()) {
@@ -348,6 +377,12 @@ void UnfoldOverlapRectangle() {
         s.nibLength = -s.nibLength;
     if (s.mirror && (s.mirrorType == 3 || s.mirrorType == 4))
         s.nibSecond = -s.nibSecond;
+    // The controller's record is the first hit, half the tool in from the corner (I or J of 0
+    // counting as positive).
+    if (UnfoldM12PatternRecordRefused(
+            (s.nibLength < 0.0 ? -std::fabs(s.toolP) : std::fabs(s.toolP)) / 2.0,
+            (s.nibSecond < 0.0 ? -std::fabs(s.toolQ) : std::fabs(s.toolQ)) / 2.0))
+        return;
     UnfoldMirrorToolAngle();
     // The first hit sits half a tool inside the corner; the tool sizes take the sides' signs.
     double dx = s.toolP / 2.0, dy = s.toolQ / 2.0;
@@ -396,17 +431,11 @@ void UnfoldOverlapRectangle() {
     s.holeCount = keptCount;
 }
 
-void UnfoldNibbleLine() {
+namespace {
+
+// The line of G69 or G79 (G22's too) from its words in the state: length, angle, width, pitch.
+void nibbledLine(bool g69) {
     UnfoldState& s = Unfold();
-    // A W word calls a list, which must be there; the pattern punches itself.
-    if (UnfoldPatternList() < 0)
-        return;
-    const bool g69 = s.statement == 69;
-    UnfoldReadLength('I', s.nibLength);
-    UnfoldReadAngle('J', s.lineAngle);
-    UnfoldReadLength('P', s.toolP);
-    UnfoldReadLength('Q', s.nibPitch);
-    UnfoldReadLength('D', s.nibD);
     if (pitchRefused(g69, s.nibPitch, s.lineAngle))
         return;
     // The controller's hits from the words as held, and from the words the line carries.
@@ -422,6 +451,9 @@ void UnfoldNibbleLine() {
         return;
     }
     const double angle = s.lineAngle;
+    // The width takes the mirrored side for this line; the controller keeps the word as written
+    // for a line that leaves it out.
+    const double width = s.toolP;
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis())
         s.toolP = -s.toolP;
@@ -430,6 +462,11 @@ void UnfoldNibbleLine() {
     // The first hit sits half a tool width beside the line, on the side the width's sign gives.
     const double side = a + (s.toolP >= 0.0 ? 90.0 : -90.0);
     const double half = std::fabs(s.toolP) / 2.0;
+    if (UnfoldM12PatternRecordRefused(half * UnfoldCos(side), half * UnfoldSin(side))) {
+        s.lineAngle = angle;
+        s.toolP = width;
+        return;
+    }
     int n = 0;
     sPitchAdjustNum(n, std::fabs(s.nibLength), s.nibPitch);
     const std::int16_t keptCount = s.holeCount;
@@ -451,7 +488,63 @@ void UnfoldNibbleLine() {
     UnfoldWrittenHeadAfter(wx, wy);
     s.holeCount = keptCount;
     s.lineAngle = angle;
+    s.toolP = width;
     UnfoldPunchedPatternMove(s.statement);
+}
+
+// A whole number of `step` within float noise.
+bool onStep(double value, double step) {
+    const double n = value / step;
+    return std::fabs(n - std::round(n)) < 1e-3;
+}
+
+} // namespace
+
+void UnfoldNibbleLine() {
+    UnfoldState& s = Unfold();
+    // A W word calls a list, which must be there; the pattern punches itself.
+    if (UnfoldPatternList() < 0)
+        return;
+    UnfoldReadLength('I', s.nibLength);
+    UnfoldReadAngle('J', s.lineAngle);
+    UnfoldReadLength('P', s.toolP);
+    UnfoldReadLength('Q', s.nibPitch);
+    UnfoldReadLength('D', s.nibD);
+    nibbledLine(s.statement == 69);
+}
+
+void UnfoldLineToPointPattern() {
+    UnfoldState& s = Unfold();
+    // In the laser head's section the controller punches the line, which a generated laser
+    // section cannot (a punching statement there stops it, 359).
+    if (s.contour) {
+        UnfoldRefuseLine("G22 in the laser head's section cannot be carried: the controller "
+                         "punches its line there, which a generated program does outside it.");
+        return;
+    }
+    if (UnfoldPatternList() < 0)
+        return;
+    UnfoldReadLength('P', s.toolP);
+    UnfoldReadLength('Q', s.nibPitch);
+    double length = 0.0, degrees = 0.0;
+    UnfoldLineToPoint(length, degrees);
+    // It goes out as the G79 of its length and direction, which the controller punches alike
+    // where the written words are the controller's own: a length on the records' step and a
+    // direction on the thousandths of a degree a line holds.
+    if (!onStep(length, s.setup.inch ? 0.001 : 0.01) || !onStep(degrees, 0.001)) {
+        UnfoldRefuseLine("G22 cannot be carried: its line from where the head stands to its point "
+                         "is not a whole step of the controller's records long, or its direction "
+                         "no whole thousandth of a degree, and a G79 written for it would punch "
+                         "elsewhere.");
+        return;
+    }
+    // The controller's G22 keeps the G79's own length and direction words.
+    const double keptLength = s.nibLength, keptAngle = s.lineAngle;
+    s.nibLength = length;
+    s.lineAngle = degrees;
+    nibbledLine(false);
+    s.nibLength = keptLength;
+    s.lineAngle = keptAngle;
 }
 
 void UnfoldNibbleArc() {
@@ -513,6 +606,9 @@ void UnfoldNibbleArc() {
             return;
         }
     }
+    // The controller's record stands at the centre.
+    if (UnfoldM12PatternRecordRefused(0.0, 0.0))
+        return;
     const double start = s.circleStart, arcAngle = s.arcAngle;
     s.circleStart = UnfoldMirrorAngle(start);
     if (mirrorsOneAxis()) {

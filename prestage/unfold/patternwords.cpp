@@ -54,6 +54,11 @@ void punched(int code) {
     }
     if (oneOf(code, {66, 67, 69, 79}))
         length('I', w.length);
+    // G66 starts from no end distance; G22 keeps the last one it or G66 gave.
+    if (code == 66 && !length('D', w.endDistance))
+        w.endDistance = 0.0;
+    if (code == 22)
+        length('J', w.endDistance);
     if ((code == 68 || code == 78) && angle('K', w.arcAngle))
         w.arcAngle = std::clamp(w.arcAngle, -360.0, 360.0);
     if (oneOf(code, {5, 26, 28, 29}))
@@ -101,6 +106,12 @@ void UnfoldPunchedPatternMove(int code) {
     float x, y;
     UnfoldHeldHead(x, y);
     switch (code) {
+    case 22: {
+        double length = 0.0, degrees = 0.0;
+        UnfoldLineToPoint(length, degrees);
+        NcHeldStep(x, y, length, degrees);
+        break;
+    }
     case 28: {
         const double spacing = std::fabs(w.pitch);
         NcHoleLineEnd(x, y, spacing, w.pitch < 0.0 ? w.angle + 180.0 : w.angle, w.count);
@@ -131,6 +142,17 @@ void UnfoldPunchedPatternMove(int code) {
     s.headOffX = s.headOffY = 0.0;
 }
 
+void UnfoldLineToPoint(double& length, double& degrees) {
+    const UnfoldState& s = Unfold();
+    const UnfoldPatternWords& w = s.patternWords;
+    // X and Y as they stand, not from the local origin; the difference in single precision.
+    const float x = static_cast<float>(w.first), y = static_cast<float>(w.second);
+    const float dx = s.incremental ? x : x - static_cast<float>(s.currentX);
+    const float dy = s.incremental ? y : y - static_cast<float>(s.currentY);
+    length = std::sqrt(double{dx} * dx + double{dy} * dy) - static_cast<float>(w.endDistance);
+    degrees = UnfoldControllerDirection(dx, dy);
+}
+
 void UnfoldReadPatternWords(int code) {
     UnfoldState& s = Unfold();
     UnfoldPatternWords& w = s.patternWords;
@@ -151,12 +173,14 @@ void UnfoldReadPatternWords(int code) {
             s.holeCount = static_cast<std::int16_t>(w.count);
         }
         break;
+    case 36:
+    case 37:
+        punched(code);
+        break;
     case 22:
     case 26:
     case 28:
     case 29:
-    case 36:
-    case 37:
     case 66:
     case 67:
     case 68:
@@ -164,6 +188,12 @@ void UnfoldReadPatternWords(int code) {
     case 78:
     case 79:
         punched(code);
+        // Their X and Y are the grids' I and J the controller keeps for a grid that leaves them
+        // out.
+        if (UnfoldPresent('X'))
+            s.gridPitchX = w.first;
+        if (UnfoldPresent('Y'))
+            s.gridPitchY = w.second;
         break;
     case 126:
     case 129:

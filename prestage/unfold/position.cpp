@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr double kPiPosition = 3.14159265358979323846;
+// The controller turns its degrees into radians with this factor, a hair above pi / 180.
+constexpr double kControllerRadiansPosition = 0.017453292522222223;
 
 // The current position mirrored in place for an emit (as the pattern's line gives the head), and
 // put back afterwards.
@@ -32,6 +36,22 @@ struct MirroredPosition {
 // A coordinate as the controller holds it (single precision).
 float singleOf(double v, float single, double of) {
     return v == of ? single : static_cast<float>(v);
+}
+
+// The step of the controller's records and of the generated program's words: 0.01 mm, 0.001 inch.
+double recordStep() {
+    return Unfold().setup.inch ? 0.001 : 0.01;
+}
+
+bool offRecordStep(double v) {
+    const double n = v / recordStep();
+    return std::fabs(n - std::round(n)) > 1e-3;
+}
+
+// How far single precision moves a move's two ends where a sheet reaches (below 2^14 mm, 2^10
+// inches: half a unit in the last place each, and a hair more).
+double m12PlaceSlack() {
+    return Unfold().setup.inch ? 1.25e-4 : 2e-3;
 }
 
 } // namespace
@@ -120,6 +140,17 @@ void UnfoldRotatePoint(double& x, double& y) {
     y = fy;
 }
 
+double UnfoldControllerDirection(double dx, double dy) {
+    if (std::fabs(dx) < 1e-30)
+        return dy < 0 ? 270.0 : 90.0;
+    double degrees = std::atan2(dy, dx) / kControllerRadiansPosition;
+    if (degrees < 0)
+        degrees += 360.0;
+    if (degrees >= 360.0)
+        degrees -= 360.0;
+    return degrees;
+}
+
 bool UnfoldStepTooLong(double d, double degrees) {
     const UnfoldSetup& setup = Unfold().setup;
     // A machine file without a largest pitch gives 0, which the controller checks against as it
@@ -137,38 +168,73 @@ bool UnfoldM12Check(double d, double degrees) {
     return true;
 }
 
+bool UnfoldM12RecordRefused(double x, double y) {
+    UnfoldState& s = Unfold();
+    const bool measured = s.m12 && !s.setup.kalder && s.m12Records > 0 && s.headEndKnown;
+    if (s.m12)
+        ++s.m12Records;
+    if (!measured)
+        return false;
+    // The controller holds both points in single precision and goes through the move's
+    // direction in degrees with its own radians factor: a move of exactly the pitch on an axis,
+    // but not along it, is refused or not by that rounding, so it is done the same way.
+    const float fx = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
+    const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+    const double dx = double{fx} - s.headEndX;
+    const double dy = double{fy} - s.headEndY;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double a = UnfoldControllerDirection(dx, dy) * kControllerRadiansPosition;
+    const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
+    const double pitch = static_cast<float>(s.setup.maxPitch * 0.001);
+    if (along > pitch) {
+        UnfoldNumberedError(147);
+        return true;
+    }
+    // The generated program makes the move elsewhere on the sheet, from its own words: single
+    // precision there rounds each end otherwise, and a word written at the records' step stands
+    // up to half a step from a point off it. A move that close to the pitch stops some placed
+    // programs (147) and not the part at its own place: refused, not left to the place.
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList || !(along > 0.0))
+        return false;
+    const double slack = m12PlaceSlack() + s.headEndSlack +
+                         (offRecordStep(fx) || offRecordStep(fy) ? recordStep() / 2.0 : 0.0);
+    if (along < pitch - slack)
+        return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g %s", pitch, s.setup.inch ? "in" : "mm");
+    UnfoldRefuseLine(std::string("a move of the largest nibbling pitch (") + text +
+                     ") under M12: the controller measures it in single precision where the "
+                     "generated program places the part on the sheet, and stops some placed "
+                     "programs there (147).");
+    return true;
+}
+
+bool UnfoldM12PatternRecordRefused(double dx, double dy) {
+    const UnfoldState& s = Unfold();
+    double x = s.currentX, y = s.currentY;
+    UnfoldMirrorPoint(x, y);
+    return UnfoldM12RecordRefused(static_cast<float>(x) + dx, static_cast<float>(y) + dy);
+}
+
+void UnfoldM12HeadAt(double x, double y, int steps) {
+    UnfoldState& s = Unfold();
+    s.headEndKnown = true;
+    s.headEndX = static_cast<float>(x);
+    s.headEndY = static_cast<float>(y);
+    s.headEndSlack = offRecordStep(s.headEndX) || offRecordStep(s.headEndY)
+                         ? std::max(steps, 1) * recordStep() / 2.0
+                         : 0.0;
+}
+
 bool UnfoldM12MoveRefused(double x, double y) {
     UnfoldState& s = Unfold();
-    if (s.m12 && !s.setup.kalder && s.m12Records > 0 && s.headEndKnown) {
-        // The controller holds both points in single precision and goes through the move's
-        // direction in degrees with its own radians factor: a move of exactly the pitch on an
-        // axis, but not along it, is refused or not by that rounding, so it is done the same way.
-        constexpr double kControllerRadians = 0.017453292522222223;
-        const float fx = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
-        const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
-        const double dx = double{fx} - s.headEndX;
-        const double dy = double{fy} - s.headEndY;
-        double degrees = dy < 0 ? 270.0 : 90.0;
-        if (std::fabs(dx) >= 1e-30) {
-            degrees = std::atan2(dy, dx) / kControllerRadians;
-            if (degrees < 0)
-                degrees += 360.0;
-            if (degrees >= 360.0)
-                degrees -= 360.0;
-        }
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const double a = degrees * kControllerRadians;
-        const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
-        if (along > static_cast<float>(s.setup.maxPitch * 0.001)) {
-            UnfoldNumberedError(147);
-            return true;
-        }
-    }
+    if (UnfoldM12RecordRefused(x, y))
+        return true;
     s.headEndKnown = true;
     s.headEndX = singleOf(s.currentX, s.singleX, s.singleOfX);
     s.headEndY = singleOf(s.currentY, s.singleY, s.singleOfY);
-    if (s.m12)
-        ++s.m12Records;
+    s.headEndSlack =
+        offRecordStep(s.headEndX) || offRecordStep(s.headEndY) ? recordStep() / 2.0 : 0.0;
     return false;
 }
 
@@ -273,8 +339,11 @@ void UnfoldPositionOnly() {
         return;
     if (!s.contour)
         return; // a move without output
-    s.pendingX = x;
-    s.pendingY = y;
+    // Where the controller holds the head, as a move's point is (after a pattern of shapes that
+    // left it between two of its steps, 205.105 for the controller's 205.10: the generators
+    // would write 205.11).
+    s.pendingX = UnfoldAtResolution(x);
+    s.pendingY = UnfoldAtResolution(y);
     UnfoldEmit();
 }
 

@@ -88,9 +88,16 @@ int UnfoldLineReader::damagedLine(std::string& why) const {
             length = 0;
             continue;
         }
-        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) {
-            char text[64];
-            std::snprintf(text, sizeof text, "the block holds the control character 0x%02X.", c);
+        // A carriage return before the line feed (or the end) closes the line; one with text
+        // after it joins two lines into one block, which the controller reads otherwise.
+        std::size_t next = i;
+        while (c == '\r' && next < end && text_[next] == '\r')
+            ++next;
+        const bool joins = c == '\r' && next < end && text_[next] != '\n';
+        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f || joins) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the block holds the control character 0x%02X%s.", c,
+                          joins ? " (a line ended by a carriage return alone)" : "");
             why = text;
             return line;
         }

@@ -7,11 +7,14 @@
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/nstsettings/nstsettings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,14 @@ std::string subprogramPath() {
     return path;
 }
 
+// Whether two paths name one file: the file layer finds names without regard to case.
+bool samePath(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // Whether a line after the sub-program's end holds a word: the controller runs its lines to the
 // last one.
 bool codeFollows(UnfoldLineReader& reader, int& lineNo) {
@@ -103,18 +114,44 @@ bool codeFollows(UnfoldLineReader& reader, int& lineNo) {
 
 int UnfoldSubprogram() {
     UnfoldState& s = Unfold();
-    // A sub-program that calls itself would run without end: the nesting is bounded.
-    if (s.subprogramDepth >= kUnfoldSubprogramDepth) {
-        UnfoldNumberedError(78);
-        return s.status;
-    }
     // L runs it that many times (none for L0 or less).
     const UnfoldWord* l = UnfoldPresent('L');
     const int repeat = l ? UnfoldIntegerValue(*l) : 1;
     const std::string path = subprogramPath();
+    // A sub-program that calls itself, or one that calls it, would run without end.
+    if (!path.empty() && s.subprogramDepth > 0) {
+        const std::string& caller = s.subprogramPaths.back();
+        for (const std::string& running : s.subprogramPaths) {
+            if (!samePath(running, path))
+                continue;
+            const std::string where = " on its line " + std::to_string(s.replayLineNo);
+            return UnfoldRefuseLine(samePath(caller, path)
+                                        ? "the sub-program " + path + " calls itself" + where +
+                                              ": it would run without end."
+                                        : "the sub-program " + caller + " calls " + path + where +
+                                              ", which is running already: the calls would "
+                                              "run without end.");
+        }
+    }
+    if (s.subprogramDepth >= kUnfoldSubprogramDepth)
+        return UnfoldRefuseLine("the sub-program " + s.subprogramPaths.back() + " calls " +
+                                (path.empty() ? std::string("another") : path) + " on its line " +
+                                std::to_string(s.replayLineNo) + ": sub-programs nest at most " +
+                                std::to_string(kUnfoldSubprogramDepth) + " deep.");
     UnfoldLineReader reader;
     if (path.empty() || !reader.open(path)) {
         UnfoldNumberedError(78);
+        return s.status;
+    }
+    // A damaged sub-program is refused as a damaged program is, before any of its lines runs.
+    std::string why;
+    if (const int line = reader.damagedLine(why); line != 0 && !reader.failed()) {
+        std::string caller;
+        if (s.subprogramDepth > 0)
+            caller = ", called on line " + std::to_string(s.replayLineNo) + " of " +
+                     s.subprogramPaths.back();
+        UnfoldRefuseLine("line " + std::to_string(line) + " of the sub-program " + path + caller +
+                         ": " + why);
         return s.status;
     }
     const bool openComment = s.openComment;
@@ -125,6 +162,7 @@ int UnfoldSubprogram() {
         s.defining != 0 && s.callDepth == 0 && UnfoldCurrentBuild().build != UnfoldBuild::HitList;
     const int callingLine = s.lineNo;
     ++s.subprogramDepth;
+    s.subprogramPaths.push_back(path);
     long long replayed = 0;
     for (int run = 0; run < repeat && s.status == 0; ++run) {
         s.openComment = false;
@@ -163,6 +201,7 @@ int UnfoldSubprogram() {
                              std::to_string(lineNo) + ".");
     }
     --s.subprogramDepth;
+    s.subprogramPaths.pop_back();
     s.openComment = openComment;
     return s.status;
 }

@@ -122,6 +122,8 @@ struct UnfoldLine {
     bool requestA = false; // append items 101-104 and 211
     bool requestB = false; // append item 336
     int block = 0;         // the block current when it was built
+    int programLine = 0;   // the part program's line it was built for (the calling line in a
+                           // replay)
 };
 
 // ---- the controller's pattern words -----------------------------------------------------------
@@ -144,6 +146,7 @@ struct UnfoldPatternWords {
     double step = 0.0;                // P of G29, G129 (0 after G129)
     double length = 0.0;              // I of G66, G67, G69, G79
     double arcAngle = 0.0;            // K of G68, G78 (-360 to 360)
+    double endDistance = 0.0;         // J of G22, D of G66 (0 without it)
     double gridX = 0.0, gridY = 0.0;  // X, Y of G136, G137
     double gridAngle = 0.0;           // Q of G136, G137 as the statement took it
     // The pitches of the last grid as the controller's records hold them: a grid without Q right
@@ -222,7 +225,8 @@ struct UnfoldState {
     bool writingMacros = false;    // machine kind 6: the macros are being written as blocks
     // Sub-programs (M96).
     int subprogramDepth = 0;
-    bool subprogramEnded = false; // M97 was read
+    std::vector<std::string> subprogramPaths; // the sub-programs being run, outermost first
+    bool subprogramEnded = false;             // M97 was read
 
     // Tool state.
     std::int16_t tool = 0;
@@ -236,10 +240,13 @@ struct UnfoldState {
     int m12Count = 0;                    // records emitted in M12 mode
     // The controller's M12 check of a move: the records it has left since M12 (the first is not
     // checked), and where its last hit or pattern left the head (unmirrored, unrotated), which it
-    // measures the next record's point from; not known after a replay.
+    // measures the next record's point from; not known after a replay the converter does not
+    // expand. `headEndSlack`: how far the generated program's head may stand from there (its
+    // words at the records' step where the controller's head is not).
     int m12Records = 0;
     bool headEndKnown = false;
     double headEndX = 0.0, headEndY = 0.0;
+    double headEndSlack = 0.0;
     // The current position as the controller holds it, in single precision summed word by word,
     // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
     float singleX = 0.0f, singleY = 0.0f;
@@ -316,6 +323,9 @@ struct UnfoldState {
     // Contour mode (read by the line builder; set by the contour statements).
     bool contour = false;
     int lastContour = 0; // the statement a contour block without a G word repeats
+    // A pattern of shapes left the head where the controller puts it, which a reader of the
+    // pattern's line does not know: the rapid move after it gives both its words.
+    bool headLeftByPattern = false;
     double contourZ = 0.0;
     double dwell = 0.0;
     // FS machines: the beam switched off by M104 and not on again (M103, M134, M135, M100).

@@ -30,9 +30,10 @@ class UnfoldLineReader {
     int error() const { return error_; } // the system error of a failed read
     void rewind() { at_ = 0; }
     // What the interpreter could not read as this reader does: a line longer than the
-    // interpreter's block (126 characters before its line end), or a control character other than
-    // tab and carriage return (a NUL above all); end-of-file marks (Ctrl-Z) after the last line
-    // are left alone. 0 when the text is whole, else the line number with `why` set.
+    // interpreter's block (126 characters before its line end), a control character other than
+    // tab and carriage return (a NUL above all), or a carriage return with more of the line after
+    // it; end-of-file marks (Ctrl-Z) after the last line are left alone. 0 when the text is whole,
+    // else the line number with `why` set.
     int damagedLine(std::string& why) const;
 
   private:
@@ -183,17 +184,31 @@ double UnfoldMirrorAngle(double degrees);
 void UnfoldMirrorToolAngle();
 // Inside a rotated macro call: a point placed about the call's centre.
 void UnfoldRotatePoint(double& x, double& y);
+// The direction of a move as the controller works it out (degrees from 0 to below 360, through its
+// own radians factor; 90 or 270 for a move along Y).
+double UnfoldControllerDirection(double dx, double dy);
 // Whether a step of length d in direction `degrees` is longer than the machine's largest M12
 // pitch on either axis (a machine without a value has no limit).
 bool UnfoldStepTooLong(double d, double degrees);
 // The M12 pitch check of the pattern statements: in M12 mode and on a machine outside the KALDER
 // list, a step that is too long is numbered error 147. True when it was raised.
 bool UnfoldM12Check(double d, double degrees);
-// The M12 check of a record at the current position (a hit, G70, G74, G16), `x`, `y` mirrored:
-// from the second record after M12 on, the move from where the last hit or pattern left the head
-// may not exceed the largest pitch on either axis (147; true when raised). The current position
-// then becomes where the head was left.
+// The M12 check of a record at (`x`, `y`), as the controller records it (mirrored where it
+// mirrors it): from the second record after M12 on, the move from where the last hit or pattern
+// left the head may not exceed the largest pitch on either axis (147), and one so close to it
+// that the generated program's place and words decide is refused naming the line. True when
+// refused. The head stays where it was (a pattern's first record, a tool change's, G25, G27,
+// G98).
+bool UnfoldM12RecordRefused(double x, double y);
+// The same for a record that leaves the head at the current position (a hit, G70, G74, G16,
+// G05).
 bool UnfoldM12MoveRefused(double x, double y);
+// The check of a pattern's own record, (`dx`, `dy`) from the current position mirrored (the
+// controller's first hit or corner, in mirrored directions).
+bool UnfoldM12PatternRecordRefused(double dx, double dy);
+// Where a pattern left the controller's head for the M12 check of the next record; `steps` of
+// its words whose rounding moves the generated program's head.
+void UnfoldM12HeadAt(double x, double y, int steps);
 // Whether the pending line is a single hit at the current position with the current tool (the
 // pattern that starts there may replace it).
 bool UnfoldMergesWithPendingHit();
@@ -257,8 +272,10 @@ void UnfoldWrittenHeadAfter(float x, float y);
 bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits);
 // A pattern's holes or hits punched one by one where the controller records each (program units,
 // in place: a running rotated call turns them no more), each place once, after what the hit
-// combining holds; under M12, where they would move farther than the largest pitch, the line is
-// refused with `why` instead.
+// combining holds.
+void UnfoldPunchOneByOne(const std::vector<std::pair<double, double>>& hits);
+// As UnfoldPunchOneByOne; under M12, where they would move farther than the largest pitch, the
+// line is refused with `why` instead.
 void UnfoldHitsOneByOne(const std::vector<std::pair<double, double>>& hits, const char* why);
 // The value a generator writes for a coordinate or length of the line (its thousandths rounded to
 // 0.01 mm, or as they stand in inches).
@@ -273,10 +290,11 @@ void UnfoldGridOfHoles();   // G36, G37
 
 // ---- nibbling (nibbling.cpp) ------------------------------------------------------------------
 
-void UnfoldOverlapLine();      // G66
-void UnfoldOverlapRectangle(); // G67
-void UnfoldNibbleArc();        // G68, G78
-void UnfoldNibbleLine();       // G69, G79
+void UnfoldOverlapLine();        // G66
+void UnfoldOverlapRectangle();   // G67
+void UnfoldNibbleArc();          // G68, G78
+void UnfoldNibbleLine();         // G69, G79
+void UnfoldLineToPointPattern(); // G22: written as the G79 it punches
 
 // ---- contour statements (contour.cpp) -----------------------------------------------------------
 
@@ -286,6 +304,8 @@ void UnfoldNibbleLine();       // G69, G79
 void UnfoldContourStatement();
 // G111-G116: the cut frame before and after, the statement between in contour mode only.
 void UnfoldFramedStatement();
+// G92 in contour mode: where the head stands, reached by a move without a cut (kind 72).
+void UnfoldContourReference();
 // The cut-frame line (kind 31): a 1 for the frame of a statement, 0 for M103/M104; b 1 switches
 // on (the B word, the A word's condition), 0 off (the Z word, c the angle value or -1).
 void UnfoldCutFrame(int a, int b, int c);
@@ -332,6 +352,10 @@ UnfoldWords UnfoldModalShapeWords(int code);
 // The words of a pattern statement's block into the controller's pattern words (every statement
 // runs it before its handler; the others only end a run of grids).
 void UnfoldReadPatternWords(int code);
+// G22's line as the controller works it out from its pattern words: from where the head stands to
+// X and Y (not from the local origin; in G91 from the head), short of the point by J; its length
+// (negative when J is the longer) and its direction in the controller's degrees.
+void UnfoldLineToPoint(double& length, double& degrees);
 // The current position moved to where the controller's head stands after the punched pattern
 // `code` of the block, from its pattern words (the laser build, which writes no punched line, so
 // that its laser section starts there).

@@ -116,10 +116,15 @@ void writePending() {
     // A machine of kind 5 writes every line after its first layout line into block 1.
     const int block = s.setup.kind == 5 && s.kind5SecondBlock ? 1 : pending.block;
     // The head counts a block's lines in 16 bits: a line beyond that would be lost to every
-    // reader, so the source ends here as a file that cannot grow.
+    // reader, so the part is refused at the line that makes it, and nothing more is written.
     if (s.lineCount[block] == UINT16_MAX) {
-        errno = EFBIG;
-        writeFailed();
+        const int programLine = s.lineNo;
+        s.lineNo = pending.programLine;
+        UnfoldRefuseLine("its source would get more than 65535 lines in block " +
+                         std::to_string(block) + (block == 0 ? " (the main program)" : "") +
+                         " here, the most a block of a source holds.");
+        s.lineNo = programLine;
+        s.headWritten = true;
         return;
     }
     if (!writeAt(-1, line, line[0]))
@@ -275,10 +280,12 @@ int UnfoldBlockWriter() {
         if (!writeAt(0, kZeroHead, sizeof kZeroHead))
             return s.status;
         build();
+        s.pending.programLine = s.lineNo;
         takeStatementFlags(false);
     } else if (s.mergeRequest) {
         // The statement only changes the pending hit: its line replaces the hit's.
         build();
+        s.pending.programLine = s.lineNo;
         takeStatementFlags(true);
         s.mergeRequest = false;
         return s.status;
@@ -287,6 +294,7 @@ int UnfoldBlockWriter() {
         if (s.headWritten)
             return s.status;
         build();
+        s.pending.programLine = s.lineNo;
         takeStatementFlags(false);
     }
     if (s.pending.length >= kNsSourceLineMin && nssource::patternCode(s.pending.bytes) == 28) {

@@ -26,8 +26,9 @@ std::string trimmedField(const char* field, std::size_t width) {
 }
 
 // The row of the table and the cutting size (thousandths of the unit) the generators choose a
-// cut's condition by; false for a cut they choose none for (a pattern's shapes cut under the
-// condition before them).
+// cut's condition by (a pattern's shapes by the shape they repeat, where the condition was written
+// for the pattern or its shape); false for a cut they choose none for (a pattern after other cuts
+// is cut under the condition in force).
 bool rowAndSize(const Cut& c, const ConditionRule& rule, int& row, double& size) {
     // Source units: thousandths of a millimetre, ten-thousandths of an inch (then divided by 10).
     const double unit = rule.inch ? 10000.0 : 1000.0;
@@ -47,7 +48,7 @@ bool rowAndSize(const Cut& c, const ConditionRule& rule, int& row, double& size)
         size = table(r);
         return true;
     }
-    if (c.ofPattern || c.sizes.size() < 6)
+    if ((c.ofPattern && !c.passed.conditionWritten) || c.sizes.size() < 6)
         return false;
     const double i = c.sizes[0] * unit, j = c.sizes[1] * unit;
     switch (c.shapeClass) {

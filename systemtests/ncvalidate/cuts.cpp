@@ -49,9 +49,9 @@ bool sameCut(const Cut& a, const Cut& b, double tolerance) {
             if (std::fabs(a.sizes[i] - b.sizes[i]) > tolerance)
                 return false;
         }
-        // Angles within the hundredth of a degree the program's words and the interpreter's
-        // records carry, one turn being no turn.
-        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.01 + 1e-9;
+        // Angles within half the hundredth of a degree the interpreter's records carry (a turn
+        // one hundredth off is another turn), one turn being no turn.
+        return std::fabs(std::remainder(a.angle - b.angle, 360.0)) <= 0.005;
     }
     return false;
 }

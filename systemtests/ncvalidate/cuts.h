@@ -32,7 +32,10 @@ struct PassedWords {
     double setUp[5] = {kNone, kNone, kNone, kNone, kNone}; // S P Q R L
     double a = kNone;
     double condition = kNone; // E1 to E10
-    double compD = kNone;     // the D word of the last G41 or G42 block that gave one
+    // An E word was read after the laser record run before it: the condition was written for
+    // this cut (before a pattern, also for the shape it repeats, which cuts nothing).
+    bool conditionWritten = false;
+    double compD = kNone; // the D word of the last G41 or G42 block that gave one
     std::vector<double> dwells;
 };
 
@@ -58,6 +61,7 @@ struct Cut {
     double slack = 0.0;     // an expected shape of a pattern: how far beyond the tolerance the
                             // interpreter's rounding of the pattern's steps may place it
     int line = 0;           // its line in the source or the program
+    int order = -1; // read through the interpreter: its place among the program's hits and cuts
     std::string copy;       // an expected cut: the copy it belongs to, for the messages
     int copyIndex = -1;     // an expected cut: its copy among the pattern's, -1 when unknown
     PassedWords passed;
@@ -154,12 +158,13 @@ ConditionRule ReadConditionRule(const std::string& programPath);
 // The cuts under the beam whose cutting condition is not the one the rule gives them: a line by
 // its length (row 4), an arc by the mean of its two radii (row 5), G111 by the larger of I and J
 // (row 2 with a corner R or C, else 1), G112 likewise (row 0), G113 by I (row 3), G114 by twice I
-// (row 1), G115 and G116 by the arc's length (row 0); the first of the row's sizes at least as
-// large gives it. One fault per program line and condition. Not checked: the shapes of a pattern
-// (the generators choose them no condition: they cut under the one before), a cut whose size no
-// entry of its row takes (the generators' default condition, worked out from the cuts before),
-// and a cut whose size lies within two steps of the interpreter's resolution of two entries'
-// boundary (either condition holds). With `expected` and `matched` (as CompareCuts gives it) a
+// (row 1), G115 and G116 by the arc's length (row 0), each shape of a pattern whose condition was
+// written for it or the shape it repeats (PassedWords::conditionWritten) as that shape; the first
+// of the row's sizes at least as large gives it. One fault per program line and condition. Not
+// checked: the shapes of a pattern cut under the condition in force after other cuts (as the
+// generators cut it), a cut whose size no entry of its row takes (the generators' default
+// condition, worked out from the cuts before), and a cut whose size lies within two steps of the
+// interpreter's resolution of two entries' boundary (either condition holds). With `expected` and `matched` (as CompareCuts gives it) a
 // fault names the cut asked for that the program's cut was paired with.
 std::vector<std::string> ConditionFaults(const std::vector<Cut>& cuts, const ConditionRule& rule,
                                          const std::vector<Cut>* expected = nullptr,

@@ -10,23 +10,25 @@
 
 namespace ncvalidate {
 
-bool SameTurn(const NsToolEntry& t, double a, double b, double within) {
-    // The turn that leaves the tool's outline unchanged.
-    double period = 360.0;
+double TurnPeriod(const NsToolEntry& t) {
     switch (t.shape) {
     case 1:
     case 8:
-        return true;
+        return 0.0;
     case 2:
-        period = 90.0;
-        break;
+        return 90.0;
     case 3:
     case 4:
-        period = 180.0;
-        break;
+        return 180.0;
     default:
-        break;
+        return 360.0;
     }
+}
+
+bool SameTurn(const NsToolEntry& t, double a, double b, double within) {
+    const double period = TurnPeriod(t);
+    if (period == 0.0)
+        return true;
     const double d = std::fabs(std::remainder(a - b, period));
     return d <= within + 1e-9;
 }

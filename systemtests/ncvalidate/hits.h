@@ -19,10 +19,16 @@ struct Hit {
     double angle = 0.0; // the tool's turn for this hit (item 15, with the hole's own turn on a
                         // circle whose tool turns), degrees
     int line = 0;       // the line's number in block 0, from 1
+    int order = -1;     // read through the interpreter: its place among the program's hits and
+                        // cuts, from 0, in the order made
 };
 
 // Tool number -> the compact tool entry of the file's machine/tool file.
 using ToolTable = std::map<int, NsToolEntry>;
+
+// The turn (degrees) that leaves the outline of tool `t` as it was: 0 for a round tool (any turn),
+// 90 for a square, 180 for a rectangle or an obround, 360 for any other tool.
+double TurnPeriod(const NsToolEntry& t);
 
 // Whether turns `a` and `b` (degrees) of tool `t` punch the same outline, within `within`: a
 // round tool at any turn, a square's a quarter turn apart, a rectangle's or an obround's a half

@@ -3,6 +3,7 @@
 
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/moves.h"
 #include "systemtests/ncvalidate/recordfields.h"
 
 #include "datalib/nsdata.h"
@@ -22,9 +23,11 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <optional>
 
@@ -113,9 +116,25 @@ struct PartHits {
     std::vector<Hit> hits;
     ToolTable tools;
     std::map<int, ToolState> toolStates;
+    std::vector<Move> moves;
     std::string label;
-    std::vector<std::vector<std::pair<double, double>>> piece; // rings, the program's frame
+    std::shared_ptr<const PieceRings> piece; // rings, the program's frame
 };
+
+} // namespace
+
+namespace {
+
+// Whether a block repositions the clamps (G25, G27): its first G word, after a block number.
+bool repositionBlock(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (line[i] == ' ' || line[i] == 'N' || std::isdigit(static_cast<unsigned char>(line[i]))))
+        ++i;
+    if (line.substr(i, 3) != "G25" && line.substr(i, 3) != "G27")
+        return false;
+    return i + 3 >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i + 3]));
+}
 
 } // namespace
 
@@ -125,9 +144,41 @@ bool ProgramHits(const std::string& program, ToolTable& tools, std::vector<Hit>&
         error = UnfoldToolFilePath(program) + ": the machine/tool file cannot be read";
         return false;
     }
+    // The converter reads part programs, whose repositioning among the punched hits it refuses:
+    // an NC program's repositioning between its hits is the sheet's, and moves no hit, so the
+    // program goes to it without those blocks (a copy and its tool file in FMS_TEMP).
+    std::string text, gmtBytes, copy;
+    if (!textfile::readAll(program, text) ||
+        !textfile::readAll(UnfoldToolFilePath(program), gmtBytes)) {
+        error = program + ": the program cannot be read";
+        return false;
+    }
+    std::string kept;
+    bool laserHead = false;
+    for (const std::string_view line : textfile::splitLines(text)) {
+        laserHead = line.rfind("M100", 0) == 0 || (laserHead && line.rfind("M101", 0) != 0);
+        if (laserHead || !repositionBlock(line)) {
+            kept.append(line);
+            kept += "\r\n";
+        }
+    }
+    NsMakeTempPath("NCVALID.GCD", copy);
+    {
+        textfile::Replacement out;
+        const bool written = out.begin(copy, "wb") &&
+                             std::fwrite(kept.data(), 1, kept.size(), out.file()) == kept.size() &&
+                             out.commit();
+        textfile::Replacement gmt;
+        if (!written || !gmt.begin(UnfoldToolFilePath(copy), "wb") ||
+            std::fwrite(gmtBytes.data(), 1, gmtBytes.size(), gmt.file()) != gmtBytes.size() ||
+            !gmt.commit()) {
+            error = copy + ": the program's copy cannot be written";
+            return false;
+        }
+    }
     std::string source;
     NsMakeTempPath("NCVALID.SRC", source);
-    if (UnfoldConvert(program, source, -1) != 1) {
+    if (UnfoldConvert(copy, source, -1) != 1) {
         error = program + ": the converter cannot read it";
         return false;
     }
@@ -145,7 +196,7 @@ std::string partLabel(int index) {
     return name.empty() || name == copy ? copy : name + " [" + copy + "]";
 }
 
-using Rings = std::vector<std::vector<std::pair<double, double>>>;
+using Rings = PieceRings;
 
 // The material a copy of a part takes, as the preprocessor reads it: the outline its program cuts
 // free, or its blank (not its room: the cuts may reach beyond the material). Its rings in the
@@ -177,8 +228,9 @@ bool copyMaterial(const std::string& program, const std::string& toolFile, Rings
 // machine), and the material of a copy, in the program's frame.
 struct PartCuts {
     std::vector<Cut> cuts;
+    std::vector<Move> moves; // their next cuts count in `cuts`
     std::string label;
-    Rings piece;
+    std::shared_ptr<const Rings> piece;
 };
 
 std::optional<PartCuts> partCuts(int index, const char* extension, std::string& error) {
@@ -186,25 +238,30 @@ std::optional<PartCuts> partCuts(int index, const char* extension, std::string& 
     std::string base;
     NsMakeInpPath(nsfield::str(parts_list[index].program_name), base);
     part.label = partLabel(index);
-    if (!ProgramCuts(base + extension, part.cuts, error))
+    InterpretedProgram program;
+    if (!InterpretProgram(base + extension, program, error))
         return std::nullopt;
+    part.cuts = std::move(program.cuts);
+    part.moves = std::move(program.moves);
     const bool laser = std::string_view(extension) == ".LCD";
-    if (!copyMaterial(base + extension, base + (laser ? ".LMT" : ".gmt"), part.piece, error))
+    Rings piece;
+    if (!copyMaterial(base + extension, base + (laser ? ".LMT" : ".gmt"), piece, error))
         return std::nullopt;
+    part.piece = std::make_shared<const Rings>(std::move(piece));
     return part;
 }
 
-// The material of a copy on the sheet: its part's rings turned and moved as its hits and cuts.
-CopyPiece placedMaterial(const std::string& copy, const Rings& piece, double c, double s, double ox,
-                         double oy) {
+// The material of a copy on the sheet: its part's rings, turned and moved as its hits and cuts
+// when they are asked for.
+CopyPiece placedMaterial(const std::string& copy, const std::shared_ptr<const Rings>& piece,
+                         double c, double s, double ox, double oy) {
     CopyPiece material;
     material.copy = copy;
-    for (const auto& ring : piece) {
-        std::vector<std::pair<double, double>> placed;
-        for (const auto& [x, y] : ring)
-            placed.emplace_back(x * c - y * s + ox, x * s + y * c + oy);
-        material.rings.push_back(std::move(placed));
-    }
+    material.part = piece;
+    material.cosine = c;
+    material.sine = s;
+    material.dx = ox;
+    material.dy = oy;
     return material;
 }
 
@@ -250,6 +307,7 @@ std::optional<PartHits> partHits(int index, std::string& error) {
     part.hits = std::move(program.hits);
     part.tools = std::move(program.tools);
     part.toolStates = std::move(program.toolStates);
+    part.moves = std::move(program.moves);
     // The material the copy takes: the outline the program cuts free, or the blank, as the
     // preprocessor reads it (not its room: the footprints may reach beyond the material).
     corestage::JobPart job;
@@ -267,9 +325,10 @@ std::optional<PartHits> partHits(int index, std::string& error) {
             out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
         return out;
     };
-    part.piece.push_back(unitRing(piece.outer));
+    Rings rings{unitRing(piece.outer)};
     for (const corestage::Ring& h : piece.holes)
-        part.piece.push_back(unitRing(h));
+        rings.push_back(unitRing(h));
+    part.piece = std::make_shared<const Rings>(std::move(rings));
     return part;
 }
 
@@ -281,15 +340,7 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
     const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
     const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
     const std::string copy = NsFormat("%s at (%.3f, %.3f)", part.label.c_str(), boxX, boxY);
-    CopyPiece material;
-    material.copy = copy;
-    for (const auto& ring : part.piece) {
-        std::vector<std::pair<double, double>> placed;
-        for (const auto& [x, y] : ring)
-            placed.emplace_back(x * c - y * s + ox, x * s + y * c + oy);
-        material.rings.push_back(std::move(placed));
-    }
-    copies.push_back(std::move(material));
+    copies.push_back(placedMaterial(copy, part.piece, c, s, ox, oy));
     const int copyIndex = static_cast<int>(copies.size()) - 1;
     for (const Hit& h : part.hits) {
         ExpectedHit e;
@@ -308,6 +359,80 @@ void addCopy(const PartHits& part, const aShape& shape, double boxX, double boxY
         e.copyIndex = copyIndex;
         out.push_back(e);
     }
+}
+
+// The moves of one copy, turned and moved as its hits and cuts; `cutsBefore` the expected cuts
+// of the copies before it, where the copy's next cuts count from.
+void addMoveCopy(const std::vector<Move>& moves, const std::string& label, const aShape& shape,
+                 double boxX, double boxY, int copyIndex, int cutsBefore, std::vector<Move>& out) {
+    const double turn = sRadToDegRounded(shape.value3);
+    const double c = std::cos(turn * M_PI / 180.0), s = std::sin(turn * M_PI / 180.0);
+    const double ox = boxX + shape.value1 / 10000.0, oy = boxY + shape.value2 / 10000.0;
+    const std::string copy = NsFormat("%s at (%.3f, %.3f)", label.c_str(), boxX, boxY);
+    auto place = [&](double& x, double& y) {
+        const double px = x * c - y * s + ox, py = x * s + y * c + oy;
+        x = px;
+        y = py;
+    };
+    for (Move m : moves) {
+        place(m.x, m.y);
+        place(m.nextX, m.nextY);
+        if (m.nextCut >= 0)
+            m.nextCut += cutsBefore;
+        m.copy = NsFormat("%s, part program line %d", copy.c_str(), m.line);
+        m.copyIndex = copyIndex;
+        out.push_back(std::move(m));
+    }
+}
+
+// The repositioning the zone division put into the pattern's source (pattern 8, on a laser
+// machine the hold-down move 312) beside the pattern's program: the sheet's own, which no part
+// asks for. None when the source is gone.
+std::vector<Move> divisionMoves(const std::string& patternName, bool laser, bool inch) {
+    std::vector<Move> out;
+    const NsSetupRecord& setup = NsConfiguration();
+    std::string folder;
+    if (setup.output_drive != 0)
+        folder += setup.output_drive, folder += ':';
+    folder += nsfield::text(setup.output_dir);
+    std::string base, work;
+    NsJoinPath(base, folder, patternName);
+    if (laser)
+        NsMakeLaserOutPath(base, work);
+    else
+        NsMakeOutPath(base, work);
+    std::string bytes;
+    NsSourceHead head{};
+    if (!textfile::readAll(work + (laser ? ".LRC" : ".SRC"), bytes) || bytes.size() < sizeof head)
+        return out;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    std::size_t at = sizeof head;
+    for (int n = 0; n < head.line_count[0] && at < bytes.size(); ++n) {
+        const auto* line = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const std::size_t length = line[0];
+        if (length < static_cast<std::size_t>(kNsSourceLineMin) || at + length > bytes.size())
+            break;
+        const int pattern = nssource::patternCode(line);
+        if (pattern == 8 || pattern == 312) {
+            unsigned char copy[kNsSourceLineMax + 1] = {};
+            std::memcpy(copy, line, length);
+            sDivideSrcLong(copy);
+            const NsSourceItemTable& items = NsSourceItems();
+            Move m;
+            m.sheetOwn = true;
+            if (pattern == 8) {
+                m.cls = items.present[85] != 0 && items.value[85] == 'Y' ? 27 : 25;
+                m.first = items.value[26] / 1000.0;
+            } else {
+                m.cls = items.present[363] != 0 && items.value[363] != 0 ? 27 : 25;
+                m.first = items.value[322] / (inch ? 10000.0 : 1000.0);
+            }
+            m.copy = "the zone division";
+            out.push_back(m);
+        }
+        at += length;
+    }
+    return out;
 }
 
 } // namespace
@@ -482,7 +607,8 @@ ClipperLib::Path footprintOf(const NsToolEntry& t, double x, double y, double de
 }
 
 struct PieceArea {
-    ClipperLib::Paths material; // shrunk by the tolerance
+    ClipperLib::Paths material;             // shrunk by the tolerance
+    std::vector<ClipperLib::IntRect> boxes; // of each of its paths
     ClipperLib::IntRect box{};
 };
 
@@ -503,9 +629,10 @@ bool boxesApart(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b) {
 
 PieceArea shrunkPiece(const CopyPiece& copy) {
     ClipperLib::Paths rings;
-    for (std::size_t i = 0; i < copy.rings.size(); ++i) {
+    const PieceRings placed = copy.Placed();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
         ClipperLib::Path path;
-        for (const auto& [x, y] : copy.rings[i])
+        for (const auto& [x, y] : placed[i])
             path.push_back(scaled(x, y));
         // The outer ring counter-clockwise, the holes clockwise, as the offset wants them.
         if (ClipperLib::Orientation(path) != (i == 0))
@@ -517,21 +644,88 @@ PieceArea shrunkPiece(const CopyPiece& copy) {
     shrink.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     shrink.Execute(out.material, -kTolerance * kScale);
     out.box = kEmptyBox;
-    for (const ClipperLib::Path& p : out.material)
+    for (const ClipperLib::Path& p : out.material) {
+        out.boxes.push_back(kEmptyBox);
+        growBox(out.boxes.back(), p);
         growBox(out.box, p);
+    }
     return out;
 }
 
+// The shrunk material of the copies of a pattern, made for a copy when a footprint or a cut first
+// comes near it, and kept for the few copies looked at last: the program goes copy by copy, and
+// a copy of a quarter of a million holes takes some 70 MB shrunk.
+class CopyAreas {
+  public:
+    explicit CopyAreas(const std::vector<CopyPiece>& copies) : copies_(copies) {
+        // A copy's material lies within its outer ring, placed.
+        for (const CopyPiece& c : copies) {
+            ClipperLib::IntRect bound = kEmptyBox;
+            const PieceRings& rings = c.part ? *c.part : c.rings;
+            if (!rings.empty())
+                for (const auto& [x, y] : rings.front())
+                    growBox(bound, {c.part ? scaled(x * c.cosine - y * c.sine + c.dx,
+                                                    x * c.sine + y * c.cosine + c.dy)
+                                           : scaled(x, y)});
+            bounds_.push_back(bound);
+        }
+    }
+    // The copy's shrunk material when its box meets `box`, else null; valid until the next call.
+    const PieceArea* Near(std::size_t k, const ClipperLib::IntRect& box) {
+        if (boxesApart(box, bounds_[k]))
+            return nullptr;
+        auto it = std::find_if(kept_.begin(), kept_.end(),
+                               [k](const auto& entry) { return entry.first == k; });
+        if (it == kept_.end()) {
+            kept_.emplace_front(k, shrunkPiece(copies_[k]));
+            if (kept_.size() > kKept)
+                kept_.pop_back();
+            it = kept_.begin();
+        } else if (it != kept_.begin()) {
+            kept_.splice(kept_.begin(), kept_, it);
+            it = kept_.begin();
+        }
+        return boxesApart(box, it->second.box) ? nullptr : &it->second;
+    }
+    // The paths of a copy's material whose boxes meet `box` into the clip: the others add nothing
+    // to the winding there.
+    static void AddNear(ClipperLib::Clipper& clipper, const PieceArea& area,
+                        const ClipperLib::IntRect& box) {
+        for (std::size_t r = 0; r < area.material.size(); ++r)
+            if (!boxesApart(box, area.boxes[r]))
+                clipper.AddPath(area.material[r], ClipperLib::ptClip, true);
+    }
+
+  private:
+    static constexpr std::size_t kKept = 4;
+    const std::vector<CopyPiece>& copies_;
+    std::vector<ClipperLib::IntRect> bounds_;
+    std::list<std::pair<std::size_t, PieceArea>> kept_;
+};
+
 } // namespace
+
+PieceRings CopyPiece::Placed() const {
+    if (!part)
+        return rings;
+    PieceRings placed;
+    placed.reserve(part->size());
+    for (const auto& ring : *part) {
+        std::vector<std::pair<double, double>> one;
+        one.reserve(ring.size());
+        for (const auto& [x, y] : ring)
+            one.emplace_back(x * cosine - y * sine + dx, x * sine + y * cosine + dy);
+        placed.push_back(std::move(one));
+    }
+    return placed;
+}
 
 std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copies,
                                              const std::vector<ExpectedHit>& expected,
                                              const std::vector<Hit>& actual, const ToolTable& tools,
                                              const std::vector<int>& matched) {
     std::vector<std::string> faults;
-    std::vector<PieceArea> pieces;
-    for (const CopyPiece& c : copies)
-        pieces.push_back(shrunkPiece(c));
+    CopyAreas areas(copies);
     for (std::size_t i = 0; i < actual.size() && i < matched.size(); ++i) {
         if (matched[i] < 0)
             continue;
@@ -544,13 +738,15 @@ std::vector<std::string> HitsIntoOtherCopies(const std::vector<CopyPiece>& copie
             footprintOf(tool->second, h.x, h.y, tool->second.angle + h.angle);
         ClipperLib::IntRect box = kEmptyBox;
         growBox(box, footprint);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const PieceArea& p = pieces[k];
-            if (static_cast<int>(k) == e.copyIndex || boxesApart(box, p.box))
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            if (static_cast<int>(k) == e.copyIndex)
+                continue;
+            const PieceArea* p = areas.Near(k, box);
+            if (p == nullptr)
                 continue;
             ClipperLib::Clipper clipper;
             clipper.AddPath(footprint, ClipperLib::ptSubject, true);
-            clipper.AddPaths(p.material, ClipperLib::ptClip, true);
+            CopyAreas::AddNear(clipper, *p, box);
             ClipperLib::Paths inside;
             clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftNonZero,
                             ClipperLib::pftNonZero);
@@ -603,9 +799,7 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
                                              const std::vector<Cut>& actual,
                                              const std::vector<int>& matched) {
     std::vector<std::string> faults;
-    std::vector<PieceArea> pieces;
-    for (const CopyPiece& c : copies)
-        pieces.push_back(shrunkPiece(c));
+    CopyAreas areas(copies);
     for (std::size_t i = 0; i < actual.size(); ++i) {
         const Cut& a = actual[i];
         if (!a.beamOn || a.kind == CutKind::Shape)
@@ -615,13 +809,15 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
         const ClipperLib::Path path = cutPath(a);
         ClipperLib::IntRect box = kEmptyBox;
         growBox(box, path);
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const PieceArea& p = pieces[k];
-            if ((e != nullptr && static_cast<int>(k) == e->copyIndex) || boxesApart(box, p.box))
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            if (e != nullptr && static_cast<int>(k) == e->copyIndex)
+                continue;
+            const PieceArea* p = areas.Near(k, box);
+            if (p == nullptr)
                 continue;
             ClipperLib::Clipper clipper;
             clipper.AddPath(path, ClipperLib::ptSubject, false);
-            clipper.AddPaths(p.material, ClipperLib::ptClip, true);
+            CopyAreas::AddNear(clipper, *p, box);
             ClipperLib::PolyTree tree;
             clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
                             ClipperLib::pftNonZero);
@@ -799,6 +995,17 @@ Report ValidateRunPrograms() {
         std::vector<ExpectedHit> expected;
         std::vector<CopyPiece> copies, cutCopies;
         std::vector<Cut> expectedCuts;
+        std::vector<Move> expectedMoves;
+        // The copies whose cuts are asked for: their cuts are made once the program's are read,
+        // so that a sheet of many copies of a part of many cuts does not hold both lists while
+        // the interpreter runs the program as well.
+        struct CutCopyAt {
+            const PartCuts* part;
+            const aShape* shape;
+            double x, y;
+        };
+        std::vector<CutCopyAt> cutCopiesAt;
+        std::size_t askedCuts = 0, madeCuts = 0;
         for (const FnlocEntry& f : fnloc) {
             if (f.pattern != result.number)
                 continue;
@@ -840,10 +1047,20 @@ Report ValidateRunPrograms() {
                                                      partLabel(index).c_str()));
                     return;
                 }
+                const int cutsBefore = static_cast<int>(madeCuts);
                 if (cached != parts.end())
                     addCopy(*cached->second, part.shape(shape), x, y, expected, copies);
-                if (cut != partsCut.end())
-                    addCutCopy(*cut->second, part.shape(shape), x, y, expectedCuts, cutCopies);
+                if (cut != partsCut.end()) {
+                    cutCopiesAt.push_back({&*cut->second, &part.shape(shape), x, y});
+                    askedCuts += CutCount(cut->second->cuts);
+                    madeCuts += cut->second->cuts.size();
+                }
+                // The laser head's reading holds the moves where it is read (its cuts count them).
+                const bool cutMoves = cut != partsCut.end();
+                addMoveCopy(cutMoves ? cut->second->moves : cached->second->moves, partLabel(index),
+                            part.shape(shape), x, y,
+                            static_cast<int>(cutMoves ? cutCopiesAt.size() : copies.size()) - 1,
+                            cutsBefore, expectedMoves);
             };
             const double x = f.x / 1000.0, y = f.y / 1000.0;
             if (f.entry.type == 0) {
@@ -859,56 +1076,68 @@ Report ValidateRunPrograms() {
         }
 
         // What is asked of the program bounds its reading: a program that makes far more stops
-        // being read there (once: the combination's hits are not read again).
-        const Asked asked{CutCount(expectedCuts), expected.size()};
-        bool readWhole = true;
-        if (laserOnly || combination) {
-            std::vector<Cut> actualCuts;
-            std::string error;
-            bool inch = false;
-            if (!ProgramCuts(result.program, actualCuts, error, &inch, &asked)) {
-                result.faults.push_back(error);
-                readWhole = NcRunStopped() ? false : readWhole;
-            } else {
-                const bool tables = MachineConditionsFromTables(inch);
-                if (tables)
-                    ConditionsFromTables(expectedCuts);
-                std::vector<int> matched;
-                const std::vector<std::string> faults =
-                    CompareCuts(expectedCuts, actualCuts, inch ? 0.001 : 0.01, result.sheetX,
-                                result.sheetY, &matched);
-                result.faults.insert(result.faults.end(), faults.begin(), faults.end());
-                if (tables) {
-                    const std::vector<std::string> conditions = ConditionFaults(
-                        actualCuts, ReadConditionRule(result.program), &expectedCuts, &matched);
-                    result.faults.insert(result.faults.end(), conditions.begin(), conditions.end());
-                }
-                const std::vector<std::string> into =
-                    CutsIntoOtherCopies(cutCopies, expectedCuts, actualCuts, matched);
-                result.faults.insert(result.faults.end(), into.begin(), into.end());
-            }
-            result.expectedCuts = CutCount(expectedCuts);
-            result.actualCuts = CutCount(actualCuts);
-        }
-        ToolTable tools;
-        std::vector<Hit> actual;
+        // being read there. One reading gives its cuts, hits and moves; the cuts asked for are
+        // made after it.
+        const Asked asked{askedCuts, expected.size()};
+        InterpretedProgram program;
         std::string error;
-        if (laserOnly || !readWhole) {
-            // A laser program punches nothing.
-        } else if (InterpretedProgram program;
-                   !InterpretProgram(result.program, program, error, &asked)) {
+        const bool read = InterpretProgram(result.program, program, error, &asked);
+        expectedCuts.reserve(madeCuts);
+        for (const CutCopyAt& c : cutCopiesAt)
+            addCutCopy(*c.part, *c.shape, c.x, c.y, expectedCuts, cutCopies);
+        if (!read)
             result.faults.push_back(error);
-        } else {
-            actual = std::move(program.hits);
-            tools = std::move(program.tools);
-            std::vector<int> matched;
+        Pairing pairing;
+        if (read && (laserOnly || combination)) {
+            const bool inch = program.inch;
+            const bool tables = MachineConditionsFromTables(inch);
+            if (tables)
+                ConditionsFromTables(expectedCuts);
             const std::vector<std::string> faults =
-                CompareHits(expected, actual, tools, result.sheetX, result.sheetY, &matched,
-                            &program.toolStates);
+                CompareCuts(expectedCuts, program.cuts, inch ? 0.001 : 0.01, result.sheetX,
+                            result.sheetY, &pairing.cuts);
+            result.faults.insert(result.faults.end(), faults.begin(), faults.end());
+            if (tables) {
+                const std::vector<std::string> conditions = ConditionFaults(
+                    program.cuts, ReadConditionRule(result.program), &expectedCuts, &pairing.cuts);
+                result.faults.insert(result.faults.end(), conditions.begin(), conditions.end());
+            }
+            const std::vector<std::string> into =
+                CutsIntoOtherCopies(cutCopies, expectedCuts, program.cuts, pairing.cuts);
+            result.faults.insert(result.faults.end(), into.begin(), into.end());
+        }
+        if (laserOnly || combination) {
+            result.expectedCuts = CutCount(expectedCuts);
+            result.actualCuts = CutCount(program.cuts);
+        }
+        std::vector<Hit> actual;
+        if (read && !laserOnly) {
+            actual = program.hits;
+            const std::vector<std::string> faults =
+                CompareHits(expected, actual, program.tools, result.sheetX, result.sheetY,
+                            &pairing.hits, &program.toolStates);
             result.faults.insert(result.faults.end(), faults.begin(), faults.end());
             const std::vector<std::string> into =
-                HitsIntoOtherCopies(copies, expected, actual, tools, matched);
+                HitsIntoOtherCopies(copies, expected, actual, program.tools, pairing.hits);
             result.faults.insert(result.faults.end(), into.begin(), into.end());
+        }
+        if (read) {
+            // The repositioning of the zone division stands in the pattern's source beside it.
+            for (Move& m : divisionMoves(result.name, laserOnly, program.inch))
+                expectedMoves.push_back(std::move(m));
+            std::vector<Hit> expectedHits;
+            ExpectedMoves askedMoves;
+            for (const ExpectedHit& e : expected) {
+                expectedHits.push_back(e.hit);
+                askedMoves.hitCopies.push_back(e.copyIndex);
+            }
+            askedMoves.moves = &expectedMoves;
+            askedMoves.cuts = &expectedCuts;
+            askedMoves.hits = &expectedHits;
+            const std::vector<std::string> faults =
+                CompareMoves(askedMoves, program.moves, program.cuts, program.hits, pairing,
+                             program.inch ? 0.001 : 0.01);
+            result.faults.insert(result.faults.end(), faults.begin(), faults.end());
         }
         result.expected = expected.size();
         result.actual = actual.size();

@@ -25,6 +25,7 @@
 #include "systemtests/ncvalidate/hits.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,21 @@ struct ExpectedHit {
 };
 
 // The material of one copy on the sheet: the rings of its piece (the outer ring, then its holes;
-// the inside is what the even-odd rule gives), in the unit, in the sheet's frame.
+// the inside is what the even-odd rule gives), in the unit, in the sheet's frame. A nest's copies
+// share their part's rings in its program's frame (`part`), each with where it places them (turned
+// by the cosine and sine, then moved): a part of a quarter of a million holes nested twenty times
+// would otherwise hold its rings twenty times over.
+using PieceRings = std::vector<std::vector<std::pair<double, double>>>;
 struct CopyPiece {
+    CopyPiece() = default;
+    CopyPiece(std::string name, PieceRings placed)
+        : copy(std::move(name)), rings(std::move(placed)) {}
     std::string copy;
-    std::vector<std::vector<std::pair<double, double>>> rings;
+    PieceRings rings; // placed; or empty, and the part's rings are placed as asked
+    std::shared_ptr<const PieceRings> part;
+    double cosine = 1.0, sine = 0.0, dx = 0.0, dy = 0.0;
+    // The rings where the copy lies on the sheet.
+    PieceRings Placed() const;
 };
 
 // The hits of an NC program (Windows path; its machine/tool file beside it with the extension

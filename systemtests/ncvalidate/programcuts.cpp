@@ -3,6 +3,7 @@
 // the same run.
 #include "systemtests/ncvalidate/cuts.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/moves.h"
 #include "systemtests/ncvalidate/ncvalidate.h"
 
 #include "datalib/nsdata.h"
@@ -33,6 +34,11 @@ namespace {
 // The run being read (the record and hit hooks are plain functions).
 std::vector<Cut>* gProgramCutsOut = nullptr;
 InterpretedProgram* gProgramHitsOut = nullptr;
+// The hits and cuts made so far: the place of the next one among them.
+int gProgramEvents = 0;
+// The moves of the laser head's section still waiting for the record that stands where they
+// lead (a laser record, a repositioning or a clamp block), and for the laser record after them.
+std::vector<std::size_t> gMovesAwaitingPoint, gMovesAwaitingCut;
 double gProgramCutsUnit = 100.0; // record units per unit of the program
 // The hits and pattern shapes the run made, and the most it may make (0: no bound).
 std::size_t gProgramPositions = 0;
@@ -125,6 +131,7 @@ struct PassedReading {
     double lastA = PassedWords::kNone;     // a repeated shape's A
     bool firstMet = false;                 // the first laser statement was met
     bool beamOff = false;                  // a block ended with the beam off since the last record
+    bool conditionWritten = false;         // an E word since the last laser record run
     int given = 0;                         // records given their words
     std::vector<BlockState> byRecord;
 };
@@ -162,6 +169,10 @@ void readPassedWords(const NcBlockSeen& block) {
     }
     if (gNc.cuttingCondition != 0)
         p.now.condition = gNc.cuttingCondition;
+    // The E of G11 to G13 is their lead, no condition.
+    if (block.ran && gNc.laserHead && wordOf(words, 'E') && !hasGCode(words, 11) &&
+        !hasGCode(words, 12) && !hasGCode(words, 13))
+        p.conditionWritten = true;
     const int end = gNc.store.size();
     for (int i = p.given; i < end; ++i) {
         const int cls = gNc.store.at(i).cls;
@@ -176,6 +187,11 @@ void readPassedWords(const NcBlockSeen& block) {
             w = p.now;
             w.known = true;
             w.first = !p.firstMet;
+            w.conditionWritten = p.conditionWritten;
+            // A shape without a point only defines the shape of the patterns after it: the
+            // execution loop passes over its record, and the E before it is the pattern's too.
+            if (gNc.store.at(i).skip != 1)
+                p.conditionWritten = false;
             p.firstMet = true;
             p.now.dwells.clear();
             if (isShapeRecord(cls)) {
@@ -275,12 +291,76 @@ int repeatedShape() {
     return -1;
 }
 
+void standsAt(double x, double y);
+
+bool isMoveClass(int cls) {
+    return cls == 0 || cls == 5 || cls == 25 || cls == 27 || cls == 70 || cls == 74;
+}
+
+// A record that moves the sheet, the head or the clamps without a hit or a cut.
+void collectMove(const CommandRecord& r) {
+    if (!gProgramHitsOut || !isMoveClass(r.cls))
+        return;
+    Move m;
+    m.cls = r.cls;
+    m.x = units(r.x);
+    m.y = units(r.y);
+    if (r.cls == 25 || r.cls == 27) {
+        m.first = units(paramsOf<RepositionParams>(r).x);
+    } else if (r.cls == 5) {
+        const auto p = paramsOf<ClampParams>(r);
+        m.first = units(p.firstX);
+        m.second = units(p.secondX);
+    }
+    // In the laser head's section a record names no punch tool.
+    m.laserHead = r.tool == -2;
+    m.line = r.line;
+    m.order = gProgramEvents;
+    std::vector<Move>& moves = gProgramHitsOut->moves;
+    if (r.cls == 5 || r.cls == 25 || r.cls == 27)
+        standsAt(m.x, m.y);
+    if (m.laserHead && (r.cls == 0 || r.cls == 70 || r.cls == 74)) {
+        gMovesAwaitingPoint.push_back(moves.size());
+        gMovesAwaitingCut.push_back(moves.size());
+    }
+    moves.push_back(m);
+}
+
+// A record that stands at (x, y): where the moves before it that wait for one lead.
+void standsAt(double x, double y) {
+    for (const std::size_t i : gMovesAwaitingPoint) {
+        Move& m = gProgramHitsOut->moves[i];
+        m.nextX = x;
+        m.nextY = y;
+    }
+    gMovesAwaitingPoint.clear();
+}
+
+// The laser record after the moves of the laser head's section that wait for one: where it
+// stands (a clockwise arc's record holds its end) and the first cut it makes.
+void moveOnToCut(const CommandRecord& r, std::size_t firstCut) {
+    if (!gProgramHitsOut)
+        return;
+    if (r.cls == 2) {
+        const auto p = paramsOf<LaserArcParams>(r);
+        standsAt(units(p.pointX), units(p.pointY));
+    } else {
+        standsAt(units(r.x), units(r.y));
+    }
+    for (const std::size_t i : gMovesAwaitingCut)
+        gProgramHitsOut->moves[i].nextCut = static_cast<int>(firstCut);
+    gMovesAwaitingCut.clear();
+}
+
 void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups) {
+    collectMove(r);
     if (gProgramCutsOut && r.cls == 0)
         gRunsOn = false;
     if (!gProgramCutsOut || !NcIsLaserClass(r.cls))
         return;
     std::vector<Cut>& out = *gProgramCutsOut;
+    moveOnToCut(r, out.size());
+    const std::size_t firstOfRecord = out.size();
     const int cls = r.cls;
     if (cls != 1 && cls != 2 && cls != 3)
         gRunsOn = false;
@@ -352,6 +432,8 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
             out.push_back(std::move(cut));
         }
     }
+    for (std::size_t i = firstOfRecord; i < out.size(); ++i)
+        out[i].order = gProgramEvents++;
 }
 
 // The shape codes of the tool entries (RO 1, SQ 2, OB 3, RE 4, CP 5, DD 6, SD 7, RC 9, TR 10,
@@ -439,6 +521,7 @@ void collectHit(int x, int y, int w, const ToolState& tool) {
     hit.tool = found->second;
     hit.angle = (static_cast<double>(tool.angle) + w) / 100.0;
     hit.line = index >= 0 && index < gNc.store.size() ? gNc.store.at(index).line : 0;
+    hit.order = gProgramEvents++;
     out.hits.push_back(hit);
 }
 
@@ -588,6 +671,9 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     });
     gPassed = PassedReading{};
     gRunsOn = false;
+    gProgramEvents = 0;
+    gMovesAwaitingPoint.clear();
+    gMovesAwaitingCut.clear();
     NcSetBlockHook(readPassedWords);
     // Far more hits and pattern shapes than may be compared one by one: the reading stops there.
     gProgramPositions = 0;
@@ -656,6 +742,7 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
     InterpretedProgram actual;
     std::vector<Cut> expected;
     std::vector<ExpectedHit> expectedHits;
+    std::vector<Move> expectedMoves;
     check.part = IsPartProgram(sourcePath);
     if (check.part) {
         // The part program first: what it asks bounds the reading of the program.
@@ -676,6 +763,7 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
             return false;
         }
         expected = std::move(asked.cuts);
+        expectedMoves = std::move(asked.moves);
         for (const Hit& h : asked.hits) {
             ExpectedHit e;
             e.hit = h;
@@ -695,11 +783,12 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
     check.inch = actual.inch;
     // No nest, no sheet size: only a cut left of or below the sheet's zero point is outside.
     const double anywhere = std::numeric_limits<double>::max();
+    const double tolerance = actual.inch ? 0.001 : 0.01;
     const bool tables = check.part && MachineConditionsFromTables(actual.inch);
     if (tables)
         ConditionsFromTables(expected);
-    check.faults =
-        CompareCuts(expected, actual.cuts, actual.inch ? 0.001 : 0.01, anywhere, anywhere);
+    Pairing pairing;
+    check.faults = CompareCuts(expected, actual.cuts, tolerance, anywhere, anywhere, &pairing.cuts);
     if (tables) {
         const std::vector<std::string> conditions =
             ConditionFaults(actual.cuts, ReadConditionRule(programPath));
@@ -709,9 +798,19 @@ bool CheckProgramAgainstSource(const std::string& programPath, const std::string
         check.hits = actual.hits.size();
         check.expectedHits = expectedHits.size();
         const std::vector<std::string> hits =
-            CompareHits(expectedHits, actual.hits, actual.tools, anywhere, anywhere, nullptr,
+            CompareHits(expectedHits, actual.hits, actual.tools, anywhere, anywhere, &pairing.hits,
                         &actual.toolStates);
         check.faults.insert(check.faults.end(), hits.begin(), hits.end());
+        std::vector<Hit> asked;
+        for (const ExpectedHit& e : expectedHits)
+            asked.push_back(e.hit);
+        ExpectedMoves wanted;
+        wanted.moves = &expectedMoves;
+        wanted.cuts = &expected;
+        wanted.hits = &asked;
+        const std::vector<std::string> moves =
+            CompareMoves(wanted, actual.moves, actual.cuts, actual.hits, pairing, tolerance);
+        check.faults.insert(check.faults.end(), moves.begin(), moves.end());
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "ncshape/core/ncshapecore.h"
 
 #include <cstring>
+#include <sstream>
 #include <type_traits>
 
 namespace ncvalidate {
@@ -61,13 +62,16 @@ const std::vector<RecordField>& RecordFields() {
                  "a record the execution loop passes over cuts and punches nothing"),
         NC_FIELD(CommandRecord, reserved_4, LeftOut, "holds nothing"),
         NC_FIELD(CommandRecord, x, Compared,
-                 "a cut's start, a shape's point, a hit's place; a pattern's through its places"),
+                 "a cut's start, a shape's point, a hit's place (a pattern's through its places), "
+                 "a repositioning's point, where a move of the laser head's section leads"),
         NC_FIELD(CommandRecord, y, Compared, "as x"),
         NC_FIELD(CommandRecord, tool, LeftOut,
                  "the T number is each program's own name for a tool: the tool state it selects "
                  "is compared"),
         NC_FIELD(CommandRecord, index, Compared,
-                 "the auto-index state, through the turn it gives the tool at every hit"),
+                 "the auto-index state, through the turn it gives the tool at every hit (its bit "
+                 "15, the offset clamp of the hits after G16, moves only the travel check's "
+                 "rectangle: no hit)"),
         NC_FIELD(CommandRecord, cAngle, Compared,
                  "the C angle, through the turn it gives the tool at every hit"),
         NC_FIELD(CommandRecord, errorNo, LeftOut,
@@ -94,8 +98,9 @@ const std::vector<RecordField>& RecordFields() {
         NC_FIELD(LaserArcParams, centreY, Compared, "as centreX"),
 
         NC_FIELD(ClampParams, firstX, LeftOut,
-                 "where the clamps hold the sheet: they cut and punch nothing, and each program "
-                 "places its own"),
+                 "where the clamps hold the sheet is the machine's set-up for the sheet the nest "
+                 "fills (the generators write the machine's G05): a part's clamp block places "
+                 "them for a sheet of its own; the clamps cut and punch nothing"),
         NC_FIELD(ClampParams, secondX, LeftOut, "as firstX"),
 
         NC_FIELD(LaserShapeParams, cutState, Compared, "the beam"),
@@ -123,9 +128,10 @@ const std::vector<RecordField>& RecordFields() {
         NC_FIELD(LineHitsParams, angle, Compared, kPositions),
         NC_FIELD(LineHitsParams, hits, Compared, kPositions),
 
-        NC_FIELD(RepositionParams, x, LeftOut,
-                 "moves the clamps and the check tables, not a hit: the hits after it are "
-                 "compared where the program places them"),
+        NC_FIELD(RepositionParams, x, Compared,
+                 "the distance the clamps move along the sheet: each repositioning the part "
+                 "makes once, of its code, distance and point, between the same hits and cuts "
+                 "(moves.h)"),
 
         NC_FIELD(BoltCircleParams, radius, Compared, kPositions),
         NC_FIELD(BoltCircleParams, startAngle, Compared,
@@ -165,11 +171,13 @@ const std::vector<RecordField>& RecordFields() {
         NC_FIELD(ArcNibbleParams, angleStep, Compared, kPositions),
         NC_FIELD(ArcNibbleParams, steps, Compared, kPositions),
 
-        NC_FIELD(LayoutParams, pitchX, Compared,
-                 "through the cuts and hits of every part laid out"),
-        NC_FIELD(LayoutParams, countP, Compared, "as pitchX"),
-        NC_FIELD(LayoutParams, pitchY, Compared, "as pitchX"),
-        NC_FIELD(LayoutParams, countK, Compared, "as pitchX"),
+        NC_FIELD(LayoutParams, pitchX, LeftOut,
+                 "the execution loop draws the layout's frame from it, no cut or hit: the parts "
+                 "it lays out are replayed by the reading pass at their places, whose cuts and "
+                 "hits are compared where they stand"),
+        NC_FIELD(LayoutParams, countP, LeftOut, "as pitchX"),
+        NC_FIELD(LayoutParams, pitchY, LeftOut, "as pitchX"),
+        NC_FIELD(LayoutParams, countK, LeftOut, "as pitchX"),
 
         NC_FIELD(MarkingParams, reserved_0, LeftOut, "holds nothing"),
         NC_FIELD(MarkingParams, mode, LeftOut,
@@ -192,6 +200,55 @@ const std::vector<RecordField>& RecordFields() {
         NC_FIELD(ToolState, spName, Compared, "a special tool's name"),
     };
     return fields;
+}
+
+const std::vector<RecordClass>& RecordClasses() {
+    using U = RecordUse;
+    static const std::vector<RecordClass> classes = {
+        {"1 2 3 11 12 13 14 111 112 113 114 115 116 126 128 129 136 137", Section::Any, U::Compared,
+         "each cut and each shape of a pattern once, with its beam, side, pierce and the words "
+         "beside it (CompareCuts, ConditionFaults)"},
+        {"16 22 26 28 29 36 37 66 67 68 69 78 79 101", Section::Any, U::Compared,
+         "each hit once, with its tool's whole state and its turn"},
+        {"98", Section::Any, U::LeftOut, "the layout's frame (LayoutParams)"},
+        {"25 27", Section::Any, U::Compared,
+         "a repositioning moves the clamps along the sheet (G25 also lowers their zones): where "
+         "they hold the sheet at every hit after it follows from it"},
+        {"0 70 74", Section::LaserHead, U::WhereItLeads,
+         "the head goes where the part sends it between its cuts: each move of the program "
+         "leads to the record after it or where the part's head stops before the same cut; the "
+         "part's own may be left out, the head going on to the next cut's start. G70 and G74 "
+         "alike: the laser head carries no punch tool whose station could offset it"},
+        {"70 74", Section::Punched, U::LeftOut,
+         "a positioning among the punched hits moves the sheet without a hit: every hit after it "
+         "stands where its own words put it (compared), and the generators bring the sheet to "
+         "each hit their own way (a pattern's point by G72, clear of the clamps and the turret "
+         "at a tool change)"},
+        {"0", Section::Punched, U::LeftOut,
+         "a rapid move after the laser head closed (its unload move): no cut, no hit"},
+        {"5", Section::Any, U::LeftOut,
+         "where the clamps hold the sheet is the machine's set-up for the sheet the nest fills "
+         "(ClampParams)"},
+        {"102", Section::Any, U::LeftOut,
+         "a tool change on a block of its own: no move and no check; the tool of every hit "
+         "after it is compared"},
+        {"103", Section::Any, U::LeftOut,
+         "a marking scribes the sheet and the hit hook reports none (MarkingParams)"},
+    };
+    return classes;
+}
+
+const RecordClass* RecordClassOf(int cls, bool laserHead) {
+    for (const RecordClass& c : RecordClasses()) {
+        if ((c.section == Section::Punched && laserHead) ||
+            (c.section == Section::LaserHead && !laserHead))
+            continue;
+        std::istringstream words(c.classes);
+        for (int n; words >> n;)
+            if (n == cls)
+                return &c;
+    }
+    return nullptr;
 }
 
 #undef NC_FIELD

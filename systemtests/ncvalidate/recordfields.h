@@ -36,6 +36,25 @@ struct RecordField {
 const std::vector<RecordLayout>& RecordLayouts();
 const std::vector<RecordField>& RecordFields();
 
+// What the comparison makes of the records of a class, in a section of the program: each once at
+// its place (compared), where it leads (a move of the laser head's section: one the part does not
+// make is a fault, one it makes may be left out), or nothing (left out, with the reason the
+// controller's result does not depend on it). A record of a class compared or followed so is
+// compared in the fields of its layouts the list compares.
+enum class RecordUse { Compared, WhereItLeads, LeftOut };
+enum class Section { Any, Punched, LaserHead };
+
+struct RecordClass {
+    const char* classes; // the record classes, as commandrecord.h numbers them
+    Section section;     // the laser head's section: the record names no punch tool (-2)
+    RecordUse use;
+    const char* what;
+};
+
+const std::vector<RecordClass>& RecordClasses();
+// The entry of a record's class in its section; null for a class the list does not place.
+const RecordClass* RecordClassOf(int cls, bool laserHead);
+
 // The tool two hits are punched with is one tool: every field of the tool state the list
 // compares (its turn is the hit's own, compared with the hit).
 bool SameToolState(const ToolState& a, const ToolState& b);

@@ -150,7 +150,8 @@ bool sidesOf(const std::string& program, std::vector<SideOfCut>& cuts, std::stri
     return true;
 }
 
-// The rows that turn a side on in the laser head's section, on the roads' own machines.
+// The rows that turn a side on in the laser head's section or in a sub-program, on the roads' own
+// machines.
 std::vector<Row> rowsWithASide() {
     const std::string path = std::string(NST_SOURCE_DIR) + "/systemtests/roundtrip/statements.txt";
     std::ifstream in(path);
@@ -160,6 +161,9 @@ std::vector<Row> rowsWithASide() {
         bool side = false;
         for (const std::string& l : row.laser)
             side = side || turnsSideOn(l);
+        for (const auto& subprogram : row.subprograms)
+            for (const std::string& l : subprogram.second)
+                side = side || turnsSideOn(l);
         if (side && row.refused.empty() && row.open.empty() && row.copies == 1 && row.gmt.empty() &&
             row.settings.empty())
             out.push_back(row);
@@ -183,6 +187,8 @@ TEST(RoundTripCompensation, EveryCutIsMadeOnThePartsSideWithItsDWord) {
             testsupport::Installation& inst = runner.installation(road, row.inch);
             sample::InstallationScope scope(inst.root());
             ASSERT_TRUE(scope.ok()) << scope.error();
+            // The run took its sub-programs away with it; this reading needs them again.
+            const roundtrip::SubprogramFiles subprograms(inst, row);
             const char* extension = road == Road::Laser ? ".LCD" : ".GCD";
             std::vector<SideOfCut> asked, made;
             std::string error;

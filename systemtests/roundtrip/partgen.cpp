@@ -40,6 +40,19 @@ class Random {
     std::uint64_t state_;
 };
 
+// Whether a statement the controller refuses is written where its form comes up: once in `n`
+// times, from numbers of their own (so that the controller's refusals take few of the runs and the
+// statements it carries get them), or every time where there are none (the fixed seeds, which
+// together must hold every refusal form).
+class Refusals {
+  public:
+    explicit Refusals(Random* random) : r_(random) {}
+    bool written(int n) const { return !r_ || r_->oneIn(n); }
+
+  private:
+    Random* r_;
+};
+
 // Right triangles of whole sides: an arc's end on its circle at other angles than the axes.
 struct Offset {
     int x, y;
@@ -89,6 +102,8 @@ class Writer {
     using Subprogram = std::pair<std::string, std::vector<std::string>>;
     const std::vector<Subprogram>& subprograms() const { return subprograms_; }
     const std::string& refusal() const { return refusal_; }
+    // The refusal of a punched statement: the roads meet it before the laser head's section.
+    const std::string& punchedRefusal() const { return punchedRefusal_; }
 
   private:
     // The laser head's statements.
@@ -237,6 +252,42 @@ class Writer {
     Random* m_ = nullptr;
     int clampsMoved_ = 0; // steps the clamps stand moved by a G25 or G27 not taken back yet
 
+    // ---- statements the controller refuses
+  public:
+    // The forms that may come up several times in a program are decided once for it: a program
+    // that holds one refusal of a kind, or none.
+    void refusals(const Refusals& refusals) {
+        refusals_ = refusals;
+        layoutsOnCombination_ = refusals.written(8);
+        cutsWhileOff_ = refusals.written(8);
+        longLeads_ = refusals.written(8);
+        g24WhileOff_ = refusals.written(6);
+    }
+    // A layout was written (the combination machine refuses it).
+    bool layoutWritten() const { return layoutWritten_; }
+    // The program runs on the combination machine alone, which refuses a layout.
+    void layoutsRefused() { layoutsRefused_ = true; }
+
+  private:
+    Refusals refusals_{nullptr};
+    bool layoutWritten_ = false, layoutsRefused_ = false;
+    bool layoutsOnCombination_ = true; // a layout where the combination machine runs the program
+    bool cutsWhileOff_ = true;         // a cut while the beam is off (another family's controller)
+    bool longLeads_ = true;            // a table-A shape's lead-in longer than half of its I
+    bool g24WhileOff_ = true;          // G24 without L (or L0) while the beam is off
+
+    // ---- positioning and repositioning
+  public:
+    // From numbers of their own: the programs of a seed keep the other forms' statements.
+    void positioningRandom(Random* random) { ps_ = random; }
+
+  private:
+    bool positioning(int n) const { return ps_ && forms_.positioning && ps_->oneIn(n); }
+    std::string positionWords(int x, int y, int fromX, int fromY, bool incremental);
+    void positionPunched(std::vector<std::string>& out);
+    void positionLaser(std::vector<std::string>& out);
+    Random* ps_ = nullptr;
+
     // ---- punched statements
   public:
     // Drawn from numbers of their own, as the other statements are.
@@ -291,6 +342,11 @@ class Writer {
   public:
     // Drawn from numbers of their own, as the other statements are.
     void mcodeRandom(Random* random) { mc_ = random; }
+    // A sheet reference between the laser head's statements, from numbers of its own.
+    void referenceRandom(Random* random) { ref_ = random; }
+    // A G22 in place of a nibbled line, from numbers of its own.
+    void lineToPointRandom(Random* random) { g22_ = random; }
+    void laserReference(std::vector<std::string>& out);
     // A laser head opened among the punched hits: the turret punch has none.
     bool combinationOnly() const { return combinationOnly_; }
     void mcodesLaserEnd(std::vector<std::string>& out);
@@ -300,6 +356,8 @@ class Writer {
     void mcodesPunched(std::vector<std::string>& out);
     void mcodesLaser(std::vector<std::string>& out);
     Random* mc_ = nullptr;
+    Random* ref_ = nullptr;
+    Random* g22_ = nullptr;
     bool combinationOnly_ = false;
 
     // ---- pattern words on a rounding tie
@@ -324,7 +382,8 @@ class Writer {
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
     bool lastIsPattern_ = false;
-    bool afterReplay_ = false; // the head stands where a list replayed at holes left it
+    bool afterReplay_ = false;  // the head stands where a list replayed at holes left it
+    bool replayedLast_ = false; // the last pattern replayed the list at its holes
     bool listStored_ = false;
     int listTool_ = 0;
     int listEndX_ = 0, listEndY_ = 0;
@@ -349,6 +408,8 @@ class Writer {
     std::vector<SubprogramRun> runs_;
     std::vector<Subprogram> subprograms_;
     std::string refusal_;
+    std::string punchedRefusal_;
+    void repositioned(std::vector<std::string>& out, int steps, bool either);
 };
 
 // ---- pattern words on a rounding tie
@@ -366,6 +427,17 @@ std::string Writer::tied(const std::string& text, double unit) const {
     std::string tiedText = number;
     tiedText.erase(tiedText.find_last_not_of('0') + 1);
     return tiedText;
+}
+
+// A repositioning among the punched hits, which the roads refuse.
+constexpr char kPunchedReposition[] = "among the punched hits cannot be carried";
+
+// The clamps moved by a G25 or G27 (`either`; else G27) among the punched hits: the roads refuse
+// it (every copy of the part on a sheet would move them again).
+void Writer::repositioned(std::vector<std::string>& out, int steps, bool either) {
+    out.push_back(std::string(either ? "G25" : "G27") + " X" + number(steps * step_));
+    if (punchedRefusal_.empty())
+        punchedRefusal_ = kPunchedReposition;
 }
 
 // ---- the punched section
@@ -390,6 +462,8 @@ std::vector<std::string> Writer::punched() {
     const int count = r_.in(2, 8);
     for (int i = 0; i < count; ++i) {
         machineMove(out, tool);
+        if (positioning(4))
+            positionPunched(out);
 
         if (p_ && punchedForms() && p_->oneIn(2))
             punchedStatement(out, tool);
@@ -408,8 +482,9 @@ std::vector<std::string> Writer::punched() {
         // After a list replayed at holes the controller's head stands past its resolution: a
         // line of holes or a nibbled line from it has its first hole beside the head, which
         // often rounds apart from any generated program's (a refused row shows it); the
-        // patterns about the head are carried.
-        if (afterReplay_ && (kind == 2 || kind == 6))
+        // patterns about the head are carried, right after the replay: once a pattern has moved
+        // the head on from there, the hole it stands at rounds apart as well (seed 319964).
+        if (afterReplay_ && (kind == 2 || kind == 6 || !replayedLast_))
             chain = false;
         // A circle or an arc of the index tool from where a pattern of words on a tie left the
         // head, or from a head near a tie: the generated program may start it elsewhere, and it
@@ -480,10 +555,11 @@ std::vector<std::string> Writer::punched() {
         }
     }
     if (clampsMoved_ != 0) {
-        out.push_back("G27 X" + number(-clampsMoved_ * step_));
+        repositioned(out, -clampsMoved_, false);
         clampsMoved_ = 0;
     }
-    if (forms_.countLimits && r_.oneIn(4))
+    // Mostly refused, and 32767 hits where not: seldom.
+    if (forms_.countLimits && r_.oneIn(4) && refusals_.written(10))
         countAtLimit(out, tool);
     return out;
 }
@@ -602,6 +678,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     std::string text = "G" + std::to_string(code) + xy + w;
     // A pattern from the head leaves it past the resolution where it stood so.
     afterReplay_ = afterReplay_ || replay;
+    replayedLast_ = replay;
     if (replay) {
         text += " W2";
         tool = listTool_;
@@ -627,9 +704,30 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     if (kind == 6) {
         code = r_.oneIn(3) ? "G79" : "G69";
         const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
+        const Kept keptLength = k.length, keptAngle = k.angle;
         const double length = punchWord(w, k.length, "I", i, tieLen(len(i)), -201, 201);
         const double angle = punchWord(w, k.angle, "J", j, tieDeg(deg(j)), -360, 360);
-        hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+        // Now and then a G22 of that length from the hit before it along an axis, short of its
+        // point by J: the controller's G79 of the line, whose own words it leaves as they were.
+        // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
+        const bool onGrid =
+            std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
+        if (forms_.lineToPoint && g22_ && onGrid && g22_->oneIn(4)) {
+            const int axis = g22_->in(0, 3), reach = std::abs(i);
+            const int short_ = g22_->oneIn(2) ? 0 : g22_->in(1, reach - 1);
+            const int ux = axis == 0 ? 1 : (axis == 2 ? -1 : 0);
+            const int uy = axis == 1 ? 1 : (axis == 3 ? -1 : 0);
+            const double px = hx_ + ux * reach, py = hy_ + uy * reach;
+            code = "G22";
+            w = " X" + len(static_cast<int>(px)) + " Y" + len(static_cast<int>(py)) + " J" +
+                len(short_);
+            k.length = keptLength;
+            k.angle = keptAngle;
+            k.gridI = {true, px, false}, k.gridJ = {true, py, false};
+            hx_ = px - ux * short_, hy_ = py - uy * short_;
+        } else {
+            hx_ += length * std::cos(angle * kRadians), hy_ += length * std::sin(angle * kRadians);
+        }
     } else {
         code = r_.oneIn(2) ? "G78" : "G68";
         const int i = r_.in(20, 80), j = r_.in(0, 72) * 5;
@@ -644,6 +742,7 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     punchWord(w, k.pitch, "Q", q, tieLen(len(q)), 4, 14);
     out.push_back(code + w);
     lastIsPattern_ = true;
+    replayedLast_ = false;
 }
 
 // A count at the 16-bit limit of the controller's records, which it takes, or just beyond it,
@@ -884,21 +983,27 @@ void Writer::passedOver(std::vector<std::string>& out) {
         return;
     case 4:
         // A mark leaves a record of its own.
+        if (inch_ && !forms_.inchLaserMarks)
+            return;
         out.push_back("G70 " + point(xAt(0, 800), r_.in(0, 600)));
         known_ = false;
         lastIsShape_ = false;
         return;
-    default:
+    default: {
         if (!forms_.g24)
             return;
-        // Without L while the beam is off the controller stops, and the road must refuse it.
-        out.push_back(r_.oneIn(3)
-                          ? std::string("G24")
-                          : "G24 S" + std::to_string(r_.in(5, 30) * 100) + " P" +
-                                std::to_string(r_.in(1, 20) * 50) + " Q" +
-                                std::to_string(r_.in(1, 10) * 10) + " R" +
-                                number(r_.in(1, 8) * 0.25) + " L" + std::to_string(r_.in(0, 2)));
+        // Without L (or with L0) while the beam is off the controller stops (334), and the road
+        // must refuse it: seldom.
+        const bool withL = beamOff_ && !g24WhileOff_;
+        const bool bare = r_.oneIn(3) && !withL;
+        out.push_back(bare ? std::string("G24")
+                           : "G24 S" + std::to_string(r_.in(5, 30) * 100) + " P" +
+                                 std::to_string(r_.in(1, 20) * 50) + " Q" +
+                                 std::to_string(r_.in(1, 10) * 10) + " R" +
+                                 number(r_.in(1, 8) * 0.25) + " L" +
+                                 std::to_string(r_.in(withL ? 1 : 0, 2)));
         return;
+    }
     }
 }
 
@@ -1009,10 +1114,13 @@ std::vector<std::string> Writer::laser() {
             otherLaser(out);
         if (mcode(5))
             mcodesLaser(out);
+        if (positioning(5))
+            positionLaser(out);
         if (replays() && r_.oneIn(7))
             replay(out);
         else
             statement(out, false);
+        laserReference(out);
     }
     // Every program cuts: the last statement is a line with the beam on.
     if (beamOff_)
@@ -1021,6 +1129,23 @@ std::vector<std::string> Writer::laser() {
     line(out);
     comments(out);
     return out;
+}
+
+// G92 now and then: the controller takes its X and Y as where the head stands and clears the
+// local origin; a cut from the head starts there.
+void Writer::laserReference(std::vector<std::string>& out) {
+    if (!forms_.laserReference || !ref_ || !ref_->oneIn(10))
+        return;
+    const int x = ref_->in(0, 800) * xMax_ / 800, y = ref_->in(0, 600);
+    if (ref_->oneIn(4)) {
+        out.push_back("G92 X" + number(x * step_));
+        x_ = x;
+        known_ = false;
+    } else {
+        out.push_back("G92 " + at(x, y));
+        // A shape's repeat may still follow, which moves the head without telling.
+        x_ = x, y_ = y, known_ = !lastIsShape_;
+    }
 }
 
 // ---- the laser head's plain forms
@@ -1125,7 +1250,7 @@ void Writer::replay(std::vector<std::string>& out) {
             return mirroredReplay(out);
         break;
     case 8:
-        if (forms_.layouts)
+        if (forms_.layouts && (!layoutsRefused_ || layoutsOnCombination_))
             return layout(out);
         break;
     default:
@@ -1329,6 +1454,7 @@ void Writer::layout(std::vector<std::string>& out) {
                   std::to_string(k));
     untied_ = untied;
     out.push_back((rows ? "G75 W" : "G76 W") + list);
+    layoutWritten_ = true;
     afterReplay(shapeDefined);
 }
 
@@ -1466,6 +1592,16 @@ std::vector<std::string> Writer::tableA() {
             refusal_ = kStandingSwitch;
         runsOn = true, wentOff = false;
     };
+    // This controller refuses a cut while the beam is off (330): seldom; else a move there.
+    auto cutOrMove = [&](void (Writer::*cut)(std::vector<std::string>&), std::size_t before) {
+        if (beamOff_ && !cutsWhileOff_) {
+            move(out);
+            runsOn = false;
+            return;
+        }
+        (this->*cut)(out);
+        path(before);
+    };
     const int count = r_.in(3, 12);
     for (int i = 0; i < count; ++i) {
         const std::size_t before = out.size();
@@ -1475,12 +1611,10 @@ std::vector<std::string> Writer::tableA() {
             runsOn = false;
             break;
         case 1:
-            line(out);
-            path(before);
+            cutOrMove(&Writer::line, before);
             break;
         case 2:
-            arc(out);
-            path(before);
+            cutOrMove(&Writer::arc, before);
             break;
         case 3:
             if (forms_.beamOff) {
@@ -1496,9 +1630,7 @@ std::vector<std::string> Writer::tableA() {
                 out.push_back("G" + std::to_string(code) +
                               (code != 40 && r_.oneIn(2) ? " D" + std::to_string(r_.in(1, 9))
                                                          : std::string()));
-                const std::size_t side = out.size();
-                line(out);
-                path(side);
+                cutOrMove(&Writer::line, out.size());
                 break;
             }
             [[fallthrough]];
@@ -1512,6 +1644,11 @@ std::vector<std::string> Writer::tableA() {
             const int i = r_.in(8, 60), j = r_.in(4, std::max(4, i - 2));
             std::string words = "I" + len(i) + " J" + len(j) + " K" + deg(r_.in(-18, 18) * 5) +
                                 " E" + std::to_string(r_.in(1, 5)) + ".";
+            // The lead-in E, in the unit: one longer than half of I is refused (350): seldom,
+            // else one that fits.
+            const std::size_t lead = words.rfind(" E");
+            if (std::atof(words.c_str() + lead + 2) > i * step_ / 2 && !longLeads_)
+                words = words.substr(0, lead) + " E" + number(std::max(1, i / 2) * step_);
             if (code == 11 && r_.oneIn(2))
                 words += " R" + len(r_.in(1, std::max(1, j / 4)));
             out.push_back("G" + std::to_string(code) + " " + at + words);
@@ -1594,11 +1731,75 @@ void Writer::otherBeforeHit(std::vector<std::string>& out, int& dx, int& dy) {
 // Between the laser head's statements. A mark leaves a record of its own: only where no shape
 // may be repeated and the head is not known anyway.
 void Writer::otherLaser(std::vector<std::string>& out) {
-    if (forms_.marks && !known_ && !lastIsShape_ && o_->oneIn(3)) {
+    if (forms_.marks && (!inch_ || forms_.inchLaserMarks) && !known_ && !lastIsShape_ &&
+        o_->oneIn(3)) {
         out.push_back("G74 " + at(o_->in(40, 760) * xMax_ / 800, o_->in(40, 560)));
         return;
     }
     otherPassed(out);
+}
+
+// ---- positioning and repositioning
+// -----------------------------------------------------------------
+
+// The words of a positioning to (x, y) in steps: both axes or one (the other where the head
+// stands), absolute or from (fromX, fromY) in G91.
+std::string Writer::positionWords(int x, int y, int fromX, int fromY, bool incremental) {
+    const int axes = ps_->in(0, 3);
+    const int dx = incremental ? x - fromX : x, dy = incremental ? y - fromY : y;
+    if (axes == 1 && y == fromY)
+        return "X" + number(dx * step_);
+    if (axes == 2 && x == fromX)
+        return "Y" + number(dy * step_);
+    return "X" + number(dx * step_) + " Y" + number(dy * step_);
+}
+
+// Between punched hits: the sheet brought by G70 or G74 to a point of the part and back where
+// the head stood, now and then in G91; the hits and patterns after it start where they did.
+void Writer::positionPunched(std::vector<std::string>& out) {
+    if (!headKnown_ || hx_ != std::floor(hx_) || hy_ != std::floor(hy_))
+        return;
+    const int hx = static_cast<int>(hx_), hy = static_cast<int>(hy_);
+    const int x = ps_->oneIn(3) ? hx : ps_->in(40, 760) * xMax_ / 800;
+    const int y = ps_->oneIn(3) && x != hx ? hy : ps_->in(40, 560);
+    const bool incremental = ps_->oneIn(3);
+    const std::string code = ps_->oneIn(3) ? "G74 " : "G70 ";
+    if (incremental)
+        out.push_back("G91");
+    out.push_back(code + positionWords(x, y, hx, hy, incremental));
+    out.push_back("G70 " + positionWords(hx, hy, x, y, incremental));
+    if (incremental)
+        out.push_back("G90");
+}
+
+// Between the laser head's statements, where no shape may be repeated: the head sent by G70 or
+// G74 to a point (in G91 now and then), then a hold-down move where it stands now and then, and a
+// rapid move back where it stood. In an inch part G70 and G74 wait for their fault's mend.
+void Writer::positionLaser(std::vector<std::string>& out) {
+    if (lastIsShape_)
+        return;
+    const int x = ps_->in(40, 760) * xMax_ / 800, y = ps_->in(40, 560);
+    const bool marks = !inch_ || forms_.inchLaserMarks;
+    if (marks) {
+        const bool incremental = known_ && ps_->oneIn(3);
+        const std::string code = ps_->oneIn(3) ? "G74 " : "G70 ";
+        if (incremental)
+            out.push_back("G91");
+        out.push_back(code + positionWords(x, y, known_ ? x_ : x, known_ ? y_ : y, incremental));
+        if (incremental)
+            out.push_back("G90");
+    }
+    if (ps_->oneIn(3)) {
+        const int steps = ps_->in(-200, 200);
+        out.push_back(std::string(ps_->oneIn(2) ? "G25" : "G27") + " X" + number(steps * step_));
+    }
+    // The G00 back is the move the head makes to where it stood (or on to a point of its own).
+    if (!marks && !known_)
+        return;
+    out.push_back("G00 " + (known_ ? point(x_, y_) : point(x, y)));
+    if (!known_)
+        x_ = x, y_ = y, known_ = true;
+    modal_ = 0;
 }
 
 // ---- machine moves and program ends
@@ -1647,11 +1848,9 @@ void Writer::machineMove(std::vector<std::string>& out, int& tool) {
             return;
         if (clampsMoved_ == 0) {
             clampsMoved_ = m_->in(20, 200) * (m_->oneIn(2) ? 1 : -1);
-            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
-                          number(clampsMoved_ * step_));
+            repositioned(out, clampsMoved_, m_->oneIn(2));
         } else {
-            out.push_back(std::string(m_->oneIn(2) ? "G25" : "G27") + " X" +
-                          number(-clampsMoved_ * step_));
+            repositioned(out, -clampsMoved_, m_->oneIn(2));
             clampsMoved_ = 0;
         }
         return;
@@ -2240,7 +2439,7 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
     out.push_back("M101");
     if (mc_->oneIn(2))
         out.push_back("G00 " + at(mc_->in(0, 800) * xMax_ / 800, mc_->in(0, 600)));
-    else if (mc_->oneIn(4))
+    else if (mc_->oneIn(4) && refusals_.written(8))
         out.push_back("G01 X" + number(mc_->in(0, 800) * xMax_ / 800 * step_));
 }
 
@@ -2248,7 +2447,7 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
 // Hits under M12 after the punched section's last statement, before its end: the first at a
 // point of the part in G90 (not measured), then moves in G91 within the largest pitch and,
 // seldom, one beyond it, which the controller refuses (147).
-void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
+void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusals& refusals) {
     std::size_t at = punch.size();
     while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" || punch[at - 1] == "M02" ||
                       punch[at - 1] == "M30"))
@@ -2292,7 +2491,7 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r) {
         const int x = r.in(-within, within), y = r.in(-within, within);
         lines.push_back((lines.size() == 2 ? "G91 " : "") + move(x, y == 0 && x == 0 ? 1 : y));
     }
-    if (r.oneIn(3)) {
+    if (r.oneIn(3) && refusals.written(8)) {
         const int beyond = pitch + r.in(1, pitch / 2);
         lines.push_back(r.oneIn(2) ? move(r.in(-pitch, pitch), r.oneIn(2) ? beyond : -beyond)
                                    : move(r.oneIn(2) ? beyond : -beyond, r.in(-pitch, pitch)));
@@ -2319,6 +2518,8 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     writer.otherRandom(&other);
     Random moves(seed ^ 0x5A5A5A5A00FF00FFull);
     writer.movesRandom(&moves);
+    Random positions(seed ^ 0x7070707025252727ull);
+    writer.positioningRandom(&positions);
 
     Random punchedOnes(seed ^ 0x3C3C3C3C3C3C3C3Cull);
     writer.punchedRandom(&punchedOnes);
@@ -2327,6 +2528,13 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
     writer.mcodeRandom(&mcodes);
     Random ties(seed ^ 0x7E7E7E7EE7E7E7E7ull);
     writer.tieRandom(&ties);
+    Random references(seed ^ 0x9292929229292929ull);
+    writer.referenceRandom(&references);
+    Random linesToPoints(seed ^ 0x2222222222222222ull);
+    writer.lineToPointRandom(&linesToPoints);
+    Random refusalNumbers(seed ^ 0x4B4B4B4BB4B4B4B4ull);
+    const Refusals refusals(forms.seldomRefusals && seed > kFixedSeeds ? &refusalNumbers : nullptr);
+    writer.refusals(refusals);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.
     if (row.inch && forms.wideInch && r.oneIn(2))
         writer.widen(r.in(850, 1500));
@@ -2335,11 +2543,12 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         // The turret punch runs the punched lines alone: a refusal of the laser head's section
         // would not be its own.
         own.rotated = false;
+        writer.layoutsRefused();
         // Now and then a machine whose file gives no largest pitch, from numbers of its own
         // (the programs stay those of the seed): the controller then refuses G68, G69 and the
         // nibbling under M12, and the roads must refuse them too.
         Random pitch(seed ^ 0x0F0F0F0FF0F0F0F0ull);
-        if (!forms.noLargestPitch || !pitch.oneIn(8))
+        if (!forms.noLargestPitch || !(pitch.oneIn(8) && refusals.written(10)))
             row.gmt.push_back(row.inch ? "nibble 0.3 10" : "nibble 8 10");
         if (forms.autoIndex && r.oneIn(3)) {
             // Tool 5 turns under C: a rectangle, a square or a triangle, whose symmetry the
@@ -2361,7 +2570,7 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         }
         Random hitsM12(seed ^ 0x1212121221212121ull);
         if (forms.m12Hits && hitsM12.oneIn(4))
-            m12Hits(row.punch, row.inch, hitsM12);
+            m12Hits(row.punch, row.inch, hitsM12, refusals);
         if (writer.combinationOnly())
             row.roads = {roundtrip::Road::Combination};
     } else if (forms.tableA && r.oneIn(8)) {
@@ -2378,12 +2587,17 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
         row.copies = 3;
     }
     row.laser = writer.laser();
+    // The combination machine refuses a layout: seldom run there, the laser machine carries it.
+    if (writer.layoutWritten() && row.roads.size() == 2 && row.roads[0] == roundtrip::Road::Laser &&
+        !refusals.written(10))
+        row.roads = {roundtrip::Road::Laser};
     writer.mcodesLaserEnd(row.laser);
     row.subprograms = writer.subprograms();
     for (const auto& subprogram : writer.punchedSubprograms())
         row.subprograms.push_back(subprogram);
     if (!writer.refusal().empty())
         row.refused = writer.refusal();
+    const std::string punchedRefusal = writer.punchedRefusal();
     // The program's end as the last statement of its section. The controller reads nothing
     // after it: after a punched end the laser head's section is none of the part's (the roads
     // stop there too), and one the road would refuse is left out.
@@ -2399,6 +2613,9 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
             row.laser.push_back(end);
         }
     }
+    // The punched lines come first: their refusal is the road's.
+    if (!row.punch.empty() && !punchedRefusal.empty())
+        row.refused = punchedRefusal;
     return row;
 }
 

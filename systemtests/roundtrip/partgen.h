@@ -62,10 +62,11 @@ struct Forms {
                              // lines it runs where the list runs while it is stored
 
     // ---- other statements
-    bool stops = true;     // M00 and M01 between statements of both sections
-    bool passedBy = true;  // G21 (metric parts), G05 with its words and G32 L in both sections
-    bool marks = true;     // G74 in both sections; G70, G72 and G93 before a punched hit
-    bool toolAlone = true; // a punched tool change on a block of its own
+    bool stops = true;          // M00 and M01 between statements of both sections
+    bool passedBy = true;       // G21 (metric parts), G05 with its words and G32 L in both sections
+    bool marks = true;          // G74 in both sections; G70, G72 and G93 before a punched hit
+    bool inchLaserMarks = true; // G70 and G74 in an inch part's laser head's section
+    bool toolAlone = true;      // a punched tool change on a block of its own
 
     // ---- machine moves and program ends
     bool shearProof = true;   // G66 along an axis from a hit, the tool's sizes as P and Q
@@ -84,6 +85,8 @@ struct Forms {
                                     // numbers apart only in their leading zeros
     bool punchedMirrored = true;    // G73 of a stored punched list under a shifted origin
     bool punchedRotated = true;     // G77 of a stored punched list, about the origin or a centre
+    bool lineToPoint = true;        // G22 along an axis from the hit before it, in place of a
+                                    // nibbled line (from numbers of its own)
 
     // ---- M codes and the laser head's tool words
     bool beamSwitches = true; // M134, M135 and M100 turn the beam on in the laser head's section;
@@ -101,6 +104,9 @@ struct Forms {
                                 // no largest pitch: the controller refuses G68, G69 and the
                                 // nibbling under M12 there (147)
 
+    // ---- sheet references
+    bool laserReference = true; // G92 between the laser head's statements: where the head stands
+
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)
@@ -111,6 +117,18 @@ struct Forms {
                       // on a tie of the record's units (0.005 mm, 0.0005 inch, 0.005 degree),
                       // just below it or just above it (not a grid of shapes' angle Q, which the
                       // road refuses where it turns the grid otherwise)
+
+    // ---- the controller's refusals
+    // Beyond the fixed seeds a statement the controller refuses is written once in several times
+    // its form comes up (the accepted form of the statement, or none, the other times), so that
+    // few runs end at a refusal and the statements the controller carries get them. The fixed
+    // seeds write each every time: together they hold every refusal form.
+    bool seldomRefusals = true;
+
+    // ---- positioning and repositioning
+    bool positioning = true; // G70 and G74 (one axis or both, also in G91) between the punched
+                             // hits and the laser head's statements, the head brought back;
+                             // G25 and G27 where such a move left the head; both units
 };
 
 // The seeds partgen_test.cpp runs every time, 1 to kFixedSeeds: together they write every form.

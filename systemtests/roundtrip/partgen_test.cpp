@@ -219,7 +219,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
           "G72 ",  "G31 ",  "G70 ",  "G24",   " F",    "G91",   "U1",    "W1",    "G26 ",  "G28 ",
           "G29 ",  "G36 ",  "G37 ",  "G68 ",  "G69 ",  "G78 ",  "M12",   "G11 ",  "G12 ",  "G13 "})
         EXPECT_NE(all.find(form), std::string::npos) << form;
-    for (const char* form : {" C", " W2", "G79 ", " K32768", " K-3276"})
+    for (const char* form : {" C", " W2", "G79 ", " K32768", " K-3276", "G22 "})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
     // The punched statements: G91 alone and with a hit, a G92 before hits of both axes and of
     // one, memories of a hit in G91 and of a pattern, S, a list called alone, one that holds a
@@ -299,6 +299,18 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // A hold-down move where the head does not stand plainly: where a pattern of shapes left it.
     EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
         << "hold-down move after a pattern";
+    // Positioning and repositioning: the sheet sent by G70 and G74 between punched hits, in G91
+    // too, and back; in the laser head's section too, and a hold-down move where such a move left
+    // the head.
+    for (const char* form : {"\nG70 X", "\nG74 X", "\nG91\nG70 ", "\nG91\nG74 "})
+        EXPECT_NE(punched.find(form), std::string::npos) << "punched" << form;
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG91\nG7[04] [^\n]*\nG90\n")))
+        << "laser G70 or G74 in G91";
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG7[04] [^\n]*\nG2[57] X")))
+        << "laser hold-down move where a positioning left the head";
+    // A sheet reference in the laser head's section, of both axes and of X alone.
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG92 X[-0-9.]+ Y"))) << "laser G92";
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG92 X[-0-9.]+\n"))) << "laser G92 X";
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }

@@ -8,6 +8,7 @@
 #include "prestage/unfold/unfold.h"
 #include "samples/src/installscope.h"
 #include "systemtests/ncvalidate/interpreted.h"
+#include "systemtests/ncvalidate/moves.h"
 #include "systemtests/ncvalidate/recordfields.h"
 #include "testsupport/fixtures/interpreterfiles.h"
 #include "testsupport/fixtures/sourcefiles.h"
@@ -274,14 +275,16 @@ Line lineOf(int pattern, const std::vector<std::pair<int, std::int32_t>>& items)
     return line;
 }
 
-// A line moved to the place as the layout post-processor moves a part's lines (the laser items
-// of an inch source count ten-thousandths).
-Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch) {
+// A line moved to the place as the layout post-processor moves a part's lines: every length of
+// an inch laser source counts ten-thousandths, its punching lines' (a G70 or G74 of the laser
+// head) as its laser items'.
+Line placed(Line line, std::int32_t dx, std::int32_t dy, bool inch, bool laserSource) {
     auto* bytes = reinterpret_cast<unsigned char*>(line.data());
+    const std::int32_t scale = inch && laserSource ? 10 : 1;
     if (patternOf(line) >= 300)
-        sShiftSourceCodeExt(bytes, inch ? 10 * dx : dx, inch ? 10 * dy : dy);
+        sShiftSourceCodeExt(bytes, scale * dx, scale * dy);
     else
-        sShiftSourceCode(bytes, dx, dy);
+        sShiftSourceCode(bytes, scale * dx, scale * dy);
     return line;
 }
 
@@ -326,7 +329,7 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
         for (const auto& [x, y] : places)
             for (const Line& l : partLines(*punch))
                 if (patternOf(l) < 300 && patternOf(l) != 15)
-                    main.push_back(placed(l, thousandths(x), thousandths(y), inch));
+                    main.push_back(placed(l, thousandths(x), thousandths(y), inch, false));
         if (road == Road::Punch) {
             main.push_back(lineOf(28, {}));
             return sourceBytes(out);
@@ -343,7 +346,7 @@ std::string jobSource(const Row& row, Road road, const Source& laser, const Sour
     } else {
         for (const Line& l : lines)
             main.push_back(
-                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch));
+                placed(l, thousandths(places[0].first), thousandths(places[0].second), inch, true));
     }
     if (road == Road::Combination)
         main.push_back(lineOf(48, {{62, 0}}));
@@ -377,12 +380,15 @@ bool sameHit(const Hit& a, const InterpretedProgram& pa, const Hit& b, const Int
 }
 
 // Each hit the part asks for once, and no other. A hit on a rounding tie may stand at either of
-// its roundings (`otherRoundings`: each a list of the expected hits, one per hit).
+// its roundings (`otherRoundings`: each a list of the expected hits, one per hit). `matched`
+// receives for each actual hit the expected one it was paired with, -1 for none.
 std::vector<std::string> compareHits(const InterpretedProgram& expected,
                                      const std::vector<std::vector<Hit>>& otherRoundings,
-                                     const InterpretedProgram& actual, double tolerance) {
+                                     const InterpretedProgram& actual, double tolerance,
+                                     std::vector<int>& matched) {
     std::vector<std::string> faults;
     std::vector<bool> taken(actual.hits.size(), false);
+    matched.assign(actual.hits.size(), -1);
     for (std::size_t k = 0; k < expected.hits.size(); ++k) {
         const Hit& e = expected.hits[k];
         const auto same = [&](const Hit& a) {
@@ -395,8 +401,10 @@ std::vector<std::string> compareHits(const InterpretedProgram& expected,
         };
         bool found = false;
         for (std::size_t i = 0; i < actual.hits.size() && !found; ++i)
-            if (!taken[i] && same(actual.hits[i]))
+            if (!taken[i] && same(actual.hits[i])) {
                 taken[i] = found = true;
+                matched[i] = static_cast<int>(k);
+            }
         if (!found)
             faults.push_back("missing " + describeHit(e, expected.tools));
     }
@@ -423,21 +431,35 @@ bool conditionsFromTables(const Row& row, Road road) {
     return tables;
 }
 
-// The part program's cuts and hits at each place.
-InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row) {
+// The part program's cuts, hits and moves at each place, each place a copy of its own.
+InterpretedProgram placedPart(const InterpretedProgram& part, const Row& row,
+                              std::vector<int>& hitCopies) {
     InterpretedProgram out;
     out.tools = part.tools;
     out.toolStates = part.toolStates;
     out.inch = part.inch;
+    hitCopies.clear();
+    int copy = 0;
     for (const auto& [x, y] : placesOf(row)) {
+        const int cutsBefore = static_cast<int>(out.cuts.size());
         for (Cut c : part.cuts) {
             c.x0 += x, c.y0 += y, c.x1 += x, c.y1 += y, c.cx += x, c.cy += y;
+            c.copyIndex = copy;
             out.cuts.push_back(c);
         }
         for (Hit h : part.hits) {
             h.x += x, h.y += y;
             out.hits.push_back(h);
+            hitCopies.push_back(copy);
         }
+        for (ncvalidate::Move m : part.moves) {
+            m.x += x, m.y += y, m.nextX += x, m.nextY += y;
+            if (m.nextCut >= 0)
+                m.nextCut += cutsBefore;
+            m.copyIndex = copy;
+            out.moves.push_back(m);
+        }
+        ++copy;
     }
     return out;
 }
@@ -447,15 +469,58 @@ std::string programHead(const Row& row) {
     return row.inch ? "G92 X10. Y8.\nG90\n" : "G92 X250. Y200.\nG90\n";
 }
 
+// A length word of a block as the controller reads it: with a point in the unit, without one in
+// the unit's last digits (hundredths of a millimetre, thousandths of an inch).
+double lengthOf(const std::string& word, bool inch) {
+    const double v = std::strtod(word.c_str(), nullptr);
+    return word.find('.') != std::string::npos ? v : v / (inch ? 1000.0 : 100.0);
+}
+
+// The part's own layouts (G98) moved by (dx, dy): the sheet offset a G98 gives is where its
+// parts stand on the sheet, not a move from the part's zero point, so that a part placed by a
+// sheet offset of its own keeps its place only with its G98's X and Y moved too (a word left
+// out keeps the place the offset before it gave). Comments are passed over.
+std::string layoutsMoved(const std::string& text, double dx, double dy, bool inch) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+        const std::string code = l.substr(0, l.find_first_of(" (", 0));
+        if (code == "G98") {
+            std::string moved;
+            bool comment = false;
+            for (std::size_t i = 0; i < l.size();) {
+                const char c = l[i];
+                comment = c == '(' || (comment && c != ')');
+                if (comment || (c != 'X' && c != 'Y')) {
+                    moved += l[i++];
+                    continue;
+                }
+                const std::size_t end = l.find_first_not_of("+-.0123456789", i + 1);
+                const std::string word = l.substr(i + 1, end - i - 1);
+                std::ostringstream value;
+                value << std::fixed << std::setprecision(6)
+                      << lengthOf(word, inch) + (c == 'X' ? dx : dy);
+                moved += c + value.str();
+                i = end == std::string::npos ? l.size() : end;
+            }
+            l = moved;
+        }
+        out += l + "\n";
+    }
+    return out;
+}
+
 // The part program read where each copy stands, moved on by `shift` in X and Y: a G98 sheet
-// offset at the place moves its zero point there. Nothing for a row with layouts of its own or one
-// the controller refuses so.
+// offset at the place moves its zero point there, and the part's own layouts move with it.
+// Nothing for a row the controller refuses so.
 std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& inst, Machine& m,
                                                     const Row& row, Road road, double shift) {
     const std::string text = PartProgram(row, road);
-    for (const char* layout : {"G98", "G75", "G76"})
-        if (text.find(layout) != std::string::npos)
-            return std::nullopt;
+    // The sub-programs' lines are read from their own files, unmoved.
+    for (const auto& subprogram : row.subprograms)
+        for (const std::string& l : subprogram.second)
+            if (l.compare(0, 3, "G98") == 0)
+                return std::nullopt;
     const std::string header = programHead(row);
     const std::size_t at = text.find(header);
     if (at == std::string::npos)
@@ -467,7 +532,7 @@ std::optional<InterpretedProgram> partWhereItStands(testsupport::Installation& i
         std::ostringstream offset;
         offset << std::fixed << std::setprecision(6) << "G98 X" << x + shift << " Y" << y + shift
                << "\n";
-        std::string placed = text;
+        std::string placed = layoutsMoved(text, x + shift, y + shift, row.inch);
         placed.insert(at + header.size(), offset.str());
         inst.writeFile(path + m.program(), placed);
         InterpretedProgram one;
@@ -533,6 +598,10 @@ class OtherRoundings {
                 take(c.x1, c.y1, o.x1, o.y1);
                 take(c.cx, c.cy, o.cx, o.cy);
             }
+        if (w.moves.size() == out.moves.size())
+            for (std::size_t i = 0; i < w.moves.size(); ++i)
+                if (w.moves[i].cls == out.moves[i].cls)
+                    take(out.moves[i].x, out.moves[i].y, w.moves[i].x, w.moves[i].y);
         return out;
     }
     double step_;
@@ -542,35 +611,72 @@ class OtherRoundings {
 
 } // namespace
 
-namespace {
+SubprogramFiles::SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
+    for (const auto& [number, lines] : row.subprograms) {
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\n";
+        paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
+        inst_.writeFile(paths_.back(), text);
+    }
+}
 
-// The sub-programs of a row in the input folder, where the converter and the interpreter look for
-// them, for the life of the object.
-class SubprogramFiles {
-  public:
-    SubprogramFiles(testsupport::Installation& inst, const Row& row) : inst_(inst) {
-        for (const auto& [number, lines] : row.subprograms) {
-            std::string text;
-            for (const std::string& l : lines)
-                text += l + "\n";
-            paths_.push_back(NcInputFolder() + "SUBPROGS\\O" + number + ".GCD");
-            inst_.writeFile(paths_.back(), text);
+SubprogramFiles::~SubprogramFiles() {
+    std::error_code ignored;
+    for (const std::string& p : paths_)
+        std::filesystem::remove(inst_.host(p), ignored);
+}
+
+std::vector<std::string> CompareWithPart(const InterpretedProgram& expected,
+                                         const std::vector<int>& hitCopies,
+                                         const std::vector<InterpretedProgram>& otherRoundings,
+                                         const InterpretedProgram& generated, double tolerance,
+                                         const ncvalidate::ConditionRule* rule) {
+    const double anywhere = std::numeric_limits<double>::max();
+    const auto compareCuts = [&](const std::vector<Cut>& cuts, std::vector<int>& matched) {
+        std::vector<std::string> f =
+            ncvalidate::CompareCuts(cuts, generated.cuts, tolerance, anywhere, anywhere, &matched);
+        // The part stands anywhere on an endless sheet: a pattern that runs back below the
+        // sheet's zero point is no fault of the road (the nest's sheet is ncvalidate's to check).
+        f.erase(std::remove_if(f.begin(), f.end(),
+                               [](const std::string& t) {
+                                   return t.find("is outside the sheet") != std::string::npos;
+                               }),
+                f.end());
+        return f;
+    };
+    ncvalidate::Pairing pairing;
+    std::vector<std::string> faults = compareCuts(expected.cuts, pairing.cuts);
+    for (const InterpretedProgram& p : otherRoundings) {
+        std::vector<int> matched;
+        if (!faults.empty() && compareCuts(p.cuts, matched).empty()) {
+            faults.clear();
+            pairing.cuts = std::move(matched);
         }
     }
-    ~SubprogramFiles() {
-        std::error_code ignored;
-        for (const std::string& p : paths_)
-            std::filesystem::remove(inst_.host(p), ignored);
+    if (rule) {
+        const std::vector<std::string> conditions =
+            ncvalidate::ConditionFaults(generated.cuts, *rule);
+        faults.insert(faults.end(), conditions.begin(), conditions.end());
     }
-    SubprogramFiles(const SubprogramFiles&) = delete;
-    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
-
-  private:
-    testsupport::Installation& inst_;
-    std::vector<std::string> paths_;
-};
-
-} // namespace
+    std::vector<std::vector<Hit>> otherHits;
+    for (const InterpretedProgram& p : otherRoundings)
+        otherHits.push_back(p.hits);
+    const std::vector<std::string> hitFaults =
+        compareHits(expected, otherHits, generated, tolerance, pairing.hits);
+    faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
+    ncvalidate::ExpectedMoves asked;
+    asked.moves = &expected.moves;
+    asked.cuts = &expected.cuts;
+    asked.hits = &expected.hits;
+    asked.hitCopies = hitCopies;
+    for (const InterpretedProgram& p : otherRoundings)
+        asked.otherRoundings.push_back(&p.moves);
+    const std::vector<std::string> moveFaults = ncvalidate::CompareMoves(
+        asked, generated.moves, generated.cuts, generated.hits, pairing, tolerance);
+    faults.insert(faults.end(), moveFaults.begin(), moveFaults.end());
+    return faults;
+}
 
 // The part program of a row; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road) {
@@ -618,6 +724,10 @@ testsupport::Installation& Runner::installation(Road road, bool inch) {
     return machine(road, inch, {}, {}).job.installation();
 }
 
+testsupport::Installation& Runner::installation(const Row& row, Road road) {
+    return machine(road, row.inch, row.gmt, row.settings).job.installation();
+}
+
 Verdict Runner::run(const Row& row, Road road) {
     Verdict verdict;
     runInto(row, road, verdict);
@@ -662,6 +772,8 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
         // A statement the road cannot carry may be refused by the converter already, with a
         // message; the generator then has no source to write from.
         if (!converted) {
+            if (std::getenv("ROUNDTRIP_SHOW"))
+                std::printf("%s: the converter refused it\n%s", row.name.c_str(), messages.c_str());
             if (!row.refused.empty() && messages.find(row.refused) != std::string::npos)
                 verdict.refused = true;
             else if (!interpreted)
@@ -685,7 +797,8 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
         }
     }
     if (std::getenv("ROUNDTRIP_SHOW"))
-        std::printf("%s: the %s source\n%s", row.name.c_str(),
+        std::printf("%s: the part program\n%s%s: the %s source\n%s", row.name.c_str(),
+                    PartProgram(row, road).c_str(), row.name.c_str(),
                     road == Road::Punch ? "punch" : "laser",
                     fixtures::sourceText(road == Road::Punch ? punchBytes : laserBytes).c_str());
     Source laser, punch;
@@ -740,35 +853,16 @@ void Runner::runInto(const Row& row, Road road, Verdict& verdict) {
             return differ("the interpreter stops on the generated program: " + error);
     }
     const double tolerance = kMillimetreTolerance / (row.inch ? kMillimetresPerInch : 1.0);
-    InterpretedProgram expected = placedPart(own, row);
-    if (conditionsFromTables(row, road))
+    std::vector<int> hitCopies;
+    InterpretedProgram expected = placedPart(own, row, hitCopies);
+    const bool tables = conditionsFromTables(row, road);
+    if (tables)
         ncvalidate::ConditionsFromTables(expected.cuts);
-    const double anywhere = std::numeric_limits<double>::max();
-    const auto compareCuts = [&](const std::vector<Cut>& cuts) {
-        std::vector<std::string> f =
-            ncvalidate::CompareCuts(cuts, generated.cuts, tolerance, anywhere, anywhere);
-        // The part stands anywhere on an endless sheet: a pattern that runs back below the
-        // sheet's zero point is no fault of the road (the nest's sheet is ncvalidate's to check).
-        f.erase(std::remove_if(f.begin(), f.end(),
-                               [](const std::string& t) {
-                                   return t.find("is outside the sheet") != std::string::npos;
-                               }),
-                f.end());
-        return f;
-    };
     const OtherRoundings other(expected, inst, m, row, road);
-    std::vector<std::string> faults = compareCuts(expected.cuts);
-    for (const InterpretedProgram& p : other.programs())
-        if (!faults.empty() && compareCuts(p.cuts).empty())
-            faults.clear();
-    if (conditionsFromTables(row, road)) {
-        const std::vector<std::string> conditions =
-            ncvalidate::ConditionFaults(generated.cuts, ncvalidate::ReadConditionRule(program));
-        faults.insert(faults.end(), conditions.begin(), conditions.end());
-    }
-    const std::vector<std::string> hitFaults =
-        compareHits(expected, other.hits(), generated, tolerance);
-    faults.insert(faults.end(), hitFaults.begin(), hitFaults.end());
+    const ncvalidate::ConditionRule rule =
+        tables ? ncvalidate::ReadConditionRule(program) : ncvalidate::ConditionRule{};
+    const std::vector<std::string> faults = CompareWithPart(
+        expected, hitCopies, other.programs(), generated, tolerance, tables ? &rule : nullptr);
     verdict.differences.insert(verdict.differences.end(), faults.begin(), faults.end());
     verdict.cuts = ncvalidate::CutCount(expected.cuts);
     verdict.hits = expected.hits.size();

@@ -7,6 +7,8 @@
 // and the generated part programs (partgen.h) both run here.
 #pragma once
 
+#include "systemtests/ncvalidate/cuts.h"
+#include "systemtests/ncvalidate/interpreted.h"
 #include "testsupport/recordingsink.h"
 
 #include <cstddef>
@@ -56,6 +58,21 @@ std::vector<Row> ReadTable(std::istream& in, const std::string& where);
 // The part program of a row on a road; on the turret punch its punched lines alone.
 std::string PartProgram(const Row& row, Road road);
 
+// The sub-programs of a row in the input folder, where the converter and the interpreter look for
+// them, for the life of the object (a run removes them when it ends: a reading of the part after
+// it needs its own). The installation's drive map must be the process's.
+class SubprogramFiles {
+  public:
+    SubprogramFiles(testsupport::Installation& inst, const Row& row);
+    ~SubprogramFiles();
+    SubprogramFiles(const SubprogramFiles&) = delete;
+    SubprogramFiles& operator=(const SubprogramFiles&) = delete;
+
+  private:
+    testsupport::Installation& inst_;
+    std::vector<std::string> paths_;
+};
+
 // What a row's run on one road came to.
 struct Verdict {
     // The interpreter refuses the part program (its error), and so did the road: nothing to
@@ -71,6 +88,18 @@ struct Verdict {
 // The text of a verdict's differences, with the part program and the generated program.
 std::string DifferenceText(const Row& row, Road road, const Verdict& verdict);
 
+// The round trip's comparison of a generated program with what the part asks for at its places
+// (`expected`, with each hit's place in `hitCopies`; `otherRoundings` the part read where a point
+// on a rounding tie rounds the other way, each parallel to `expected`): its cuts (with their
+// words), cutting conditions (by `rule`, where the generator takes them from the machine's
+// tables), hits and moves (moves.h), within `tolerance` in the unit. The faults, none when the
+// program does what the part asks.
+std::vector<std::string>
+CompareWithPart(const ncvalidate::InterpretedProgram& expected, const std::vector<int>& hitCopies,
+                const std::vector<ncvalidate::InterpretedProgram>& otherRoundings,
+                const ncvalidate::InterpretedProgram& generated, double tolerance,
+                const ncvalidate::ConditionRule* rule);
+
 struct Machine;
 
 // Runs rows; each road's machine is made once, as the rows ask for it.
@@ -85,6 +114,9 @@ class Runner {
     Verdict run(const Row& row, Road road);
     // The installation of a road's machine (without a row's own lines), as the last run left it.
     testsupport::Installation& installation(Road road, bool inch);
+    // The installation a row runs in on a road (its machine with the row's own lines): its
+    // generated program stands there as the row's last run left it (the job's .LCD or .GCD).
+    testsupport::Installation& installation(const Row& row, Road road);
 
   private:
     void runInto(const Row& row, Road road, Verdict& verdict);

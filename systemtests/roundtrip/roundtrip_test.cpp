@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -17,8 +18,12 @@ namespace {
 using roundtrip::Road;
 using roundtrip::Row;
 
+// ROUNDTRIP_TABLE names another table to run in its place (a few rows while one is looked into).
 std::vector<Row> readTable() {
-    const std::string path = std::string(NST_SOURCE_DIR) + "/systemtests/roundtrip/statements.txt";
+    const char* other = std::getenv("ROUNDTRIP_TABLE");
+    const std::string path =
+        other ? std::string(other)
+              : std::string(NST_SOURCE_DIR) + "/systemtests/roundtrip/statements.txt";
     std::ifstream in(path);
     EXPECT_TRUE(in) << path;
     return roundtrip::ReadTable(in, path);

@@ -186,6 +186,40 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
     expectStopsOrSoundPrograms(edits);
 }
 
+// PANEL-B calls a sub-program before its contour (by M98 or M96), and the sub-program is damaged:
+// a control character inside a line, or lines ended by a carriage return alone. The run stops
+// naming the part, the calling line, the sub-program and its line, as for the part's own lines.
+TEST(DamagedPrograms, ADamagedSubprogramStopsTheRunNamingItsLine) {
+    const std::string sub = kInp + "SUBPROGS\\O1234.GCD";
+    const auto calledBy = [&](const std::string& call, const std::string& text) {
+        return [=](testsupport::Installation& inst) {
+            replaceLine("PANEL-B", "(CONTOUR)", call + "\n(CONTOUR)")(inst);
+            inst.writeFile(sub, text);
+        };
+    };
+    const std::string nul("X50. Y50. T105\nX60.\0 Y90.\nM97\n", 29);
+    const std::string at = "C:~SYS\\~N002 (PANEL-B)\nLine 16: line ";
+    const std::string of =
+        " of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds "
+        "the control character ";
+    const std::vector<std::string> texts = {at + "2" + of + "0x00.", at + "2" + of + "0x01.",
+                                            at + "2" + of + "0x1A.", at + "2" + of + "0x7F.",
+                                            at + "1" + of + "0x0D"};
+    const std::vector<ProgramEdit> edits = {
+        {"a NUL, called by M98", calledBy("M98 P1234", nul), {texts[0].c_str()}},
+        {"a NUL, called by M96", calledBy("M96 P1234", nul), {texts[0].c_str()}},
+        {"0x01", calledBy("M98 P1234", "X50. Y50. T105\nX60.\x01 Y90.\nM97\n"), {texts[1].c_str()}},
+        {"a Ctrl-Z inside a line",
+         calledBy("M98 P1234", "X50. Y50. T105\nX60.\x1a Y90.\nM97\n"),
+         {texts[2].c_str()}},
+        {"DEL", calledBy("M96 P1234", "X50. Y50. T105\nX60.\x7f Y90.\nM97\n"), {texts[3].c_str()}},
+        {"lines ended by a carriage return alone",
+         calledBy("M98 P1234", "X50. Y50. T105\rX60. Y90.\rM97\r"),
+         {texts[4].c_str()}},
+    };
+    expectStopsOrSoundPrograms(edits);
+}
+
 const std::string kLaserInp = "C:\\KTV9R\\LASER\\INP\\";
 
 // The laser job (JOB2, PLATE-A.LCD) and the combination job (JOB3, FLANGE-C-CB.GCD) from damaged
@@ -270,10 +304,43 @@ TEST(DamagedPrograms, LaserAndCombinationRunsStopNamingThePartOrCutNoOtherCopy) 
          {"C:~SYS\\~N002 (FLANGE-C-CB): line 22 \"G01 X0.\" cuts apart from the largest outline",
           "would never be cut free."},
          "JOB3.mrp"},
-        // Without its last line the contour is a tab as the part geometry takes one (the largest
-        // result of the cuts holds no ring): the plate is nested as its blank, with a note.
+        // Contours left open by more than the largest wire joint (1 mm in the sample): no tab,
+        // the plate or the hole's slug would never come free. The stop names the line of the
+        // contour's first cut (its lead-in) and the gap.
         {"PLATE-A's contour without its last line",
          replaceLineIn(plate, "G01 Y0.\nG01 X100.", "G01 Y0."),
+         {"C:~SYS\\~N001 (PLATE-A): the contour cut from line 78 \"G01 Y0.\" is left open: its "
+          "end at 200.000, 0.000 stands 100.000 from 100.000, 0.000, wider than the largest wire "
+          "joint (1.000 mm)"},
+         "JOB2.mrp"},
+        {"PLATE-A's contour with two of its four edges",
+         replaceLineIn(plate, "G01 Y120.\nG01 X200.\nG01 Y0.\nG01 X100.", "G01 Y120."),
+         {"C:~SYS\\~N001 (PLATE-A): the contour cut from line 78 \"G01 Y0.\" is left open: its "
+          "end at 0.000, 120.000 stands 156.205 from 100.000, 0.000"},
+         "JOB2.mrp"},
+        {"PLATE-A's corner hole as three quarters of its circle",
+         replaceLineIn(plate, "G03 X18.25 Y15. I-3.25 J0", "G03 X15. Y11.75 I-3.25 J0"),
+         {"C:~SYS\\~N001 (PLATE-A): the contour cut from line 10 \"G01 X18.25\" is left open: "
+          "its end at 15.000, 11.750 stands 3.250 from 15.000, 15.000"},
+         "JOB2.mrp"},
+        {"PLATE-A's slot without its closing line",
+         replaceLineIn(plate, "G03 X98. Y28. R2.\nG01 X100.\nG00 X100. Y90.",
+                       "G03 X98. Y28. R2.\nG00 X100. Y90."),
+         {"C:~SYS\\~N001 (PLATE-A): the contour cut from line 45 \"G01 Y28.\" is left open: its "
+          "end at 98.000, 28.000 stands 2.000 from 100.000, 28.000"},
+         "JOB2.mrp"},
+        {"FLANGE-C-CB's centre hole as three quarters of its circle",
+         replaceLineIn(flange, "G03 X110. Y80. I-30. J0", "G03 X80. Y50. I-30. J0"),
+         {"C:~SYS\\~N002 (FLANGE-C-CB): the contour cut from line 18 \"G01 X110. F4000\" is "
+          "left open: its end at 80.000, 50.000 stands 39.051 from 105.000, 80.000"},
+         "JOB3.mrp"},
+        // A micro-joint within the largest wire joint is a tab: the run goes on.
+        {"PLATE-A's corner hole with a micro-joint of 0.5 mm",
+         replaceLineIn(plate, "G03 X18.25 Y15. I-3.25 J0", "G03 X18.21 Y14.5 I-3.25 J0"),
+         {},
+         "JOB2.mrp"},
+        {"PLATE-A's contour 0.5 mm short of its lead-in",
+         replaceLineIn(plate, "G01 Y0.\nG01 X100.", "G01 Y0.\nG01 X100.5"),
          {},
          "JOB2.mrp",
          {"C:~SYS\\~N001 (PLATE-A): Found tab in part", "; nested as its blank."}},

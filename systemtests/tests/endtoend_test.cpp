@@ -57,8 +57,11 @@ class EndToEnd : public ::testing::Test {
 // Every pattern chosen: the run ends; each gets its NC program, its machine/tool file and its
 // schedule file under its output name, and every program passes ncvalidate. Every copy is
 // recorded nested, and a second run of the job nests nothing.
+// It runs the job once more at its end, which clears the work copies of the part programs that
+// ncvalidate judges the programs by: a run of its own, so that the shared run stays judgeable for
+// the tests that read it in whatever order the tests run.
 TEST_F(EndToEnd, EveryChosenPatternGetsItsProgramsWhichPassNcvalidate) {
-    SampleRun& run = allPatterns();
+    SampleRun run = runSample({});
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     // FnFinish read ZonePost's hand-back (ZonePost starts "FnFinish /ARMAIN=1", which ends with

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -153,8 +154,12 @@ PatternBlocks patternBlocks(const std::string& program) {
 
 // The run ends; every chosen pattern has its .LCD and .LMT (and its .SCH) in the laser output
 // folder and no punch program; nestvalidate and ncvalidate find no fault.
+// Each of the two tests below runs its job once more at its end (a second run nests nothing), and
+// a run clears the first run's work copies of the part programs, without which ncvalidate cannot
+// judge its programs: they make runs of their own, so that the shared runs stay judgeable for
+// the tests that read them in whatever order the tests run.
 TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
-    RoadRun& run = laserRun();
+    RoadRun run = runRoad("JOB2.mrp");
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     OPEN_ROAD_INSTALLATION(run);
@@ -183,7 +188,7 @@ TEST(LaserRoads, TheLaserJobWritesAProgramPerPatternThatPasses) {
 // The combination's programs punch and cut: each holds tool calls and the laser head's cuts;
 // nestvalidate and ncvalidate (hits and cuts) find no fault.
 TEST(LaserRoads, TheCombinationJobWritesProgramsThatPunchAndCut) {
-    RoadRun& run = combinationRun();
+    RoadRun run = runRoad("JOB3.mrp");
     ASSERT_TRUE(run.result.clean()) << run.result.err << run.result.sanitizerLog;
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     OPEN_ROAD_INSTALLATION(run);
@@ -281,6 +286,46 @@ TEST(LaserRoads, ThePatternsAreCutUnderTheConditionOfTheirShape) {
     }
 }
 
+// The first marked pattern's program of a run, and its lines without their line ends.
+struct FirstProgram {
+    std::string pattern, path, original;
+    std::vector<std::string> lines;
+};
+
+void readFirstProgram(RoadRun& run, const char* extension, FirstProgram& out) {
+    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
+    ASSERT_FALSE(patterns.empty());
+    out.pattern = patterns.front().name;
+    out.path = patterns.front().base + extension;
+    out.original = run.inst->readFile(out.path);
+    std::istringstream in(out.original);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out.lines.push_back(line);
+    }
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    return text;
+}
+
+// The program spoiled so: ncvalidate ends with 1, naming the pattern and each of `texts`. The
+// program is given back its own text after.
+void expectNamed(RoadRun& run, const FirstProgram& p, const std::string& text,
+                 const std::vector<std::string>& texts) {
+    run.inst->writeFile(p.path, text);
+    const testsupport::RunResult check = runTool(*run.inst, "ncvalidate");
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    EXPECT_NE(check.err.find(p.pattern + ": "), std::string::npos) << check.err;
+    for (const std::string& t : texts)
+        EXPECT_NE(check.err.find(t), std::string::npos) << t << "\n" << check.err;
+    run.inst->writeFile(p.path, p.original);
+}
+
 // A laser program spoiled after the run: one cut moved by 1 mm, one contour left out, or the first
 // cutting condition E3 made E1 (the machine's table gives the small holes E3). ncvalidate names
 // the pattern and the copy and ends with 1.
@@ -288,22 +333,11 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
     RoadRun& run = laserRun();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
     OPEN_ROAD_INSTALLATION(run);
-    const std::vector<RoadPattern> patterns = markedPatterns(*run.inst);
-    ASSERT_FALSE(patterns.empty());
-    const std::string program = patterns.front().base + ".LCD";
-    const std::string original = run.inst->readFile(program);
-    std::vector<std::string> lines;
-    {
-        std::istringstream in(original);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-    }
-    auto joined = [](const std::vector<std::string>& from) {
-        std::string text;
-        for (const std::string& l : from)
-            text += l + "\n";
-        return text;
-    };
+    FirstProgram program;
+    readFirstProgram(run, ".LCD", program);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string>& lines = program.lines;
+    const std::string& original = program.original;
     // The first cut with an X word: its X one millimetre further.
     std::vector<std::string> moved = lines;
     bool movedOne = false;
@@ -348,19 +382,67 @@ TEST(LaserRoads, ASpoiledLaserProgramIsNamedWithItsPatternAndCopy) {
     const struct {
         const char* what;
         std::string text;
-    } cases[] = {{"a cut moved by 1 mm", joined(moved)},
-                 {"a contour left out", joined(without)},
-                 {"the first E3 made E1", joined(slower)}};
+    } cases[] = {{"a cut moved by 1 mm", joinedLines(moved)},
+                 {"a contour left out", joinedLines(without)},
+                 {"the first E3 made E1", joinedLines(slower)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        run.inst->writeFile(program, c.text);
-        const testsupport::RunResult check = runTool(*run.inst, "ncvalidate");
-        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
-        EXPECT_NE(check.err.find(patterns.front().name + ": "), std::string::npos) << check.err;
-        EXPECT_NE(check.err.find(" at ("), std::string::npos) << check.err;
-        EXPECT_NE(check.err.find("part program line"), std::string::npos) << check.err;
+        expectNamed(run, program, c.text, {" at (", "part program line"});
     }
-    run.inst->writeFile(program, original);
+}
+
+// A combination program spoiled after the run where nothing cuts or punches differently: the
+// sheet sent by G70 where no part goes in the laser head's section before a rapid move, the clamps
+// moved by G25 between two punched hits, and the E3 written for a hole D3 and the pattern of holes
+// after it made E1. ncvalidate names each and ends with 1.
+TEST(LaserRoads, ASpoiledCombinationProgramIsNamedWhereNoCutOrHitMoves) {
+    RoadRun& run = combinationRun();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.out << run.result.err;
+    OPEN_ROAD_INSTALLATION(run);
+    FirstProgram program;
+    readFirstProgram(run, ".GCD", program);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string>& lines = program.lines;
+    const std::string& original = program.original;
+    const auto laser = std::find(lines.begin(), lines.end(), "M100");
+    ASSERT_NE(laser, lines.end()) << original;
+    // Before the first rapid move that follows a cut in the laser head's section.
+    auto rapid = laser;
+    while (rapid != lines.end() &&
+           !(rapid->rfind("G00X", 0) == 0 && std::prev(rapid)->rfind("G01", 0) == 0))
+        ++rapid;
+    ASSERT_NE(rapid, lines.end()) << original;
+    // Between the first two hits of one tool.
+    auto hit = lines.begin();
+    while (hit != laser && !(hit->rfind("X", 0) == 0 && std::prev(hit)->rfind("X", 0) == 0))
+        ++hit;
+    ASSERT_NE(hit, laser) << original;
+    const auto e3 = std::find(lines.begin(), lines.end(), "E3");
+    ASSERT_NE(e3, lines.end()) << original;
+    ASSERT_TRUE(std::next(e3, 2) < lines.end() && *std::next(e3, 2) == "G112I3.") << original;
+    auto with = [&](std::vector<std::string>::const_iterator at, const std::string& line,
+                    bool instead) {
+        std::vector<std::string> spoiled(lines.cbegin(), at);
+        spoiled.push_back(line);
+        spoiled.insert(spoiled.end(), instead ? std::next(at) : at, lines.cend());
+        return joinedLines(spoiled);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"a G70 where no part goes", with(rapid, "G70X1900.Y950.", false),
+         "G70 to (1900.000, 950.000) (program line"},
+        {"a G25 between two hits", with(hit, "G25X-35.", false), "G25 X-35.000 at ("},
+        {"the E3 of a hole and its pattern made E1", with(e3, "E1", true),
+         "is cut under E1 where the machine's table gives its size 3.000 in row 0 the "
+         "condition E3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectNamed(run, program, c.text, {c.fault});
+    }
 }
 
 // Drops an item from every line of a pattern in a source file; false when none was dropped.

@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <tuple>
 
 namespace {
 
+using ncvalidate::Cut;
 using ncvalidate::Hit;
 
 NsToolEntry tool(int number, int shape, float x, float y, float angle = 0.0f) {
@@ -218,6 +222,75 @@ TEST(NcValidateCompare, HitsReachingIntoAnotherCopy) {
         // A hit paired with no expected hit is already a fault of its own.
         EXPECT_TRUE(ncvalidate::HitsIntoOtherCopies(copies, {e}, {h}, tools, {-1}).empty());
     }
+}
+
+// Copies that share their part's rings, each turned a quarter and moved into its place, are
+// judged as copies whose rings were placed one by one: seven copies of a 30 x 30 part with a
+// window, 5 apart in a row; hits and cuts of each copy reaching into the next one, into its
+// window and across it, taken in an order that makes the judge come back to copies it left.
+TEST(NcValidateCompare, CopiesSharingTheirPartsRingsAreJudgedAsPlacedOnes) {
+    using Rings = ncvalidate::PieceRings;
+    const auto part = std::make_shared<const Rings>(
+        Rings{{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, {{5, 5}, {12, 5}, {12, 12}, {5, 12}}});
+    std::vector<ncvalidate::CopyPiece> shared, placed;
+    for (int k = 0; k < 7; ++k) {
+        ncvalidate::CopyPiece c;
+        c.copy = "copy " + std::to_string(k);
+        c.part = part;
+        c.cosine = 0;
+        c.sine = 1;
+        c.dx = 35 * k + 30;
+        shared.push_back(c);
+        ncvalidate::CopyPiece p;
+        p.copy = c.copy;
+        for (const auto& ring : *part) {
+            p.rings.emplace_back();
+            for (const auto& [x, y] : ring)
+                p.rings.back().emplace_back(c.dx - y, x);
+        }
+        placed.push_back(p);
+    }
+    // The window of copy k turned: (18..25, 5..12) from its corner.
+    const NsToolEntry ro10 = tool(107, 1, 10, 10), ro5 = tool(103, 1, 5, 5);
+    const ncvalidate::ToolTable tools{{107, ro10}, {103, ro5}};
+    std::vector<ncvalidate::ExpectedHit> asked;
+    std::vector<Hit> punched;
+    std::vector<Cut> cutsAsked, cut;
+    for (const int k : {0, 5, 1, 4, 2, 3}) {
+        const double x = 35 * k;
+        for (const auto& [hx, hy, t] : {std::tuple{x + 32, 15.0, ro10},    // 2 into the next
+                                        std::tuple{x + 56.5, 8.5, ro5}}) { // in its window
+            ncvalidate::ExpectedHit e = expected(hx, hy, t);
+            e.copy = shared[static_cast<std::size_t>(k)].copy;
+            e.copyIndex = k;
+            asked.push_back(e);
+            punched.push_back(actual(hx, hy, t.tool_no));
+            punched.back().line = static_cast<int>(punched.size());
+        }
+        Cut across;
+        across.x0 = x + 15;
+        across.y0 = 20;
+        across.x1 = x + 85;
+        across.y1 = 20;
+        across.line = 100 + k;
+        across.copy = shared[static_cast<std::size_t>(k)].copy;
+        across.copyIndex = k;
+        cutsAsked.push_back(across);
+        cut.push_back(across);
+    }
+    std::vector<int> pairedHits(punched.size()), pairedCuts(cut.size());
+    for (std::size_t i = 0; i < pairedHits.size(); ++i)
+        pairedHits[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < pairedCuts.size(); ++i)
+        pairedCuts[i] = static_cast<int>(i);
+    const std::vector<std::string> hits =
+        ncvalidate::HitsIntoOtherCopies(shared, asked, punched, tools, pairedHits);
+    EXPECT_EQ(hits, ncvalidate::HitsIntoOtherCopies(placed, asked, punched, tools, pairedHits));
+    EXPECT_EQ(hits.size(), 6u) << testing::PrintToString(hits);
+    const std::vector<std::string> cuts =
+        ncvalidate::CutsIntoOtherCopies(shared, cutsAsked, cut, pairedCuts);
+    EXPECT_EQ(cuts, ncvalidate::CutsIntoOtherCopies(placed, cutsAsked, cut, pairedCuts));
+    EXPECT_EQ(cuts.size(), 11u) << testing::PrintToString(cuts);
 }
 
 // The NC text of the two-zone golden read back: the repositionings (G70 and G27 to zone 2 and

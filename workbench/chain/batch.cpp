@@ -38,11 +38,6 @@ void message(const std::string& text) {
 
 using results::equalsNoCase;
 
-std::string fileNameOf(std::string_view entry) {
-    const std::size_t cut = entry.rfind('\\');
-    return std::string(cut == std::string_view::npos ? entry : entry.substr(cut + 1));
-}
-
 std::string folderOf(std::string_view entry) {
     const std::size_t cut = entry.rfind('\\');
     return std::string(cut == std::string_view::npos ? std::string_view() : entry.substr(0, cut));
@@ -181,6 +176,11 @@ void SelectOnlyBatchEntry(int index) {
         b.selected[index] = true;
 }
 
+std::string BatchEntryName(std::string_view entry) {
+    const std::size_t cut = entry.rfind('\\');
+    return std::string(cut == std::string_view::npos ? entry : entry.substr(cut + 1));
+}
+
 bool IsPlainMachineName(std::string_view name) {
     if (name.empty() || name.size() > static_cast<std::size_t>(kMachineNameLength))
         return false;
@@ -240,7 +240,7 @@ int OnBatchRun(CKWBView* view) {
     b.nextFile = 0;
     for (std::size_t i = 0; i < b.schedule.size(); ++i)
         for (std::size_t j = i + 1; j < b.schedule.size(); ++j)
-            if (equalsNoCase(fileNameOf(b.schedule[i]), fileNameOf(b.schedule[j]))) {
+            if (equalsNoCase(BatchEntryName(b.schedule[i]), BatchEntryName(b.schedule[j]))) {
                 message(NsFormat("Duiplicate Name ... %s  ", b.schedule[i].c_str()));
                 FillEntryGrid(1);
                 return 0;
@@ -285,7 +285,7 @@ int PrepareNextBatchFile() {
     if (!readBatchFile(mrp))
         return -2;
     RegularTableScope regular;
-    const std::string name = fileNameOf(entry);
+    const std::string name = BatchEntryName(entry);
     if (RegularParts().count == 0) {
         // Nothing to nest: empty parts files and NST.PR naming this file, so that the
         // preprocessor answers "nothing to nest" and ListMake records this file, not the parts
@@ -406,7 +406,7 @@ BatchButtons OnBatchListSelChange() {
     const std::string input = WorkbenchEntrySettings().inputFolder;
     SelectBatchFolderForMrp(entry + ".mrp");
     WorkbenchEntrySettings().inputFolder = input;
-    const std::string name = fileNameOf(entry);
+    const std::string name = BatchEntryName(entry);
     std::string res, ber;
     NsMakeBatchPath((name + ".RES").c_str(), res);
     NsMakeBatchPath((name + ".BER").c_str(), ber);

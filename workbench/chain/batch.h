@@ -34,6 +34,10 @@ void ResetBatch();
 // The batch list's selection: exactly entry `index` selected.
 void SelectOnlyBatchEntry(int index);
 
+// The file name of a list entry (the text after its last backslash), by which Run tells two
+// entries apart.
+std::string BatchEntryName(std::string_view entry);
+
 // Run: nothing while a chain runs; an empty list only refills the entry grid; else the list is
 // copied into the schedule table (a list over 1024 entries or an entry over 255 characters is
 // refused with a message, nothing run), names equal without case are refused ("Duiplicate Name

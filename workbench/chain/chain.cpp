@@ -73,6 +73,15 @@ void sendNextPhase(CKWBView* view, int channel) {
 // says so.
 void runModeStep(CKWBView* view, int channel, int phase) {
     host().BringMainFrameToFront();
+    // An installation moved away under the run: its path names another folder now, which the
+    // next step would work in beside whatever runs there.
+    if (!CheckRunFolder()) {
+        if (channel == 1)
+            StopChain(view);
+        else
+            send(view, channel, 99);
+        return;
+    }
     const int mode = ChainChannelOf(channel).mode;
     if (RunChainStep(view, channel, mode, phase))
         return;
@@ -105,6 +114,14 @@ void finishChannel1() {
     if (mode == 7 || mode == 8) {
         // The batch loop owns the rest: the frame stays disabled, the parts tables untouched.
         s.channel[0] = ChainChannel();
+        return;
+    }
+    if (!CheckRunFolder(false)) {
+        // The parts files and the machine at the installation's path are another folder's now:
+        // nothing is written there nor read back from there.
+        h.EnableMainFrame();
+        s.channel[0] = ChainChannel();
+        s.backFromScheduling = false;
         return;
     }
     if (mode == 5 || mode == 6)

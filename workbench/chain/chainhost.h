@@ -84,6 +84,10 @@ class ChainHost {
     // Loads and stages the next file of a batch: 1, or negative when no file is left (-1) or the
     // file cannot be set up (-2). Until batch nesting exists: -1 (no file).
     virtual int PrepareNextBatchFile();
+    // A batch file's post-processor has ended well, and the list program is to record the file:
+    // what the host keeps of the file's run. Nothing by default (the workbench keeps the parts
+    // entry file as it was; nestrun keeps the nested quantities in it).
+    virtual void BatchFileNested() {}
     // The schedule name question (schedule mode), the blank-nesting flags and the blank-sheet
     // data in NST.PR: 1, or 0 when refused. Until the workbench's own exists: 0 after "Blank
     // nesting is not available here.".

@@ -118,6 +118,11 @@ void batchFinish(CKWBView* v) {
     hostChainsteps().WriteBatchOutputNames();
     startFnFinish(v);
 }
+// The host keeps what it keeps of a post-processed batch file before the list program records it.
+void batchListMakeNested(CKWBView* v) {
+    hostChainsteps().BatchFileNested();
+    startListMakeNested(v);
+}
 
 // FnStage and NsStage report their own failure with 1; FnStage, ours, documents 0 (done) and 4
 // (nothing to nest).
@@ -251,7 +256,7 @@ const Row<2> kBatchSteps[] = {
     {31, {judgeBatchFnPlace, judgeBatchNsPlace}},
     {40, {batchFinish, batchFinish}},
     {41, {judgeBatchFnFinish, judgeBatchFnFinish}},
-    {50, {startListMakeNested, startListMakeNested}},
+    {50, {batchListMakeNested, batchListMakeNested}},
     {51, {nextBatchFile, nextBatchFile}},
     {55, {startListMakeNothing, startListMakeNothing}},
     {56, {nextBatchFile, nextBatchFile}},

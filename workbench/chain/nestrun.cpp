@@ -35,11 +35,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <thread>
 #include <time.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -84,6 +87,44 @@ int selectStoredSheets() {
     list.applySelection(checked);
     return list.write(stockpick::kCaption) ? 1 : 0;
 }
+
+// The jobs of a batch as nestrun runs them, each as a single run runs its job: the job file held
+// for the whole batch and checked before anything starts (its lines, its machines, whether its
+// nested quantities can be kept), loaded for its cycle only as it was checked, and its nested
+// quantities kept in it after its cycle. A job that could not run or keep its quantities, or
+// whose post-processing wrote none of its programs, makes the batch end other than 0.
+class BatchJobs {
+  public:
+    BatchJobs(ChainHost& host, std::FILE* out) : host_(host), out_(out) {}
+
+    // Holds and checks the file of every entry of the batch list; false after the refusal.
+    bool takeAll();
+    // Phase 10 of a cycle: the next file loaded when it is still the one checked
+    // (PrepareNextBatchFile's result; -2 when it is not).
+    int prepareNext();
+    // The post-processor works on the file of this cycle.
+    void postProcessing() { postProcessed_ = true; }
+    // The file of this cycle post-processed, before the list program records it (its .RES is
+    // then no older than the job file), or the chain stopped in its cycle: the programs it wrote
+    // and its nested quantities kept in its job file.
+    void finish();
+    bool failed() const { return failed_; }
+
+  private:
+    struct Job {
+        std::string path; // the entry's file, as Windows text
+        instance::FileHold hold;
+    };
+
+    ChainHost& host_;
+    std::FILE* out_;
+    std::deque<Job> jobs_; // one per entry of the list
+    int current_ = -1;     // the job whose cycle runs
+    winpath::FileTime start_{};
+    long nestedBefore_ = 0;
+    bool postProcessed_ = false;
+    bool failed_ = false;
+};
 
 class HeadlessHost : public ChainHost {
   public:
@@ -151,12 +192,21 @@ class HeadlessHost : public ChainHost {
     // the output names of a batch file, as the window host does them.
     void ReloadPatternData() override { NsPslInit(); }
     void RestoreLayoutFile() override { ::RestoreLayoutFile(); }
-    int WriteBatchOutputNames() override { return ::WriteBatchOutputNames(); }
+    int WriteBatchOutputNames() override {
+        if (batch_)
+            batch_->postProcessing();
+        return ::WriteBatchOutputNames();
+    }
 
     int PrepareNextBatchFile() override {
         stepStart_ = Clock::now();
-        return ::PrepareNextBatchFile();
+        return batch_ ? batch_->prepareNext() : ::PrepareNextBatchFile();
     }
+    void BatchFileNested() override {
+        if (batch_)
+            batch_->finish();
+    }
+    void setBatch(BatchJobs* batch) { batch_ = batch; }
     int PrepareBlankNesting(CKWBView* view) override {
         stepStart_ = Clock::now();
         return ChainHost::PrepareBlankNesting(view);
@@ -175,6 +225,7 @@ class HeadlessHost : public ChainHost {
     std::map<int, Clock::time_point> timers_;
     Clock::time_point stepStart_ = Clock::now();
     int patternVisits_ = 0;
+    BatchJobs* batch_ = nullptr;
 };
 
 // The input folder of a nesting mode's folder set (1 punch, 2 laser), as the mode change makes it
@@ -319,21 +370,6 @@ bool enterModeOfJob(const std::string& job, std::FILE* out) {
     return changed;
 }
 
-// After a run that stopped: the machine the job's lines name when the run was not on it (the
-// installation has no parameter file of it, so the current machine stayed).
-void sayMachineOfJob(std::FILE* out) {
-    const PartsTable& parts = CurrentParts();
-    if (parts.count == 0)
-        return;
-    const std::string machine = nsfield::str(parts[0].record.machine);
-    const std::string current = NsCurMachineName();
-    if (machine.empty() || results::equalsNoCase(machine, current))
-        return;
-    std::fprintf(out,
-                 "the job is for machine %s, which has no parameter file here; the run was on %s\n",
-                 machine.c_str(), current.c_str());
-}
-
 // The time a run started, on the clock the file system stamps files with (its coarse tick), so a
 // file this run writes is never older than the start.
 winpath::FileTime runStartTime() {
@@ -351,24 +387,36 @@ bool writtenSince(const std::string& path, const winpath::FileTime& start) {
                  (t->seconds == start.seconds && t->nanoseconds >= start.nanoseconds));
 }
 
-// Each entry of RealOutput.dat and whether this run wrote its NC program.
-void printOutputs(std::FILE* out, const winpath::FileTime& start) {
+// The programs of the output list, and how many of them this run wrote.
+struct OutputCount {
+    int listed = 0;
+    int written = 0;
+};
+
+// Each entry of RealOutput.dat and whether this run wrote its NC program, under `title`.
+OutputCount printOutputs(std::FILE* out, const winpath::FileTime& start,
+                         const std::string& title = "outputs") {
+    OutputCount count;
     std::string list;
     NsMakeTempPath("RealOutput.dat", list);
     if (!winpath::exists(list)) {
         std::fprintf(out, "no output list (RealOutput.dat)\n");
-        return;
+        return count;
     }
-    std::fprintf(out, "outputs\n");
+    std::fprintf(out, "%s\n", title.c_str());
     std::string folder, name;
     for (int order = 1; NsFindRealOutputByOrder(order, &folder, name); ++order) {
         std::string program;
         NsJoinPath(program, folder, name + ProgramExtension());
-        const char* state = writtenSince(program, start) ? "written"
-                            : winpath::exists(program)   ? "not written (an earlier run's)"
-                                                         : "missing";
+        const bool written = writtenSince(program, start);
+        const char* state = written                    ? "written"
+                            : winpath::exists(program) ? "not written (an earlier run's)"
+                                                       : "missing";
         std::fprintf(out, "  %3d  %-40s %s\n", order, program.c_str(), state);
+        ++count.listed;
+        count.written += written ? 1 : 0;
     }
+    return count;
 }
 
 // The regular parts as the run left them (re-read from NSTPARTS.DAT at its end).
@@ -380,22 +428,58 @@ void printParts(std::FILE* out) {
                      parts[i].record.quantity, parts[i].record.nested);
 }
 
+// The job file held for the whole run, so that no other run (of this installation or another
+// reaching the file by its host path) runs it meanwhile. False after the refusal and the line
+// `refused` (`code` the exit code); a file that is not there is left to the reader, which says
+// where it looked.
+bool holdJob(const std::string& job, instance::FileHold& hold, std::FILE* out, int& code,
+             const char* refused = "the run was refused") {
+    const std::optional<std::string> host = winpath::toHost(job);
+    if (!host)
+        return true;
+    switch (hold.take(*host)) {
+    case instance::Lock::Result::Acquired:
+        return true;
+    case instance::Lock::Result::Failed:
+        if (errno == ENOENT)
+            return true;
+        // A FIFO would hang the reader until a writer came.
+        disp_error(("The job file " + job + " cannot be held for the run: " +
+                    (errno == EINVAL || errno == EISDIR ? std::string("it is no regular file")
+                                                        : std::string(std::strerror(errno))) +
+                    ".")
+                       .c_str());
+        code = 2;
+        break;
+    default:
+        disp_error(("The job file " + job +
+                    " is in use by another nesting run (of this installation or another): the "
+                    "run is refused.")
+                       .c_str());
+        code = 1;
+        break;
+    }
+    std::fprintf(out, "%s\n", refused);
+    return false;
+}
+
 // The nested quantities the run recorded, kept in the job's file as the workbench's Save keeps
-// them: a second run of the job nests only what is left.
-void keepNestedInJob(const std::string& job, std::FILE* out) {
-    switch (SaveJobWithoutWindow(job)) {
+// them (only into the file the run read and held, as it read it): a second run of the job nests
+// only what is left. False when they could not be kept.
+bool keepNestedInJob(const std::string& job, const instance::FileHold& hold, std::FILE* out) {
+    switch (KeepJobOfRun(job, hold)) {
     case 1:
         std::fprintf(out, "the nested quantities are kept in %s\n", job.c_str());
-        break;
+        return true;
     case 0:
         std::fprintf(out,
                      "the nested quantities are not kept in %s: a parts-entry file keeps no "
                      "filler line\n",
                      job.c_str());
-        break;
+        return true;
     default:
         std::fprintf(out, "the nested quantities could not be kept in %s\n", job.c_str());
-        break;
+        return false;
     }
 }
 
@@ -415,7 +499,7 @@ void printBatchOutcomes(std::FILE* out, const winpath::FileTime& start) {
     std::fprintf(out, "batch results\n");
     for (const std::string& entry : Batch().list) {
         const std::size_t cut = entry.rfind('\\');
-        const std::string name = cut == std::string::npos ? entry : entry.substr(cut + 1);
+        const std::string name = BatchEntryName(entry);
         WorkbenchEntrySettings().inputFolder = cut == std::string::npos ? "" : entry.substr(0, cut);
         std::string ber, res;
         NsMakeBatchPath((name + ".BER").c_str(), ber);
@@ -440,6 +524,95 @@ void printBatchOutcomes(std::FILE* out, const winpath::FileTime& start) {
                          p.quantity, p.ratio / 1000.0);
     }
     ClearResTables();
+}
+
+// Room for a held file per entry of a long batch list beside what the run opens itself.
+void allowOpenFiles(std::size_t files) {
+    rlimit limit{};
+    const rlim_t wanted = static_cast<rlim_t>(files) + 256;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+bool BatchJobs::takeAll() {
+    const std::vector<std::string>& list = Batch().list;
+    allowOpenFiles(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Job& job = jobs_.emplace_back();
+        job.path = list[i] + ".mrp";
+        // A name the list holds twice is Run's to refuse ("Duiplicate Name"): held once.
+        const bool twice = std::any_of(
+            list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i), [&](const std::string& e) {
+                return results::equalsNoCase(BatchEntryName(e), BatchEntryName(list[i]));
+            });
+        if (twice)
+            continue;
+        int code = 0;
+        const char* refused = "the batch was refused";
+        if (!holdJob(job.path, job.hold, out_, code, refused))
+            return false;
+        // As a single run opens its job: its lines, its machines, something to nest.
+        const bool opened = OpenJobWithoutWindow(job.path) != 0;
+        if (opened && !job.hold.held() && !holdJob(job.path, job.hold, out_, code, refused))
+            return false;
+        if (!opened || CheckJobCanBeSaved(job.path) < 0) {
+            std::fprintf(out_, "%s\n", refused);
+            return false;
+        }
+    }
+    return true;
+}
+
+int BatchJobs::prepareNext() {
+    current_ = -1;
+    const int next = Batch().nextFile;
+    if (next >= 0 && next < Batch().fileCount() && next < static_cast<int>(jobs_.size())) {
+        const Job& job = jobs_[static_cast<std::size_t>(next)];
+        const instance::FileHold::State state =
+            job.hold.held() ? job.hold.state() : instance::FileHold::State::Unchanged;
+        if (state != instance::FileHold::State::Unchanged) {
+            disp_error(
+                ("The job file " + job.path + " was " +
+                 (state == instance::FileHold::State::Changed ? "changed" : "replaced or removed") +
+                 " after the batch checked it: it is not run, and the batch stops.")
+                    .c_str());
+            failed_ = true;
+            return -2;
+        }
+    }
+    start_ = runStartTime();
+    const int prepared = ::PrepareNextBatchFile();
+    if (prepared == 1) {
+        current_ = next;
+        nestedBefore_ = NestedOfRegularLines();
+        postProcessed_ = false;
+    }
+    return prepared;
+}
+
+void BatchJobs::finish() {
+    // Only the post-processor records nested copies.
+    if (current_ < 0 || !postProcessed_)
+        return;
+    const Job& job = jobs_[static_cast<std::size_t>(current_)];
+    current_ = -1;
+    // The installation's path names another folder now: nothing is read back from there.
+    if (!CheckRunFolder(false))
+        return;
+    const OutputCount outputs = printOutputs(out_, start_, "outputs of " + job.path);
+    if (outputs.listed > 0 && outputs.written == 0) {
+        std::fprintf(out_, "no program of the output list of %s was written by this batch\n",
+                     job.path.c_str());
+        failed_ = true;
+    }
+    // The parts as the post-processor left them, read back as the end of a single run reads them.
+    host_.LoadRegularParts();
+    host_.ResolveLongFileNames();
+    host_.LoadFillerParts();
+    if (NestedOfRegularLines() != nestedBefore_ && !keepNestedInJob(job.path, job.hold, out_))
+        failed_ = true;
 }
 
 // Starts a run through `start` (false: it refused, after `refused` is printed) and runs the clock
@@ -485,7 +658,13 @@ void PrintNestRunUsage(std::FILE* out) {
         "all nested is refused by the Nesting command (\"No parts to nest !\", exit code 1).\n"
         "       nestrun --batch A.mrp B.mrp ...\n"
         "Runs the files as a batch: Run's pre-check, then one nesting cycle per file without the\n"
-        "pattern choice; prints each file's outcome from its .BER and .RES in the batch folder.\n"
+        "pattern choice, on the machine the file's first line names; prints each file's outcome\n"
+        "from its .BER and .RES in the batch folder. Each file is held and checked as a single\n"
+        "run holds and checks its job (one that cannot run refuses the batch, exit code 1), and\n"
+        "keeps its nested quantities as a single run keeps them; a file changed after its check\n"
+        "stops the batch before its cycle. Exit code 0 when every file ran to its end, 1 when the\n"
+        "batch was refused or stopped, or a file wrote no program of its output list or could\n"
+        "not keep its nested quantities.\n"
         "       nestrun --tool MODE [ARG]\n"
         "Runs one tool mode of the workbench as its command starts it: 101 blank-sheet\n"
         "registration, 102 nesting data manager, 103 G-code manager, 104 machine parameter\n"
@@ -495,7 +674,12 @@ void PrintNestRunUsage(std::FILE* out) {
         "Other questions are answered from the installation's \"Answers\".\n"
         "The installation's run lock is held for the whole run: a second nestrun, or the\n"
         "Nesting program, is refused meanwhile (exit code 1).\n"
-        "Exit code: 0 the run reached its last step, 1 it stopped, 2 usage or set-up error.\n",
+        "The job file is held for the whole run: a second run of it, from this installation\n"
+        "or another, is refused meanwhile (exit code 1); nothing is made whose nested\n"
+        "quantities could not be kept in it (exit code 2), and a file changed meanwhile keeps\n"
+        "its new lines (the run names the quantities it could not keep, exit code 1).\n"
+        "Exit code: 0 the run reached its last step, 1 it stopped (or wrote no program of its\n"
+        "output list, or could not keep its nested quantities), 2 usage or set-up error.\n",
         out);
 }
 
@@ -653,11 +837,21 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
         return 1;
     const winpath::FileTime start = runStartTime();
     const std::string job = jobPath(options.job);
+    instance::FileHold jobHold;
+    int refused = 0;
+    if (!holdJob(job, jobHold, out, refused))
+        return refused;
     if (!enterModeOfJob(job, out))
         return 2;
     std::fprintf(out, "nestrun %s\n", job.c_str());
     std::fflush(out);
     if (!OpenJobWithoutWindow(job))
+        return 2;
+    // A file that appeared after the hold was tried is held now, or the run does not start.
+    if (!jobHold.held() && !holdJob(job, jobHold, out, refused))
+        return refused;
+    // Nothing is made whose nested quantities could not be kept afterwards.
+    if (CheckJobCanBeSaved(job) < 0)
         return 2;
     const long nestedBefore = NestedOfRegularLines();
     UnloadingRunControl runControl;
@@ -666,14 +860,16 @@ int RunNestRun(const NestRunOptions& options, std::FILE* out) {
     SetChainHost(&host);
     ResetChain();
 
-    const int code = runChain(
+    int code = runChain(
         host, [] { return OnNesting(nullptr) != 0; }, "the Nesting command stopped", "run", out);
-    if (code != 0)
-        sayMachineOfJob(out);
-    printOutputs(out, start);
+    const OutputCount outputs = printOutputs(out, start);
+    if (code == 0 && outputs.listed > 0 && outputs.written == 0) {
+        std::fprintf(out, "no program of the output list was written by this run\n");
+        code = 1;
+    }
     printParts(out);
-    if (NestedOfRegularLines() != nestedBefore)
-        keepNestedInJob(job, out);
+    if (NestedOfRegularLines() != nestedBefore && !keepNestedInJob(job, jobHold, out))
+        code = 1;
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;
@@ -684,8 +880,6 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
     if (const int refused = startConfiguredRun(runLock, out))
         return refused;
     const winpath::FileTime start = runStartTime();
-    ResetWorkbenchEntryState();
-    CleanWorkFoldersAtStart();
     ResetBatch();
     for (const std::string& file : options.batchFiles)
         Batch().list.push_back(batchEntry(file));
@@ -695,17 +889,28 @@ int RunNestRunBatch(const NestRunOptions& options, std::FILE* out) {
         std::fprintf(out, "  %s\n", entry.c_str());
     std::fflush(out);
 
-    UnloadingRunControl runControl;
     HeadlessHost host(options, out);
+    BatchJobs jobs(host, out);
+    if (!jobs.takeAll())
+        return 1;
+    ResetWorkbenchEntryState();
+    CleanWorkFoldersAtStart();
+    UnloadingRunControl runControl;
+    host.setBatch(&jobs);
     SetRunControl(&runControl);
     SetChainHost(&host);
     ResetChain();
     // The pre-check writes a failing file's reports as it does with the dialog open.
     Batch().dialogOpen = true;
-    const int code = runChain(
+    int code = runChain(
         host, [] { return OnBatchRun(nullptr) != 0; }, "Run refused the batch", "batch", out);
     Batch().dialogOpen = false;
+    jobs.finish();
     printBatchOutcomes(out, start);
+    if (code == 0 && jobs.failed()) {
+        std::fprintf(out, "not every job of the batch ran to its end\n");
+        code = 1;
+    }
     SetChainHost(nullptr);
     SetRunControl(nullptr);
     return code;

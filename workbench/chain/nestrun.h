@@ -31,13 +31,23 @@ void PrintNestRunUsage(std::FILE* out);
 
 // The run; the process exit code: 0 when the mode reached its last step, 1 when it stopped (or
 // the Nesting command refused the job, or the installation's run lock is held: the Nesting
-// program or another nestrun works in it), 2 on a set-up error. Steps, outputs (each marked
-// "written" only when this run wrote it) and parts are printed on `out`. The run lock is held for
-// the whole run, the batch run's too.
+// program or another nestrun works in it; or the job file is held by another run; or the run
+// wrote none of the programs of its output list; or its nested quantities could not be kept in
+// the job), 2 on a set-up error (also a job whose nested quantities could not be kept: checked
+// before anything starts). Steps, outputs (each marked "written" only when this run wrote it) and
+// parts are printed on `out`. The run lock is held for the whole run, the batch run's too, and
+// the job file's hold too.
 int RunNestRun(const NestRunOptions& options, std::FILE* out);
-// The batch run of options.batchFiles: Run with its pre-check, then the chain's batch mode until
-// no file is left; then each file's outcome from its .BER and .RES. 0 when the chain ran to the
-// end of the list, 1 when Run refused or the chain stopped, 2 on a set-up error.
+// The batch run of options.batchFiles: every job file held and checked as the single run holds and
+// checks its job (a job that cannot run refuses the batch before anything starts), Run with its
+// pre-check, then the chain's batch mode until no file is left, each job on the machine its first
+// line names; after each job's post-processor its nested quantities kept in its file as the single
+// run keeps them (only in the file checked, as it was checked), then its outcome from its .BER and
+// .RES. 0 when every job of the list ran to its end; 1 when the batch was refused (a job held by
+// another run, no regular file, a job the single run would not run, Run's refusal), when the
+// chain stopped (a job changed after its check stops it before its cycle), or when a job wrote
+// none of the programs of its output list or could not keep its nested quantities; 2 on a set-up
+// error of the installation.
 int RunNestRunBatch(const NestRunOptions& options, std::FILE* out);
 // The tool mode of options.toolMode as the workbench's command starts it, on the same host: 0
 // when the mode ran to its end, 1 when it was refused or stopped (or the run lock is held), 2 on

@@ -7,6 +7,7 @@
 #include "datalib/nssource.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/nstsettings/nstsettings.h"
+#include "platform/process/process.h"
 #include "platform/textfile/textfile.h"
 #include "platform/winpath/winpath.h"
 
@@ -354,4 +355,20 @@ int TakeRunLock(instance::Lock& lock, std::string* failure) {
         *failure = runLockFailure(path, error);
     errno = error;
     return -1;
+}
+
+int CheckRunFolder(bool say) {
+    const int lock = process::runLock();
+    if (lock < 0)
+        return 1;
+    const std::string root = nstsettings::installationRoot();
+    if (instance::namesOpenFile(root, lock))
+        return 1;
+    if (say)
+        disp_error(("The installation " + root +
+                    " is no longer the folder this run locked: it was moved away or replaced "
+                    "while the run worked. The run stops; its work is not carried into the "
+                    "folder that stands there now.")
+                       .c_str());
+    return 0;
 }

@@ -102,6 +102,13 @@ int TakeRunLock(instance::Lock& lock, std::string* failure = nullptr);
 extern const char* const kNestRunLockBusy;
 extern const char* const kNestingLockBusy;
 
+// Whether the installation's root path still names the folder the run lock of this process
+// stands on: an installation moved away while a run works (and another made or restored at its
+// path) must not get the rest of the run's work, nor its steps. 1 when it does, or when this
+// process holds no run lock; 0 when it does not, after the message naming the installation when
+// `say` is set.
+int CheckRunFolder(bool say = true);
+
 // ---- the current machine around the multi-tool step ------------------------------------------
 
 // Keeps a copy of the NST.PR head, the machine record, the 99 tool records and the offset data

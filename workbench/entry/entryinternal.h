@@ -66,5 +66,6 @@ void resetServices();
 void resetOutsideLibraries();
 void resetStagingState();
 void resetNestingState();
+void resetJobFiles();
 
 } // namespace entry

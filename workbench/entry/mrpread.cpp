@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,8 +59,31 @@ class LineReader {
     int number_ = 0;
 };
 
-// The line of the last reading's format error; 0 without one.
+// The line of the last reading's format error (0 without one) and what is wrong with it.
 int gFormatErrorLine = 0;
+std::string gFormatErrorCause;
+
+// The file line of each table line the last reading appended, from table line gFirstEntry on:
+// a run that refuses a line names it as it stands in the file.
+int gFirstEntry = 0;
+std::vector<int> gEntryLines;
+
+// Takes the entry just read into the table. A nested count beyond the quantity is kept as the
+// file says, but the Nesting command takes such a part as done: a note says which line it is.
+void countEntry(PartsTable& table, const LineReader& reader, std::string_view path) {
+    gEntryLines.push_back(reader.number());
+    const PartsData& rec = table[table.count];
+    if (rec.record.nested > rec.record.quantity) {
+        std::string name = nsfield::str(rec.record.part_name);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        notice::note("Line " + std::to_string(reader.number()) + " of the job file " +
+                     std::string(path) + ": " + name + " nested " +
+                     std::to_string(rec.record.nested) + " of " +
+                     std::to_string(rec.record.quantity) + "; the part is taken as done.");
+    }
+    ++table.count;
+}
 
 // The common rules: blank-led and empty lines are skipped, and so is a comment from a line that
 // begins with "(" to the first line that ends with ")".
@@ -219,7 +243,7 @@ PartsData* nextRecord(PartsTable& table, int limit) {
 }
 
 // The fixed-column reader; -1 at the part limit (after its message), else 0.
-int readFixed(LineReader& reader, const std::string& version) {
+int readFixed(LineReader& reader, const std::string& version, std::string_view path) {
     const FixedLayout layout = fixedLayout(version);
     PartsTable& table = CurrentParts();
     const int limit = GetPartsLimit();
@@ -232,7 +256,7 @@ int readFixed(LineReader& reader, const std::string& version) {
             return -1;
         readFixedLine(line, layout, *rec);
         checkMixedMaterial(table, *rec);
-        ++table.count;
+        countEntry(table, reader, path);
         if (table.count >= limit) {
             ShowPartsLimit();
             return -1;
@@ -270,9 +294,48 @@ class Fields {
     std::string_view rest_;
 };
 
-void formatError(const LineReader& reader, const char* field) {
+// The fields of the comma-separated forms, from 1.
+const char* const kFieldNames[] = {
+    "",         "part path",   "part name",   "quantity",  "bin",      "rotation",
+    "material", "thickness",   "machine",     "priority",  "nested",   "common cut",
+    "sequence", "filler flag", "source mode", "file kind", "extension"};
+
+std::string fieldName(int field) {
+    return entry::formatC("field %d (%s)", field, kFieldNames[field]);
+}
+
+std::string quoted(std::string_view field) {
+    return "\"" + std::string(field) + "\"";
+}
+
+// The line that names a refused line of the job file and what is wrong with it.
+std::string refusedLineText(std::string_view path) {
+    return entry::formatC("Line %d of the job file %s cannot be read: %s.", gFormatErrorLine,
+                          std::string(path).c_str(), gFormatErrorCause.c_str());
+}
+
+// A line the system's own reader refuses: its message, which names a field and no line, and
+// beside it for the person at the console the line and what is wrong with it.
+void formatError(const LineReader& reader, std::string_view path, const char* field,
+                 const std::string& cause) {
     gFormatErrorLine = reader.number();
+    gFormatErrorCause = cause;
     entry::messagef(",MRP version 5 file read error \n%s ", field);
+    notice::note(refusedLineText(path));
+}
+
+// A line refused by a check of this reader's own (a value its field cannot hold): one message
+// that names the line and the value.
+void lineRefused(const LineReader& reader, std::string_view path, const std::string& cause) {
+    gFormatErrorLine = reader.number();
+    gFormatErrorCause = cause;
+    entry::message(refusedLineText(path));
+}
+
+// A line that ends in `field`, where the one after it must follow.
+std::string endsIn(int field) {
+    return "it ends in its " + fieldName(field) + ", where " + fieldName(field + 1) +
+           " must follow";
 }
 
 // A count field: a whole number from 0 up that an int32 holds, blanks around it allowed.
@@ -304,7 +367,8 @@ std::string padCut(std::string_view text, std::size_t width) {
 
 // The comma-separated reader; 0 at the end or after a format error, -1 at the part limit or on a
 // read error.
-int readComma(LineReader& reader, const std::string& version, int countBefore) {
+int readComma(LineReader& reader, std::string_view path, const std::string& version,
+              int countBefore) {
     const bool v50 = version.compare(0, 3, "5.0") == 0;
     const bool v52 = version.compare(0, 3, "5.2") == 0;
     PartsTable& table = CurrentParts();
@@ -320,17 +384,20 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
         std::string_view f[13];
         for (int i = 1; i <= 11; ++i) {
             if (!fields.untilComma(f[i])) {
-                formatError(reader, "parts name");
+                formatError(reader, path, "parts name", endsIn(i));
                 return 0;
             }
             // The fields are stored as they come, so that a faulty line keeps what was read.
             switch (i) {
             case 1: {
-                const std::string path = v50 ? reroot(entry::upper(f[1])) : std::string(f[1]);
+                const std::string partPath = v50 ? reroot(entry::upper(f[1])) : std::string(f[1]);
                 // The path field holds 238 characters and its NUL; a longer path would run into
                 // the filler flag, the source mode and the file kind.
-                if (!nsfield::setText(rec.part_path, path)) {
-                    formatError(reader, "parts path");
+                if (!nsfield::setText(rec.part_path, partPath)) {
+                    lineRefused(reader, path,
+                                entry::formatC("its part path has %zu characters, more than the "
+                                               "%zu its field holds",
+                                               partPath.size(), sizeof rec.part_path - 1));
                     return 0;
                 }
                 break;
@@ -342,7 +409,9 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 r.quantity = entry::readInt(f[3]);
                 if (r.quantity < 0 || r.quantity > kMaxEntryQuantity) {
                     r.quantity = 0; // the Nesting command refuses the entry
-                    formatError(reader, "quantity");
+                    lineRefused(reader, path,
+                                "its quantity " + quoted(f[3]) +
+                                    entry::formatC(" is no count from 0 to %d", kMaxEntryQuantity));
                     return 0;
                 }
                 break;
@@ -362,7 +431,9 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 bool valid = true;
                 r.thickness = thicknessOf(f[7], 0, valid);
                 if (!valid) {
-                    formatError(reader, "thickness");
+                    lineRefused(reader, path,
+                                "its thickness " + quoted(f[7]) +
+                                    " is no number from -2147483.647 to 2147483.647");
                     return 0;
                 }
                 break;
@@ -377,7 +448,9 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
             case 10:
                 // A nested count read as 0 would nest a finished job's parts again.
                 if (!wholeCount(f[10], r.nested)) {
-                    formatError(reader, "nested");
+                    lineRefused(reader, path,
+                                "its nested count " + quoted(f[10]) +
+                                    " is no whole number from 0 to 2147483647");
                     return 0;
                 }
                 break;
@@ -395,7 +468,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
         checkMixedMaterial(table, rec);
         if (v52) {
             if (!field13) {
-                formatError(reader, "filler parts flag");
+                formatError(reader, path, "filler parts flag", endsIn(12));
                 return 0;
             }
             std::string_view value;
@@ -405,14 +478,21 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 const bool field15 = fields.untilComma(value);
                 const int mode = entry::readInt(value);
                 if (mode != 0 && mode != GetNestingMode()) {
-                    formatError(reader, mode == 1 ? "This MRP file contain PUNCH"
-                                                  : "This MRP file contain LASER");
+                    formatError(reader, path,
+                                mode == 1 ? "This MRP file contain PUNCH"
+                                          : "This MRP file contain LASER",
+                                entry::formatC("its source mode %d is a %s part's, and the "
+                                               "workbench is in the %s mode: no line of the "
+                                               "file is taken",
+                                               mode, mode == 1 ? "punch" : "laser",
+                                               GetNestingMode() == 2 ? "laser" : "punch"));
                     table.count = countBefore;
+                    gEntryLines.clear();
                     return 0;
                 }
                 rec.source_mode = static_cast<std::uint8_t>(mode);
                 if (!field15) {
-                    formatError(reader, "file extension 2");
+                    formatError(reader, path, "file extension 2", endsIn(14));
                     return 0;
                 }
                 if (fields.untilComma(value)) {
@@ -425,7 +505,7 @@ int readComma(LineReader& reader, const std::string& version, int countBefore) {
                 }
             }
         }
-        ++table.count;
+        countEntry(table, reader, path);
     }
     return reader.error() ? -1 : 0;
 }
@@ -441,8 +521,18 @@ int MrpFormatErrorLine() {
     return gFormatErrorLine;
 }
 
+int MrpEntryLine(int index) {
+    const int at = index - gFirstEntry;
+    return at >= 0 && at < static_cast<int>(gEntryLines.size())
+               ? gEntryLines[static_cast<std::size_t>(at)]
+               : 0;
+}
+
 int ReadMrpFile(std::string_view path) {
     gFormatErrorLine = 0;
+    gFormatErrorCause.clear();
+    gFirstEntry = CurrentParts().count;
+    gEntryLines.clear();
     FILE* stream = textfile::open(path, "r");
     if (!stream) {
         entry::showPathError(path, errno);
@@ -457,6 +547,7 @@ int ReadMrpFile(std::string_view path) {
         // read in a form it is not written in.
         if (!isVersionNumber(firstWord(line))) {
             gFormatErrorLine = reader.number();
+            gFormatErrorCause = "it is no version line";
             entry::messagef("The job file %s has no version line: its first line \"%s\" is no "
                             "version number.",
                             std::string(path).c_str(), line.c_str());
@@ -467,8 +558,13 @@ int ReadMrpFile(std::string_view path) {
         const bool comma = version.size() >= 3 &&
                            (version.compare(0, 3, "5.0") == 0 ||
                             version.compare(0, 3, "5.1") == 0 || version.compare(0, 3, "5.2") == 0);
+        if (!comma && version != "1.00" && version != "3.00" && version != "4.00")
+            entry::messagef("Line %d of the job file %s: %s is no version of a job file (1.00, "
+                            "3.00, 4.00, 5.0, 5.1 and 5.2 are); its lines are read in the "
+                            "fixed columns of the old versions.",
+                            reader.number(), std::string(path).c_str(), version.c_str());
         if (comma) {
-            result = readComma(reader, version, countBefore);
+            result = readComma(reader, path, version, countBefore);
             const int err = reader.error();
             const bool closed = std::fclose(stream) == 0;
             // A read error is shown like one of the fixed-column reader.
@@ -478,7 +574,7 @@ int ReadMrpFile(std::string_view path) {
             }
             return result;
         }
-        result = readFixed(reader, version);
+        result = readFixed(reader, version, path);
         if (result < 0) {
             std::fclose(stream);
             return -1;
@@ -500,8 +596,9 @@ int ReadMrpFile(std::string_view path) {
 }
 
 void ShowMrpFormatErrorLine(std::string_view path) {
-    entry::messagef("Line %d of the job file %s cannot be read: the job is not run.",
-                    gFormatErrorLine, std::string(path).c_str());
+    // The reader has named the line and what is wrong with it.
+    entry::messagef("The job file %s is not run: its line %d cannot be read.",
+                    std::string(path).c_str(), gFormatErrorLine);
 }
 
 void ShowBerReadError(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include "platform/textfile/textfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,44 +78,85 @@ bool holdsLineBreak(std::string_view text) {
     return text.find_first_of("\n\r") != std::string_view::npos;
 }
 
-// Whether a line written for the record reads back as the same record, apart from what the 5.20
-// form is known to change (the name's commas and trailing blanks, the path's case after the
+// Why a line written for the record would not read back as the same record, apart from what the
+// 5.20 form is known to change (the name's commas and trailing blanks, the path's case after the
 // drive, the machine, a common cut of 0, the filler flag; the reader upper-cases the material and
-// extension, whose case no file lookup heeds). A field that holds the comma that separates
-// fields, a line break, a path that reads as a comment or a blank-led line, a lower-case common
-// cut (it reads back upper-case, another code) or a line past the reader's 255 characters would
-// change data silently, and a count the reader refuses would lose the lines after it: such a
-// line is never written.
-bool readsBackTheSame(const PartsData& line, const std::string& text) {
+// extension, whose case no file lookup heeds); nullptr when it would. A field that holds the
+// comma that separates fields, a line break, a path that reads as a comment or a blank-led line,
+// a lower-case common cut (it reads back upper-case, another code) or a line past the reader's
+// 255 characters would change data silently, and a count the reader refuses would lose the lines
+// after it: such a line is never written.
+const char* lineFault(const PartsData& line, const std::string& text) {
     const NsPartsRecord& r = line.record;
     const std::string_view path = nsfield::text(line.part_path);
-    if (!HasNoComma(path) || holdsLineBreak(path) ||
-        (!path.empty() && (path[0] == ' ' || path[0] == '(')))
-        return false;
+    if (!HasNoComma(path))
+        return "its part path holds a comma";
+    if (holdsLineBreak(path))
+        return "its part path holds a line break";
+    if (!path.empty() && (path[0] == ' ' || path[0] == '('))
+        return "its part path begins with a blank or \"(\"";
     if (holdsLineBreak(nsfield::text(r.part_name)))
-        return false;
+        return "its part name holds a line break";
     const std::string_view material = nsfield::text(r.material);
-    if (!HasNoComma(material) || holdsLineBreak(material) || material.size() > 6)
-        return false;
+    if (!HasNoComma(material))
+        return "its material holds a comma";
+    if (holdsLineBreak(material))
+        return "its material holds a line break";
+    if (material.size() > 6)
+        return "its material is longer than 6 characters";
     for (const char code : {r.common_cut, r.sequence})
         if (code == ',' || code == '\n' || code == '\r')
-            return false;
+            return "its common cut or sequence is a comma or a line break";
     if (r.common_cut >= 'a' && r.common_cut <= 'z')
-        return false;
+        return "its common cut is a lower-case letter";
     // The reader refuses a quantity no entry holds and a nested count below 0 (a fixed-column
     // file can give both).
-    if (r.quantity < 0 || r.quantity > kMaxEntryQuantity || r.nested < 0)
-        return false;
+    if (r.quantity < 0 || r.quantity > kMaxEntryQuantity)
+        return "its quantity is below 0 or beyond six digits";
+    if (r.nested < 0)
+        return "its nested count is below 0";
     if (line.source_mode != 0) {
         const std::string_view ext = nsfield::text(line.extension);
         if (holdsLineBreak(ext) || ext.size() > 3)
-            return false;
+            return "its file extension holds a line break or is longer than 3 characters";
     }
     // The text without its line end must fit the reader's line.
-    return text.size() - 1 <= 255;
+    if (text.size() - 1 > 255)
+        return "it would be longer than 255 characters";
+    return nullptr;
+}
+
+// The current machine's name is written on every line: it must not break one.
+bool machineNameKeepable(const std::string& machine) {
+    return HasNoComma(machine) && !holdsLineBreak(machine);
 }
 
 } // namespace
+
+std::optional<MrpKeepFault> FindMrpKeepFault() {
+    const std::string machine = entry::currentMachineName();
+    if (!machineNameKeepable(machine))
+        return MrpKeepFault{-1, "the machine name " + machine + " holds a comma or a line break"};
+    const PartsTable& table = CurrentParts();
+    for (int i = 0; i < table.count; ++i) {
+        // A run records nested counts up to the quantity, which may take more digits.
+        PartsData after = table[i];
+        after.record.nested = std::max(after.record.nested, after.record.quantity);
+        const PartsData* const lines[] = {&table[i], &after};
+        for (const PartsData* line : lines)
+            if (const char* fault = lineFault(*line, entryLine(*line, machine)))
+                return MrpKeepFault{i, fault};
+    }
+    return std::nullopt;
+}
+
+int CheckMrpFileReplaceable(std::string_view path) {
+    textfile::Replacement file;
+    if (!file.begin(path, "w"))
+        return errno ? errno : EIO;
+    file.abandon();
+    return 0;
+}
 
 int WriteMrpFile(std::string_view path) {
     textfile::Replacement file;
@@ -124,8 +166,7 @@ int WriteMrpFile(std::string_view path) {
     } else {
         const std::string machine = entry::currentMachineName();
         const PartsTable& table = CurrentParts();
-        // The current machine's name is written on every line: it must not break one.
-        if (!HasNoComma(machine) || holdsLineBreak(machine)) {
+        if (!machineNameKeepable(machine)) {
             file.abandon();
             entry::messagef("The machine name cannot be kept in a parts-entry file\n%s",
                             machine.c_str());
@@ -134,7 +175,7 @@ int WriteMrpFile(std::string_view path) {
         bool ok = std::fputs("5.20\n", file.file()) >= 0;
         for (int i = 0; ok && i < table.count; ++i) {
             const std::string text = entryLine(table[i], machine);
-            if (!readsBackTheSame(table[i], text)) {
+            if (lineFault(table[i], text)) {
                 // The old file stays; the line must be mended first.
                 file.abandon();
                 entry::messagef("Line %d cannot be kept in a parts-entry file\n%s", i + 1,

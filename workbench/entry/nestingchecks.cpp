@@ -451,6 +451,10 @@ int CheckEntryList() {
     }
     if (first.record.thickness <= 0) {
         entry::message("Error \n Thickness is zero");
+        notice::note(entry::formatC("Entry 001 (%s) has the thickness %.3f: the first entry's "
+                                    "thickness is the sheet's, and it must be above 0.",
+                                    nsfield::str(first.part_path).c_str(),
+                                    first.record.thickness / 1000.0));
         return 0;
     }
     for (int i = 0; i < table.count; ++i) {
@@ -469,6 +473,7 @@ int CheckEntryList() {
         if (marked[static_cast<std::size_t>(i)])
             continue;
         int followers = 0;
+        std::string entries = entry::formatC("%03d", i + 1);
         for (int j = i + 1; j < table.count; ++j) {
             if (marked[static_cast<std::size_t>(j)])
                 continue;
@@ -478,14 +483,20 @@ int CheckEntryList() {
                 extensionOf(table[i]) == extensionOf(table[j])) {
                 marked[static_cast<std::size_t>(j)] = true;
                 ++followers;
+                entries += entry::formatC(", %03d", j + 1);
             }
         }
         if (followers > 0) {
             const std::string text =
                 entry::formatC("%s \n\n%d duplicate parts entered.  \nAccept anyway ?\n",
                                nsfield::str(table[i].part_path).c_str(), followers + 1);
-            if (entry::ask(text, true) != notice::kIdYes)
+            if (entry::ask(text, true) != notice::kIdYes) {
+                // Where nobody answers, the question says nothing of which lines repeat.
+                notice::note("Entries " + entries + " name the same part " +
+                             nsfield::str(table[i].part_path) +
+                             "; with the question answered No the Nesting command stops.");
                 return 0;
+            }
         }
     }
     const char unit = entry::currentMachineUnit();

@@ -191,10 +191,53 @@ int OnNesting(CKWBView* view) {
 
 namespace {
 
+// Every machine the job's lines name must be one the installation has the parameter file of, and
+// the one the job runs on (its first line's, else the current machine): a part written for a
+// machine that is not here, or for another machine than the job's, would be made on the wrong one.
+// False after the message that names the first line that names such a machine.
+bool jobMachinesHere(std::string_view mrpPath) {
+    const PartsTable& table = CurrentParts();
+    const std::string path(mrpPath);
+    const std::string current = NsCurMachineName();
+    const std::string first = table.count > 0 ? nsfield::str(table[0].record.machine) : "";
+    const std::string jobMachine = first.empty() ? current : first;
+    for (int i = 0; i < table.count; ++i) {
+        const std::string machine = nsfield::str(table[i].record.machine);
+        if (machine.empty())
+            continue;
+        if (!entry::equalsNoCase(machine, current)) {
+            std::string parPath;
+            NsMakePermPath(machine + ".PAR", parPath);
+            if (!entry::isReadable(parPath)) {
+                entry::messagef("Line %d of the job file %s names the machine %s, which has no "
+                                "parameter file here (%s): the job is not run.",
+                                MrpEntryLine(i), path.c_str(), machine.c_str(), parPath.c_str());
+                return false;
+            }
+        }
+        if (entry::equalsNoCase(machine, jobMachine))
+            continue;
+        if (first.empty())
+            entry::messagef("Line %d of the job file %s names the machine %s, and the job runs on "
+                            "the current machine %s (line %d names none): the parts of one job "
+                            "are made on one machine. The job is not run.",
+                            MrpEntryLine(i), path.c_str(), machine.c_str(), current.c_str(),
+                            MrpEntryLine(0));
+        else
+            entry::messagef("Line %d of the job file %s names the machine %s, and line %d the "
+                            "machine %s: the parts of one job are made on one machine. The job is "
+                            "not run.",
+                            MrpEntryLine(i), path.c_str(), machine.c_str(), MrpEntryLine(0),
+                            first.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The job runs on the machine its first line names, made current as the parts-entry file loader
 // makes it when its question is answered Yes: nobody is there to ask, and the job was written for
-// that machine. A machine the installation has no parameter file of is not offered; the current
-// one stays. False after the message of a load that failed.
+// that machine (whose parameter file jobMachinesHere has found). False after the message of a
+// load that failed.
 bool takeMachineOfJob() {
     const PartsTable& table = CurrentParts();
     if (table.count == 0)
@@ -203,13 +246,6 @@ bool takeMachineOfJob() {
     const std::string current = NsCurMachineName();
     if (machine.empty() || entry::equalsNoCase(machine, current))
         return true;
-    std::string parPath;
-    NsMakePermPath(machine + ".PAR", parPath);
-    if (!entry::isReadable(parPath)) {
-        notice::note("The job's machine " + machine + " has no parameter file; the run stays on " +
-                     current + ".");
-        return true;
-    }
     notice::note("The job's machine is made current: " + current + " --> " + machine);
     if (!LoadMachineFromPar(machine))
         return false;
@@ -247,9 +283,20 @@ int OpenJobWithoutWindow(std::string_view mrpPath) {
         ShowMrpFormatErrorLine(mrpPath);
         return 0;
     }
-    if (!takeMachineOfJob())
+    // The window offers the Nesting command only with regular lines in the list.
+    if (CurrentParts().count == 0) {
+        entry::messagef("The job file %s holds no part line: there is nothing to nest.",
+                        std::string(mrpPath).c_str());
+        return 0;
+    }
+    if (!jobMachinesHere(mrpPath) || !takeMachineOfJob())
         return 0;
     SplitFillerParts();
+    if (RegularParts().count == 0) {
+        entry::messagef("The job file %s holds only filler lines: there is nothing to nest.",
+                        std::string(mrpPath).c_str());
+        return 0;
+    }
     return 1;
 }
 
@@ -266,4 +313,78 @@ int SaveJobWithoutWindow(std::string_view mrpPath) {
         return 0;
     RegularTableScope regular;
     return WriteMrpFile(mrpPath) == 0 ? 1 : -1;
+}
+
+namespace {
+
+std::string trimmedName(const PartsData& line) {
+    std::string name = nsfield::str(line.record.part_name);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+} // namespace
+
+int KeepJobOfRun(std::string_view mrpPath, const instance::FileHold& hold) {
+    if (FillerParts().count > 0)
+        return 0;
+    const std::string path(mrpPath);
+    const char* why = nullptr;
+    if (!CheckRunFolder()) {
+        why = "the installation was moved away or replaced while the run worked";
+    } else {
+        switch (hold.state()) {
+        case instance::FileHold::State::Unchanged:
+            break;
+        case instance::FileHold::State::Changed:
+            why = "the file was changed while the run worked";
+            break;
+        case instance::FileHold::State::Replaced:
+            why = "the file was replaced or removed while the run worked";
+            break;
+        }
+    }
+    if (!why) {
+        const int saved = SaveJobWithoutWindow(mrpPath);
+        if (saved >= 0)
+            return saved;
+        why = "the file could not be written";
+    }
+    std::string text = "The nested quantities of this run are not kept in the job file " + path +
+                       ": " + why + ". A later run of the job would make these parts again:";
+    const PartsTable& parts = RegularParts();
+    for (int i = 0; i < parts.count; ++i)
+        text += "\n" + trimmedName(parts[i]) + " nested " + std::to_string(parts[i].record.nested) +
+                " of " + std::to_string(parts[i].record.quantity);
+    disp_error(text.c_str());
+    return -1;
+}
+
+int CheckJobCanBeSaved(std::string_view mrpPath) {
+    if (FillerParts().count > 0)
+        return 0;
+    RegularTableScope regular;
+    const std::string path(mrpPath);
+    if (const std::optional<MrpKeepFault> fault = FindMrpKeepFault()) {
+        if (fault->entry < 0) {
+            entry::messagef("The nested quantities cannot be kept in the job file %s: %s. The "
+                            "job is not run.",
+                            path.c_str(), fault->what.c_str());
+        } else {
+            const std::string name = trimmedName(CurrentParts()[fault->entry]);
+            entry::messagef("Line %d of the job file %s (%s) cannot be kept with the nested "
+                            "quantities: %s. The job is not run.",
+                            MrpEntryLine(fault->entry), path.c_str(), name.c_str(),
+                            fault->what.c_str());
+        }
+        return -1;
+    }
+    if (const int err = CheckMrpFileReplaceable(mrpPath)) {
+        entry::messagef("The job file %s cannot be written, so the nested quantities cannot be "
+                        "kept in it: %s. The job is not run.",
+                        path.c_str(), std::strerror(err));
+        return -1;
+    }
+    return 1;
 }

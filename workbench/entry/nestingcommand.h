@@ -7,6 +7,8 @@
 // programs where the work files lie, and ends in DosNesting.
 #pragma once
 
+#include "platform/instance/instance.h"
+
 #include "workbench/entry/runcontrol.h"
 
 #include <string>
@@ -61,11 +63,12 @@ bool CanNest();
 // installation opened, the configuration and the current machine read, the parts-entry state and
 // the work folders cleared, the file read and its filler lines moved to the filler table. The
 // parts are programs of the settings' nesting mode; the machine the file's first line names
-// becomes the current machine (with its stored configuration) when the installation has its
-// parameter file, as the file loader's machine question answered Yes makes it (a run line in the
-// run log says so). A format error in a line of the file stops the opening (naming the line):
-// nothing of the file is nested. 1, or 0 after the message of what failed. The caller installs its
-// run control afterwards.
+// becomes the current machine (with its stored configuration), as the file loader's machine
+// question answered Yes makes it (a run line in the run log says so). A format error in a line of
+// the file, a line naming a machine the installation has no parameter file of or another machine
+// than the first line's, and a file without a regular part line stop the opening (naming the line
+// or the file): nothing of the file is nested. 1, or 0 after the message of what failed. The caller
+// installs its run control afterwards.
 int OpenJobWithoutWindow(std::string_view mrpPath);
 // The sum of the nested quantities of the regular lines.
 long NestedOfRegularLines();
@@ -75,3 +78,15 @@ long NestedOfRegularLines();
 // filler line. 1 written; 0 not written (the job has filler lines); -1 when the writer failed
 // (after its message).
 int SaveJobWithoutWindow(std::string_view mrpPath);
+// The job after a run without a person, kept as SaveJobWithoutWindow keeps it, but only into the
+// file the run read and has held since (`hold`, taken on the host file of `mrpPath` before it was
+// read), as the run read it, and only while the installation's path names the folder the run
+// locked. 1 kept; 0 not written (filler lines); -1 not kept, after the message naming the job,
+// why, and the nested quantity of every line, which a later run of the job would make again.
+int KeepJobOfRun(std::string_view mrpPath, const instance::FileHold& hold);
+// Before a run that will keep its nested quantities so: whether SaveJobWithoutWindow will be able
+// to, every line it would write reading back as it stands (with its nested count up to its
+// quantity) and the file replaceable, so that no run makes programs whose counts it cannot keep.
+// 1 it will; 0 the job is not written anyway (filler lines); -1 after the message naming the line
+// of the file (or the file) that stops it.
+int CheckJobCanBeSaved(std::string_view mrpPath);

@@ -129,6 +129,7 @@ void ResetWorkbenchEntryState() {
     entry::resetOutsideLibraries();
     entry::resetStagingState();
     entry::resetNestingState();
+    entry::resetJobFiles();
     ResetGmtBuffers();
     ResetRunServices();
     SetNestingView(nullptr);

@@ -25,14 +25,61 @@
 #include "datalib/nsfield.h"
 #include "datalib/nsmachine.h"
 #include "outside/kwbtoolchange/kwbtoolchange.h"
+#include "platform/instance/instance.h"
 #include "platform/nstnotice/nstnotice.h"
 #include "platform/winpath/winpath.h"
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
+
+// The parts-entry files the window read (Load) or wrote (Save), by host path, each with the bytes
+// it held then. A run without a person (of another installation, by the file's host path) may keep
+// its nested quantities in such a file meanwhile; Save writes into it only while it holds what
+// the window knows of it.
+std::map<std::string, std::unique_ptr<instance::FileHold>>& jobFiles() {
+    static std::map<std::string, std::unique_ptr<instance::FileHold>> files;
+    return files;
+}
+
+// What `file` holds now becomes what the window knows of it.
+void knowJobFile(const std::string& file) {
+    const std::optional<std::string> host = winpath::toHost(file);
+    if (!host)
+        return;
+    auto watched = std::make_unique<instance::FileHold>();
+    if (watched->watch(*host) == instance::Lock::Result::Acquired)
+        jobFiles()[*host] = std::move(watched);
+    else
+        jobFiles().erase(*host);
+}
+
+// Whether Save may write `file`: one the window never read nor wrote, one that still holds what
+// the window knows of it, or one that is gone (nothing in it is lost). False after the message.
+bool mayWriteJobFile(const std::string& file) {
+    const std::optional<std::string> host = winpath::toHost(file);
+    if (!host)
+        return true;
+    const auto known = jobFiles().find(*host);
+    if (known == jobFiles().end())
+        return true;
+    const instance::FileHold::State state = known->second->state();
+    std::error_code ec;
+    if (state == instance::FileHold::State::Unchanged ||
+        (state == instance::FileHold::State::Replaced && !std::filesystem::exists(*host, ec)))
+        return true;
+    entry::messagef("The job file %s was %s since this window read or saved it (a nesting run may "
+                    "have kept its nested quantities in it): it is not written over. Load it again "
+                    "to save into it.",
+                    file.c_str(),
+                    state == instance::FileHold::State::Changed ? "changed" : "replaced");
+    return false;
+}
 
 bool yes(std::string_view question) {
     return entry::ask(question, true) == notice::kIdYes;
@@ -85,6 +132,7 @@ int ClearAllCommand(EntryView& view) {
     view.ResetEntryGrid();
     ClearEditHistory();
     ClearPartsTable();
+    jobFiles().clear();
     EntryModeFlags& modes = view.modes();
     if (modes.jrwMode)
         view.ClearJrwMode();
@@ -103,6 +151,7 @@ int LoadMrpCommand(EntryView& view, const std::function<int()>& choose) {
     const std::vector<std::string> files = FolderList();
     for (const std::string& file : files) {
         const int first = CurrentParts().count;
+        knowJobFile(file);
         ReadMrpFile(file);
         offerMachineOfFile(view, first);
     }
@@ -131,7 +180,8 @@ int SaveMrpCommand(bool check, const std::function<int()>& choose) {
         return 0;
     const std::vector<std::string> files = FolderList();
     for (const std::string& file : files)
-        WriteMrpFile(file);
+        if (mayWriteJobFile(file) && WriteMrpFile(file) == 0)
+            knowJobFile(file);
     return 1;
 }
 
@@ -300,4 +350,8 @@ int ChangeWorkFolder(const std::function<int(std::string&)>& selectDirectory) {
     if (!NsWrite_NSTSETUP())
         NsFlushPendingError();
     return result;
+}
+
+void entry::resetJobFiles() {
+    jobFiles().clear();
 }

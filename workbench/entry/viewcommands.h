@@ -19,10 +19,14 @@ int ClearAllCommand(EntryView& view);
 // chooser in its open form (1 when chosen; the folder list then holds the chosen files). Each file
 // is appended; a file whose first line names another machine asks "Do you want to change current
 // machine ?\n%s --> %s" and Yes loads that machine and makes its configuration current. The grid
-// is refilled at the first new line and the edit history cleared. 1 when a file was chosen.
+// is refilled at the first new line and the edit history cleared. What each file held is kept for
+// Save; the files are not locked against runs. 1 when a file was chosen.
 int LoadMrpCommand(EntryView& view, const std::function<int()>& choose);
 // Save into MRP File (`check`: commit and drawing check first) and Save As (without): `choose` is
-// the chooser's save form; every chosen file written. 1 when a file was chosen.
+// the chooser's save form; every chosen file written, but a file that the window read (Load) or
+// wrote and that was changed or replaced since (a run of another installation may have kept its
+// nested quantities in it) is not written over, after a message that names it. 1 when a file was
+// chosen.
 int SaveMrpCommand(bool check, const std::function<int()>& choose);
 
 // Load Filler Parts: "Load Filler Parts ?" when lines exist; the filler file into the current

@@ -162,6 +162,11 @@ TEST(NestRunWithNstPlan, TheSchedulingStepListsAndTheRunEnds) {
                        utc(2020, 6, 1));
     fixtures::writeSch(inst, output, "NCTDAT02", fixtures::schBytes(fixtures::SchDesc()),
                        utc(2020, 6, 2));
+    // The post-processor writes the patterns' NC programs there.
+    std::vector<testsupport::StubFile> programs;
+    for (const char* name : {"NCTDAT01", "NCTDAT02"})
+        programs.push_back({output + "\\" + name + ".GCD", "%\nG50\n%\n"});
+    testsupport::setStubFiles(inst, "FnFinish", programs);
     inst.answer(nstplan::kReturnQuestion, "No");
 
     testsupport::RunOptions run;

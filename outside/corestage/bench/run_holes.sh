@@ -16,6 +16,8 @@
 #   overlap-2500   G112 I1. and G136 X60. Y40. I0.5 J0.5 P49 K49: each hole over its neighbours
 #   overlap-10000  the same, 100 x 100 from X60. Y30.
 #   overlap-40000  G112 I1. and G136 X60. Y20. I0.4 J0.4 P199 K199
+#   cap-248000     G112 I0.1 and G136 X6. Y4. I0.38 J0.22 P499 K495: 500 x 496 holes D0.1 apart,
+#                  with the plate's own 26 shapes close below the 250,000 a part may have
 #   ring-70        G112 I3. and G126 X40. Y35. I5. J0 K70: 70 holes D3 on a circle of R5
 #   grid-10x10     G112 I3. and G136 X40. Y35. I1. J1. P9 K9: 100 holes D3 at 1 mm pitch
 #   stack-2000     G112 I3. and G136 X60. Y30. I0.001 J0.001 P0 K1999: 2,000 holes D3 on one
@@ -25,6 +27,11 @@
 #   line-32767     G112 I0.3 and G128 X5. Y60. I0.001 J0. K32767: 32,767 holes D0.3 along 33 mm
 #   ring-1000      G112 I3. and G126 X40. Y35. I5. J0 K1000: 1,000 holes D3 on a circle of R5
 #   ring-4000      the same with 4,000 holes
+#   nested-5000    G112 I0.3 and 5,000 rings G126 X100. Y60. I.. J.. K6 about one centre, ring k
+#                  of radius 1 + 50 k / 5000 mm starting at 47 k degrees: 30,000 shapes D0.3, each
+#                  ring a little wider than the last (dense inside, sparse at the rim)
+#   nested-10000   the same with 10,000 rings (60,000 shapes)
+#   nested-20000   the same with 20,000 rings (120,000 shapes)
 #   punch-overlap-100000  punched: X30. Y17. T103 and G36 I0.35 P399 J0.35 K249, 400 x 250 hits
 #                  D5 each over its neighbours
 #   punch-apart-100000    punched: a panel of 2900 x 1450 mm with 400 x 250 hits D5 at 7 x 5.6 mm
@@ -40,6 +47,7 @@ pattern() {
   apart-2500) printf 'G112 I1.\nG136 X6. Y4. I3.8 J2.3 P49 K49\n' ;;
   apart-10000) printf 'G112 I1.\nG136 X6. Y4. I1.9 J1.15 P99 K99\n' ;;
   apart-40000) printf 'G112 I0.4\nG136 X5. Y4. I0.95 J0.575 P199 K199\n' ;;
+  cap-248000) printf 'G112 I0.1\nG136 X6. Y4. I0.38 J0.22 P499 K495\n' ;;
   overlap-2500) printf 'G112 I1.\nG136 X60. Y40. I0.5 J0.5 P49 K49\n' ;;
   overlap-10000) printf 'G112 I1.\nG136 X60. Y30. I0.5 J0.5 P99 K99\n' ;;
   overlap-40000) printf 'G112 I1.\nG136 X60. Y20. I0.4 J0.4 P199 K199\n' ;;
@@ -51,6 +59,11 @@ pattern() {
   line-32767) printf 'G112 I0.3\nG128 X5. Y60. I0.001 J0. K32767\n' ;;
   ring-1000) printf 'G112 I3.\nG126 X40. Y35. I5. J0 K1000\n' ;;
   ring-4000) printf 'G112 I3.\nG126 X40. Y35. I5. J0 K4000\n' ;;
+  nested-*)
+    printf 'G112 I0.3\n'
+    awk -v n="${1#nested-}" 'BEGIN { for (k = 0; k < n; ++k)
+      printf "G126 X100. Y60. I%.3f J%.3f K6\n", 1 + k * 50 / n, (k * 47) % 360 }'
+    ;;
   punch-overlap-100000) printf 'X30. Y17. T103\nG36 I0.35 P399 J0.35 K249\n' ;;
   *) echo "unknown case $1" >&2; exit 2 ;;
   esac
@@ -67,7 +80,7 @@ shift $(($# < 3 ? $# : 3))
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(apart-2500 apart-10000 apart-40000 overlap-2500 overlap-10000
   overlap-40000 ring-70 grid-10x10 stack-2000 stack-4000 stack-8000 line-32767 ring-1000 ring-4000
-  punch-overlap-100000 punch-apart-100000)
+  nested-5000 nested-10000 nested-20000 punch-overlap-100000 punch-apart-100000)
 work="$(mktemp -d /tmp/holesbench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 

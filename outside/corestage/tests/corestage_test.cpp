@@ -586,7 +586,7 @@ TEST_F(CoreStageJob, TurnedShapesAndSourcesLieWhereTheHitsAre) {
     ASSERT_TRUE(corestage::ListJobParts(code, job));
     ASSERT_EQ(job.size(), 1u);
     corestage::Outline outline;
-    ASSERT_TRUE(corestage::PartOutline(job[0], outline, reason)) << reason;
+    ASSERT_TRUE(corestage::PartOutline(job[0], corestage::WireJoint{}, outline, reason)) << reason;
     EXPECT_TRUE(outline.holes.empty());
     // The hits of the SQ 10 ring reach 5 beyond their centres: (210, 110)-(270, 160).
     const corestage::Box room = corestage::OutlineBox(outline);
@@ -651,6 +651,14 @@ class CoreStageLaserJob : public CoreStageJob {
     }
     std::string source(const std::string& name) const {
         return fixtures::sourceText(inst.readFile("C:\\KTV9R\\FMS\\TEMP\\" + name));
+    }
+    // A job of one laser part of 100 x 50 with the program `text`, through the final pass.
+    testsupport::RunResult runLaserPart(const std::string& text) {
+        JobPartDesc p = part(0, false, 1, 100, 50, 0);
+        p.program = false;
+        writeParts({p}, false);
+        writeProgram(p, text, ".lcd", ".lmt");
+        return run("040");
     }
     fixtures::MachineDesc machine;
 };
@@ -798,6 +806,66 @@ TEST_F(CoreStageLaserJob, TheRoomTakesEveryCutThatLeavesThePart) {
         EXPECT_EQ(int{parts[0].shapes[0].bound.head.width}, c.width);
         EXPECT_EQ(int{parts[0].shapes[0].bound.head.height}, c.height);
         NsFreeParts(count, parts.data());
+        NsResetLibraryState();
+    }
+}
+
+// A laser contour whose end stands farther from closing it than the configuration's largest wire
+// joint (1 mm here) cuts nothing free: the run stops naming the part, the line of the contour's
+// first cut and the gap. A micro-joint within the joint is a tab and runs; with no joint
+// configured it stops too. A move with the beam off ends the contour before it, so an open hole
+// does not borrow the closing of the next one.
+TEST_F(CoreStageLaserJob, ContoursLeftOpenWiderThanAWireJointStopTheRun) {
+    useMachine("FS3015");
+    const std::string plate = kLaserPlate;
+    auto with = [&](const std::string& cuts) {
+        return plate.substr(0, plate.find("G50")) + cuts + "G50\r\n";
+    };
+    // A hole D6 about (20, 25) pierced at its centre, its lead-in from line 11.
+    const std::string hole = "G00X20.Y25.\r\nG01X23.\r\n";
+    const std::string open = "CoreStage: C:~SYS\\~N001 (PART1): the contour cut from line 11 "
+                             "\"G01X23.\" is left open: its end at ";
+    const struct {
+        const char* what;
+        std::string text;
+        std::int32_t joint; // wire_joint_max, thousandths of a millimetre
+        std::string stop;   // the message of the stop; none: the run ends
+    } cases[] = {
+        {"the hole closed", with(hole + "G03X23.Y25.I-3.J0\r\n"), 1000, ""},
+        {"the hole cut clockwise, closed", with(hole + "G02X23.Y25.I-3.J0\r\n"), 1000, ""},
+        {"the hole with a micro-joint of 0.5", with(hole + "G03X22.958Y24.502I-3.J0\r\n"), 1000,
+         ""},
+        {"the micro-joint with no wire joint configured",
+         with(hole + "G03X22.958Y24.502I-3.J0\r\n"), 0,
+         open + "22.960, 24.500 stands 0.500 from 22.960, 25.000, wider than the largest wire "
+                "joint (0.000 mm), so what it cuts would never come free."},
+        {"the hole as three quarters of its circle", with(hole + "G03X20.Y22.I-3.J0\r\n"), 1000,
+         open + "20.000, 22.000 stands 3.000 from 20.000, 25.000, wider than the largest wire "
+                "joint (1.000 mm), so what it cuts would never come free."},
+        {"the hole cut clockwise to a quarter", with(hole + "G02X20.Y22.I-3.J0\r\n"), 1000,
+         open + "20.000, 22.000 stands 3.000 from 20.000, 25.000, wider than the largest wire "
+                "joint (1.000 mm), so what it cuts would never come free."},
+        {"the open hole, then a closed one reached with the beam off",
+         with(hole + "G03X20.Y22.I-3.J0\r\nM104\r\nG01X70.Y25.\r\nM103\r\nG01X73.\r\n"
+                     "G03X73.Y25.I-3.J0\r\n"),
+         1000,
+         open + "20.000, 22.000 stands 3.000 from 20.000, 25.000, wider than the largest wire "
+                "joint (1.000 mm), so what it cuts would never come free."},
+        {"the outline without its last edge",
+         "G92X100.Y50.\r\nE1\r\nM100\r\nG00X0Y0\r\nG01X100.\r\nG01Y50.\r\nG01X0\r\nG50\r\n", 1000,
+         "CoreStage: C:~SYS\\~N001 (PART1): the contour cut from line 5 \"G01X100.\" is left "
+         "open: its end at 0.000, 50.000 stands 50.000 from 0.000, 0.000, wider than the largest "
+         "wire joint (1.000 mm), so what it cuts would never come free."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NsFnConfRecord conf = fixtures::fnConfRecord(1000);
+        conf.wire_joint_max = c.joint;
+        fixtures::writeFnConf(inst, conf);
+        const testsupport::RunResult r = runLaserPart(c.text);
+        ASSERT_TRUE(r.clean()) << r.err << r.sanitizerLog;
+        EXPECT_EQ(r.exitCode, c.stop.empty() ? 0 : -2) << r.err;
+        EXPECT_NE(r.err.find(c.stop), std::string::npos) << r.err;
         NsResetLibraryState();
     }
 }

@@ -59,6 +59,17 @@ struct RoomCase {
     double area;               // the outer ring's area, mm^2
 };
 
+// The areas of a room's holes, largest first, each within `relative` of the one expected.
+void expectHoleAreas(const Outline& room, const std::vector<double>& expected, double relative) {
+    std::vector<double> holes;
+    for (const Ring& h : room.holes)
+        holes.push_back(mm2(h));
+    std::sort(holes.rbegin(), holes.rend());
+    ASSERT_EQ(holes.size(), expected.size());
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        EXPECT_NEAR(holes[i], expected[i], expected[i] * relative) << i;
+}
+
 void expectRoom(const RoomCase& c) {
     SCOPED_TRACE(c.what);
     const Outline room = corestage::PartRoom(c.piece, c.footprints);
@@ -69,13 +80,7 @@ void expectRoom(const RoomCase& c) {
     EXPECT_NEAR(b.x1, c.box.x1 * kMmRoom, 10);
     EXPECT_NEAR(b.y1, c.box.y1 * kMmRoom, 10);
     EXPECT_NEAR(mm2(room.outer), c.area, c.area * 1e-4);
-    std::vector<double> holes;
-    for (const Ring& h : room.holes)
-        holes.push_back(mm2(h));
-    std::sort(holes.rbegin(), holes.rend());
-    ASSERT_EQ(holes.size(), c.holes.size());
-    for (std::size_t i = 0; i < holes.size(); ++i)
-        EXPECT_NEAR(holes[i], c.holes[i], c.holes[i] * 0.02) << i;
+    expectHoleAreas(room, c.holes, 0.02);
 }
 
 // A 40 x 30 part at (20, 20) with a 10 x 10 window at (30, 30).
@@ -196,15 +201,9 @@ TEST(PartRoom, ACutReachesBeyondThePieceOutsideItsMaterialOnly) {
         EXPECT_EQ(grown.ReachesBeyond(c.cut), c.beyond) << c.what;
 }
 
-// On a perforated plate whose grown material falls into many tiles, each cut is judged as the
-// whole grown material judges it: cuts along the holes' edges, into them, across the tiles'
-// borders and out of the plate, at random (a fixed seed).
-TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
-    Outline perforated;
-    perforated.outer = rectRoom(0, 0, 200, 120);
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 5; ++j)
-            perforated.holes.push_back(round(12 + 25 * i, 12 + 24 * j, 6 + 0.3 * ((i + j) % 7)));
+// Each cut judged by the tiles of a plate's grown material as the whole grown material judges
+// it.
+void judgedAsByTheWholeMaterial(const Outline& perforated) {
     const Length margin = 600;
     // The oracle: the cut less the whole grown material.
     ClipperLib::Paths material;
@@ -245,7 +244,8 @@ TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
         Ring cut;
         if (n % 2 == 0) {
             // A kerf of 0.1 mm along a hole's edge, straight or reaching into it.
-            const Ring& hole = perforated.holes[static_cast<std::size_t>(n / 2) % 40];
+            const Ring& hole =
+                perforated.holes[static_cast<std::size_t>(n / 2) % perforated.holes.size()];
             const corestage::Point a = hole[static_cast<std::size_t>(n) % 72];
             const double w = n % 6 == 0 ? 1.5 : 0.05;
             cut = rectRoom(a.x / double(kMmRoom) - w, a.y / double(kMmRoom) - 0.05,
@@ -261,6 +261,26 @@ TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
     // Both kinds are there.
     EXPECT_GT(reaching, 24);
     EXPECT_LT(reaching, 216);
+}
+
+// On a perforated plate whose grown material falls into many tiles, each cut is judged as the
+// whole grown material judges it: cuts along the holes' edges, into them, across the tiles'
+// borders and out of the plate, at random (a fixed seed). The plate of 240 holes is grown in
+// batches of holes, each with the outer ring.
+TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
+    Outline perforated;
+    perforated.outer = rectRoom(0, 0, 200, 120);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 5; ++j)
+            perforated.holes.push_back(round(12 + 25 * i, 12 + 24 * j, 6 + 0.3 * ((i + j) % 7)));
+    judgedAsByTheWholeMaterial(perforated);
+    Outline manyHoles;
+    manyHoles.outer = rectRoom(0, 0, 200, 120);
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 12; ++j)
+            manyHoles.holes.push_back(round(5 + 10 * i, 5 + 10 * j, 2.5 + 0.3 * ((i + j) % 5)));
+    SCOPED_TRACE("240 holes");
+    judgedAsByTheWholeMaterial(manyHoles);
 }
 
 // What one sweep of the piece with every footprint gives, as the room takes it: the outer ring's
@@ -302,6 +322,13 @@ OneSweep oneSweep(const Outline& piece, const std::vector<Ring>& footprints) {
     holes(*tree.Childs.front(), holes);
     std::sort(out.holes.rbegin(), out.holes.rend());
     return out;
+}
+
+// A room against what one sweep gives: the outer ring's area, and the holes' areas, largest
+// first, each within `relative` of its own.
+void expectOneSweep(const Outline& room, const OneSweep& expected, double relative) {
+    EXPECT_NEAR(mm2(room.outer), expected.area, expected.area * 1e-9);
+    expectHoleAreas(room, expected.holes, relative);
 }
 
 // A perforated plate whose holes its hits punch, settled hole by hole, makes the room one sweep of
@@ -411,6 +438,28 @@ TEST(PartRoom, FootprintsStackedInARingOrAlongALineMeetThePieceMerged) {
         for (std::size_t i = 0; i < holes.size(); ++i)
             EXPECT_NEAR(holes[i], expected.holes[i], expected.holes[i] * 1e-4) << i;
     }
+}
+
+// A field of footprints in a window, too many for one union (rings of six round hits, each over
+// its neighbours, every ring round a slug): they are united tile by tile, and the room is what one
+// sweep of everything makes, the slugs its holes.
+TEST(PartRoom, AFieldOfFootprintsUnitedByTilesGivesTheRoomOfOneSweep) {
+    Outline plate;
+    plate.outer = rectRoom(0, 0, 200, 120);
+    plate.holes.push_back(rectRoom(50, 30, 150, 90));
+    std::vector<Ring> footprints;
+    for (int i = 0; i < 25; ++i)
+        for (int j = 0; j < 25; ++j)
+            for (int k = 0; k < 6; ++k)
+                footprints.push_back(round(52 + 4 * i + 0.5 * std::cos(k * M_PI / 3 + j),
+                                           32 + 2.4 * j + 0.5 * std::sin(k * M_PI / 3 + j), 0.4));
+    std::size_t vertices = 0;
+    for (const Ring& f : footprints)
+        vertices += f.size();
+    ASSERT_GT(vertices, std::size_t{1} << 18);
+    const OneSweep expected = oneSweep(plate, footprints);
+    ASSERT_EQ(expected.holes.size(), 625u);
+    expectOneSweep(corestage::PartRoom(plate, footprints), expected, 1e-4);
 }
 
 TEST(PartRoom, ConvexHullOfPoints) {

@@ -337,6 +337,32 @@ TEST_F(ProbeFolder, KilledHolderLeavesNoLockBehind) {
 
 namespace {
 
+// A child process that takes a lock (`take`: true when it got it) and holds it until it is
+// killed: its process id, or -1 (the child reaped) when it did not get it.
+pid_t childHolding(const std::function<bool()>& take) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const char c = take() ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    const bool told = pid > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (told && c == 'y')
+        return pid;
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return -1;
+}
+
 // The run lock of an installation: a lock on its root folder, its takers meeting at a file there.
 // Every path to the folder and every user who can read it meets the one lock, which goes with its
 // holder however it ends.
@@ -380,26 +406,16 @@ TEST_F(ProbeFolder, AFolderLockIsTheFoldersWhicheverPathOrUserReachesIt) {
     second.release();
 
     // A holder killed while it holds the lock leaves it free.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        Lock held;
-        const char c = held.holdFolder(path, "run.lock") == Lock::Result::Acquired ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    const pid_t pid = childHolding([&] {
+        static Lock held;
+        return held.holdFolder(path, "run.lock") == Lock::Result::Acquired;
+    });
+    ASSERT_GT(pid, 0);
     EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Held);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     EXPECT_EQ(second.holdFolder(path, "run.lock"), Lock::Result::Acquired);
     second.release();
-    ::close(ready[0]);
-    ::close(ready[1]);
 
     // A gate file that is a link is refused rather than followed; a FIFO, which would block an
     // open until a writer came, and a folder are refused at once.
@@ -459,6 +475,125 @@ TEST_F(ProbeFolder, AFolderLockOutlivesItsGateFile) {
             first.release();
             EXPECT_EQ(second.holdFolder(root.string(), "run.lock"), Lock::Result::Acquired);
         }
+    }
+}
+
+// A run checks that its installation's path still names the folder it locked: the folder moved
+// away, with a fresh one or nothing at its path, is no longer named; a link to it still names it.
+TEST_F(ProbeFolder, APathNamesTheOpenFolderUntilItIsMovedAway) {
+    const fs::path root = folder_ / "inst";
+    fs::create_directory(root);
+    fs::create_directory_symlink(root, folder_ / "link");
+    const int open = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(open, 0);
+    EXPECT_TRUE(instance::namesOpenFile(root.string(), open));
+    EXPECT_TRUE(instance::namesOpenFile((folder_ / "link").string(), open));
+    fs::rename(root, folder_ / "moved");
+    EXPECT_FALSE(instance::namesOpenFile(root.string(), open)) << "nothing at the path";
+    fs::create_directory(root);
+    EXPECT_FALSE(instance::namesOpenFile(root.string(), open)) << "a fresh folder at the path";
+    EXPECT_TRUE(instance::namesOpenFile((folder_ / "moved").string(), open));
+    EXPECT_FALSE(instance::namesOpenFile(root.string(), -1));
+    ::close(open);
+}
+
+// The hold of a job file: a second taker meets it by any path to the file, a released or killed
+// holder leaves it free, and the holder learns whether the file still holds what it read; so does
+// the one who only watches the file, and keeps nobody out.
+TEST_F(ProbeFolder, AFileHoldIsTheFilesAndKnowsWhatBecameOfIt) {
+    using instance::FileHold;
+    const fs::path job = folder_ / "JOB1.mrp";
+    const std::string bytes = "5.20\r\nC:\\ktv9r\\inp\\plate-a,PLATE-A,40\r\n";
+    std::ofstream(job, std::ios::binary) << bytes;
+    fs::create_symlink(job, folder_ / "link.mrp");
+    fs::create_hard_link(job, folder_ / "hard.mrp");
+
+    FileHold first;
+    ASSERT_EQ(first.take(job.string()), Lock::Result::Acquired);
+    EXPECT_TRUE(first.held());
+    for (const char* other : {"JOB1.mrp", "link.mrp", "hard.mrp"}) {
+        FileHold second;
+        EXPECT_EQ(second.take((folder_ / other).string()), Lock::Result::Held) << other;
+        EXPECT_FALSE(second.held()) << other;
+    }
+    EXPECT_EQ(first.state(), FileHold::State::Unchanged);
+    first.release();
+    FileHold again;
+    EXPECT_EQ(again.take((folder_ / "link.mrp").string()), Lock::Result::Acquired);
+    again.release();
+
+    // A holder killed while it holds the file leaves it free.
+    const pid_t pid = childHolding([&] {
+        static FileHold held;
+        return held.take(job.string()) == Lock::Result::Acquired;
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(again.take(job.string()), Lock::Result::Held);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(again.take(job.string()), Lock::Result::Acquired);
+    again.release();
+
+    // What becomes of the file while it is held.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        FileHold::State state;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, FileHold::State::Unchanged},
+        {"a quantity raised in place",
+         [&] { std::ofstream(job, std::ios::binary) << "5.20\r\nC:\\p,PLATE-A,48\r\n"; },
+         FileHold::State::Changed},
+        {"a line added at its end",
+         [&] { std::ofstream(job, std::ios::binary | std::ios::app) << "C:\\q,Q,1\r\n"; },
+         FileHold::State::Changed},
+        {"cut to nothing", [&] { std::ofstream(job, std::ios::binary); }, FileHold::State::Changed},
+        {"the same bytes renamed over it",
+         [&] {
+             std::ofstream(folder_ / "new.mrp", std::ios::binary) << bytes;
+             fs::rename(folder_ / "new.mrp", job);
+         },
+         FileHold::State::Replaced},
+        {"removed", [&] { fs::remove(job); }, FileHold::State::Replaced},
+    };
+    // A watch (the file's bytes kept without the lock) knows it as a hold does.
+    for (const bool locked : {true, false})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(locked ? "held, " : "watched, ") + k.what);
+            std::error_code ec;
+            fs::remove(job, ec);
+            std::ofstream(job, std::ios::binary) << bytes;
+            FileHold hold;
+            ASSERT_EQ(locked ? hold.take(job.string()) : hold.watch(job.string()),
+                      Lock::Result::Acquired);
+            k.change();
+            EXPECT_EQ(hold.state(), k.state);
+        }
+
+    // A watch keeps no taker out, nor is it kept out by a hold.
+    std::ofstream(job, std::ios::binary) << bytes;
+    FileHold watched, taker, watcher;
+    ASSERT_EQ(watched.watch(job.string()), Lock::Result::Acquired);
+    EXPECT_TRUE(watched.held());
+    EXPECT_EQ(taker.take(job.string()), Lock::Result::Acquired);
+    EXPECT_EQ(watcher.watch(job.string()), Lock::Result::Acquired);
+
+    // What is no regular file is refused at once, a FIFO without waiting for a writer; a file
+    // that is not there is no hold.
+    ASSERT_EQ(::mkfifo((folder_ / "fifo.mrp").c_str(), 0644), 0);
+    fs::create_directory(folder_ / "folder.mrp");
+    struct Refusal {
+        const char* name;
+        int error;
+    };
+    for (const Refusal r : {Refusal{"fifo.mrp", EINVAL}, Refusal{"folder.mrp", EISDIR},
+                            Refusal{"missing.mrp", ENOENT}}) {
+        FileHold refused;
+        errno = 0;
+        EXPECT_EQ(refused.take((folder_ / r.name).string()), Lock::Result::Failed) << r.name;
+        EXPECT_EQ(errno, r.error) << r.name;
+        EXPECT_EQ(refused.state(), FileHold::State::Replaced) << r.name;
     }
 }
 

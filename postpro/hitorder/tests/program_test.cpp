@@ -453,7 +453,11 @@ TEST_F(HitOrderProgram, HitsOfOneToolStopBelow32768) {
     const testsupport::RunResult r = run(lines(input));
     EXPECT_TRUE(r.clean()) << r.sanitizerLog;
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.err, "pattern size over limit\n \n");
+    // The system's text names neither the tool nor the limit: a line beside it does.
+    EXPECT_EQ(r.err, "pattern size over limit\n \nHitOrder: the sheet has more than 32767 hits of "
+                     "tool 101 to order at once, the most the path sort takes for one tool: the "
+                     "parts punched with it need fewer copies on one sheet, or fewer single hits "
+                     "of it.\n");
 }
 
 } // namespace

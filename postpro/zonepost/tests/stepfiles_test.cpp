@@ -91,6 +91,8 @@ TEST_F(ZonePostTest, HeldBackLinesAreMarked) {
     EXPECT_TRUE(sink.records().empty());
 }
 
+// The store of line 65536 shows the line-limit message and ends the run at once with exit code 3,
+// as the close does: no write error follows it (its system error text would mean nothing).
 TEST_F(ZonePostTest, StepFileHoldsAtMost65535Lines) {
     start();
     const std::string bytes = lineBytes(hit(1000, 0));
@@ -98,14 +100,17 @@ TEST_F(ZonePostTest, StepFileHoldsAtMost65535Lines) {
     for (int i = 0; i < 65536; ++i)
         ASSERT_EQ(fnStoreSrc(line, 1, 0, 0, SOURCE_BREAK_STEP, 0), 0) << i;
     EXPECT_TRUE(sink.records().empty());
-    // This store writes the 65536th line.
-    EXPECT_EQ(fnStoreSrc(line, 1, 0, 0, SOURCE_BREAK_STEP, 0), -3);
-    ASSERT_FALSE(sink.texts().empty());
-    EXPECT_EQ(sink.texts()[0],
-              "Number of G-code lines in one sheet reached the limit.\nPlease decrease the "
-              "number of G-code by 1) use smaller blank sheet,\n2) decrease quantity of parts, "
-              "or 3) nest with simple parts.");
     EXPECT_EQ(fnGetFileInfo(1, 0, 0, 1, 0)->lineCount, 65535);
+    // This store writes the 65536th line.
+    EXPECT_EXIT(
+        {
+            notice::setSink(nullptr); // the console sink: standard error
+            fnStoreSrc(line, 1, 0, 0, SOURCE_BREAK_STEP, 0);
+        },
+        testing::ExitedWithCode(3),
+        "^Number of G-code lines in one sheet reached the limit\\.\nPlease decrease the number "
+        "of G-code by 1\\) use smaller blank sheet,\n2\\) decrease quantity of parts, or 3\\) "
+        "nest with simple parts\\.\n$");
 }
 
 // Machine type 5: an opening bit writes the unloader M-code line before the line; an end bit

@@ -143,12 +143,18 @@ TEST_F(Contour, Lines) {
         EXPECT_EQ(Unfold().record.error, error) << lines.back();
     }
     // M12 in the laser head's section: the generators write M codes between its cuts.
-    // So are a clamp offset and a second sheet reference there.
-    for (const char* line : {"M12", "G16 X5.", "G92 X250. Y200."}) {
+    // So is a clamp offset there.
+    for (const char* line : {"M12", "G16 X5."}) {
         start();
         EXPECT_EQ(program({"M100", "G01 X5.", line}), 1) << line;
         EXPECT_TRUE(Unfold().refused) << line;
     }
+    // A second sheet reference there is where the head stands, the local origin gone.
+    start();
+    EXPECT_EQ(program({"M100", "G93 X20. Y30.", "G01 X5.", "G92 X250. Y200."}), 0);
+    expectNear(Unfold().currentX, 250.0, "G92");
+    expectNear(Unfold().currentY, 200.0, "G92");
+    expectNear(Unfold().originX, 0.0, "G92");
     start();
     Unfold().setup.fs = true;
     EXPECT_EQ(program({"T101", "X1.", "G00 X5.", "G50"}), 0);

@@ -351,6 +351,12 @@ TEST(NcUnfold, HostileInputs) {
          "Line 1: the word X99999999999999999999999 has no number that can be read.", false},
         {"NUL bytes in a line", std::string("X1. Y1. T103\nX2.\0X3.\nG50\n", 25), 3,
          "Line 2: the block holds the control character 0x00.", false},
+        {"lines ended by a carriage return alone", "X1. Y1. T103\rX2.\rG50\r", 3,
+         "Line 1: the block holds the control character 0x0D (a line ended by a carriage "
+         "return alone).",
+         false},
+        {"carriage returns before the line feeds", "X1. Y1. T103\r\r\nX2.\r\nG50\r", 0, nullptr,
+         true},
         {"no line end at all", "X1. Y1. T103", 0, nullptr, true},
         {"Ctrl-Z marks after the last line", "X1. Y1. T103\nG50\n\x1a\x1a", 0, nullptr, true},
         {"empty", "", 0, nullptr, true},
@@ -372,3 +378,69 @@ TEST(NcUnfold, HostileInputs) {
 }
 
 } // namespace
+
+// A damaged sub-program is refused as a damaged program is, naming its file and line and the
+// line that calls it; no source is left. Called by M98 or M96, with a NUL, another control
+// character, a Ctrl-Z or a DEL inside a line, or with lines ended by a carriage return alone
+// (the controller reads them as one block).
+TEST(NcUnfold, DamagedSubprograms) {
+    const std::string sub = "C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD";
+    const std::string main = "X10. Y10. T103\nM98 P1234\nX20. Y10.\nG50\n";
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* message;
+    } cases[] = {
+        {"a NUL, by M98",
+         main,
+         {{sub, std::string("X50. Y50. T103\nX60.\0 Y90.\nM97\n", 29)}},
+         "Line 2: line 2 of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds "
+         "the control character 0x00."},
+        {"a NUL, by M96",
+         "X10. Y10. T103\nX15.\nM96 P1234\nG50\n",
+         {{sub, std::string("X50. Y50. T103\nX60.\0 Y90.\nM97\n", 29)}},
+         "Line 3: line 2 of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds "
+         "the control character 0x00."},
+        {"0x01", main, {{sub, "X50. Y50. T103\nX60.\x01 Y90.\nM97\n"}}, "control character 0x01."},
+        {"Ctrl-Z inside a line",
+         main,
+         {{sub, "X50. Y50. T103\nX60.\x1a Y90.\nM97\n"}},
+         "line 2 of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds the "
+         "control character 0x1A."},
+        {"DEL", main, {{sub, "X50. Y50. T103\nX60.\x7f Y90.\nM97\n"}}, "control character 0x7F."},
+        {"lines ended by a carriage return alone",
+         main,
+         {{sub, "X50. Y50. T103\rX60. Y90.\rM97\r"}},
+         "Line 2: line 1 of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds "
+         "the control character 0x0D (a line ended by a carriage return alone)."},
+        {"a damaged sub-program called from another",
+         main,
+         {{sub, "X50. Y50. T103\nM98 P77\nM99\n"},
+          {"C:\\KTV9R\\INP\\SUBPROGS\\O77.GCD", "X30.\nY40.\x7f\nM99\n"}},
+         "Line 2: line 2 of the sub-program C:\\KTV9R\\INP\\SUBPROGS\\O77.GCD, called on line 2 of "
+         "C:\\KTV9R\\INP\\SUBPROGS\\O1234.GCD: the block holds the control character 0x7F."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unfoldtest::Setup setup;
+        setup.files = c.files;
+        unfoldtest::UnfoldRun run;
+        const unfoldtest::Result r = run.convert("CALLER", c.program, setup);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 3) << r.run.err;
+        EXPECT_NE(r.run.err.find(c.message), std::string::npos) << r.run.err;
+        EXPECT_FALSE(r.source.has_value());
+    }
+    // Whole sub-programs run: line ends of CR LF, and a last line without one.
+    for (const std::string& text : {std::string("X50. Y50. T103\r\nX60. Y90.\r\nM97\r\n"),
+                                    std::string("X50. Y50. T103\nX60. Y90.\nM97")}) {
+        unfoldtest::Setup setup;
+        setup.files = {{sub, text}};
+        unfoldtest::UnfoldRun run;
+        const unfoldtest::Result r = run.convert("CALLER", main, setup);
+        ASSERT_TRUE(r.run.clean()) << r.run.err << r.run.sanitizerLog;
+        EXPECT_EQ(r.run.exitCode, 0) << r.run.err;
+        EXPECT_TRUE(r.source.has_value());
+    }
+}

@@ -6,6 +6,7 @@
 #include "datalib/nssource.h"
 #include "datalib/tools/sourceform.h"
 #include "testsupport/fixtures/machinefiles.h"
+#include "testsupport/recordingsink.h"
 
 #include <gtest/gtest.h>
 
@@ -387,17 +388,30 @@ TEST_F(BlockWriter, EmitAndNumberedErrors) {
                       "after 0\n");
 }
 
-// A block holds at most 65535 lines (the head's 16-bit count): one more stops the writing as a
-// file that cannot grow, instead of a count that wraps to 0.
+// A block holds at most 65535 lines (the head's 16-bit count): the line that would be one more
+// refuses the part at the program line it was built for, and nothing more is written.
 TEST_F(BlockWriter, BlockFullStopsWriting) {
-    Unfold().lineCount[0] = 65534;
+    testsupport::RecordingSink sink;
+    UnfoldState& s = Unfold();
+    s.gcodePath = "C:\\INP\\BIG.GCD";
+    s.lineCount[0] = 65534;
+    s.lineNo = 7;
     record("pattern=2: 1=0 2=0 37=1");
+    s.lineNo = 8;
     EXPECT_EQ(record("pattern=2: 1=1 2=0 37=1"), 0);
-    EXPECT_EQ(Unfold().lineCount[0], 65535);
-    EXPECT_EQ(record("pattern=2: 1=2 2=0 37=1"), -1);
-    EXPECT_EQ(Unfold().fileErrno, EFBIG);
-    EXPECT_EQ(end(), -1);
+    EXPECT_EQ(s.lineCount[0], 65535);
+    EXPECT_TRUE(sink.records().empty());
+    s.lineNo = 9;
+    EXPECT_EQ(record("pattern=2: 1=2 2=0 37=1"), 1);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                "C:\\INP\\BIG.GCD\nLine 8: its source would get more than 65535 "
+                                "lines in block 0 (the main program) here, the most a block of a "
+                                "source holds."});
+    EXPECT_EQ(s.lineNo, 9);
+    EXPECT_EQ(end(), 1);
+    EXPECT_EQ(s.lineCount[0], 65535);
     EXPECT_EQ(bytes().size(), 256u + 22);
+    EXPECT_EQ(sink.records().size(), 1u);
 }
 
 // A write failure stops all writing: status -1, and the head stays as it was.

@@ -170,7 +170,9 @@ TEST(CompareCuts, ManyCutsAtOnePlace) {
 // Where the machine's tables choose the cutting condition, each cut stands under the one its row
 // and size take: the first size of the row at least as large. A size within two steps of the
 // resolution of a boundary may take either; a size no entry takes (the generators' default), a
-// pattern's shape and a controller of another family are not checked.
+// pattern's shape cut under the condition in force after other cuts and a controller of another
+// family are not checked. A pattern's shape whose condition was written for it (or for the shape
+// it repeats) stands under its shape's condition.
 TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     ncvalidate::ConditionRule rule;
     rule.fs = true;
@@ -194,6 +196,8 @@ TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     };
     Cut pattern = under(shape(112, 50, 50, {3, 3, 0, 0, 0, 1.5}, 7), 1);
     pattern.ofPattern = true;
+    Cut written = pattern;
+    written.passed.conditionWritten = true;
     const Row rows[] = {
         {"a short line under E3", under(line(0, 0, 2.75, 0, 1), 3), ""},
         {"a long line under E3", under(line(0, 0, 200, 0, 2), 3),
@@ -206,7 +210,8 @@ TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
          under(arc(2.75, 0, 2.75, 0, 0, 0, true, 5), 3), ""},
         {"a hole D3 under E1", under(shape(112, 50, 50, {3, 3, 0, 0, 0, 1.5}, 6), 1),
          "in row 0 the condition E3"},
-        {"a pattern's hole D3 under E1", pattern, ""},
+        {"a pattern's hole D3 under the E1 in force", pattern, ""},
+        {"a pattern's hole D3 under an E1 written for it", written, "in row 0 the condition E3"},
         {"a shape no size of its row takes", under(shape(112, 50, 50, {80, 80}, 8), 7), ""},
         {"no condition at all", line(0, 0, 200, 0, 9), "is cut under no cutting condition"},
     };

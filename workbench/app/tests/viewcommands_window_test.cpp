@@ -30,6 +30,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -192,6 +195,81 @@ TEST_F(ViewCommandsTest, LoadingWithTheArchivedLayoutAppliesItsBins) {
     EXPECT_EQ(RegularParts()[before].record.bin, 1);
     EXPECT_EQ(RegularParts()[before + 1].record.bin, 99);
     EXPECT_EQ(RegularParts()[before + 2].record.bin, 0);
+}
+
+// Save writes a parts-entry file the window read only while the file holds what the window read:
+// a run of another installation may have kept its nested quantities in it meanwhile, in place or
+// by renaming its new file over it. A file removed meanwhile is written, and so is, again, a file
+// the window saved.
+TEST_F(ViewCommandsTest, SaveWritesOnlyIntoTheFileAsTheWindowReadIt) {
+    open();
+    winpath::makeFolder("C:\\JOBS");
+    const std::string path = "C:\\JOBS\\job.mrp";
+    const std::string line = "PLATE-A,40,0,YES,SPCC,1.600,M1,0,0,";
+    const std::string kept = "PLATE-A,40,0,YES,SPCC,1.600,M1,0,40,";
+    auto choose = [&] {
+        return [&] {
+            ClearFolderList();
+            AddFolderListItem(path);
+            return 1;
+        };
+    };
+    auto keptIn = [&](const std::string& text) {
+        std::string bytes = text;
+        return bytes.replace(bytes.find(line), line.size(), kept);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& host, const std::string& bytes)> change;
+        std::string message; // empty: the window's list is written
+    } cases[] = {
+        {"nothing changed", [](const std::string&, const std::string&) {}, ""},
+        {"a run's counts kept in place",
+         [&](const std::string& host, const std::string& bytes) {
+             std::ofstream(host, std::ios::binary) << keptIn(bytes);
+         },
+         "The job file C:\\JOBS\\job.mrp was changed since this window read or saved it (a "
+         "nesting run may have kept its nested quantities in it): it is not written over. Load it "
+         "again to save into it."},
+        {"a run's counts kept by a new file renamed over it",
+         [&](const std::string& host, const std::string& bytes) {
+             std::ofstream(host + ".new", std::ios::binary) << keptIn(bytes);
+             std::filesystem::rename(host + ".new", host);
+         },
+         "The job file C:\\JOBS\\job.mrp was replaced since this window read or saved it (a "
+         "nesting run may have kept its nested quantities in it): it is not written over. Load it "
+         "again to save into it."},
+        {"the file removed",
+         [](const std::string& host, const std::string&) { std::filesystem::remove(host); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeJobFor("job.mrp", "M1");
+        const std::string host = inst->host(path);
+        const std::string bytes = inst->readFile(path);
+        ASSERT_NE(bytes.find(line), std::string::npos) << bytes;
+        RegularParts().count = 0;
+        sink.clear();
+        ASSERT_EQ(LoadMrpCommand(frame->view(), choose()), 1);
+        ASSERT_GT(RegularParts().count, 0);
+        RegularParts()[0].record.quantity = 77;
+        c.change(host, bytes);
+        const std::string changed =
+            std::filesystem::exists(host) ? inst->readFile(path) : std::string();
+        EXPECT_EQ(SaveMrpCommand(false, choose()), 1);
+        if (!c.message.empty()) {
+            EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(inst->readFile(path), changed);
+            continue;
+        }
+        EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+        EXPECT_NE(inst->readFile(path).find("PLATE-A,77,"), std::string::npos);
+        // The file the window saved is its own to save again.
+        RegularParts()[0].record.quantity = 78;
+        EXPECT_EQ(SaveMrpCommand(false, choose()), 1);
+        EXPECT_TRUE(sink.texts().empty()) << sink.texts().front();
+        EXPECT_NE(inst->readFile(path).find("PLATE-A,78,"), std::string::npos);
+    }
 }
 
 TEST_F(ViewCommandsTest, ListQuestionsAnsweredNoKeepTheList) {

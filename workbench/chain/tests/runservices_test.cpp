@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -79,6 +80,67 @@ TEST_F(RunServicesTest, AProgramFolderThatCannotBeEnteredStartsNothing) {
     EXPECT_FALSE(inst.fileExists(inst.folder("FMS_INP") + "ran"));
     const std::string text = "C:\\KTV9R\\FMS\\BIN\\: No such file or directory";
     EXPECT_EQ(sink.texts(), (std::vector<std::string>{text, text}));
+}
+
+// A run checks that its installation's path still names the folder it locked: moved away, with a
+// fresh folder or a restored copy at its path or with nothing there, the run is told so (and the
+// message names the installation); a path through a link to the folder, or a process that holds
+// no run lock, goes on.
+TEST_F(RunServicesTest, TheRunFolderIsTheOneTheRunLocked) {
+    const std::string root = inst.root();
+    const std::string message = "The installation " + root +
+                                " is no longer the folder this run locked: it was moved away or "
+                                "replaced while the run worked.";
+    EXPECT_EQ(CheckRunFolder(), 1) << "no run lock held";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int inPlace;
+    } cases[] = {
+        {"nothing", [] {}, 1},
+        {"moved away", [&] { std::filesystem::rename(root, root + "-moved"); }, 0},
+        {"moved away, a fresh folder made at its path",
+         [&] {
+             std::filesystem::rename(root, root + "-moved");
+             std::filesystem::create_directory(root);
+         },
+         0},
+        {"moved away, a copy restored at its path",
+         [&] {
+             std::filesystem::rename(root, root + "-moved");
+             std::filesystem::copy(root + "-moved", root, std::filesystem::copy_options::recursive);
+         },
+         0},
+        {"moved away, a link to it left at its path",
+         [&] {
+             std::filesystem::rename(root, root + "-moved");
+             std::filesystem::create_directory_symlink(root + "-moved", root);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        instance::Lock lock;
+        ASSERT_EQ(TakeRunLock(lock), 1);
+        sink.clear();
+        c.change();
+        EXPECT_EQ(CheckRunFolder(false), c.inPlace);
+        EXPECT_TRUE(sink.texts().empty());
+        EXPECT_EQ(CheckRunFolder(), c.inPlace);
+        EXPECT_EQ(sink.texts().empty(), c.inPlace == 1);
+        if (c.inPlace == 0) {
+            ASSERT_EQ(sink.texts().size(), 1u);
+            EXPECT_EQ(sink.texts()[0].rfind(message, 0), 0u) << sink.texts()[0];
+        }
+        lock.release();
+        EXPECT_EQ(CheckRunFolder(), 1) << "the lock let go";
+        // The installation back in its place for the next case.
+        std::error_code ec;
+        if (std::filesystem::exists(root + "-moved", ec)) {
+            std::filesystem::remove_all(root, ec);
+            std::filesystem::rename(root + "-moved", root);
+        }
+    }
 }
 
 TEST_F(RunServicesTest, PartRemoverSections) {

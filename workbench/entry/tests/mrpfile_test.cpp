@@ -3,11 +3,18 @@
 #include "workbench/entry/tests/fixture.h"
 
 #include "workbench/entry/entryinternal.h"
+#include "workbench/entry/nestingcommand.h"
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
+
+#include <sys/resource.h>
 
 using entrytest::addLines;
 using entrytest::EntryTest;
@@ -249,29 +256,46 @@ TEST_F(MrpFileTest, MoreLinesThanTheLimit) {
     EXPECT_EQ(CurrentParts().count, kPartsTableSize);
 }
 
+// A line the system's reader refuses shows its message, which names a field and no line (the line
+// and what is wrong with it go beside it, to the console); a value this reader refuses beyond the
+// system's checks gets one message that names the line and the value.
 TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
+    const std::string line5 = "Line 5 of the job file C:\\JOBS\\job.mrp cannot be read: ";
+    const std::string system = ",MRP version 5 file read error \n";
     struct Case {
         std::string badLine;
-        const char* field;
+        std::string message;
     } cases[] = {
-        {"C:\\P,N,1,0,N,al,1,m,2,0", "parts name"},
-        {"C:\\P", "parts name"},
-        {"C:\\P,N,1,0,N,al,1,m,2,0,Y,P", "filler parts flag"},
-        {"C:\\P,N,1,0,N,al,1,m,2,0,Y,P, 0,1", "file extension 2"},
-        {"C:\\P,N,1,0,N,al,inf,m,2,0,Y,P, 0", "thickness"},
-        {"C:\\P,N,1,0,N,al,1e300,m,2,0,Y,P, 0", "thickness"},
-        {"C:\\P,N,1,0,N,al,nan,m,2,0,Y,P, 0", "thickness"},
+        {"C:\\P,N,1,0,N,al,1,m,2,0", system + "parts name "},
+        {"C:\\P", system + "parts name "},
+        {"C:\\P,N,1,0,N,al,1,m,2,0,Y,P", system + "filler parts flag "},
+        {"C:\\P,N,1,0,N,al,1,m,2,0,Y,P, 0,1", system + "file extension 2 "},
+        {"C:\\P,N,1,0,N,al,inf,m,2,0,Y,P, 0",
+         line5 + "its thickness \"inf\" is no number from -2147483.647 to 2147483.647."},
+        {"C:\\P,N,1,0,N,al,1e300,m,2,0,Y,P, 0",
+         line5 + "its thickness \"1e300\" is no number from -2147483.647 to 2147483.647."},
+        {"C:\\P,N,1,0,N,al,nan,m,2,0,Y,P, 0",
+         line5 + "its thickness \"nan\" is no number from -2147483.647 to 2147483.647."},
         // A quantity no entry holds (six digits): a copy count the nesting would count to.
-        {"C:\\P,N,1000000,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
-        {"C:\\P,N,2147483647,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
-        {"C:\\P,N,-1,0,N,al,1,m,2,0,Y,P, 0", "quantity"},
+        {"C:\\P,N,1000000,0,N,al,1,m,2,0,Y,P, 0",
+         line5 + "its quantity \"1000000\" is no count from 0 to 999999."},
+        {"C:\\P,N,2147483647,0,N,al,1,m,2,0,Y,P, 0",
+         line5 + "its quantity \"2147483647\" is no count from 0 to 999999."},
+        {"C:\\P,N,-1,0,N,al,1,m,2,0,Y,P, 0",
+         line5 + "its quantity \"-1\" is no count from 0 to 999999."},
         // A nested count read as 0 would make a finished job's parts again.
-        {"C:\\P,N,1,0,N,al,1,m,2,abc,Y,P, 0", "nested"},
-        {"C:\\P,N,1,0,N,al,1,m,2,,Y,P, 0", "nested"},
-        {"C:\\P,N,1,0,N,al,1,m,2,-1,Y,P, 0", "nested"},
-        {"C:\\P,N,1,0,N,al,1,m,2,1.5,Y,P, 0", "nested"},
-        {"C:\\P,N,1,0,N,al,1,m,2,3x,Y,P, 0", "nested"},
-        {"C:\\P,N,1,0,N,al,1,m,2,2147483648,Y,P, 0", "nested"},
+        {"C:\\P,N,1,0,N,al,1,m,2,abc,Y,P, 0",
+         line5 + "its nested count \"abc\" is no whole number from 0 to 2147483647."},
+        {"C:\\P,N,1,0,N,al,1,m,2,,Y,P, 0",
+         line5 + "its nested count \"\" is no whole number from 0 to 2147483647."},
+        {"C:\\P,N,1,0,N,al,1,m,2,-1,Y,P, 0",
+         line5 + "its nested count \"-1\" is no whole number from 0 to 2147483647."},
+        {"C:\\P,N,1,0,N,al,1,m,2,1.5,Y,P, 0",
+         line5 + "its nested count \"1.5\" is no whole number from 0 to 2147483647."},
+        {"C:\\P,N,1,0,N,al,1,m,2,3x,Y,P, 0",
+         line5 + "its nested count \"3x\" is no whole number from 0 to 2147483647."},
+        {"C:\\P,N,1,0,N,al,1,m,2,2147483648,Y,P, 0",
+         line5 + "its nested count \"2147483648\" is no whole number from 0 to 2147483647."},
     };
     for (const Case& c : cases) {
         ClearPartsTable();
@@ -283,10 +307,8 @@ TEST_F(MrpFileTest, FormatErrorsKeepTheLinesReadBefore) {
             << c.badLine;
         EXPECT_EQ(MrpFormatErrorLine(), 5) << c.badLine;
         EXPECT_EQ(CurrentParts().count, 1) << c.badLine;
-        EXPECT_EQ(sink.texts(),
-                  std::vector<std::string>{std::string(",MRP version 5 file read error \n") +
-                                           c.field + " "})
-            << c.badLine;
+        EXPECT_EQ(MrpEntryLine(0), 4) << c.badLine;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.message}) << c.badLine;
     }
 }
 
@@ -326,8 +348,31 @@ TEST_F(MrpFileTest, AFileWithoutItsVersionLineIsRefused) {
     for (const char* version : {"1.00", "3.00", "4.00", "5.0", "5.1", "5.20"}) {
         SCOPED_TRACE(version);
         ClearPartsTable();
+        sink.clear();
         EXPECT_EQ(read(std::string(version) + "\n"), 0);
         EXPECT_EQ(MrpFormatErrorLine(), 0);
+        EXPECT_TRUE(sink.records().empty());
+    }
+}
+
+// A version no workbench writes is read in the fixed columns, as every version but the comma
+// forms is; its lines come out garbled ("Parts Does Not Exist." at the run), so the version line
+// is named first.
+TEST_F(MrpFileTest, AVersionNoWorkbenchWritesIsNamed) {
+    for (const char* version : {"9.99", "2.00", "4.0", "6.1"}) {
+        SCOPED_TRACE(version);
+        ClearPartsTable();
+        sink.clear();
+        EXPECT_EQ(read("(NOTE)\n" + std::string(version) + "\nC:\\P,N,1,0,N,al,1,m,2,0,Y,P, 0\n"),
+                  0);
+        EXPECT_EQ(MrpFormatErrorLine(), 0);
+        EXPECT_EQ(CurrentParts().count, 1);
+        EXPECT_EQ(sink.texts(),
+                  std::vector<std::string>{
+                      "Line 2 of the job file C:\\JOBS\\job.mrp: " + std::string(version) +
+                      " is no version of a job file (1.00, 3.00, 4.00, 5.0, "
+                      "5.1 and 5.2 are); its lines are read in the fixed "
+                      "columns of the old versions."});
     }
 }
 
@@ -349,8 +394,10 @@ TEST_F(MrpFileTest, APathTooLongForItsFieldIsRefused) {
         EXPECT_EQ(+line(1).filler, 0);
         EXPECT_EQ(+line(1).source_mode, 0);
         EXPECT_EQ(+line(1).file_kind, 0);
-        EXPECT_EQ(sink.texts(),
-                  std::vector<std::string>{",MRP version 5 file read error \nparts path "});
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{
+                                    "Line 3 of the job file C:\\JOBS\\job.mrp cannot be read: its "
+                                    "part path has 239 characters, more than the 238 its field "
+                                    "holds."});
     }
     // Re-rooting a 5.0 path may make it too long as well.
     ClearPartsTable();
@@ -358,7 +405,9 @@ TEST_F(MrpFileTest, APathTooLongForItsFieldIsRefused) {
     ASSERT_EQ(read("5.0\nc:" + std::string(230, 'p') + ",N,1,0,N,al,1,m,2,0,Y,P\n"), 0);
     EXPECT_EQ(CurrentParts().count, 0);
     EXPECT_EQ(sink.texts(),
-              std::vector<std::string>{",MRP version 5 file read error \nparts path "});
+              std::vector<std::string>{
+                  "Line 2 of the job file C:\\JOBS\\job.mrp cannot be read: its "
+                  "part path has 248 characters, more than the 238 its field holds."});
 }
 
 TEST_F(MrpFileTest, AFileOfTheOtherModeLeavesTheTableAsItWas) {
@@ -469,6 +518,123 @@ TEST_F(MrpFileTest, LinesThatWouldReadBackDifferentlyAreNeverWritten) {
         ASSERT_EQ(sink.texts().size(), 1u) << row.what;
         EXPECT_EQ(sink.texts()[0].rfind("Line 2 cannot be kept in a parts-entry file\n", 0), 0u)
             << row.what << ": " << sink.texts()[0];
+    }
+}
+
+// What keeps a table from being written names the entry and, through the reader, the line of the
+// file it came from, comment and blank lines counted; a line that only the run's nested counts
+// would make too long is found before the run.
+TEST_F(MrpFileTest, AFaultBeforeAWriteNamesTheLineOfTheFile) {
+    ASSERT_EQ(read("5.20\n"
+                   "(an old comment\n"
+                   " over two lines)\n"
+                   "\n"
+                   "C:\\A,A,4,0,YES,SPC,1.000,M1,0,0,N,P, 0,0,0,\n"
+                   " C:\\SKIPPED\n"
+                   "C:\\B,B,4,0,YES,SP\rC,1.000,M1,0,0,N,P, 0,0,0,\n"),
+              0);
+    ASSERT_EQ(CurrentParts().count, 2);
+    EXPECT_EQ(MrpEntryLine(0), 5);
+    EXPECT_EQ(MrpEntryLine(1), 7);
+    EXPECT_EQ(MrpEntryLine(2), 0);
+    std::optional<MrpKeepFault> fault = FindMrpKeepFault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->entry, 1);
+    EXPECT_EQ(fault->what, "its material holds a line break");
+
+    // 255 characters with the nested count 0 fit the reader; the quantity's 2 digits do not.
+    ClearPartsTable();
+    const std::string tail = ",P,10,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,";
+    const std::string path = "C:\\" + std::string(255 - 3 - tail.size(), 'p');
+    ASSERT_EQ(read("5.20\n" + path + tail + "\n"), 0);
+    ASSERT_EQ(CurrentParts().count, 1);
+    fault = FindMrpKeepFault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->entry, 0);
+    EXPECT_EQ(fault->what, "it would be longer than 255 characters");
+    CurrentParts()[0].record.quantity = 9;
+    EXPECT_FALSE(FindMrpKeepFault());
+    EXPECT_TRUE(sink.records().empty());
+}
+
+// After a run without a person its nested counts go only into the job file it read and held, as
+// it read it: changed, replaced or removed meanwhile, or not written (a full disk), the file keeps
+// what it holds, and the message names the job and every line's count.
+TEST_F(MrpFileTest, ARunKeepsItsCountsOnlyInTheFileItRead) {
+    const std::string job = mrp("job.mrp");
+    const std::string old = "5.20\r\nC:\\p1,P1,3,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n"
+                            "C:\\p2,P2,5,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
+    const std::string other = "5.20\r\nC:\\p1,P1,7,0,YES,SPC,1.000,CURMACH,0,0,N,P, 0,0,0,\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& host)> change;
+        bool fullDisk;
+        const char* why; // nullptr: kept
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, false, nullptr},
+        {"changed in place",
+         [&](const std::string& host) { std::ofstream(host, std::ios::binary) << other; }, false,
+         "the file was changed while the run worked"},
+        {"replaced by a rename",
+         [&](const std::string& host) {
+             std::ofstream(host + ".new", std::ios::binary) << other;
+             std::filesystem::rename(host + ".new", host);
+         },
+         false, "the file was replaced or removed while the run worked"},
+        {"removed", [](const std::string& host) { std::filesystem::remove(host); }, false,
+         "the file was replaced or removed while the run worked"},
+        {"not written, as on a full disk", [](const std::string&) {}, true,
+         "the file could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst.writeFile(job, old);
+        const std::string host = inst.host(job);
+        instance::FileHold hold;
+        ASSERT_EQ(hold.take(host), instance::Lock::Result::Acquired);
+        ClearPartsTable();
+        ASSERT_EQ(ReadMrpFile(job), 0);
+        ASSERT_EQ(CurrentParts().count, 2);
+        CurrentParts()[0].record.nested = 3;
+        CurrentParts()[1].record.nested = 2;
+        sink.clear();
+        c.change(host);
+        const std::string before =
+            std::filesystem::exists(host) ? inst.readFile(job) : std::string("(removed)");
+
+        int kept = 0;
+        if (c.fullDisk) {
+            // Files of this process may not grow beyond a few bytes for a moment.
+            struct rlimit saved {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 16;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            kept = KeepJobOfRun(job, hold);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        } else {
+            kept = KeepJobOfRun(job, hold);
+        }
+
+        if (!c.why) {
+            EXPECT_EQ(kept, 1);
+            EXPECT_EQ(inst.readFile(job),
+                      "5.20\r\nC:\\p1,P1,3,0,YES,SPC,1.000,CURMACH,0,3,N,P, 0,0,0,\r\n"
+                      "C:\\p2,P2,5,0,YES,SPC,1.000,CURMACH,0,2,N,P, 0,0,0,\r\n");
+            EXPECT_TRUE(sink.records().empty());
+            continue;
+        }
+        EXPECT_EQ(kept, -1);
+        EXPECT_EQ(std::filesystem::exists(host) ? inst.readFile(job) : std::string("(removed)"),
+                  before);
+        ASSERT_FALSE(sink.texts().empty());
+        EXPECT_EQ(sink.texts().back(),
+                  "The nested quantities of this run are not kept in the job file " + job + ": " +
+                      c.why +
+                      ". A later run of the job would make these parts again:\nP1 nested 3 of "
+                      "3\nP2 nested 2 of 5");
     }
 }
 

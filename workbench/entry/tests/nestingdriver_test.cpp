@@ -51,8 +51,8 @@ TEST_F(NestingDriverTest, AFailedCheckEndsTheRunWithItsMessage) {
 }
 
 // A job written for another machine runs on that machine when the installation has its parameter
-// file (NST.PR then names it); a machine without one leaves the current machine, and the run log
-// says so.
+// file (NST.PR then names it); a job naming a machine without one is not run (its parts would be
+// made on another machine), and the message names the line.
 TEST_F(NestingDriverTest, TheJobRunsOnTheMachineItsLinesName) {
     writePart("C:\\PARTS\\P1");
     addLines({part("P1", 5)});
@@ -70,10 +70,13 @@ TEST_F(NestingDriverTest, TheJobRunsOnTheMachineItsLinesName) {
 
     testsupport::RunResult result = runDriver(workBase() + "JOB9.mrp");
     ASSERT_TRUE(result.clean()) << result.err << result.sanitizerLog;
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("The job's machine M9 has no parameter file; the run stays on M1."),
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("Line 2 of the job file " + workBase() +
+                              "JOB9.mrp names the machine M9, which has no parameter file here "
+                              "(C:\\KTV9R\\PERM\\M9.PAR): the job is not run."),
               std::string::npos)
         << result.err;
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(current(), "M1");
 
     fixtures::MachineDesc m9 = machine;
