@@ -145,7 +145,7 @@ int UnfoldWrittenHeads(float x[2], float y[2]) {
 }
 
 void UnfoldWrittenHead(float& x, float& y) {
-    float xs[2], ys[2];
+    float xs[2] = {}, ys[2] = {};
     UnfoldWrittenHeads(xs, ys);
     x = xs[0];
     y = ys[0];

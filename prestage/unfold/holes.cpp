@@ -160,7 +160,7 @@ bool recordsApart(float x, float y, const RecordPoint& point, bool nearTies = tr
 bool writtenApart(const RecordPoint& point, float& wx, float& wy, bool nearTies = true) {
     if (Unfold().rotation)
         return false;
-    float x[2], y[2];
+    float x[2] = {}, y[2] = {};
     const int heads = UnfoldWrittenHeads(x, y);
     wx = x[0];
     wy = y[0];

@@ -178,7 +178,7 @@ struct Paths {
 
 template <class Path> Paths pathsFromHeads(Path path) {
     Paths p;
-    float x[2], y[2];
+    float x[2] = {}, y[2] = {};
     UnfoldHeldMirroredHead(x[0], y[0]);
     p.controller = path(x[0], y[0], false);
     const int heads = Unfold().rotation ? 1 : UnfoldWrittenHeads(x, y);
