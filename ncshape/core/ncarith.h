@@ -91,6 +91,10 @@ float NcHeldMirrorAngle(int type, float degrees);
 void NcHeldRotation(float& x, float& y, float originX, float originY, float centreX, float centreY,
                     float degrees);
 
+// G22: the line from the head to its point by the held difference (dx, dy) of the two (in G91
+// the words themselves), short of the point by `endDistance`: its length and direction.
+void NcLineToPoint(float dx, float dy, float endDistance, double& length, double& degrees);
+
 // The nibbling and punching paths' division: a count of steps and the pitch that goes with it.
 struct NcPitchSteps {
     double pitch = 0;

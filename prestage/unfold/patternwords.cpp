@@ -149,8 +149,7 @@ void UnfoldLineToPoint(double& length, double& degrees) {
     const float x = static_cast<float>(w.first), y = static_cast<float>(w.second);
     const float dx = s.incremental ? x : x - static_cast<float>(s.currentX);
     const float dy = s.incremental ? y : y - static_cast<float>(s.currentY);
-    length = std::sqrt(double{dx} * dx + double{dy} * dy) - static_cast<float>(w.endDistance);
-    degrees = NcVectorAngle(dx, dy);
+    NcLineToPoint(dx, dy, static_cast<float>(w.endDistance), length, degrees);
 }
 
 void UnfoldReadPatternWords(int code) {
