@@ -204,7 +204,7 @@ void UnfoldReadPatternWords(int code) {
             angle('P', w.step);
         // Without P the shapes of an arc share the full turn.
         if (code == 129 && w.step == 0.0 && w.count != 0)
-            w.step = 360.0f / static_cast<float>(w.count);
+            w.step = NcSharedTurnStep(w.count);
         break;
     case 128:
         point(w.first, w.second);
