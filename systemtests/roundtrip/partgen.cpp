@@ -724,7 +724,8 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
             const int short_ = g22_->oneIn(2) || reach < 2 ? 0 : g22_->in(1, reach - 1);
             const int ux = axis == 0 ? 1 : (axis == 2 ? -1 : 0);
             const int uy = axis == 1 ? 1 : (axis == 3 ? -1 : 0);
-            const double px = hx_ + ux * reach, py = hy_ + uy * reach;
+            // (On the whole steps: the drawn head may stand a hair below one.)
+            const double px = std::round(hx_) + ux * reach, py = std::round(hy_) + uy * reach;
             code = "G22";
             w = " X" + len(static_cast<int>(px)) + " Y" + len(static_cast<int>(py)) + " J" +
                 len(short_);
