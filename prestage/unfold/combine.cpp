@@ -136,6 +136,11 @@ int UnfoldCombineOffer(int kind) {
         }
         break;
     case 28:
+        // A line whose pitch or angle lies past the resolution a line carries is no line to
+        // combine: it goes its own way, where the controller punches its holes.
+        if (!UnfoldWordAtResolution(s.linePitch, false) ||
+            !UnfoldWordAtResolution(s.lineAngle, true))
+            break;
         if (held & kCombineLine) {
             if ((held & kCombineFurther) && sameAngle(s.lineAngle, s.heldAngle) &&
                 s.holeCount == 1) {

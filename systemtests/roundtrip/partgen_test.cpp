@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -94,8 +95,36 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // Hits under M12 moving within the largest pitch, and one moving beyond it (the moves after
     // the first hit, which is not measured).
     bool m12Within = false, m12Beyond = false;
+    // Pattern words on a rounding tie (more places than the unit's resolution) in each kind of
+    // pattern, in a stored list and in inches.
+    std::set<std::string> tied;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
+        {
+            static const std::regex mm("[IJKPQ]-?[0-9]*\\.[0-9]{3,}");
+            static const std::regex inches("[IJKPQ]-?[0-9]*\\.[0-9]{4,}");
+            static const std::pair<const char*, const char*> kKinds[] = {
+                {"G26 ", "circle"},   {"G28 ", "line"},     {"G29 ", "arc"},
+                {"G36 ", "grid"},     {"G37 ", "grid"},     {"G68 ", "nibbling"},
+                {"G69 ", "nibbling"}, {"G78 ", "nibbling"}, {"G79 ", "nibbling"},
+                {"G126 ", "shapes"},  {"G128 ", "shapes"},  {"G129 ", "shapes"},
+                {"G136 ", "shapes"},  {"G137 ", "shapes"},  {"G98 ", "layout"}};
+            bool storing = false;
+            std::vector<std::string> both = row.punch;
+            both.insert(both.end(), row.laser.begin(), row.laser.end());
+            for (const std::string& l : both) {
+                storing = l == "U3" || (storing && l != "V3");
+                if (!std::regex_search(l, row.inch ? inches : mm))
+                    continue;
+                for (const auto& [code, kind] : kKinds)
+                    if (l.compare(0, std::strlen(code), code) == 0)
+                        tied.insert(kind);
+                if (storing)
+                    tied.insert("stored list");
+                if (row.inch)
+                    tied.insert("inch");
+            }
+        }
         for (const char* end : {"G10", "G50", "M02", "M30"}) {
             if (!row.punch.empty() && row.punch.back() == end)
                 punchedEnds.insert(end);
@@ -120,9 +149,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         for (const std::string& l : row.gmt)
             pitch = pitch || l.compare(0, 7, "nibble ") == 0;
         for (const std::string& l : row.punch)
-            nibblingWithoutPitch = nibblingWithoutPitch ||
-                                   (!pitch && (l == "M12" || l.compare(0, 4, "G68 ") == 0 ||
-                                               l.compare(0, 4, "G69 ") == 0));
+            nibblingWithoutPitch =
+                nibblingWithoutPitch || (!pitch && (l == "M12" || l.compare(0, 4, "G68 ") == 0 ||
+                                                    l.compare(0, 4, "G69 ") == 0));
         bool underM12 = false;
         for (std::size_t i = 0; i < row.punch.size(); ++i) {
             const std::string& l = row.punch[i];
@@ -134,8 +163,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             m12Within = true;
             const double limit = row.inch ? 0.3 : 8.0;
             for (const char axis : {'X', 'Y'})
-                m12Beyond = m12Beyond ||
-                            std::fabs(std::atof(l.c_str() + l.find(axis) + 1)) > limit + 1e-9;
+                m12Beyond =
+                    m12Beyond || std::fabs(std::atof(l.c_str() + l.find(axis) + 1)) > limit + 1e-9;
         }
         bool g91 = false, storing = false;
         for (const std::string& text : row.laser) {
@@ -245,6 +274,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(nibblingWithoutPitch);
     EXPECT_TRUE(m12Within);
     EXPECT_TRUE(m12Beyond);
+    for (const char* kind :
+         {"circle", "line", "arc", "grid", "nibbling", "shapes", "layout", "stored list", "inch"})
+        EXPECT_TRUE(tied.count(kind)) << "pattern words on a tie: " << kind;
     EXPECT_EQ(roads.size(), 3u);
     for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;
@@ -265,8 +297,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
                              "\nG25 X", "\nG27 X-", "\nM101\nG00 ", "\nM101\nG01 "})
         EXPECT_NE(laserLines.find(form), std::string::npos) << "laser" << form;
     // A hold-down move where the head does not stand plainly: where a pattern of shapes left it.
-    EXPECT_TRUE(std::regex_search(laserLines,
-                                  std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
         << "hold-down move after a pattern";
     // Positioning and repositioning: the sheet sent by G70 and G74 between punched hits, in G91
     // too, and back; in the laser head's section too, and a hold-down move where such a move left
@@ -282,6 +313,27 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG92 X[-0-9.]+\n"))) << "laser G92 X";
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
+}
+
+// The G22 form: seeds whose line to its point the generator once wrote wrongly, and the line it
+// writes now.
+TEST(PartGen, LinesToTheirPointsAreWrittenAsDrawn) {
+    const struct {
+        std::uint64_t seed;
+        const char* line;
+        const char* why;
+    } kCases[] = {
+        {601263, "\nG22 X[-0-9.]+ Y[-0-9.]+ J0[.] ",
+         "a line 1 long (I1. or I-1.) is never short of its point (the draw divided by 0)"},
+        {617356, "\nG22 X294[.] Y84[.]5 J24[.]5 ",
+         "along X from where a nibbled arc left the head a hair below 84.5 (written at Y84.)"},
+    };
+    for (const auto& c : kCases) {
+        const std::string punched = lines(partgen::Generate(c.seed).punch);
+        EXPECT_TRUE(std::regex_search(punched, std::regex(c.line)))
+            << "seed " << c.seed << ": " << c.why << "\n"
+            << punched;
+    }
 }
 
 TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
