@@ -102,8 +102,8 @@ const char* sideText(int side) {
 // (the copy before it ends with its own). A cut read from a source knows none of them.
 std::vector<std::pair<char, std::string>> recordFaults(const Cut& ec, const Cut& ac) {
     std::vector<std::pair<char, std::string>> faults;
-    const PassedWords& e = ec.passed;
-    const PassedWords& a = ac.passed;
+    const PassedWords& e = *ec.passed;
+    const PassedWords& a = *ac.passed;
     if (!e.known || !a.known)
         return faults;
     if (ec.side != ac.side)
@@ -234,11 +234,20 @@ bool FarMore(std::size_t actual, std::size_t expected) {
 }
 
 void ConditionsFromTables(std::vector<Cut>& expected) {
+    // Cuts that held one record of their words hold one record of the words left (the originals
+    // kept, so that no new record takes the place of one that was let go).
+    std::unordered_map<const PassedWords*, std::pair<Shared<PassedWords>, Shared<PassedWords>>>
+        left;
     for (Cut& c : expected) {
-        c.passed.condition = PassedWords::kNone;
-        c.passed.feed = PassedWords::kNone;
-        for (double& w : c.passed.setUp)
-            w = PassedWords::kNone;
+        auto [at, fresh] = left.try_emplace(&*c.passed, c.passed, c.passed);
+        if (fresh) {
+            PassedWords& w = at->second.second.edit();
+            w.condition = PassedWords::kNone;
+            w.feed = PassedWords::kNone;
+            for (double& u : w.setUp)
+                u = PassedWords::kNone;
+        }
+        c.passed = at->second.second;
     }
 }
 

@@ -416,9 +416,11 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         }
         // The pattern's own statement's words; the shape's A.
         Cut base = shapeCut(gNc.store.at(shape), shape);
-        const double a = base.passed.a;
-        base.passed = passedOf(gNc.exec.recordIndex);
-        base.passed.a = a;
+        const double a = base.passed->a;
+        PassedWords passed = passedOf(gNc.exec.recordIndex);
+        passed.a = a;
+        // Every shape of the pattern holds the one record of its words and sizes.
+        base.passed = std::move(passed);
         turn = (cls == 126 || cls == 129) && (turn || base.sizes[0] < 0);
         std::int64_t k = 0;
         base.ofPattern = true;

@@ -75,7 +75,7 @@ TEST(CompareCuts, NamesEachFault) {
          "line (100.000, 10.000)-(1300.000, 10.000) (program line 7) is outside the sheet"},
         {"an extra circle", [](std::vector<Cut>& p) { p.push_back(shape(126, 300, 300, {5}, 8)); },
          "shape 126 at (300.000, 300.000) 5.000 (program line 8) where no part asks for a cut"},
-        {"a G111 with I 30 for 31", [](std::vector<Cut>& p) { p[5].sizes[0] = 30; },
+        {"a G111 with I 30 for 31", [](std::vector<Cut>& p) { p[5].sizes.edit()[0] = 30; },
          "shape 111 at (50.000, 35.000) 31.000 10.000 of source line 6: the program cuts shape "
          "111 at (50.000, 35.000) 30.000 10.000 (program line 6)"},
     };
@@ -117,7 +117,7 @@ TEST(CompareCuts, WithoutASheetAndCornerlessShapes) {
         SCOPED_TRACE(cls);
         const std::vector<Cut> asked = {shape(cls, 50, 35, {31, 10, 1.5, 0, 0.5, 5}, 1)};
         std::vector<Cut> cut = asked;
-        cut[0].sizes[2] = 0;
+        cut[0].sizes.edit()[2] = 0;
         EXPECT_EQ(ncvalidate::CompareCuts(asked, cut, 0.01, 1250, 1000).empty(), cls != 111);
     }
 }
@@ -186,7 +186,7 @@ TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     setRow(4, {{12000, 3}, {60000, 2}, {10000000, 1}});
     setRow(5, {{12000, 3}, {60000, 2}, {10000000, 1}});
     const auto under = [](Cut c, double condition) {
-        c.passed.condition = condition;
+        c.passed.edit().condition = condition;
         return c;
     };
     struct Row {
@@ -197,7 +197,7 @@ TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     Cut pattern = under(shape(112, 50, 50, {3, 3, 0, 0, 0, 1.5}, 7), 1);
     pattern.ofPattern = true;
     Cut written = pattern;
-    written.passed.conditionWritten = true;
+    written.passed.edit().conditionWritten = true;
     const Row rows[] = {
         {"a short line under E3", under(line(0, 0, 2.75, 0, 1), 3), ""},
         {"a long line under E3", under(line(0, 0, 200, 0, 2), 3),
@@ -414,8 +414,9 @@ TEST(ExpandSourceCuts, ShapeWordsAsTheInterpreterFillsThemIn) {
         double scale;
         const char* cut;
     } rows[] = {
-        {"pattern=303: 307=0 308=0 309=20000", 1000, "shape 111 at (0.000, 0.000) 20.000 20.000 "
-                                                     "0.000 0.000 0.000 5.000"},
+        {"pattern=303: 307=0 308=0 309=20000", 1000,
+         "shape 111 at (0.000, 0.000) 20.000 20.000 "
+         "0.000 0.000 0.000 5.000"},
         {"pattern=304: 307=0 308=0 309=6000 312=-9990000", 1000,
          "shape 112 at (0.000, 0.000) 6.000 6.000 0.000 0.000 0.000 3.000"},
         {"pattern=305: 307=0 308=0 309=20000 310=-15000", 1000,
