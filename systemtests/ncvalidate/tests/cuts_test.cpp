@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -16,6 +17,7 @@ namespace {
 
 using ncvalidate::Cut;
 using ncvalidate::CutKind;
+using ncvalidate::PassedWords;
 
 Cut line(double x0, double y0, double x1, double y1, int lineNo) {
     Cut c;
@@ -173,6 +175,40 @@ TEST(CompareCuts, ManyCutsAtOnePlace) {
 // pattern's shape cut under the condition in force after other cuts and a controller of another
 // family are not checked. A pattern's shape whose condition was written for it (or for the shape
 // it repeats) stands under its shape's condition.
+// Cuts made alike hold one record of their words and sizes: a change to one cut stays its own,
+// and the machine's tables clear the words they bring in every cut, keeping the rest.
+TEST(SharedCutWords, AChangeStaysWithTheCutItIsMadeTo) {
+    PassedWords words;
+    words.known = true;
+    words.feed = 1200;
+    words.condition = 3;
+    words.dwells = {0.5};
+    Cut first = shape(112, 10, 10, {5, 5, 0, 0, 0, 2}, 7);
+    first.passed = words;
+    std::vector<Cut> cuts(4, first);
+    cuts[1].passed.edit().condition = 4;
+    cuts[2].sizes.edit()[0] = 6;
+    EXPECT_EQ(cuts[0].passed->condition, 3);
+    EXPECT_EQ(cuts[1].passed->condition, 4);
+    EXPECT_EQ(cuts[3].passed->condition, 3);
+    EXPECT_EQ(cuts[0].sizes[0], 5);
+    EXPECT_EQ(cuts[2].sizes[0], 6);
+    EXPECT_TRUE(cuts[0].passed.sameAs(cuts[3].passed));
+
+    ncvalidate::ConditionsFromTables(cuts);
+    for (const Cut& c : cuts) {
+        EXPECT_TRUE(std::isnan(c.passed->condition));
+        EXPECT_TRUE(std::isnan(c.passed->feed));
+        EXPECT_TRUE(c.passed->known);
+        EXPECT_EQ(c.passed->dwells, std::vector<double>{0.5});
+    }
+    EXPECT_TRUE(cuts[0].passed.sameAs(cuts[3].passed));
+    // A cut that held no words of its own reads the empty record.
+    const Cut none;
+    EXPECT_FALSE(none.passed->known);
+    EXPECT_TRUE(none.sizes.empty());
+}
+
 TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     ncvalidate::ConditionRule rule;
     rule.fs = true;
