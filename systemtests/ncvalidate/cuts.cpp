@@ -222,11 +222,13 @@ class CutIndex {
 } // namespace
 
 std::string CutOrigin(const Cut& expected) {
-    if (expected.copy.empty())
+    if (expected.copy->empty())
         return NsFormat("source line %d", expected.line);
+    if (expected.partLine)
+        return NsFormat("%s, part program line %d", expected.copy->c_str(), expected.line);
     if (expected.line == 0)
-        return expected.copy;
-    return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
+        return *expected.copy;
+    return NsFormat("%s, source line %d", expected.copy->c_str(), expected.line);
 }
 
 bool FarMore(std::size_t actual, std::size_t expected) {
@@ -415,7 +417,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
             continue;
         const Cut& e = expected[static_cast<std::size_t>(pairedWith[i])];
         for (const auto& [word, text] : recordFaults(e, actual[i]))
-            if (named.insert({e.copy, e.line, actual[i].line, word}).second)
+            if (named.insert({*e.copy, e.line, actual[i].line, word}).second)
                 faults.push_back(NsFormat("%s of %s: the program %s (program line %d)",
                                           CutText(e).c_str(), CutOrigin(e).c_str(), text.c_str(),
                                           actual[i].line));

@@ -10,12 +10,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace ncvalidate {
 
-enum class CutKind { Line, Arc, Shape };
+enum class CutKind : unsigned char { Line, Arc, Shape };
 
 // The words the interpreter reads and keeps nothing of, as the controller reads them (a feed
 // without a point in hundredths, a length without a point in the unit's last digits, an integer
@@ -32,7 +33,9 @@ enum class CutKind { Line, Arc, Shape };
 template <class T> class Shared {
   public:
     Shared() = default;
-    Shared(T value) : value_(std::make_shared<T>(std::move(value))) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U&&, T> &&
+                                                !std::is_same_v<std::decay_t<U>, Shared>>>
+    Shared(U&& value) : value_(std::make_shared<T>(std::forward<U>(value))) {}
     const T& operator*() const { return value_ ? *value_ : empty(); }
     const T* operator->() const { return &**this; }
     T& edit() {
@@ -84,31 +87,33 @@ class SizeWords {
     Shared<std::vector<double>> sizes_;
 };
 
+// The small fields stand together: a sheet at the part cap holds millions of cuts.
 struct Cut {
     CutKind kind = CutKind::Line;
-    double x0 = 0.0, y0 = 0.0; // a line's or an arc's start; a shape's reference point
-    double x1 = 0.0, y1 = 0.0; // a line's or an arc's end
-    double cx = 0.0, cy = 0.0; // an arc's centre
-    bool ccw = false;          // an arc's direction: counter-clockwise
-    int shapeClass = 0;        // a shape's statement (111 ... 117)
-    SizeWords sizes;           // a shape's size words in their order (I, J, K, R or C, H, Q ...)
-    double angle = 0.0;        // a shape's turn
-    bool beamOn = true;        // the beam cut it; an expected one without: a move the part makes
-                               // without the beam, which the program must not cut
-    // Known, as the words are, when read from a program (passed.known):
-    int side = 0;        // the cutter compensation it is cut under: 1 G41, -1 G42, 0 G40 (a
-                         // shape's from its record, where it keeps one; a line's, an arc's and
-                         // G114-G116's the G40-G42 in force)
+    bool ccw = false;   // an arc's direction: counter-clockwise
+    bool beamOn = true; // the beam cut it; an expected one without: a move the part makes
+                        // without the beam, which the program must not cut
+    // Known, as the words are, when read from a program (passed.known), pierce and side:
     bool pierce = false; // it begins with a pierce: a line or an arc under the beam that does not
                          // run on from a line or an arc under the beam (the first, one after a
                          // rapid move, a shape or a block that left the beam off); every shape
     bool ofPattern = false; // a shape at a position of a pattern of shapes
-    double slack = 0.0;     // an expected shape of a pattern: how far beyond the tolerance the
-                            // interpreter's rounding of the pattern's steps may place it
-    int line = 0;           // its line in the source or the program
+    bool partLine = false;  // an expected cut of a copy in a nest: `line` is its part program's
+    int shapeClass = 0;     // a shape's statement (111 ... 117)
+    int side = 0; // the cutter compensation it is cut under: 1 G41, -1 G42, 0 G40 (a shape's from
+                  // its record, where it keeps one; a line's, an arc's and G114-G116's the
+                  // G40-G42 in force)
+    double x0 = 0.0, y0 = 0.0; // a line's or an arc's start; a shape's reference point
+    double x1 = 0.0, y1 = 0.0; // a line's or an arc's end
+    double cx = 0.0, cy = 0.0; // an arc's centre
+    SizeWords sizes;           // a shape's size words in their order (I, J, K, R or C, H, Q ...)
+    double angle = 0.0;        // a shape's turn
+    double slack = 0.0;        // an expected shape of a pattern: how far beyond the tolerance the
+                               // interpreter's rounding of the pattern's steps may place it
+    int line = 0;              // its line in the source or the program
     int order = -1;     // read through the interpreter: its place among the program's hits and cuts
-    std::string copy;   // an expected cut: the copy it belongs to, for the messages
     int copyIndex = -1; // an expected cut: its copy among the pattern's, -1 when unknown
+    Shared<std::string> copy; // an expected cut: the copy it belongs to, for the messages
     Shared<PassedWords> passed;
 };
 

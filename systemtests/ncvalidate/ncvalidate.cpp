@@ -280,14 +280,16 @@ void addCutCopy(const PartCuts& part, const aShape& shape, double boxX, double b
         x = px;
         y = py;
     };
+    // One text of the copy for all its cuts.
+    const Shared<std::string> label = copy;
     for (Cut cut : part.cuts) {
         place(cut.x0, cut.y0);
         place(cut.x1, cut.y1);
         place(cut.cx, cut.cy);
         if (cut.kind == CutKind::Shape)
             cut.angle += turn;
-        cut.copy = NsFormat("%s, part program line %d", copy.c_str(), cut.line);
-        cut.line = 0;
+        cut.copy = label;
+        cut.partLine = true;
         cut.copyIndex = copyIndex;
         out.push_back(std::move(cut));
     }
@@ -794,6 +796,17 @@ ClipperLib::Path cutPath(const Cut& cut) {
 
 } // namespace
 
+namespace {
+
+// The copy an expected cut belongs to, with its part program's line where it has one.
+std::string copyOf(const Cut* e) {
+    if (e == nullptr)
+        return "no part";
+    return e->partLine ? CutOrigin(*e) : *e->copy;
+}
+
+} // namespace
+
 std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copies,
                                              const std::vector<Cut>& expected,
                                              const std::vector<Cut>& actual,
@@ -831,9 +844,8 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
             if (length <= 0.0)
                 continue;
             faults.push_back(NsFormat("%s (program line %d) of %s cuts %.3f into %s",
-                                      CutText(a).c_str(), a.line,
-                                      e != nullptr ? e->copy.c_str() : "no part", length / kScale,
-                                      copies[k].copy.c_str()));
+                                      CutText(a).c_str(), a.line, copyOf(e).c_str(),
+                                      length / kScale, copies[k].copy.c_str()));
         }
     }
     return faults;

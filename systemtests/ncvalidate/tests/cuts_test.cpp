@@ -526,7 +526,7 @@ pattern=301: 307=0 308=0 328=10000 329=0
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(ncvalidate::CutText(cuts[i]), want[i]) << i;
     EXPECT_EQ(cuts[11].line, 5);
-    EXPECT_EQ(cuts[11].copy, "macro 1 line 1 at (500.000, 100.000)");
+    EXPECT_EQ(*cuts[11].copy, "macro 1 line 1 at (500.000, 100.000)");
     EXPECT_EQ(cuts[14].line, 7);
     ASSERT_EQ(notRead.size(), 1u);
     EXPECT_EQ(notRead[0], "source line 8: G117 is not read by the interpreter");
