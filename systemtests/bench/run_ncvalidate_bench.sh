@@ -43,7 +43,8 @@ timed() {
 }
 
 for name in "${cases[@]}"; do
-  lines=$("$src/outside/corestage/bench/run_holes.sh" --lines "$name")
+  # Through a file: the lines of the nested cases are too long for one argument.
+  "$src/outside/corestage/bench/run_holes.sh" --lines "$name" >"$work/lines"
   inst="$work/$name"
   "$build/bin/nstsample" "$inst" >/dev/null
   export NST_INSTALL="$inst"
@@ -54,7 +55,8 @@ for name in "${cases[@]}"; do
   done < <(./nstsettings list --machine "File Path (Laser)")
   ./nstsettings set "System data" "Nesting mode" 2
   plate="$inst/C/KTV9R/LASER/INP/PLATE-A.LCD"
-  awk -v add="$lines" '/^\(CONTOUR/ { print add } { print }' "$plate" >"$work/plate"
+  awk -v lines="$work/lines" '/^\(CONTOUR/ { while ((getline l < lines) > 0) print l; close(lines) }
+    { print }' "$plate" >"$work/plate"
   cp "$work/plate" "$plate"
   load=$(cut -d' ' -f1 /proc/loadavg)
   read -r wall cpu kb status < <(timed ./nestrun JOB2.mrp)

@@ -48,7 +48,7 @@ bool rowAndSize(const Cut& c, const ConditionRule& rule, int& row, double& size)
         size = table(r);
         return true;
     }
-    if ((c.ofPattern && !c.passed.conditionWritten) || c.sizes.size() < 6)
+    if ((c.ofPattern && !c.passed->conditionWritten) || c.sizes.size() < 6)
         return false;
     const double i = c.sizes[0] * unit, j = c.sizes[1] * unit;
     switch (c.shapeClass) {
@@ -154,7 +154,7 @@ std::vector<std::string> ConditionFaults(const std::vector<Cut>& cuts, const Con
         // works out from the cuts before: not checked.
         if (!always)
             continue;
-        const double given = c.passed.condition;
+        const double given = c.passed->condition;
         if (!std::isnan(given) && fit.count(static_cast<int>(given)) != 0)
             continue;
         const int asked = conditionOf(group, size);

@@ -102,8 +102,8 @@ const char* sideText(int side) {
 // (the copy before it ends with its own). A cut read from a source knows none of them.
 std::vector<std::pair<char, std::string>> recordFaults(const Cut& ec, const Cut& ac) {
     std::vector<std::pair<char, std::string>> faults;
-    const PassedWords& e = ec.passed;
-    const PassedWords& a = ac.passed;
+    const PassedWords& e = *ec.passed;
+    const PassedWords& a = *ac.passed;
     if (!e.known || !a.known)
         return faults;
     if (ec.side != ac.side)
@@ -222,11 +222,13 @@ class CutIndex {
 } // namespace
 
 std::string CutOrigin(const Cut& expected) {
-    if (expected.copy.empty())
+    if (expected.copy->empty())
         return NsFormat("source line %d", expected.line);
+    if (expected.partLine)
+        return NsFormat("%s, part program line %d", expected.copy->c_str(), expected.line);
     if (expected.line == 0)
-        return expected.copy;
-    return NsFormat("%s, source line %d", expected.copy.c_str(), expected.line);
+        return *expected.copy;
+    return NsFormat("%s, source line %d", expected.copy->c_str(), expected.line);
 }
 
 bool FarMore(std::size_t actual, std::size_t expected) {
@@ -234,11 +236,20 @@ bool FarMore(std::size_t actual, std::size_t expected) {
 }
 
 void ConditionsFromTables(std::vector<Cut>& expected) {
+    // Cuts that held one record of their words hold one record of the words left (the originals
+    // kept, so that no new record takes the place of one that was let go).
+    std::unordered_map<const PassedWords*, std::pair<Shared<PassedWords>, Shared<PassedWords>>>
+        left;
     for (Cut& c : expected) {
-        c.passed.condition = PassedWords::kNone;
-        c.passed.feed = PassedWords::kNone;
-        for (double& w : c.passed.setUp)
-            w = PassedWords::kNone;
+        auto [at, fresh] = left.try_emplace(&*c.passed, c.passed, c.passed);
+        if (fresh) {
+            PassedWords& w = at->second.second.edit();
+            w.condition = PassedWords::kNone;
+            w.feed = PassedWords::kNone;
+            for (double& u : w.setUp)
+                u = PassedWords::kNone;
+        }
+        c.passed = at->second.second;
     }
 }
 
@@ -406,7 +417,7 @@ std::vector<std::string> CompareCuts(const std::vector<Cut>& expected,
             continue;
         const Cut& e = expected[static_cast<std::size_t>(pairedWith[i])];
         for (const auto& [word, text] : recordFaults(e, actual[i]))
-            if (named.insert({e.copy, e.line, actual[i].line, word}).second)
+            if (named.insert({*e.copy, e.line, actual[i].line, word}).second)
                 faults.push_back(NsFormat("%s of %s: the program %s (program line %d)",
                                           CutText(e).c_str(), CutOrigin(e).c_str(), text.c_str(),
                                           actual[i].line));

@@ -6,13 +6,17 @@
 #include "datalib/nsmachinerecords.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ncvalidate {
 
-enum class CutKind { Line, Arc, Shape };
+enum class CutKind : unsigned char { Line, Arc, Shape };
 
 // The words the interpreter reads and keeps nothing of, as the controller reads them (a feed
 // without a point in hundredths, a length without a point in the unit's last digits, an integer
@@ -23,6 +27,33 @@ enum class CutKind { Line, Arc, Shape };
 // between M100 and M101. NaN: not given (a feed or set-up word not given yet, a shape without A).
 // The cutting condition is the E word an FS controller last selected one with (on a block of its
 // own or on a move), as the interpreter reads it.
+// A value that many cuts hold alike (the shapes of a pattern, a part's cuts in each of its
+// copies), held once between them: a sheet at the part cap makes millions of cuts. Read through
+// * and ->; edit() gives the cut a copy of its own to change.
+template <class T> class Shared {
+  public:
+    Shared() = default;
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U&&, T> &&
+                                                !std::is_same_v<std::decay_t<U>, Shared>>>
+    Shared(U&& value) : value_(std::make_shared<T>(std::forward<U>(value))) {}
+    const T& operator*() const { return value_ ? *value_ : empty(); }
+    const T* operator->() const { return &**this; }
+    T& edit() {
+        if (!value_ || value_.use_count() > 1)
+            value_ = std::make_shared<T>(**this);
+        return *value_;
+    }
+    // Holds the very value `other` holds (not only an equal one).
+    bool sameAs(const Shared& other) const { return value_ == other.value_; }
+
+  private:
+    static const T& empty() {
+        static const T none{};
+        return none;
+    }
+    std::shared_ptr<T> value_;
+};
+
 struct PassedWords {
     bool known = false; // read from a program; a source's cuts know none of them
     bool first = false; // the program's first laser statement: dwells before it may stand after
@@ -39,32 +70,51 @@ struct PassedWords {
     std::vector<double> dwells;
 };
 
+// A shape's size words, read as a vector of them.
+class SizeWords {
+  public:
+    SizeWords() = default;
+    SizeWords(std::vector<double> sizes) : sizes_(std::move(sizes)) {}
+    SizeWords(std::initializer_list<double> sizes) : sizes_(std::vector<double>(sizes)) {}
+    std::size_t size() const { return sizes_->size(); }
+    bool empty() const { return sizes_->empty(); }
+    double operator[](std::size_t i) const { return (*sizes_)[i]; }
+    auto begin() const { return sizes_->begin(); }
+    auto end() const { return sizes_->end(); }
+    std::vector<double>& edit() { return sizes_.edit(); }
+
+  private:
+    Shared<std::vector<double>> sizes_;
+};
+
+// The small fields stand together: a sheet at the part cap holds millions of cuts.
 struct Cut {
     CutKind kind = CutKind::Line;
-    double x0 = 0.0, y0 = 0.0; // a line's or an arc's start; a shape's reference point
-    double x1 = 0.0, y1 = 0.0; // a line's or an arc's end
-    double cx = 0.0, cy = 0.0; // an arc's centre
-    bool ccw = false;          // an arc's direction: counter-clockwise
-    int shapeClass = 0;        // a shape's statement (111 ... 117)
-    std::vector<double> sizes; // a shape's size words in their order (I, J, K, R or C, H, Q ...)
-    double angle = 0.0;        // a shape's turn
-    bool beamOn = true;        // the beam cut it; an expected one without: a move the part makes
-                               // without the beam, which the program must not cut
-    // Known, as the words are, when read from a program (passed.known):
-    int side = 0;        // the cutter compensation it is cut under: 1 G41, -1 G42, 0 G40 (a
-                         // shape's from its record, where it keeps one; a line's, an arc's and
-                         // G114-G116's the G40-G42 in force)
+    bool ccw = false;   // an arc's direction: counter-clockwise
+    bool beamOn = true; // the beam cut it; an expected one without: a move the part makes
+                        // without the beam, which the program must not cut
+    // Known, as the words are, when read from a program (passed.known), pierce and side:
     bool pierce = false; // it begins with a pierce: a line or an arc under the beam that does not
                          // run on from a line or an arc under the beam (the first, one after a
                          // rapid move, a shape or a block that left the beam off); every shape
     bool ofPattern = false; // a shape at a position of a pattern of shapes
-    double slack = 0.0;     // an expected shape of a pattern: how far beyond the tolerance the
-                            // interpreter's rounding of the pattern's steps may place it
-    int line = 0;           // its line in the source or the program
-    int order = -1; // read through the interpreter: its place among the program's hits and cuts
-    std::string copy;       // an expected cut: the copy it belongs to, for the messages
-    int copyIndex = -1;     // an expected cut: its copy among the pattern's, -1 when unknown
-    PassedWords passed;
+    bool partLine = false;  // an expected cut of a copy in a nest: `line` is its part program's
+    int shapeClass = 0;     // a shape's statement (111 ... 117)
+    int side = 0; // the cutter compensation it is cut under: 1 G41, -1 G42, 0 G40 (a shape's from
+                  // its record, where it keeps one; a line's, an arc's and G114-G116's the
+                  // G40-G42 in force)
+    double x0 = 0.0, y0 = 0.0; // a line's or an arc's start; a shape's reference point
+    double x1 = 0.0, y1 = 0.0; // a line's or an arc's end
+    double cx = 0.0, cy = 0.0; // an arc's centre
+    SizeWords sizes;           // a shape's size words in their order (I, J, K, R or C, H, Q ...)
+    double angle = 0.0;        // a shape's turn
+    double slack = 0.0;        // an expected shape of a pattern: how far beyond the tolerance the
+                               // interpreter's rounding of the pattern's steps may place it
+    int line = 0;              // its line in the source or the program
+    int order = -1;     // read through the interpreter: its place among the program's hits and cuts
+    int copyIndex = -1; // an expected cut: its copy among the pattern's, -1 when unknown
+    Shared<std::string> copy; // an expected cut: the copy it belongs to, for the messages
+    Shared<PassedWords> passed;
 };
 
 // The cuts a laser source asks for (block 0 of a .LRC, or the laser-head lines of a .SRC), read
@@ -164,8 +214,9 @@ ConditionRule ReadConditionRule(const std::string& programPath);
 // checked: the shapes of a pattern cut under the condition in force after other cuts (as the
 // generators cut it), a cut whose size no entry of its row takes (the generators' default
 // condition, worked out from the cuts before), and a cut whose size lies within two steps of the
-// interpreter's resolution of two entries' boundary (either condition holds). With `expected` and `matched` (as CompareCuts gives it) a
-// fault names the cut asked for that the program's cut was paired with.
+// interpreter's resolution of two entries' boundary (either condition holds). With `expected` and
+// `matched` (as CompareCuts gives it) a fault names the cut asked for that the program's cut was
+// paired with.
 std::vector<std::string> ConditionFaults(const std::vector<Cut>& cuts, const ConditionRule& rule,
                                          const std::vector<Cut>* expected = nullptr,
                                          const std::vector<int>* matched = nullptr);

@@ -22,6 +22,10 @@
 
 #include <polyclipping/clipper.hpp>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -203,24 +207,31 @@ using Rings = PieceRings;
 // program's frame, the outer one first. False with `error`.
 bool copyMaterial(const std::string& program, const std::string& toolFile, Rings& rings,
                   std::string& error) {
-    corestage::JobPart job;
-    job.program = program;
-    job.toolFile = toolFile;
-    corestage::Outline piece;
-    if (!corestage::PartPiece(job, corestage::ReadProgram(job.program), piece, error)) {
-        if (error.empty())
-            error = job.program + ": the interpreter cannot read it";
-        return false;
+    {
+        corestage::JobPart job;
+        job.program = program;
+        job.toolFile = toolFile;
+        corestage::Outline piece;
+        if (!corestage::PartPiece(job, corestage::ReadProgram(job.program), piece, error)) {
+            if (error.empty())
+                error = job.program + ": the interpreter cannot read it";
+            return false;
+        }
+        auto unitRing = [](const corestage::Ring& ring) {
+            std::vector<std::pair<double, double>> out;
+            for (const corestage::Point& p : ring)
+                out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
+            return out;
+        };
+        rings.push_back(unitRing(piece.outer));
+        for (const corestage::Ring& h : piece.holes)
+            rings.push_back(unitRing(h));
     }
-    auto unitRing = [](const corestage::Ring& ring) {
-        std::vector<std::pair<double, double>> out;
-        for (const corestage::Point& p : ring)
-            out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
-        return out;
-    };
-    rings.push_back(unitRing(piece.outer));
-    for (const corestage::Ring& h : piece.holes)
-        rings.push_back(unitRing(h));
+#ifdef __GLIBC__
+    // The part check leaves its heap in small pieces that the lists of millions of cuts after it
+    // (each one block of its own) cannot take: at the part cap half a gigabyte, given back here.
+    malloc_trim(0);
+#endif
     return true;
 }
 
@@ -280,14 +291,16 @@ void addCutCopy(const PartCuts& part, const aShape& shape, double boxX, double b
         x = px;
         y = py;
     };
+    // One text of the copy for all its cuts.
+    const Shared<std::string> label = copy;
     for (Cut cut : part.cuts) {
         place(cut.x0, cut.y0);
         place(cut.x1, cut.y1);
         place(cut.cx, cut.cy);
         if (cut.kind == CutKind::Shape)
             cut.angle += turn;
-        cut.copy = NsFormat("%s, part program line %d", copy.c_str(), cut.line);
-        cut.line = 0;
+        cut.copy = label;
+        cut.partLine = true;
         cut.copyIndex = copyIndex;
         out.push_back(std::move(cut));
     }
@@ -310,24 +323,9 @@ std::optional<PartHits> partHits(int index, std::string& error) {
     part.moves = std::move(program.moves);
     // The material the copy takes: the outline the program cuts free, or the blank, as the
     // preprocessor reads it (not its room: the footprints may reach beyond the material).
-    corestage::JobPart job;
-    job.program = base + ".gcd";
-    job.toolFile = base + ".gmt";
-    corestage::Outline piece;
-    if (!corestage::PartPiece(job, corestage::ReadProgram(job.program), piece, error)) {
-        if (error.empty())
-            error = job.program + ": the interpreter cannot read it";
+    Rings rings;
+    if (!copyMaterial(base + ".gcd", base + ".gmt", rings, error))
         return std::nullopt;
-    }
-    auto unitRing = [](const corestage::Ring& ring) {
-        std::vector<std::pair<double, double>> out;
-        for (const corestage::Point& p : ring)
-            out.emplace_back(p.x / corestage::kLengthPerUnit, p.y / corestage::kLengthPerUnit);
-        return out;
-    };
-    Rings rings{unitRing(piece.outer)};
-    for (const corestage::Ring& h : piece.holes)
-        rings.push_back(unitRing(h));
     part.piece = std::make_shared<const Rings>(std::move(rings));
     return part;
 }
@@ -794,6 +792,17 @@ ClipperLib::Path cutPath(const Cut& cut) {
 
 } // namespace
 
+namespace {
+
+// The copy an expected cut belongs to, with its part program's line where it has one.
+std::string copyOf(const Cut* e) {
+    if (e == nullptr)
+        return "no part";
+    return e->partLine ? CutOrigin(*e) : *e->copy;
+}
+
+} // namespace
+
 std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copies,
                                              const std::vector<Cut>& expected,
                                              const std::vector<Cut>& actual,
@@ -831,9 +840,8 @@ std::vector<std::string> CutsIntoOtherCopies(const std::vector<CopyPiece>& copie
             if (length <= 0.0)
                 continue;
             faults.push_back(NsFormat("%s (program line %d) of %s cuts %.3f into %s",
-                                      CutText(a).c_str(), a.line,
-                                      e != nullptr ? e->copy.c_str() : "no part", length / kScale,
-                                      copies[k].copy.c_str()));
+                                      CutText(a).c_str(), a.line, copyOf(e).c_str(),
+                                      length / kScale, copies[k].copy.c_str()));
         }
     }
     return faults;

@@ -416,9 +416,11 @@ void collectCut(const CommandRecord& r, const ToolState&, const PrimNode* groups
         }
         // The pattern's own statement's words; the shape's A.
         Cut base = shapeCut(gNc.store.at(shape), shape);
-        const double a = base.passed.a;
-        base.passed = passedOf(gNc.exec.recordIndex);
-        base.passed.a = a;
+        const double a = base.passed->a;
+        PassedWords passed = passedOf(gNc.exec.recordIndex);
+        passed.a = a;
+        // Every shape of the pattern holds the one record of its words and sizes.
+        base.passed = std::move(passed);
         turn = (cls == 126 || cls == 129) && (turn || base.sizes[0] < 0);
         std::int64_t k = 0;
         base.ofPattern = true;
@@ -660,9 +662,11 @@ bool ProgramCuts(const std::string& programPath, std::vector<Cut>& cuts, std::st
     gNcKeep.errorText.clear();
     std::vector<Cut> read;
     // A sheet of many copies makes hundreds of thousands of cuts: room for what is asked keeps the
-    // list from being moved while it grows.
+    // list from being moved while it grows (a move at the cap held the list twice). What is asked
+    // counts the cuts under the beam; the room takes the moves without it too (the room never
+    // touched costs no memory).
     if (asked)
-        read.reserve(asked->cuts);
+        read.reserve(asked->cuts + asked->cuts / 16 + 1024);
     gProgramCutsOut = &read;
     // The unit is known once the set-up has read the head; the hook runs after it.
     NcSetRecordHook([](const CommandRecord& r, const ToolState& t, const PrimNode* g) {

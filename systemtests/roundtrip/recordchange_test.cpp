@@ -116,7 +116,7 @@ std::string cutKey(const Cut& c) {
             if (i != 2 || (c.shapeClass != 112 && c.shapeClass != 113))
                 k << " " << fixed(c.sizes[i]);
     }
-    const ncvalidate::PassedWords& w = c.passed;
+    const ncvalidate::PassedWords& w = *c.passed;
     k << " side " << c.side << " pierce " << c.pierce << " E " << fixed(w.condition) << " D "
       << fixed(w.compD) << " F " << fixed(w.feed) << " A " << fixed(w.a);
     for (const double s : w.setUp)
@@ -350,25 +350,25 @@ std::vector<ResultChange> resultChangesOf(const InterpretedProgram& p) {
     std::vector<ResultChange> out;
     // Not the program's first laser statement: dwells before it may come from a copy before.
     const auto cut = std::find_if(p.cuts.begin(), p.cuts.end(), [](const Cut& c) {
-        return c.beamOn && !c.passed.first && !std::isnan(c.passed.condition);
+        return c.beamOn && !c.passed->first && !std::isnan(c.passed->condition);
     });
     if (cut != p.cuts.end()) {
         const std::size_t i = static_cast<std::size_t>(cut - p.cuts.begin());
         auto on = [i](auto&& f) { return [i, f](InterpretedProgram& q) { f(q.cuts[i]); }; };
         out.push_back({"a cut's condition one more", "PassedWords.condition",
-                       on([](Cut& c) { c.passed.condition += 1; })});
+                       on([](Cut& c) { c.passed.edit().condition += 1; })});
         out.push_back({"a cut's side turned", "Cut.side",
                        on([](Cut& c) { c.side = c.side == 0 ? 1 : -c.side; })});
         out.push_back(
             {"a cut's pierce turned", "Cut.pierce", on([](Cut& c) { c.pierce = !c.pierce; })});
         out.push_back({"a cut with a dwell more", "PassedWords.dwells",
-                       on([](Cut& c) { c.passed.dwells.push_back(1.5); })});
-        if (!std::isnan(cut->passed.compD))
+                       on([](Cut& c) { c.passed.edit().dwells.push_back(1.5); })});
+        if (!std::isnan(cut->passed->compD))
             out.push_back({"a cut's D word one more", "PassedWords.compD",
-                           on([](Cut& c) { c.passed.compD += 1; })});
-        if (!std::isnan(cut->passed.feed))
+                           on([](Cut& c) { c.passed.edit().compD += 1; })});
+        if (!std::isnan(cut->passed->feed))
             out.push_back({"a cut's feed faster", "PassedWords.feed",
-                           on([](Cut& c) { c.passed.feed += 100; })});
+                           on([](Cut& c) { c.passed.edit().feed += 100; })});
     }
     // A hit of a tool that is not round, whose turn shows.
     const auto hit = std::find_if(p.hits.begin(), p.hits.end(), [&p](const Hit& h) {

@@ -115,6 +115,13 @@ G50
 PANEL
 }
 
+# The lines of a file put before a program's contour comment. From a file: the lines of the
+# nested cases are too long for one argument.
+before_contour() {
+  awk -v lines="$1" '/^\(CONTOUR/ { while ((getline l < lines) > 0) print l; close(lines) }
+    { print }' "$2"
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for name in "${cases[@]}"; do
@@ -124,14 +131,14 @@ for name in "${cases[@]}"; do
     if [ "$name" = punch-apart-100000 ]; then
       panel >"$copy"
     else
-      awk -v add="$(pattern "$name")" '/^\(CONTOUR/ { print add } { print }' "$work/PLATE-A.GCD" \
-        >"$copy"
+      pattern "$name" >"$work/lines"
+      before_contour "$work/lines" "$work/PLATE-A.GCD" >"$copy"
     fi
   else
     inst="$work/laser" copy="$work/laser/C/KTV9R/LASER/INP/~SYS/~N001.LCD" code=040
     data="$work/laser/C/KTV9R/LASER/DATA"
-    awk -v add="$(pattern "$name")" '/^\(CONTOUR/ { print add } { print }' "$work/PLATE-A.LCD" \
-      >"$copy"
+    pattern "$name" >"$work/lines"
+    before_contour "$work/lines" "$work/PLATE-A.LCD" >"$copy"
   fi
   export NST_INSTALL="$inst"
   cd "$inst/C/KTV9R/FMS/BIN"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -16,6 +17,7 @@ namespace {
 
 using ncvalidate::Cut;
 using ncvalidate::CutKind;
+using ncvalidate::PassedWords;
 
 Cut line(double x0, double y0, double x1, double y1, int lineNo) {
     Cut c;
@@ -75,7 +77,7 @@ TEST(CompareCuts, NamesEachFault) {
          "line (100.000, 10.000)-(1300.000, 10.000) (program line 7) is outside the sheet"},
         {"an extra circle", [](std::vector<Cut>& p) { p.push_back(shape(126, 300, 300, {5}, 8)); },
          "shape 126 at (300.000, 300.000) 5.000 (program line 8) where no part asks for a cut"},
-        {"a G111 with I 30 for 31", [](std::vector<Cut>& p) { p[5].sizes[0] = 30; },
+        {"a G111 with I 30 for 31", [](std::vector<Cut>& p) { p[5].sizes.edit()[0] = 30; },
          "shape 111 at (50.000, 35.000) 31.000 10.000 of source line 6: the program cuts shape "
          "111 at (50.000, 35.000) 30.000 10.000 (program line 6)"},
     };
@@ -117,7 +119,7 @@ TEST(CompareCuts, WithoutASheetAndCornerlessShapes) {
         SCOPED_TRACE(cls);
         const std::vector<Cut> asked = {shape(cls, 50, 35, {31, 10, 1.5, 0, 0.5, 5}, 1)};
         std::vector<Cut> cut = asked;
-        cut[0].sizes[2] = 0;
+        cut[0].sizes.edit()[2] = 0;
         EXPECT_EQ(ncvalidate::CompareCuts(asked, cut, 0.01, 1250, 1000).empty(), cls != 111);
     }
 }
@@ -173,6 +175,40 @@ TEST(CompareCuts, ManyCutsAtOnePlace) {
 // pattern's shape cut under the condition in force after other cuts and a controller of another
 // family are not checked. A pattern's shape whose condition was written for it (or for the shape
 // it repeats) stands under its shape's condition.
+// Cuts made alike hold one record of their words and sizes: a change to one cut stays its own,
+// and the machine's tables clear the words they bring in every cut, keeping the rest.
+TEST(SharedCutWords, AChangeStaysWithTheCutItIsMadeTo) {
+    PassedWords words;
+    words.known = true;
+    words.feed = 1200;
+    words.condition = 3;
+    words.dwells = {0.5};
+    Cut first = shape(112, 10, 10, {5, 5, 0, 0, 0, 2}, 7);
+    first.passed = words;
+    std::vector<Cut> cuts(4, first);
+    cuts[1].passed.edit().condition = 4;
+    cuts[2].sizes.edit()[0] = 6;
+    EXPECT_EQ(cuts[0].passed->condition, 3);
+    EXPECT_EQ(cuts[1].passed->condition, 4);
+    EXPECT_EQ(cuts[3].passed->condition, 3);
+    EXPECT_EQ(cuts[0].sizes[0], 5);
+    EXPECT_EQ(cuts[2].sizes[0], 6);
+    EXPECT_TRUE(cuts[0].passed.sameAs(cuts[3].passed));
+
+    ncvalidate::ConditionsFromTables(cuts);
+    for (const Cut& c : cuts) {
+        EXPECT_TRUE(std::isnan(c.passed->condition));
+        EXPECT_TRUE(std::isnan(c.passed->feed));
+        EXPECT_TRUE(c.passed->known);
+        EXPECT_EQ(c.passed->dwells, std::vector<double>{0.5});
+    }
+    EXPECT_TRUE(cuts[0].passed.sameAs(cuts[3].passed));
+    // A cut that held no words of its own reads the empty record.
+    const Cut none;
+    EXPECT_FALSE(none.passed->known);
+    EXPECT_TRUE(none.sizes.empty());
+}
+
 TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     ncvalidate::ConditionRule rule;
     rule.fs = true;
@@ -186,7 +222,7 @@ TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     setRow(4, {{12000, 3}, {60000, 2}, {10000000, 1}});
     setRow(5, {{12000, 3}, {60000, 2}, {10000000, 1}});
     const auto under = [](Cut c, double condition) {
-        c.passed.condition = condition;
+        c.passed.edit().condition = condition;
         return c;
     };
     struct Row {
@@ -197,7 +233,7 @@ TEST(ConditionFaults, EachCutUnderTheConditionItsSizeTakes) {
     Cut pattern = under(shape(112, 50, 50, {3, 3, 0, 0, 0, 1.5}, 7), 1);
     pattern.ofPattern = true;
     Cut written = pattern;
-    written.passed.conditionWritten = true;
+    written.passed.edit().conditionWritten = true;
     const Row rows[] = {
         {"a short line under E3", under(line(0, 0, 2.75, 0, 1), 3), ""},
         {"a long line under E3", under(line(0, 0, 200, 0, 2), 3),
@@ -414,8 +450,9 @@ TEST(ExpandSourceCuts, ShapeWordsAsTheInterpreterFillsThemIn) {
         double scale;
         const char* cut;
     } rows[] = {
-        {"pattern=303: 307=0 308=0 309=20000", 1000, "shape 111 at (0.000, 0.000) 20.000 20.000 "
-                                                     "0.000 0.000 0.000 5.000"},
+        {"pattern=303: 307=0 308=0 309=20000", 1000,
+         "shape 111 at (0.000, 0.000) 20.000 20.000 "
+         "0.000 0.000 0.000 5.000"},
         {"pattern=304: 307=0 308=0 309=6000 312=-9990000", 1000,
          "shape 112 at (0.000, 0.000) 6.000 6.000 0.000 0.000 0.000 3.000"},
         {"pattern=305: 307=0 308=0 309=20000 310=-15000", 1000,
@@ -489,7 +526,7 @@ pattern=301: 307=0 308=0 328=10000 329=0
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(ncvalidate::CutText(cuts[i]), want[i]) << i;
     EXPECT_EQ(cuts[11].line, 5);
-    EXPECT_EQ(cuts[11].copy, "macro 1 line 1 at (500.000, 100.000)");
+    EXPECT_EQ(*cuts[11].copy, "macro 1 line 1 at (500.000, 100.000)");
     EXPECT_EQ(cuts[14].line, 7);
     ASSERT_EQ(notRead.size(), 1u);
     EXPECT_EQ(notRead[0], "source line 8: G117 is not read by the interpreter");

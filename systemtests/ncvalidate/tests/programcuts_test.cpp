@@ -97,8 +97,8 @@ TEST_F(ProgramCutsTest, ProgramsCutWhatTheyAskFor) {
          false,
          false,
          "M100\nG00X10.Y10.F100\nG01X100.\nG01Y50.\nG03X90.Y60.R10.\nG01X10.\nG01Y10.\nG50\n",
-         {lineCut(10, 10, 100, 10), lineCut(100, 10, 100, 50), arcCut(100, 50, 90, 60, 90, 50, true),
-          lineCut(90, 60, 10, 60), lineCut(10, 60, 10, 10)},
+         {lineCut(10, 10, 100, 10), lineCut(100, 10, 100, 50),
+          arcCut(100, 50, 90, 60, 90, 50, true), lineCut(90, 60, 10, 60), lineCut(10, 60, 10, 10)},
          {3, 4, 5, 6, 7}},
         {"a clockwise arc runs from its start",
          false,
@@ -122,8 +122,10 @@ TEST_F(ProgramCutsTest, ProgramsCutWhatTheyAskFor) {
          true,
          false,
          "E1\nM100\nG112I10.Q2.\nG126X100.Y100.I50.J0K4\nG50\n",
-         {shapeCut(112, 150, 100, {10, 10, 0, 0, 0, 2}), shapeCut(112, 100, 150, {10, 10, 0, 0, 0, 2}),
-          shapeCut(112, 50, 100, {10, 10, 0, 0, 0, 2}), shapeCut(112, 100, 50, {10, 10, 0, 0, 0, 2})},
+         {shapeCut(112, 150, 100, {10, 10, 0, 0, 0, 2}),
+          shapeCut(112, 100, 150, {10, 10, 0, 0, 0, 2}),
+          shapeCut(112, 50, 100, {10, 10, 0, 0, 0, 2}),
+          shapeCut(112, 100, 50, {10, 10, 0, 0, 0, 2})},
          {4, 4, 4, 4}},
         {"an inch program in inches",
          false,
@@ -168,7 +170,7 @@ TEST_F(ProgramCutsTest, TheSidePierceAndConditionOfEveryCut) {
         SCOPED_TRACE(ncvalidate::CutText(asked[i]));
         EXPECT_EQ(asked[i].side, read[i].side);
         EXPECT_EQ(asked[i].pierce, read[i].pierce);
-        EXPECT_EQ(asked[i].passed.condition, read[i].condition);
+        EXPECT_EQ(asked[i].passed->condition, read[i].condition);
     }
 
     struct Row {
@@ -227,8 +229,8 @@ TEST_F(ProgramCutsTest, BeamOffLine) {
 TEST_F(ProgramCutsTest, InterpreterErrorIsNamed) {
     std::vector<Cut> actual;
     std::string error;
-    EXPECT_FALSE(cuts("M100\nG00X0Y0F100\nG01X10.\nM104\nG01X20.\nG50\n", false, false, actual,
-                      error));
+    EXPECT_FALSE(
+        cuts("M100\nG00X0Y0F100\nG01X10.\nM104\nG01X20.\nG50\n", false, false, actual, error));
     EXPECT_TRUE(actual.empty());
     EXPECT_NE(error.find("interpreter error 330 on line 5"), std::string::npos) << error;
     EXPECT_NE(error.find("Laser is off"), std::string::npos) << error;
@@ -241,8 +243,7 @@ TEST_F(ProgramCutsTest, InterpreterErrorIsNamed) {
 // The command line: one program against its source, a line and a verdict; a cut left out fails
 // with its fault; a file that is not there and a wrong command line are said.
 TEST_F(ProgramCutsTest, CommandLineChecksOneProgram) {
-    const std::string source =
-        fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\PART.LRC", R"(
+    const std::string source = fixtures::writeSource(inst, "C:\\KTV9R\\FMS\\TEMP\\PART.LRC", R"(
 pattern=300: 307=10000 308=10000 336=0
 pattern=301: 328=100000 329=10000 336=0
 pattern=301: 328=100000 329=50000 336=0
@@ -286,9 +287,9 @@ pattern=28:
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("the source file cannot be read"), std::string::npos) << r.err;
 
-    for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--program", program}, {"--program", program, "--source"},
-          {"--source", source, "--verbose"}}) {
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--program", program},
+                                                  {"--program", program, "--source"},
+                                                  {"--source", source, "--verbose"}}) {
         r = ncvalidate(wrong);
         EXPECT_EQ(r.exitCode, 2) << wrong.back();
         EXPECT_NE(r.err.find("usage: ncvalidate"), std::string::npos) << r.err;
@@ -388,7 +389,8 @@ pattern=301: 328=40000 329=0
          "pattern=300: 307=12345 308=23456\npattern=301: 328=45678 329=23456\npattern=28:\n",
          "E1\nM100\nG00X1.2345Y2.3456\nG01X4.5693\nG50\n",
          1,
-         {"of source line 2: the program cuts line (1.235, 2.346)-(4.569, 2.346) (program line 4)"}},
+         {"of source line 2: the program cuts line (1.235, 2.346)-(4.569, 2.346) (program line "
+          "4)"}},
         {"a G117, which the interpreter does not read",
          false,
          "pattern=339: 307=5000 308=5000 309=3000\npattern=28:\n",
