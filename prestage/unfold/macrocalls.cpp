@@ -102,10 +102,17 @@ void UnfoldMirroredCall() {
         UnfoldEnterCall();
         s.mirror = true;
         toOrigin();
+        // The local origin comes back after the replay: a G93 among its lines ends with it.
+        const double originX = s.originX, originY = s.originY;
+        const double offsetX = s.offsetX, offsetY = s.offsetY;
         for (int member : UnfoldMacroMembers(slot))
             UnfoldReplayMacroLines(member);
         --s.callDepth;
         s.mirror = false;
+        s.originX = originX;
+        s.originY = originY;
+        s.offsetX = offsetX;
+        s.offsetY = offsetY;
     }
     toOrigin();
 }
@@ -121,8 +128,9 @@ void UnfoldLayout() {
         return;
     }
     s.layoutGiven = true;
-    UnfoldReadLength('X', s.layoutFirstX);
-    UnfoldReadLength('Y', s.layoutFirstY);
+    const bool x = UnfoldReadLength('X', s.layoutFirstX);
+    const bool y = UnfoldReadLength('Y', s.layoutFirstY);
+    s.layoutOffsetGiven = s.layoutOffsetGiven || x || y;
     UnfoldReadLength('I', s.layoutPitchX);
     UnfoldReadLength('J', s.layoutPitchY);
     s.layoutCountX = integerWord('P', s.layoutCountX);
@@ -143,6 +151,8 @@ void UnfoldLayout() {
         UnfoldEmit();
     layoutOrigin();
     toOrigin();
+    s.layoutBaseX = s.originX;
+    s.layoutBaseY = s.originY;
 }
 
 void UnfoldLayoutCall() {
@@ -253,6 +263,12 @@ void UnfoldLayoutCall() {
     --s.callDepth;
     s.layoutX = savedX;
     s.layoutY = savedY;
+    // The controller's origin after the walk is the one it kept aside for it (a G92 since the
+    // layout leaves that one); kind 1 walks nothing and keeps its origin.
+    if (kind != 1) {
+        s.offsetX = s.layoutBaseX - s.layoutX;
+        s.offsetY = s.layoutBaseY - s.layoutY;
+    }
     layoutOrigin();
     s.layoutRunning = false;
 }

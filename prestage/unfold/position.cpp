@@ -363,14 +363,39 @@ void UnfoldCoordinateReference() {
     // The laser build cuts from the reference point as its zero.
     if (UnfoldCurrentBuild().g92ToZero)
         s.currentX = s.currentY = 0.0;
+    // A layout's sheet offset (G98) stays in the controller's reckoning, as in the laser head's
+    // section: the origin is 0 until a G93 measures it from the offset again.
     s.headOffX = s.headOffY = 0.0;
     s.originX = s.originY = 0.0;
-    s.layoutX = s.layoutY = 0.0;
-    s.offsetX = s.offsetY = 0.0;
+    s.offsetX = -s.layoutX;
+    s.offsetY = -s.layoutY;
     s.pendingX = s.currentX;
     s.pendingY = s.currentY;
     UnfoldEmit();
 }
+
+namespace {
+
+// One axis of G93 as the controller reads it. Once a G98 gave a sheet offset, the origin is
+// measured from it, in G91 too, where the offset counts again on top of the origin before; within
+// a layout's walk it is measured from the part's place, G91 or not, and the origin the walk leaves
+// behind takes the word as outside it.
+void originAxis(double v, bool incremental, double layout, double sheetOffset, double& origin,
+                double& offset, double& base) {
+    const UnfoldState& s = Unfold();
+    if (!s.layoutOffsetGiven) {
+        origin = v + (incremental ? origin : 0.0);
+    } else if (!s.layoutRunning) {
+        origin = v + sheetOffset + (incremental ? origin : 0.0);
+        base = origin;
+    } else {
+        origin = v + layout;
+        base = v + sheetOffset + (incremental ? base : 0.0);
+    }
+    offset = origin - layout;
+}
+
+} // namespace
 
 void UnfoldOriginOffset() {
     UnfoldState& s = Unfold();
@@ -378,15 +403,15 @@ void UnfoldOriginOffset() {
     if (!s.rotation)
         s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
     if (const UnfoldWord* x = UnfoldPresent('X')) {
-        const double v = UnfoldLengthValue(*x);
-        s.offsetX = s.words.xIncremental ? s.offsetX + v : v;
-        s.currentX = s.originX = s.layoutX + s.offsetX;
+        originAxis(UnfoldLengthValue(*x), s.words.xIncremental, s.layoutX, s.layoutFirstX,
+                   s.originX, s.offsetX, s.layoutBaseX);
+        s.currentX = s.originX;
         s.headOffX = 0.0;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
-        const double v = UnfoldLengthValue(*y);
-        s.offsetY = s.words.yIncremental ? s.offsetY + v : v;
-        s.currentY = s.originY = s.layoutY + s.offsetY;
+        originAxis(UnfoldLengthValue(*y), s.words.yIncremental, s.layoutY, s.layoutFirstY,
+                   s.originY, s.offsetY, s.layoutBaseY);
+        s.currentY = s.originY;
         s.headOffY = 0.0;
     }
 }
