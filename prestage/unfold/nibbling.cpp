@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +19,25 @@ bool mirrorsOneAxis() {
     const UnfoldState& s = Unfold();
     return s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
 }
+
+// Words the controller keeps as written, for a later statement that leaves them out: a statement
+// that turns them for its own record (by a mirror, by its sides' signs) gives them back at its end.
+class WrittenWords {
+  public:
+    WrittenWords(std::initializer_list<double*> words) {
+        for (double* w : words)
+            kept_.emplace_back(w, *w);
+    }
+    WrittenWords(const WrittenWords&) = delete;
+    WrittenWords& operator=(const WrittenWords&) = delete;
+    ~WrittenWords() {
+        for (const auto& [word, value] : kept_)
+            *word = value;
+    }
+
+  private:
+    std::vector<std::pair<double*, double>> kept_;
+};
 
 // The pitch check of G68 and G69 (always, on every machine) and of G78 and G79 (in M12 mode,
 // which checks nothing on the KALDER list): a pitch that is not positive, or a step longer than
@@ -207,9 +227,10 @@ void UnfoldOverlapLine() {
     if (overlapLineRecordRefused())
         return;
     const double angle = s.lineAngle;
+    // The tool sizes take the mirrored side for this line only.
+    const WrittenWords written{&s.toolP, &s.toolQ};
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis()) {
-        // The tool sizes keep their mirrored signs.
         s.toolP = -s.toolP;
         s.toolQ = -s.toolQ;
     }
@@ -264,12 +285,14 @@ void UnfoldOverlapRectangle() {
     }
     // The controller steps the ring by P and Q as written; the generators nibble with the tool's
     // own sizes, so a ring for other sizes would be punched elsewhere.
-    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && !toolsOwnSizes(s.tool, s.toolP, s.toolQ)) {
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList &&
+        !toolsOwnSizes(s.tool, s.toolP, s.toolQ)) {
         UnfoldRefuseLine("G67 with P and Q other than the tool's sizes cannot be carried: the "
                          "generated program nibbles with the tool's own.");
         return;
     }
-    // The mirror turns the sides for good.
+    // The mirror turns the sides, and the tool sizes take their signs, for this ring only.
+    const WrittenWords written{&s.nibLength, &s.nibSecond, &s.toolP, &s.toolQ};
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 4))
         s.nibLength = -s.nibLength;
     if (s.mirror && (s.mirrorType == 3 || s.mirrorType == 4))
