@@ -284,6 +284,15 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
 }
 
+// Generating a program alone takes no time: seeds beyond the fixed ones, a program from each
+// (seed 506,166 drew a G22 in place of a nibbled line one step long and divided by zero).
+TEST(PartGen, EverySeedGivesAProgram) {
+    for (std::uint64_t seed = 506001; seed <= 507000; ++seed) {
+        const roundtrip::Row row = partgen::Generate(seed);
+        EXPECT_FALSE(row.punch.empty() && row.laser.empty()) << "seed " << seed;
+    }
+}
+
 TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     const Seeds seeds = seedsAsked();
     roundtrip::Runner runner;
