@@ -94,6 +94,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // Hits under M12 moving within the largest pitch, and one moving beyond it (the moves after
     // the first hit, which is not measured).
     bool m12Within = false, m12Beyond = false;
+    // The other records under M12 the controller measures (the form's lines from M12 to M13, on
+    // a machine with a largest pitch).
+    std::string m12Lines = "\n";
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
         for (const char* end : {"G10", "G50", "M02", "M30"}) {
@@ -129,6 +132,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             underM12 = (l == "M12" && i + 1 < row.punch.size() &&
                         row.punch[i + 1].compare(0, 5, "G90 X") == 0) ||
                        (underM12 && l != "M13");
+            if (underM12 && pitch)
+                m12Lines += l + "\n";
             if (!underM12 || !pitch || (l[0] != 'X' && l.compare(0, 5, "G91 X") != 0))
                 continue;
             m12Within = true;
@@ -245,6 +250,18 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(nibblingWithoutPitch);
     EXPECT_TRUE(m12Within);
     EXPECT_TRUE(m12Beyond);
+    const std::vector<std::pair<std::string, std::regex>> m12Records = {
+        {"a tool change alone", std::regex("\nG72 [^\n]*\nT[1-4]\n")},
+        {"G05", std::regex("\nG72 [^\n]*\nG05 I")},
+        {"G25 or G27", std::regex("\nG72 [^\n]*\nG2[57] X")},
+        {"G98", std::regex("\nG98 X")},
+        {"a list replayed, and a hit after it", std::regex("\nW4\nG90 X")},
+        {"a list replayed mirrored, and a hit after it",
+         std::regex("\nG73 Q2 X[^\n]* W4\nG90 X")},
+        {"a pattern's own record", std::regex("\nG72 [^\n]*\nG(26|28|66|69) ")},
+    };
+    for (const auto& [name, form] : m12Records)
+        EXPECT_TRUE(std::regex_search(m12Lines, form)) << "under M12: " << name;
     EXPECT_EQ(roads.size(), 3u);
     for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;
