@@ -213,6 +213,13 @@ void UnfoldOverlapLine() {
     const bool second = UnfoldReadLength('K', s.nibSecond);
     if (!second)
         s.nibSecond = 0.0;
+    // The controller counts the rows of a negative K toward zero and lays them on Q's side at a
+    // pitch of its own; no G66 the generators write (K positive) gives those rows.
+    if (second && s.nibSecond < 0.0) {
+        UnfoldRefuseLine("G66 with a negative K cannot be carried: the controller lays its rows "
+                         "at a count and pitch no positive K gives.");
+        return;
+    }
     if (!UnfoldReadLength('D', s.d66))
         s.d66 = 0.0;
     if (s.m12 && !s.setup.kalder) {
