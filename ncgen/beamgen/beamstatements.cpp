@@ -288,16 +288,20 @@ void beamArc() {
     beam_e_word();
     put_text(ccw ? "G03" : "G02");
     beamEndWords(ex, ey, frame.x, frame.y);
-    // Ends within one unit of the start make a full circle: the controller needs its centre.
+    // Ends within one unit of the start make a full circle: the controller needs its centre; so
+    // does an arc whose radius as written gives it another centre than the line's.
+    const std::int32_t signedRadius = swept > 3.141592654 ? -radius : radius;
     if ((std::abs(static_cast<std::int64_t>(x1) - frame.x) <= 1 &&
          std::abs(static_cast<std::int64_t>(y1) - frame.y) <= 1) ||
-        job.cuttingSwitch == 1) {
+        job.cuttingSwitch == 1 ||
+        (cx.found && cy.found &&
+         !radius_gives_centre(frame.x, frame.y, x1, y1, cx.value, cy.value, signedRadius, ccw))) {
         if (cx.found)
             put_word_c("I", 0, 0, static_cast<double>(cx.value) - frame.x, 0, kWordSource);
         if (cy.found)
             put_word_c("J", 0, 0, static_cast<double>(cy.value) - frame.y, 0, kWordSource);
     } else {
-        beamLength("R", swept > 3.141592654 ? -radius : radius);
+        beamLength("R", signedRadius);
     }
     beamFeed();
     beamInlineE();

@@ -3,6 +3,8 @@
 
 #include "ncgen/core/job.h"
 
+#include "ncshape/core/ncarith.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -88,6 +90,27 @@ std::string word_text(double value, int kind) {
     if (job.family == 6)
         return decimal_form(static_cast<double>(n) * (decimals == 3 ? 0.001 : 0.01), decimals);
     return printed("%.0f", static_cast<double>(n));
+}
+
+double source_word_value(double value) {
+    const GenJob& job = gen_job();
+    const bool three = !job.metric || job.crv245;
+    const double v = value / (job.metric ? 1000.0 : 10000.0);
+    const long long n =
+        three ? round_half_away(v, 0.0005, 1000.0) : round_half_away(v, 0.005, 100.0);
+    return static_cast<double>(n) * (three ? 0.001 : 0.01);
+}
+
+bool radius_gives_centre(double sx, double sy, double ex, double ey, double cx, double cy,
+                         double signedRadius, bool ccw) {
+    const auto held = [](double source) { return double{NcHeld(source_word_value(source))}; };
+    const bool metric = gen_job().metric;
+    double x = 0, y = 0;
+    if (!NcArcCentre(held(sx), held(sy), held(ex), held(ey), held(signedRadius), !ccw, metric, x,
+                     y))
+        return false;
+    return NcRecordLength(NcHeld(x), metric) == NcRecordLength(held(cx), metric) &&
+           NcRecordLength(NcHeld(y), metric) == NcRecordLength(held(cy), metric);
 }
 
 void check_word_range(const char* letter, double value, int kind) {

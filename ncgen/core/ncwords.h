@@ -27,6 +27,13 @@ void put_word_c(const char* letter, int intA, int intB, double realX, int source
 void check_word_range(const char* letter, double value, int kind);
 // The text of a word's number alone (what put_word_c appends after the letter).
 std::string word_text(double value, int kind);
+// The number a word of a source value (kWordSource) stands for as written, in the job unit.
+double source_word_value(double value);
+// Whether an arc written by its radius (`signedRadius` in source units, negative the longer way
+// round) from (sx, sy) to (ex, ey) gives the controller back the centre (cx, cy) it cuts about:
+// it works the centre out again from the written words, in single precision, and records it.
+bool radius_gives_centre(double sx, double sy, double ex, double ey, double cx, double cy,
+                         double signedRadius, bool ccw);
 // Rounds half away from zero to 1 / scale (half is 0.5 / scale) and truncates toward zero;
 // values beyond the integer range keep the range's end (no NC word is that long).
 long long round_half_away(double value, double half, double scale);

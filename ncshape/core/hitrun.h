@@ -32,4 +32,10 @@ struct NcHitRun {
         }
         return result;
     }
+    // A pattern's points (ncarith.h) punched as they come, no turn.
+    auto points() {
+        return [this](std::int64_t x, std::int64_t y, std::int64_t) { return hit(x, y); };
+    }
+    // The result once the pattern's points ran (`ran` false: a hit ended it).
+    int after(bool ran) { return ran ? finish() : result; }
 };

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kBlockLimitLaser = 128;
-constexpr double kRadiansLaser = 0.017453292522222223;
+constexpr double kRadiansLaser = kNcRadiansPerDegree;
 // The cut state before a cycle of the FS head switched its beam on (G114 to G116 give it back).
 int gCutStateBeforeCycleLaser = 0;
 
@@ -430,23 +430,9 @@ int NcLaserArc(int code) {
     const double sx = s.curX, sy = s.curY;
     const double ex = w.targetX, ey = w.targetY;
     double cx = sx + w.i, cy = sy + w.j;
-    if (w.rGiven) {
-        const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
-        double h = NcHypot(sx - mx, sy - my);
-        const double radius = std::fabs(w.r);
-        if (std::fabs(radius - h) < 0.001)
-            h = radius;
-        const std::int32_t radiusUnits = NcLengthUnits(radius);
-        const std::int32_t halfChord = NcLengthUnits(h);
-        if (radiusUnits < halfChord) {
-            NcReportError(331);
-            return 0;
-        }
-        const double t = radiusUnits == halfChord ? 0.0 : std::sqrt(radius * radius - h * h);
-        const bool left = (w.r < 0 && code == 2) || (w.r > 0 && code == 3);
-        const double direction = NcVectorAngle(ex - mx, ey - my) + (left ? 90.0 : -90.0);
-        cx = mx + t * std::cos(direction * kRadiansLaser);
-        cy = my + t * std::sin(direction * kRadiansLaser);
+    if (w.rGiven && !NcArcCentre(sx, sy, ex, ey, w.r, code == 2, s.metric, cx, cy)) {
+        NcReportError(331);
+        return 0;
     }
     // A clockwise arc is stored reversed, from its end to its start.
     float px = s.curX, py = s.curY;

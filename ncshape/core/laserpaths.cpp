@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kRadiansLaserpaths = 0.017453292522222223;
+constexpr double kRadiansLaserpaths = kNcRadiansPerDegree;
 // A polygon of more sides than this is not drawn (its primitives would not fit any program).
 constexpr int kMostSides = 36000;
 

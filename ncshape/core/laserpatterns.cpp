@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kRadiansLaserpatterns = 0.017453292522222223;
 constexpr float kNotGiven = std::numeric_limits<float>::quiet_NaN();
 
 // 16-bit record counts wrap above 32767: refused as a value out of range.
@@ -91,29 +90,6 @@ void positionAngle(std::int64_t angle, bool turn) {
         e.patternAngle = static_cast<float>(angle * 0.01);
 }
 
-int gridLaserpatterns(const CommandRecord& r, int inner, int outer, std::int64_t innerX,
-                      std::int64_t innerY, std::int64_t outerX, std::int64_t outerY) {
-    Repeats rep{r};
-    std::int64_t x = r.x, y = r.y;
-    for (int line = 0; line < outer; ++line) {
-        if (line > 0)
-            x += outerX, y += outerY;
-        for (int j = 0; j < inner; ++j) {
-            if (j > 0)
-                x += innerX, y += innerY;
-            if (!rep.at(x, y))
-                return rep.finish();
-        }
-        innerX = -innerX;
-        innerY = -innerY;
-    }
-    return rep.finish();
-}
-
-std::int64_t truncated(double v) {
-    return static_cast<std::int64_t>(std::clamp(std::trunc(v), -1e15, 1e15));
-}
-
 } // namespace
 
 int NcShapeCircle() {
@@ -133,11 +109,7 @@ int NcShapeCircle() {
         w.angleStep = 360.0f / static_cast<float>(w.count);
         s.cAngle += static_cast<float>(w.count - 1) * 360.0f / static_cast<float>(w.count);
     }
-    BoltCircleParams p{};
-    p.radius = NcLengthUnits(w.radius);
-    p.startAngle = NcAngleUnits(w.angle) % 36000;
-    p.holes = static_cast<std::int16_t>(w.count);
-    setParams(*r, p);
+    setParams(*r, NcBoltCircleRecord(w.radius, w.angle, w.count, s.metric));
     s.lastEndX = w.first;
     s.lastEndY = w.second;
     closeCallLaserpatterns(depth);
@@ -161,14 +133,8 @@ int NcShapeLine() {
     CommandRecord* r = appendAt(128, x, y);
     if (!r)
         return 0;
-    HoleLineParams p{};
-    p.spacing = NcLengthUnits(w.spacing);
-    p.angle = NcAngleUnits(w.angle) % 36000;
-    p.holes = static_cast<std::int16_t>(w.count);
-    setParams(*r, p);
-    const double along = static_cast<double>(w.count) * w.spacing;
-    s.curX = static_cast<float>(s.curX + along * std::cos(w.angle * kRadiansLaserpatterns));
-    s.curY = static_cast<float>(s.curY + along * std::sin(w.angle * kRadiansLaserpatterns));
+    setParams(*r, NcHoleLineRecord(w.spacing, w.angle, w.count, s.metric));
+    NcHeldSum(s.curX, s.curY, static_cast<double>(w.count) * w.spacing, w.angle);
     s.lastEndX = w.first;
     s.lastEndY = w.second;
     closeCallLaserpatterns(depth);
@@ -192,15 +158,9 @@ int NcShapeArc() {
     // Without P the shapes share the full turn; a count of 0 leaves the step 0.
     if (w.angleStep == 0 && w.count != 0)
         w.angleStep = 360.0f / static_cast<float>(w.count);
-    HoleArcParams p{};
-    p.radius = NcLengthUnits(w.radius);
-    p.startAngle = NcAngleUnits(w.startAngle) % 36000;
-    p.angleStep = NcAngleUnits(w.angleStep);
-    p.holes = static_cast<std::int16_t>(w.count);
-    setParams(*r, p);
-    const double end = (static_cast<double>(w.count) - 1) * w.angleStep + w.startAngle;
-    s.curX = static_cast<float>(s.curX + w.radius * std::cos(end * kRadiansLaserpatterns));
-    s.curY = static_cast<float>(s.curY + w.radius * std::sin(end * kRadiansLaserpatterns));
+    setParams(*r, NcHoleArcRecord(w.radius, w.startAngle, w.angleStep, w.count, s.metric));
+    NcHeldSum(s.curX, s.curY, w.radius,
+              (static_cast<double>(w.count) - 1) * w.angleStep + w.startAngle);
     w.angleStep = 0;
     w.startAngle = 0;
     s.lastEndX = s.curX;
@@ -236,17 +196,9 @@ int NcShapeGrid(int code) {
     CommandRecord* r = appendAt(code, x, y);
     if (!r)
         return 0;
-    GridParams p{};
-    p.angle = w.gridAngle;
-    p.pitchX = pitchX;
-    p.countP = static_cast<std::int16_t>(w.pCount + 1);
-    p.pitchY = pitchY;
-    p.countK = static_cast<std::int16_t>(w.kCount + 1);
-    setParams(*r, p);
-    const double q = w.gridAngle * kRadiansLaserpatterns;
-    s.curX = static_cast<float>(w.spX + static_cast<double>(w.pCount) * w.first * std::cos(q));
-    s.curY = static_cast<float>(w.spY + static_cast<double>(w.kCount) * w.second *
-                                            std::sin(q + 90 * kRadiansLaserpatterns));
+    setParams(*r, NcGridRecord(w.gridAngle, w.first, w.pCount, w.second, w.kCount, s.metric));
+    NcShapeGridEnd(s.curX, s.curY, w.spX, w.spY, w.first, w.pCount, w.second, w.kCount,
+                   w.gridAngle);
     s.lastEndX = s.curX;
     s.lastEndY = s.curY;
     closeCallLaserpatterns(depth);
@@ -275,64 +227,38 @@ std::int16_t RepeatShape(CommandRecord& work, const CommandRecord& pattern) {
 
 int NcShapeCirclePattern(const CommandRecord& r) {
     const auto p = paramsOf<BoltCircleParams>(r);
-    std::int64_t radius = p.radius;
-    const bool turn = radius < 0;
-    if (turn)
-        radius = -radius;
-    // A circle of no shapes cuts the one shape at its start angle.
-    const int step = p.holes != 0 ? 36000 / p.holes : 0;
-    const int count = std::max(std::abs(int{p.holes}), 1);
+    const bool turn = p.radius < 0;
     Repeats rep{r};
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t angle = std::int64_t{p.startAngle} + std::int64_t{i} * step;
-        positionAngle(angle, turn);
-        const int a = static_cast<int>(angle % 36000);
-        if (!rep.at(r.x + radius * cosT(a) / 16384, r.y + radius * sinT(a) / 16384))
-            break;
-    }
+    NcShapeCirclePoints(r.x, r.y, p, gNcKeep.cosTable,
+                        [&](std::int64_t x, std::int64_t y, std::int64_t angle) {
+                            positionAngle(angle, turn);
+                            return rep.at(x, y);
+                        });
     return rep.finish();
 }
 
 int NcShapeLinePattern(const CommandRecord& r) {
-    const auto p = paramsOf<HoleLineParams>(r);
-    const auto stepX = static_cast<std::int64_t>(nearest(p.spacing * cosF(p.angle)));
-    const auto stepY = static_cast<std::int64_t>(nearest(p.spacing * sinF(p.angle)));
-    const int count = std::max(int{p.holes}, 0);
     Repeats rep{r};
-    for (int i = 0; i <= count; ++i)
-        if (!rep.at(r.x + i * stepX, r.y + i * stepY))
-            break;
+    NcShapeLinePoints(r.x, r.y, paramsOf<HoleLineParams>(r),
+                      [&](std::int64_t x, std::int64_t y, std::int64_t) { return rep.at(x, y); });
     return rep.finish();
 }
 
 int NcShapeArcPattern(const CommandRecord& r) {
     const auto p = paramsOf<HoleArcParams>(r);
-    std::int64_t radius = p.radius;
-    const bool turn = radius < 0;
-    if (turn)
-        radius = -radius;
-    const int count = std::max(int{p.holes}, 1);
+    const bool turn = p.radius < 0;
     Repeats rep{r};
-    double angle = p.startAngle;
-    for (int i = 0; i < count; ++i, angle += p.angleStep) {
-        const std::int64_t a = truncated(angle);
-        positionAngle(a, turn);
-        const int t = static_cast<int>(a % 36000);
-        if (!rep.at(r.x + scaleT(radius, cosT(t)), r.y + scaleT(radius, sinT(t))))
-            break;
-    }
+    NcShapeArcPoints(r.x, r.y, p, gNcKeep.cosTable,
+                     [&](std::int64_t x, std::int64_t y, std::int64_t angle) {
+                         positionAngle(angle, turn);
+                         return rep.at(x, y);
+                     });
     return rep.finish();
 }
 
 int NcShapeGridPattern(const CommandRecord& r) {
-    const auto p = paramsOf<GridParams>(r);
-    const double g = static_cast<double>(p.angle) * kRadiansLaserpatterns;
-    const double g90 = g + 90 * kRadiansLaserpatterns;
-    const std::int64_t xStepX = truncated(p.pitchX * std::cos(g));
-    const std::int64_t xStepY = truncated(p.pitchX * std::sin(g));
-    const std::int64_t yStepX = truncated(p.pitchY * std::cos(g90));
-    const std::int64_t yStepY = truncated(p.pitchY * std::sin(g90));
-    if (r.cls == 136)
-        return gridLaserpatterns(r, p.countP, p.countK, xStepX, xStepY, yStepX, yStepY);
-    return gridLaserpatterns(r, p.countK, p.countP, yStepX, yStepY, xStepX, xStepY);
+    Repeats rep{r};
+    NcShapeGridPoints(r.cls == 136, r.x, r.y, paramsOf<GridParams>(r),
+                      [&](std::int64_t x, std::int64_t y, std::int64_t) { return rep.at(x, y); });
+    return rep.finish();
 }

@@ -7,6 +7,7 @@
 
 #include "ncshape/core/blockresult.h"
 #include "ncshape/core/commandrecord.h"
+#include "ncshape/core/ncarith.h"
 #include "ncshape/core/ncstate.h"
 
 #include <cstdint>
@@ -129,9 +130,13 @@ int NcMarkingHit(const CommandRecord& record, const ToolState& tool, int check);
 int NcHalfToolSize(CommandRecord& record);
 // ---- pattern generators ------------------------------------------------------------------
 // scaleT: r times a table value / 16384, r brought below 2^17 by shifts of 3 first.
-std::int64_t scaleT(std::int64_t r, int t);
+inline std::int64_t scaleT(std::int64_t r, int t) {
+    return NcTableScale(r, t);
+}
 // sign(v) * floor(|v| + 0.55)
-double round055(double v);
+inline double round055(double v) {
+    return NcRound055(v);
+}
 int NcBoltCircleHits(const CommandRecord& record, const ToolState& tool, int check);
 int NcHoleArcHits(const CommandRecord& record, const ToolState& tool, int check);
 int NcArcHits(const CommandRecord& record, const ToolState& tool, int check);
@@ -219,16 +224,10 @@ double cosF(double angle);
 double sinF(double angle);
 // floor(v + 0.5)
 double nearest(double v);
-double NcHypot(double a, double b);
 // The other leg of a right triangle from its hypotenuse and one leg.
 double NcLeg(double hypotenuse, double leg);
-// The direction of a vector in degrees, 0 up to 360; 90 or 270 when |x| < 1e-30.
-double NcVectorAngle(double x, double y);
 // The point at a radius and an angle in degrees.
 void NcCirclePoint(double radius, double degrees, double& x, double& y);
-// v times `factor` (1000 or 10000) as an integer whose last digit is dropped, rounding half away
-// from zero; held to the int range.
-std::int32_t NcScaleRound(double v, double factor);
 // Integer division by 10 (towards zero).
 std::int32_t NcDiv10(std::int32_t v);
 // A program length in record units, an angle (degrees) in 0.01 degree.
@@ -341,21 +340,8 @@ int NcLayoutReplay(int code);
 
 // ---- punch patterns ------------------------------------------------------------------------
 
-// A count of steps and the pitch that goes with it.
-struct NcPitchSteps {
-    double pitch = 0;
-    int steps = 0;
-};
-// The line rule: `length` cut into steps of at most `pitch` (pitch kept when it divides the
-// length to the hundredth). The caller makes sure the pitch is not 0.
-NcPitchSteps NcLineRule(double length, double pitch);
-// The overlap rule of a rectangular tool of size `tool` over `length` with run-out `runOut`
-// (the pitch 0.95 of the tool when it divides to the thousandth). The tool is not 0.
-NcPitchSteps NcOverlapRule(double length, double tool, double runOut);
-// The arc rules of G68 and G78: `pitch` is the angle step in degrees, with the sign of the arc
-// angle `arc` (degrees); radius and pitch Q are not 0.
+// G68's arc rule (ncarith.h) with the machine's largest pitch.
 NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ);
-NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ);
 
 // The handlers: G22 and G79 and G69 (lines), G28 (holes along a line), G26 (bolt-hole circle),
 // G29 (holes along an arc), G36 and G37 (grids), G66 (shear proof), G67 (square nibbling), G68

@@ -10,26 +10,8 @@
 
 namespace {
 
-constexpr double kRadians = 0.017453292522222223;
-constexpr double kPi = 3.141592654;
+constexpr double kRadians = kNcRadiansPerDegree;
 constexpr double kSlack = 0.00001;
-// The hundredths (thousandths) of a count that does not divide evenly. Wider than the 16 bits
-// the count would otherwise wrap at, so that a long line still reaches its end.
-bool hasFraction(double n, double scale) {
-    const double v = std::floor(scale * n);
-    if (!(std::fabs(v) < 1e15))
-        return false;
-    return static_cast<long long>(v) % static_cast<long long>(scale) != 0;
-}
-
-// A count of steps as an int; counts far beyond what a record holds (or not a number) are held
-// to a value that the record's 16-bit field then refuses.
-int steps(double n) {
-    if (!(n == n))
-        return 1 << 30;
-    return static_cast<int>(std::clamp(n, -1e9, 1e9));
-}
-
 // The larger of a vector's X and Y parts, its length `v` along `degrees`.
 double largerPart(double v, double degrees) {
     return std::max(std::fabs(v * std::cos(degrees * kRadians)),
@@ -42,14 +24,18 @@ bool aboveMaxPitch(double v, double degrees) {
 
 // A length kept with its fraction in record units.
 double unitsWithFraction(double v) {
-    return v * (gNc.metric ? 100.0 : 1000.0);
+    return NcUnitsWithFraction(v, gNc.metric);
 }
 
-// A direction or start angle as the record holds it (0.01 degree, reduced), the running
-// rotation added.
-std::int32_t recordAngle(double degrees) {
+// A direction or start angle with the running rotation added.
+double turned(double degrees) {
     const NcRunState& s = gNc;
-    return NcAngleUnits(degrees + (s.rotation ? s.rotationAngle : 0.0)) % 36000;
+    return degrees + (s.rotation ? s.rotationAngle : 0.0);
+}
+
+// As the record holds it (0.01 degree, reduced).
+std::int32_t recordAngle(double degrees) {
+    return NcAngleUnits(turned(degrees)) % 36000;
 }
 
 // 16-bit record counts wrap above 32767: refused as a value out of range.
@@ -101,10 +87,10 @@ void endPattern() {
     s.lastEndY = s.curY;
 }
 
-// The W form of a pattern of holes: the list is replayed with the local origin at each point
-// the callback gives (false when it has no more); the origin and the call level are restored
-// after. Refused under a rotation.
-template <class NextOrigin> void replayAtHoles(int depth, NextOrigin next) {
+// The W form of a pattern of holes: the list is replayed with the local origin at each of the
+// pattern's holes (ncarith.h); the origin and the call level are restored after. Refused under a
+// rotation.
+void replayAtHoles(int depth, const NcOrigins& origins) {
     NcRunState& s = gNc;
     if (s.rotation) {
         NcReportError(10);
@@ -112,8 +98,7 @@ template <class NextOrigin> void replayAtHoles(int depth, NextOrigin next) {
     }
     const int list = s.calls[static_cast<std::size_t>(s.callDepth)].list;
     const float keepX = s.originX, keepY = s.originY;
-    float x = 0, y = 0;
-    while (next(x, y)) {
+    for (const auto& [x, y] : origins) {
         s.originX = x;
         s.originY = y;
         if (!NcReplayLines(list))
@@ -134,59 +119,8 @@ void closeCall(int depth) {
 
 } // namespace
 
-NcPitchSteps NcLineRule(double length, double pitch) {
-    const double n = length / pitch;
-    NcPitchSteps r;
-    if (hasFraction(n, 100)) {
-        r.steps = steps(std::ceil(n));
-        // Less than one step back: no step, and the pitch as given.
-        r.pitch = r.steps == 0 ? pitch : length / r.steps;
-    } else {
-        r.steps = steps(std::floor(n));
-        r.pitch = pitch;
-    }
-    r.steps = std::abs(r.steps);
-    return r;
-}
-
-NcPitchSteps NcOverlapRule(double length, double tool, double runOut) {
-    const double e = 2 * runOut + length - std::fabs(tool);
-    const double f = e / (0.95 * std::fabs(tool));
-    NcPitchSteps r;
-    if (hasFraction(f, 1000)) {
-        r.steps = std::abs(steps(std::ceil(f)));
-        r.pitch = r.steps == 0 ? tool : std::copysign(e / r.steps, tool);
-    } else {
-        r.steps = std::abs(steps(std::floor(f)));
-        r.pitch = 0.95 * tool;
-    }
-    return r;
-}
-
 NcPitchSteps NcArcRuleNibbling(double radius, double arc, double toolWidth, double pitchQ) {
-    const double s = radius * std::fabs(arc) * kRadians;
-    NcPitchSteps r;
-    r.steps = std::max(1, steps(std::ceil(s / pitchQ)));
-    const double m = radius + toolWidth / 2;
-    if (toolWidth < 0 || gNc.maxPitch >= s * (m / radius) / r.steps) {
-        r.pitch = s / r.steps / (radius * kPi) * 180;
-    } else {
-        const double t = std::fabs(arc) * m * kRadians;
-        const double n = t / gNc.maxPitch;
-        r.steps = steps(std::trunc(n)) + (hasFraction(n, 100) ? 1 : 0);
-        r.pitch = r.steps == 0 ? 0 : t / r.steps / (m * kPi) * 180;
-    }
-    r.pitch = std::copysign(r.pitch, arc);
-    return r;
-}
-
-NcPitchSteps NcArcRulePunching(double radius, double arc, double pitchQ) {
-    const double s = radius * std::fabs(arc) * kRadians;
-    NcPitchSteps r;
-    r.steps = steps(std::ceil(s / pitchQ));
-    // An arc of no length has no step.
-    r.pitch = r.steps == 0 ? 0 : std::copysign(s / r.steps / (radius * kPi) * 180, arc);
-    return r;
+    return NcArcRuleNibbling(radius, arc, toolWidth, pitchQ, gNc.maxPitch);
 }
 
 int NcLinePattern(int code) {
@@ -231,16 +165,12 @@ int NcLinePattern(int code) {
     mirrorCAngle();
     float x, y;
     mirroredPosition(x, y);
-    const double side = width >= 0 ? mAngle + 90 : mAngle - 90;
-    x += static_cast<float>(std::fabs(width) / 2 * std::cos(side * kRadians));
-    y += static_cast<float>(std::fabs(width) / 2 * std::sin(side * kRadians));
+    NcHeldStep(x, y, std::fabs(width) / 2, width >= 0 ? mAngle + 90 : mAngle - 90);
     if (CommandRecord* r = append(x, y))
-        setParams(*r, LineHitsParams{unitsWithFraction(rule.pitch), recordAngle(mAngle),
-                                     static_cast<std::int16_t>(rule.steps + 1)});
+        setParams(*r, NcLineHitsRecord(rule, turned(mAngle), s.metric));
     if (s.error)
         return 0;
-    s.curX += static_cast<float>(length * std::cos(angle * kRadians));
-    s.curY += static_cast<float>(length * std::sin(angle * kRadians));
+    NcHeldStep(s.curX, s.curY, length, angle);
     closeCall(depth);
     return 1;
 }
@@ -262,23 +192,9 @@ int NcHoleLine() {
         NcReportError(147);
         return 0;
     }
-    const double stepX = spacing * std::cos(angle * kRadians);
-    const double stepY = spacing * std::sin(angle * kRadians);
     if (s.callDepth > depth) {
         // From the unmirrored current position, one spacing on for each hole.
-        // The replayed blocks may give pattern words of their own: the count is taken first.
-        const int holes = w.count;
-        int hole = 0;
-        float x = s.curX, y = s.curY;
-        replayAtHoles(depth, [&](float& ox, float& oy) {
-            if (hole++ >= holes)
-                return false;
-            x += static_cast<float>(stepX);
-            y += static_cast<float>(stepY);
-            ox = x;
-            oy = y;
-            return true;
-        });
+        replayAtHoles(depth, NcLineReplayOrigins(s.curX, s.curY, w.count, spacing, angle));
         return s.error ? 0 : 1;
     }
     if (!countFits(w.count))
@@ -287,15 +203,12 @@ int NcHoleLine() {
     mirrorCAngle();
     float x, y;
     mirroredPosition(x, y);
-    x += static_cast<float>(spacing * std::cos(mAngle * kRadians));
-    y += static_cast<float>(spacing * std::sin(mAngle * kRadians));
+    NcHeldStep(x, y, spacing, mAngle);
     if (CommandRecord* r = append(x, y))
-        setParams(*r, HoleLineParams{NcLengthUnits(spacing), recordAngle(mAngle),
-                                     static_cast<std::int16_t>(w.count)});
+        setParams(*r, NcHoleLineRecord(spacing, turned(mAngle), w.count, s.metric));
     if (s.error)
         return 0;
-    s.curX += static_cast<float>(w.count * stepX);
-    s.curY += static_cast<float>(w.count * stepY);
+    NcHoleLineEnd(s.curX, s.curY, spacing, angle, w.count);
     closeCall(depth);
     return 1;
 }
@@ -320,15 +233,7 @@ void replayCentre(float& x, float& y) {
 void replayAroundCentre(int depth, int holes, double radius, double start, double step) {
     float cx, cy;
     replayCentre(cx, cy);
-    int hole = 0;
-    replayAtHoles(depth, [&](float& ox, float& oy) {
-        if (hole >= holes)
-            return false;
-        const double a = (start + hole++ * step) * kRadians;
-        ox = static_cast<float>(cx + radius * std::cos(a));
-        oy = static_cast<float>(cy + radius * std::sin(a));
-        return true;
-    });
+    replayAtHoles(depth, NcCircleReplayOrigins(cx, cy, holes, radius, start, step));
 }
 
 } // namespace
@@ -364,8 +269,7 @@ int NcBoltCircle() {
     float x, y;
     mirroredPosition(x, y);
     if (CommandRecord* r = append(x, y))
-        setParams(*r, BoltCircleParams{NcLengthUnits(w.radius), recordAngle(mStart),
-                                       static_cast<std::int16_t>(holes)});
+        setParams(*r, NcBoltCircleRecord(w.radius, turned(mStart), holes, s.metric));
     if (s.error)
         return 0;
     if (s.cState == 1)
@@ -405,15 +309,12 @@ int NcHoleArc() {
     float x, y;
     mirroredPosition(x, y);
     if (CommandRecord* r = append(x, y))
-        setParams(*r, HoleArcParams{NcLengthUnits(w.radius), recordAngle(mStart),
-                                    NcAngleUnits(mStep), static_cast<std::int16_t>(holes)});
+        setParams(*r, NcHoleArcRecord(w.radius, turned(mStart), mStep, holes, s.metric));
     if (s.error)
         return 0;
     if (s.cState == 1)
         s.cAngle += static_cast<float>((holes - 1) * mStep);
-    const double end = (w.startAngle + (holes - 1) * step) * kRadians;
-    s.curX += static_cast<float>(w.radius * std::cos(end));
-    s.curY += static_cast<float>(w.radius * std::sin(end));
+    NcHeldStep(s.curX, s.curY, w.radius, w.startAngle + (holes - 1) * step);
     closeCall(depth);
     return 1;
 }
@@ -438,37 +339,8 @@ int NcGrid(int code) {
         return 0;
     if (s.callDepth > depth) {
         // Every grid position but the first, in the order the hits are punched.
-        const double iX = w.first * std::cos(g * kRadians), iY = w.first * std::sin(g * kRadians);
-        const double jX = w.second * std::cos((g + 90) * kRadians);
-        const double jY = w.second * std::sin((g + 90) * kRadians);
-        double inX = rows ? iX : jX, inY = rows ? iY : jY;
-        const double outX = rows ? jX : iX, outY = rows ? jY : iY;
-        const int lines = (rows ? countK : countP) + 1, perLine = (rows ? countP : countK) + 1;
-        double x = s.curX, y = s.curY;
-        int line = 0, at = 1;
-        replayAtHoles(depth, [&](float& ox, float& oy) {
-            if (at >= perLine) {
-                if (++line >= lines)
-                    return false;
-                at = 0;
-                inX = -inX;
-                inY = -inY;
-                x += outX;
-                y += outY;
-                ox = static_cast<float>(x);
-                oy = static_cast<float>(y);
-                ++at;
-                return true;
-            }
-            if (line >= lines)
-                return false;
-            x += inX;
-            y += inY;
-            ox = static_cast<float>(x);
-            oy = static_cast<float>(y);
-            ++at;
-            return true;
-        });
+        replayAtHoles(depth, NcGridReplayOrigins(rows, s.curX, s.curY, w.first, countP, w.second,
+                                                 countK, w.gridAngle));
         return s.error ? 0 : 1;
     }
     double mAngle = g, pitchJ = w.second;
@@ -480,20 +352,12 @@ int NcGrid(int code) {
     mirrorCAngle();
     float x, y;
     mirroredPosition(x, y);
-    if (CommandRecord* r = append(x, y)) {
-        const float angle = static_cast<float>(mAngle + (s.rotation ? s.rotationAngle : 0));
-        setParams(*r,
-                  GridParams{angle, NcLengthUnits(w.first), static_cast<std::int16_t>(countP + 1),
-                             NcLengthUnits(pitchJ), static_cast<std::int16_t>(countK + 1)});
-    }
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, NcGridRecord(static_cast<float>(mAngle + (s.rotation ? s.rotationAngle : 0)),
+                                   w.first, countP, pitchJ, countK, s.metric));
     if (s.error)
         return 0;
-    // The zigzag ends at the far row; along the rows only after an odd number of them.
-    const bool farAlong = (rows ? countK : countP) % 2 == 0;
-    if (rows || farAlong)
-        s.curY += static_cast<float>(countK * w.second);
-    if (!rows || farAlong)
-        s.curX += static_cast<float>(countP * w.first);
+    NcGridEnd(rows, s.curX, s.curY, w.first, countP, w.second, countK);
     closeCall(depth);
     return 1;
 }
@@ -574,8 +438,7 @@ int NcShearProof() {
     }
     if (s.error)
         return 0;
-    s.curX += static_cast<float>(length * std::cos(angle * kRadians));
-    s.curY += static_cast<float>(length * std::sin(angle * kRadians));
+    NcHeldStep(s.curX, s.curY, length, angle);
     w.kSeen = false;
     closeCall(depth);
     return 1;
@@ -675,21 +538,13 @@ int NcArcPattern(int code) {
     mirrorCAngle();
     float x, y;
     mirroredPosition(x, y);
-    if (CommandRecord* r = append(x, y)) {
-        ArcNibbleParams params{};
-        params.radius = NcLengthUnits(w.radius + w.toolWidth / 2);
-        params.startAngle = recordAngle(start);
-        params.angleStep = rule.pitch * 100;
-        params.steps = static_cast<std::int16_t>(rule.steps + 1);
-        setParams(*r, params);
-    }
+    if (CommandRecord* r = append(x, y))
+        setParams(*r, NcArcHitsRecord(w.radius, w.toolWidth, turned(start), rule, s.metric));
     if (s.error)
         return 0;
     if (s.cState == 1)
         s.cAngle += static_cast<float>(rule.pitch * rule.steps);
-    const double end = (w.startAngle + w.arcAngle) * kRadians;
-    s.curX += static_cast<float>(w.radius * std::cos(end));
-    s.curY += static_cast<float>(w.radius * std::sin(end));
+    NcHeldStep(s.curX, s.curY, w.radius, w.startAngle + w.arcAngle);
     closeCall(depth);
     return 1;
 }

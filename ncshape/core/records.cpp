@@ -28,7 +28,7 @@ bool nibbleMoveTooLong(const NcRunState& s) {
     const double dx = double{s.recordX} - s.lastEndX;
     const double dy = double{s.recordY} - s.lastEndY;
     const double distance = NcHypot(dx, dy);
-    const double direction = NcVectorAngle(dx, dy) * 0.017453292522222223;
+    const double direction = NcVectorAngle(dx, dy) * kNcRadiansPerDegree;
     const double along = std::max(std::fabs(distance * std::cos(direction)),
                                   std::fabs(distance * std::sin(direction)));
     return along > s.maxPitch;

@@ -64,36 +64,6 @@ void moveLayout(float dx, float dy) {
     s.partOffsetY += dy;
 }
 
-// The walk of one list over the layout: `rows` rows of `perRow` positions (the first row
-// `firstRow`), zigzag. The row step and the step across are vectors. False when the
-// interpretation stopped.
-struct LayoutWalk {
-    int rows = 0;
-    int perRow = 0;
-    int firstRow = 0;
-    float rowX = 0, rowY = 0;
-    float acrossX = 0, acrossY = 0;
-};
-
-bool walkLayout(LayoutWalk w, int list) {
-    NcRunState& s = gNc;
-    for (int r = 0; r < w.rows; ++r) {
-        const int count = r == 0 ? w.firstRow : w.perRow;
-        for (int i = 0; i < count; ++i) {
-            s.centreXFollows = true;
-            s.centreYFollows = true;
-            if (!NcReplayLines(list))
-                return false;
-            moveLayout(w.rowX, w.rowY);
-        }
-        moveLayout(-w.rowX, -w.rowY);
-        w.rowX = -w.rowX;
-        w.rowY = -w.rowY;
-        moveLayout(w.acrossX, w.acrossY);
-    }
-    return true;
-}
-
 // 16-bit record counts: P + 1 and K + 1 must fit.
 bool fitsCount(float count) {
     return count + 1 >= -32768 && count + 1 <= 32767;
@@ -228,54 +198,36 @@ int NcLayoutReplay(int code) {
 
     s.curX = s.originX;
     s.curY = s.originY;
-    const int corner = usesCorner ? s.startCorner : 1;
     int countP = static_cast<int>(s.countP);
     int countK = static_cast<int>(s.countK);
-    float stepX = s.pitchI, stepY = s.pitchJ;
-    float startX = 0, startY = 0;
-    if (corner == 2 || corner == 4) {
-        startX = static_cast<float>(countP) * s.pitchI;
-        stepX = -stepX;
-    }
-    if (corner == 3 || corner == 4) {
-        startY = static_cast<float>(countK) * s.pitchJ;
-        stepY = -stepY;
-    }
-    s.partOffsetX = s.g98X;
-    s.partOffsetY = s.g98Y;
-    moveLayout(startX, startY);
-
+    // Kind 4 walks no more than two parts a row (from the layout's origin: it has no corner).
     if (kind == 4) {
         countP = std::min(countP, 1);
         countK = std::min(countK, 1);
     }
-    LayoutWalk walk;
-    walk.rows = (rows ? countK : countP) + 1;
-    walk.perRow = (rows ? countP : countK) + 1;
-    walk.firstRow = walk.perRow;
-    if (rows) {
-        walk.rowX = stepX;
-        walk.acrossY = stepY;
-    } else {
-        walk.rowY = stepY;
-        walk.acrossX = stepX;
-    }
-    // Kind 2 leaves out the part at the start corner.
-    if (kind == 2) {
-        moveLayout(walk.rowX, walk.rowY);
-        walk.firstRow = walk.perRow - 1;
-    }
+    const NcLayoutWalk walk = NcLayoutWalkOf(rows, usesCorner ? s.startCorner : 1, countP, countK,
+                                             s.pitchI, s.pitchJ, kind == 2);
+    s.partOffsetX = s.g98X;
+    s.partOffsetY = s.g98Y;
+    NcLayoutStart(walk, moveLayout);
+    const auto walkList = [&](int list) {
+        return NcWalkLayout(walk, moveLayout, [list] {
+            gNc.centreXFollows = true;
+            gNc.centreYFollows = true;
+            return NcReplayLines(list) != 0;
+        });
+    };
 
     const int list = s.calls[static_cast<std::size_t>(s.callDepth)].list;
     if (list >= 90 && s.longChain[2] != 0) {
         // A long list runs as its chained lists, each over the whole layout from the start.
-        const LayoutPoint start = layoutPoint();
+        const LayoutPoint from = layoutPoint();
         for (std::size_t i = 2; i < s.longChain.size() && s.longChain[i] != 0; ++i) {
-            setLayoutPoint(start);
-            if (!walkLayout(walk, s.longChain[i]))
+            setLayoutPoint(from);
+            if (!walkList(s.longChain[i]))
                 return 0;
         }
-    } else if (!walkLayout(walk, list)) {
+    } else if (!walkList(list)) {
         return 0;
     }
 

@@ -7,32 +7,16 @@ void NcMirrorPoint(float& x, float& y) {
     const NcRunState& s = gNc;
     if (!s.mirror)
         return;
-    const float axisX = s.originX + s.mirrorExtentX / 2;
-    const float axisY = s.originY + s.mirrorExtentY / 2;
-    if (s.mirrorType == 2 || s.mirrorType == 4)
-        x = 2 * axisX - x;
-    if (s.mirrorType == 3 || s.mirrorType == 4)
-        y = 2 * axisY - y;
+    NcHeldMirror(s.mirrorType, s.originX + s.mirrorExtentX / 2, s.originY + s.mirrorExtentY / 2, x,
+                 y);
 }
 
 float NcMirrorAngle(float degrees) {
-    switch (gNc.mirrorType) {
-    case 2:
-        return 180 - degrees;
-    case 3:
-        return -degrees;
-    case 4:
-        return degrees + 180;
-    default:
-        return degrees;
-    }
+    return NcHeldMirrorAngle(gNc.mirrorType, degrees);
 }
 
 void NcRotateRecordPosition() {
     NcRunState& s = gNc;
-    const double a = s.rotationAngle * 0.017453292522222223;
-    const double dx = double{s.recordX} - s.originX;
-    const double dy = double{s.recordY} - s.originY;
-    s.recordX = static_cast<float>(s.centreX + dx * std::cos(a) - dy * std::sin(a));
-    s.recordY = static_cast<float>(s.centreY + dx * std::sin(a) + dy * std::cos(a));
+    NcHeldRotation(s.recordX, s.recordY, s.originX, s.originY, s.centreX, s.centreY,
+                   s.rotationAngle);
 }

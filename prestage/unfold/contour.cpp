@@ -7,6 +7,8 @@
 #include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
+#include "platform/nstnotice/nstnotice.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,18 +31,42 @@ Point mirroredCurrent() {
     return mirrored(s.currentX, s.currentY);
 }
 
-// A point of a move or a cut at the controller's resolution, where the controller holds it: one
-// rounding for every point, so that a cut starts where the one before it ended (a lead-in ending
-// at 74.47 and its hole's arc starting at 74.467 would be joined by a rapid move, a second pierce
-// on the hole's edge), and where a pattern of shapes left the head between two of its steps
-// (495.2745 written 495.28 where the controller stands at 495.27).
+// The position as the controller holds it (its words summed in single precision), mirrored as
+// it mirrors a record's point, or not.
+Point heldCurrent(bool mirror = true) {
+    float x, y;
+    if (mirror)
+        UnfoldHeldMirroredHead(x, y);
+    else
+        UnfoldHeldHead(x, y);
+    return {x, y};
+}
+
+// A point of a move, a cut, a shape or a pattern of shapes where the controller's record holds it
+// (in single precision, at its resolution): one rounding for every point, so that a cut starts
+// where the one before it ended (a lead-in ending at 74.47 and its hole's arc starting at 74.467
+// would be joined by a rapid move, a second pierce on the hole's edge), where a pattern of shapes
+// left the head between two of its steps (495.2745 written 495.28 where the controller stands at
+// 495.27), and where a layout's part stands by its pitches summed as held (355.7549 written
+// 355.755 by a generator, which the controller reads as 355.76 where it holds 355.75).
 Point atResolution(Point p) {
-    return {UnfoldAtResolution(p.x), UnfoldAtResolution(p.y)};
+    return {UnfoldAsRecorded(p.x), UnfoldAsRecorded(p.y)};
 }
 
 UnfoldRecord& record() {
     return Unfold().record;
 }
+
+// How far apart an arc's ends lie from its centre, in the line's coordinate values.
+double radiiApart(const Point& start, const Point& end, const Point& centre) {
+    const double cx = UnfoldCoordinate(centre.x), cy = UnfoldCoordinate(centre.y);
+    return std::fabs(std::hypot(UnfoldCoordinate(start.x) - cx, UnfoldCoordinate(start.y) - cy) -
+                     std::hypot(UnfoldCoordinate(end.x) - cx, UnfoldCoordinate(end.y) - cy));
+}
+
+// How far apart a generator takes an arc's radii to be, in the line's coordinate values (0.01 mm,
+// 0.001 inch): the most it writes as one arc.
+constexpr double kRadiiReach = 10.0;
 
 void clearSlots() {
     for (std::int32_t& p : record().p)
@@ -129,11 +155,11 @@ void rapid() {
     record().p[1] =
         UnfoldHalves(both || UnfoldPresent('X') != nullptr, both || UnfoldPresent('Y') != nullptr);
     if (record().kind != 0) {
-        write(mirroredCurrent());
+        write(atResolution(heldCurrent()));
         return;
     }
     s.lastContour = 0;
-    write(atResolution(mirroredCurrent()));
+    write(atResolution(heldCurrent()));
 }
 
 // A controller of another family than FS refuses a cut while its beam is off (330).
@@ -168,10 +194,10 @@ void linear() {
     UnfoldState& s = Unfold();
     if (!s.contour || cutRefusedWithBeamOff() || cutRefusedAfterStandingSwitch())
         return;
-    const Point start = atResolution(mirroredCurrent());
+    const Point start = atResolution(heldCurrent());
     UnfoldUpdatePosition();
     readZ();
-    const Point end = atResolution(mirroredCurrent());
+    const Point end = atResolution(heldCurrent());
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(end.x);
     p[2] = UnfoldCoordinate(end.y);
@@ -194,10 +220,11 @@ void arc() {
     if (!s.contour || cutRefusedWithBeamOff() || cutRefusedAfterStandingSwitch())
         return;
     const bool clockwise = record().kind == 2;
-    const Point start{s.currentX, s.currentY};
+    // Its start, end and centre as the controller works them out from the head it holds.
+    const Point start = heldCurrent(false);
     UnfoldUpdatePosition();
     readZ();
-    const Point end{s.currentX, s.currentY};
+    const Point end = heldCurrent(false);
     Point centre = start;
     if (const UnfoldWord* rw = UnfoldPresent('R')) {
         const double r = UnfoldLengthValue(*rw);
@@ -215,13 +242,26 @@ void arc() {
         centre = {m.x + d * UnfoldCos(u), m.y + d * UnfoldSin(u)};
     } else {
         if (const UnfoldWord* i = UnfoldPresent('I'))
-            centre.x += UnfoldLengthValue(*i);
+            centre.x += NcHeld(UnfoldLengthValue(*i));
         if (const UnfoldWord* j = UnfoldPresent('J'))
-            centre.y += UnfoldLengthValue(*j);
+            centre.y += NcHeld(UnfoldLengthValue(*j));
     }
     const Point ms = atResolution(mirrored(start.x, start.y));
     const Point me = atResolution(mirrored(end.x, end.y));
     const Point mc = atResolution(mirrored(centre.x, centre.y));
+    // The controller records the start, the end and the centre each at its resolution, which may
+    // leave the ends of an arc that lie at one radius farther apart from its recorded centre than
+    // a generated arc may lie (0.2006 and 0.1994 inch, an arc of 0.2 in a layout of a pitch past
+    // the resolution): no program gives that record. (A source's own arc of two radii is the
+    // generator's to refuse.)
+    if (radiiApart(ms, me, mc) > kRadiiReach &&
+        radiiApart(mirrored(start.x, start.y), mirrored(end.x, end.y),
+                   mirrored(centre.x, centre.y)) <= kRadiiReach) {
+        UnfoldRefuseLine("an arc whose start and end the controller records at two radii from "
+                         "its centre farther apart than a generated arc's may be (0.01 mm, "
+                         "0.001 inch).");
+        return;
+    }
     std::int32_t* p = record().p;
     p[1] = UnfoldCoordinate(me.x);
     p[2] = UnfoldCoordinate(me.y);
@@ -394,7 +434,7 @@ void g25() {
         return;
     }
     record().p[1] = lengthWord('X');
-    write(atResolution(mirroredCurrent()));
+    write(atResolution(heldCurrent()));
 }
 
 void g30() {
@@ -462,7 +502,7 @@ std::int32_t cornerWord() {
 // as 0); G114 to G116 stand at their own point, turned by their own K. A repeat (no I) stands at
 // the mirrored point and copies the record before it, K as it is there.
 Point shapePoint(int code, bool repeat) {
-    return code <= 113 || repeat ? mirroredCurrent() : Point{Unfold().currentX, Unfold().currentY};
+    return heldCurrent(code <= 113 || repeat);
 }
 
 std::int32_t shapeAngle(int code, bool repeat) {
@@ -496,7 +536,7 @@ void frameWordSet(bool repeat) {
     p[12] = integerWordContour('D', 0);
     laserShapeSlots();
     readZ();
-    write(shapePoint(code, repeat));
+    write(atResolution(shapePoint(code, repeat)));
 }
 
 // The arc angle of an arc slot: its I word, read as a length as the controller reads it, taken as
@@ -519,7 +559,7 @@ void g115(bool repeat) {
     p[6] = lengthWord('Q');
     p[7] = integerWordContour('A', -1);
     laserShapeSlots();
-    write(shapePoint(code, repeat));
+    write(atResolution(shapePoint(code, repeat)));
 }
 
 // G126-G137 act in contour mode only. Every word comes from the controller's pattern words
@@ -562,22 +602,34 @@ void circle() {
     if (!countHolds(w.count))
         return;
     const bool arc = record().kind == 129;
+    // An arc's step the controller records as 0 from a word that is none (P-0.005 is -0.00499)
+    // puts its shapes on one another; a step written 0 is the whole turn shared to it.
+    if (arc && w.step != 0.0 && NcRecordAngle(NcHeld(w.step)) == 0) {
+        UnfoldRefuseLine("an arc of shapes of a step below 0.005 degree, which the controller "
+                         "records as 0 and a generated program can write only as P0, the whole "
+                         "turn shared.");
+        return;
+    }
     std::int32_t* p = record().p;
-    p[1] = UnfoldCoordinate(w.radius);
-    p[2] = milliAngle(arc ? w.startAngle : w.angle);
+    // The words as the controller records them, which a generator writes as they stand.
+    p[1] = UnfoldRecordedCoordinate(w.radius);
+    p[2] = UnfoldRecordedAngleCode(arc ? w.startAngle : w.angle);
     if (arc) {
-        p[3] = milliAngle(w.step);
+        p[3] = 10 * NcRecordAngle(NcHeld(w.step));
         p[4] = UnfoldHalves(w.count, 0);
     } else {
         p[3] = UnfoldHalves(w.count, 0);
     }
-    write(arc ? mirrored(w.first, w.second) : Point{w.first, w.second});
+    write(atResolution(arc ? mirrored(w.first, w.second) : Point{w.first, w.second}));
     s.headLeftByPattern = true;
     if (!arc)
         return;
-    const double last = (w.count - 1) * w.step + w.startAngle;
-    s.currentX += w.radius * UnfoldCos(last);
-    s.currentY += w.radius * UnfoldSin(last);
+    // The head as the controller holds it (NcArith).
+    float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
+    NcHeldSum(x, y, NcHeld(w.radius),
+              (static_cast<double>(w.count) - 1) * NcHeld(w.step) + NcHeld(w.startAngle));
+    s.currentX = x;
+    s.currentY = y;
     w.step = 0.0;
     w.startAngle = 0.0;
 }
@@ -592,13 +644,15 @@ void g128() {
     if (!countHolds(w.count))
         return;
     std::int32_t* p = record().p;
-    p[1] = UnfoldCoordinate(w.pitch);
-    p[2] = milliAngle(w.angle);
+    p[1] = UnfoldRecordedCoordinate(w.pitch);
+    p[2] = UnfoldRecordedAngleCode(w.angle);
     p[3] = w.count + 1;
-    write(mirrored(w.first, w.second));
+    write(atResolution(mirrored(w.first, w.second)));
     s.headLeftByPattern = true;
-    s.currentX += w.count * w.pitch * UnfoldCos(w.angle);
-    s.currentY += w.count * w.pitch * UnfoldSin(w.angle);
+    float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
+    NcHeldSum(x, y, static_cast<double>(w.count) * NcHeld(w.pitch), NcHeld(w.angle));
+    s.currentX = x;
+    s.currentY = y;
 }
 
 // G136, G137: a grid of shapes; the controller stands P pitches along the grid's angle and K
@@ -619,17 +673,32 @@ void g136() {
         UnfoldRefuseLine(text);
         return;
     }
+    // The controller turns the grid's steps by its angle as held; the line carries the angle to
+    // 0.01 degree, as the generators write it. Where that turns a step elsewhere, no line can
+    // give the grid: it is refused.
+    const auto steps = [&](float degrees) {
+        return NcShapeGridSteps(
+            NcGridRecord(degrees, w.first, w.columns, w.second, w.rows, !Unfold().setup.inch));
+    };
+    if (!(steps(NcHeld(w.gridAngle)) == steps(NcHeld(sRealToCenti(w.gridAngle) / 100.0)))) {
+        UnfoldRefuseLine("a grid of shapes turned by an angle past 0.01 degree, which a generated "
+                         "program writes to 0.01 degree: its shapes would stand elsewhere.");
+        return;
+    }
     std::int32_t* p = record().p;
-    p[2] = UnfoldCoordinate(w.first);
-    p[4] = UnfoldCoordinate(w.second);
+    p[2] = UnfoldRecordedCoordinate(w.first);
+    p[4] = UnfoldRecordedCoordinate(w.second);
     const float q = static_cast<float>(milliAngle(w.gridAngle));
     std::memcpy(&p[1], &q, sizeof q); // kept as a real number
     p[3] = UnfoldHalves(w.columns + 1, 0);
     p[5] = UnfoldHalves(w.rows + 1, 0);
-    write(mirrored(w.gridX, w.gridY));
+    write(atResolution(mirrored(w.gridX, w.gridY)));
     s.headLeftByPattern = true;
-    s.currentX = w.gridX + w.columns * w.first * UnfoldCos(w.gridAngle);
-    s.currentY = w.gridY + w.rows * w.second * UnfoldSin(w.gridAngle + 90.0);
+    float x, y;
+    NcShapeGridEnd(x, y, NcHeld(w.gridX), NcHeld(w.gridY), NcHeld(w.first), w.columns,
+                   NcHeld(w.second), w.rows, NcHeld(w.gridAngle));
+    s.currentX = x;
+    s.currentY = y;
 }
 
 // The laser build's cut frame: a length in thousandths (ten-thousandths of an inch), truncated.

@@ -1,12 +1,17 @@
 // Hole patterns: a circle (G26), a line (G28), an arc (G29) and a grid (G36 rows along X, G37
-// columns along Y) of holes punched with the current tool from one block.
+// columns along Y) of holes punched with the current tool from one block. Each is read as the
+// controller reads it (ncarith.h): its words as held and recorded, its point where the controller
+// holds the head. The line carries the recorded words, which a generator writes as they stand; a
+// pattern whose holes the written words would still put elsewhere goes out hole by hole.
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -55,178 +60,126 @@ void replayAtHoles(int code) {
         UnfoldReplayAtHoles(code, slot);
 }
 
-// The controller's degree in radians (its pi is a hair off), with which it works a pattern's first
-// hole and a circle's holes out.
-constexpr double kControllerRadians = 0.017453292522222223;
-constexpr double kControllerRadiansPerHundredth = 0.00017453292522222222;
+// A pattern goes out hole by hole up to this many holes.
+constexpr long long kMostHolesOneByOne = 100000;
 
-// Record units of a value (0 when out of range).
-long long recordUnits(double v, double unit) {
-    long long units = 0;
-    UnfoldRecordUnits(v, unit, units);
-    return units;
+bool metricHoles() {
+    return !Unfold().setup.inch;
 }
 
-// The controller's cosine table: cos times 16384, rounded, for each hundredth of a degree.
-long long tableCos(long long a) {
-    a %= 36000;
-    if (a < 0)
-        a += 36000;
-    const auto entry = [](long long i) {
-        return std::llround(std::cos(double(i) * 0.01 * kPiHoles / 180.0) * 16384);
-    };
-    if (a <= 9000)
-        return entry(a);
-    if (a <= 18000)
-        return -entry(18000 - a);
-    if (a <= 27000)
-        return -entry(a - 18000);
-    return entry(36000 - a);
+// A recorded length as the line holds a library length (hundredths times 10 in millimetres).
+std::int32_t libraryOf(std::int32_t units) {
+    return metricHoles() ? 10 * units : units;
 }
 
-// The controller holds the point a pattern's record is about in single precision: a point that
-// close to a rounding tie rounds one way at the part's zero point and may round the other where the
-// pattern is written at its place on the sheet (farther from the zero point, where single precision
-// is coarser: up to 0.012 of a step on a sheet of 4 m, 0.008 on one of 250 inches). A wider margin
-// would take lines that merely pass near a tie off the pattern, and a pattern that goes on from
-// where they leave the head could then only start at a point the generators round.
-bool nearTie(double exact, double unit) {
-    const double v = exact * unit;
-    return std::fabs(v - std::floor(v) - 0.5) < 0.015;
-}
-
-// A pattern's holes as the controller records each one at the part's zero point, in the unit.
-struct RecordedHoles {
+// The pattern's holes as the controller punches them at the part's own zero point (program
+// units), and whether the pattern written at its place on the sheet may punch one elsewhere.
+struct Holes {
     std::vector<std::pair<double, double>> at;
-    // Whether the pattern written at its place on the sheet may record a hole elsewhere.
     bool differs = false;
 };
 
-// Holes may be worked out hole by hole where no rotation, index tool or macro written as blocks
-// moves or turns them after the converter.
-bool holesAtTheirPlace() {
-    const UnfoldState& s = Unfold();
-    return !s.rotation && !s.writingMacros && s.cState == 0;
-}
-
-// The point a pattern's record is about, exactly and in single precision as the controller holds
-// it: the position, turned by a running mirror.
-struct HeldPoint {
-    double x, y;
-    float heldX, heldY;
-};
-
-HeldPoint mirroredPosition() {
-    const UnfoldState& s = Unfold();
-    HeldPoint p{s.currentX, s.currentY, static_cast<float>(s.currentX),
-                static_cast<float>(s.currentY)};
-    UnfoldMirrorPoint(p.x, p.y);
-    if (!s.mirror)
-        return p;
-    const float axisX = static_cast<float>(s.originX) + static_cast<float>(s.mirrorWidth) / 2;
-    const float axisY = static_cast<float>(s.originY) + static_cast<float>(s.mirrorHeight) / 2;
-    if (s.mirrorType == 2 || s.mirrorType == 4)
-        p.heldX = 2 * axisX - p.heldX;
-    if (s.mirrorType == 3 || s.mirrorType == 4)
-        p.heldY = 2 * axisY - p.heldY;
-    return p;
-}
-
-// An angle turned by a running mirror, in single precision as the controller turns it.
-double mirroredAngle(double degrees) {
-    const UnfoldState& s = Unfold();
-    if (!s.mirror)
-        return degrees;
-    const float d = static_cast<float>(degrees);
-    switch (s.mirrorType) {
-    case 2:
-        return 180 - d;
-    case 3:
-        return -d;
-    case 4:
-        return d + 180;
-    default:
-        return d;
-    }
-}
-
-// The holes of a circle (each from the centre's record, `bolt` rounding by truncating the value
-// plus a half) or an arc (the centre's record plus the rounded offset), the start and step angles
-// in the record's hundredths. A circle's hole left of or below the zero point comes up towards it
-// (-0.4545 is recorded -0.44), where the circle written at its place on the sheet would round it
-// to -0.45; a hole on a tie there, which the controller rounds either way, does not count.
-RecordedHoles holesAroundCentre(long long startCenti, long long stepCenti, int count, bool bolt) {
-    const UnfoldState& s = Unfold();
-    const double unit = s.setup.inch ? 1000.0 : 100.0;
-    const HeldPoint centre = mirroredPosition();
-    RecordedHoles h;
-    h.differs = nearTie(centre.x, unit) || nearTie(centre.y, unit);
-    const double cx = double(recordUnits(centre.heldX, unit));
-    const double cy = double(recordUnits(centre.heldY, unit));
-    const double radius = double(recordUnits(s.circleRadius, unit));
-    const auto recorded = [&](double c, double offset) {
-        if (!bolt)
-            return c + std::floor(offset + 0.5);
-        const double half = c + offset + 0.5;
-        if (half < 0 && std::fabs(half - std::round(half)) > 1e-4)
+// The holes a record gives from its point (record units), `points` running the record's points
+// into a sink. A hole worked out off the record's point by a rounding that depends on where the
+// point lies (a circle's hole left of or below the zero point comes up towards it: -0.4545 is
+// recorded -0.44, where the circle at its place on the sheet rounds it to -0.45) differs: the
+// points are worked out again about the point moved far up and right, as a place on the sheet
+// moves it, and compared.
+template <class Points> Holes holesOf(std::int64_t x, std::int64_t y, Points points) {
+    constexpr std::int64_t kFar = 10000000;
+    const double unit = metricHoles() ? 100.0 : 1000.0;
+    Holes h;
+    points(x, y, [&](std::int64_t px, std::int64_t py, std::int64_t) {
+        h.at.emplace_back(double(px) / unit, double(py) / unit);
+        return true;
+    });
+    std::size_t i = 0;
+    points(x + kFar, y + kFar, [&](std::int64_t px, std::int64_t py, std::int64_t) {
+        if (i >= h.at.size() || double(px - kFar) / unit != h.at[i].first ||
+            double(py - kFar) / unit != h.at[i].second)
             h.differs = true;
-        return std::trunc(half);
-    };
-    for (int i = 0; i < count; ++i) {
-        const double a = double(startCenti + i * stepCenti) * kControllerRadiansPerHundredth;
-        h.at.emplace_back(recorded(cx, radius * std::cos(a)) / unit,
-                          recorded(cy, radius * std::sin(a)) / unit);
-    }
+        ++i;
+        return true;
+    });
     return h;
 }
 
-// The holes of a line: the first one spacing from the position, worked out in single precision,
-// then each one step of the cosine table from the one before.
-RecordedHoles holesAlongLine(double spacing, double angle, int count) {
+// Holes may be worked out hole by hole where no index tool turns with them (a circle's and an
+// arc's holes turn it; a line's and a grid's hit at its angle) and no macro written as blocks
+// moves them after the converter.
+bool holesAtTheirPlace(bool turning = true) {
     const UnfoldState& s = Unfold();
-    const double unit = s.setup.inch ? 1000.0 : 100.0;
-    const HeldPoint from = mirroredPosition();
-    const double turned = mirroredAngle(angle);
-    const double dx = spacing * std::cos(turned * kControllerRadians);
-    const double dy = spacing * std::sin(turned * kControllerRadians);
-    RecordedHoles h;
-    h.differs = nearTie(from.x + dx, unit) || nearTie(from.y + dy, unit);
-    long long x = recordUnits(from.heldX + static_cast<float>(dx), unit);
-    long long y = recordUnits(from.heldY + static_cast<float>(dy), unit);
-    long long length = recordUnits(spacing, unit), scale = 1;
-    while (length > 131071) {
-        length >>= 3;
-        scale *= 8;
-    }
-    const long long a = recordUnits(turned, 100.0) % 36000;
-    const long long stepX = length * tableCos(a) / 16384 * scale;
-    const long long stepY = length * tableCos(9000 - a) / 16384 * scale;
-    for (int i = 0; i < count; ++i, x += stepX, y += stepY)
-        h.at.emplace_back(double(x) / unit, double(y) / unit);
-    return h;
+    return !s.writingMacros && (s.cState == 0 || !turning);
 }
 
 // A pattern the controller would record otherwise than the pattern written at its place on the
-// sheet is punched hole by hole where the controller records each hole.
-bool punchedHoleByHole(const RecordedHoles& holes) {
+// sheet is punched hole by hole where the controller records each hole. A place the pattern
+// punches again is one hole of it, as the controller's record of the pattern punches it.
+bool punchedHoleByHole(const Holes& holes) {
     if (!holes.differs)
         return false;
-    UnfoldState& s = Unfold();
     // Under M12 the controller would measure each hole's move, where it measures the pattern's
     // one record: the generated program's moves are not the part's.
+    const UnfoldState& s = Unfold();
     if (s.m12 && !s.setup.kalder) {
         UnfoldRefuseLine("a pattern whose holes are punched one by one under M12 cannot be "
                          "carried: the controller measures each hole's move against the largest "
                          "nibbling pitch, where it measures the pattern's one record.");
         return true;
     }
-    for (const auto& [x, y] : holes.at) {
-        s.pendingX = x;
-        s.pendingY = y;
-        s.record.kind = 1001;
-        if (UnfoldEmit() != 0)
-            break;
-    }
+    UnfoldPunchOneByOne(holes.at);
+    return true;
+}
+
+// The point the controller records a pattern at the head by (mirrored), in record units, and
+// whether its exact place lies so near a rounding tie that a place on the sheet may round it
+// otherwise.
+struct RecordPoint {
+    std::int64_t x, y;
+    bool nearTie;
+};
+
+// The point held, turned by a running rotated call as the controller turns a record's point.
+RecordPoint recordAt(float x, float y) {
+    UnfoldHeldRotation(x, y);
+    return {NcRecordLength(x, metricHoles()), NcRecordLength(y, metricHoles()),
+            UnfoldNearTie(x) || UnfoldNearTie(y)};
+}
+
+// Whether a point the generated program works out from its head (`x`, `y`) is recorded elsewhere
+// than the controller's, or may be (near a tie) where `nearTies`.
+bool recordsApart(float x, float y, const RecordPoint& point, bool nearTies = true) {
+    return (nearTies && (UnfoldNearTie(x) || UnfoldNearTie(y))) ||
+           NcRecordLength(x, metricHoles()) != point.x ||
+           NcRecordLength(y, metricHoles()) != point.y;
+}
+
+// Where the generated program's head stands before a pattern from the head (unrotated), and
+// whether the controller records the pattern's point elsewhere from there, or from another head
+// the program may stand at, than from its own head (or may, near a tie, where `nearTies`).
+bool writtenApart(const RecordPoint& point, float& wx, float& wy, bool nearTies = true) {
+    if (Unfold().rotation)
+        return false;
+    float x[2] = {}, y[2] = {};
+    const int heads = UnfoldWrittenHeads(x, y);
+    wx = x[0];
+    wy = y[0];
+    for (int i = 0; i < heads; ++i)
+        if (recordsApart(x[i], y[i], point, nearTies))
+            return true;
+    return false;
+}
+
+// A circle or an arc of holes whose index tool turns with them cannot go hole by hole: from a
+// head the generated program records elsewhere than the controller it is refused. (Near a tie,
+// where it may only, it goes as written.) True when refused.
+bool refusedTurningFromHead(const RecordPoint& centre) {
+    float wx, wy;
+    if (!writtenApart(centre, wx, wy, false))
+        return false;
+    UnfoldRefuseLine("a circle or an arc of holes of an index tool from where a pattern of words "
+                     "past the resolution left the head: the generated program starts it from "
+                     "another hundredth than the controller, and its holes turn the tool.");
     return true;
 }
 
@@ -257,10 +210,25 @@ void UnfoldCircleOfHoles() {
     // The controller's record stands at the centre.
     if (UnfoldM12PatternRecordRefused(0.0, 0.0))
         return;
-    if (holesAtTheirPlace() && punchedHoleByHole(holesAroundCentre(
-                                   recordUnits(mirroredAngle(s.circleStart), 100.0) % 36000,
-                                   36000 / s.holeCount, std::abs(int{s.holeCount}), true))) {
-        s.circleStart = UnfoldMirrorAngle(s.circleStart);
+    const double start = s.circleStart;
+    float cx, cy;
+    UnfoldHeldMirroredHead(cx, cy);
+    const BoltCircleParams p =
+        NcBoltCircleRecord(NcHeld(s.circleRadius), UnfoldHeldTurn(UnfoldHeldMirrorAngle(start)),
+                           s.holeCount, metricHoles());
+    const RecordPoint centre = recordAt(cx, cy);
+    float wx = cx, wy = cy;
+    const bool apart = writtenApart(centre, wx, wy);
+    if (holesAtTheirPlace()) {
+        Holes holes = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
+            return NcBoltCirclePoints(x, y, p, at);
+        });
+        holes.differs = holes.differs || centre.nearTie || apart;
+        if (punchedHoleByHole(holes)) {
+            s.circleStart = UnfoldMirrorAngle(s.circleStart);
+            return;
+        }
+    } else if (refusedTurningFromHead(centre)) {
         return;
     }
     // The mirrored start angle stays.
@@ -268,10 +236,11 @@ void UnfoldCircleOfHoles() {
     UnfoldMirrorToolAngle();
     UnfoldRecord& r = s.record;
     r.kind = 26;
-    r.p[1] = UnfoldLibraryLength(s.circleRadius);
-    r.p[2] = sRealToCenti(s.circleStart);
+    r.p[1] = libraryOf(p.radius);
+    r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
     r.p[3] = UnfoldHalves(s.holeCount, 0);
     UnfoldEmitMirrored();
+    UnfoldWrittenHeadAfter(wx, wy);
     // The circle's division turns the index tool but is no arc step: a G29 after it that leaves
     // P out steps by the P the controller keeps.
     if (s.cState == 1)
@@ -308,11 +277,47 @@ void UnfoldLineOfHoles() {
         return;
     const double angle = s.lineAngle;
     const std::int16_t count = s.holeCount;
-    if (count > 0 && holesAtTheirPlace() &&
-        punchedHoleByHole(holesAlongLine(s.linePitch, angle, count))) {
-        s.currentX += count * s.linePitch * UnfoldCos(angle);
-        s.currentY += count * s.linePitch * UnfoldSin(angle);
-        return;
+    const float spacing = NcHeld(s.linePitch);
+    const double turned = UnfoldHeldMirrorAngle(angle);
+    const HoleLineParams p =
+        NcHoleLineRecord(spacing, UnfoldHeldTurn(turned), count, metricHoles());
+    if (count > 0 && holesAtTheirPlace(false)) {
+        // The first hole one spacing from the head as the controller holds both (the record's
+        // point turned by a running rotated call), and as the generated program works it out
+        // from the head the line gives with the recorded words.
+        float x, y;
+        UnfoldHeldMirroredHead(x, y);
+        float wx[2], wy[2];
+        int heads = 1;
+        if (s.rotation) {
+            double headX, headY;
+            UnfoldHeadReference(headX, headY);
+            UnfoldRotatePoint(headX, headY);
+            wx[0] = NcHeld(UnfoldAsRecorded(headX));
+            wy[0] = NcHeld(UnfoldAsRecorded(headY));
+        } else {
+            heads = UnfoldWrittenHeads(wx, wy);
+        }
+        NcHeldStep(x, y, spacing, turned);
+        const RecordPoint first = recordAt(x, y);
+        Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
+            return NcHoleLinePoints(hx, hy, p, NcStandardCosTable(), at);
+        });
+        // (A first hole the generated program works out near a tie may round elsewhere where
+        // the program stands at its place on the sheet.)
+        holes.differs = holes.differs || first.nearTie;
+        for (int i = 0; i < heads; ++i) {
+            NcHeldStep(wx[i], wy[i], double(p.spacing) / (metricHoles() ? 100.0 : 1000.0),
+                       double(p.angle) * 0.01);
+            holes.differs = holes.differs || recordsApart(wx[i], wy[i], first);
+        }
+        // An index tool punches them at its angle, turned by a running mirror.
+        if (holes.differs)
+            UnfoldMirrorToolAngle();
+        if (punchedHoleByHole(holes)) {
+            UnfoldPunchedPatternMove(28);
+            return;
+        }
     }
     s.lineAngle = UnfoldMirrorAngle(angle);
     UnfoldMirrorToolAngle();
@@ -324,15 +329,22 @@ void UnfoldLineOfHoles() {
         s.mergeRequest = merge;
         UnfoldRecord& r = s.record;
         r.kind = 28;
-        r.p[1] = UnfoldLibraryLength(s.linePitch);
-        r.p[2] = sRealToCenti(s.lineAngle);
+        r.p[1] = libraryOf(p.spacing);
+        r.p[2] = UnfoldTurnedAngleItem(turned);
         r.p[3] = UnfoldHalves(count, 0);
+        float wx, wy;
+        if (!s.rotation)
+            UnfoldWrittenHead(wx, wy);
         UnfoldEmitMirrored(step * UnfoldCos(s.lineAngle), step * UnfoldSin(s.lineAngle));
+        if (!s.rotation) {
+            NcHoleLineEnd(wx, wy, NcHeld(p.spacing / (metricHoles() ? 100.0 : 1000.0)),
+                          NcHeld(r.p[2] * 0.01), count);
+            UnfoldWrittenHeadAfter(wx, wy);
+        }
     }
     s.lineAngle = angle;
     s.holeCount = count;
-    s.currentX += count * s.linePitch * UnfoldCos(angle);
-    s.currentY += count * s.linePitch * UnfoldSin(angle);
+    UnfoldPunchedPatternMove(28);
 }
 
 void UnfoldArcOfHoles() {
@@ -353,38 +365,54 @@ void UnfoldArcOfHoles() {
     if (UnfoldM12PatternRecordRefused(0.0, 0.0))
         return;
     const double start = s.circleStart, step = s.arcStep;
+    const bool flips = s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
     // No holes or a negative count still punches the hole at the start angle.
     const int holes = std::max<int>(s.holeCount, 1);
-    if (holesAtTheirPlace() &&
-        punchedHoleByHole(holesAroundCentre(
-            recordUnits(mirroredAngle(start), 100.0) % 36000,
-            recordUnits(s.mirror && (s.mirrorType == 2 || s.mirrorType == 3) ? -step : step, 100.0),
-            holes, false))) {
-        const double total = (s.holeCount - 1) * step;
-        s.currentX += s.circleRadius * UnfoldCos(start + total);
-        s.currentY += s.circleRadius * UnfoldSin(start + total);
+    const HoleArcParams p =
+        NcHoleArcRecord(NcHeld(s.circleRadius), UnfoldHeldTurn(UnfoldHeldMirrorAngle(start)),
+                        flips ? -double{NcHeld(step)} : double{NcHeld(step)}, holes, metricHoles());
+    float cx, cy;
+    UnfoldHeldMirroredHead(cx, cy);
+    const RecordPoint centre = recordAt(cx, cy);
+    if (!holesAtTheirPlace() && refusedTurningFromHead(centre))
         return;
+    if (holesAtTheirPlace()) {
+        float wx, wy;
+        const bool apart = writtenApart(centre, wx, wy);
+        Holes h = holesOf(centre.x, centre.y, [&](auto x, auto y, NcPointSink at) {
+            return NcHoleArcPoints(x, y, p, at);
+        });
+        h.differs = h.differs || centre.nearTie || apart;
+        if (punchedHoleByHole(h)) {
+            UnfoldPunchedPatternMove(29);
+            return;
+        }
     }
     s.circleStart = UnfoldMirrorAngle(start);
-    if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 3))
+    if (flips)
         s.arcStep = -step;
     UnfoldMirrorToolAngle();
     UnfoldRecord& r = s.record;
     r.kind = 29;
-    r.p[1] = UnfoldLibraryLength(s.circleRadius);
-    r.p[2] = sRealToCenti(s.circleStart);
-    r.p[3] = sRealToCenti(s.arcStep);
-    // No holes or a negative count still punches the hole at the start angle.
-    r.p[4] = UnfoldHalves(std::max<std::int16_t>(s.holeCount, 1), 0);
+    r.p[1] = libraryOf(p.radius);
+    r.p[2] = UnfoldTurnedAngleItem(UnfoldHeldMirrorAngle(start));
+    r.p[3] = p.angleStep;
+    r.p[4] = UnfoldHalves(holes, 0);
+    float wx, wy;
+    if (!s.rotation)
+        UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored();
+    if (!s.rotation) {
+        NcHeldStep(wx, wy, NcHeld(p.radius / (metricHoles() ? 100.0 : 1000.0)),
+                   NcHeld(r.p[2] * 0.01) + (s.holeCount - 1) * double{NcHeld(r.p[3] * 0.01)});
+        UnfoldWrittenHeadAfter(wx, wy);
+    }
     s.circleStart = start;
     s.arcStep = step;
     // The position ends on the last hole.
-    const double total = (s.holeCount - 1) * step;
     if (s.cState == 1)
-        s.cValue += total;
-    s.currentX += s.circleRadius * UnfoldCos(start + total);
-    s.currentY += s.circleRadius * UnfoldSin(start + total);
+        s.cValue += (s.holeCount - 1) * step;
+    UnfoldPunchedPatternMove(29);
 }
 
 void UnfoldGridOfHoles() {
@@ -425,23 +453,81 @@ void UnfoldGridOfHoles() {
     } else {
         s.mergeRequest = UnfoldMergesWithPendingHit();
     }
+    // The controller turns the grid by its Q and a running rotated call; a pitch it records as 0
+    // punches its holes again where they stand, which a generator leaves out of the grid it
+    // writes. Such a grid goes out hole by hole, where the controller records each hole.
+    // (A mirror turns the grid's angle and, but for one of both axes, its second pitch.)
+    double q = 0.0;
+    UnfoldReadAngle('Q', q);
+    double pitchJ = pitchY;
+    if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
+        q = UnfoldHeldMirrorAngle(q);
+        if (s.mirrorType != 4)
+            pitchJ = -pitchY;
+    }
+    const float gridAngle = NcHeld(UnfoldHeldTurn(q));
+    const std::int32_t unitsX = UnfoldHeldUnits(pitchX), unitsY = UnfoldHeldUnits(pitchY);
+    const bool turned = gridAngle != 0.0f;
+    const bool again = (unitsX == 0 && s.gridCountX > 0) || (unitsY == 0 && s.gridCountY > 0);
+    // (A grid of more holes than a program would write one by one is refused.)
+    const long long holeCount = (s.gridCountX + 1LL) * (s.gridCountY + 1LL);
+    if ((turned || again) && holesAtTheirPlace(false) && holeCount > kMostHolesOneByOne) {
+        UnfoldRefuseLine("a grid of holes turned or punching its holes again, of more holes than "
+                         "are written one by one.");
+        return;
+    }
+    const bool oneByOne =
+        holesAtTheirPlace(false) && !(s.setup.singleHits & (rows ? kSingleHitG36 : kSingleHitG37));
+    float headX, headY;
+    UnfoldHeldMirroredHead(headX, headY);
+    const RecordPoint first = recordAt(headX, headY);
+    const auto holeByHole = [&] {
+        const GridParams p = NcGridRecord(gridAngle, NcHeld(pitchX), s.gridCountX, NcHeld(pitchJ),
+                                          s.gridCountY, metricHoles());
+        Holes holes = holesOf(first.x, first.y, [&](auto hx, auto hy, NcPointSink at) {
+            return NcGridPoints(rows, hx, hy, p, at);
+        });
+        holes.differs = true;
+        s.gridPitchX = pitchX;
+        s.gridPitchY = pitchY;
+        s.mergeRequest = false;
+        punchedHoleByHole(holes);
+        UnfoldPunchedPatternMove(s.statement);
+    };
+    if ((turned || again) && oneByOne) {
+        holeByHole();
+        return;
+    }
+    if (turned) {
+        UnfoldRefuseLine("a grid of holes turned by Q, a mirror or a rotated call in a macro "
+                         "written as blocks: the generated grid would not turn its holes as the "
+                         "controller does.");
+        return;
+    }
+    // From where the generated program's head stands: where the controller records it as its
+    // own, or hole by hole.
+    float writtenX, writtenY;
+    if (oneByOne && writtenApart(first, writtenX, writtenY) && holeCount <= kMostHolesOneByOne) {
+        holeByHole();
+        return;
+    }
     UnfoldRecord& r = s.record;
     r.kind = static_cast<std::int16_t>(rows ? 36 : 37);
-    r.p[1] = UnfoldLibraryLength(s.gridPitchX);
+    r.p[1] = UnfoldRecordedLength(s.gridPitchX);
     r.p[2] = UnfoldHalves(s.gridCountX + 1, 0);
-    r.p[3] = UnfoldLibraryLength(s.gridPitchY);
+    r.p[3] = UnfoldRecordedLength(s.gridPitchY);
     r.p[4] = UnfoldHalves(s.gridCountY + 1, 0);
+    float wx, wy;
+    if (!s.rotation)
+        UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored(startX, startY);
+    if (!s.rotation) {
+        // (Library lengths: thousandths of the unit.)
+        NcGridEnd(rows, wx, wy, NcHeld(r.p[1] / 1000.0), s.gridCountX, NcHeld(r.p[3] / 1000.0),
+                  s.gridCountY);
+        UnfoldWrittenHeadAfter(wx, wy);
+    }
     s.gridPitchX = pitchX;
     s.gridPitchY = pitchY;
-    // The grid is walked in serpentine order.
-    if (rows) {
-        if (s.gridCountY % 2 == 0)
-            s.currentX += s.gridCountX * pitchX;
-        s.currentY += s.gridCountY * pitchY;
-    } else {
-        if (s.gridCountX % 2 == 0)
-            s.currentY += s.gridCountY * pitchY;
-        s.currentX += s.gridCountX * pitchX;
-    }
+    UnfoldPunchedPatternMove(s.statement);
 }

@@ -28,9 +28,15 @@ struct Current {
 Current current() {
     const UnfoldState& s = Unfold();
     Current c{s.currentX, s.currentY, 0, 0};
-    UnfoldRotatePoint(c.x, c.y);
     // The hit-list build writes every coordinate as a library length value.
     const bool hitList = UnfoldCurrentBuild().build == UnfoldBuild::HitList;
+    UnfoldRotatePoint(c.x, c.y);
+    // A point turned off the grid stands where the controller records it: kept to the
+    // library's thousandths, a generator would round it a second time.
+    if (s.rotation && !hitList) {
+        c.x = UnfoldAsRecorded(c.x);
+        c.y = UnfoldAsRecorded(c.y);
+    }
     c.cx = hitList ? UnfoldLibraryLength(c.x) : UnfoldCoordinate(c.x);
     c.cy = hitList ? UnfoldLibraryLength(c.y) : UnfoldCoordinate(c.y);
     return c;
@@ -255,6 +261,14 @@ bool row(UnfoldRecord& r, const Current& c, bool& trailer) {
         double endX = s.currentX + count * p[1] * 0.001 * std::cos(a);
         double endY = s.currentY + count * p[1] * 0.001 * std::sin(a);
         UnfoldRotatePoint(endX, endY);
+        if (s.rotation) {
+            // From the turned position as the line holds it, along the turned angle: the
+            // line's own angle and pitch reach the end point.
+            const double t =
+                (p[2] + UnfoldAngleCode(s.rotationAngle)) * 0.01 * kPiLinebuild / 180.0;
+            endX = c.x + count * p[1] * 0.001 * std::cos(t);
+            endY = c.y + count * p[1] * 0.001 * std::sin(t);
+        }
         UnfoldStartLine(18);
         add(1, c.cx);
         add(2, c.cy);
@@ -519,15 +533,14 @@ void buildPendingLine(bool laser) {
     UnfoldState& s = Unfold();
     UnfoldRecord& r = s.record;
     // A rotated macro call places the start point and the position about its centre.
-    if (s.rotation) {
+    // (A hole worked out where the controller records it in the call stands there already.)
+    if (s.rotation && !s.pendingPlaced) {
         double x = s.pendingX, y = s.pendingY;
         UnfoldRotatePoint(x, y);
-        if (r.kind == 1001) {
-            // A hit turned off the grid stands where the controller records it: kept to the
-            // library's thousandths, a generator would round the point a second time.
-            x = UnfoldAsRecorded(x);
-            y = UnfoldAsRecorded(y);
-        }
+        // A point turned off the grid stands where the controller records it: kept to the
+        // library's thousandths, a generator would round it a second time.
+        x = UnfoldAsRecorded(x);
+        y = UnfoldAsRecorded(y);
         r.x = UnfoldCoordinate(x);
         r.y = UnfoldCoordinate(y);
     }

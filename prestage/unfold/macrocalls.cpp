@@ -5,6 +5,8 @@
 // expand it. Replayed lines run through the block frame like the program's own.
 #include "prestage/unfold/unfoldsteps.h"
 
+#include "ncshape/core/ncarith.h"
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -199,68 +201,53 @@ void UnfoldLayoutCall() {
     UnfoldEnterCall();
     s.layoutRunning = true;
     const double savedX = s.layoutX, savedY = s.layoutY;
-    int inner = rows ? s.layoutCountX : s.layoutCountY;
-    int outer = rows ? s.layoutCountY : s.layoutCountX;
-    const double farX = s.layoutX + s.layoutPitchX * s.layoutCountX;
-    const double farY = s.layoutY + s.layoutPitchY * s.layoutCountY;
-    double stepX = s.layoutPitchX, stepY = s.layoutPitchY;
-    switch (usesCorner ? corner : 1) {
-    case 2:
-        stepX = -stepX;
-        s.layoutX = farX;
-        break;
-    case 3:
-        stepY = -stepY;
-        s.layoutY = farY;
-        break;
-    case 4:
-        stepX = -stepX;
-        stepY = -stepY;
-        s.layoutX = farX;
-        s.layoutY = farY;
-        break;
-    default:
-        break;
-    }
-    const double innerX = rows ? stepX : 0.0, innerY = rows ? 0.0 : stepY;
-    const double outerX = rows ? 0.0 : stepX, outerY = rows ? stepY : 0.0;
-    int start = 0;
-    if (kind == 1 || kind == 5) {
-        inner = outer = 0; // one part: the later stages repeat it
-    } else if (kind == 2) {
-        // The part at the start corner is not replayed.
-        s.layoutX += innerX;
-        s.layoutY += innerY;
-        start = 1;
-    }
-    const double fromX = s.layoutX, fromY = s.layoutY;
+    // Kinds 1 and 5 write one part, which the later stages repeat; kind 2 leaves out the part at
+    // the start corner. The origin moves as the controller moves it (ncarith.h): each part's
+    // hits stand where its record rounds them.
+    const bool one = kind == 1 || kind == 5;
+    const NcLayoutWalk walk = NcLayoutWalkOf(
+        rows, usesCorner ? corner : 1, one ? 0 : s.layoutCountX, one ? 0 : s.layoutCountY,
+        NcHeld(s.layoutPitchX), NcHeld(s.layoutPitchY), kind == 2);
+    const bool atHole = s.originAtHole;
+    s.originAtHole = true;
+    // The head starts at the layout's origin and moves with it; each part's lines go on from
+    // where the part before left it.
+    const float fromX = NcHeld(s.offsetX + s.layoutX), fromY = NcHeld(s.offsetY + s.layoutY);
+    // Each part's place is the walk's origin less the offset the walk started from: a G93 among
+    // the lines of one part moves no later part's place.
+    const double walkOffsetX = s.offsetX, walkOffsetY = s.offsetY;
+    const auto moveHead = [&s](float dx, float dy) {
+        float x, y;
+        UnfoldHeldHead(x, y);
+        s.currentX = x + dx;
+        s.currentY = y + dy;
+        s.headOffX = s.headOffY = 0.0;
+    };
     for (int member : UnfoldMacroMembers(slot)) {
-        s.layoutX = fromX;
-        s.layoutY = fromY;
-        double dx = innerX, dy = innerY;
-        int first = start;
-        for (int o = 0; o <= outer && s.status == 0; ++o) {
-            for (int i = first; i <= inner && s.status == 0; ++i) {
-                layoutOrigin();
-                toOrigin();
-                s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
-                UnfoldReplayMacroLines(member);
-                if (i < inner) {
-                    s.layoutX += dx;
-                    s.layoutY += dy;
-                }
-            }
-            // Serpentine: the next row (column) runs back.
-            dx = -dx;
-            dy = -dy;
-            first = 0;
-            if (o < outer) {
-                s.layoutX += outerX;
-                s.layoutY += outerY;
-            }
-        }
+        float originX = fromX, originY = fromY;
+        s.currentX = fromX;
+        s.currentY = fromY;
+        s.headOffX = s.headOffY = 0.0;
+        const auto move = [&](float dx, float dy) {
+            originX += dx;
+            originY += dy;
+            moveHead(dx, dy);
+        };
+        NcLayoutStart(walk, move);
+        NcWalkLayout(walk, move, [&] {
+            s.layoutX = originX - walkOffsetX;
+            s.layoutY = originY - walkOffsetY;
+            s.originX = originX;
+            s.originY = originY;
+            s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
+            UnfoldReplayMacroLines(member);
+            return s.status == 0;
+        });
     }
+    // The walk steps across once more than it has rows; the head steps back.
+    moveHead(-walk.acrossX, -walk.acrossY);
     --s.callDepth;
+    s.originAtHole = atHole;
     s.layoutX = savedX;
     s.layoutY = savedY;
     // The controller's origin after the walk is the one it kept aside for it (a G92 since the
@@ -360,58 +347,21 @@ void UnfoldReplayAtHoles(int code, int slot) {
                          "inside a mirrored call.");
         return;
     }
-    // The holes in the controller's single precision and its degrees.
-    constexpr double kRadians = 0.017453292522222223;
+    // The holes as the controller works them out (ncarith.h) from where it holds the head.
     const UnfoldPatternWords& w = s.patternWords;
-    std::vector<std::pair<float, float>> holes;
-    const float x0 = static_cast<float>(s.currentX + s.headOffX);
-    const float y0 = static_cast<float>(s.currentY + s.headOffY);
+    float x0, y0;
+    UnfoldHeldHead(x0, y0);
+    NcOrigins holes;
     if (code == 26 || code == 29) {
-        // Hole i of a circle or an arc at the centre + radius along start + i step.
         const double step = code == 29 ? w.step : w.count == 0 ? 0.0 : 360.0 / w.count;
-        for (int i = 0; i < w.count; ++i) {
-            const double a = (w.startAngle + i * step) * kRadians;
-            holes.emplace_back(static_cast<float>(x0 + w.radius * std::cos(a)),
-                               static_cast<float>(y0 + w.radius * std::sin(a)));
-        }
+        holes = NcCircleReplayOrigins(x0, y0, w.count, w.radius, w.startAngle, step);
     } else if (code == 28) {
-        // One spacing on from the position for each hole.
-        const double spacing = std::fabs(w.pitch);
-        const double a = (w.pitch < 0.0 ? w.angle + 180.0 : w.angle) * kRadians;
-        float x = x0, y = y0;
-        for (int i = 0; i < w.count; ++i) {
-            x += static_cast<float>(spacing * std::cos(a));
-            y += static_cast<float>(spacing * std::sin(a));
-            holes.emplace_back(x, y);
-        }
+        holes = NcLineReplayOrigins(x0, y0, w.count, std::fabs(w.pitch),
+                                    w.pitch < 0.0 ? w.angle + 180.0 : w.angle);
     } else {
-        // Every grid position but the first (the block before punched it), in the zigzag order
-        // of the grid's hits: along the rows (G36) or the columns (G37), the grid turned by Q.
-        const bool rows = code == 36;
         double q = 0.0;
         UnfoldReadAngle('Q', q);
-        const double iX = w.first * std::cos(q * kRadians), iY = w.first * std::sin(q * kRadians);
-        const double jX = w.second * std::cos((q + 90.0) * kRadians);
-        const double jY = w.second * std::sin((q + 90.0) * kRadians);
-        double inX = rows ? iX : jX, inY = rows ? iY : jY;
-        const double outX = rows ? jX : iX, outY = rows ? jY : iY;
-        const int lines = (rows ? w.rows : w.columns) + 1;
-        const int perLine = (rows ? w.columns : w.rows) + 1;
-        double x = x0, y = y0;
-        for (int line = 0; line < lines; ++line) {
-            if (line > 0) {
-                x += outX;
-                y += outY;
-                holes.emplace_back(static_cast<float>(x), static_cast<float>(y));
-            }
-            for (int at = 1; at < perLine; ++at) {
-                x += inX;
-                y += inY;
-                holes.emplace_back(static_cast<float>(x), static_cast<float>(y));
-            }
-            inX = -inX;
-            inY = -inY;
-        }
+        holes = NcGridReplayOrigins(code == 36, x0, y0, w.first, w.columns, w.second, w.rows, q);
     }
     // The list runs with the origin at each hole; the head stays where its blocks leave it.
     const double originX = s.originX, originY = s.originY;

@@ -4,6 +4,7 @@
 #include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -73,30 +74,6 @@ bool toolsOwnSizes(int tool, double p, double q) {
     return (lp == a && lq == b) || (lp == b && lq == a);
 }
 
-// A side of the controller's ring: its steps and its pitch, by the controller's overlap rule for
-// the tool size `size` (not negative).
-struct RingSide {
-    int steps = 0;
-    double pitch = 0.0;
-};
-
-RingSide controllerSide(double length, double size) {
-    RingSide side;
-    const double e = length - size;
-    const double f = e / (0.95 * size);
-    const double thousandths = std::floor(1000.0 * f);
-    if (!(std::fabs(thousandths) < 1e9))
-        return RingSide{-1, 0.0};
-    if (static_cast<long long>(thousandths) % 1000 != 0) {
-        side.steps = std::abs(static_cast<int>(std::ceil(f)));
-        side.pitch = side.steps == 0 ? size : e / side.steps;
-    } else {
-        side.steps = std::abs(static_cast<int>(std::floor(f)));
-        side.pitch = 0.95 * size;
-    }
-    return side;
-}
-
 // The controller walks the ring from its first hit in floating point and records each hit by
 // truncating it plus a half; the step along Y is worked out from an angle a hair above 90
 // degrees, so that X drifts a hair off the exact places as the walk goes on. A hit whose exact
@@ -110,10 +87,11 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     const double p = std::fabs(s.toolP), q = std::fabs(s.toolQ);
     if (!(p > 0.0) || !(q > 0.0))
         return false;
-    const RingSide alongX = controllerSide(std::fabs(s.nibLength), p);
-    const RingSide alongY = controllerSide(std::fabs(s.nibSecond), q);
+    // Each side by the controller's overlap rule for the tool size (NcArith).
+    const NcPitchSteps alongX = NcOverlapRule(std::fabs(s.nibLength), p, 0);
+    const NcPitchSteps alongY = NcOverlapRule(std::fabs(s.nibSecond), q, 0);
     // The controller appends no ring for counts beyond what its record holds.
-    if (alongX.steps < 0 || alongY.steps < 0 || alongX.steps >= 32767 || alongY.steps >= 32767)
+    if (alongX.steps >= 32767 || alongY.steps >= 32767)
         return false;
     // The first hit as the controller records it, in single precision.
     double cx = s.currentX, cy = s.currentY;
@@ -129,10 +107,11 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     // A pitch takes the direction of its side (a side shorter than the tool too).
     const double pa = std::copysign(std::fabs(alongX.pitch), s.nibLength < 0.0 ? -1.0 : 1.0) * unit;
     const double pb = std::copysign(std::fabs(alongY.pitch), s.nibSecond < 0.0 ? -1.0 : 1.0) * unit;
-    constexpr double kDegree = 0.017453292522222223;
-    const double g = double{s.rotation ? static_cast<float>(s.rotationAngle) : 0.0f} * kDegree;
+    const double g =
+        double{s.rotation ? static_cast<float>(s.rotationAngle) : 0.0f} * kNcRadiansPerDegree;
     double u[2] = {pa * std::cos(g), pa * std::sin(g)};
-    double v[2] = {pb * std::cos(g + 90 * kDegree), pb * std::sin(g + 90 * kDegree)};
+    double v[2] = {pb * std::cos(g + 90 * kNcRadiansPerDegree),
+                   pb * std::sin(g + 90 * kNcRadiansPerDegree)};
     const int nx = alongX.steps + 1, ny = alongY.steps + 1;
     // The walk starts along the longer side; along Y when both are as long.
     const bool xFirst = std::fabs(pa) * nx > std::fabs(pb) * ny;
@@ -169,6 +148,130 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
         }
     }
     return tie;
+}
+
+// Whether the controller reads a word as the value a generator writes for it (to 0.01 mm, 0.001
+// inch or 0.01 degree).
+bool written(double v, double unit) {
+    return NcHeld(v) == NcHeld(std::round(v / unit) * unit);
+}
+
+bool writtenLength(double v) {
+    return written(v, Unfold().setup.inch ? 0.001 : 0.01);
+}
+
+// A length and an angle as the line carries them and a generator writes them (the controller
+// then holds the written word in single precision).
+double lineLength(double v) {
+    return UnfoldLibraryLength(v) / 1000.0;
+}
+
+double lineAngle(double degrees) {
+    return sRealToCenti(degrees) / 100.0;
+}
+
+// The hits a path's record gives (record units), each place once as the controller's record
+// punches it; `points` runs the record from its point.
+using PathHits = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+template <class Points> PathHits pathHits(float x, float y, Points points) {
+    UnfoldHeldRotation(x, y);
+    const bool metric = !Unfold().setup.inch;
+    PathHits hits;
+    std::set<std::pair<std::int64_t, std::int64_t>> punched;
+    points(NcRecordLength(x, metric), NcRecordLength(y, metric),
+           [&](std::int64_t hx, std::int64_t hy, std::int64_t) {
+               if (punched.insert({hx, hy}).second)
+                   hits.emplace_back(hx, hy);
+               return true;
+           });
+    return hits;
+}
+
+// A path from the controller's head by the words as held, and from each head the generated
+// program's may stand at by the words written for it (in a rotated call, the controller's head,
+// which the line builder turns); `path(x, y, written)` gives the hits. The written path is the
+// first that steps otherwise than the controller's, else the controller's own.
+struct Paths {
+    PathHits controller, written;
+};
+
+template <class Path> Paths pathsFromHeads(Path path) {
+    Paths p;
+    float x[2] = {}, y[2] = {};
+    UnfoldHeldMirroredHead(x[0], y[0]);
+    p.controller = path(x[0], y[0], false);
+    const int heads = Unfold().rotation ? 1 : UnfoldWrittenHeads(x, y);
+    for (int i = 0; i < heads; ++i) {
+        p.written = path(x[i], y[i], true);
+        if (p.written != p.controller)
+            break;
+    }
+    return p;
+}
+
+// A path whose words divide or step it otherwise than the words written for it (a word past the
+// resolution a generated program writes) is punched hit by hit where the controller records each
+// hit; where no hit may stand at its place (an index tool turning with it, a macro written as
+// blocks) it is refused. True when the path went so.
+bool hitByHit(const Paths& paths) {
+    const PathHits& controller = paths.controller;
+    if (controller == paths.written)
+        return false;
+    UnfoldState& s = Unfold();
+    if (s.cState != 0 || s.writingMacros) {
+        UnfoldRefuseLine("a nibbling path whose words a generated program writes step it "
+                         "otherwise, with an index tool or in a macro written as blocks: its hits "
+                         "cannot be written where the controller punches them.");
+        return true;
+    }
+    const double unit = s.setup.inch ? 1000.0 : 100.0;
+    std::vector<std::pair<double, double>> at;
+    for (const auto& [x, y] : controller)
+        at.emplace_back(double(x) / unit, double(y) / unit);
+    UnfoldHitsOneByOne(at, "a nibbling path under M12 whose words a generated program writes "
+                           "step it otherwise: its hits one by one would move farther than the "
+                           "largest pitch, which the controller refuses.");
+    return true;
+}
+
+// The hits of a line path (G69, G79) from the head, of its length, direction, tool width and
+// pitch (NcArith): half the tool width beside the line, steps of the line rule.
+PathHits linePath(double length, double along, double width, double pitch, float x, float y) {
+    const UnfoldState& s = Unfold();
+    if (length < 0) {
+        along += 180;
+        length = -length;
+    }
+    const double turned = UnfoldHeldMirrorAngle(along);
+    if (mirrorsOneAxis())
+        width = -width;
+    NcHeldStep(x, y, std::fabs(width) / 2, width >= 0 ? turned + 90 : turned - 90);
+    const LineHitsParams p =
+        NcLineHitsRecord(NcLineRule(length, pitch), UnfoldHeldTurn(turned), !s.setup.inch);
+    return pathHits(x, y, [&](std::int64_t hx, std::int64_t hy, NcPointSink at) {
+        return NcLineHitPoints(hx, hy, p, at);
+    });
+}
+
+// The hits of an arc path (G68 nibbling, G78 punching) about the head.
+PathHits arcPath(bool nibbling, float radius, double start, double sweep, float width, float pitch,
+                 float x, float y) {
+    const UnfoldState& s = Unfold();
+    if (s.mirror && s.mirrorType >= 2 && s.mirrorType <= 4) {
+        start = UnfoldHeldMirrorAngle(start);
+        if (s.mirrorType != 4)
+            sweep = -sweep;
+    }
+    // The machine's largest pitch as the converter's M12 checks take it (the controller's).
+    const double largest = NcHeld(s.setup.maxPitch * 0.001);
+    const NcPitchSteps rule = nibbling ? NcArcRuleNibbling(radius, sweep, width, pitch, largest)
+                                       : NcArcRulePunching(radius, sweep, pitch);
+    const ArcNibbleParams p =
+        NcArcHitsRecord(radius, width, UnfoldHeldTurn(start), rule, !s.setup.inch);
+    return pathHits(x, y, [&](std::int64_t hx, std::int64_t hy, NcPointSink at) {
+        return NcArcHitPoints(hx, hy, p, at);
+    });
 }
 
 // G66's record as the controller places it: D back from the head along the line, then the tool's
@@ -269,8 +372,7 @@ void UnfoldOverlapLine() {
                        along * UnfoldSin(a) + across * UnfoldCos(a));
     s.holeCount = keptCount;
     s.lineAngle = angle;
-    s.currentX += s.nibLength * UnfoldCos(angle);
-    s.currentY += s.nibLength * UnfoldSin(angle);
+    UnfoldPunchedPatternMove(s.statement);
 }
 
 void UnfoldOverlapRectangle() {
@@ -365,6 +467,18 @@ void nibbledLine(bool g69) {
     UnfoldState& s = Unfold();
     if (pitchRefused(g69, s.nibPitch, s.lineAngle))
         return;
+    // The controller's hits from the words as held, and from the words the line carries.
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch != 0.0 &&
+        hitByHit(pathsFromHeads([&](float x, float y, bool written) {
+            return written
+                       ? linePath(NcHeld(lineLength(s.nibLength)), NcHeld(lineAngle(s.lineAngle)),
+                                  NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), x, y)
+                       : linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP),
+                                  NcHeld(s.nibPitch), x, y);
+        }))) {
+        UnfoldPunchedPatternMove(s.statement);
+        return;
+    }
     const double angle = s.lineAngle;
     // The width takes the mirrored side for this line; the controller keeps the word as written
     // for a line that leaves it out.
@@ -390,12 +504,21 @@ void nibbledLine(bool g69) {
     r.kind = static_cast<std::int16_t>(g69 ? 69 : 79);
     r.p[3] = sRealToCenti(a);
     r.p[4] = UnfoldHalves(n + 1, 0);
+    float wx, wy;
+    UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored(half * UnfoldCos(side), half * UnfoldSin(side));
+    // The generated program's head after it: its length along its direction as written.
+    double length = NcHeld(lineLength(s.nibLength)), along = NcHeld(lineAngle(s.lineAngle));
+    if (length < 0) {
+        along += 180;
+        length = -length;
+    }
+    NcHeldStep(wx, wy, length, along);
+    UnfoldWrittenHeadAfter(wx, wy);
     s.holeCount = keptCount;
     s.lineAngle = angle;
     s.toolP = width;
-    s.currentX += s.nibLength * UnfoldCos(angle);
-    s.currentY += s.nibLength * UnfoldSin(angle);
+    UnfoldPunchedPatternMove(s.statement);
 }
 
 // A whole number of `step` within float noise.
@@ -489,6 +612,29 @@ void UnfoldNibbleArc() {
         UnfoldNumberedError(148);
         return;
     }
+    // The controller's hits from the words as held, and from the words a generator writes: a
+    // punched arc's as the line carries them; a nibbled one's it works out itself, so those must
+    // be at the resolution.
+    if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch > 0.0 &&
+        s.circleRadius > 0.0) {
+        const bool atResolution = writtenLength(s.circleRadius) && written(s.circleStart, 0.01) &&
+                                  written(s.arcAngle, 0.01) && writtenLength(s.toolP) &&
+                                  writtenLength(s.nibPitch);
+        const Paths paths = pathsFromHeads([&](float x, float y, bool writtenWords) {
+            if (!writtenWords || (g68 && atResolution))
+                return arcPath(g68, NcHeld(s.circleRadius), NcHeld(s.circleStart),
+                               NcHeld(s.arcAngle), NcHeld(s.toolP), NcHeld(s.nibPitch), x, y);
+            if (g68)
+                return PathHits{};
+            return arcPath(false, NcHeld(lineLength(s.circleRadius)),
+                           NcHeld(lineAngle(s.circleStart)), NcHeld(lineAngle(s.arcAngle)),
+                           NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), x, y);
+        });
+        if (hitByHit(paths)) {
+            UnfoldPunchedPatternMove(s.statement);
+            return;
+        }
+    }
     // The controller's record stands at the centre.
     if (UnfoldM12PatternRecordRefused(0.0, 0.0))
         return;
@@ -507,12 +653,18 @@ void UnfoldNibbleArc() {
     r.p[1] = UnfoldLibraryLength(s.circleRadius + s.toolP / 2.0);
     r.p[2] = sRealToCenti(s.circleStart);
     r.p[5] = UnfoldHalves(steps.count + 1, 0);
+    float wx, wy;
+    UnfoldWrittenHead(wx, wy);
     UnfoldEmitMirrored();
+    // The generated program's head after it: its radius along the end of its words as written.
+    NcHeldStep(wx, wy, NcHeld(lineLength(s.circleRadius)),
+               NcHeld(sRealToCenti(s.circleStart) / 100.0) +
+                   NcHeld(sRealToCenti(s.arcAngle) / 100.0));
+    UnfoldWrittenHeadAfter(wx, wy);
     s.holeCount = keptCount;
     s.circleStart = start;
     s.arcAngle = arcAngle;
     if (s.cState == 1)
         s.cValue += steps.count * steps.step;
-    s.currentX += s.circleRadius * UnfoldCos(start + arcAngle);
-    s.currentY += s.circleRadius * UnfoldSin(start + arcAngle);
+    UnfoldPunchedPatternMove(s.statement);
 }

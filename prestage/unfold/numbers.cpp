@@ -3,6 +3,7 @@
 #include "prestage/unfold/unfoldsteps.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
 
 #include <climits>
 #include <cmath>
@@ -48,25 +49,27 @@ double UnfoldAtResolution(double value) {
     return std::round(value * unit) / unit;
 }
 
-bool UnfoldRecordUnits(double value, double unit, long long& units) {
-    const double tenths = std::trunc(value * unit * 10);
-    if (!(std::fabs(tenths) < 1e15))
-        return false;
-    const auto whole = static_cast<long long>(tenths);
-    units = whole / 10;
-    if (whole % 10 >= 5)
-        ++units;
-    else if (whole % 10 <= -5)
-        --units;
-    return true;
+std::int32_t UnfoldHeldUnits(double value) {
+    return NcRecordLength(NcHeld(value), !Unfold().setup.inch);
 }
 
 double UnfoldAsRecorded(double value) {
-    const double unit = Unfold().setup.inch ? 1000.0 : 100.0;
-    long long units = 0;
-    if (!UnfoldRecordUnits(static_cast<double>(static_cast<float>(value)), unit, units))
-        return value;
-    return static_cast<double>(units) / unit;
+    return static_cast<double>(UnfoldHeldUnits(value)) / (Unfold().setup.inch ? 1000.0 : 100.0);
+}
+
+std::int32_t UnfoldRecordedCoordinate(double value) {
+    const UnfoldState& s = Unfold();
+    const long long units = UnfoldHeldUnits(value);
+    return held(s.setup.inch && !s.contour ? units : 10 * units);
+}
+
+std::int32_t UnfoldRecordedAngleCode(double degrees) {
+    return held(10LL * (NcRecordAngle(NcHeld(degrees)) % 36000));
+}
+
+std::int32_t UnfoldRecordedLength(double value) {
+    const std::int32_t units = UnfoldHeldUnits(value);
+    return Unfold().setup.inch ? units : held(10LL * units);
 }
 
 double UnfoldDirection(double a, double b) {

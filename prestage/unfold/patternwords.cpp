@@ -3,6 +3,8 @@
 // the patterns of shapes (G126-G137) take every word a block leaves out from here.
 #include "prestage/unfold/unfoldsteps.h"
 
+#include "ncshape/core/ncarith.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,22 +30,6 @@ bool oneOf(int code, std::initializer_list<int> codes) {
         if (c == code)
             return true;
     return false;
-}
-
-// A length as the controller's records hold it: hundredths of a millimetre (thousandths of an
-// inch), the last digit rounded away from the truncated thousandths.
-std::int32_t recordUnits(double v) {
-    double scaled = std::trunc(v * (Unfold().setup.inch ? 10000.0 : 1000.0));
-    if (!(scaled == scaled))
-        return 0;
-    scaled = std::clamp(scaled, -21474836470.0, 21474836470.0);
-    const auto whole = static_cast<long long>(scaled);
-    long long q = whole / 10;
-    if (whole % 10 >= 5)
-        ++q;
-    else if (whole % 10 <= -5)
-        --q;
-    return static_cast<std::int32_t>(q);
 }
 
 // The punched patterns: X and Y as they stand (not from the origin), and each of I, J, K, P by
@@ -85,13 +71,13 @@ void punched(int code) {
         count('P', w.columns);
 }
 
-// The point of a pattern of shapes: from the local origin, in either mode.
+// The point of a pattern of shapes: from the local origin, in either mode, summed as held.
 void point(double& x, double& y) {
     const UnfoldState& s = Unfold();
     if (length('X', x))
-        x += s.originX;
+        x = NcHeld(x) + NcHeld(s.originX);
     if (length('Y', y))
-        y += s.originY;
+        y = NcHeld(y) + NcHeld(s.originY);
 }
 
 // The punch build keeps the same controller words in registers of its own: after a pattern of
@@ -117,53 +103,43 @@ void punchRegisters(int code) {
 void UnfoldPunchedPatternMove(int code) {
     UnfoldState& s = Unfold();
     const UnfoldPatternWords& w = s.patternWords;
-    // The controller's head: single precision, its degrees turned with its own pi.
-    constexpr double kRadians = 0.017453292522222223;
-    const auto move = [&s](double dx, double dy) {
-        s.currentX = static_cast<float>(s.currentX) + static_cast<float>(dx);
-        s.currentY = static_cast<float>(s.currentY) + static_cast<float>(dy);
-    };
-    const auto polar = [&](double r, double degrees) {
-        move(r * std::cos(degrees * kRadians), r * std::sin(degrees * kRadians));
-    };
+    float x, y;
+    UnfoldHeldHead(x, y);
     switch (code) {
     case 22: {
         double length = 0.0, degrees = 0.0;
         UnfoldLineToPoint(length, degrees);
-        polar(length, degrees);
+        NcHeldStep(x, y, length, degrees);
         break;
     }
     case 28: {
         const double spacing = std::fabs(w.pitch);
-        const double a = w.pitch < 0.0 ? w.angle + 180.0 : w.angle;
-        move(w.count * (spacing * std::cos(a * kRadians)),
-             w.count * (spacing * std::sin(a * kRadians)));
+        NcHoleLineEnd(x, y, spacing, w.pitch < 0.0 ? w.angle + 180.0 : w.angle, w.count);
         break;
     }
     case 29:
-        polar(w.radius, w.startAngle + (w.count - 1) * w.step);
+        NcHeldStep(x, y, w.radius, w.startAngle + (w.count - 1) * w.step);
         break;
     case 36:
-    case 37: {
-        // The zigzag ends at the far row; along the rows only after an odd number of them.
-        const bool rows = code == 36;
-        const bool farAlong = (rows ? w.rows : w.columns) % 2 == 0;
-        move(!rows || farAlong ? w.columns * w.first : 0.0,
-             rows || farAlong ? w.rows * w.second : 0.0);
+    case 37:
+        NcGridEnd(code == 36, x, y, w.first, w.columns, w.second, w.rows);
         break;
-    }
     case 66:
     case 69:
     case 79:
-        polar(w.length, w.angle);
+        // A negative length runs the other way.
+        NcHeldStep(x, y, std::fabs(w.length), w.length < 0.0 ? w.angle + 180.0 : w.angle);
         break;
     case 68:
     case 78:
-        polar(w.radius, w.startAngle + w.arcAngle);
+        NcHeldStep(x, y, w.radius, NcHeld(w.startAngle) + NcHeld(w.arcAngle));
         break;
     default: // the circle of holes and the square nibbling leave the head where it stands
-        break;
+        return;
     }
+    s.currentX = x;
+    s.currentY = y;
+    s.headOffX = s.headOffY = 0.0;
 }
 
 void UnfoldLineToPoint(double& length, double& degrees) {
@@ -229,7 +205,7 @@ void UnfoldReadPatternWords(int code) {
             angle('P', w.step);
         // Without P the shapes of an arc share the full turn.
         if (code == 129 && w.step == 0.0 && w.count != 0)
-            w.step = 360.0 / w.count;
+            w.step = 360.0f / static_cast<float>(w.count);
         break;
     case 128:
         point(w.first, w.second);
@@ -248,7 +224,7 @@ void UnfoldReadPatternWords(int code) {
         count('P', w.columns);
         // Without Q: the angle of a grid that is the controller's last record, when its pitches
         // are the same, else 0.
-        const std::int32_t pitchX = recordUnits(w.first), pitchY = recordUnits(w.second);
+        const std::int32_t pitchX = UnfoldHeldUnits(w.first), pitchY = UnfoldHeldUnits(w.second);
         const bool afterGrid = s.controllerRecord == 136 || s.controllerRecord == 137;
         if (!angle('Q', w.gridAngle))
             w.gridAngle =

@@ -17,14 +17,15 @@ constexpr double kPiPosition = 3.14159265358979323846;
 // The controller turns its degrees into radians with this factor, a hair above pi / 180.
 constexpr double kControllerRadiansPosition = 0.017453292522222223;
 
-// The current position mirrored in place for an emit, and put back afterwards.
+// The current position mirrored in place for an emit (as the pattern's line gives the head), and
+// put back afterwards.
 struct MirroredPosition {
     double x, y;
     MirroredPosition() {
         UnfoldState& s = Unfold();
         x = s.currentX;
         y = s.currentY;
-        UnfoldMirrorPoint(s.currentX, s.currentY);
+        UnfoldHeadReference(s.currentX, s.currentY);
     }
     ~MirroredPosition() {
         Unfold().currentX = x;
@@ -130,13 +131,13 @@ void UnfoldMirrorToolAngle() {
 }
 
 void UnfoldRotatePoint(double& x, double& y) {
-    const UnfoldState& s = Unfold();
-    if (!s.rotation)
+    if (!Unfold().rotation)
         return;
-    const double a = s.rotationAngle * kPiPosition / 180.0;
-    const double dx = x - s.rotationOriginX, dy = y - s.rotationOriginY;
-    x = s.rotationCentreX + dx * std::cos(a) - dy * std::sin(a);
-    y = s.rotationCentreY + dx * std::sin(a) + dy * std::cos(a);
+    // As the controller turns a record's point: held, about the held centre.
+    float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    UnfoldHeldRotation(fx, fy);
+    x = fx;
+    y = fy;
 }
 
 double UnfoldControllerDirection(double dx, double dy) {

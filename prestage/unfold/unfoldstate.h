@@ -251,7 +251,7 @@ struct UnfoldState {
     // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
     float singleX = 0.0f, singleY = 0.0f;
     double singleOfX = 0.0, singleOfY = 0.0;
-    int feedIndex = 0;                   // the F word (1-4)
+    int feedIndex = 0; // the F word (1-4)
 
     // Position model (program units). Absolute X and Y words refer to the origin = layout origin
     // + origin offset.
@@ -259,9 +259,19 @@ struct UnfoldState {
     double currentY = 0.0;
     double pendingX = 0.0; // the start point the next emitted record takes
     double pendingY = 0.0;
+    bool pendingPlaced = false; // it stands where a running rotated call places it already
+    // The last record written is a pattern a generator starts the next pattern from where its own
+    // head was left, when that lies within 0.002 of the next one's point (a circle, a line, an
+    // arc or a grid of holes, a nibbling line or arc); after any other it writes that point.
+    bool chainable = false;
+    // Where the generated program's head stands after that pattern (held, as the line gives the
+    // pattern, mirrored), where its words are past the resolution the line gives them to; not
+    // known: where the converter follows the head.
+    bool writtenHeadKnown = false;
+    float writtenHeadX = 0.0f, writtenHeadY = 0.0f;
     double originX = 0.0, originY = 0.0;
-    // The origin is a hole the controller worked out (a list replayed at a pattern's holes): a
-    // hit there stands where the controller's record rounds it.
+    // The origin is a point the controller worked out (a hole of a pattern that replays a list, a
+    // part of a multiple-part layout): a hit there stands where the controller's record rounds it.
     bool originAtHole = false;
     // How far the controller's head stands from `currentX` (`currentY`) after a list replayed at
     // holes: it works the list's end out about a hole past its resolution, where the hits a

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // ---- reader (reader.cpp) ----------------------------------------------------------------------
@@ -132,8 +133,8 @@ void UnfoldMirroredCall(); // G73
 void UnfoldLayout();       // G98
 void UnfoldLayoutCall();   // G75, G76
 void UnfoldRotatedCall();  // G77
-// The laser build's G77: refused in the laser head's section (see macrocalls.cpp), passed over
-// outside it.
+// The laser build's G77: refused in the laser head's section (see macrocalls.cpp), replayed as
+// the punch build replays it outside it.
 void UnfoldLaserRotatedCall();
 // The W word of a punched pattern, checked as the controller's pattern scanner checks it: 0 without
 // W, -1 after a numbered error (186, 199, 122), else the slot of the list it calls.
@@ -230,6 +231,55 @@ void UnfoldCoordinateReference();   // G92
 void UnfoldOriginOffset();          // G93
 void UnfoldPositionWithValues();    // G16
 void UnfoldEndOfProgramStatement(); // G50
+
+// ---- the head as the controller holds it (heldhead.cpp) ---------------------------------------
+
+// The controller's head, unmirrored and unrotated, in single precision.
+void UnfoldHeldHead(float& x, float& y);
+// The same under a running mirror, mirrored as the controller mirrors a record's point.
+void UnfoldHeldMirroredHead(float& x, float& y);
+// An angle turned by a running mirror as the controller turns it (in single precision); without
+// a mirror as it stands.
+double UnfoldHeldMirrorAngle(double degrees);
+// A held point turned by a running rotated call as the controller turns a record's point, and an
+// angle with the call's turn added, as a record holds it.
+void UnfoldHeldRotation(float& x, float& y);
+double UnfoldHeldTurn(double degrees);
+// The angle item (0.01 degree) that gives the record's angle of `degrees` (mirrored) once the line
+// builder has added a running call's turn to it.
+std::int32_t UnfoldTurnedAngleItem(double degrees);
+// Whether a point the controller holds lies so near a rounding tie of its record units that the
+// part written at its place on the sheet may record it otherwise.
+bool UnfoldNearTie(double v);
+// The head as the line of a pattern that starts from it gives it (mirrored): after a pattern a
+// generator chains from, the head as the converter follows it (a generator starts from where its
+// own pattern left the head, past the resolution); else where the controller records the head,
+// which a generator's G72 or hit puts its head at.
+void UnfoldHeadReference(double& x, double& y);
+// Where the generated program's head stands before a pattern that starts from the head (held,
+// mirrored, unrotated): where a generator's own pattern left it, when it chains from there, or
+// where the line's head is written.
+void UnfoldWrittenHead(float& x, float& y);
+// The same where a generator may chain or not (its head near the margin of its choice): both
+// heads, the first one's as above; their count.
+int UnfoldWrittenHeads(float x[2], float y[2]);
+// After a pattern written as one: where the generated program's head stands (not in a rotated
+// call, where the line builder turns the pattern).
+void UnfoldWrittenHeadAfter(float x, float y);
+// Under M12, whether hits a pattern would be punched as, one by one, move farther than the
+// largest pitch (from where the last hit or pattern left the head, and from hit to hit), which
+// the controller refuses of hits where it takes the pattern itself.
+bool UnfoldHitsMoveTooFar(const std::vector<std::pair<double, double>>& hits);
+// A pattern's holes or hits punched one by one where the controller records each (program units,
+// in place: a running rotated call turns them no more), each place once, after what the hit
+// combining holds.
+void UnfoldPunchOneByOne(const std::vector<std::pair<double, double>>& hits);
+// As UnfoldPunchOneByOne; under M12, where they would move farther than the largest pitch, the
+// line is refused with `why` instead.
+void UnfoldHitsOneByOne(const std::vector<std::pair<double, double>>& hits, const char* why);
+// The value a generator writes for a coordinate or length of the line (its thousandths rounded to
+// 0.01 mm, or as they stand in inches).
+double UnfoldWrittenLength(double v);
 
 // ---- hole patterns (holes.cpp) ----------------------------------------------------------------
 
@@ -350,12 +400,16 @@ std::int32_t UnfoldLibraryLength(double value);
 // A length at the controller's resolution (0.01 mm, 0.001 inch), where the controller stands after
 // working a point out itself: the library's rounding and then a generator's would round it twice.
 double UnfoldAtResolution(double value);
-// A value in the controller's record units (`unit` of them to the millimetre, inch or degree): cut
-// to a tenth of a unit, the last digit rounded half away from zero; false when out of range.
-bool UnfoldRecordUnits(double value, double unit, long long& units);
-// A position as the controller's record holds it: its single-precision value cut to a tenth of
-// the resolution, the last digit rounded half up.
+// A length as the controller's record holds it (ncarith.h): its single-precision value in record
+// units (0.01 mm, 0.001 inch), in program units, and as a library length value (which a generator
+// then writes as it stands).
+std::int32_t UnfoldHeldUnits(double value);
 double UnfoldAsRecorded(double value);
+std::int32_t UnfoldRecordedLength(double value);
+// The same as a coordinate value of the line (UnfoldCoordinate's unit), and an angle word as the
+// record holds it (0.01 degree within one turn) in thousandths of a degree.
+std::int32_t UnfoldRecordedCoordinate(double value);
+std::int32_t UnfoldRecordedAngleCode(double degrees);
 // Direction of the vector (a, b) in degrees 0 to 360.
 double UnfoldDirection(double a, double b);
 // (r cos(angle) + x0, r sin(angle) + y0), the angle in degrees.

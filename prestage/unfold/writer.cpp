@@ -246,6 +246,23 @@ int UnfoldEmit() {
         r.line2 = static_cast<std::int16_t>(s.replaying ? s.replayLineNo : 0);
     }
     UnfoldBlockWriter();
+    switch (r.kind) {
+    case 26:
+    case 28:
+    case 29:
+    case 36:
+    case 37:
+    case 68:
+    case 69:
+    case 78:
+    case 79:
+        s.chainable = true;
+        break;
+    default:
+        s.chainable = false;
+        break;
+    }
+    s.writtenHeadKnown = false;
     if (s.m12)
         ++s.m12Count;
     return s.status;

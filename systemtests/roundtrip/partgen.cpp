@@ -189,6 +189,7 @@ class Writer {
         bool set = false;
         double value = 0;
         bool stale = false; // a shear-proof line or a square gave the controller other words
+        bool tied = false;  // written on a tie (the form of words on a tie moved it)
     };
     struct KeptPunchWords {
         Kept radius, startAngle, count, spacing, angle, angleStep, gridI, gridJ, pCount, kCount,
@@ -198,6 +199,15 @@ class Writer {
     double punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
                      const std::string& text, double lo, double hi);
     void head(double x, double y) { hx_ = x, hy_ = y, headKnown_ = true; }
+    // The head stands so near a tie of the record's units (within 0.02 of a unit) that the
+    // controller may record it either way where the program stands at its place on the sheet.
+    bool headNearTie() const {
+        const double units = inch_ ? 1000.0 : 100.0;
+        for (const double v : {hx_ * step_ * units, hy_ * step_ * units})
+            if (std::fabs(v - std::floor(v) - 0.5) < 0.02)
+                return true;
+        return false;
+    }
     bool headOnPart() const {
         return headKnown_ && hx_ >= 0 && hx_ <= 800 && hy_ >= 0 && hy_ <= 600;
     }
@@ -350,11 +360,29 @@ class Writer {
     Random* g22_ = nullptr;
     bool combinationOnly_ = false;
 
+    // ---- pattern words on a rounding tie
+  public:
+    // Drawn from numbers of their own, as the other statements are.
+    void tieRandom(Random* random) { t_ = random; }
+
+  private:
+    // A pattern's length or angle word as written (len, plen, deg), now and then moved onto a tie
+    // of the record's units (0.005 mm, 0.0005 inch, 0.005 degree), just below or just above it
+    // (a word with a point only; the head and the kept words go on with the word as drawn).
+    std::string tied(const std::string& text, double unit) const;
+    std::string tieLen(const std::string& text) const { return tied(text, inch_ ? 0.001 : 0.01); }
+    std::string tieDeg(const std::string& text) const { return tied(text, 0.01); }
+    Random* t_ = nullptr;
+    bool untied_ = false;           // the words are written as drawn
+    mutable bool lastTied_ = false; // the last word was moved onto a tie
+    bool patternTied_ = false;      // the last punched pattern holds a word on a tie
+    int arcs_ = 0;                  // the laser arcs written
+
     KeptPunchWords keptPunch_;
     bool headKnown_ = false;
     double hx_ = 0, hy_ = 0;
     bool lastIsPattern_ = false;
-    bool afterReplay_ = false; // the head stands where a list replayed at holes left it
+    bool afterReplay_ = false;  // the head stands where a list replayed at holes left it
     bool replayedLast_ = false; // the last pattern replayed the list at its holes
     bool listStored_ = false;
     int listTool_ = 0;
@@ -383,6 +411,23 @@ class Writer {
     std::string punchedRefusal_;
     void repositioned(std::vector<std::string>& out, int steps, bool either);
 };
+
+// ---- pattern words on a rounding tie
+// ---------------------------------------------------------------------
+
+std::string Writer::tied(const std::string& text, double unit) const {
+    if (!forms_.ties || !t_ || untied_ || !t_->oneIn(4) || text.find('.') == std::string::npos)
+        return text;
+    // Half a unit, a hair below or above it, either way.
+    static const double kHalves[] = {0.5, 0.49, 0.51};
+    const double offset = kHalves[t_->in(0, 2)] * unit * (t_->oneIn(2) ? 1 : -1);
+    lastTied_ = true;
+    char number[32];
+    std::snprintf(number, sizeof number, "%.6f", std::atof(text.c_str()) + offset);
+    std::string tiedText = number;
+    tiedText.erase(tiedText.find_last_not_of('0') + 1);
+    return tiedText;
+}
 
 // A repositioning among the punched hits, which the roads refuse.
 constexpr char kPunchedReposition[] = "among the punched hits cannot be carried";
@@ -441,6 +486,12 @@ std::vector<std::string> Writer::punched() {
         // the head on from there, the hole it stands at rounds apart as well (seed 319964).
         if (afterReplay_ && (kind == 2 || kind == 6 || !replayedLast_))
             chain = false;
+        // A circle or an arc of the index tool from where a pattern of words on a tie left the
+        // head, or from a head near a tie: the generated program may start it elsewhere, and it
+        // cannot go hole by hole (a refused row shows it).
+        if ((patternTied_ || headNearTie()) && tool == 5 && indexShape_ != 0 &&
+            (kind == 1 || kind == 3))
+            chain = false;
         // The hit before a pattern, unless the pattern runs on from the head.
         auto hitThere = [&]() {
             if (chain)
@@ -482,16 +533,23 @@ std::vector<std::string> Writer::punched() {
         } else {
             // Nibbling with the round tool, its width as P, a pitch the machine takes (8 mm at
             // most, checked under M12).
-            if (!chain || tool != 1) {
+            const bool check = r_.oneIn(2);
+            // (Under M12 not from where a pattern of words on a tie left the head, which a
+            // generated program may record elsewhere: the path would go hit by hit.)
+            if (!chain || tool != 1 || (check && patternTied_)) {
                 out.push_back(at + (tool != 1 ? " T1" : ""));
                 head(x, y);
                 afterReplay_ = false;
             }
             tool = 1;
-            const bool check = r_.oneIn(2);
             if (check)
                 out.push_back("M12");
+            // (Under M12 its words stay at the resolution: a path whose written words step it
+            // otherwise goes hit by hit, which the road refuses under M12 where the hits move
+            // farther than the largest pitch; a refused row shows it.)
+            untied_ = check;
             nibblePattern(out, kind, width[1]);
+            untied_ = false;
             if (check)
                 out.push_back("M13");
         }
@@ -520,11 +578,17 @@ std::string Writer::turnWord(int tool) {
 // statement (within lo and hi): the value the controller takes.
 double Writer::punchWord(std::string& words, Kept& kept, const std::string& letter, double value,
                          const std::string& text, double lo, double hi) {
+    // (The words written as drawn take no word the controller keeps from a tie.)
+    const bool tied = lastTied_;
+    lastTied_ = false;
     const bool suits = kept.set && kept.value >= lo && kept.value <= hi;
-    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale)
+    if (forms_.punchedLeaveOut && suits && r_.oneIn(3) && !kept.stale && !(untied_ && kept.tied)) {
+        patternTied_ = patternTied_ || kept.tied;
         return kept.value;
+    }
     words += " " + letter + text;
-    kept = {true, value, false};
+    kept = {true, value, false, tied};
+    patternTied_ = patternTied_ || tied;
     return value;
 }
 
@@ -556,18 +620,19 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
     std::string w;
     constexpr double kRadians = M_PI / 180;
     double endX = hx_, endY = hy_;
+    patternTied_ = false;
     // The values are drawn first, in a fixed order, then written or left out.
     if (code == 26) {
         const int i = r_.in(10, 60), j = r_.in(0, 36) * 5, kk = r_.in(1, 8);
-        const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
-        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
+        const double radius = punchWord(w, k.radius, "I", i, tieLen(len(i)), 10, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, tieDeg(deg(j)), -360, 360);
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * 360 / holes) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
     } else if (code == 28) {
         const int i = r_.in(20, 60), j = r_.in(0, 72) * 5, kk = r_.in(1, 4);
-        const double spacing = punchWord(w, k.spacing, "I", i, len(i), 10, 60);
-        const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
+        const double spacing = punchWord(w, k.spacing, "I", i, tieLen(len(i)), 10, 60);
+        const double angle = punchWord(w, k.angle, "J", j, tieDeg(deg(j)), -360, 360);
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 4);
         endX += holes * spacing * std::cos(angle * kRadians);
         endY += holes * spacing * std::sin(angle * kRadians);
@@ -576,20 +641,23 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         // Now and then (a radius drawn on a multiple of 6 steps) 8 holes of 45 degrees the whole
         // way round the hit at the centre, on a radius whose chord the round tool's 20 steps
         // cover: touching holes.
-        if (i % 6 == 0)
+        const bool round = i % 6 == 0;
+        if (round)
             i = 14 + i % 13, p = p < 0 ? -45 : 45, kk = 8;
-        const double radius = punchWord(w, k.radius, "I", i, len(i), 10, 80);
-        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
-        const double step = punchWord(w, k.angleStep, "P", p, deg(p), -60, 60);
+        const double radius = punchWord(w, k.radius, "I", i, tieLen(len(i)), 10, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, tieDeg(deg(j)), -360, 360);
+        // (The whole way round: its step stays 45 degrees.)
+        const double step =
+            punchWord(w, k.angleStep, "P", p, round ? deg(p) : tieDeg(deg(p)), -60, 60);
         // A count of up to 8 kept from a circle of holes may take the arc the whole way round too.
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * step) * kRadians;
         endX += radius * std::cos(last), endY += radius * std::sin(last);
     } else {
         const int i = r_.in(20, 50), p = r_.in(1, 4), j = r_.in(20, 50), kk = r_.in(1, 3);
-        const double pitchI = punchWord(w, k.gridI, "I", i, len(i), 10, 50);
+        const double pitchI = punchWord(w, k.gridI, "I", i, tieLen(len(i)), 10, 50);
         const double columns = punchWord(w, k.pCount, "P", p, std::to_string(p), 1, 4);
-        const double pitchJ = punchWord(w, k.gridJ, "J", j, len(j), 10, 50);
+        const double pitchJ = punchWord(w, k.gridJ, "J", j, tieLen(len(j)), 10, 50);
         const double rows = punchWord(w, k.kCount, "K", kk, std::to_string(kk), 1, 3);
         // The zigzag ends at the far row; along the rows only after an odd number of them.
         const bool byRows = code == 36;
@@ -628,6 +696,7 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
 // G69 or G79 along a line, G68 or G78 along an arc, with the round tool: its width as P.
 void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     KeptPunchWords& k = keptPunch_;
+    patternTied_ = false;
     constexpr double kRadians = M_PI / 180;
     std::string w;
     const int q = r_.in(4, 14);
@@ -636,8 +705,8 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
         code = r_.oneIn(3) ? "G79" : "G69";
         const int i = r_.in(-100, 100) * 2 + 1, j = r_.in(0, 72) * 5;
         const Kept keptLength = k.length, keptAngle = k.angle;
-        const double length = punchWord(w, k.length, "I", i, len(i), -201, 201);
-        const double angle = punchWord(w, k.angle, "J", j, deg(j), -360, 360);
+        const double length = punchWord(w, k.length, "I", i, tieLen(len(i)), -201, 201);
+        const double angle = punchWord(w, k.angle, "J", j, tieDeg(deg(j)), -360, 360);
         // Now and then a G22 of that length from the hit before it along an axis, short of its
         // point by J: the controller's G79 of the line, whose own words it leaves as they were.
         // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
@@ -664,14 +733,14 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
         code = r_.oneIn(2) ? "G78" : "G68";
         const int i = r_.in(20, 80), j = r_.in(0, 72) * 5;
         const int kk = r_.in(-36, 36) * 5 + (r_.oneIn(2) ? 0 : 2);
-        const double radius = punchWord(w, k.radius, "I", i, len(i), 20, 80);
-        const double start = punchWord(w, k.startAngle, "J", j, deg(j), -360, 360);
-        const double arc = punchWord(w, k.arcAngle, "K", kk, deg(kk), -180, 182);
+        const double radius = punchWord(w, k.radius, "I", i, tieLen(len(i)), 20, 80);
+        const double start = punchWord(w, k.startAngle, "J", j, tieDeg(deg(j)), -360, 360);
+        const double arc = punchWord(w, k.arcAngle, "K", kk, tieDeg(deg(kk)), -180, 182);
         hx_ += radius * std::cos((start + arc) * kRadians);
         hy_ += radius * std::sin((start + arc) * kRadians);
     }
     punchWord(w, k.toolWidth, "P", width, len(width), width, width);
-    punchWord(w, k.pitch, "Q", q, len(q), 4, 14);
+    punchWord(w, k.pitch, "Q", q, tieLen(len(q)), 4, 14);
     out.push_back(code + w);
     lastIsPattern_ = true;
     replayedLast_ = false;
@@ -766,6 +835,7 @@ void Writer::arc(std::vector<std::string>& out) {
         text += " I" + len(cx - x_) + " J" + len(cy - y_);
     }
     out.push_back(text + feed());
+    ++arcs_;
     x_ = ex, y_ = ey;
     lastIsShape_ = false;
 }
@@ -852,8 +922,8 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
         std::string k = count(1, 8);
         if (forms_.oddCounts && r_.oneIn(4))
             k = r_.oneIn(3) ? "0" : r_.oneIn(2) ? "7" : "11";
-        text = "G126" + text + word("I" + len(r_.in(10, 80))) +
-               word("J" + deg(r_.in(-36, 36) * 5)) + word("K" + k);
+        text = "G126" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
+               word("J" + tieDeg(deg(r_.in(-36, 36) * 5))) + word("K" + k);
         break;
     }
     case 1: { // a line
@@ -861,8 +931,8 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
             const std::string w = word(k);
             return w.empty() && countAtLimit_ ? " " + k : w;
         };
-        text = "G128" + text + word("I" + len(r_.in(10, 40))) + word("J" + deg(r_.in(0, 72) * 5)) +
-               countWord("K" + count(1, 5));
+        text = "G128" + text + word("I" + tieLen(len(r_.in(10, 40)))) +
+               word("J" + tieDeg(deg(r_.in(0, 72) * 5))) + countWord("K" + count(1, 5));
         break;
     }
     case 2: { // an arc
@@ -873,13 +943,17 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
             else
                 k = -k, p = -std::abs(p);
         }
-        text = "G129" + text + word("I" + len(r_.in(10, 80))) + word("J" + deg(r_.in(0, 72) * 5)) +
-               word("P" + deg(p)) + word("K" + std::to_string(k));
+        text = "G129" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
+               word("J" + tieDeg(deg(r_.in(0, 72) * 5))) +
+               word("P" + (p != 0 ? tieDeg(deg(p)) : deg(p))) + word("K" + std::to_string(k));
         break;
     }
     default: { // a grid
-        text = std::string(kind == 3 ? "G136" : "G137") + text + word("I" + len(r_.in(10, 40))) +
-               word("J" + len(r_.in(10, 40))) + word("P" + count(1, 4)) + word("K" + count(1, 3));
+        text = std::string(kind == 3 ? "G136" : "G137") + text +
+               word("I" + tieLen(len(r_.in(10, 40)))) + word("J" + tieLen(len(r_.in(10, 40)))) +
+               word("P" + count(1, 4)) + word("K" + count(1, 3));
+        // (Not its angle: the generators write it to 0.01 degree, and the road refuses a grid
+        // that an angle past it turns otherwise; a refused row shows it.)
         if (r_.oneIn(3))
             text += " Q" + deg(r_.in(-18, 18) * 5);
         break;
@@ -1361,14 +1435,25 @@ void Writer::rotatedReplay(std::vector<std::string>& out) {
 void Writer::layout(std::vector<std::string>& out) {
     const bool shapeDefined = shapeDefined_;
     const std::string list = std::to_string(r_.in(2, 5));
+    const int arcs = arcs_;
+    const std::size_t from = out.size();
     storedList(out, std::stoi(list));
+    // An arc replayed at a pitch past the resolution may be recorded with its ends at two radii
+    // farther apart than a generated arc's may be (a refused row shows it): the pitches of a
+    // layout of arcs, or of a sub-program's lines, are written as drawn.
+    const bool untied = untied_;
+    untied_ = untied_ || arcs_ != arcs ||
+              std::any_of(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                          [](const std::string& l) { return l.rfind("M98", 0) == 0; });
     const bool rows = r_.oneIn(2);
     // A layout of no part along its rows is refused (196).
     const int p = r_.in(rows ? 1 : 0, 3), k = r_.in(rows ? 0 : 1, 2);
     // The first part's place: the part's zero point moves with it for the rest of the program.
     const std::string at = r_.oneIn(3) ? point(r_.in(0, 40), r_.in(0, 40)) : "X0 Y0";
-    out.push_back("G98 " + at + " I" + len(r_.in(40, 300)) + " J" + len(r_.in(40, 300)) + " P" +
-                  std::to_string(p) + " K" + std::to_string(k));
+    out.push_back("G98 " + at + " I" + tieLen(len(r_.in(40, 300))) + " J" +
+                  tieLen(len(r_.in(40, 300))) + " P" + std::to_string(p) + " K" +
+                  std::to_string(k));
+    untied_ = untied;
     out.push_back((rows ? "G75 W" : "G76 W") + list);
     layoutWritten_ = true;
     afterReplay(shapeDefined);
@@ -1853,9 +1938,9 @@ void Writer::squareNibble(std::vector<std::string>& out, int& tool) {
 // worked out past its resolution, which the generated program's Y cannot hold.
 void Writer::offsetClampHit(std::vector<std::string>& out) {
     const int x = mAt(60, 740);
-    const bool afterHit = !out.empty() && (out.back().rfind("X", 0) == 0 ||
-                                           out.back().rfind("G90 X", 0) == 0 ||
-                                           out.back().rfind("G16 X", 0) == 0);
+    const bool afterHit =
+        !out.empty() && (out.back().rfind("X", 0) == 0 || out.back().rfind("G90 X", 0) == 0 ||
+                         out.back().rfind("G16 X", 0) == 0);
     if (afterHit && headOnPart() && m_->oneIn(2)) {
         out.push_back("G16 X" + number(x * step_));
         head(x, hy_);
@@ -2096,10 +2181,10 @@ void Writer::storeOwnList(std::vector<std::string>& out, int& tool) {
             // as the replays leave them, so the next pattern gives all of its own.
             const bool line = p_->oneIn(2);
             const std::string count = std::to_string(p_->in(line ? 1 : 2, line ? 2 : 6));
-            out.push_back(line ? "G28 I" + plen(p_->in(12, 14)) + " J" + number(p_->in(0, 72) * 5) +
-                                     " K" + count
-                               : "G26 I" + plen(p_->in(8, 12)) + " J" + number(p_->in(0, 72) * 5) +
-                                     " K" + count);
+            out.push_back(line ? "G28 I" + tieLen(plen(p_->in(12, 14))) + " J" +
+                                     tieDeg(number(p_->in(0, 72) * 5)) + " K" + count
+                               : "G26 I" + tieLen(plen(p_->in(8, 12))) + " J" +
+                                     tieDeg(number(p_->in(0, 72) * 5)) + " K" + count);
             keptPunch_ = KeptPunchWords{};
         }
     }
@@ -2555,8 +2640,8 @@ class M12Records {
 void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusals& refusals,
              Random& more, const Refusals& seldom, bool everyTime) {
     std::size_t at = punch.size();
-    while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" ||
-                      punch[at - 1] == "M02" || punch[at - 1] == "M30"))
+    while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" || punch[at - 1] == "M02" ||
+                      punch[at - 1] == "M30"))
         --at;
     if (at == 0)
         return;
@@ -2594,9 +2679,9 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusa
         return std::string(text);
     };
     auto move = [&](int x, int y) { return word('X', x) + " " + word('Y', y); };
-    std::vector<std::string> lines = {
-        "M12", "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
-                              : move(r.in(200, 3600), r.in(200, 2400)))};
+    std::vector<std::string> lines = {"M12",
+                                      "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
+                                                     : move(r.in(200, 3600), r.in(200, 2400)))};
     // Where the head stands, in steps.
     const std::string& first = lines.back();
     int hx = static_cast<int>(std::lround(std::atof(first.c_str() + first.find('X') + 1) / step));
@@ -2652,11 +2737,13 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
 
     Random mcodes(seed ^ 0x6969696996969696ull);
     writer.mcodeRandom(&mcodes);
+    Random ties(seed ^ 0x7E7E7E7EE7E7E7E7ull);
+    writer.tieRandom(&ties);
     Random references(seed ^ 0x9292929229292929ull);
     writer.referenceRandom(&references);
     Random linesToPoints(seed ^ 0x2222222222222222ull);
     writer.lineToPointRandom(&linesToPoints);
-    Random refusalNumbers(seed ^ 0x7E7E7E7EE7E7E7E7ull);
+    Random refusalNumbers(seed ^ 0x4B4B4B4BB4B4B4B4ull);
     const Refusals refusals(forms.seldomRefusals && seed > kFixedSeeds ? &refusalNumbers : nullptr);
     writer.refusals(refusals);
     // An inch part beyond 16 inches in X (up to 30), on the sheet at each of its places.

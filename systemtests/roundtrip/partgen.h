@@ -62,11 +62,11 @@ struct Forms {
                              // lines it runs where the list runs while it is stored
 
     // ---- other statements
-    bool stops = true;    // M00 and M01 between statements of both sections
-    bool passedBy = true; // G21 (metric parts), G05 with its words and G32 L in both sections
-    bool marks = true;    // G74 in both sections; G70, G72 and G93 before a punched hit
-    bool inchLaserMarks = true;  // G70 and G74 in an inch part's laser head's section
-    bool toolAlone = true;       // a punched tool change on a block of its own
+    bool stops = true;          // M00 and M01 between statements of both sections
+    bool passedBy = true;       // G21 (metric parts), G05 with its words and G32 L in both sections
+    bool marks = true;          // G74 in both sections; G70, G72 and G93 before a punched hit
+    bool inchLaserMarks = true; // G70 and G74 in an inch part's laser head's section
+    bool toolAlone = true;      // a punched tool change on a block of its own
 
     // ---- machine moves and program ends
     bool shearProof = true;   // G66 along an axis from a hit, the tool's sizes as P and Q
@@ -110,6 +110,13 @@ struct Forms {
     // ---- a hit's move under M12
     bool m12Hits = true; // hits under M12 after the punched section's last hit, moving within the
                          // largest pitch and now and then beyond it (147)
+
+    // ---- pattern words on a rounding tie
+    bool ties = true; // the lengths and angles of patterns (pitch, radius, angle, start angle,
+                      // step, layout pitch), punched and cut, in stored lists too, now and then
+                      // on a tie of the record's units (0.005 mm, 0.0005 inch, 0.005 degree),
+                      // just below it or just above it (not a grid of shapes' angle Q, which the
+                      // road refuses where it turns the grid otherwise)
 
     // ---- the controller's refusals
     // Beyond the fixed seeds a statement the controller refuses is written once in several times

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -97,8 +98,36 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // The other records under M12 the controller measures (the form's lines from M12 to M13, on
     // a machine with a largest pitch).
     std::string m12Lines = "\n";
+    // Pattern words on a rounding tie (more places than the unit's resolution) in each kind of
+    // pattern, in a stored list and in inches.
+    std::set<std::string> tied;
     for (std::uint64_t seed = 1; seed <= partgen::kFixedSeeds; ++seed) {
         const roundtrip::Row row = partgen::Generate(seed);
+        {
+            static const std::regex mm("[IJKPQ]-?[0-9]*\\.[0-9]{3,}");
+            static const std::regex inches("[IJKPQ]-?[0-9]*\\.[0-9]{4,}");
+            static const std::pair<const char*, const char*> kKinds[] = {
+                {"G26 ", "circle"},   {"G28 ", "line"},     {"G29 ", "arc"},
+                {"G36 ", "grid"},     {"G37 ", "grid"},     {"G68 ", "nibbling"},
+                {"G69 ", "nibbling"}, {"G78 ", "nibbling"}, {"G79 ", "nibbling"},
+                {"G126 ", "shapes"},  {"G128 ", "shapes"},  {"G129 ", "shapes"},
+                {"G136 ", "shapes"},  {"G137 ", "shapes"},  {"G98 ", "layout"}};
+            bool storing = false;
+            std::vector<std::string> both = row.punch;
+            both.insert(both.end(), row.laser.begin(), row.laser.end());
+            for (const std::string& l : both) {
+                storing = l == "U3" || (storing && l != "V3");
+                if (!std::regex_search(l, row.inch ? inches : mm))
+                    continue;
+                for (const auto& [code, kind] : kKinds)
+                    if (l.compare(0, std::strlen(code), code) == 0)
+                        tied.insert(kind);
+                if (storing)
+                    tied.insert("stored list");
+                if (row.inch)
+                    tied.insert("inch");
+            }
+        }
         for (const char* end : {"G10", "G50", "M02", "M30"}) {
             if (!row.punch.empty() && row.punch.back() == end)
                 punchedEnds.insert(end);
@@ -123,9 +152,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         for (const std::string& l : row.gmt)
             pitch = pitch || l.compare(0, 7, "nibble ") == 0;
         for (const std::string& l : row.punch)
-            nibblingWithoutPitch = nibblingWithoutPitch ||
-                                   (!pitch && (l == "M12" || l.compare(0, 4, "G68 ") == 0 ||
-                                               l.compare(0, 4, "G69 ") == 0));
+            nibblingWithoutPitch =
+                nibblingWithoutPitch || (!pitch && (l == "M12" || l.compare(0, 4, "G68 ") == 0 ||
+                                                    l.compare(0, 4, "G69 ") == 0));
         bool underM12 = false;
         for (std::size_t i = 0; i < row.punch.size(); ++i) {
             const std::string& l = row.punch[i];
@@ -139,8 +168,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             m12Within = true;
             const double limit = row.inch ? 0.3 : 8.0;
             for (const char axis : {'X', 'Y'})
-                m12Beyond = m12Beyond ||
-                            std::fabs(std::atof(l.c_str() + l.find(axis) + 1)) > limit + 1e-9;
+                m12Beyond =
+                    m12Beyond || std::fabs(std::atof(l.c_str() + l.find(axis) + 1)) > limit + 1e-9;
         }
         bool g91 = false, storing = false;
         for (const std::string& text : row.laser) {
@@ -262,6 +291,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     };
     for (const auto& [name, form] : m12Records)
         EXPECT_TRUE(std::regex_search(m12Lines, form)) << "under M12: " << name;
+    for (const char* kind :
+         {"circle", "line", "arc", "grid", "nibbling", "shapes", "layout", "stored list", "inch"})
+        EXPECT_TRUE(tied.count(kind)) << "pattern words on a tie: " << kind;
     EXPECT_EQ(roads.size(), 3u);
     for (const char* form : {"G66 ", "G67 I-", "G67 I", "G25 X", "G27 X"})
         EXPECT_NE(punched.find(form), std::string::npos) << "punched " << form;
@@ -282,8 +314,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
                              "\nG25 X", "\nG27 X-", "\nM101\nG00 ", "\nM101\nG01 "})
         EXPECT_NE(laserLines.find(form), std::string::npos) << "laser" << form;
     // A hold-down move where the head does not stand plainly: where a pattern of shapes left it.
-    EXPECT_TRUE(std::regex_search(laserLines,
-                                  std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
+    EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG1(2[689]|3[67]) [^\n]*\nG2[57] X")))
         << "hold-down move after a pattern";
     // Positioning and repositioning: the sheet sent by G70 and G74 between punched hits, in G91
     // too, and back; in the laser head's section too, and a hold-down move where such a move left

@@ -481,8 +481,12 @@ std::vector<std::string> comparisonFaults(const Subject& s, const InterpretedPro
 }
 
 TEST_F(RecordChange, EveryRecordIsComparedWhereItsChangeShows) {
+    // Pattern words on a tie left out: a tied word sends a nibbling path hit by hit, and the
+    // seeds were chosen for the record classes their patterns hold.
+    partgen::Forms forms;
+    forms.ties = false;
     for (const std::uint64_t seed : kSeeds)
-        addGenerated(partgen::Generate(seed), "seed " + std::to_string(seed));
+        addGenerated(partgen::Generate(seed, forms), "seed " + std::to_string(seed));
     {
         const std::string path =
             std::string(NST_SOURCE_DIR) + "/systemtests/roundtrip/statements.txt";

@@ -134,6 +134,11 @@ TEST(DamagedPrograms, EachRunStopsNamingThePartOrEndsWithSoundPrograms) {
         {"PANEL-B's grid pitch 150",
          replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15. P7 J150. K4"),
          {}},
+        // A pitch on a rounding tie, which the controller holds below it (15.025 is recorded
+        // 15.02): the grid is punched where the controller punches it.
+        {"PANEL-B's grid pitches on a rounding tie",
+         replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15.025 P7 J15.025 K4"),
+         {}},
         {"PANEL-B's grid pitch 1500",
          replaceLine("PANEL-B", "G36 I15. P7 J15. K4", "G36 I15. P7 J1500. K4"),
          {"(PANEL-B): line 12 \"G36 I15. P7 J1500. K4\" spreads its hits",

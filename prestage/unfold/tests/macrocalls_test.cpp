@@ -239,9 +239,12 @@ TEST_F(MacroCalls, RotatedCall) {
     EXPECT_EQ(hits(end()), (Points{{140, 0}, {150, 0}}));
 
     // A circle of holes started at 450 degrees during a call of 30 degrees: item 12 = 120000.
+    // (Its holes right of and above the zero point: the controller rounds those left of or below
+    // it towards it, which a circle at its place on the sheet does not, and they go hole by hole.)
     start();
-    EXPECT_EQ(program({"T101", "U61", "G26 I10. J450. K4", "V61", "G77 W61 J30."}), 0);
-    EXPECT_NE(end().find(" 12=120000 16=4 "), std::string::npos);
+    EXPECT_EQ(program({"T101", "U61", "X100. Y100.", "G26 I10. J450. K4", "V61", "G77 W61 J30."}),
+              0);
+    EXPECT_NE(end().find(" 12=120000 16=4 "), std::string::npos) << end();
 }
 
 } // namespace

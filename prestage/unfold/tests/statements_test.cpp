@@ -115,8 +115,9 @@ TEST_F(Statements, HolePatternPositions) {
     for (const Case& c : cases) {
         start();
         EXPECT_EQ(program(c.program), 0) << c.what;
-        expectNear(Unfold().currentX, c.x, c.what);
-        expectNear(Unfold().currentY, c.y, c.what);
+        // Where the controller holds the head: in single precision.
+        expectNear(Unfold().currentX, static_cast<float>(c.x), c.what);
+        expectNear(Unfold().currentY, static_cast<float>(c.y), c.what);
     }
     start();
     program({"T101", "G28 I-10. J30. K3"});
@@ -594,6 +595,15 @@ TEST_F(Statements, HitCombining) {
     program({"X10. Y20. T101", "G28 I5. J0 K3", "G70 X0"});
     EXPECT_EQ(endLines(), "  [1] pattern=18 len=70 res=0: 1=10000 2=20000 3=25000 4=20000 16=3 "
                           "30=89 11=0 5=5000 15=0 37=101 211=0\n");
+
+    // A line whose pitch lies past the resolution (20.0046, recorded 20.00 by the controller)
+    // combines with nothing: it is written as the controller records it, not held at the
+    // library's 20.01.
+    start();
+    Unfold().combine = kCombineArmed;
+    program({"X10. Y20. T101", "G28 I20.0046 J0 K3", "G70 X0"});
+    EXPECT_EQ(endLines(), "  [1] pattern=18 len=70 res=0: 1=10000 2=20000 3=70000 4=20000 16=3 "
+                          "30=89 11=0 5=20000 15=0 37=101 211=0\n");
 
     // Not armed: nothing is absorbed.
     start();
