@@ -135,6 +135,20 @@ double NcVectorAngle(double x, double y) {
     return a;
 }
 
+double NcLargerPart(double v, double degrees) {
+    return std::max(std::fabs(v * std::cos(degrees * kNcRadiansPerDegree)),
+                    std::fabs(v * std::sin(degrees * kNcRadiansPerDegree)));
+}
+
+bool NcStepAbovePitch(double v, double degrees, float maxPitch) {
+    constexpr double kSlack = 0.00001;
+    return NcLargerPart(v, degrees) > maxPitch + kSlack;
+}
+
+double NcMoveLargerPart(double dx, double dy) {
+    return NcLargerPart(NcHypot(dx, dy), NcVectorAngle(dx, dy));
+}
+
 bool NcArcCentre(double sx, double sy, double ex, double ey, double r, bool clockwise, bool metric,
                  double& cx, double& cy) {
     const double mx = (sx + ex) / 2, my = (sy + ey) / 2;

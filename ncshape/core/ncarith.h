@@ -48,6 +48,17 @@ double NcVectorAngle(double x, double y);
 bool NcArcCentre(double sx, double sy, double ex, double ey, double r, bool clockwise, bool metric,
                  double& cx, double& cy);
 
+// ---- the largest pitch under M12 -------------------------------------------------------------
+
+// The larger of a vector's X and Y parts, its length `v` along `degrees`.
+double NcLargerPart(double v, double degrees);
+// Whether a pattern's step `v` along `degrees` is longer than the largest pitch as the controller
+// checks it: with a slack of 0.00001 (a hair past the pitch runs).
+bool NcStepAbovePitch(double v, double degrees, float maxPitch);
+// The larger part of a move by (dx, dy) as the controller measures it from record to record: its
+// length along its direction (no slack).
+double NcMoveLargerPart(double dx, double dy);
+
 // ---- the cosine table ---------------------------------------------------------------------------
 
 // cos(a) x 16384 for a = 0 to 90 degrees in 0.01 degree.

@@ -12,14 +12,8 @@ namespace {
 
 constexpr double kRadians = kNcRadiansPerDegree;
 constexpr double kSlack = 0.00001;
-// The larger of a vector's X and Y parts, its length `v` along `degrees`.
-double largerPart(double v, double degrees) {
-    return std::max(std::fabs(v * std::cos(degrees * kRadians)),
-                    std::fabs(v * std::sin(degrees * kRadians)));
-}
-
 bool aboveMaxPitch(double v, double degrees) {
-    return largerPart(v, degrees) > gNc.maxPitch + kSlack;
+    return NcStepAbovePitch(v, degrees, gNc.maxPitch);
 }
 
 // A length kept with its fraction in record units.
@@ -463,8 +457,7 @@ int NcSquareNibble() {
     const NcPitchSteps alongX = NcOverlapRule(std::fabs(w.length), p, 0);
     const NcPitchSteps alongY = NcOverlapRule(std::fabs(w.yLength), q, 0);
     // Reported, and then nothing is appended.
-    if (s.nibbleCheck && (std::fabs(alongX.pitch) > s.maxPitch + kSlack ||
-                          std::fabs(alongY.pitch) > s.maxPitch + kSlack)) {
+    if (s.nibbleCheck && (aboveMaxPitch(alongX.pitch, 0) || aboveMaxPitch(alongY.pitch, 0))) {
         NcReportError(147);
         return 0;
     }

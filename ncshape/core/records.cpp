@@ -27,11 +27,7 @@ bool callFromLineZero(const NcRunState& s) {
 bool nibbleMoveTooLong(const NcRunState& s) {
     const double dx = double{s.recordX} - s.lastEndX;
     const double dy = double{s.recordY} - s.lastEndY;
-    const double distance = NcHypot(dx, dy);
-    const double direction = NcVectorAngle(dx, dy) * kNcRadiansPerDegree;
-    const double along = std::max(std::fabs(distance * std::cos(direction)),
-                                  std::fabs(distance * std::sin(direction)));
-    return along > s.maxPitch;
+    return NcMoveLargerPart(dx, dy) > s.maxPitch;
 }
 
 } // namespace

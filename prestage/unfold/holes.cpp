@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr double kPiHoles = 3.14159265358979323846;
-
 // The index-tool angle step limit of the machine (a machine without a value has none).
 bool angleStepTooLarge(double step) {
     const UnfoldSetup& setup = Unfold().setup;
@@ -31,7 +29,7 @@ bool circleStepRefused(double radius, double step, double indexStep) {
     const UnfoldState& s = Unfold();
     if (!s.m12)
         return false;
-    if (UnfoldM12Check(radius * step * kPiHoles / 180.0, step))
+    if (UnfoldM12Check(NcHeld(radius) * step * kNcRadiansPerDegree, step))
         return true;
     if (s.cState != 0 && !s.setup.kalder && angleStepTooLarge(indexStep)) {
         UnfoldNumberedError(148);
@@ -256,7 +254,7 @@ void UnfoldLineOfHoles() {
         s.lineAngle += 180.0;
         s.linePitch = -s.linePitch;
     }
-    if (UnfoldM12Check(s.linePitch, s.lineAngle))
+    if (UnfoldM12Check(NcHeld(s.linePitch), s.lineAngle))
         return;
     if (UnfoldPresent('W')) {
         // What the hit combining holds is punched before the list's hits.
@@ -353,7 +351,7 @@ void UnfoldArcOfHoles() {
     UnfoldReadAngle('J', s.circleStart);
     UnfoldReadAngle('P', s.arcStep);
     UnfoldReadCount('K', s.holeCount);
-    if (circleStepRefused(s.circleRadius, s.arcStep, std::fabs(s.arcStep)))
+    if (circleStepRefused(s.circleRadius, NcHeld(s.arcStep), std::fabs(s.arcStep)))
         return;
     if (UnfoldPresent('W')) {
         replayAtHoles(29);
@@ -423,8 +421,13 @@ void UnfoldGridOfHoles() {
     UnfoldReadCount('P', s.gridCountX);
     UnfoldReadOneWord('Y', 'J', s.gridPitchY);
     UnfoldReadCount('K', s.gridCountY);
+    // The controller checks the pitches along the grid's angle Q and across it.
+    double gridQ = 0.0;
+    UnfoldReadAngle('Q', gridQ);
+    const double q90 = NcHeld(gridQ) + 90.0;
     if (s.m12 && !s.setup.kalder &&
-        (UnfoldStepTooLong(s.gridPitchX, 0.0) || UnfoldStepTooLong(s.gridPitchY, 90.0))) {
+        (UnfoldStepTooLong(NcHeld(s.gridPitchX), NcHeld(gridQ)) ||
+         UnfoldStepTooLong(NcHeld(s.gridPitchY), q90))) {
         UnfoldNumberedError(147);
         return;
     }

@@ -47,16 +47,17 @@ bool pitchRefused(bool always, double pitch, double degrees) {
     const UnfoldState& s = Unfold();
     if (!always && (!s.m12 || s.setup.kalder))
         return false;
-    if (pitch > 0.0 && !UnfoldStepTooLong(pitch, degrees))
+    if (pitch > 0.0 && !UnfoldStepTooLong(NcHeld(pitch), NcHeld(degrees)))
         return false;
     UnfoldNumberedError(147);
     return true;
 }
 
-// A pitch above the largest M12 pitch of the machine (0 where its file gives none).
-bool aboveLargestPitch(double pitch) {
-    const UnfoldSetup& setup = Unfold().setup;
-    return std::fabs(pitch) > setup.maxPitch * 0.001;
+// A side of G67's ring whose overlap pitch (the controller's rule, the words held) is above the
+// largest M12 pitch of the machine (0 where its file gives none).
+bool sideAboveLargestPitch(double length, double tool) {
+    return UnfoldStepTooLong(NcOverlapRule(std::fabs(NcHeld(length)), NcHeld(tool), 0.0).pitch,
+                             0.0);
 }
 
 void storeReal(std::int32_t* slots, double value) {
@@ -278,7 +279,6 @@ PathHits arcPath(bool nibbling, float radius, double start, double sweep, float 
 // centre half its sizes on (at the corner's direction when it has a cross size).
 bool overlapLineRecordRefused() {
     const UnfoldState& s = Unfold();
-    constexpr double kRadiansNibbling = 0.017453292522222223;
     double angle = s.lineAngle, p = s.toolP, q = s.toolQ;
     if (s.nibLength < 0.0) {
         angle += 180.0;
@@ -293,12 +293,11 @@ bool overlapLineRecordRefused() {
     double h = std::fabs(p) / 2.0, t = a;
     if (q != 0.0) {
         h = std::sqrt(p * p + q * q) / 2.0;
-        t = p > 0.0 ? a + UnfoldControllerDirection(p / 2.0, q / 2.0)
-                    : a - UnfoldControllerDirection(-p / 2.0, -q / 2.0);
+        t = p > 0.0 ? a + NcVectorAngle(p / 2.0, q / 2.0) : a - NcVectorAngle(-p / 2.0, -q / 2.0);
     }
     return UnfoldM12PatternRecordRefused(
-        -s.d66 * std::cos(a * kRadiansNibbling) + h * std::cos(t * kRadiansNibbling),
-        -s.d66 * std::sin(a * kRadiansNibbling) + h * std::sin(t * kRadiansNibbling));
+        -s.d66 * std::cos(a * kNcRadiansPerDegree) + h * std::cos(t * kNcRadiansPerDegree),
+        -s.d66 * std::sin(a * kNcRadiansPerDegree) + h * std::sin(t * kNcRadiansPerDegree));
 }
 
 } // namespace
@@ -325,11 +324,16 @@ void UnfoldOverlapLine() {
     }
     if (!UnfoldReadLength('D', s.d66))
         s.d66 = 0.0;
-    if (s.m12 && !s.setup.kalder) {
-        int n = 0;
-        const double p1 = sPitchLengthNum(n, std::fabs(s.nibLength), s.toolP, s.d66);
-        const double p2 = second ? sPitchLengthNum(n, s.nibSecond, s.toolQ, 0.0) : 0.0;
-        if (UnfoldStepTooLong(p1, s.lineAngle) || UnfoldStepTooLong(p2, s.lineAngle)) {
+    // The controller checks one pitch, the words held: across the line where K gives its width,
+    // else along it (a line run backwards turns the tool's sizes too).
+    const float heldLength = NcHeld(s.nibLength);
+    const double sign = heldLength < 0 ? -1.0 : 1.0;
+    const double heldP = sign * NcHeld(s.toolP), heldQ = sign * NcHeld(s.toolQ);
+    if (s.m12 && !s.setup.kalder && heldP != 0.0 && (!second || heldQ != 0.0)) {
+        const double pitch = second
+                                 ? NcOverlapRule(NcHeld(s.nibSecond), heldQ, 0.0).pitch
+                                 : NcOverlapRule(std::fabs(heldLength), heldP, NcHeld(s.d66)).pitch;
+        if (UnfoldStepTooLong(pitch, NcHeld(s.lineAngle) + (heldLength < 0 ? 180.0 : 0.0))) {
             UnfoldNumberedError(147);
             return;
         }
@@ -386,9 +390,9 @@ void UnfoldOverlapRectangle() {
     if (!UnfoldReadLength('Q', s.toolQ))
         s.toolQ = s.toolP;
     int nX = 0, nY = 0;
-    if (s.m12 && !s.setup.kalder &&
-        (aboveLargestPitch(sPitchLengthNum(nX, std::fabs(s.nibLength), s.toolP, 0.0)) ||
-         aboveLargestPitch(sPitchLengthNum(nY, std::fabs(s.nibSecond), s.toolQ, 0.0)))) {
+    if (s.m12 && !s.setup.kalder && s.toolP != 0.0 && s.toolQ != 0.0 &&
+        (sideAboveLargestPitch(s.nibLength, s.toolP) ||
+         sideAboveLargestPitch(s.nibSecond, s.toolQ))) {
         UnfoldNumberedError(147);
         return;
     }

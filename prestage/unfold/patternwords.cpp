@@ -150,7 +150,7 @@ void UnfoldLineToPoint(double& length, double& degrees) {
     const float dx = s.incremental ? x : x - static_cast<float>(s.currentX);
     const float dy = s.incremental ? y : y - static_cast<float>(s.currentY);
     length = std::sqrt(double{dx} * dx + double{dy} * dy) - static_cast<float>(w.endDistance);
-    degrees = UnfoldControllerDirection(dx, dy);
+    degrees = NcVectorAngle(dx, dy);
 }
 
 void UnfoldReadPatternWords(int code) {

@@ -5,6 +5,7 @@
 #include "prestage/unfold/variant.h"
 
 #include "datalib/nssource.h"
+#include "ncshape/core/ncarith.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,6 @@
 #include <string>
 
 namespace {
-
-constexpr double kPiPosition = 3.14159265358979323846;
-// The controller turns its degrees into radians with this factor, a hair above pi / 180.
-constexpr double kControllerRadiansPosition = 0.017453292522222223;
 
 // The current position mirrored in place for an emit (as the pattern's line gives the head), and
 // put back afterwards.
@@ -140,24 +137,10 @@ void UnfoldRotatePoint(double& x, double& y) {
     y = fy;
 }
 
-double UnfoldControllerDirection(double dx, double dy) {
-    if (std::fabs(dx) < 1e-30)
-        return dy < 0 ? 270.0 : 90.0;
-    double degrees = std::atan2(dy, dx) / kControllerRadiansPosition;
-    if (degrees < 0)
-        degrees += 360.0;
-    if (degrees >= 360.0)
-        degrees -= 360.0;
-    return degrees;
-}
-
 bool UnfoldStepTooLong(double d, double degrees) {
-    const UnfoldSetup& setup = Unfold().setup;
     // A machine file without a largest pitch gives 0, which the controller checks against as it
     // stands: any step is then too long.
-    const double a = degrees * kPiPosition / 180.0;
-    const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
-    return along > setup.maxPitch * 0.001;
+    return NcStepAbovePitch(d, degrees, NcHeld(Unfold().setup.maxPitch * 0.001));
 }
 
 bool UnfoldM12Check(double d, double degrees) {
@@ -182,9 +165,7 @@ bool UnfoldM12RecordRefused(double x, double y) {
     const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
     const double dx = double{fx} - s.headEndX;
     const double dy = double{fy} - s.headEndY;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    const double a = UnfoldControllerDirection(dx, dy) * kControllerRadiansPosition;
-    const double along = std::max(std::fabs(d * std::cos(a)), std::fabs(d * std::sin(a)));
+    const double along = NcMoveLargerPart(dx, dy);
     const double pitch = static_cast<float>(s.setup.maxPitch * 0.001);
     if (along > pitch) {
         UnfoldNumberedError(147);

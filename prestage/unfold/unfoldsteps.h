@@ -184,11 +184,9 @@ double UnfoldMirrorAngle(double degrees);
 void UnfoldMirrorToolAngle();
 // Inside a rotated macro call: a point placed about the call's centre.
 void UnfoldRotatePoint(double& x, double& y);
-// The direction of a move as the controller works it out (degrees from 0 to below 360, through its
-// own radians factor; 90 or 270 for a move along Y).
-double UnfoldControllerDirection(double dx, double dy);
-// Whether a step of length d in direction `degrees` is longer than the machine's largest M12
-// pitch on either axis (a machine without a value has no limit).
+// Whether a step of length d in direction `degrees` (the words as held) is longer than the
+// machine's largest M12 pitch on either axis as the controller checks it (NcStepAbovePitch; a
+// machine without a value checks against 0).
 bool UnfoldStepTooLong(double d, double degrees);
 // The M12 pitch check of the pattern statements: in M12 mode and on a machine outside the KALDER
 // list, a step that is too long is numbered error 147. True when it was raised.
