@@ -315,13 +315,6 @@ void UnfoldOverlapLine() {
     const bool second = UnfoldReadLength('K', s.nibSecond);
     if (!second)
         s.nibSecond = 0.0;
-    // The controller counts the rows of a negative K toward zero and lays them on Q's side at a
-    // pitch of its own; no G66 the generators write (K positive) gives those rows.
-    if (second && s.nibSecond < 0.0) {
-        UnfoldRefuseLine("G66 with a negative K cannot be carried: the controller lays its rows "
-                         "at a count and pitch no positive K gives.");
-        return;
-    }
     if (!UnfoldReadLength('D', s.d66))
         s.d66 = 0.0;
     // The controller checks one pitch, the words held: across the line where K gives its width,
@@ -340,6 +333,13 @@ void UnfoldOverlapLine() {
     }
     if (overlapLineRecordRefused())
         return;
+    // Past the controller's own checks: it counts the rows of a negative K toward zero and lays
+    // them on Q's side at a pitch of its own; no G66 the generators write (K positive) gives them.
+    if (second && s.nibSecond < 0.0) {
+        UnfoldRefuseLine("G66 with a negative K cannot be carried: the controller lays its rows "
+                         "at a count and pitch no positive K gives.");
+        return;
+    }
     const double angle = s.lineAngle;
     // The tool sizes take the mirrored side for this line only.
     const WrittenWords written{&s.toolP, &s.toolQ};
