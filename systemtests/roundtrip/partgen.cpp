@@ -53,6 +53,18 @@ class Refusals {
     Random* r_;
 };
 
+// A shear-proof length whose pitch, by the controller's overlap rule, is a whole number of the
+// interpreter's steps (`units` of them in one step of the lengths): walked from either end the hits
+// then round alike. An exact quotient takes another rule: left out.
+bool wholeOverlapPitch(int lengthSteps, int toolSteps, int units) {
+    const int e = lengthSteps - toolSteps;
+    const double f = e / (0.95 * toolSteps);
+    if (e <= 0 || std::fabs(f - std::round(f)) < 1e-3)
+        return false;
+    const int n = static_cast<int>(std::ceil(f));
+    return (e * units) % n == 0;
+}
+
 // Right triangles of whole sides: an arc's end on its circle at other angles than the axes.
 struct Offset {
     int x, y;
@@ -1806,16 +1818,10 @@ void Writer::positionLaser(std::vector<std::string>& out) {
 // ---- machine moves and program ends
 // ---------------------------------------------------------------------
 
-// A shear-proof length whose pitch, by the controller's overlap rule, is a whole number of the
-// interpreter's steps: walked from either end the hits then round alike. An exact quotient takes
-// another rule: left out.
+// A shear-proof length on a whole pitch of the interpreter's steps (hundredths of a millimetre,
+// thousandths of an inch).
 bool Writer::wholePitch(int lengthSteps, int toolSteps) const {
-    const int e = lengthSteps - toolSteps;
-    const double f = e / (0.95 * toolSteps);
-    if (e <= 0 || std::fabs(f - std::round(f)) < 1e-3)
-        return false;
-    const int n = static_cast<int>(std::ceil(f));
-    return (e * (inch_ ? 20 : 50)) % n == 0;
+    return wholeOverlapPitch(lengthSteps, toolSteps, inch_ ? 20 : 50);
 }
 
 // A side of a nibbled square, on a rounding tie or not, that the overlap rule steps by more than
@@ -2583,7 +2589,7 @@ class M12Records {
             int length66 = 0;
             for (int tries = 0; tries < 20 && length66 == 0; ++tries) {
                 const int l = r_.in(2 * p, 5 * p);
-                if (wholePitch(l, p))
+                if (wholeOverlapPitch(l, p, inch_ ? 1 : 10))
                     length66 = l;
             }
             if (length66 == 0)
@@ -2610,17 +2616,6 @@ class M12Records {
         lines.push_back("G72 " + point(px, py));
         lines.push_back(text);
         bx_ = gx_ = ex, by_ = gy_ = ey;
-    }
-
-    // A G66 length whose overlap pitch is a whole number of the interpreter's steps (walked
-    // from either end its hits round alike); an exact quotient takes another rule: left out.
-    bool wholePitch(int length, int tool) const {
-        const int e = length - tool;
-        const double f = e / (0.95 * tool);
-        if (e <= 0 || std::fabs(f - std::round(f)) < 1e-3)
-            return false;
-        const int n = static_cast<int>(std::ceil(f));
-        return (e * (inch_ ? 1 : 10)) % n == 0;
     }
 
     bool inch_;
