@@ -210,7 +210,7 @@ void noteControllerRecord(int code, bool firstG05) {
         break;
     case H::ClampPositions:
         if (leaves)
-            UnfoldM12MoveRefused(s.currentX, s.currentY);
+            UnfoldM12MoveRefused(s.currentX, s.currentY, false);
         return;
     case H::Reposition:
         UnfoldM12RecordRefused(s.currentX, s.currentY);
@@ -222,7 +222,7 @@ void noteControllerRecord(int code, bool firstG05) {
     case H::LayoutReplay:
     case H::RotatedReplay:
         if (s.setup.kind == 6)
-            s.headEndKnown = false;
+            s.headEndKnown = s.writtenEndKnown = false;
         break;
     default:
         break;

@@ -247,6 +247,11 @@ struct UnfoldState {
     bool headEndKnown = false;
     double headEndX = 0.0, headEndY = 0.0;
     double headEndSlack = 0.0;
+    // Where the generated program's last record under M12 left its head, which it measures the
+    // next from: a mirrored list's hit where it lands, and no clamp block or positioning (the
+    // generators write none).
+    bool writtenEndKnown = false;
+    double writtenEndX = 0.0, writtenEndY = 0.0;
     // The current position as the controller holds it, in single precision summed word by word,
     // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
     float singleX = 0.0f, singleY = 0.0f;

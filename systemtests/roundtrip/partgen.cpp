@@ -2461,8 +2461,7 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
 // Each record stands within the pitch of where the controller measures from and of where the
 // generated program's records leave the head: it has no G05 record, and writes a mirrored list's
 // hit where it lands, where the controller measures the next hit from the list's own (the roads
-// do not yet measure those moves where the generated program makes them: the open rows under
-// M12 of statements.txt).
+// refuse a record beyond the pitch of the generated program's record before it, naming the line).
 class M12Records {
   public:
     // `tool` the tool in force (an index tool takes no tool change and no pattern here);
