@@ -106,7 +106,7 @@ int NcShapeCircle() {
         return 0;
     // A circle of no shapes has no step: the C angle and the step word stay as they are.
     if (s.cState == 1 && w.count != 0) {
-        w.angleStep = 360.0f / static_cast<float>(w.count);
+        w.angleStep = NcSharedTurnStep(w.count);
         s.cAngle += static_cast<float>(w.count - 1) * 360.0f / static_cast<float>(w.count);
     }
     setParams(*r, NcBoltCircleRecord(w.radius, w.angle, w.count, s.metric));
@@ -157,7 +157,7 @@ int NcShapeArc() {
         return 0;
     // Without P the shapes share the full turn; a count of 0 leaves the step 0.
     if (w.angleStep == 0 && w.count != 0)
-        w.angleStep = 360.0f / static_cast<float>(w.count);
+        w.angleStep = NcSharedTurnStep(w.count);
     setParams(*r, NcHoleArcRecord(w.radius, w.startAngle, w.angleStep, w.count, s.metric));
     NcHeldSum(s.curX, s.curY, w.radius,
               (static_cast<double>(w.count) - 1) * w.angleStep + w.startAngle);

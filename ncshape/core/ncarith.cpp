@@ -149,6 +149,11 @@ double NcMoveLargerPart(double dx, double dy) {
     return NcLargerPart(NcHypot(dx, dy), NcVectorAngle(dx, dy));
 }
 
+void NcLineToPoint(float dx, float dy, float endDistance, double& length, double& degrees) {
+    length = NcHypot(dx, dy) - endDistance;
+    degrees = NcVectorAngle(dx, dy);
+}
+
 bool NcArcCentre(double sx, double sy, double ex, double ey, double r, bool clockwise, bool metric,
                  double& cx, double& cy) {
     const double mx = (sx + ex) / 2, my = (sy + ey) / 2;

@@ -91,6 +91,14 @@ float NcHeldMirrorAngle(int type, float degrees);
 void NcHeldRotation(float& x, float& y, float originX, float originY, float centreX, float centreY,
                     float degrees);
 
+// The step of `count` holes or shapes sharing the full turn, as held (count not 0).
+inline float NcSharedTurnStep(int count) {
+    return 360.0f / static_cast<float>(count);
+}
+// G22: the line from the head to its point by the held difference (dx, dy) of the two (in G91
+// the words themselves), short of the point by `endDistance`: its length and direction.
+void NcLineToPoint(float dx, float dy, float endDistance, double& length, double& degrees);
+
 // The nibbling and punching paths' division: a count of steps and the pitch that goes with it.
 struct NcPitchSteps {
     double pitch = 0;

@@ -128,10 +128,8 @@ int NcLinePattern(int code) {
     double length = w.length;
     double angle = w.angle;
     if (code == 22) {
-        const double dx = s.incremental ? w.first : w.first - s.curX;
-        const double dy = s.incremental ? w.second : w.second - s.curY;
-        length = NcHypot(dx, dy) - w.endDistance;
-        angle = NcVectorAngle(dx, dy);
+        NcLineToPoint(s.incremental ? w.first : w.first - s.curX,
+                      s.incremental ? w.second : w.second - s.curY, w.endDistance, length, angle);
     }
     if (length < 0) {
         angle += 180;

@@ -37,13 +37,6 @@ std::int64_t angleItem(double degrees) {
     return v * 10;
 }
 
-// Whether the controller holds a word as the value it has at the resolution (0.01 mm, 0.001
-// inch, 0.01 degree; `angle` the degree's).
-bool wordAtResolution(double v, bool angle) {
-    const double unit = angle || !Unfold().setup.inch ? 0.01 : 0.001;
-    return static_cast<float>(v) == static_cast<float>(std::round(v / unit) * unit);
-}
-
 // A held statement's record as this build writes it: the hit list's lines clear every slot first.
 UnfoldRecord& freshRecord(int kind) {
     UnfoldRecord& r = Unfold().record;
@@ -145,7 +138,8 @@ int UnfoldCombineOffer(int kind) {
     case 28:
         // A line whose pitch or angle lies past the resolution a line carries is no line to
         // combine: it goes its own way, where the controller punches its holes.
-        if (!wordAtResolution(s.linePitch, false) || !wordAtResolution(s.lineAngle, true))
+        if (!UnfoldWordAtResolution(s.linePitch, false) ||
+            !UnfoldWordAtResolution(s.lineAngle, true))
             break;
         if (held & kCombineLine) {
             if ((held & kCombineFurther) && sameAngle(s.lineAngle, s.heldAngle) &&

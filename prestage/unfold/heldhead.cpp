@@ -205,6 +205,11 @@ void UnfoldPunchOneByOne(const std::vector<std::pair<double, double>>& hits) {
     }
 }
 
+bool UnfoldWordAtResolution(double v, bool angle) {
+    const double unit = angle || !Unfold().setup.inch ? 0.01 : 0.001;
+    return NcHeld(v) == NcHeld(std::round(v / unit) * unit);
+}
+
 double UnfoldWrittenLength(double v) {
     // The line holds thousandths; a generator writes them to 0.01 mm (0.001 inch), half away.
     const double thousandths = sRealToMilli(v);

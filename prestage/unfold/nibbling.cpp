@@ -151,16 +151,6 @@ bool ringOnTie(double dx, double dy, std::vector<std::pair<double, double>>& hit
     return tie;
 }
 
-// Whether the controller reads a word as the value a generator writes for it (to 0.01 mm, 0.001
-// inch or 0.01 degree).
-bool written(double v, double unit) {
-    return NcHeld(v) == NcHeld(std::round(v / unit) * unit);
-}
-
-bool writtenLength(double v) {
-    return written(v, Unfold().setup.inch ? 0.001 : 0.01);
-}
-
 // A length and an angle as the line carries them and a generator writes them (the controller
 // then holds the written word in single precision).
 double lineLength(double v) {
@@ -621,9 +611,11 @@ void UnfoldNibbleArc() {
     // be at the resolution.
     if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch > 0.0 &&
         s.circleRadius > 0.0) {
-        const bool atResolution = writtenLength(s.circleRadius) && written(s.circleStart, 0.01) &&
-                                  written(s.arcAngle, 0.01) && writtenLength(s.toolP) &&
-                                  writtenLength(s.nibPitch);
+        const bool atResolution = UnfoldWordAtResolution(s.circleRadius, false) &&
+                                  UnfoldWordAtResolution(s.circleStart, true) &&
+                                  UnfoldWordAtResolution(s.arcAngle, true) &&
+                                  UnfoldWordAtResolution(s.toolP, false) &&
+                                  UnfoldWordAtResolution(s.nibPitch, false);
         const Paths paths = pathsFromHeads([&](float x, float y, bool writtenWords) {
             if (!writtenWords || (g68 && atResolution))
                 return arcPath(g68, NcHeld(s.circleRadius), NcHeld(s.circleStart),

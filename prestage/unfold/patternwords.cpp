@@ -149,8 +149,7 @@ void UnfoldLineToPoint(double& length, double& degrees) {
     const float x = static_cast<float>(w.first), y = static_cast<float>(w.second);
     const float dx = s.incremental ? x : x - static_cast<float>(s.currentX);
     const float dy = s.incremental ? y : y - static_cast<float>(s.currentY);
-    length = std::sqrt(double{dx} * dx + double{dy} * dy) - static_cast<float>(w.endDistance);
-    degrees = NcVectorAngle(dx, dy);
+    NcLineToPoint(dx, dy, static_cast<float>(w.endDistance), length, degrees);
 }
 
 void UnfoldReadPatternWords(int code) {
@@ -205,7 +204,7 @@ void UnfoldReadPatternWords(int code) {
             angle('P', w.step);
         // Without P the shapes of an arc share the full turn.
         if (code == 129 && w.step == 0.0 && w.count != 0)
-            w.step = 360.0f / static_cast<float>(w.count);
+            w.step = NcSharedTurnStep(w.count);
         break;
     case 128:
         point(w.first, w.second);

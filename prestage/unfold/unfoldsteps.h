@@ -276,6 +276,9 @@ void UnfoldPunchOneByOne(const std::vector<std::pair<double, double>>& hits);
 // As UnfoldPunchOneByOne; under M12, where they would move farther than the largest pitch, the
 // line is refused with `why` instead.
 void UnfoldHitsOneByOne(const std::vector<std::pair<double, double>>& hits, const char* why);
+// Whether the controller holds a word as the value a generator writes for it, at the resolution
+// (0.01 mm, 0.001 inch, 0.01 degree; `angle` the degree's).
+bool UnfoldWordAtResolution(double v, bool angle);
 // The value a generator writes for a coordinate or length of the line (its thousandths rounded to
 // 0.01 mm, or as they stand in inches).
 double UnfoldWrittenLength(double v);

@@ -726,8 +726,8 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
             std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
         if (forms_.lineToPoint && g22_ && onGrid && g22_->oneIn(4)) {
             const int axis = g22_->in(0, 3), reach = std::abs(i);
-            // (A line one step long has no point short of its end.)
-            const int short_ = reach < 2 || g22_->oneIn(2) ? 0 : g22_->in(1, reach - 1);
+            // (A line of 1 is never short: it has no whole step to leave out.)
+            const int short_ = g22_->oneIn(2) || reach < 2 ? 0 : g22_->in(1, reach - 1);
             const int ux = axis == 0 ? 1 : (axis == 2 ? -1 : 0);
             const int uy = axis == 1 ? 1 : (axis == 3 ? -1 : 0);
             const double px = hx_ + ux * reach, py = hy_ + uy * reach;

@@ -341,6 +341,15 @@ TEST(PartGen, EverySeedGivesAProgram) {
     }
 }
 
+// A G22 drawn from a nibbled line 1 long (I1. or I-1.) has nothing to leave short of its point:
+// seed 601,263 draws one, and the generator divided by 0 drawing its shortening.
+TEST(PartGen, ALineToItsPointOfOneIsWrittenWhole) {
+    const roundtrip::Row row = partgen::Generate(601263);
+    const std::string punched = lines(row.punch);
+    EXPECT_TRUE(std::regex_search(punched, std::regex("\nG22 X[-0-9.]+ Y[-0-9.]+ J0[.] ")))
+        << punched;
+}
+
 TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     const Seeds seeds = seedsAsked();
     roundtrip::Runner runner;
