@@ -145,6 +145,11 @@ bool NcStepAbovePitch(double v, double degrees, float maxPitch) {
     return NcLargerPart(v, degrees) > maxPitch + kSlack;
 }
 
+bool NcAngleStepAbove(double step, float maxStep) {
+    constexpr double kSlack = 0.00001;
+    return std::fabs(step) - kSlack > maxStep;
+}
+
 double NcMoveLargerPart(double dx, double dy) {
     return NcLargerPart(NcHypot(dx, dy), NcVectorAngle(dx, dy));
 }

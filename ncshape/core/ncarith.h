@@ -55,6 +55,9 @@ double NcLargerPart(double v, double degrees);
 // Whether a pattern's step `v` along `degrees` is longer than the largest pitch as the controller
 // checks it: with a slack of 0.00001 (a hair past the pitch runs).
 bool NcStepAbovePitch(double v, double degrees, float maxPitch);
+// Whether an index tool's turn by `step` degrees from hole to hole is past the machine's largest
+// angle step as the controller checks it: a hair past (0.00001) runs.
+bool NcAngleStepAbove(double step, float maxStep);
 // The larger part of a move by (dx, dy) as the controller measures it from record to record: its
 // length along its direction (no slack).
 double NcMoveLargerPart(double dx, double dy);

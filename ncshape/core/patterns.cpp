@@ -245,7 +245,7 @@ int NcBoltCircle() {
             NcReportError(147);
             return 0;
         }
-        if (s.cState != 0 && step - kSlack > s.maxCStep) {
+        if (s.cState != 0 && NcAngleStepAbove(step, s.maxCStep)) {
             NcReportError(148);
             return 0;
         }
@@ -283,7 +283,7 @@ int NcHoleArc() {
             NcReportError(147);
             return 0;
         }
-        if (s.cState != 0 && std::fabs(step) - kSlack > s.maxCStep) {
+        if (s.cState != 0 && NcAngleStepAbove(step, s.maxCStep)) {
             NcReportError(148);
             return 0;
         }
@@ -520,7 +520,7 @@ int NcArcPattern(int code) {
     }
     const NcPitchSteps rule = nibbling ? NcArcRuleNibbling(w.radius, arc, w.toolWidth, w.pitch)
                                        : NcArcRulePunching(w.radius, arc, w.pitch);
-    if (check && s.cState != 0 && std::fabs(rule.pitch) - kSlack > s.maxCStep) {
+    if (check && s.cState != 0 && NcAngleStepAbove(rule.pitch, s.maxCStep)) {
         NcReportError(148);
         return 0;
     }

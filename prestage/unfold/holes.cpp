@@ -17,12 +17,6 @@
 
 namespace {
 
-// The index-tool angle step limit of the machine (a machine without a value has none).
-bool angleStepTooLarge(double step) {
-    const UnfoldSetup& setup = Unfold().setup;
-    return setup.maxAngleStep > 0 && step > setup.maxAngleStep * 0.001;
-}
-
 // The M12 checks of the circle and the arc: the chord-like step along the circle, and the index
 // tool's angle step (lifted on a KALDER-list machine like the pitch).
 bool circleStepRefused(double radius, double step, double indexStep) {
@@ -31,7 +25,7 @@ bool circleStepRefused(double radius, double step, double indexStep) {
         return false;
     if (UnfoldM12Check(NcHeld(radius) * step * kNcRadiansPerDegree, step))
         return true;
-    if (s.cState != 0 && !s.setup.kalder && angleStepTooLarge(indexStep)) {
+    if (s.cState != 0 && !s.setup.kalder && UnfoldAngleStepTooLarge(indexStep)) {
         UnfoldNumberedError(148);
         return true;
     }
@@ -351,7 +345,7 @@ void UnfoldArcOfHoles() {
     UnfoldReadAngle('J', s.circleStart);
     UnfoldReadAngle('P', s.arcStep);
     UnfoldReadCount('K', s.holeCount);
-    if (circleStepRefused(s.circleRadius, NcHeld(s.arcStep), std::fabs(s.arcStep)))
+    if (circleStepRefused(s.circleRadius, NcHeld(s.arcStep), std::fabs(NcHeld(s.arcStep))))
         return;
     if (UnfoldPresent('W')) {
         replayAtHoles(29);

@@ -601,8 +601,8 @@ void UnfoldNibbleArc() {
     else
         steps.pitch = s.nibPitch;
     // The index tool's angle step, whichever way the arc runs.
-    if (s.cState != 0 && (g68 || (s.m12 && !s.setup.kalder)) && s.setup.maxAngleStep > 0 &&
-        std::fabs(steps.step) > s.setup.maxAngleStep * 0.001) {
+    if (s.cState != 0 && (g68 || (s.m12 && !s.setup.kalder)) &&
+        UnfoldAngleStepTooLarge(steps.step)) {
         UnfoldNumberedError(148);
         return;
     }

@@ -143,6 +143,11 @@ bool UnfoldStepTooLong(double d, double degrees) {
     return NcStepAbovePitch(d, degrees, NcHeld(Unfold().setup.maxPitch * 0.001));
 }
 
+bool UnfoldAngleStepTooLarge(double step) {
+    const UnfoldSetup& setup = Unfold().setup;
+    return setup.maxAngleStep > 0 && NcAngleStepAbove(step, NcHeld(setup.maxAngleStep * 0.001));
+}
+
 bool UnfoldM12Check(double d, double degrees) {
     const UnfoldState& s = Unfold();
     if (!s.m12 || s.setup.kalder || !UnfoldStepTooLong(d, degrees))

@@ -188,6 +188,10 @@ void UnfoldRotatePoint(double& x, double& y);
 // machine's largest M12 pitch on either axis as the controller checks it (NcStepAbovePitch; a
 // machine without a value checks against 0).
 bool UnfoldStepTooLong(double d, double degrees);
+// Whether an index tool's turn by `step` degrees from hole to hole (as held) is past the machine's
+// largest angle step as the controller checks it (NcAngleStepAbove; a machine without a value has
+// none).
+bool UnfoldAngleStepTooLarge(double step);
 // The M12 pitch check of the pattern statements: in M12 mode and on a machine outside the KALDER
 // list, a step that is too long is numbered error 147. True when it was raised.
 bool UnfoldM12Check(double d, double degrees);

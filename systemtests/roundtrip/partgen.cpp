@@ -552,6 +552,7 @@ std::vector<std::string> Writer::punched() {
                 out.push_back(at + (tool != 1 ? " T1" : ""));
                 head(x, y);
                 afterReplay_ = false;
+                patternTied_ = false; // the head stands at the hit
             }
             tool = 1;
             if (check)
@@ -708,6 +709,9 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
 // G69 or G79 along a line, G68 or G78 along an arc, with the round tool: its width as P.
 void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
     KeptPunchWords& k = keptPunch_;
+    // Where a pattern of words on a tie left the head, the controller's head stands off the
+    // drawn place.
+    const bool headTied = patternTied_;
     patternTied_ = false;
     constexpr double kRadians = M_PI / 180;
     std::string w;
@@ -724,13 +728,16 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
         // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
         const bool onGrid =
             std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
-        if (forms_.lineToPoint && g22_ && onGrid && g22_->oneIn(4)) {
+        // (Not from a head a pattern of words on a tie left: the line to the point would be no
+        // whole step long, which the road refuses; a refused row shows it.)
+        if (forms_.lineToPoint && g22_ && onGrid && !headTied && g22_->oneIn(4)) {
             const int axis = g22_->in(0, 3), reach = std::abs(i);
             // (A line of 1 is never short: it has no whole step to leave out.)
             const int short_ = g22_->oneIn(2) || reach < 2 ? 0 : g22_->in(1, reach - 1);
             const int ux = axis == 0 ? 1 : (axis == 2 ? -1 : 0);
             const int uy = axis == 1 ? 1 : (axis == 3 ? -1 : 0);
-            const double px = hx_ + ux * reach, py = hy_ + uy * reach;
+            // (On the whole steps: the drawn head may stand a hair below one.)
+            const double px = std::round(hx_) + ux * reach, py = std::round(hy_) + uy * reach;
             code = "G22";
             w = " X" + len(static_cast<int>(px)) + " Y" + len(static_cast<int>(py)) + " J" +
                 len(short_);

@@ -341,13 +341,25 @@ TEST(PartGen, EverySeedGivesAProgram) {
     }
 }
 
-// A G22 drawn from a nibbled line 1 long (I1. or I-1.) has nothing to leave short of its point:
-// seed 601,263 draws one, and the generator divided by 0 drawing its shortening.
-TEST(PartGen, ALineToItsPointOfOneIsWrittenWhole) {
-    const roundtrip::Row row = partgen::Generate(601263);
-    const std::string punched = lines(row.punch);
-    EXPECT_TRUE(std::regex_search(punched, std::regex("\nG22 X[-0-9.]+ Y[-0-9.]+ J0[.] ")))
-        << punched;
+// The G22 form: seeds whose line to its point the generator once wrote wrongly, and the line it
+// writes now.
+TEST(PartGen, LinesToTheirPointsAreWrittenAsDrawn) {
+    const struct {
+        std::uint64_t seed;
+        const char* line;
+        const char* why;
+    } kCases[] = {
+        {601263, "\nG22 X[-0-9.]+ Y[-0-9.]+ J0[.] ",
+         "a line 1 long (I1. or I-1.) is never short of its point (the draw divided by 0)"},
+        {617356, "\nG22 X294[.] Y84[.]5 J24[.]5 ",
+         "along X from where a nibbled arc left the head a hair below 84.5 (written at Y84.)"},
+    };
+    for (const auto& c : kCases) {
+        const std::string punched = lines(partgen::Generate(c.seed).punch);
+        EXPECT_TRUE(std::regex_search(punched, std::regex(c.line)))
+            << "seed " << c.seed << ": " << c.why << "\n"
+            << punched;
+    }
 }
 
 TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
