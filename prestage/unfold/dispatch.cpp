@@ -122,10 +122,13 @@ struct PunchTable {
 struct LaserTable {
     UnfoldHandler handler[kUnfoldStatementCodes] = {};
     LaserTable() {
-        // G72 is the contour rapid move of its own pattern, in any mode.
         for (int code :
-             {0, 72, 1, 2, 3, 4, 11, 12, 13, 24, 25, 27, 30, 61, 62, 64, 126, 128, 129, 136, 137})
+             {0, 1, 2, 3, 4, 11, 12, 13, 24, 25, 27, 30, 61, 62, 64, 126, 128, 129, 136, 137})
             handler[code] = UnfoldContourStatement;
+        // G72 is the contour rapid move of its own pattern; among the punched hits it moves the
+        // head without a hit, as in the punch build (a pattern or a cut from the head starts
+        // there).
+        handler[72] = originOrRapid;
         for (int code = 111; code <= 116; ++code)
             handler[code] = UnfoldFramedStatement;
         handler[32] = handler[33] = UnfoldBeamSwitchStatement;
@@ -207,7 +210,7 @@ void noteControllerRecord(int code, bool firstG05) {
         break;
     case H::ClampPositions:
         if (leaves)
-            UnfoldM12MoveRefused(s.currentX, s.currentY);
+            UnfoldM12MoveRefused(s.currentX, s.currentY, false);
         return;
     case H::Reposition:
         UnfoldM12RecordRefused(s.currentX, s.currentY);
@@ -219,7 +222,7 @@ void noteControllerRecord(int code, bool firstG05) {
     case H::LayoutReplay:
     case H::RotatedReplay:
         if (s.setup.kind == 6)
-            s.headEndKnown = false;
+            s.headEndKnown = s.writtenEndKnown = false;
         break;
     default:
         break;

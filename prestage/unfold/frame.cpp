@@ -253,6 +253,7 @@ void mWord(int statement) {
         s.m12 = true;
         s.m12Count = 0;
         s.m12Records = 0;
+        s.writtenEndKnown = false;
     }
     // The controller reads an M code as the block's command only.
     if ((code == 110 || (code >= 111 && code <= 118)) && s.words.command == 'M')

@@ -104,10 +104,17 @@ void UnfoldMirroredCall() {
         UnfoldEnterCall();
         s.mirror = true;
         toOrigin();
+        // The local origin comes back after the replay: a G93 among its lines ends with it.
+        const double originX = s.originX, originY = s.originY;
+        const double offsetX = s.offsetX, offsetY = s.offsetY;
         for (int member : UnfoldMacroMembers(slot))
             UnfoldReplayMacroLines(member);
         --s.callDepth;
         s.mirror = false;
+        s.originX = originX;
+        s.originY = originY;
+        s.offsetX = offsetX;
+        s.offsetY = offsetY;
     }
     toOrigin();
 }
@@ -123,8 +130,9 @@ void UnfoldLayout() {
         return;
     }
     s.layoutGiven = true;
-    UnfoldReadLength('X', s.layoutFirstX);
-    UnfoldReadLength('Y', s.layoutFirstY);
+    const bool x = UnfoldReadLength('X', s.layoutFirstX);
+    const bool y = UnfoldReadLength('Y', s.layoutFirstY);
+    s.layoutOffsetGiven = s.layoutOffsetGiven || x || y;
     UnfoldReadLength('I', s.layoutPitchX);
     UnfoldReadLength('J', s.layoutPitchY);
     s.layoutCountX = integerWord('P', s.layoutCountX);
@@ -145,6 +153,8 @@ void UnfoldLayout() {
         UnfoldEmit();
     layoutOrigin();
     toOrigin();
+    s.layoutBaseX = s.originX;
+    s.layoutBaseY = s.originY;
 }
 
 void UnfoldLayoutCall() {
@@ -203,6 +213,9 @@ void UnfoldLayoutCall() {
     // The head starts at the layout's origin and moves with it; each part's lines go on from
     // where the part before left it.
     const float fromX = NcHeld(s.offsetX + s.layoutX), fromY = NcHeld(s.offsetY + s.layoutY);
+    // Each part's place is the walk's origin less the offset the walk started from: a G93 among
+    // the lines of one part moves no later part's place.
+    const double walkOffsetX = s.offsetX, walkOffsetY = s.offsetY;
     const auto moveHead = [&s](float dx, float dy) {
         float x, y;
         UnfoldHeldHead(x, y);
@@ -222,8 +235,8 @@ void UnfoldLayoutCall() {
         };
         NcLayoutStart(walk, move);
         NcWalkLayout(walk, move, [&] {
-            s.layoutX = originX - s.offsetX;
-            s.layoutY = originY - s.offsetY;
+            s.layoutX = originX - walkOffsetX;
+            s.layoutY = originY - walkOffsetY;
             s.originX = originX;
             s.originY = originY;
             s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
@@ -237,6 +250,12 @@ void UnfoldLayoutCall() {
     s.originAtHole = atHole;
     s.layoutX = savedX;
     s.layoutY = savedY;
+    // The controller's origin after the walk is the one it kept aside for it (a G92 since the
+    // layout leaves that one); kind 1 walks nothing and keeps its origin.
+    if (kind != 1) {
+        s.offsetX = s.layoutBaseX - s.layoutX;
+        s.offsetY = s.layoutBaseY - s.layoutY;
+    }
     layoutOrigin();
     s.layoutRunning = false;
 }

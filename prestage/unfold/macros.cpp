@@ -191,6 +191,7 @@ void resetModalState() {
     s.currentX = s.currentY = s.pendingX = s.pendingY = 0.0;
     s.originX = s.originY = s.layoutX = s.layoutY = 0.0;
     s.offsetX = s.offsetY = s.referenceX = s.referenceY = 0.0;
+    s.layoutBaseX = s.layoutBaseY = 0.0;
     s.mirror = s.rotation = false;
     s.circleRadius = s.circleStart = s.arcStep = 0.0;
     s.holeCount = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -19,6 +20,25 @@ bool mirrorsOneAxis() {
     const UnfoldState& s = Unfold();
     return s.mirror && (s.mirrorType == 2 || s.mirrorType == 3);
 }
+
+// Words the controller keeps as written, for a later statement that leaves them out: a statement
+// that turns them for its own record (by a mirror, by its sides' signs) gives them back at its end.
+class WrittenWords {
+  public:
+    WrittenWords(std::initializer_list<double*> words) {
+        for (double* w : words)
+            kept_.emplace_back(w, *w);
+    }
+    WrittenWords(const WrittenWords&) = delete;
+    WrittenWords& operator=(const WrittenWords&) = delete;
+    ~WrittenWords() {
+        for (const auto& [word, value] : kept_)
+            *word = value;
+    }
+
+  private:
+    std::vector<std::pair<double*, double>> kept_;
+};
 
 // The pitch check of G68 and G69 (always, on every machine) and of G78 and G79 (in M12 mode,
 // which checks nothing on the KALDER list): a pitch that is not positive, or a step longer than
@@ -303,10 +323,18 @@ void UnfoldOverlapLine() {
     }
     if (overlapLineRecordRefused())
         return;
+    // Past the controller's own checks: it counts the rows of a negative K toward zero and lays
+    // them on Q's side at a pitch of its own; no G66 the generators write (K positive) gives them.
+    if (second && s.nibSecond < 0.0) {
+        UnfoldRefuseLine("G66 with a negative K cannot be carried: the controller lays its rows "
+                         "at a count and pitch no positive K gives.");
+        return;
+    }
     const double angle = s.lineAngle;
+    // The tool sizes take the mirrored side for this line only.
+    const WrittenWords written{&s.toolP, &s.toolQ};
     s.lineAngle = UnfoldMirrorAngle(angle);
     if (mirrorsOneAxis()) {
-        // The tool sizes keep their mirrored signs.
         s.toolP = -s.toolP;
         s.toolQ = -s.toolQ;
     }
@@ -366,7 +394,8 @@ void UnfoldOverlapRectangle() {
                          "generated program nibbles with the tool's own.");
         return;
     }
-    // The mirror turns the sides for good.
+    // The mirror turns the sides, and the tool sizes take their signs, for this ring only.
+    const WrittenWords written{&s.nibLength, &s.nibSecond, &s.toolP, &s.toolQ};
     if (s.mirror && (s.mirrorType == 2 || s.mirrorType == 4))
         s.nibLength = -s.nibLength;
     if (s.mirror && (s.mirrorType == 3 || s.mirrorType == 4))

@@ -180,18 +180,30 @@ bool UnfoldM12RecordRefused(double x, double y) {
     // precision there rounds each end otherwise, and a word written at the records' step stands
     // up to half a step from a point off it. A move that close to the pitch stops some placed
     // programs (147) and not the part at its own place: refused, not left to the place.
-    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList || !(along > 0.0))
+    if (UnfoldCurrentBuild().build == UnfoldBuild::HitList)
         return false;
     const double slack = m12PlaceSlack() + s.headEndSlack +
                          (offRecordStep(fx) || offRecordStep(fy) ? recordStep() / 2.0 : 0.0);
-    if (along < pitch - slack)
-        return false;
     char text[64];
     std::snprintf(text, sizeof text, "%g %s", pitch, s.setup.inch ? "in" : "mm");
-    UnfoldRefuseLine(std::string("a move of the largest nibbling pitch (") + text +
-                     ") under M12: the controller measures it in single precision where the "
-                     "generated program places the part on the sheet, and stops some placed "
-                     "programs there (147).");
+    if (along > 0.0 && !(along < pitch - slack)) {
+        UnfoldRefuseLine(std::string("a move of the largest nibbling pitch (") + text +
+                         ") under M12: the controller measures it in single precision where the "
+                         "generated program places the part on the sheet, and stops some placed "
+                         "programs there (147).");
+        return true;
+    }
+    // The generated program measures from its own last record, which a clamp block or a
+    // positioning it does not write, or a mirrored list's hit, leaves elsewhere.
+    if (!s.writtenEndKnown || (s.writtenEndX == s.headEndX && s.writtenEndY == s.headEndY))
+        return false;
+    if (NcMoveLargerPart(double{fx} - s.writtenEndX, double{fy} - s.writtenEndY) < pitch - slack)
+        return false;
+    UnfoldRefuseLine(std::string("a record under M12 within the largest nibbling pitch (") + text +
+                     ") of where the controller measures it from, and not of the generated "
+                     "program's record before it (it writes no clamp block or positioning among "
+                     "the hits, and a mirrored list's hit where it lands): the generated program "
+                     "would stop there (147).");
     return true;
 }
 
@@ -207,15 +219,25 @@ void UnfoldM12HeadAt(double x, double y, int steps) {
     s.headEndKnown = true;
     s.headEndX = static_cast<float>(x);
     s.headEndY = static_cast<float>(y);
+    double wx = x, wy = y;
+    UnfoldMirrorPoint(wx, wy);
+    s.writtenEndKnown = true;
+    s.writtenEndX = static_cast<float>(wx);
+    s.writtenEndY = static_cast<float>(wy);
     s.headEndSlack = offRecordStep(s.headEndX) || offRecordStep(s.headEndY)
                          ? std::max(steps, 1) * recordStep() / 2.0
                          : 0.0;
 }
 
-bool UnfoldM12MoveRefused(double x, double y) {
+bool UnfoldM12MoveRefused(double x, double y, bool written) {
     UnfoldState& s = Unfold();
     if (UnfoldM12RecordRefused(x, y))
         return true;
+    if (written) {
+        s.writtenEndKnown = true;
+        s.writtenEndX = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
+        s.writtenEndY = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+    }
     s.headEndKnown = true;
     s.headEndX = singleOf(s.currentX, s.singleX, s.singleOfX);
     s.headEndY = singleOf(s.currentY, s.singleY, s.singleOfY);
@@ -321,7 +343,7 @@ void UnfoldPositionOnly() {
     double x = s.currentX, y = s.currentY;
     UnfoldMirrorPoint(x, y);
     // The controller keeps a record of the move, which its M12 check measures.
-    if (!s.contour && UnfoldM12MoveRefused(x, y))
+    if (!s.contour && UnfoldM12MoveRefused(x, y, false))
         return;
     if (!s.contour)
         return; // a move without output
@@ -350,14 +372,39 @@ void UnfoldCoordinateReference() {
     // The laser build cuts from the reference point as its zero.
     if (UnfoldCurrentBuild().g92ToZero)
         s.currentX = s.currentY = 0.0;
+    // A layout's sheet offset (G98) stays in the controller's reckoning, as in the laser head's
+    // section: the origin is 0 until a G93 measures it from the offset again.
     s.headOffX = s.headOffY = 0.0;
     s.originX = s.originY = 0.0;
-    s.layoutX = s.layoutY = 0.0;
-    s.offsetX = s.offsetY = 0.0;
+    s.offsetX = -s.layoutX;
+    s.offsetY = -s.layoutY;
     s.pendingX = s.currentX;
     s.pendingY = s.currentY;
     UnfoldEmit();
 }
+
+namespace {
+
+// One axis of G93 as the controller reads it. Once a G98 gave a sheet offset, the origin is
+// measured from it, in G91 too, where the offset counts again on top of the origin before; within
+// a layout's walk it is measured from the part's place, G91 or not, and the origin the walk leaves
+// behind takes the word as outside it.
+void originAxis(double v, bool incremental, double layout, double sheetOffset, double& origin,
+                double& offset, double& base) {
+    const UnfoldState& s = Unfold();
+    if (!s.layoutOffsetGiven) {
+        origin = v + (incremental ? origin : 0.0);
+    } else if (!s.layoutRunning) {
+        origin = v + sheetOffset + (incremental ? origin : 0.0);
+        base = origin;
+    } else {
+        origin = v + layout;
+        base = v + sheetOffset + (incremental ? base : 0.0);
+    }
+    offset = origin - layout;
+}
+
+} // namespace
 
 void UnfoldOriginOffset() {
     UnfoldState& s = Unfold();
@@ -365,15 +412,15 @@ void UnfoldOriginOffset() {
     if (!s.rotation)
         s.rotationCentreFollowsX = s.rotationCentreFollowsY = true;
     if (const UnfoldWord* x = UnfoldPresent('X')) {
-        const double v = UnfoldLengthValue(*x);
-        s.offsetX = s.words.xIncremental ? s.offsetX + v : v;
-        s.currentX = s.originX = s.layoutX + s.offsetX;
+        originAxis(UnfoldLengthValue(*x), s.words.xIncremental, s.layoutX, s.layoutFirstX,
+                   s.originX, s.offsetX, s.layoutBaseX);
+        s.currentX = s.originX;
         s.headOffX = 0.0;
     }
     if (const UnfoldWord* y = UnfoldPresent('Y')) {
-        const double v = UnfoldLengthValue(*y);
-        s.offsetY = s.words.yIncremental ? s.offsetY + v : v;
-        s.currentY = s.originY = s.layoutY + s.offsetY;
+        originAxis(UnfoldLengthValue(*y), s.words.yIncremental, s.layoutY, s.layoutFirstY,
+                   s.originY, s.offsetY, s.layoutBaseY);
+        s.currentY = s.originY;
         s.headOffY = 0.0;
     }
 }

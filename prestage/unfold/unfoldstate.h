@@ -247,6 +247,11 @@ struct UnfoldState {
     bool headEndKnown = false;
     double headEndX = 0.0, headEndY = 0.0;
     double headEndSlack = 0.0;
+    // Where the generated program's last record under M12 left its head, which it measures the
+    // next from: a mirrored list's hit where it lands, and no clamp block or positioning (the
+    // generators write none).
+    bool writtenEndKnown = false;
+    double writtenEndX = 0.0, writtenEndY = 0.0;
     // The current position as the controller holds it, in single precision summed word by word,
     // while `currentX`/`currentY` are still the values it was summed to (else their rounding).
     float singleX = 0.0f, singleY = 0.0f;
@@ -279,7 +284,7 @@ struct UnfoldState {
     // 0 again once a position of its own is given.
     double headOffX = 0.0, headOffY = 0.0;
     double layoutX = 0.0, layoutY = 0.0;       // layout origin: the current part of a G98 layout
-    double offsetX = 0.0, offsetY = 0.0;       // sum of the G93 offsets since the last G92
+    double offsetX = 0.0, offsetY = 0.0;       // the origin less the layout origin (G93, G92)
     double referenceX = 0.0, referenceY = 0.0; // the last G92
     bool programEnd = false;                   // the G50 statement was processed
 
@@ -296,6 +301,11 @@ struct UnfoldState {
     bool rotationCentreFollowsX = true, rotationCentreFollowsY = true, rotationCentreSet = false;
     bool layoutGiven = false; // a G98 layout is in force: macros below 60 are only stored
     double layoutFirstX = 0.0, layoutFirstY = 0.0; // the first part's position (G98 X, Y)
+    // A G98 gave X or Y: the controller measures G93 from that sheet offset from then on.
+    bool layoutOffsetGiven = false;
+    // The origin the controller comes back to after a layout's walk: the one a G98 or a G93
+    // outside a walk set, or a G93 among the walk's lines (a G92 leaves it).
+    double layoutBaseX = 0.0, layoutBaseY = 0.0;
     double layoutPitchX = 0.0, layoutPitchY = 0.0;
     int layoutCountX = 0, layoutCountY = 0; // further parts along X and Y
     int startCorner = 1;

@@ -203,8 +203,9 @@ bool UnfoldM12Check(double d, double degrees);
 // G98).
 bool UnfoldM12RecordRefused(double x, double y);
 // The same for a record that leaves the head at the current position (a hit, G70, G74, G16,
-// G05).
-bool UnfoldM12MoveRefused(double x, double y);
+// G05); `written`: the generated program writes it (a hit), else it measures its next record
+// from its last one (G70, G74 and G05 among the hits).
+bool UnfoldM12MoveRefused(double x, double y, bool written = true);
 // The check of a pattern's own record, (`dx`, `dy`) from the current position mirrored (the
 // controller's first hit or corner, in mirrored directions).
 bool UnfoldM12PatternRecordRefused(double dx, double dy);

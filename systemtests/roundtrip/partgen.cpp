@@ -53,6 +53,18 @@ class Refusals {
     Random* r_;
 };
 
+// A shear-proof length whose pitch, by the controller's overlap rule, is a whole number of the
+// interpreter's steps (`units` of them in one step of the lengths): walked from either end the hits
+// then round alike. An exact quotient takes another rule: left out.
+bool wholeOverlapPitch(int lengthSteps, int toolSteps, int units) {
+    const int e = lengthSteps - toolSteps;
+    const double f = e / (0.95 * toolSteps);
+    if (e <= 0 || std::fabs(f - std::round(f)) < 1e-3)
+        return false;
+    const int n = static_cast<int>(std::ceil(f));
+    return (e * units) % n == 0;
+}
+
 // Right triangles of whole sides: an arc's end on its circle at other angles than the axes.
 struct Offset {
     int x, y;
@@ -1813,16 +1825,10 @@ void Writer::positionLaser(std::vector<std::string>& out) {
 // ---- machine moves and program ends
 // ---------------------------------------------------------------------
 
-// A shear-proof length whose pitch, by the controller's overlap rule, is a whole number of the
-// interpreter's steps: walked from either end the hits then round alike. An exact quotient takes
-// another rule: left out.
+// A shear-proof length on a whole pitch of the interpreter's steps (hundredths of a millimetre,
+// thousandths of an inch).
 bool Writer::wholePitch(int lengthSteps, int toolSteps) const {
-    const int e = lengthSteps - toolSteps;
-    const double f = e / (0.95 * toolSteps);
-    if (e <= 0 || std::fabs(f - std::round(f)) < 1e-3)
-        return false;
-    const int n = static_cast<int>(std::ceil(f));
-    return (e * (inch_ ? 20 : 50)) % n == 0;
+    return wholeOverlapPitch(lengthSteps, toolSteps, inch_ ? 20 : 50);
 }
 
 // A side of a nibbled square, on a rounding tie or not, that the overlap rule steps by more than
@@ -2452,10 +2458,188 @@ void Writer::mcodesLaserEnd(std::vector<std::string>& out) {
 }
 
 // ---- a hit's move under M12
+// The records under M12 the controller measures beside the hits, from where the last hit or
+// pattern left the head: a tool change alone, G05 and G98 where the head went without a hit
+// (G72), the hit a stored list replays (W, or mirrored by G73) and the first hit after it, and a
+// pattern's own first record (a line of holes' first hole, a circle's centre, G66's first hit, a
+// nibbled line's first hit beside its line), each within the largest pitch or, seldom, beyond it
+// (147), and G25 or G27 beyond it (the roads refuse them among the punched hits anyway). Drawn
+// from numbers of their own; the words stay on the record's step, so that only the pitch decides.
+// Each record stands within the pitch of where the controller measures from and of where the
+// generated program's records leave the head: it has no G05 record, and writes a mirrored list's
+// hit where it lands, where the controller measures the next hit from the list's own (the roads
+// refuse a record beyond the pitch of the generated program's record before it, naming the line).
+class M12Records {
+  public:
+    // `tool` the tool in force (an index tool takes no tool change and no pattern here);
+    // `layout` whether a layout may be given (none was before).
+    M12Records(bool inch, int tool, bool layout, Random& r, const Refusals& seldom)
+        : inch_(inch), pitch_(inch ? 300 : 80), tool_(tool), layout_(layout), r_(r),
+          seldom_(seldom) {}
+
+    // Records from the head (hx, hy) where the hits left it, in steps of 0.1 mm or 0.001 inch
+    // (`everyKind`: each kind in turn, else a few drawn): `lines` gains them, `before` the list
+    // stored before M12 and `after` what follows M13.
+    void write(int hx, int hy, bool everyKind, std::vector<std::string>& lines,
+               std::vector<std::string>& before, std::vector<std::string>& after) {
+        bx_ = gx_ = hx;
+        by_ = gy_ = hy;
+        lines.push_back("G90");
+        // Each kind in turn: within the pitch, but for G25 or G27 (or G98) at the end.
+        const int every[] = {0, 1, r_.oneIn(2) ? 2 : 3, 4, r_.oneIn(2) ? 5 : 6};
+        const int count = everyKind ? 5 : r_.in(1, 3);
+        bool replayed = false;
+        for (int i = 0; i < count; ++i) {
+            const int kind = everyKind ? every[i] : r_.in(0, 6);
+            // G25 and G27 go beyond the pitch alone: the roads refuse them among the punched hits.
+            const bool beyond = everyKind ? kind == 5 : r_.oneIn(4) && seldom_.written(8);
+            int x = near(bx_, gx_), y = near(by_, gy_);
+            if (beyond) {
+                const int far = (r_.oneIn(2) ? 1 : -1) * (pitch_ + r_.in(1, pitch_ / 2));
+                if (r_.oneIn(2))
+                    x = bx_ + far;
+                else
+                    y = by_ + far;
+            }
+            const bool ownTool = tool_ >= 1 && tool_ <= 4;
+            if (kind == 0 && ownTool) {
+                // The tool change stands where the head went and is measured from the last hit.
+                lines.push_back("G72 " + point(x, y));
+                lines.push_back("T" + std::to_string(tool_));
+            } else if (kind == 1) {
+                // G05 stands where the head went and is measured from there on.
+                lines.push_back("G72 " + point(x, y));
+                lines.push_back(inch_ ? "G05 I8. J32. K5." : "G05 I200. J800. K5.");
+                bx_ = x, by_ = y;
+            } else if ((kind == 2 || kind == 3) && !replayed) {
+                replayed = true;
+                replay(kind == 3, x, y, lines, before);
+            } else if (kind == 4 && ownTool) {
+                pattern(x, y, lines);
+            } else if (kind == 5 && beyond) {
+                lines.push_back("G72 " + point(x, y));
+                lines.push_back(std::string(r_.oneIn(2) ? "G25" : "G27") + " X" +
+                                length(r_.in(-pitch_, pitch_)));
+            } else if (kind == 6 && layout_) {
+                // The layout's origin moves the part's zero point: the last record, taken back
+                // after M13.
+                const std::string words = inch_ ? " I4. J3. P1 K0" : " I100. J80. P1 K0";
+                lines.push_back("G98 " + point(x, y) + words);
+                after.push_back("G98 X0 Y0" + words);
+                break;
+            } else {
+                continue;
+            }
+            // The controller refuses the record beyond the pitch: nothing after it runs.
+            if (beyond)
+                break;
+        }
+        lines.push_back("G91");
+    }
+
+  private:
+    // A coordinate within the pitch of both a and b (no more than the pitch apart).
+    int near(int a, int b) {
+        return r_.in(std::max(a, b) - (pitch_ - 1), std::min(a, b) + (pitch_ - 1));
+    }
+    std::string length(int n) const {
+        char text[32];
+        std::snprintf(text, sizeof text, inch_ ? "%.3f" : "%.1f", n * (inch_ ? 0.001 : 0.1));
+        return text;
+    }
+    std::string point(int x, int y) const { return "X" + length(x) + " Y" + length(y); }
+
+    // A list of one hit stored before M12, replayed plain or mirrored about a vertical axis so
+    // that its hit stands at (x, y); then the first hit after it, which the controller measures
+    // from the list's own hit (unmirrored).
+    void replay(bool mirrored, int x, int y, std::vector<std::string>& lines,
+                std::vector<std::string>& before) {
+        int ownX = x;
+        if (mirrored) {
+            // Mirrored about X = width / 2 of the origin: the list's own hit lies beside it.
+            ownX = x + r_.in(-pitch_ / 2, pitch_ / 2);
+            lines.push_back("G73 Q2 X" + length(ownX + x) + " W4");
+        } else {
+            lines.push_back("W4");
+        }
+        before.insert(before.end(), {"U4", "G90 " + point(ownX, y), "V4"});
+        bx_ = gx_ = near(ownX, x), by_ = gy_ = near(y, y);
+        lines.push_back("G90 " + point(bx_, by_));
+    }
+
+    // A pattern whose own first record stands at (rx, ry), from where a G72 put the head; the
+    // head then stands where the pattern ends.
+    void pattern(int rx, int ry, std::vector<std::string>& lines) {
+        static const int kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+        const int a = r_.in(0, 3);
+        int px = rx, py = ry; // the head the pattern starts from
+        int ex = rx, ey = ry; // where it ends
+        std::string text;
+        switch (r_.in(0, 3)) {
+        case 0: { // a line of holes: its first hole one spacing on
+            const int s = r_.in(10, pitch_ - 1), k = r_.in(1, 3);
+            px = rx - s * kCos[a], py = ry - s * kSin[a];
+            text = "G28 I" + length(s) + " J" + std::to_string(a * 90) + ". K" + std::to_string(k);
+            ex = px + k * s * kCos[a], ey = py + k * s * kSin[a];
+            break;
+        }
+        case 1: { // a circle of four holes about the head: its record at the centre
+            const int radius = r_.in(10, pitch_ / 2);
+            text = "G26 I" + length(radius) + " J" + std::to_string(a * 90) + ". K4";
+            const int last = (a + 3) % 4;
+            ex = px + radius * kCos[last], ey = py + radius * kSin[last];
+            break;
+        }
+        case 2: { // G66: its first hit half the tool on, half its cross size beside the line
+            const int p = 2 * r_.in(pitch_ / 8, pitch_ / 2), q = 2 * r_.in(1, pitch_ / 2);
+            int length66 = 0;
+            for (int tries = 0; tries < 20 && length66 == 0; ++tries) {
+                const int l = r_.in(2 * p, 5 * p);
+                if (wholeOverlapPitch(l, p, inch_ ? 1 : 10))
+                    length66 = l;
+            }
+            if (length66 == 0)
+                return;
+            const int ax = p / 2, ay = q / 2; // along and across, turned by J
+            px = rx - (ax * kCos[a] - ay * kSin[a]);
+            py = ry - (ax * kSin[a] + ay * kCos[a]);
+            text = "G66 I" + length(length66) + " J" + std::to_string(a * 90) + ". P" + length(p) +
+                   " Q" + length(q);
+            ex = px + length66 * kCos[a], ey = py + length66 * kSin[a];
+            break;
+        }
+        default: { // a nibbled line: its first hit half its width beside the line, whole pitches
+            const int w = 2 * r_.in(5, pitch_ / 2), q = r_.in(pitch_ / 4, pitch_ - 1);
+            const int l = q * r_.in(1, 4);
+            const int side = (a + 1) % 4;
+            px = rx - w / 2 * kCos[side], py = ry - w / 2 * kSin[side];
+            text = "G69 I" + length(l) + " J" + std::to_string(a * 90) + ". P" + length(w) + " Q" +
+                   length(q);
+            ex = px + l * kCos[a], ey = py + l * kSin[a];
+            break;
+        }
+        }
+        lines.push_back("G72 " + point(px, py));
+        lines.push_back(text);
+        bx_ = gx_ = ex, by_ = gy_ = ey;
+    }
+
+    bool inch_;
+    int pitch_;
+    int tool_;
+    bool layout_;
+    Random& r_;
+    const Refusals& seldom_;
+    int bx_ = 0, by_ = 0; // where the controller measures the next record from
+    int gx_ = 0, gy_ = 0; // where the generated program's records left the head
+};
+
 // Hits under M12 after the punched section's last statement, before its end: the first at a
 // point of the part in G90 (not measured), then moves in G91 within the largest pitch and,
-// seldom, one beyond it, which the controller refuses (147).
-void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusals& refusals) {
+// seldom, one beyond it, which the controller refuses (147). Now and then, from numbers of their
+// own (`more`, `seldom`), the other records it measures among them (M12Records).
+void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusals& refusals,
+             Random& more, const Refusals& seldom, bool everyTime) {
     std::size_t at = punch.size();
     while (at > 0 && (punch[at - 1] == "G10" || punch[at - 1] == "G50" || punch[at - 1] == "M02" ||
                       punch[at - 1] == "M30"))
@@ -2468,15 +2652,22 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusa
     if (!std::regex_match(punch[at - 1], kFrom))
         return;
     std::string origin = "G93 X0 Y0";
+    int tool = 0;
+    bool layout = false;
+    static const std::regex kTool("(.* )?T([0-9]+)( .*)?");
     for (std::size_t i = 0; i < at; ++i) {
         if (punch[i].compare(0, 3, "G92") == 0)
             return;
+        layout = layout || punch[i].compare(0, 3, "G98") == 0;
         if (punch[i].compare(0, 3, "G93") == 0)
             origin = punch[i];
         if (punch[i].compare(0, 3, "M11") == 0 && punch[i].size() == 4 && punch[i] != "M110")
             origin.clear();
         if (punch[i] == "M110")
             origin = origin.empty() ? "G93 X0 Y0" : origin;
+        std::smatch m;
+        if (std::regex_match(punch[i], m, kTool))
+            tool = std::atoi(m[2].str().c_str());
     }
     if (origin != "G93 X0 Y0")
         return;
@@ -2492,13 +2683,24 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusa
     std::vector<std::string> lines = {"M12",
                                       "G90 " + (inch ? move(r.in(1000, 14000), r.in(1000, 9000))
                                                      : move(r.in(200, 3600), r.in(200, 2400)))};
+    // Where the head stands, in steps.
+    const std::string& first = lines.back();
+    int hx = static_cast<int>(std::lround(std::atof(first.c_str() + first.find('X') + 1) / step));
+    int hy = static_cast<int>(std::lround(std::atof(first.c_str() + first.find('Y') + 1) / step));
     // A move of exactly the pitch is left out: the controller's single-precision rounding decides
     // it, and that changes with the part's place on the sheet.
     const int within = pitch - 1;
     for (int n = r.in(1, 3); n > 0; --n) {
         const int x = r.in(-within, within), y = r.in(-within, within);
-        lines.push_back((lines.size() == 2 ? "G91 " : "") + move(x, y == 0 && x == 0 ? 1 : y));
+        const int dy = y == 0 && x == 0 ? 1 : y;
+        lines.push_back((lines.size() == 2 ? "G91 " : "") + move(x, dy));
+        hx += x, hy += dy;
     }
+    std::vector<std::string> before, after;
+    // The fixed seeds write them every time, and more of them, so that together they hold each.
+    if (everyTime || more.oneIn(2))
+        M12Records(inch, tool, !layout, more, seldom)
+            .write(hx, hy, everyTime, lines, before, after);
     if (r.oneIn(3) && refusals.written(8)) {
         const int beyond = pitch + r.in(1, pitch / 2);
         lines.push_back(r.oneIn(2) ? move(r.in(-pitch, pitch), r.oneIn(2) ? beyond : -beyond)
@@ -2506,6 +2708,8 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusa
     }
     lines.push_back("G90");
     lines.push_back("M13");
+    lines.insert(lines.begin(), before.begin(), before.end());
+    lines.insert(lines.end(), after.begin(), after.end());
     punch.insert(punch.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
 }
 
@@ -2577,8 +2781,12 @@ roundtrip::Row Generate(std::uint64_t seed, const Forms& forms) {
             row.punch.push_back(l.substr(from));
         }
         Random hitsM12(seed ^ 0x1212121221212121ull);
+        Random recordsM12(seed ^ 0x1313131331313131ull), refusalsM12(seed ^ 0x1414141441414141ull);
+        const Refusals seldomM12(forms.seldomRefusals && seed > kFixedSeeds ? &refusalsM12
+                                                                            : nullptr);
         if (forms.m12Hits && hitsM12.oneIn(4))
-            m12Hits(row.punch, row.inch, hitsM12, refusals);
+            m12Hits(row.punch, row.inch, hitsM12, refusals, recordsM12, seldomM12,
+                    seed <= kFixedSeeds);
         if (writer.combinationOnly())
             row.roads = {roundtrip::Road::Combination};
     } else if (forms.tableA && r.oneIn(8)) {

@@ -95,6 +95,9 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     // Hits under M12 moving within the largest pitch, and one moving beyond it (the moves after
     // the first hit, which is not measured).
     bool m12Within = false, m12Beyond = false;
+    // The other records under M12 the controller measures (the form's lines from M12 to M13, on
+    // a machine with a largest pitch).
+    std::string m12Lines = "\n";
     // Pattern words on a rounding tie (more places than the unit's resolution) in each kind of
     // pattern, in a stored list and in inches.
     std::set<std::string> tied;
@@ -158,6 +161,8 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
             underM12 = (l == "M12" && i + 1 < row.punch.size() &&
                         row.punch[i + 1].compare(0, 5, "G90 X") == 0) ||
                        (underM12 && l != "M13");
+            if (underM12 && pitch)
+                m12Lines += l + "\n";
             if (!underM12 || !pitch || (l[0] != 'X' && l.compare(0, 5, "G91 X") != 0))
                 continue;
             m12Within = true;
@@ -274,6 +279,18 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(nibblingWithoutPitch);
     EXPECT_TRUE(m12Within);
     EXPECT_TRUE(m12Beyond);
+    const std::vector<std::pair<std::string, std::regex>> m12Records = {
+        {"a tool change alone", std::regex("\nG72 [^\n]*\nT[1-4]\n")},
+        {"G05", std::regex("\nG72 [^\n]*\nG05 I")},
+        {"G25 or G27", std::regex("\nG72 [^\n]*\nG2[57] X")},
+        {"G98", std::regex("\nG98 X")},
+        {"a list replayed, and a hit after it", std::regex("\nW4\nG90 X")},
+        {"a list replayed mirrored, and a hit after it",
+         std::regex("\nG73 Q2 X[^\n]* W4\nG90 X")},
+        {"a pattern's own record", std::regex("\nG72 [^\n]*\nG(26|28|66|69) ")},
+    };
+    for (const auto& [name, form] : m12Records)
+        EXPECT_TRUE(std::regex_search(m12Lines, form)) << "under M12: " << name;
     for (const char* kind :
          {"circle", "line", "arc", "grid", "nibbling", "shapes", "layout", "stored list", "inch"})
         EXPECT_TRUE(tied.count(kind)) << "pattern words on a tie: " << kind;
@@ -313,6 +330,15 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
     EXPECT_TRUE(std::regex_search(laserLines, std::regex("\nG92 X[-0-9.]+\n"))) << "laser G92 X";
     // The same seed, the same program.
     EXPECT_EQ(lines(partgen::Generate(7).laser), lines(partgen::Generate(7).laser));
+}
+
+// Generating a program alone takes no time: seeds beyond the fixed ones, a program from each
+// (seed 506,166 drew a G22 in place of a nibbled line one step long and divided by zero).
+TEST(PartGen, EverySeedGivesAProgram) {
+    for (std::uint64_t seed = 506001; seed <= 507000; ++seed) {
+        const roundtrip::Row row = partgen::Generate(seed);
+        EXPECT_FALSE(row.punch.empty() && row.laser.empty()) << "seed " << seed;
+    }
 }
 
 // The G22 form: seeds whose line to its point the generator once wrote wrongly, and the line it

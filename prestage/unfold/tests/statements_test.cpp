@@ -222,17 +222,19 @@ TEST_F(Statements, Nibbling) {
     }
 }
 
-// G67 inside a mirrored call: type 2 negates I for good, so the next G67 without I runs the other
-// way.
+// G67 inside a mirrored call: type 2 negates I for its own ring, and the words stay as written
+// (the controller keeps them so), so that a later G67 without I is mirrored from them again.
 TEST_F(Statements, MirroredRectangleKeepsItsSides) {
     UnfoldState& s = Unfold();
     s.mirror = true;
     s.mirrorType = 2;
     s.mirrorWidth = 100.0;
     program({"G70 X10. Y10. T102", "G67 I40. J20. P10."});
-    expectNear(s.nibLength, -40.0, "I after the mirrored G67");
+    expectNear(s.nibLength, 40.0, "I after the mirrored G67");
     expectNear(s.nibSecond, 20.0, "J after the mirrored G67");
+    expectNear(s.toolP, 10.0, "P after the mirrored G67");
     expectNear(s.currentX, 10.0, "the position stays");
+    EXPECT_NE(endLines().find(" 5=-40000 6=20000 "), std::string::npos) << "the ring runs to -X";
 }
 
 // The numbered errors of the handlers: the M12 pitch (lifted on a KALDER-list machine), the
