@@ -325,7 +325,13 @@ void UnfoldPlainHit() {
     if (s.originAtHole || s.words.xIncremental || s.words.yIncremental) {
         // Kept to the library's thousandths, a generator would round the point a second time (a
         // G91 hit from where an arc of holes left the head, 234.8646 + 4.3, is 239.16 to the
-        // controller, 239.165 to the library and 239.17 to a generator).
+        // controller, 239.165 to the library and 239.17 to a generator). The controller records
+        // the word summed with the hole or the head in single precision: a list's hit at a grid's
+        // hole, 4.1595 - 0.36, is 3.7994999 to it and 3.800 summed in double.
+        if (!s.mirror) {
+            x = singleOf(x, s.singleX, s.singleOfX);
+            y = singleOf(y, s.singleY, s.singleOfY);
+        }
         x = UnfoldAsRecorded(x);
         y = UnfoldAsRecorded(y);
     }

@@ -2482,8 +2482,8 @@ class M12Records {
     // stored before M12 and `after` what follows M13.
     void write(int hx, int hy, bool everyKind, std::vector<std::string>& lines,
                std::vector<std::string>& before, std::vector<std::string>& after) {
-        bx_ = gx_ = hx;
-        by_ = gy_ = hy;
+        bx_ = gx_ = headX_ = hx;
+        by_ = gy_ = headY_ = hy;
         lines.push_back("G90");
         // Each kind in turn: within the pitch, but for G25 or G27 (or G98) at the end.
         const int every[] = {0, 1, r_.oneIn(2) ? 2 : 3, 4, r_.oneIn(2) ? 5 : 6};
@@ -2506,11 +2506,12 @@ class M12Records {
                 // The tool change stands where the head went and is measured from the last hit.
                 lines.push_back("G72 " + point(x, y));
                 lines.push_back("T" + std::to_string(tool_));
+                headX_ = x, headY_ = y;
             } else if (kind == 1) {
                 // G05 stands where the head went and is measured from there on.
                 lines.push_back("G72 " + point(x, y));
                 lines.push_back(inch_ ? "G05 I8. J32. K5." : "G05 I200. J800. K5.");
-                bx_ = x, by_ = y;
+                bx_ = headX_ = x, by_ = headY_ = y;
             } else if ((kind == 2 || kind == 3) && !replayed) {
                 replayed = true;
                 replay(kind == 3, x, y, lines, before);
@@ -2526,6 +2527,7 @@ class M12Records {
                 const std::string words = inch_ ? " I4. J3. P1 K0" : " I100. J80. P1 K0";
                 lines.push_back("G98 " + point(x, y) + words);
                 after.push_back("G98 X0 Y0" + words);
+                headX_ = x, headY_ = y;
                 break;
             } else {
                 continue;
@@ -2535,6 +2537,15 @@ class M12Records {
                 break;
         }
         lines.push_back("G91");
+    }
+
+    // A G91 move from where the records left the head, `beyond` steps (signed) past where the
+    // controller measures the next hit from along the axis (`alongX`) and past the head too: after
+    // a tool change alone or a layout the head stands elsewhere (seed 920300: X11.1 from the
+    // layout's point was 8.0 from the last hit, which some places run and others stop at).
+    int beyondBoth(bool alongX, int beyond) const {
+        const int head = alongX ? headX_ : headY_, from = alongX ? bx_ : by_;
+        return (beyond > 0 ? std::max(head, from) : std::min(head, from)) + beyond - head;
     }
 
   private:
@@ -2563,7 +2574,7 @@ class M12Records {
             lines.push_back("W4");
         }
         before.insert(before.end(), {"U4", "G90 " + point(ownX, y), "V4"});
-        bx_ = gx_ = near(ownX, x), by_ = gy_ = near(y, y);
+        bx_ = gx_ = headX_ = near(ownX, x), by_ = gy_ = headY_ = near(y, y);
         lines.push_back("G90 " + point(bx_, by_));
     }
 
@@ -2621,7 +2632,7 @@ class M12Records {
         }
         lines.push_back("G72 " + point(px, py));
         lines.push_back(text);
-        bx_ = gx_ = ex, by_ = gy_ = ey;
+        bx_ = gx_ = headX_ = ex, by_ = gy_ = headY_ = ey;
     }
 
     bool inch_;
@@ -2630,14 +2641,16 @@ class M12Records {
     bool layout_;
     Random& r_;
     const Refusals& seldom_;
-    int bx_ = 0, by_ = 0; // where the controller measures the next record from
-    int gx_ = 0, gy_ = 0; // where the generated program's records left the head
+    int bx_ = 0, by_ = 0;       // where the controller measures the next record from
+    int gx_ = 0, gy_ = 0;       // where the generated program's records left the head
+    int headX_ = 0, headY_ = 0; // where the head stands, which a G91 move starts from
 };
 
 // Hits under M12 after the punched section's last statement, before its end: the first at a
 // point of the part in G90 (not measured), then moves in G91 within the largest pitch and,
-// seldom, one beyond it, which the controller refuses (147). Now and then, from numbers of their
-// own (`more`, `seldom`), the other records it measures among them (M12Records).
+// seldom, one beyond it (after the other records, beyond both the head and the last hit the
+// controller measures from), which the controller refuses (147). Now and then, from numbers of
+// their own (`more`, `seldom`), the other records it measures among them (M12Records).
 void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusals& refusals,
              Random& more, const Refusals& seldom, bool everyTime) {
     std::size_t at = punch.size();
@@ -2698,13 +2711,19 @@ void m12Hits(std::vector<std::string>& punch, bool inch, Random& r, const Refusa
     }
     std::vector<std::string> before, after;
     // The fixed seeds write them every time, and more of them, so that together they hold each.
+    M12Records records(inch, tool, !layout, more, seldom);
     if (everyTime || more.oneIn(2))
-        M12Records(inch, tool, !layout, more, seldom)
-            .write(hx, hy, everyTime, lines, before, after);
+        records.write(hx, hy, everyTime, lines, before, after);
     if (r.oneIn(3) && refusals.written(8)) {
         const int beyond = pitch + r.in(1, pitch / 2);
-        lines.push_back(r.oneIn(2) ? move(r.in(-pitch, pitch), r.oneIn(2) ? beyond : -beyond)
-                                   : move(r.oneIn(2) ? beyond : -beyond, r.in(-pitch, pitch)));
+        // (The numbers drawn in the order the seeds' programs were written with.)
+        if (r.oneIn(2)) {
+            const int y = records.beyondBoth(false, r.oneIn(2) ? beyond : -beyond);
+            lines.push_back(move(r.in(-pitch, pitch), y));
+        } else {
+            const int y = r.in(-pitch, pitch);
+            lines.push_back(move(records.beyondBoth(true, r.oneIn(2) ? beyond : -beyond), y));
+        }
     }
     lines.push_back("G90");
     lines.push_back("M13");

@@ -362,6 +362,28 @@ TEST(PartGen, LinesToTheirPointsAreWrittenAsDrawn) {
     }
 }
 
+// The move beyond the largest pitch under M12 after the other records: beyond where the
+// controller measures it from (the last hit), not only beyond the head, which a tool change alone
+// or a layout leaves elsewhere. The controller must stop there (147) on every road that runs it.
+TEST(PartGen, AMoveBeyondThePitchUnderM12IsBeyondWhereTheControllerMeasures) {
+    const struct {
+        std::uint64_t seed;
+        const char* why;
+    } kCases[] = {
+        {920300, "after a layout (G98), X11.1 from its point was 8.0 from the last hit"},
+    };
+    roundtrip::Runner runner;
+    for (const auto& c : kCases) {
+        const roundtrip::Row row = partgen::Generate(c.seed);
+        ASSERT_FALSE(row.roads.empty());
+        const roundtrip::Verdict v = runner.run(row, row.roads.front());
+        ASSERT_FALSE(HasFatalFailure()) << "seed " << c.seed;
+        EXPECT_TRUE(v.controllerRefused && v.controllerError.find("147") != std::string::npos)
+            << "seed " << c.seed << ": " << c.why << "\n"
+            << roundtrip::DifferenceText(row, row.roads.front(), v);
+    }
+}
+
 TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
     const Seeds seeds = seedsAsked();
     roundtrip::Runner runner;
