@@ -388,6 +388,7 @@ class Writer {
     bool untied_ = false;           // the words are written as drawn
     mutable bool lastTied_ = false; // the last word was moved onto a tie
     bool patternTied_ = false;      // the last punched pattern holds a word on a tie
+    bool zeroStepTied_ = false;     // a punched arc of holes stepped by 0 moved onto a tie
     int arcs_ = 0;                  // the laser arcs written
 
     KeptPunchWords keptPunch_;
@@ -662,6 +663,9 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         // (The whole way round: its step stays 45 degrees.)
         const double step =
             punchWord(w, k.angleStep, "P", p, round ? deg(p) : tieDeg(deg(p)), -60, 60);
+        // The controller keeps that step for an arc of shapes that leaves P out, and records a
+        // step of 0 moved onto a tie as 0, which the roads refuse there (seed 711,424).
+        zeroStepTied_ = zeroStepTied_ || (k.angleStep.tied && k.angleStep.value == 0.0);
         // A count of up to 8 kept from a circle of holes may take the arc the whole way round too.
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * step) * kRadians;
@@ -962,9 +966,12 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
             else
                 k = -k, p = -std::abs(p);
         }
+        // (Its own step of 0 is not moved onto a tie, nor left out after a punched one moved so:
+        // the controller records it as 0, which the roads refuse; a refused row shows it.)
+        const std::string step = "P" + (p != 0 ? tieDeg(deg(p)) : deg(p));
         text = "G129" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
                word("J" + tieDeg(deg(r_.in(0, 72) * 5))) +
-               word("P" + (p != 0 ? tieDeg(deg(p)) : deg(p))) + word("K" + std::to_string(k));
+               (zeroStepTied_ ? " " + step : word(step)) + word("K" + std::to_string(k));
         break;
     }
     default: { // a grid
