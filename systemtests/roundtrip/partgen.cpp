@@ -732,8 +732,9 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
         // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
         const bool onGrid =
             std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
-        // (Not from a head a pattern of words on a tie left: the line to the point would be no
-        // whole step long, which the road refuses; a refused row shows it.)
+        // (Not from a head a pattern of words on a tie left: the line to the point runs a hair off
+        // the axis, which the road carries as its G79 or hit by hit, as rows show, but hit by hit
+        // under M12 may move past the largest pitch, which the drawing does not work out.)
         if (forms_.lineToPoint && g22_ && onGrid && !headTied && g22_->oneIn(4)) {
             const int axis = g22_->in(0, 3), reach = std::abs(i);
             // (A line of 1 is never short: it has no whole step to leave out.)
