@@ -457,18 +457,21 @@ void UnfoldOverlapRectangle() {
 namespace {
 
 // The line of G69 or G79 (G22's too) from its words in the state: length, angle, width, pitch.
-void nibbledLine(bool g69) {
+// G22's length and direction are the controller's own reading of the line to its point, which it
+// keeps in double precision (`worked`), not words it holds.
+void nibbledLine(bool g69, bool worked = false) {
     UnfoldState& s = Unfold();
     if (pitchRefused(g69, s.nibPitch, s.lineAngle))
         return;
+    const double heldLength = worked ? s.nibLength : NcHeld(s.nibLength);
+    const double heldAngle = worked ? s.lineAngle : NcHeld(s.lineAngle);
     // The controller's hits from the words as held, and from the words the line carries.
     if (UnfoldCurrentBuild().build != UnfoldBuild::HitList && s.nibPitch != 0.0 &&
         hitByHit(pathsFromHeads([&](float x, float y, bool written) {
             return written
                        ? linePath(NcHeld(lineLength(s.nibLength)), NcHeld(lineAngle(s.lineAngle)),
                                   NcHeld(lineLength(s.toolP)), NcHeld(lineLength(s.nibPitch)), x, y)
-                       : linePath(NcHeld(s.nibLength), NcHeld(s.lineAngle), NcHeld(s.toolP),
-                                  NcHeld(s.nibPitch), x, y);
+                       : linePath(heldLength, heldAngle, NcHeld(s.toolP), NcHeld(s.nibPitch), x, y);
         }))) {
         UnfoldPunchedPatternMove(s.statement);
         return;
@@ -515,12 +518,6 @@ void nibbledLine(bool g69) {
     UnfoldPunchedPatternMove(s.statement);
 }
 
-// A whole number of `step` within float noise.
-bool onStep(double value, double step) {
-    const double n = value / step;
-    return std::fabs(n - std::round(n)) < 1e-3;
-}
-
 } // namespace
 
 void UnfoldNibbleLine() {
@@ -551,21 +548,13 @@ void UnfoldLineToPointPattern() {
     UnfoldReadLength('Q', s.nibPitch);
     double length = 0.0, degrees = 0.0;
     UnfoldLineToPoint(length, degrees);
-    // It goes out as the G79 of its length and direction, which the controller punches alike
-    // where the written words are the controller's own: a length on the records' step and a
-    // direction on the thousandths of a degree a line holds.
-    if (!onStep(length, s.setup.inch ? 0.001 : 0.01) || !onStep(degrees, 0.001)) {
-        UnfoldRefuseLine("G22 cannot be carried: its line from where the head stands to its point "
-                         "is not a whole step of the controller's records long, or its direction "
-                         "no whole thousandth of a degree, and a G79 written for it would punch "
-                         "elsewhere.");
-        return;
-    }
+    // It goes out as the G79 of its length and direction where the controller records the same
+    // hits for that G79 as for the G22 (the line compares the two paths), else hit by hit.
     // The controller's G22 keeps the G79's own length and direction words.
     const double keptLength = s.nibLength, keptAngle = s.lineAngle;
     s.nibLength = length;
     s.lineAngle = degrees;
-    nibbledLine(false);
+    nibbledLine(false, true);
     s.nibLength = keptLength;
     s.lineAngle = keptAngle;
 }

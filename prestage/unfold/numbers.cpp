@@ -38,6 +38,11 @@ std::int32_t UnfoldAngleCode(double degrees) {
     return held(Unfold().contour ? v * 10 : v);
 }
 
+std::int32_t UnfoldTurnCode(double degrees) {
+    const long long v = NcRecordAngle(NcHeld(degrees)) % 36000;
+    return held(Unfold().contour ? v * 10 : v);
+}
+
 std::int32_t UnfoldLibraryLength(double value) {
     if (Unfold().setup.inch)
         return sRealToMilli(value);

@@ -279,7 +279,7 @@ bool UnfoldMergesWithPendingHit() {
         return true;
     // An index tool's hit at another angle than the pattern's stays a hit of its own: item 15 as
     // the line builder finishes it (a rotated call's turn added, thousandths of a degree).
-    std::int64_t angle = UnfoldAngleCode(s.cValue);
+    std::int64_t angle = UnfoldTurnCode(s.cValue);
     if (s.rotation)
         angle = (angle + UnfoldAngleCode(s.rotationAngle)) % 36000;
     return nssource::itemValue(line.bytes, first + 12) ==

@@ -401,6 +401,9 @@ void UnfoldFinishLine();
 std::int32_t UnfoldCoordinate(double value);
 // Angle encoding: hundredths of a degree, remainder of 36000 (sign kept); times 10 in contour mode.
 std::int32_t UnfoldAngleCode(double degrees);
+// An index tool's turn as the controller records it: held in single precision and rounded by its
+// rule (80.0049 is 80.00, where the angle encoding's rounding gives 80.01); encoded as above.
+std::int32_t UnfoldTurnCode(double degrees);
 // The library length value: thousandths in inch work, hundredths times 10 in millimetre work.
 std::int32_t UnfoldLibraryLength(double value);
 // A length at the controller's resolution (0.01 mm, 0.001 inch), where the controller stands after

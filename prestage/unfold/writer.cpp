@@ -239,7 +239,7 @@ int UnfoldEmit() {
     r.y = UnfoldCoordinate(s.pendingY);
     r.tool = s.tool;
     r.cState = s.cState;
-    r.angle = UnfoldAngleCode(s.cValue);
+    r.angle = UnfoldTurnCode(s.cValue);
     if (s.status == 0) {
         // After an error the record keeps the error's line numbers for the report.
         r.line1 = static_cast<std::int16_t>(s.lineNo);

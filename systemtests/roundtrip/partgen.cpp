@@ -388,6 +388,7 @@ class Writer {
     bool untied_ = false;           // the words are written as drawn
     mutable bool lastTied_ = false; // the last word was moved onto a tie
     bool patternTied_ = false;      // the last punched pattern holds a word on a tie
+    bool zeroStepTied_ = false;     // a punched arc of holes stepped by 0 moved onto a tie
     int arcs_ = 0;                  // the laser arcs written
 
     KeptPunchWords keptPunch_;
@@ -662,6 +663,9 @@ void Writer::holePattern(std::vector<std::string>& out, int code, int& tool,
         // (The whole way round: its step stays 45 degrees.)
         const double step =
             punchWord(w, k.angleStep, "P", p, round ? deg(p) : tieDeg(deg(p)), -60, 60);
+        // The controller keeps that step for an arc of shapes that leaves P out, and records a
+        // step of 0 moved onto a tie as 0, which the roads refuse there (seed 711,424).
+        zeroStepTied_ = zeroStepTied_ || (k.angleStep.tied && k.angleStep.value == 0.0);
         // A count of up to 8 kept from a circle of holes may take the arc the whole way round too.
         const double holes = punchWord(w, k.count, "K", kk, std::to_string(kk), 1, 8);
         const double last = (start + (holes - 1) * step) * kRadians;
@@ -728,8 +732,9 @@ void Writer::nibblePattern(std::vector<std::string>& out, int kind, int width) {
         // Its X and Y are the grids' I and J to the controller, which the next grid then gives.
         const bool onGrid =
             std::fabs(hx_ - std::round(hx_)) < 1e-9 && std::fabs(hy_ - std::round(hy_)) < 1e-9;
-        // (Not from a head a pattern of words on a tie left: the line to the point would be no
-        // whole step long, which the road refuses; a refused row shows it.)
+        // (Not from a head a pattern of words on a tie left: the line to the point runs a hair off
+        // the axis, which the road carries as its G79 or hit by hit, as rows show, but hit by hit
+        // under M12 may move past the largest pitch, which the drawing does not work out.)
         if (forms_.lineToPoint && g22_ && onGrid && !headTied && g22_->oneIn(4)) {
             const int axis = g22_->in(0, 3), reach = std::abs(i);
             // (A line of 1 is never short: it has no whole step to leave out.)
@@ -962,9 +967,12 @@ void Writer::pattern(std::vector<std::string>& out, bool allWords) {
             else
                 k = -k, p = -std::abs(p);
         }
+        // (Its own step of 0 is not moved onto a tie, nor left out after a punched one moved so:
+        // the controller records it as 0, which the roads refuse; a refused row shows it.)
+        const std::string step = "P" + (p != 0 ? tieDeg(deg(p)) : deg(p));
         text = "G129" + text + word("I" + tieLen(len(r_.in(10, 80)))) +
                word("J" + tieDeg(deg(r_.in(0, 72) * 5))) +
-               word("P" + (p != 0 ? tieDeg(deg(p)) : deg(p))) + word("K" + std::to_string(k));
+               (zeroStepTied_ ? " " + step : word(step)) + word("K" + std::to_string(k));
         break;
     }
     default: { // a grid

@@ -285,8 +285,7 @@ TEST(PartGen, TheFixedSeedsHoldEveryForm) {
         {"G25 or G27", std::regex("\nG72 [^\n]*\nG2[57] X")},
         {"G98", std::regex("\nG98 X")},
         {"a list replayed, and a hit after it", std::regex("\nW4\nG90 X")},
-        {"a list replayed mirrored, and a hit after it",
-         std::regex("\nG73 Q2 X[^\n]* W4\nG90 X")},
+        {"a list replayed mirrored, and a hit after it", std::regex("\nG73 Q2 X[^\n]* W4\nG90 X")},
         {"a pattern's own record", std::regex("\nG72 [^\n]*\nG(26|28|66|69) ")},
     };
     for (const auto& [name, form] : m12Records)
@@ -382,6 +381,27 @@ TEST(PartGen, AMoveBeyondThePitchUnderM12IsBeyondWhereTheControllerMeasures) {
             << "seed " << c.seed << ": " << c.why << "\n"
             << roundtrip::DifferenceText(row, row.roads.front(), v);
     }
+}
+
+// The controller keeps a punched arc's step of holes for an arc of shapes that leaves P out; a
+// step of 0 moved onto a tie (P0.005) it records as 0, which the roads refuse for the shapes: the
+// first arc of shapes after it writes its own step (seed 711,424 left it out).
+TEST(PartGen, AnArcOfShapesAfterAPunchedStepOfZeroOnATieWritesItsStep) {
+    const std::regex zeroOnTie("(^|\n)G29 [^\n]*P-?0[.]00[45]");
+    int seen = 0;
+    for (std::uint64_t seed = 711001; seed <= 712000; ++seed) {
+        const roundtrip::Row row = partgen::Generate(seed);
+        if (!std::regex_search(lines(row.punch), zeroOnTie))
+            continue;
+        ++seen;
+        for (const std::string& l : row.laser) {
+            if (l.rfind("G129", 0) != 0 && l.find(" G129") == std::string::npos)
+                continue;
+            EXPECT_NE(l.find(" P"), std::string::npos) << "seed " << seed << ": " << l;
+            break;
+        }
+    }
+    EXPECT_GT(seen, 0) << "no seed of the range wrote a punched step of 0 on a tie";
 }
 
 TEST(PartGen, EveryProgramRunsThroughItsRoadsAsThePartProgramCuts) {
