@@ -2490,8 +2490,8 @@ class M12Records {
     // stored before M12 and `after` what follows M13.
     void write(int hx, int hy, bool everyKind, std::vector<std::string>& lines,
                std::vector<std::string>& before, std::vector<std::string>& after) {
-        bx_ = gx_ = headX_ = hx;
-        by_ = gy_ = headY_ = hy;
+        bx_ = gx_ = headX_ = preX_ = hx;
+        by_ = gy_ = headY_ = preY_ = hy;
         lines.push_back("G90");
         // Each kind in turn: within the pitch, but for G25 or G27 (or G98) at the end.
         const int every[] = {0, 1, r_.oneIn(2) ? 2 : 3, 4, r_.oneIn(2) ? 5 : 6};
@@ -2503,11 +2503,16 @@ class M12Records {
             const bool beyond = everyKind ? kind == 5 : r_.oneIn(4) && seldom_.written(8);
             int x = near(bx_, gx_), y = near(by_, gy_);
             if (beyond) {
+                // Beyond every point the controller may measure from: the first G05 of a program
+                // leaves no record (the part's may be it), so the point before it counts too.
                 const int far = (r_.oneIn(2) ? 1 : -1) * (pitch_ + r_.in(1, pitch_ / 2));
+                auto past = [far](int a, int b, int c) {
+                    return (far > 0 ? std::max({a, b, c}) : std::min({a, b, c})) + far;
+                };
                 if (r_.oneIn(2))
-                    x = bx_ + far;
+                    x = past(bx_, gx_, preX_);
                 else
-                    y = by_ + far;
+                    y = past(by_, gy_, preY_);
             }
             const bool ownTool = tool_ >= 1 && tool_ <= 4;
             if (kind == 0 && ownTool) {
@@ -2516,9 +2521,11 @@ class M12Records {
                 lines.push_back("T" + std::to_string(tool_));
                 headX_ = x, headY_ = y;
             } else if (kind == 1) {
-                // G05 stands where the head went and is measured from there on.
+                // G05 stands where the head went and is measured from there on (but the first
+                // of a program: the point before it is kept for the move beyond the pitch).
                 lines.push_back("G72 " + point(x, y));
                 lines.push_back(inch_ ? "G05 I8. J32. K5." : "G05 I200. J800. K5.");
+                preX_ = bx_, preY_ = by_;
                 bx_ = headX_ = x, by_ = headY_ = y;
             } else if ((kind == 2 || kind == 3) && !replayed) {
                 replayed = true;
@@ -2649,8 +2656,9 @@ class M12Records {
     bool layout_;
     Random& r_;
     const Refusals& seldom_;
-    int bx_ = 0, by_ = 0;       // where the controller measures the next record from
-    int gx_ = 0, gy_ = 0;       // where the generated program's records left the head
+    int bx_ = 0, by_ = 0;     // where the controller measures the next record from
+    int preX_ = 0, preY_ = 0; // where it measured from before the last G05 (the first leaves none)
+    int gx_ = 0, gy_ = 0;     // where the generated program's records left the head
     int headX_ = 0, headY_ = 0; // where the head stands, which a G91 move starts from
 };
 

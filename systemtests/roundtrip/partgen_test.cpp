@@ -370,6 +370,8 @@ TEST(PartGen, AMoveBeyondThePitchUnderM12IsBeyondWhereTheControllerMeasures) {
         const char* why;
     } kCases[] = {
         {920300, "after a layout (G98), X11.1 from its point was 8.0 from the last hit"},
+        {1005129, "a G25 beyond the pitch from a program's first G05, which leaves no record: "
+                  "7.5 from the last hit, so the punched section's G25 refusal came first"},
     };
     roundtrip::Runner runner;
     for (const auto& c : kCases) {
