@@ -624,8 +624,9 @@ void circle() {
     s.headLeftByPattern = true;
     if (!arc)
         return;
-    // The head as the controller holds it (NcArith).
-    float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
+    // The head as the controller holds it (NcArith): its words summed in single precision.
+    float x, y;
+    UnfoldHeldHead(x, y);
     NcHeldSum(x, y, NcHeld(w.radius),
               (static_cast<double>(w.count) - 1) * NcHeld(w.step) + NcHeld(w.startAngle));
     s.currentX = x;
@@ -649,7 +650,10 @@ void g128() {
     p[3] = w.count + 1;
     write(atResolution(mirrored(w.first, w.second)));
     s.headLeftByPattern = true;
-    float x = NcHeld(s.currentX), y = NcHeld(s.currentY);
+    // From the head as the controller holds it: a word summed on a layout's origin in single
+    // precision may stand a hair from the exact sum, across a rounding tie.
+    float x, y;
+    UnfoldHeldHead(x, y);
     NcHeldSum(x, y, static_cast<double>(w.count) * NcHeld(w.pitch), NcHeld(w.angle));
     s.currentX = x;
     s.currentY = y;
