@@ -4,6 +4,7 @@
 #include "geometry/boolengine.h"
 
 #include "geometry/primitives.h"
+#include "geometry/regiontiles.h"
 #include "geometry/regionunion.h"
 
 #include <polyclipping/clipper.hpp>
@@ -157,25 +158,55 @@ class ResultBuilder {
         }
     }
 
+    // Whole rings as the tiles give them (outer rings counter-clockwise, holes clockwise), each
+    // hole with the outer ring it lies in. False, adding nothing, when a hole lies in none.
+    bool AddRings(ClipPaths rings) {
+        const std::vector<std::ptrdiff_t> parents = HoleParents(rings);
+        std::vector<std::vector<ClipPath>> holes(rings.size());
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            if (rings[i].size() < 3 || ClipperLib::Orientation(rings[i]))
+                continue;
+            if (parents[i] < 0)
+                return false;
+            holes[static_cast<std::size_t>(parents[i])].push_back(std::move(rings[i]));
+        }
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            if (rings[i].size() >= 3 && ClipperLib::Orientation(rings[i]))
+                AddPolygon(std::move(rings[i]), std::move(holes[i]));
+        return true;
+    }
+
+    // The outer rings (counter-clockwise) of whole rings as the tiles give them, each alone.
+    void AddOuterRings(ClipPaths rings) {
+        for (ClipPath& ring : rings)
+            if (ring.size() >= 3 && ClipperLib::Orientation(ring))
+                AddPolygon(std::move(ring), {});
+    }
+
   private:
-    // The outer contour counter-clockwise; for each hole a link from the outer vertex nearest to
-    // it, the hole clockwise and closed, and the link back. Islands inside holes stand alone.
+    // The outer contour and its holes as one polygon; islands inside holes stand alone.
     void AddOuter(const ClipPolyNode& node) {
         ClipPath outer = node.Contour;
         if (outer.size() < 3)
             return;
-        if (!ClipperLib::Orientation(outer))
-            ClipperLib::ReversePath(outer);
         std::vector<ClipPath> holes;
         for (const ClipPolyNode* hole : node.Childs) {
-            if (hole->Contour.size() >= 3) {
+            if (hole->Contour.size() >= 3)
                 holes.push_back(hole->Contour);
-                if (ClipperLib::Orientation(holes.back()))
-                    ClipperLib::ReversePath(holes.back());
-            }
             for (const ClipPolyNode* island : hole->Childs)
                 AddOuter(*island);
         }
+        AddPolygon(std::move(outer), std::move(holes));
+    }
+
+    // The outer contour counter-clockwise; for each hole a link from the outer vertex nearest to
+    // it, the hole clockwise and closed, and the link back.
+    void AddPolygon(ClipPath outer, std::vector<ClipPath> holes) {
+        if (!ClipperLib::Orientation(outer))
+            ClipperLib::ReversePath(outer);
+        for (ClipPath& hole : holes)
+            if (ClipperLib::Orientation(hole))
+                ClipperLib::ReversePath(hole);
         auto polygon = std::make_unique<G_Polygon>();
         if (holes.empty()) {
             for (const auto& v : outer)
@@ -306,10 +337,18 @@ void UniteLargestWhole(std::vector<ClipRegion> regions, ResultBuilder& builder) 
             largestCorner = low;
         }
     }
+    std::vector<ClipRegion> whole;
     if (largest != SIZE_MAX) {
-        std::vector<ClipRegion> whole;
         for (const std::size_t i : groups[largest])
             whole.push_back(std::move(regions[i]));
+        // A large field of cuts each over its neighbours is united tile by tile: one sweep of it
+        // makes an outline of a million vertices, rescanned at every piece joined to it.
+        ClipPaths rings;
+        if (UnitedInTilesBetter(whole) && UniteInTiles(whole, TileVertices(), rings) &&
+            builder.AddRings(std::move(rings)))
+            whole.clear();
+    }
+    if (!whole.empty()) {
         const ClipPaths united = UniteRegions(std::move(whole));
         NoteSweep(united);
         ClipperLib::Clipper c;
@@ -332,6 +371,13 @@ void UniteLargestWhole(std::vector<ClipRegion> regions, ResultBuilder& builder) 
                     fill.push_back(std::move(path));
             ClipRegion().swap(regions[i]);
             fills.push_back(std::move(fill));
+        }
+        // A large field gives its outer rings as the tiles join them: swept again with the
+        // groups of its layer, its outline would be rescanned at every piece joined to it.
+        ClipPaths rings;
+        if (UnitedInTilesBetter(fills) && UniteInTiles(fills, TileVertices(), rings)) {
+            builder.AddOuterRings(std::move(rings));
+            continue;
         }
         filled[g] = UniteRegions(std::move(fills));
     }
@@ -365,6 +411,23 @@ void UniteLargestWhole(std::vector<ClipRegion> regions, ResultBuilder& builder) 
             builder.AddOuterRings(tree);
         }
     }
+}
+
+// A large operand (a part's outline winding round a field of slugs) is corrected tile by tile:
+// one sweep of its offset rescans the outline at every piece it joins to it. False, adding
+// nothing, when the tiles do not join.
+bool CorrectedInTiles(const std::vector<BoolEngine::IntPath>& operand, double correction,
+                      ResultBuilder& builder) {
+    if (std::none_of(operand.begin(), operand.end(), [](const BoolEngine::IntPath& ring) {
+            return ring.size() > TiledRingFrom();
+        }))
+        return false;
+    ClipPaths rings;
+    for (const BoolEngine::IntPath& ring : operand)
+        rings.push_back(ClipPathOf(ring));
+    ClipPaths corrected;
+    return OffsetInTiles(rings, correction, TileVertices(), corrected) &&
+           builder.AddRings(std::move(corrected));
 }
 
 } // namespace
@@ -495,7 +558,12 @@ bool BoolEngine::Run(int kitCode, int) {
             // Each operand on its own: a part outline and its hole outlines stay apart.
             for (int group = 0; group < 2; ++group) {
                 for (std::size_t i = 0; i < groups_[group].size(); ++i) {
-                    ClipPaths region = OperandRegion(TakeRings(group, i));
+                    const std::vector<IntPath> operand = TakeRings(group, i);
+                    if (kitCode == kKitCorrection &&
+                        CorrectedInTiles(operand, settings_.correction, builder))
+                        continue;
+                    ClipPaths region = OperandRegion(operand);
+                    NoteSweep(region);
                     ClipPolyTree tree;
                     if (kitCode == kKitCorrection) {
                         ClipperLib::ClipperOffset offset;

@@ -3,6 +3,7 @@
 // checked by areas, counts and containment, never by the vertex order of the clipping library.
 #include "geometry/boolengine.h"
 #include "geometry/geometry.h"
+#include "geometry/regiontiles.h"
 #include "geometry/tests/printers.h"
 #include "testsupport/recordingsink.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using testsupport::RecordingSink;
@@ -387,6 +389,80 @@ TEST_F(BooleanTest, TheUnionCanGiveOnlyItsLargestResultWhole) {
     }
     // The whole union's ring holds the slugs its cuts leave.
     EXPECT_GT(slugs, 1000);
+}
+
+// A union or a correction too large for one sweep goes tile by tile and gives what one sweep
+// gives: the same results, each with as many holes, their areas to the tiles' rounding. A field
+// of thin circle cuts, each over its neighbours (the slugs between them are the holes), united as
+// the largest result and, inside a frame, as an outer ring of its own; a lone circle cut apart;
+// the field's whole result corrected. The limit is lowered so that the field takes some hundred
+// tiles.
+TEST_F(BooleanTest, AFieldTooLargeForOneSweepGoesTileByTile) {
+    auto field = [](ElementList& list, bool framed) {
+        if (framed)
+            Frame(list, 40, 30, [](double, double) { return false; });
+        auto circle = [&](double x, double y, double r) {
+            auto* c = new Circle;
+            c->SetCentre(x, y);
+            c->SetRadius(r);
+            c->SetWidth(0.01);
+            c->SetOperandA(true);
+            list.AddTail(c);
+        };
+        for (int i = 0; i < 11; ++i)
+            for (int j = 0; j < 8; ++j)
+                circle(4 + 3.1 * i + 1.5 * (j % 2), 4 + 3.1 * j, 2.2);
+        circle(framed ? 50 : 60, 5, 1);
+    };
+    struct Result {
+        double area;
+        int links;
+    };
+    auto run = [&](std::size_t tiledFrom, bool framed, int operation) {
+        const std::size_t previous = TiledVerticesFrom();
+        SetTiledVerticesFrom(tiledFrom);
+        TakeLargestSweep();
+        ElementList list;
+        field(list, framed);
+        scope_.Settings().SetOuterRingsBeyondLargest(true);
+        list.Operation(kUnionOperation, kOperandAFlag, kOperandBFlag, 0, false, 1);
+        scope_.Settings().SetOuterRingsBeyondLargest(false);
+        if (operation == kCorrectionOperation) {
+            // The largest result alone, with its holes.
+            while (list.GetCount() > 1)
+                list.Delete(list.GetElements().back().get());
+            Head(list)->SetOperandA(true);
+            TakeLargestSweep();
+            list.Operation(kCorrectionOperation, kOperandAFlag, kOperandBFlag, 0, false, 1);
+        }
+        SetTiledVerticesFrom(previous);
+        std::vector<Result> results;
+        for (const auto& e : list.GetElements())
+            if (const auto* b = dynamic_cast<const Boundary*>(e.get()))
+                results.push_back({b->GetPolygon()->GetArea(), LinkEdges(*b->GetPolygon())});
+        return std::pair{results, TakeLargestSweep()};
+    };
+    for (const bool framed : {false, true}) {
+        for (const int operation : {kUnionOperation, kCorrectionOperation}) {
+            if (framed && operation == kCorrectionOperation)
+                continue;
+            SCOPED_TRACE(std::string(framed ? "framed " : "") +
+                         (operation == kUnionOperation ? "union" : "correction"));
+            const auto [swept, whole] = run(std::size_t{1} << 40, framed, operation);
+            const auto [tiled, largest] = run(2048, framed, operation);
+            ASSERT_EQ(tiled.size(), swept.size());
+            for (std::size_t i = 0; i < swept.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(tiled[i].links, swept[i].links);
+                EXPECT_NEAR(tiled[i].area, swept[i].area, 1e-3);
+            }
+            // The slugs the field's result holds (framed, the field gives its outer ring only),
+            // and no sweep of the operation as large as the one the tiles spare.
+            if (!framed)
+                EXPECT_GT(swept[0].links, 100);
+            EXPECT_LT(largest, whole / 4);
+        }
+    }
 }
 
 TEST_F(BooleanTest, DirectionOfTheOperandsDoesNotMatter) {

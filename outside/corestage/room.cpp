@@ -1,6 +1,7 @@
 // The room of a part: its piece united with the footprints of its program's hits and cuts.
 #include "outside/corestage/room.h"
 
+#include "geometry/regiontiles.h"
 #include "geometry/regionunion.h"
 
 #include <polyclipping/clipper.hpp>
@@ -139,6 +140,25 @@ std::vector<Ring> clippedTo(const std::vector<Ring>& rings, const Box& box) {
     return rings2;
 }
 
+template <class Rings> std::size_t largestRing(const Rings& rings) {
+    std::size_t n = 0;
+    for (const auto& r : rings)
+        n = std::max(n, r.size());
+    return n;
+}
+
+// The rings moved into the box, each on its own: inside it they wind as before (ClampedToBox).
+std::vector<Ring> clampedTo(const std::vector<Ring>& rings, const Box& box) {
+    const ClipBox clip{box.x0, box.y0, box.x1, box.y1};
+    std::vector<Ring> out;
+    for (const Ring& r : rings) {
+        const ClipperLib::Path p = ClampedToBox(clipperPath(r), clip);
+        if (p.size() >= 3)
+            out.push_back(ringOf(p));
+    }
+    return out;
+}
+
 // One sweep of the piece's rings (even-odd) with the footprints' union (non-zero).
 template <class Result>
 void sweep(ClipperLib::ClipType type, const ClipperLib::Paths& rings,
@@ -216,12 +236,17 @@ constexpr std::size_t kOffsetVertices = 1 << 14;
 // taken across the part from left to right, each with the outer ring: one sweep of all would take
 // every hole a line crosses at each step. The rings of the material do not meet, and each ring's
 // offset stays on its own side of its edge, so each batch gives the rings a sweep of all would;
-// the outer ring's is taken once.
+// the outer ring's is taken once. A material larger still (a hole winding round a field of
+// slugs, one ring of a million vertices) is grown tile by tile and joined (regiontiles.h).
 ClipperLib::Paths grownRings(const ClipperLib::Paths& rings, double delta) {
     std::size_t vertices = 0;
     for (const ClipperLib::Path& r : rings)
         vertices += r.size();
     ClipperLib::Paths grown;
+    if (largestRing(rings) > TiledRingFrom() &&
+        OffsetInTiles(rings, delta, TileVertices(), grown))
+        return grown;
+    grown.clear();
     if (vertices <= kOffsetVertices || rings.size() < 3) {
         ClipperLib::ClipperOffset grow;
         grow.AddPaths(rings, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
@@ -326,9 +351,12 @@ int GrownPiece::tile(std::vector<Ring> rings, const Box& box, int depth) {
             crossing.push_back(std::move(r));
     }
     if (!crossing.empty()) {
-        for (Ring& r : clippedTo(crossing, lowBox))
+        // A sweep rebuilds the outline of a field of slugs, a million vertices rescanned at every
+        // piece the library joins to it: such rings are clamped to each side instead.
+        const bool large = largestRing(crossing) > TiledRingFrom();
+        for (Ring& r : large ? clampedTo(crossing, lowBox) : clippedTo(crossing, lowBox))
             low.push_back(std::move(r));
-        for (Ring& r : clippedTo(crossing, highBox))
+        for (Ring& r : large ? clampedTo(crossing, highBox) : clippedTo(crossing, highBox))
             high.push_back(std::move(r));
     }
     const int lowTile = tile(std::move(low), lowBox, depth + 1);

@@ -2,6 +2,7 @@
 // whole millimetres (lengths of 0.0001 mm).
 #include "outside/corestage/room.h"
 
+#include "geometry/regiontiles.h"
 #include "geometry/regionunion.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,8 @@ void judgedAsByTheWholeMaterial(const Outline& perforated) {
 // On a perforated plate whose grown material falls into many tiles, each cut is judged as the
 // whole grown material judges it: cuts along the holes' edges, into them, across the tiles'
 // borders and out of the plate, at random (a fixed seed). The plate of 240 holes is grown in
-// batches of holes, each with the outer ring.
+// batches of holes, each with the outer ring; a hole of one ring too large for a sweep, tile by
+// tile.
 TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
     Outline perforated;
     perforated.outer = rectRoom(0, 0, 200, 120);
@@ -279,8 +281,32 @@ TEST(PartRoom, ACutIsJudgedByTheTilesAsByTheWholeMaterial) {
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 12; ++j)
             manyHoles.holes.push_back(round(5 + 10 * i, 5 + 10 * j, 2.5 + 0.3 * ((i + j) % 5)));
-    SCOPED_TRACE("240 holes");
-    judgedAsByTheWholeMaterial(manyHoles);
+    {
+        SCOPED_TRACE("240 holes");
+        judgedAsByTheWholeMaterial(manyHoles);
+    }
+    // A hole of one ring too large for a sweep, as a field of slugs makes it (a million
+    // vertices): grown tile by tile and clamped to the tiles' boxes, here a gear of 800 teeth
+    // with the limit lowered to a ring of 128 vertices.
+    SCOPED_TRACE("a gear grown tile by tile");
+    const std::size_t previous = TiledVerticesFrom();
+    SetTiledVerticesFrom(512);
+    TakeLargestSweep();
+    Outline gear;
+    gear.outer = rectRoom(0, 0, 200, 120);
+    Ring teeth;
+    for (int i = 0; i < 1600; ++i) {
+        const double a = i * M_PI / 800, r = i % 2 == 0 ? 45 : 42;
+        teeth.push_back({std::llround((100 + r * std::cos(a)) * kMmRoom),
+                         std::llround((60 + r * std::sin(a)) * kMmRoom)});
+    }
+    gear.holes.push_back(teeth);
+    judgedAsByTheWholeMaterial(gear);
+    // The tiles' sweeps, each of a few hundred vertices.
+    const std::size_t largest = TakeLargestSweep();
+    SetTiledVerticesFrom(previous);
+    EXPECT_GT(largest, 0u);
+    EXPECT_LT(largest, 2048u);
 }
 
 // What one sweep of the piece with every footprint gives, as the room takes it: the outer ring's
