@@ -182,8 +182,8 @@ struct Entry {
     ClipPaths paths;
 };
 
-std::vector<RegionTile> Work(const std::vector<ClipRegion>& regions, cInt reach,
-                                    std::size_t most, const TileWork& work) {
+std::vector<RegionTile> Work(const std::vector<ClipRegion>& regions, cInt reach, std::size_t most,
+                             const TileWork& work) {
     std::vector<ClipBox> boxes(regions.size());
     std::vector<bool> valid(regions.size());
     std::vector<std::size_t> vertices(regions.size(), 0);

@@ -87,6 +87,6 @@ bool UnitedInTilesBetter(const std::vector<ClipRegion>& regions);
 std::size_t TiledRingFrom();
 
 // The vertices a tile of the helpers above takes when they stand in for one sweep: a 32nd of
-// TiledVerticesFrom (16,384 of 524,288), some thousands that a sweep takes cheaply however its rings
-// wind.
+// TiledVerticesFrom (16,384 of 524,288), some thousands that a sweep takes cheaply however its
+// rings wind.
 std::size_t TileVertices();

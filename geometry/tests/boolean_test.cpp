@@ -458,8 +458,9 @@ TEST_F(BooleanTest, AFieldTooLargeForOneSweepGoesTileByTile) {
             }
             // The slugs the field's result holds (framed, the field gives its outer ring only),
             // and no sweep of the operation as large as the one the tiles spare.
-            if (!framed)
+            if (!framed) {
                 EXPECT_GT(swept[0].links, 100);
+            }
             EXPECT_LT(largest, whole / 4);
         }
     }

@@ -3,6 +3,7 @@
 // (areas, rings and holes) and by the largest sweep they make, and the joining of tiles that do
 // not fit together.
 #include "geometry/regiontiles.h"
+#include "geometry/tests/clippaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,15 @@ namespace regiontiles_test {
 using ClipperLib::cInt;
 using Path = ClipperLib::Path;
 using Paths = ClipperLib::Paths;
+using cliptest::Area;
+using cliptest::Disc;
+using cliptest::Holes;
+using cliptest::Perimeter;
+using cliptest::Rect;
+using cliptest::Reversed;
 
-Path Disc(double x, double y, double r, int n = 36) {
-    Path p;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        p.push_back({std::llround(x + r * std::cos(a)), std::llround(y + r * std::sin(a))});
-    }
-    return p;
-}
-
-Path Rect(cInt x0, cInt y0, cInt x1, cInt y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-Path Reversed(Path p) {
-    ClipperLib::ReversePath(p);
-    return p;
-}
+// The sides of the tests' discs: enough for rings that wind, few enough for a quick sweep.
+constexpr int kSides = 36;
 
 Paths Swept(const Paths& paths, ClipperLib::ClipType type = ClipperLib::ctUnion,
             const Paths& clip = {}, ClipperLib::PolyFillType fill = ClipperLib::pftNonZero) {
@@ -44,29 +36,6 @@ Paths Swept(const Paths& paths, ClipperLib::ClipType type = ClipperLib::ctUnion,
     Paths out;
     c.Execute(type, out, fill, ClipperLib::pftNonZero);
     return out;
-}
-
-double Area(const Paths& paths) {
-    double a = 0;
-    for (const Path& p : paths)
-        a += ClipperLib::Area(p);
-    return a;
-}
-
-double Perimeter(const Paths& paths) {
-    double length = 0;
-    for (const Path& p : paths)
-        for (std::size_t i = 0; i < p.size(); ++i)
-            length += std::hypot(double(p[(i + 1) % p.size()].X - p[i].X),
-                                 double(p[(i + 1) % p.size()].Y - p[i].Y));
-    return length;
-}
-
-std::size_t Holes(const Paths& paths) {
-    std::size_t n = 0;
-    for (const Path& p : paths)
-        n += ClipperLib::Area(p) < 0 ? 1 : 0;
-    return n;
 }
 
 std::size_t Longest(const Paths& paths) {
@@ -88,7 +57,7 @@ std::vector<ClampCase> ClampCases() {
     const ClipBox box{0, 0, 1000, 1000};
     std::vector<ClampCase> cases;
     cases.push_back({"inside", {Rect(100, 100, 900, 600)}, box});
-    cases.push_back({"round it", {Disc(500, 500, 5000)}, box});
+    cases.push_back({"round it", {Disc(500, 500, 5000, kSides)}, box});
     cases.push_back({"apart", {Rect(2000, 0, 3000, 1000)}, box});
     Path comb{{-500, -500}, {1500, -500}, {1500, 1500}};
     for (int k = 0; k < 6; ++k) {
@@ -108,7 +77,7 @@ std::vector<ClampCase> ClampCases() {
     }
     cases.push_back({"wound twice", {twice}, box});
     cases.push_back({"a hole across a side",
-                     {Rect(-300, -300, 1300, 800), Reversed(Disc(1000, 300, 250))},
+                     {Rect(-300, -300, 1300, 800), Reversed(Disc(1000, 300, 250, kSides))},
                      box});
     return cases;
 }
@@ -151,16 +120,17 @@ std::vector<TiledCase> TiledCases() {
     std::vector<TiledCase> cases(4);
     cases[0].what = "a winding chain";
     for (int i = 0; i < 1200; ++i)
-        cases[0].regions.push_back(
-            {Disc(300.0 * i / 4, 20000 * std::sin(i / 40.0) + 3000 * std::sin(i / 3.0), 900)});
+        cases[0].regions.push_back({Disc(
+            300.0 * i / 4, 20000 * std::sin(i / 40.0) + 3000 * std::sin(i / 3.0), 900, kSides)});
     cases[1].what = "a field of rings";
     for (int i = 0; i < 30; ++i)
         for (int j = 0; j < 30; ++j)
-            cases[1].regions.push_back({Disc(4000 * i + 700 * (j % 2), 3500 * j, 2600),
-                                        Reversed(Disc(4000 * i + 700 * (j % 2), 3500 * j, 2300))});
+            cases[1].regions.push_back(
+                {Disc(4000 * i + 700 * (j % 2), 3500 * j, 2600, kSides),
+                 Reversed(Disc(4000 * i + 700 * (j % 2), 3500 * j, 2300, kSides))});
     cases[2].what = "stacked on one spot";
     for (int i = 0; i < 400; ++i)
-        cases[2].regions.push_back({Disc(0, 7.0 * i, 15000)});
+        cases[2].regions.push_back({Disc(0, 7.0 * i, 15000, kSides)});
     cases[3].what = "apart";
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j)
@@ -202,8 +172,8 @@ TEST(OffsetInTiles, GivesWhatOneOffsetGives) {
     {
         Paths discs;
         for (int i = 0; i < 1200; ++i)
-            discs.push_back(
-                Disc(300.0 * i / 4, 20000 * std::sin(i / 40.0) + 3000 * std::sin(i / 3.0), 900));
+            discs.push_back(Disc(
+                300.0 * i / 4, 20000 * std::sin(i / 40.0) + 3000 * std::sin(i / 3.0), 900, kSides));
         chain = Swept(discs);
         for (int i = 0; i < 1200; i += 100)
             chain.push_back(Reversed(
@@ -268,8 +238,8 @@ TEST(HoleParents, GiveEachHoleTheOuterRingTheTreeGivesIt) {
         if (k % 2 == 1) {
             // Holes side by side in this frame's material, left of the next frame.
             for (int j = 0; j < 4; ++j)
-                frames.push_back(Reversed(Rect(d + 100, d + 200 + 300 * j, d + 300,
-                                               d + 400 + 300 * j)));
+                frames.push_back(
+                    Reversed(Rect(d + 100, d + 200 + 300 * j, d + 300, d + 400 + 300 * j)));
         }
     }
     // Frames: every other rectangle reversed makes a hole holding the next one.
@@ -280,8 +250,8 @@ TEST(HoleParents, GiveEachHoleTheOuterRingTheTreeGivesIt) {
     Paths field;
     for (int i = 0; i < 15; ++i)
         for (int j = 0; j < 15; ++j) {
-            field.push_back(Disc(4000 * i + 700 * (j % 2), 3500 * j, 2600));
-            field.push_back(Reversed(Disc(4000 * i + 700 * (j % 2), 3500 * j, 2300)));
+            field.push_back(Disc(4000 * i + 700 * (j % 2), 3500 * j, 2600, kSides));
+            field.push_back(Reversed(Disc(4000 * i + 700 * (j % 2), 3500 * j, 2300, kSides)));
         }
     cases.emplace_back("a field of rings", field);
     cases.emplace_back("touching at a corner",

@@ -2,6 +2,7 @@
 // their areas against one sweep of the clipping library over all regions, and by the largest sweep
 // they make; groups by which regions they join, exact on the integers.
 #include "geometry/regionunion.h"
+#include "geometry/tests/clippaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,11 @@ namespace regionunion_test {
 using ClipperLib::cInt;
 using Path = ClipperLib::Path;
 using Paths = ClipperLib::Paths;
-
-// A counter-clockwise polygon of n sides round (x, y), its vertices on the circle.
-Path Disc(double x, double y, double r, int n = 72) {
-    Path p;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        p.push_back({std::llround(x + r * std::cos(a)), std::llround(y + r * std::sin(a))});
-    }
-    return p;
-}
-
-Path Rect(cInt x0, cInt y0, cInt x1, cInt y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using cliptest::Area;
+using cliptest::Disc;
+using cliptest::Holes;
+using cliptest::Perimeter;
+using cliptest::Rect;
 
 // A ring region: the disc less the disc of the inner radius (the hole clockwise).
 ClipRegion Annulus(double x, double y, double r, double inner) {
@@ -44,29 +36,6 @@ Paths UniteAll(const Paths& paths) {
     Paths out;
     c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     return out;
-}
-
-double Perimeter(const Paths& paths) {
-    double length = 0;
-    for (const Path& p : paths)
-        for (std::size_t i = 0; i < p.size(); ++i)
-            length += std::hypot(double(p[(i + 1) % p.size()].X - p[i].X),
-                                 double(p[(i + 1) % p.size()].Y - p[i].Y));
-    return length;
-}
-
-double Area(const Paths& paths) {
-    double a = 0;
-    for (const Path& p : paths)
-        a += ClipperLib::Area(p);
-    return a;
-}
-
-std::size_t Holes(const Paths& paths) {
-    std::size_t n = 0;
-    for (const Path& p : paths)
-        n += ClipperLib::Area(p) < 0 ? 1 : 0;
-    return n;
 }
 
 struct UnionCase {
