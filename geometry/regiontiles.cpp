@@ -157,10 +157,12 @@ ClipPath Clamp(const ClipPath& ring, const ClipBox& box) {
                                            std::pair{false, box.y0}, std::pair{false, box.y1}})
             if (CrossingOf(a, b, vertical, at, crossings[count]))
                 ++count;
-        // Along the edge from a.
-        std::sort(crossings, crossings + count, [](const Crossing& c, const Crossing& d) {
-            return c.num * d.den < d.num * c.den;
-        });
+        // Along the edge from a: at most four, sorted in place.
+        for (int k = 1; k < count; ++k)
+            for (int j = k; j > 0 && crossings[j].num * crossings[j - 1].den <
+                                         crossings[j - 1].num * crossings[j].den;
+                 --j)
+                std::swap(crossings[j], crossings[j - 1]);
         for (int k = 0; k < count; ++k)
             points.push_back(Clamped(crossings[k].p, box));
     }
