@@ -55,6 +55,16 @@ int LinkEdges(const G_Polygon& p) {
     return n;
 }
 
+// A thin circle cut (a kerf of 0.01) of operand A: its ring's inside is a slug.
+void CircleCut(ElementList& list, double x, double y, double r) {
+    auto* c = new Circle;
+    c->SetCentre(x, y);
+    c->SetRadius(r);
+    c->SetWidth(0.01);
+    c->SetOperandA(true);
+    list.AddTail(c);
+}
+
 // A frame of 10 x 10 squares, overlapping by half, around the window (0, 0)-(w, h); squares whose
 // lower left corner satisfies skip are left out.
 template <class Skip> void Frame(ElementList& list, double w, double h, Skip skip) {
@@ -344,19 +354,11 @@ double OuterRingArea(const G_Polygon& p) {
 TEST_F(BooleanTest, TheUnionCanGiveOnlyItsLargestResultWhole) {
     auto build = [](ElementList& list) {
         Frame(list, 40, 30, [](double, double) { return false; });
-        auto circle = [&](double x, double y, double r) {
-            auto* c = new Circle;
-            c->SetCentre(x, y);
-            c->SetRadius(r);
-            c->SetWidth(0.01);
-            c->SetOperandA(true);
-            list.AddTail(c);
-        };
         for (int i = 0; i < 60; ++i)
-            circle(20 + 6 * std::cos(i * std::numbers::pi / 30),
-                   15 + 6 * std::sin(i * std::numbers::pi / 30), 3);
+            CircleCut(list, 20 + 6 * std::cos(i * std::numbers::pi / 30),
+                      15 + 6 * std::sin(i * std::numbers::pi / 30), 3);
         list.AddTail(Box(19.5, 14.5, 1, 1, kOperandAFlag));
-        circle(4, 4, 2);
+        CircleCut(list, 4, 4, 2);
         list.AddTail(Box(3.75, 3.75, 0.5, 0.5, kOperandAFlag));
     };
     ElementList whole, outer;
@@ -401,18 +403,10 @@ TEST_F(BooleanTest, AFieldTooLargeForOneSweepGoesTileByTile) {
     auto field = [](ElementList& list, bool framed) {
         if (framed)
             Frame(list, 40, 30, [](double, double) { return false; });
-        auto circle = [&](double x, double y, double r) {
-            auto* c = new Circle;
-            c->SetCentre(x, y);
-            c->SetRadius(r);
-            c->SetWidth(0.01);
-            c->SetOperandA(true);
-            list.AddTail(c);
-        };
         for (int i = 0; i < 11; ++i)
             for (int j = 0; j < 8; ++j)
-                circle(4 + 3.1 * i + 1.5 * (j % 2), 4 + 3.1 * j, 2.2);
-        circle(framed ? 50 : 60, 5, 1);
+                CircleCut(list, 4 + 3.1 * i + 1.5 * (j % 2), 4 + 3.1 * j, 2.2);
+        CircleCut(list, framed ? 50 : 60, 5, 1);
     };
     struct Result {
         double area;
