@@ -35,6 +35,16 @@ float singleOf(double v, float single, double of) {
     return v == of ? single : static_cast<float>(v);
 }
 
+// A record's point as the controller holds it: in a list replayed mirrored the point as it
+// stands, in single precision; else as the head's single-precision sum keeps it.
+float heldX(const UnfoldState& s, double x) {
+    return s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
+}
+
+float heldY(const UnfoldState& s, double y) {
+    return s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+}
+
 // The step of the controller's records and of the generated program's words: 0.01 mm, 0.001 inch.
 double recordStep() {
     return Unfold().setup.inch ? 0.001 : 0.01;
@@ -166,8 +176,8 @@ bool UnfoldM12RecordRefused(double x, double y) {
     // The controller holds both points in single precision and goes through the move's
     // direction in degrees with its own radians factor: a move of exactly the pitch on an axis,
     // but not along it, is refused or not by that rounding, so it is done the same way.
-    const float fx = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
-    const float fy = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+    const float fx = heldX(s, x);
+    const float fy = heldY(s, y);
     const double dx = double{fx} - s.headEndX;
     const double dy = double{fy} - s.headEndY;
     const double along = NcMoveLargerPart(dx, dy);
@@ -235,8 +245,8 @@ bool UnfoldM12MoveRefused(double x, double y, bool written) {
         return true;
     if (written) {
         s.writtenEndKnown = true;
-        s.writtenEndX = s.mirror ? static_cast<float>(x) : singleOf(x, s.singleX, s.singleOfX);
-        s.writtenEndY = s.mirror ? static_cast<float>(y) : singleOf(y, s.singleY, s.singleOfY);
+        s.writtenEndX = heldX(s, x);
+        s.writtenEndY = heldY(s, y);
     }
     s.headEndKnown = true;
     s.headEndX = singleOf(s.currentX, s.singleX, s.singleOfX);
